@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace costrel::test {
+
+// A folder removed when the test ends.
+class TempFolder {
+public:
+    TempFolder();
+    QString path() const { return dir_.path(); }
+    // path() + "/" + name
+    QString file(const QString& name) const;
+    // Writes a file below the folder (creating sub-folders) and returns its path.
+    QString write(const QString& name, const QByteArray& bytes) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Points COSTREL_HOME at a fresh folder for the life of the object, then restores the old value.
+class ScopedHome {
+public:
+    ScopedHome();
+    ~ScopedHome();
+    QString path() const { return folder_.path(); }
+
+private:
+    TempFolder folder_;
+    QByteArray previous_;
+    bool hadPrevious_;
+};
+
+} // namespace costrel::test

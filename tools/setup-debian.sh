@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Costrel Works needs.
+# Safe to run again: packages already present are skipped quickly.
+set -euo pipefail
+
+build_packages=(
+  build-essential cmake ninja-build ccache pkg-config clang
+  qt6-base-dev qt6-base-dev-tools libqt6sql6 libgl-dev
+  libjansson-dev libjpeg62-turbo-dev libcurl4-openssl-dev libarchive-dev libsodium-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-liberation2 xdg-utils
+)
+test_packages=(
+  libdbd-xbase-perl python3-dbfread gdal-bin shapelib lhasa jlha-utils p7zip-full
+  libarchive-tools poppler-utils python3-aiosmtpd xvfb xauth
+  libqt6svg6 qt6-qpa-plugins
+)
+
+missing=()
+for p in "${build_packages[@]}" "${test_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

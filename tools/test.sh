@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test; ends with CTest's summary line.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${COSTREL_BUILD_DIR:-$root/build}
+bash "$root/tools/build.sh"
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600
