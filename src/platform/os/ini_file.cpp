@@ -1,0 +1,180 @@
+#include "platform/os/ini_file.h"
+
+#include "platform/os/os_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace costrel::os {
+
+namespace {
+
+enum class Part { Section, Name, Value };
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QString escaped(const QString& text, Part part)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    // Blanks at either end would be lost to the reader's trimming.
+    qsizetype firstKept = 0;
+    while (firstKept < text.size() && isBlank(text[firstKept]))
+        ++firstKept;
+    qsizetype lastKept = text.size() - 1;
+    while (lastKept >= firstKept && isBlank(text[lastKept]))
+        --lastKept;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        bool escape = c == u'%' || c.unicode() < 0x20 || c.unicode() == 0x7f || i < firstKept || i > lastKept;
+        if (part == Part::Section)
+            escape = escape || c == u'[' || c == u']';
+        if (part == Part::Name)
+            escape = escape || c == u'=' || (i == 0 && (c == u'[' || c == u';' || c == u'#'));
+        if (escape)
+            out += u'%' + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+int hexDigit(QChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c.unicode() - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c.unicode() - u'a' + 10;
+    return -1;
+}
+
+QString unescaped(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'%' && i + 2 < text.size()) {
+            const int high = hexDigit(text[i + 1]);
+            const int low = hexDigit(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += QChar(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+} // namespace
+
+IniDocument IniDocument::load(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        throw OsError(OsError::Code::ReadFailed,
+                      QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return parse(file.readAll());
+}
+
+IniDocument IniDocument::parse(const QByteArray& text)
+{
+    IniDocument doc;
+    IniSection* current = nullptr;
+    const QString all = QString::fromUtf8(text);
+    for (QStringView line : QStringView(all).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (trimmed.startsWith(u'[') && trimmed.endsWith(u']') && trimmed.size() >= 2) {
+            doc.sections_.append(IniSection{unescaped(trimmed.mid(1, trimmed.size() - 2).trimmed()), {}});
+            current = &doc.sections_.last();
+            continue;
+        }
+        if (!current) {
+            doc.sections_.append(IniSection{});
+            current = &doc.sections_.last();
+        }
+        const qsizetype equals = trimmed.indexOf(u'=');
+        if (trimmed.startsWith(u';') || trimmed.startsWith(u'#') || equals <= 0) {
+            current->entries.append(IniEntry{{}, line.toString(), true});
+            continue;
+        }
+        current->entries.append(IniEntry{unescaped(trimmed.left(equals).trimmed()),
+                                         unescaped(trimmed.mid(equals + 1).trimmed()), false});
+    }
+    return doc;
+}
+
+QByteArray IniDocument::serialize() const
+{
+    QString out;
+    for (const IniSection& section : sections_) {
+        if (!out.isEmpty())
+            out += u'\n';
+        if (!section.name.isEmpty())
+            out += u'[' + escaped(section.name, Part::Section) + QStringLiteral("]\n");
+        for (const IniEntry& entry : section.entries) {
+            if (entry.verbatim)
+                out += entry.value;
+            else
+                out += escaped(entry.name, Part::Name) + u'=' + escaped(entry.value, Part::Value);
+            out += u'\n';
+        }
+    }
+    return out.toUtf8();
+}
+
+void IniDocument::save(const QString& path) const
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw OsError(OsError::Code::WriteFailed, QStringLiteral("Cannot create the folder %1").arg(folder));
+    QSaveFile file(path);
+    const QByteArray bytes = serialize();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw OsError(OsError::Code::WriteFailed,
+                      QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+}
+
+int IniDocument::sectionIndex(const QString& name) const
+{
+    for (int i = 0; i < sections_.size(); ++i) {
+        if (sections_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int IniDocument::ensureSection(const QString& name)
+{
+    const int index = sectionIndex(name);
+    if (index >= 0)
+        return index;
+    sections_.append(IniSection{name, {}});
+    return int(sections_.size()) - 1;
+}
+
+int IniDocument::entryIndex(const IniSection& section, const QString& name)
+{
+    for (int i = 0; i < section.entries.size(); ++i) {
+        const IniEntry& entry = section.entries[i];
+        if (!entry.verbatim && entry.name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace costrel::os

@@ -1,0 +1,180 @@
+#include "platform/os/secret_box.h"
+
+#include "platform/os/app_paths.h"
+#include "platform/os/os_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace costrel::os {
+
+namespace {
+
+constexpr int NonceBytes = crypto_aead_chacha20poly1305_NPUBBYTES;
+constexpr int TagBytes = crypto_aead_chacha20poly1305_ABYTES;
+constexpr int KeyBytes = crypto_aead_chacha20poly1305_KEYBYTES;
+const QByteArray prefixBytes(SecretBox::Prefix);
+
+// The key, wiped when it goes out of scope.
+struct Key {
+    std::array<unsigned char, KeyBytes> bytes{};
+    ~Key() { sodium_memzero(bytes.data(), bytes.size()); }
+};
+
+void initSodium()
+{
+    if (sodium_init() < 0)
+        throw OsError(OsError::Code::CryptoFailed, QStringLiteral("The encryption library cannot start"));
+}
+
+bool writeAll(int fd, const unsigned char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+// Reads the key; false when the file does not exist. A file of the wrong size throws: replacing it would
+// lose every password sealed with it.
+bool readKey(const QString& path, Key& key)
+{
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        throw OsError(OsError::Code::ReadFailed,
+                      QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = file.read(KeyBytes + 1);
+    if (bytes.size() != KeyBytes)
+        throw OsError(OsError::Code::KeyFileDamaged, QStringLiteral("The key file %1 is damaged").arg(path));
+    std::copy(bytes.begin(), bytes.end(), key.bytes.begin());
+    // Someone widened the file's permissions: only its owner should read it.
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0 && (info.st_mode & 077) != 0)
+        ::chmod(QFile::encodeName(path).constData(), 0600);
+    return true;
+}
+
+// Makes a new key file. It is written in full under another name and linked into place, so a second
+// process making one at the same moment cannot leave a half-written key, and the first one made wins.
+void makeKey(const QString& path, Key& key)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw OsError(OsError::Code::WriteFailed, QStringLiteral("Cannot create the folder %1").arg(folder));
+    const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".new-%1").arg(qint64(::getpid())));
+    const QByteArray final = QFile::encodeName(path);
+    crypto_aead_chacha20poly1305_keygen(key.bytes.data());
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw OsError(OsError::Code::WriteFailed, QStringLiteral("Cannot write the key file %1").arg(path));
+    const bool written =
+        ::fchmod(fd, 0600) == 0 && writeAll(fd, key.bytes.data(), key.bytes.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    const bool linked = written && ::link(temporary.constData(), final.constData()) == 0;
+    const int linkError = errno;
+    ::unlink(temporary.constData());
+    if (linked)
+        return;
+    if (written && linkError == EEXIST && readKey(path, key))
+        return;
+    throw OsError(OsError::Code::WriteFailed, QStringLiteral("Cannot write the key file %1").arg(path));
+}
+
+} // namespace
+
+SecretBox::SecretBox() : SecretBox(AppPaths::secretKeyFile()) {}
+
+SecretBox::SecretBox(const QString& keyFile) : keyFile_(keyFile) {}
+
+int SecretBox::storedLength(int passwordBytes)
+{
+    const int sealed = NonceBytes + passwordBytes + TagBytes;
+    return int(prefixBytes.size()) + (4 * sealed + 2) / 3;
+}
+
+int SecretBox::longestPassword(int fieldWidth)
+{
+    int bytes = -1;
+    while (storedLength(bytes + 1) <= fieldWidth)
+        ++bytes;
+    return bytes;
+}
+
+bool SecretBox::isProtected(const QString& stored)
+{
+    return stored.trimmed().startsWith(QLatin1String(Prefix));
+}
+
+QString SecretBox::protect(const QString& password, int fieldWidth) const
+{
+    if (password.isEmpty())
+        return {};
+    const QByteArray plain = password.toUtf8();
+    if (storedLength(int(plain.size())) > fieldWidth)
+        throw OsError(OsError::Code::SecretTooLong,
+                      QStringLiteral("The password is too long to be stored: at most %1 characters fit")
+                          .arg(longestPassword(fieldWidth)));
+    initSodium();
+    Key key;
+    if (!readKey(keyFile_, key))
+        makeKey(keyFile_, key);
+    QByteArray sealed(NonceBytes + plain.size() + TagBytes, Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(sealed.data());
+    randombytes_buf(out, NonceBytes);
+    unsigned long long sealedLength = 0;
+    if (crypto_aead_chacha20poly1305_encrypt(
+            out + NonceBytes, &sealedLength, reinterpret_cast<const unsigned char*>(plain.constData()),
+            plain.size(), reinterpret_cast<const unsigned char*>(prefixBytes.constData()), prefixBytes.size(),
+            nullptr, out, key.bytes.data()) != 0)
+        throw OsError(OsError::Code::CryptoFailed, QStringLiteral("The password cannot be protected"));
+    sealed.truncate(NonceBytes + qsizetype(sealedLength));
+    return QString::fromLatin1(prefixBytes + sealed.toBase64(QByteArray::OmitTrailingEquals));
+}
+
+SecretBox::Revealed SecretBox::reveal(const QString& stored) const
+{
+    if (!isProtected(stored))
+        return Revealed{stored, false};
+    const Revealed failure{QString(), true};
+    const QByteArray text = stored.trimmed().toLatin1().mid(prefixBytes.size());
+    const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() < NonceBytes + TagBytes)
+        return failure;
+    try {
+        initSodium();
+        Key key;
+        if (!readKey(keyFile_, key))
+            return failure;
+        const QByteArray& sealed = decoded.decoded;
+        const auto* in = reinterpret_cast<const unsigned char*>(sealed.constData());
+        QByteArray plain(sealed.size() - NonceBytes - TagBytes, Qt::Uninitialized);
+        unsigned long long plainLength = 0;
+        if (crypto_aead_chacha20poly1305_decrypt(
+                reinterpret_cast<unsigned char*>(plain.data()), &plainLength, nullptr, in + NonceBytes,
+                sealed.size() - NonceBytes, reinterpret_cast<const unsigned char*>(prefixBytes.constData()),
+                prefixBytes.size(), in, key.bytes.data()) != 0)
+            return failure;
+        plain.truncate(qsizetype(plainLength));
+        return Revealed{QString::fromUtf8(plain), false};
+    } catch (const OsError&) {
+        return failure;
+    }
+}
+
+} // namespace costrel::os

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace costrel::os {
+
+// One running copy per installation: the first copy holds an exclusive lock on a file under the
+// root. The kernel drops the lock when the holder ends in any way, so a crashed copy never blocks
+// the next start; the file itself may stay behind and means nothing.
+class SingleInstance {
+public:
+    // The installation's lock file (AppPaths::lockFile()) unless another is given.
+    SingleInstance();
+    explicit SingleInstance(const QString& lockFile);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // Takes the lock when it is free and keeps it for the life of the object. True when another copy
+    // holds it. A lock file that cannot be created (folder not writable) does not count as another
+    // copy: the program should still start.
+    bool anotherCopyRunning();
+    bool holdsLock() const { return fd_ >= 0; }
+    void release();
+
+    QString lockFile() const { return lockFile_; }
+
+private:
+    QString lockFile_;
+    int fd_ = -1;
+};
+
+} // namespace costrel::os
