@@ -1,0 +1,2 @@
+add_executable(bench_estimates ${CMAKE_CURRENT_LIST_DIR}/estimates/line_cost_bench.cpp)
+target_link_libraries(bench_estimates PRIVATE costrel_estimates benchmark::benchmark_main)

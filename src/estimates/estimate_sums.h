@@ -1,0 +1,56 @@
+#pragma once
+
+#include "estimates/line_cost.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace costrel::estimates {
+
+// How a row shows, by its flags (`S4`, `S5`).
+enum class EstimateRowKind {
+    FreeItem,       // (true, true): added singly, or an assembly inserted as separate rows
+    AssemblyHeader, // (true, false): stands for an assembly inserted as a single item
+    AssemblyMember, // (false, true): hidden; its cost reaches totals through its header
+    Unknown,        // (false, false): never written by the program
+};
+
+EstimateRowKind RowKindOf(bool s4, bool s5);
+
+// One estimate row as the sums read it.
+struct EstimateItemRow {
+    std::int64_t pid = 0;    // `PID`: the estimate
+    std::int64_t assyId = 0; // `ASSYID`: the assembly, 0 for items added singly
+    bool s4 = true;          // `S4`: shown in the grid and counted in totals
+    bool s5 = true;          // `S5`
+    bool deleted = false;    // `DELETEDX`
+    LineInputs line;
+};
+
+struct CostAndWeight {
+    float cost = 0;
+    float weight = 0;
+};
+
+// Markup fractions of the current bid (0.1 for ten percent).
+struct MarkupFractions {
+    float MaterialMarkupRate = 0;
+    float LaborMarkupRate = 0;
+};
+
+// The quick total of one estimate: every live, shown row (free items and assembly headers, never
+// the hidden members, whose cost is in their header) costed by the line-cost rule and added in
+// single precision. Labor rows add no weight. The rows are those of one estimate, in stored order.
+CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows);
+
+// Cost and weight of the hidden members of one assembly inserted as a single item: the rows with
+// this `PID` and `ASSYID` and flags (false, true) that are not soft-deleted; all other rows are
+// ignored. With markup, a part member's amount and a labor member's rate are raised by their
+// fraction. Without markup the result equals what the header row was given when the assembly was
+// inserted or refreshed.
+CostAndWeight SumAssemblyCostAndWeight(std::span<const EstimateItemRow> rows, std::int64_t pid,
+                                       std::int64_t assyId,
+                                       const std::optional<MarkupFractions>& markup = std::nullopt);
+
+} // namespace costrel::estimates
