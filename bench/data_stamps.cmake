@@ -1,0 +1,2 @@
+add_executable(bench_data_stamps ${CMAKE_CURRENT_LIST_DIR}/data_stamps/free_text_find_bench.cpp)
+target_link_libraries(bench_data_stamps PRIVATE costrel_data benchmark::benchmark_main)

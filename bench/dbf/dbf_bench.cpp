@@ -1,0 +1,200 @@
+// The table engine on 1,000,000 records of the parts layout: append, scan with decoding, an UPPER
+// tag, pack with 10% deleted, in-place sort, and a raw read of the same file as the floor.
+#include "platform/dbf/table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace costrel::dbf;
+
+namespace {
+
+constexpr int recordCount = 1'000'000;
+
+TableDef partsLayout()
+{
+    using T = FieldType;
+    return TableDef{
+        {{"DESC", T::Character, 60, 0},    {"CODE", T::Character, 20, 0},    {"TYPE", T::Numeric, 2, 0},
+         {"PRICE", T::Numeric, 12, 4},     {"WEIGHTPER", T::Numeric, 12, 4}, {"S1", T::Logical, 1, 0},
+         {"S2", T::Logical, 1, 0},         {"PARTID", T::Numeric, 10, 0},    {"S3", T::Logical, 1, 0},
+         {"VENDOR", T::Character, 60, 0},  {"ITEMLID", T::Character, 35, 0}, {"ORDER", T::Numeric, 10, 0},
+         {"RN", T::Numeric, 10, 0},        {"ACTIVE", T::Logical, 1, 0},     {"UPDATE", T::Numeric, 20, 4},
+         {"ORGID", T::Numeric, 10, 0},     {"CREATION", T::Numeric, 20, 4},  {"DELETEDX", T::Logical, 1, 0},
+         {"METRIC", T::Logical, 1, 0},     {"TTYPE", T::Numeric, 2, 0},      {"LENTYPE", T::Numeric, 2, 0},
+         {"VOLTYPE", T::Numeric, 2, 0},    {"WEITYPE", T::Numeric, 2, 0},    {"MARKUP", T::Logical, 1, 0},
+         {"TYPESTR", T::Character, 20, 0}, {"S4", T::Logical, 1, 0}},
+        {{"DESC", "UPPER(DESC)", false}, {"CODE", "CODE", false}, {"PRICE", "PRICE", false}}};
+}
+
+QTemporaryDir& folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void fill(const QString& name)
+{
+    createTable(folder().path(), name, partsLayout());
+    Table t;
+    t.open(folder().path(), name, OpenMode::Exclusive);
+    const int desc = t.field("DESC"), code = t.field("CODE"), type = t.field("TYPE"),
+              price = t.field("PRICE"), weight = t.field("WEIGHTPER"), partId = t.field("PARTID"),
+              vendor = t.field("VENDOR"), rn = t.field("RN"), update = t.field("UPDATE"),
+              deletedx = t.field("DELETEDX"), typestr = t.field("TYPESTR"), markup = t.field("MARKUP");
+    // Texts made beforehand, so the figures are the engine's and not the formatting's.
+    constexpr int distinct = 4096;
+    std::vector<QByteArray> descs, codes, vendors;
+    char text[64];
+    for (int i = 0; i < distinct; ++i) {
+        const unsigned key = (i * 2654435761u) % 1000003u;
+        std::snprintf(text, sizeof text, "Part %07u %s", key, (i & 1) ? "copper pipe" : "Steel bracket");
+        descs.emplace_back(text);
+        std::snprintf(text, sizeof text, "C%07u", key);
+        codes.emplace_back(text);
+        vendors.push_back(QByteArray("Vendor ") + QByteArray::number(i % 500));
+    }
+    const QByteArray cw("cw");
+    for (int i = 0; i < recordCount; ++i) {
+        t.clearBuffer();
+        const unsigned key = (i * 2654435761u) % 1000003u;
+        t.setBytes(desc, descs[(static_cast<unsigned>(i) * 7919u) % distinct]);
+        t.setBytes(code, codes[i % distinct]);
+        t.setInteger(type, i % 15);
+        t.setNumber(price, (key % 100000) / 100.0);
+        t.setNumber(weight, 0.25);
+        t.setInteger(partId, 1000000 + i);
+        t.setBytes(vendor, vendors[i % distinct]);
+        t.setInteger(rn, i);
+        t.setNumber(update, 757382400.125 + i);
+        t.setBoolean(deletedx, false);
+        t.setBytes(typestr, cw);
+        t.setBoolean(markup, true);
+        t.append();
+    }
+    t.close();
+}
+
+// The 1,000,000-record table, made once.
+const QString& sample()
+{
+    static const QString name = [] {
+        fill(QStringLiteral("parts.DBF"));
+        return QStringLiteral("parts.DBF");
+    }();
+    return name;
+}
+
+void BM_Append(benchmark::State& state)
+{
+    for (auto _ : state)
+        fill(QStringLiteral("append.dbf"));
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
+void BM_RawRead(benchmark::State& state)
+{
+    const QString path = QDir(folder().path()).filePath(sample());
+    std::vector<char> buffer(1 << 20);
+    for (auto _ : state) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        qint64 total = 0;
+        for (qint64 n; (n = f.read(buffer.data(), static_cast<qint64>(buffer.size()))) > 0;)
+            total += n;
+        benchmark::DoNotOptimize(total);
+        state.SetBytesProcessed(state.bytes_processed() + total);
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
+void BM_ScanDecode(benchmark::State& state)
+{
+    Table t;
+    t.open(folder().path(), sample());
+    QString text;
+    for (auto _ : state) {
+        double sum = 0;
+        qint64 chars = 0;
+        for (int r = 1; r <= t.recordCount(); ++r) {
+            t.read(r);
+            for (int f = 0; f < t.fieldCount(); ++f) {
+                switch (t.fields()[f].type) {
+                case FieldType::Character:
+                    t.readText(f, text);
+                    chars += text.size();
+                    break;
+                case FieldType::Numeric:
+                    sum += t.fields()[f].decimals ? t.number(f) : static_cast<double>(t.integer(f));
+                    break;
+                case FieldType::Logical:
+                    sum += t.boolean(f);
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(chars);
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
+void BM_TagBuildUpper(benchmark::State& state)
+{
+    sample();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Table t;
+        t.open(folder().path(), sample());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(t.order("DESC").data());
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
+void BM_Pack10PercentDeleted(benchmark::State& state)
+{
+    sample();
+    for (auto _ : state) {
+        state.PauseTiming();
+        copyTable(folder().path(), sample(), folder().path(), "pack.dbf");
+        {
+            Table t;
+            t.open(folder().path(), "pack.dbf", OpenMode::Exclusive);
+            for (int r = 1; r <= recordCount; r += 10)
+                t.markDeleted(r);
+        }
+        state.ResumeTiming();
+        packTable(folder().path(), "pack.dbf");
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
+void BM_SortInPlace(benchmark::State& state)
+{
+    sample();
+    for (auto _ : state) {
+        state.PauseTiming();
+        copyTable(folder().path(), sample(), folder().path(), "sort.dbf");
+        state.ResumeTiming();
+        sortTable(folder().path(), "sort.dbf", {{9, false}, {3, true}}); // VENDOR up, PRICE down
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
+} // namespace
+
+BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TagBuildUpper)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pack10PercentDeleted)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SortInPlace)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,67 @@
+// The input is split into a .dbf and a .dbt (first two bytes: length of the .dbf part); the table is
+// opened, every record read with every field decoded, one tag order built and the table packed.
+// Any outcome but a DbfError is a fault.
+#include "platform/dbf/table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace costrel::dbf;
+
+namespace {
+
+void writeFile(const QString& path, const uint8_t* data, size_t size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        std::abort();
+    f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static QTemporaryDir dir;
+    if (size < 2)
+        return 0;
+    const size_t dbfSize = std::min<size_t>(size - 2, static_cast<size_t>(data[0] | (data[1] << 8)));
+    const QString folder = dir.path();
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        QFile::remove(QDir(folder).filePath(name));
+    writeFile(QDir(folder).filePath("f.dbf"), data + 2, dbfSize);
+    writeFile(QDir(folder).filePath("f.dbt"), data + 2 + dbfSize, size - 2 - dbfSize);
+    writeFile(QDir(folder).filePath("f.ctg"), reinterpret_cast<const uint8_t*>("COSTREL TAGS 1\n"), 15);
+    try {
+        Table t;
+        t.open(folder, "f");
+        QString text;
+        for (int r = 1; r <= t.recordCount() && r <= 1000; ++r) {
+            t.read(r);
+            for (int f = 0; f < t.fieldCount(); ++f) {
+                (void)t.isBlank(f);
+                (void)t.value(f);
+                t.readText(f, text);
+            }
+        }
+        for (int f = 0; f < t.fieldCount(); ++f)
+            if (t.fields()[f].type != FieldType::Memo && t.fields()[f].type != FieldType::Binary) {
+                t.close();
+                Table e;
+                e.open(folder, "f", OpenMode::Exclusive);
+                e.addTag(TagDef{"K", t.fields().empty() ? "" : e.fields()[f].name, false});
+                (void)e.order("K");
+                e.close();
+                break;
+            }
+        t.close();
+        if (dbfSize < 64 * 1024)
+            packTable(folder, "f");
+    } catch (const DbfError&) {
+    }
+    return 0;
+}

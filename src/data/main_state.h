@@ -1,0 +1,136 @@
+#pragma once
+
+#include "data/record_ids.h"
+
+#include <QColor>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace costrel::data {
+
+// Kinds of record that the main window lists in a grid. The values index CurrentIds,
+// ScrollingFlags, NewRowExpected and ChangeLists.
+enum class RecordKind {
+    Customers,
+    MyCompany,
+    EstimateItems,
+    Estimators,
+    Estimates,
+    Parts,
+    LaborItems,
+    Assemblies,
+    LaborRates,
+    OtherItems,
+    Bids,
+    BidTemplates,
+    Count
+};
+
+constexpr int RecordKindCount = static_cast<int>(RecordKind::Count);
+
+// Pages of the main window, in tab order; the index is what PAGE of params.dbf keeps.
+enum class MainPage { Customers, Estimate, Materials, LaborRates, BidContents, BidDocument, MySelf, Utilities };
+
+template <typename T> class PerKind {
+public:
+    T& operator[](RecordKind kind) { return values_[static_cast<int>(kind)]; }
+    const T& operator[](RecordKind kind) const { return values_[static_cast<int>(kind)]; }
+    void fill(const T& value) { values_.fill(value); }
+
+private:
+    std::array<T, RecordKindCount> values_{};
+};
+
+// Section text of a new estimate item: 0 the text "SECT", 1 the first characters of the part's code, 2 blank.
+struct SectionFill {
+    int mode = 2;
+    int SectionCopyCount = 0;
+};
+
+struct WorkOrderChoices {
+    bool RTS = false, SSN = false, RTL = false, SLN = false, SMT = false, SLT = false, PE = false, SCA = false,
+         SPPM = false, SPPL = false;
+    QString WOTITLE, SUBTITLE1, SUBTITLE2;
+};
+
+struct QuickBooksChoices {
+    bool AutomaticAccessOff = false; // SF2
+    QString CompanyFile;             // CPATH of qbsetup.dbf
+    bool UseGroupItems = false;      // USEGROUP
+    int IgnoredPrefixLength = 0;     // MATCH
+};
+
+struct MailChoices {
+    QString Host, UserId, Password, From, UseAuth, LogIn, UseOutlook;
+    int PortType = 0;
+    int Port = 25;
+};
+
+// The state the original kept in its main form, shared by the main window, its pages and the data
+// module's handlers. One object for the whole run, owned by the main window.
+struct MainState {
+    // Start-up and database flags.
+    bool StartupDone = false;
+    bool DatabaseOpen = false;
+    bool BusyGuard = false;
+    bool TrackingOn = false;
+    bool ClosingTables = false;
+    bool DamageReported = false;
+    bool StartAborted = false;
+    bool FirstRun = false;
+    bool SyncEnabled = false;
+    bool NoDaylightSaving = false;
+    bool OlderWindows = false;
+    bool IsAdministrator = false;
+
+    QString DataAliasName;
+    QString DataFolder;
+    QString ParametersFolder;
+    QString StartFolder;
+    QString StartDrive;
+    QString BackupFolder;
+    QString RestoreFolder;
+
+    // Current record ids; the estimator id lives under Estimators.
+    PerKind<std::int64_t> CurrentIds;
+    std::int64_t MyCompanyId = 0;
+    std::int64_t LastShownEstimateId = 0;
+    std::int64_t LastEstimateItemId = 0;
+    PerKind<bool> ScrollingFlags;
+    PerKind<bool> NewRowExpected;
+    // Pending change lists: each id at most once, in the order first noted.
+    PerKind<QList<std::int64_t>> ChangeLists;
+
+    bool PartsFilterBusy = false;
+    bool LaborFilterBusy = false;
+    bool EstimateItemsBusy = false;
+
+    MainPage ActivePage = MainPage::Estimate;
+    bool CustomersTabActive = false;
+    bool MyCompanyTabActive = false;
+
+    // Option copies read at start-up.
+    std::int64_t OrganizationId = 0;
+    int HelpLevel = 0;
+    SectionFill SectionFillMode;
+    WorkOrderChoices WorkOrderOptions;
+    QuickBooksChoices QuickBooksSettings;
+    MailChoices MailSettings;
+    int Country = 1;
+    bool SyncTrace = false;
+    bool AutoBackupOff = false;
+    QString OwnCompanyName;
+
+    RecordIds Ids;
+
+    // Hooks the main window fills in, so that code below it can reach the window.
+    std::function<void(int panel, const QString& text)> ShowStatusText = [](int, const QString&) {};
+    std::function<void()> CloseMainWindow = [] {};
+};
+
+} // namespace costrel::data

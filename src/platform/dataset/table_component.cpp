@@ -1,0 +1,770 @@
+#include "platform/dataset/table_component.h"
+
+#include "platform/dataset/data_source.h"
+#include "platform/dataset/database.h"
+#include "platform/dataset/dataset_error.h"
+#include "platform/dataset/table_caches.h"
+#include "platform/dataset/table_record.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace costrel::dataset {
+
+FieldKind fieldKindOf(const dbf::FieldDef& field)
+{
+    switch (field.type) {
+    case dbf::FieldType::Character:
+        return FieldKind::Text;
+    case dbf::FieldType::Numeric:
+        return field.decimals == 0 ? FieldKind::Integer : FieldKind::Float;
+    case dbf::FieldType::Logical:
+        return FieldKind::Logical;
+    case dbf::FieldType::Date:
+        return FieldKind::Date;
+    case dbf::FieldType::Memo:
+        return FieldKind::Memo;
+    case dbf::FieldType::Binary:
+        return FieldKind::Binary;
+    }
+    return FieldKind::Text;
+}
+
+namespace {
+
+// Restores a flag or value when a handler throws.
+template <typename T> class Restore {
+public:
+    Restore(T& target, T value) : target_(target), saved_(target) { target_ = value; }
+    ~Restore() { target_ = saved_; }
+
+private:
+    T& target_;
+    T saved_;
+};
+
+} // namespace
+
+TableComponent::TableComponent(const QString& name, QObject* parent) : QObject(parent)
+{
+    setObjectName(name);
+}
+
+TableComponent::~TableComponent()
+{
+    close();
+    if (database_)
+        database_->detach(this);
+}
+
+void TableComponent::setDatabase(Database* database)
+{
+    if (database_ == database)
+        return;
+    close();
+    if (database_)
+        database_->detach(this);
+    database_ = database;
+    if (database_)
+        database_->attach(this);
+}
+
+void TableComponent::setTableName(const QString& tableName)
+{
+    close();
+    tableName_ = tableName;
+}
+
+void TableComponent::setExclusive(bool exclusive)
+{
+    close();
+    exclusive_ = exclusive;
+}
+
+void TableComponent::addCalculatedField(const QString& name, int width)
+{
+    close();
+    calculatedDefs_.emplace_back(name, width);
+}
+
+void TableComponent::requireOpen() const
+{
+    if (!isOpen())
+        throw DataSetError(DataSetErrorCode::NotOpen, objectName().isEmpty() ? tableName_ : objectName());
+}
+
+void TableComponent::requireCurrent() const
+{
+    requireOpen();
+    if (pos_ < 0 || pos_ >= static_cast<int>(rows_.size()))
+        throw DataSetError(DataSetErrorCode::NoRecord, objectName().isEmpty() ? tableName_ : objectName());
+}
+
+// ---- open and close ----
+
+void TableComponent::open()
+{
+    if (isOpen())
+        return;
+    if (!database_)
+        throw DataSetError(DataSetErrorCode::NoDatabase, tableName_);
+    if (!database_->isConnected())
+        database_->open();
+    table_.open(database_->folder(), tableName_,
+                exclusive_ ? dbf::OpenMode::Exclusive : dbf::OpenMode::Shared);
+    try {
+        std::vector<FieldInfo> infos;
+        for (const dbf::FieldDef& def : table_.fields())
+            infos.push_back({QString::fromStdString(def.name), fieldKindOf(def), def.width, def.decimals});
+        tableFieldCount_ = static_cast<int>(infos.size());
+        for (const auto& [calcName, width] : calculatedDefs_)
+            infos.push_back({calcName, FieldKind::Text, width, 0});
+        fields_ = FieldList(std::move(infos));
+        calcValues_.assign(calculatedDefs_.size(), QString());
+        compiledFilter_ = Filter::compile(filterText_, fields_);
+        if (!indexName_.isEmpty()) {
+            auto it = std::find_if(table_.tags().begin(), table_.tags().end(), [&](const dbf::TagDef& tag) {
+                return QString::fromStdString(tag.name).compare(indexName_, Qt::CaseInsensitive) == 0;
+            });
+            if (it == table_.tags().end())
+                throw DataSetError(DataSetErrorCode::IndexNotFound, indexName_);
+            indexName_ = QString::fromStdString(it->name);
+        }
+        masterFieldIndex_ = -1;
+        if (masterSource_) {
+            masterFieldIndex_ = fields_.indexOf(masterField_);
+            if (masterFieldIndex_ < 0 || masterFieldIndex_ >= tableFieldCount_)
+                throw DataSetError(DataSetErrorCode::FieldNotFound, masterField_);
+        }
+    } catch (...) {
+        table_.close();
+        fields_ = FieldList();
+        throw;
+    }
+    state_ = State::Browse;
+    rebuild();
+    pos_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    emit stateChanged();
+    fireBefore();
+    runCalc(calcValues_);
+    emit rowsReset();
+    emit scrolled();
+    fireAfter();
+}
+
+void TableComponent::close()
+{
+    if (!isOpen())
+        return;
+    discardEdit();
+    table_.close();
+    state_ = State::Inactive;
+    rows_.clear();
+    pos_ = -1;
+    bof_ = eof_ = true;
+    dropCaches();
+    emit stateChanged();
+    emit rowsReset();
+    emit scrolled();
+}
+
+// ---- rows ----
+
+void TableComponent::rebuild()
+{
+    rows_.clear();
+    dropCaches();
+    table_.refresh();
+    std::optional<QVariant> key;
+    if (masterSource_) {
+        key = masterKey();
+        appliedMasterKey_ = key;
+        if (!key) {
+            builtCounter_ = table_.changeCounter();
+            stale_ = false;
+            return;
+        }
+    }
+    TableRecord record(table_);
+    auto inRange = [&] { return !key || keyMatches(masterFieldIndex_, *key, {}); };
+    auto consider = [&](int recno) {
+        table_.read(recno);
+        if (table_.isDeleted() || !inRange() || !passes(record))
+            return;
+        rows_.push_back(recno);
+    };
+    if (indexName_.isEmpty()) {
+        int count = table_.recordCount();
+        rows_.reserve(static_cast<size_t>(count));
+        for (int recno = 1; recno <= count; ++recno)
+            consider(recno);
+    } else {
+        std::vector<int> order = table_.order(indexName_.toStdString());
+        const dbf::TagDef* tag = nullptr;
+        for (const dbf::TagDef& def : table_.tags())
+            if (QString::fromStdString(def.name) == indexName_)
+                tag = &def;
+        bool seekable =
+            key && !key->isNull() && tag && !tag->descending &&
+            QString::fromStdString(tag->expression).compare(masterField_, Qt::CaseInsensitive) == 0;
+        if (seekable) {
+            // A detail on its own index reads only its range.
+            int start = table_.seek(indexName_.toStdString(), *key);
+            for (size_t i = start < 0 ? order.size() : static_cast<size_t>(start); i < order.size(); ++i) {
+                table_.read(order[i]);
+                if (!inRange())
+                    break;
+                if (!table_.isDeleted() && passes(record))
+                    rows_.push_back(order[i]);
+            }
+        } else {
+            // Records are read in file order, which the engine serves from its read-ahead; reading them in
+            // tag order would jump about the file for every record.
+            int count = table_.recordCount();
+            std::vector<char> visible(static_cast<size_t>(count) + 1, 0);
+            for (int recno = 1; recno <= count; ++recno) {
+                table_.read(recno);
+                visible[static_cast<size_t>(recno)] = !table_.isDeleted() && inRange() && passes(record);
+            }
+            rows_.reserve(static_cast<size_t>(count));
+            for (int recno : order)
+                if (recno > 0 && recno <= count && visible[static_cast<size_t>(recno)])
+                    rows_.push_back(recno);
+        }
+    }
+    builtCounter_ = table_.changeCounter();
+    stale_ = false;
+}
+
+bool TableComponent::passes(const RecordAccess& record) const
+{
+    return !filtered_ || compiledFilter_.matches(record);
+}
+
+void TableComponent::repositionOn(int recno, int fallbackPosition)
+{
+    auto it = recno > 0 ? std::find(rows_.begin(), rows_.end(), recno) : rows_.end();
+    if (it != rows_.end())
+        pos_ = static_cast<int>(it - rows_.begin());
+    else
+        pos_ = rows_.empty() ? -1 : std::clamp(fallbackPosition, 0, static_cast<int>(rows_.size()) - 1);
+    bof_ = eof_ = rows_.empty();
+}
+
+int TableComponent::recNo() const
+{
+    return state_ == State::Insert || pos_ < 0 ? 0 : pos_ + 1;
+}
+
+int TableComponent::physicalRecord() const
+{
+    if (state_ == State::Insert || pos_ < 0 || pos_ >= static_cast<int>(rows_.size()))
+        return 0;
+    return rows_[static_cast<size_t>(pos_)];
+}
+
+int TableComponent::rowCount() const
+{
+    return static_cast<int>(rows_.size()) + (state_ == State::Insert ? 1 : 0);
+}
+
+int TableComponent::currentRow() const
+{
+    return state_ == State::Insert ? insertPos_ : pos_;
+}
+
+int TableComponent::recordOfRow(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return -1;
+    if (state_ == State::Insert) {
+        if (row == insertPos_)
+            return 0;
+        if (row > insertPos_)
+            --row;
+    }
+    return rows_[static_cast<size_t>(row)];
+}
+
+// ---- events and moves ----
+
+void TableComponent::fireBefore()
+{
+    if (beforeScroll_)
+        beforeScroll_(*this);
+}
+
+void TableComponent::fireAfter()
+{
+    if (afterScroll_)
+        afterScroll_(*this);
+}
+
+void TableComponent::moveTo(int position)
+{
+    fireBefore();
+    pos_ = position;
+    bof_ = eof_ = false;
+    runCalc(calcValues_);
+    emit scrolled();
+    fireAfter();
+}
+
+void TableComponent::first()
+{
+    requireOpen();
+    checkBrowseMode();
+    if (rows_.empty()) {
+        bof_ = eof_ = true;
+        return;
+    }
+    moveTo(0);
+    bof_ = true;
+}
+
+void TableComponent::last()
+{
+    requireOpen();
+    checkBrowseMode();
+    if (rows_.empty()) {
+        bof_ = eof_ = true;
+        return;
+    }
+    moveTo(static_cast<int>(rows_.size()) - 1);
+    eof_ = true;
+}
+
+void TableComponent::next()
+{
+    requireOpen();
+    checkBrowseMode();
+    if (pos_ + 1 < static_cast<int>(rows_.size()))
+        moveTo(pos_ + 1);
+    else
+        eof_ = true;
+}
+
+void TableComponent::prior()
+{
+    requireOpen();
+    checkBrowseMode();
+    if (pos_ > 0)
+        moveTo(pos_ - 1);
+    else
+        bof_ = true;
+}
+
+void TableComponent::moveToRow(int row)
+{
+    requireOpen();
+    int recno = recordOfRow(row);
+    if (recno < 0 || row == currentRow())
+        return;
+    checkBrowseMode();
+    auto it = std::find(rows_.begin(), rows_.end(), recno);
+    if (it == rows_.end())
+        return;
+    int position = static_cast<int>(it - rows_.begin());
+    if (position != pos_)
+        moveTo(position);
+}
+
+void TableComponent::applyViewChange(bool toFirst)
+{
+    int recno = physicalRecord();
+    int oldPosition = pos_;
+    rebuild();
+    if (toFirst)
+        repositionOn(0, 0);
+    else
+        repositionOn(recno, oldPosition);
+    bof_ = toFirst || rows_.empty();
+    runCalc(calcValues_);
+    emit rowsReset();
+    emit scrolled();
+    fireAfter();
+}
+
+void TableComponent::setFilter(const QString& text)
+{
+    if (!isOpen()) {
+        parseFilter(text); // a syntax error shows now; the fields are checked at Open
+        filterText_ = text;
+        return;
+    }
+    Filter compiled = Filter::compile(text, fields_);
+    if (!filtered_) {
+        filterText_ = text;
+        compiledFilter_ = std::move(compiled);
+        return;
+    }
+    checkBrowseMode();
+    fireBefore();
+    filterText_ = text;
+    compiledFilter_ = std::move(compiled);
+    applyViewChange(true);
+}
+
+void TableComponent::setFiltered(bool filtered)
+{
+    if (filtered_ == filtered)
+        return;
+    if (!isOpen()) {
+        filtered_ = filtered;
+        return;
+    }
+    checkBrowseMode();
+    fireBefore();
+    filtered_ = filtered;
+    applyViewChange(true);
+}
+
+void TableComponent::setIndexName(const QString& tag)
+{
+    if (!isOpen()) {
+        indexName_ = tag;
+        return;
+    }
+    QString resolved;
+    if (!tag.isEmpty()) {
+        for (const dbf::TagDef& def : table_.tags())
+            if (QString::fromStdString(def.name).compare(tag, Qt::CaseInsensitive) == 0)
+                resolved = QString::fromStdString(def.name);
+        if (resolved.isEmpty())
+            throw DataSetError(DataSetErrorCode::IndexNotFound, tag);
+    }
+    if (resolved == indexName_)
+        return;
+    checkBrowseMode();
+    fireBefore();
+    indexName_ = resolved;
+    applyViewChange(false);
+}
+
+void TableComponent::setMasterSource(DataSource* source, const QString& field)
+{
+    close();
+    disconnect(masterScrolled_);
+    disconnect(masterReset_);
+    masterSource_ = source;
+    masterField_ = field;
+    if (source) {
+        masterScrolled_ = connect(source, &DataSource::scrolled, this, [this] { masterChanged(true); });
+        masterReset_ = connect(source, &DataSource::rowsReset, this, [this] { masterChanged(false); });
+    }
+}
+
+std::optional<QVariant> TableComponent::masterKey() const
+{
+    TableComponent* master = masterSource_ ? masterSource_->dataSet() : nullptr;
+    if (!master || !master->isOpen() || master->physicalRecord() == 0)
+        return std::nullopt;
+    int field = master->fieldIndex(masterField_);
+    if (field < 0)
+        return std::nullopt;
+    return master->value(field);
+}
+
+void TableComponent::masterChanged(bool scrolled)
+{
+    if (!isOpen())
+        return;
+    std::optional<QVariant> key = masterKey();
+    if (!scrolled && key == appliedMasterKey_)
+        return;
+    checkBrowseMode();
+    fireBefore();
+    applyViewChange(true);
+}
+
+// ---- fields ----
+
+int TableComponent::fieldIndex(const QString& name) const
+{
+    return fields_.indexOf(name);
+}
+
+int TableComponent::field(const QString& name) const
+{
+    requireOpen();
+    int index = fields_.indexOf(name);
+    if (index < 0)
+        throw DataSetError(
+            DataSetErrorCode::FieldNotFound,
+            QStringLiteral("%1 in %2").arg(name, objectName().isEmpty() ? tableName_ : objectName()));
+    return index;
+}
+
+const QVariant* TableComponent::pendingFor(int field) const
+{
+    bool newRowShown = displayRecord_ == 0;
+    if (displayRecord_ > 0 || (!isEditing() && !newRowShown))
+        return nullptr;
+    auto it = pending_.find(field);
+    return it == pending_.end() ? nullptr : &it->second;
+}
+
+bool TableComponent::readsNewRow() const
+{
+    return displayRecord_ == 0 || (displayRecord_ < 0 && state_ == State::Insert);
+}
+
+int TableComponent::readRecord() const
+{
+    if (displayRecord_ > 0)
+        return displayRecord_;
+    requireCurrent();
+    return rows_[static_cast<size_t>(pos_)];
+}
+
+void TableComponent::loadRecord(int recno) const
+{
+    if (table_.recno() != recno)
+        table_.read(recno);
+}
+
+QVariant TableComponent::value(int field) const
+{
+    requireOpen();
+    if (field < 0 || field >= fields_.count())
+        throw DataSetError(DataSetErrorCode::FieldNotFound, QString::number(field));
+    if (field >= tableFieldCount_) {
+        const std::vector<QString>& source = calcTarget_ ? *calcTarget_ : calcValues_;
+        return source[static_cast<size_t>(field - tableFieldCount_)];
+    }
+    if (const QVariant* pending = pendingFor(field))
+        return *pending;
+    if (readsNewRow())
+        return {};
+    loadRecord(readRecord());
+    if (table_.isBlank(field))
+        return {};
+    switch (fields_.at(field).kind) {
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        return table_.text(field);
+    case FieldKind::Integer:
+        return QVariant::fromValue<qint64>(table_.integer(field));
+    case FieldKind::Float:
+        return table_.number(field);
+    case FieldKind::Logical:
+        return table_.boolean(field);
+    case FieldKind::Date:
+        return table_.date(field);
+    case FieldKind::Binary:
+        return table_.bytes(field);
+    }
+    return {};
+}
+
+QVariant TableComponent::value(const QString& name) const
+{
+    return value(field(name));
+}
+
+bool TableComponent::isBlank(const QString& name) const
+{
+    QVariant v = value(field(name));
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+QString TableComponent::text(const QString& name) const
+{
+    int index = field(name);
+    QVariant v = value(index);
+    if (v.isNull())
+        return {};
+    switch (fields_.at(index).kind) {
+    case FieldKind::Date:
+        return shortDateText(v.toDate());
+    case FieldKind::Logical:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldKind::Binary:
+        return QString::fromLatin1(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+double TableComponent::number(const QString& name) const
+{
+    return value(field(name)).toDouble();
+}
+
+std::int64_t TableComponent::integer(const QString& name) const
+{
+    QVariant v = value(field(name));
+    if (v.typeId() == QMetaType::Double)
+        return static_cast<std::int64_t>(std::llround(v.toDouble()));
+    return v.toLongLong();
+}
+
+bool TableComponent::boolean(const QString& name) const
+{
+    return value(field(name)).toBool();
+}
+
+QDate TableComponent::date(const QString& name) const
+{
+    return value(field(name)).toDate();
+}
+
+QByteArray TableComponent::bytes(const QString& name) const
+{
+    QVariant v = value(field(name));
+    return v.typeId() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
+}
+
+void TableComponent::checkWritable(int field) const
+{
+    requireOpen();
+    if (field >= tableFieldCount_) {
+        if (!inCalc_)
+            throw DataSetError(DataSetErrorCode::ReadOnlyField, fields_.at(field).name);
+        return;
+    }
+    if (!isEditing())
+        throw DataSetError(DataSetErrorCode::NotEditing,
+                           QStringLiteral("%1.%2").arg(objectName().isEmpty() ? tableName_ : objectName(),
+                                                       fields_.at(field).name));
+}
+
+void TableComponent::setValue(int field, const QVariant& value)
+{
+    if (field < 0 || field >= fields_.count())
+        throw DataSetError(DataSetErrorCode::FieldNotFound, QString::number(field));
+    checkWritable(field);
+    const FieldInfo& info = fields_.at(field);
+    if (field >= tableFieldCount_) {
+        std::vector<QString>& target = calcTarget_ ? *calcTarget_ : calcValues_;
+        target[static_cast<size_t>(field - tableFieldCount_)] = value.toString().left(info.width);
+        return;
+    }
+    QVariant stored;
+    if (!value.isNull()) {
+        bool ok = true;
+        switch (info.kind) {
+        case FieldKind::Text:
+        case FieldKind::Memo:
+            stored = value.toString();
+            break;
+        case FieldKind::Integer:
+            if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+                stored = QVariant::fromValue<qint64>(std::llround(value.toDouble()));
+            else
+                stored = QVariant::fromValue<qint64>(value.toLongLong(&ok));
+            break;
+        case FieldKind::Float:
+            stored = value.toDouble(&ok);
+            break;
+        case FieldKind::Logical:
+            stored = value.toBool();
+            break;
+        case FieldKind::Date:
+            stored = value.toDate();
+            ok = value.toDate().isValid();
+            break;
+        case FieldKind::Binary:
+            stored = value.typeId() == QMetaType::QString ? value.toString().toUtf8() : value.toByteArray();
+            break;
+        }
+        if (!ok)
+            throw DataSetError(DataSetErrorCode::WrongType,
+                               QStringLiteral("%1 := %2").arg(info.name, value.toString()));
+    }
+    pending_[field] = stored;
+    runCalc(calcValues_);
+    emit recordEdited(field);
+}
+
+void TableComponent::setValue(const QString& name, const QVariant& value)
+{
+    setValue(field(name), value);
+}
+void TableComponent::setBlank(const QString& name)
+{
+    setValue(field(name), QVariant());
+}
+void TableComponent::setText(const QString& name, const QString& text)
+{
+    setValue(field(name), text);
+}
+void TableComponent::setNumber(const QString& name, double value)
+{
+    setValue(field(name), value);
+}
+void TableComponent::setInteger(const QString& name, std::int64_t value)
+{
+    setValue(field(name), QVariant::fromValue<qint64>(value));
+}
+void TableComponent::setBoolean(const QString& name, bool value)
+{
+    setValue(field(name), value);
+}
+void TableComponent::setDate(const QString& name, const QDate& date)
+{
+    setValue(field(name), date.isValid() ? QVariant(date) : QVariant());
+}
+void TableComponent::setBytes(const QString& name, const QByteArray& bytes)
+{
+    setValue(field(name), bytes);
+}
+
+// ---- calculated fields and grid rows ----
+
+void TableComponent::runCalc(std::vector<QString>& target)
+{
+    std::fill(target.begin(), target.end(), QString());
+    if (!onCalcFields_ || target.empty() || !isOpen())
+        return;
+    if (displayRecord_ < 0 && state_ != State::Insert && physicalRecord() == 0)
+        return;
+    Restore<bool> calc(inCalc_, true);
+    Restore<std::vector<QString>*> into(calcTarget_, &target);
+    onCalcFields_(*this);
+}
+
+std::vector<QVariant> TableComponent::rowValues(int row)
+{
+    std::vector<QVariant> values;
+    int recno = recordOfRow(row);
+    if (recno < 0)
+        return values;
+    values.resize(static_cast<size_t>(fields_.count()));
+    if (row == currentRow()) {
+        for (int f = 0; f < fields_.count(); ++f)
+            values[static_cast<size_t>(f)] = value(f);
+        return values;
+    }
+    Restore<int> shown(displayRecord_, recno);
+    std::vector<QString> calc(calculatedDefs_.size());
+    try {
+        runCalc(calc);
+    } catch (const std::exception&) {
+        // A failing look-up leaves the calculated cells of that row empty; painting goes on.
+        std::fill(calc.begin(), calc.end(), QString());
+    }
+    Restore<std::vector<QString>*> into(calcTarget_, &calc);
+    for (int f = 0; f < fields_.count(); ++f)
+        values[static_cast<size_t>(f)] = value(f);
+    return values;
+}
+
+// ---- controls ----
+
+void TableComponent::disableControls()
+{
+    ++controlsDisabled_;
+}
+
+void TableComponent::enableControls()
+{
+    if (controlsDisabled_ == 0)
+        return;
+    if (--controlsDisabled_ == 0)
+        emit controlsEnabled();
+}
+
+} // namespace costrel::dataset

@@ -1,0 +1,251 @@
+#pragma once
+
+#include "platform/dataset/filter.h"
+#include "platform/dataset/record_access.h"
+#include "platform/dbf/table.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace costrel::dataset {
+
+class Database;
+class DataSource;
+struct LocateCache;
+struct FileKeyCache;
+
+// Options of Locate. None: exact and case-sensitive.
+struct LocateOptions {
+    bool partialKey = false;      // a text key matches a text field that begins with it
+    bool caseInsensitive = false; // text keys compare without regard to case
+};
+
+// A cursor over one table file of a database, with its own current record, filter, index order and
+// master link. Several components over one file each keep their own; one sees another's posted
+// changes after Refresh.
+//
+// Events: BeforeScroll and AfterScroll around First, Last, Next and Prior when they move (First and
+// Last on any non-empty table), a Locate that finds, Append, Insert, Delete, the cancel of a new row,
+// a filter or index change, Open and a move of the master; never on Refresh, Edit or Post. A
+// BeforeScroll handler that throws stops the move. OnCalcFields runs on every fetch of a record
+// (the current one and every row a grid shows) and after every field change while a record is edited.
+//
+// Edits are held by the component and written at Post, so reading other rows meanwhile is safe.
+// Moving, Refresh, and a filter or index change first post a modified record and drop an untouched
+// new row. A posted record keeps its place among the rows until the next Refresh.
+class TableComponent : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Handler = std::function<void(TableComponent&)>;
+
+    explicit TableComponent(const QString& name = {}, QObject* parent = nullptr);
+    ~TableComponent() override;
+
+    QString name() const { return objectName(); }
+
+    // Set-up (also allowed while open where noted).
+    void setDatabase(Database* database);
+    Database* database() const { return database_; }
+    void setTableName(const QString& tableName);
+    QString tableName() const { return tableName_; }
+    void setExclusive(bool exclusive);
+    bool exclusive() const { return exclusive_; }
+    // A tag name; empty for the natural order. While open: the cursor stays on its record.
+    void setIndexName(const QString& tag);
+    QString indexName() const { return indexName_; }
+    // Throws FilterError for a text that cannot be used, and then keeps the filter it had.
+    void setFilter(const QString& text);
+    QString filter() const { return filterText_; }
+    void setFiltered(bool filtered);
+    bool filtered() const { return filtered_; }
+    // Follows the current record of source's table: shows only records whose field equals the master's.
+    void setMasterSource(DataSource* source, const QString& field);
+    DataSource* masterSource() const { return masterSource_; }
+    // A calculated text field of the given width, filled by the OnCalcFields handler.
+    void addCalculatedField(const QString& name, int width);
+
+    void setBeforeScroll(Handler handler) { beforeScroll_ = std::move(handler); }
+    void setAfterScroll(Handler handler) { afterScroll_ = std::move(handler); }
+    void setOnCalcFields(Handler handler) { onCalcFields_ = std::move(handler); }
+
+    void open();
+    // Drops an edit in progress and closes. Never throws.
+    void close();
+    bool isOpen() const { return state_ != State::Inactive; }
+    State state() const { return state_; }
+    bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
+
+    // Navigation
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool isEmpty() const { return rows_.empty() && state_ != State::Insert; }
+    // Visible records: filter, master range, not deleted.
+    int recordCount() const { return static_cast<int>(rows_.size()); }
+    // 1-based position of the current record among the visible ones; 0 without one.
+    int recNo() const;
+    // The record number in the file of the current record; 0 for a new row or none.
+    int physicalRecord() const;
+
+    // Fields: the table's fields in stored order, then the calculated fields.
+    const FieldList& fields() const { return fields_; }
+    int fieldIndex(const QString& name) const; // -1 when there is none
+    int field(const QString& name) const;      // throws DataSetError FieldNotFound
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+
+    bool isBlank(const QString& name) const;
+    QString text(const QString& name) const;
+    double number(const QString& name) const;
+    std::int64_t integer(const QString& name) const;
+    bool boolean(const QString& name) const;
+    QDate date(const QString& name) const;
+    QByteArray bytes(const QString& name) const;
+    QVariant value(const QString& name) const; // null when blank
+    QVariant value(int field) const;
+
+    // Only while editing (or inside OnCalcFields for calculated fields).
+    void setBlank(const QString& name);
+    void setText(const QString& name, const QString& text);
+    void setNumber(const QString& name, double value);
+    void setInteger(const QString& name, std::int64_t value);
+    void setBoolean(const QString& name, bool value);
+    void setDate(const QString& name, const QDate& date);
+    void setBytes(const QString& name, const QByteArray& bytes);
+    void setValue(const QString& name, const QVariant& value); // null: blank
+    void setValue(int field, const QVariant& value);
+
+    // Editing. Edit on an empty table opens a new row, as the engine always did.
+    void edit();
+    void append();
+    void insert();
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Posts a modified record, drops an untouched new row, re-reads the file; no scroll events.
+    void refresh();
+    bool modified() const { return !pending_.empty(); }
+
+    // Look-ups
+    // fields: one name or several joined by ';'; one value per field (null: a blank field).
+    bool locate(const QString& fields, const QVariantList& values, LocateOptions options = {});
+    bool locate(const QString& field, const QVariant& value, LocateOptions options = {});
+    bool locate(const QString& field, std::int64_t id, LocateOptions options = {})
+    {
+        return locate(field, QVariant::fromValue<qint64>(id), options);
+    }
+    // Whether any record of the file holds the value in the field: filters, master range and delete
+    // flags are ignored, so a new id can never collide with a record this view does not show.
+    bool keyExistsInFile(const QString& field, const QVariant& value);
+    bool keyExistsInFile(const QString& field, std::int64_t id)
+    {
+        return keyExistsInFile(field, QVariant::fromValue<qint64>(id));
+    }
+
+    // Controls
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return controlsDisabled_ > 0; }
+
+    // Rows as a grid shows them: the visible records plus a new row while one is open.
+    int rowCount() const;
+    int currentRow() const; // -1 without a current row
+    // Moves to a row as a grid selection does (a move with its events).
+    void moveToRow(int row);
+    // Values of a row without moving the cursor; calculated fields are computed for that row.
+    std::vector<QVariant> rowValues(int row);
+
+    // The engine table, for work the components do not cover (structure, tags).
+    dbf::Table& engineTable() { return table_; }
+
+signals:
+    void scrolled();
+    void rowsReset();
+    void recordEdited(int field);
+    void stateChanged();
+    void controlsEnabled();
+
+private:
+    friend class Database;
+
+    void requireOpen() const;
+    void requireCurrent() const;
+    void checkBrowseMode();
+    void postPending(bool dropUntouchedNewRow);
+    void discardEdit();
+    void rebuild();
+    bool passes(const RecordAccess& record) const;
+    void moveTo(int position);
+    void fireBefore();
+    void fireAfter();
+    void runCalc(std::vector<QString>& target);
+    const QVariant* pendingFor(int field) const;
+    bool readsNewRow() const;
+    int readRecord() const;
+    void loadRecord(int recno) const;
+    int recordOfRow(int row) const;
+    void masterChanged(bool scrolled);
+    std::optional<QVariant> masterKey() const;
+    void applyViewChange(bool toFirst);
+    void repositionOn(int recno, int fallbackPosition);
+    void dropCaches();
+    void checkWritable(int field) const;
+    template <typename Visit> void visitRows(Visit visit);
+    int findRow(const std::vector<int>& fieldNumbers, const QVariantList& values, LocateOptions options);
+    bool keyMatches(int field, const QVariant& key, LocateOptions options) const;
+
+    Database* database_ = nullptr;
+    QString tableName_;
+    bool exclusive_ = false;
+    QString indexName_;
+    QString filterText_;
+    bool filtered_ = false;
+    Filter compiledFilter_;
+    DataSource* masterSource_ = nullptr;
+    QMetaObject::Connection masterScrolled_;
+    QMetaObject::Connection masterReset_;
+    QString masterField_;
+    std::optional<QVariant> appliedMasterKey_;
+    int masterFieldIndex_ = -1;
+
+    mutable dbf::Table table_;
+    FieldList fields_;
+    int tableFieldCount_ = 0;
+    std::vector<std::pair<QString, int>> calculatedDefs_;
+
+    State state_ = State::Inactive;
+    std::vector<int> rows_;
+    int pos_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+    int insertPos_ = 0;
+    std::map<int, QVariant> pending_;
+    int lockedRecord_ = 0;
+    bool stale_ = false;
+    std::uint32_t builtCounter_ = 0;
+
+    std::vector<QString> calcValues_;
+    bool inCalc_ = false;
+    int displayRecord_ = -1; // >= 0 while a grid row is fetched: 0 a new row, else its record
+    std::vector<QString>* calcTarget_ = nullptr;
+
+    std::unique_ptr<LocateCache> locateCache_;
+    std::unique_ptr<FileKeyCache> fileKeys_;
+
+    Handler beforeScroll_;
+    Handler afterScroll_;
+    Handler onCalcFields_;
+    int controlsDisabled_ = 0;
+};
+
+} // namespace costrel::dataset

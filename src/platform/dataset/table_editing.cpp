@@ -1,0 +1,225 @@
+#include "platform/dataset/dataset_error.h"
+#include "platform/dataset/table_caches.h"
+#include "platform/dataset/table_component.h"
+
+#include <algorithm>
+
+namespace costrel::dataset {
+
+void TableComponent::edit()
+{
+    requireOpen();
+    if (isEditing())
+        return;
+    if (rows_.empty()) {
+        insert();
+        return;
+    }
+    requireCurrent();
+    int recno = rows_[static_cast<size_t>(pos_)];
+    table_.lockRecord(recno);
+    lockedRecord_ = recno;
+    table_.read(recno); // the values as stored now, not as last seen
+    pending_.clear();
+    state_ = State::Edit;
+    runCalc(calcValues_);
+    emit stateChanged();
+    emit recordEdited(-1);
+}
+
+void TableComponent::append()
+{
+    requireOpen();
+    checkBrowseMode();
+    fireBefore();
+    pending_.clear();
+    insertPos_ = static_cast<int>(rows_.size());
+    state_ = State::Insert;
+    bof_ = eof_ = false;
+    runCalc(calcValues_);
+    emit stateChanged();
+    emit rowsReset();
+    emit scrolled();
+    fireAfter();
+}
+
+void TableComponent::insert()
+{
+    requireOpen();
+    checkBrowseMode();
+    fireBefore();
+    pending_.clear();
+    insertPos_ = pos_ < 0 ? 0 : pos_;
+    state_ = State::Insert;
+    bof_ = eof_ = false;
+    runCalc(calcValues_);
+    emit stateChanged();
+    emit rowsReset();
+    emit scrolled();
+    fireAfter();
+}
+
+void TableComponent::post()
+{
+    requireOpen();
+    if (!isEditing())
+        throw DataSetError(DataSetErrorCode::NotEditing, objectName().isEmpty() ? tableName_ : objectName());
+    auto store = [this] {
+        for (const auto& [field, value] : pending_) {
+            if (value.isNull()) {
+                table_.setBlank(field);
+                continue;
+            }
+            switch (fields_.at(field).kind) {
+            case FieldKind::Text:
+            case FieldKind::Memo:
+                table_.setText(field, value.toString());
+                break;
+            case FieldKind::Integer:
+                table_.setInteger(field, value.toLongLong());
+                break;
+            case FieldKind::Float:
+                table_.setNumber(field, value.toDouble());
+                break;
+            case FieldKind::Logical:
+                table_.setBoolean(field, value.toBool());
+                break;
+            case FieldKind::Date:
+                table_.setDate(field, value.toDate());
+                break;
+            case FieldKind::Binary:
+                table_.setBytes(field, value.toByteArray());
+                break;
+            }
+        }
+    };
+    // A failed write leaves the edit as it was, so nothing typed is lost.
+    if (state_ == State::Insert) {
+        table_.clearBuffer();
+        store();
+        int recno = table_.append();
+        int at = std::clamp(insertPos_, 0, static_cast<int>(rows_.size()));
+        rows_.insert(rows_.begin() + at, recno);
+        pos_ = at;
+        dropCaches();
+    } else {
+        table_.read(lockedRecord_);
+        store();
+        table_.write();
+        table_.unlockRecord(lockedRecord_);
+        lockedRecord_ = 0;
+        if (locateCache_ && pending_.count(locateCache_->field))
+            locateCache_.reset();
+    }
+    pending_.clear();
+    state_ = State::Browse;
+    stale_ = true;
+    bof_ = eof_ = false;
+    runCalc(calcValues_);
+    emit stateChanged();
+    emit rowsReset();
+}
+
+void TableComponent::discardEdit()
+{
+    if (lockedRecord_ != 0) {
+        try {
+            table_.unlockRecord(lockedRecord_);
+        } catch (const std::exception&) {
+            // The lock goes with the file handle anyway.
+        }
+        lockedRecord_ = 0;
+    }
+    pending_.clear();
+    if (isEditing())
+        state_ = State::Browse;
+}
+
+void TableComponent::cancel()
+{
+    requireOpen();
+    if (state_ == State::Edit) {
+        discardEdit();
+        runCalc(calcValues_);
+        emit stateChanged();
+        emit recordEdited(-1);
+        return;
+    }
+    if (state_ != State::Insert)
+        return;
+    fireBefore();
+    discardEdit();
+    repositionOn(physicalRecord(), pos_);
+    runCalc(calcValues_);
+    emit stateChanged();
+    emit rowsReset();
+    emit scrolled();
+    fireAfter();
+}
+
+void TableComponent::postPending(bool dropUntouchedNewRow)
+{
+    if (state_ == State::Insert && pending_.empty() && dropUntouchedNewRow) {
+        discardEdit();
+        repositionOn(physicalRecord(), pos_);
+        runCalc(calcValues_);
+        emit stateChanged();
+        emit rowsReset();
+        return;
+    }
+    if (state_ == State::Edit && pending_.empty()) {
+        discardEdit();
+        emit stateChanged();
+        return;
+    }
+    post();
+}
+
+void TableComponent::checkBrowseMode()
+{
+    if (isEditing())
+        postPending(true);
+}
+
+void TableComponent::deleteRecord()
+{
+    requireOpen();
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    requireCurrent();
+    fireBefore();
+    discardEdit();
+    int recno = rows_[static_cast<size_t>(pos_)];
+    table_.markDeleted(recno);
+    rows_.erase(rows_.begin() + pos_);
+    if (pos_ >= static_cast<int>(rows_.size()))
+        pos_ = static_cast<int>(rows_.size()) - 1;
+    bof_ = eof_ = rows_.empty();
+    dropCaches();
+    runCalc(calcValues_);
+    emit stateChanged();
+    emit rowsReset();
+    emit scrolled();
+    fireAfter();
+}
+
+void TableComponent::refresh()
+{
+    requireOpen();
+    checkBrowseMode();
+    bool changedOutside = table_.refresh();
+    if (stale_ || changedOutside || table_.changeCounter() != builtCounter_) {
+        int recno = physicalRecord();
+        int oldPosition = pos_;
+        bool wasBof = bof_;
+        rebuild();
+        repositionOn(recno, oldPosition);
+        bof_ = bof_ || (wasBof && pos_ == 0);
+    }
+    runCalc(calcValues_);
+    emit rowsReset();
+}
+
+} // namespace costrel::dataset

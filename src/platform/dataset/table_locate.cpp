@@ -1,0 +1,235 @@
+#include "platform/dataset/dataset_error.h"
+#include "platform/dataset/table_caches.h"
+#include "platform/dataset/table_component.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace costrel::dataset {
+
+namespace {
+
+QString withoutTrailingBlanks(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return text.left(end);
+}
+
+bool isFractional(const QVariant& key)
+{
+    if (key.typeId() != QMetaType::Double && key.typeId() != QMetaType::Float)
+        return false;
+    double value = key.toDouble();
+    return value != std::floor(value);
+}
+
+} // namespace
+
+void TableComponent::dropCaches()
+{
+    locateCache_.reset();
+}
+
+// The record to compare must be in the engine's buffer.
+bool TableComponent::keyMatches(int field, const QVariant& key, LocateOptions options) const
+{
+    const FieldInfo& info = fields_.at(field);
+    bool blank = table_.isBlank(field);
+    switch (info.kind) {
+    case FieldKind::Text:
+    case FieldKind::Memo: {
+        QString stored = blank ? QString() : table_.text(field);
+        QString wanted = key.isNull() ? QString() : withoutTrailingBlanks(key.toString());
+        Qt::CaseSensitivity cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        if (options.partialKey)
+            return stored.startsWith(wanted, cs);
+        return stored.compare(wanted, cs) == 0;
+    }
+    case FieldKind::Integer:
+        if (key.isNull())
+            return blank;
+        if (blank)
+            return false;
+        if (isFractional(key))
+            return table_.number(field) == key.toDouble();
+        {
+            bool ok = false;
+            std::int64_t wanted = key.typeId() == QMetaType::Double || key.typeId() == QMetaType::Float
+                                      ? std::llround(key.toDouble())
+                                      : key.toLongLong(&ok);
+            if (key.typeId() == QMetaType::Double || key.typeId() == QMetaType::Float)
+                ok = true;
+            return ok && table_.integer(field) == wanted;
+        }
+    case FieldKind::Float: {
+        if (key.isNull())
+            return blank;
+        if (blank)
+            return false;
+        // Compare as stored: a key that would be written as the field's value matches it, so a
+        // single-precision amount finds the record it was stored in.
+        double scale = std::pow(10.0, info.decimals);
+        return std::llround(table_.number(field) * scale) == std::llround(key.toDouble() * scale);
+    }
+    case FieldKind::Logical:
+        return (!blank && table_.boolean(field)) == (!key.isNull() && key.toBool());
+    case FieldKind::Date:
+        if (key.isNull() || !key.toDate().isValid())
+            return blank;
+        return !blank && table_.date(field) == key.toDate();
+    case FieldKind::Binary:
+        return (blank ? QByteArray() : table_.bytes(field)) == key.toByteArray();
+    }
+    return false;
+}
+
+// Visits the visible rows with their records loaded: in row order for the natural order (stopping when the
+// visitor returns false), in file order for a tag order, where reading in row order would jump about the
+// file.
+template <typename Visit> void TableComponent::visitRows(Visit visit)
+{
+    if (indexName_.isEmpty()) {
+        for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
+            table_.read(rows_[static_cast<size_t>(row)]);
+            if (!visit(row))
+                return;
+        }
+        return;
+    }
+    std::vector<std::pair<int, int>> byRecord; // record, row
+    byRecord.reserve(rows_.size());
+    for (int row = 0; row < static_cast<int>(rows_.size()); ++row)
+        byRecord.emplace_back(rows_[static_cast<size_t>(row)], row);
+    std::sort(byRecord.begin(), byRecord.end());
+    for (const auto& [recno, row] : byRecord) {
+        table_.read(recno);
+        visit(row);
+    }
+}
+
+int TableComponent::findRow(const std::vector<int>& fieldNumbers, const QVariantList& values,
+                            LocateOptions options)
+{
+    bool cacheable = fieldNumbers.size() == 1 && !options.partialKey && !options.caseInsensitive &&
+                     !values.front().isNull();
+    int field = fieldNumbers.front();
+    FieldKind kind = fields_.at(field).kind;
+    if (cacheable && kind == FieldKind::Integer && !isFractional(values.front())) {
+        if (!locateCache_ || locateCache_->field != field) {
+            locateCache_ = std::make_unique<LocateCache>();
+            locateCache_->field = field;
+            visitRows([&](int row) {
+                if (!table_.isBlank(field)) {
+                    auto [it, added] = locateCache_->integers.emplace(table_.integer(field), row);
+                    if (!added && row < it->second)
+                        it->second = row;
+                }
+                return true;
+            });
+        }
+        const QVariant& key = values.front();
+        std::int64_t wanted = key.typeId() == QMetaType::Double || key.typeId() == QMetaType::Float
+                                  ? std::llround(key.toDouble())
+                                  : key.toLongLong();
+        auto it = locateCache_->integers.find(wanted);
+        return it == locateCache_->integers.end() ? -1 : it->second;
+    }
+    if (cacheable && kind == FieldKind::Text) {
+        if (!locateCache_ || locateCache_->field != field) {
+            locateCache_ = std::make_unique<LocateCache>();
+            locateCache_->field = field;
+            visitRows([&](int row) {
+                QString key = table_.isBlank(field) ? QString() : table_.text(field);
+                auto it = locateCache_->texts.find(key);
+                if (it == locateCache_->texts.end())
+                    locateCache_->texts.insert(key, row);
+                else if (row < it.value())
+                    it.value() = row;
+                return true;
+            });
+        }
+        auto it = locateCache_->texts.constFind(withoutTrailingBlanks(values.front().toString()));
+        return it == locateCache_->texts.constEnd() ? -1 : it.value();
+    }
+    int found = -1;
+    visitRows([&](int row) {
+        if (found >= 0 && row > found)
+            return true;
+        bool all = true;
+        for (size_t i = 0; i < fieldNumbers.size() && all; ++i)
+            all = keyMatches(fieldNumbers[i], values[static_cast<qsizetype>(i)], options);
+        if (all)
+            found = found < 0 ? row : std::min(found, row);
+        return found < 0;
+    });
+    return found;
+}
+
+bool TableComponent::locate(const QString& fieldNames, const QVariantList& values, LocateOptions options)
+{
+    requireOpen();
+    std::vector<int> fieldNumbers;
+    for (const QString& name : fieldNames.split(u';', Qt::SkipEmptyParts)) {
+        int index = field(name.trimmed());
+        if (index >= tableFieldCount_)
+            throw DataSetError(DataSetErrorCode::FieldNotFound,
+                               QStringLiteral("%1 is calculated and cannot be searched").arg(name));
+        fieldNumbers.push_back(index);
+    }
+    if (fieldNumbers.empty() || static_cast<qsizetype>(fieldNumbers.size()) != values.size())
+        throw DataSetError(DataSetErrorCode::WrongType,
+                           QStringLiteral("Locate on %1 needs one value per field").arg(fieldNames));
+    checkBrowseMode();
+    int row = findRow(fieldNumbers, values, options);
+    if (row < 0)
+        return false;
+    moveTo(row);
+    return true;
+}
+
+bool TableComponent::locate(const QString& fieldName, const QVariant& value, LocateOptions options)
+{
+    return locate(fieldName, QVariantList{value}, options);
+}
+
+bool TableComponent::keyExistsInFile(const QString& name, const QVariant& value)
+{
+    int index = field(name);
+    if (index >= tableFieldCount_)
+        throw DataSetError(DataSetErrorCode::FieldNotFound, name);
+    FieldKind kind = fields_.at(index).kind;
+    if (kind != FieldKind::Integer && kind != FieldKind::Text)
+        throw DataSetError(
+            DataSetErrorCode::WrongType,
+            QStringLiteral("%1 is not a key field (number without decimals or text)").arg(name));
+    table_.refresh();
+    std::uint32_t counter = table_.changeCounter();
+    int count = table_.recordCount();
+    if (!fileKeys_ || fileKeys_->field != index || count < fileKeys_->scanned) {
+        fileKeys_ = std::make_unique<FileKeyCache>();
+        fileKeys_->field = index;
+        fileKeys_->counter = counter + 1; // forces the first scan
+    }
+    if (fileKeys_->counter != counter || fileKeys_->scanned < count) {
+        for (int recno = fileKeys_->scanned + 1; recno <= count; ++recno) {
+            table_.read(recno);
+            if (table_.isBlank(index))
+                continue;
+            if (kind == FieldKind::Integer)
+                fileKeys_->integers.insert(table_.integer(index));
+            else
+                fileKeys_->texts.insert(table_.text(index));
+        }
+        fileKeys_->scanned = count;
+        fileKeys_->counter = counter;
+    }
+    if (value.isNull())
+        return false;
+    if (kind == FieldKind::Integer)
+        return fileKeys_->integers.count(value.toLongLong()) != 0;
+    return fileKeys_->texts.contains(withoutTrailingBlanks(value.toString()));
+}
+
+} // namespace costrel::dataset

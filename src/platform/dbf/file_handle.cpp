@@ -1,0 +1,201 @@
+#include "platform/dbf/file_handle.h"
+
+#include "platform/dbf/dbf_error.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace costrel::dbf {
+
+namespace {
+
+QString systemMessage(const QString& path)
+{
+    return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+#ifdef F_OFD_SETLK
+constexpr int lockNoWait = F_OFD_SETLK;
+constexpr int lockWait = F_OFD_SETLKW;
+#else
+// Without open-file-description locks, locks are per process; the engine still excludes other processes.
+constexpr int lockNoWait = F_SETLK;
+constexpr int lockWait = F_SETLKW;
+#endif
+
+} // namespace
+
+FileHandle::~FileHandle()
+{
+    close();
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_))
+{
+    other.fd_ = -1;
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        writable_ = other.writable_;
+        path_ = std::move(other.path_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void FileHandle::open(const QString& path, Access access, Create create)
+{
+    close();
+    int flags = access == Access::ReadWrite ? O_RDWR : O_RDONLY;
+    if (create == Create::Truncate)
+        flags |= O_CREAT | O_TRUNC;
+    flags |= O_CLOEXEC;
+    QByteArray native = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(native.constData(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT && create == Create::No)
+            throw DbfError(ErrorCode::TableNotFound, path);
+        throw DbfError(ErrorCode::OpenFailed, systemMessage(path));
+    }
+    fd_ = fd;
+    writable_ = access == Access::ReadWrite;
+    path_ = path;
+}
+
+void FileHandle::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    writable_ = false;
+}
+
+std::int64_t FileHandle::size() const
+{
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        throw DbfError(ErrorCode::ReadFailed, systemMessage(path_));
+    return st.st_size;
+}
+
+std::int64_t FileHandle::readSomeAt(std::int64_t offset, void* data, std::int64_t n) const
+{
+    auto* p = static_cast<char*>(data);
+    std::int64_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pread(fd_, p + done, static_cast<size_t>(n - done), offset + done);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            throw DbfError(ErrorCode::ReadFailed, systemMessage(path_));
+        }
+        if (r == 0)
+            break;
+        done += r;
+    }
+    return done;
+}
+
+void FileHandle::readAt(std::int64_t offset, void* data, std::int64_t n) const
+{
+    if (readSomeAt(offset, data, n) != n)
+        throw DbfError(ErrorCode::ReadFailed, path_ + QStringLiteral(": unexpected end of file"));
+}
+
+void FileHandle::writeAt(std::int64_t offset, const void* data, std::int64_t n)
+{
+    const auto* p = static_cast<const char*>(data);
+    std::int64_t done = 0;
+    while (done < n) {
+        ssize_t r = ::pwrite(fd_, p + done, static_cast<size_t>(n - done), offset + done);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            throw DbfError(ErrorCode::WriteFailed, systemMessage(path_));
+        }
+        done += r;
+    }
+}
+
+void FileHandle::truncate(std::int64_t size)
+{
+    if (::ftruncate(fd_, size) != 0)
+        throw DbfError(ErrorCode::WriteFailed, systemMessage(path_));
+}
+
+void FileHandle::sync()
+{
+    if (::fdatasync(fd_) != 0)
+        throw DbfError(ErrorCode::WriteFailed, systemMessage(path_));
+}
+
+bool FileHandle::lock(std::int64_t offset, std::int64_t length, bool exclusive, bool wait)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = length;
+    // Write locks need a writable descriptor; a read-only handle takes read locks only.
+    if (exclusive && !writable_)
+        fl.l_type = F_RDLCK;
+    for (;;) {
+        if (::fcntl(fd_, wait ? lockWait : lockNoWait, &fl) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno == EACCES || errno == EAGAIN)
+            return false;
+        throw DbfError(ErrorCode::OpenFailed, systemMessage(path_));
+    }
+}
+
+void FileHandle::unlock(std::int64_t offset, std::int64_t length)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = offset;
+    fl.l_len = length;
+    while (::fcntl(fd_, lockNoWait, &fl) != 0 && errno == EINTR) {
+    }
+}
+
+void replaceFile(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw DbfError(ErrorCode::WriteFailed, systemMessage(to));
+}
+
+void removeFileIfExists(const QString& path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
+        throw DbfError(ErrorCode::WriteFailed, systemMessage(path));
+}
+
+void syncFolder(const QString& folder)
+{
+    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace costrel::dbf

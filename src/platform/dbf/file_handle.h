@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace costrel::dbf {
+
+// An open file with positioned reads and writes and byte-range locks. Locks belong to this open
+// file (not to the process), so two handles in one process exclude each other as two processes do.
+// POSIX fcntl locks here; LockFileEx over the same ranges is the Windows counterpart.
+class FileHandle {
+public:
+    enum class Access { ReadOnly, ReadWrite };
+    enum class Create { No, Truncate };
+
+    FileHandle() = default;
+    ~FileHandle();
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    // Throws OpenFailed (TableNotFound when the file does not exist and Create::No).
+    void open(const QString& path, Access access, Create create = Create::No);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    bool writable() const { return writable_; }
+    const QString& path() const { return path_; }
+
+    std::int64_t size() const;
+    // Reads exactly n bytes or throws ReadFailed.
+    void readAt(std::int64_t offset, void* data, std::int64_t n) const;
+    // Reads up to n bytes; returns how many were read (fewer at the end of the file).
+    std::int64_t readSomeAt(std::int64_t offset, void* data, std::int64_t n) const;
+    void writeAt(std::int64_t offset, const void* data, std::int64_t n);
+    void truncate(std::int64_t size);
+    void sync();
+
+    // Byte-range locks; exclusive or shared, waiting or not. Returns false when not granted.
+    bool lock(std::int64_t offset, std::int64_t length, bool exclusive, bool wait);
+    void unlock(std::int64_t offset, std::int64_t length);
+
+private:
+    int fd_ = -1;
+    bool writable_ = false;
+    QString path_;
+};
+
+// Renames over an existing file (atomic on one file system); throws WriteFailed.
+void replaceFile(const QString& from, const QString& to);
+// Removes a file when it exists; throws WriteFailed when it exists and cannot be removed.
+void removeFileIfExists(const QString& path);
+// Makes a finished rename durable.
+void syncFolder(const QString& folder);
+
+} // namespace costrel::dbf

@@ -1,0 +1,101 @@
+#include "platform/dbf/memo_file.h"
+
+#include "platform/dbf/dbf_error.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace costrel::dbf {
+
+namespace {
+
+constexpr unsigned char valueMark[4] = {0xFF, 0xFF, 0x08, 0x00};
+
+std::uint32_t le32(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24);
+}
+
+void putLe32(unsigned char* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+} // namespace
+
+void MemoFile::open(const QString& path, FileHandle::Access access)
+{
+    file_.open(path, access);
+    unsigned char head[24];
+    if (file_.readSomeAt(0, head, 24) != 24) {
+        file_.close();
+        throw DbfError(ErrorCode::MemoDamaged, path);
+    }
+    int size = head[20] | (head[21] << 8);
+    if (size == 0)
+        size = defaultBlockSize;
+    if (size < 64 || size % 64 != 0) {
+        file_.close();
+        throw DbfError(ErrorCode::MemoDamaged, path + QStringLiteral(": block size"));
+    }
+    blockSize_ = size;
+}
+
+void MemoFile::create(const QString& path, const QString& tableBaseName)
+{
+    FileHandle f;
+    f.open(path, FileHandle::Access::ReadWrite, FileHandle::Create::Truncate);
+    QByteArray head(defaultBlockSize, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(head.data());
+    putLe32(p, 1);
+    QByteArray name = tableBaseName.toLatin1().left(8).toUpper();
+    std::memcpy(p + 8, name.constData(), static_cast<size_t>(name.size()));
+    p[20] = defaultBlockSize & 0xFF;
+    p[21] = defaultBlockSize >> 8;
+    f.writeAt(0, head.constData(), head.size());
+}
+
+QByteArray MemoFile::read(std::uint32_t block) const
+{
+    const std::int64_t fileSize = file_.size();
+    const std::int64_t offset = std::int64_t(block) * blockSize_;
+    unsigned char head[8];
+    if (block == 0 || offset + 8 > fileSize || file_.readSomeAt(offset, head, 8) != 8)
+        throw DbfError(ErrorCode::MemoDamaged, file_.path() + QStringLiteral(": block %1").arg(block));
+    if (std::memcmp(head, valueMark, 4) != 0)
+        throw DbfError(ErrorCode::MemoDamaged, file_.path() + QStringLiteral(": block %1").arg(block));
+    const std::uint32_t length = le32(head + 4);
+    if (length < 8 || length - 8 > maxValueLength || offset + length > fileSize)
+        throw DbfError(ErrorCode::MemoDamaged,
+                       file_.path() + QStringLiteral(": length at block %1").arg(block));
+    QByteArray value(static_cast<qsizetype>(length - 8), Qt::Uninitialized);
+    file_.readAt(offset + 8, value.data(), value.size());
+    return value;
+}
+
+std::uint32_t MemoFile::append(const QByteArray& value)
+{
+    if (value.size() > maxValueLength)
+        throw DbfError(ErrorCode::ValueOutOfRange, file_.path() + QStringLiteral(": memo too long"));
+    unsigned char head[4];
+    file_.readAt(0, head, 4);
+    std::uint32_t next = le32(head);
+    // The end of the file wins over a stale pointer, so a crash never makes two values share blocks.
+    const std::int64_t endBlock = (file_.size() + blockSize_ - 1) / blockSize_;
+    if (next < endBlock || next == 0)
+        next = static_cast<std::uint32_t>(std::max<std::int64_t>(endBlock, 1));
+    const std::int64_t total = 8 + value.size();
+    const std::int64_t blocks = (total + blockSize_ - 1) / blockSize_;
+    QByteArray data(static_cast<qsizetype>(blocks * blockSize_), '\0');
+    auto* p = reinterpret_cast<unsigned char*>(data.data());
+    std::memcpy(p, valueMark, 4);
+    putLe32(p + 4, static_cast<std::uint32_t>(total));
+    std::memcpy(p + 8, value.constData(), static_cast<size_t>(value.size()));
+    file_.writeAt(std::int64_t(next) * blockSize_, data.constData(), data.size());
+    putLe32(head, static_cast<std::uint32_t>(next + blocks));
+    file_.writeAt(0, head, 4);
+    return next;
+}
+
+} // namespace costrel::dbf

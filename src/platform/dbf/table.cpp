@@ -1,0 +1,429 @@
+#include "platform/dbf/table.h"
+
+#include "platform/dbf/codepage.h"
+#include "platform/dbf/table_impl.h"
+#include "platform/dbf/table_paths.h"
+#include "platform/os/clock.h"
+
+#include <QFileInfo>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace costrel::dbf {
+
+namespace {
+
+constexpr int cacheBytes = 256 * 1024;
+
+std::string_view trimmed(const char* p, int width)
+{
+    int b = 0, e = width;
+    while (b < e && (p[b] == ' ' || p[b] == '\0'))
+        ++b;
+    while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0'))
+        --e;
+    return {p + b, static_cast<size_t>(e - b)};
+}
+
+std::uint32_t memoBlock(std::string_view s)
+{
+    std::uint32_t v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() ? v : 0;
+}
+
+void putRightAligned(char* dest, int width, const char* text, int length)
+{
+    std::memset(dest, ' ', static_cast<size_t>(width - length));
+    std::memcpy(dest + width - length, text, static_cast<size_t>(length));
+}
+
+} // namespace
+
+// ---- Impl helpers -------------------------------------------------------------------------
+
+void Table::Impl::requireOpen() const
+{
+    if (!file.isOpen())
+        throw DbfError(ErrorCode::TableClosed);
+}
+
+void Table::Impl::checkField(int field) const
+{
+    requireOpen();
+    if (field < 0 || field >= static_cast<int>(header.fields.size()))
+        throw DbfError(ErrorCode::FieldNotFound, QStringLiteral("field number %1").arg(field));
+}
+
+const char* Table::Impl::recordBytes(int r)
+{
+    if (r < 1 || r > static_cast<int>(header.recordCount))
+        throw DbfError(ErrorCode::RecordOutOfRange, QStringLiteral("%1 in %2").arg(r).arg(path));
+    const int len = header.recordLength;
+    if (r > flushedCount)
+        return pendingAppends.data() + std::int64_t(r - flushedCount - 1) * len;
+    if (r >= cacheFirst && r < cacheFirst + cacheCount)
+        return cache.data() + std::int64_t(r - cacheFirst) * len;
+    const int perChunk = std::max(1, cacheBytes / len);
+    const int n = std::min(perChunk, flushedCount - r + 1);
+    cache.resize(static_cast<size_t>(perChunk) * len);
+    cacheCount = 0;
+    const std::int64_t got = file.readSomeAt(recordOffset(r), cache.data(), std::int64_t(n) * len);
+    if (got < len)
+        throw DbfError(ErrorCode::ReadFailed, path + QStringLiteral(": record %1").arg(r));
+    cacheFirst = r;
+    cacheCount = static_cast<int>(got / len);
+    return cache.data();
+}
+
+void Table::Impl::invalidateOrders()
+{
+    for (auto& [name, order] : orders)
+        order.built = false;
+}
+
+void Table::Impl::lockHeader()
+{
+    if (mode == OpenMode::Shared)
+        file.lock(locks::header, 1, true, true);
+}
+
+void Table::Impl::unlockHeader()
+{
+    if (mode == OpenMode::Shared)
+        file.unlock(locks::header, 1);
+}
+
+void Table::Impl::readCountAndCounter()
+{
+    unsigned char head[20];
+    file.readAt(0, head, 20);
+    header.recordCount = head[4] | (head[5] << 8) | (head[6] << 16) | (std::uint32_t(head[7]) << 24);
+    header.changeCounter = head[16] | (head[17] << 8) | (head[18] << 16) | (std::uint32_t(head[19]) << 24);
+}
+
+void Table::Impl::repairCount()
+{
+    const std::int64_t complete = (file.size() - header.headerLength) / header.recordLength;
+    if (complete == std::int64_t(header.recordCount))
+        return;
+    header.recordCount = static_cast<std::uint32_t>(std::max<std::int64_t>(complete, 0));
+    if (file.writable()) {
+        ++header.changeCounter;
+        writeHeaderCounts(file, header.recordCount, header.lastUpdate, header.changeCounter);
+        const char eof = static_cast<char>(header::endOfFile);
+        file.writeAt(recordOffset(header.recordCount + 1), &eof, 1);
+    }
+}
+
+void Table::Impl::noteChange()
+{
+    header.lastUpdate = os::currentDateTime().date();
+    invalidateOrders();
+    if (mode == OpenMode::Exclusive) {
+        ++header.changeCounter;
+        headerDirty = true;
+        return;
+    }
+    lockHeader();
+    try {
+        const std::uint32_t count = header.recordCount;
+        readCountAndCounter();
+        ++header.changeCounter;
+        writeHeaderCounts(file, header.recordCount, header.lastUpdate, header.changeCounter);
+        header.recordCount = std::max(header.recordCount, count);
+    } catch (...) {
+        unlockHeader();
+        throw;
+    }
+    unlockHeader();
+}
+
+void Table::Impl::flushAppends()
+{
+    if (mode != OpenMode::Exclusive)
+        return;
+    if (!pendingAppends.empty()) {
+        pendingAppends.push_back(static_cast<char>(header::endOfFile));
+        file.writeAt(recordOffset(flushedCount + 1), pendingAppends.data(),
+                     static_cast<std::int64_t>(pendingAppends.size()));
+        pendingAppends.clear();
+        flushedCount = static_cast<int>(header.recordCount);
+        headerDirty = true;
+    }
+    if (headerDirty) {
+        writeHeaderCounts(file, header.recordCount, header.lastUpdate, header.changeCounter);
+        headerDirty = false;
+    }
+}
+
+void Table::Impl::writeMemos()
+{
+    bool any = false;
+    for (const auto& m : pendingMemo)
+        any = any || m.set;
+    if (!any)
+        return;
+    if (!memo.isOpen())
+        throw DbfError(ErrorCode::MemoMissing, path);
+    lockHeader();
+    try {
+        for (size_t i = 0; i < pendingMemo.size(); ++i) {
+            PendingMemo& m = pendingMemo[i];
+            if (!m.set)
+                continue;
+            char* dest = fieldBytes(static_cast<int>(i));
+            if (m.blank) {
+                std::memset(dest, ' ', 10);
+            } else {
+                char digits[16];
+                auto r = std::to_chars(digits, digits + sizeof digits, memo.append(m.data));
+                putRightAligned(dest, 10, digits, static_cast<int>(r.ptr - digits));
+            }
+            m = PendingMemo{};
+        }
+    } catch (...) {
+        unlockHeader();
+        throw;
+    }
+    unlockHeader();
+}
+
+void Table::Impl::writeRecordBytes(int r, const char* bytes, std::int64_t n, int offsetInRecord)
+{
+    if (r > flushedCount) {
+        std::memcpy(pendingAppends.data() + std::int64_t(r - flushedCount - 1) * header.recordLength +
+                        offsetInRecord,
+                    bytes, static_cast<size_t>(n));
+    } else {
+        file.writeAt(recordOffset(r) + offsetInRecord, bytes, n);
+        if (r >= cacheFirst && r < cacheFirst + cacheCount)
+            std::memcpy(cache.data() + std::int64_t(r - cacheFirst) * header.recordLength + offsetInRecord,
+                        bytes, static_cast<size_t>(n));
+    }
+    noteChange();
+}
+
+QByteArray Table::Impl::readMemo(int field) const
+{
+    const std::uint32_t block = memoBlock(trimmed(fieldBytes(field), 10));
+    if (block == 0)
+        return {};
+    if (!memo.isOpen())
+        throw DbfError(ErrorCode::MemoMissing, path);
+    return memo.read(block);
+}
+
+// ---- Opening and closing ------------------------------------------------------------------
+
+Table::Table() : d(std::make_unique<Impl>()) {}
+Table::~Table()
+{
+    close();
+}
+Table::Table(Table&&) noexcept = default;
+Table& Table::operator=(Table&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        d = std::move(other.d);
+    }
+    return *this;
+}
+
+void Table::open(const QString& folder, const QString& name, OpenMode mode)
+{
+    close();
+    if (!d)
+        d = std::make_unique<Impl>();
+    const QString path = resolveTablePath(folder, name);
+    if (!QFileInfo::exists(path))
+        throw DbfError(ErrorCode::TableNotFound, path);
+    recoverInterruptedCommit(path);
+
+    Impl& t = *d;
+    try {
+        try {
+            t.file.open(path, FileHandle::Access::ReadWrite);
+        } catch (const DbfError& e) {
+            if (mode == OpenMode::Exclusive || e.code() != ErrorCode::OpenFailed)
+                throw;
+            t.file.open(path, FileHandle::Access::ReadOnly);
+        }
+        if (!t.file.lock(locks::open, 1, mode == OpenMode::Exclusive, false))
+            throw DbfError(ErrorCode::TableBusy, path);
+        t.path = path;
+        t.mode = mode;
+        t.header = readTableHeader(t.file);
+        t.lockHeader();
+        try {
+            t.readCountAndCounter();
+            t.repairCount();
+        } catch (...) {
+            t.unlockHeader();
+            throw;
+        }
+        t.unlockHeader();
+        t.flushedCount = static_cast<int>(t.header.recordCount);
+        if (t.header.hasMemo()) {
+            const QString memoPath = companionPath(path, memoExtension);
+            if (!QFileInfo::exists(memoPath))
+                throw DbfError(ErrorCode::MemoMissing, memoPath);
+            t.memo.open(memoPath,
+                        t.file.writable() ? FileHandle::Access::ReadWrite : FileHandle::Access::ReadOnly);
+        }
+        t.tagPath = companionPath(path, tagExtension);
+        if (QFileInfo::exists(t.tagPath)) {
+            t.tags = readTagFile(t.tagPath);
+            try {
+                validateTags(t.tags, t.header.fields);
+            } catch (const DbfError&) {
+                throw DbfError(ErrorCode::TagFileDamaged, t.tagPath);
+            }
+        } else {
+            const QString mdx = companionPath(path, legacyIndexExtension);
+            if (QFileInfo::exists(mdx)) {
+                t.tags = readLegacyIndexTags(mdx);
+                t.legacyTags = true;
+            }
+        }
+        t.record.assign(static_cast<size_t>(t.header.recordLength), ' ');
+        t.pendingMemo.assign(t.header.fields.size(), PendingMemo{});
+    } catch (...) {
+        t.memo.close();
+        t.file.close();
+        d = std::make_unique<Impl>();
+        throw;
+    }
+}
+
+void Table::close()
+{
+    if (!d || !d->file.isOpen())
+        return;
+    try {
+        d->flushAppends();
+    } catch (...) {
+        // Closing never reports; a failed flush leaves the header count to the repair on next open.
+    }
+    for (int r : d->lockedRecords)
+        d->file.unlock(locks::record(r), 1);
+    d->memo.close();
+    d->file.close();
+    d = std::make_unique<Impl>();
+}
+
+bool Table::isOpen() const
+{
+    return d && d->file.isOpen();
+}
+OpenMode Table::mode() const
+{
+    return d->mode;
+}
+QString Table::filePath() const
+{
+    return d->path;
+}
+QString Table::fileName() const
+{
+    return QFileInfo(d->path).fileName();
+}
+
+// ---- Structure and header -----------------------------------------------------------------
+
+const std::vector<FieldDef>& Table::fields() const
+{
+    return d->header.fields;
+}
+int Table::fieldCount() const
+{
+    return static_cast<int>(d->header.fields.size());
+}
+
+int Table::fieldIndex(std::string_view name) const
+{
+    const auto& fs = d->header.fields;
+    for (size_t i = 0; i < fs.size(); ++i) {
+        const std::string& n = fs[i].name;
+        if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+                return std::toupper(a) == std::toupper(b);
+            }))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int Table::field(std::string_view name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        throw DbfError(ErrorCode::FieldNotFound,
+                       QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    return i;
+}
+
+const std::vector<TagDef>& Table::tags() const
+{
+    return d->tags;
+}
+int Table::tagCount() const
+{
+    return static_cast<int>(d->tags.size());
+}
+TableDef Table::definition() const
+{
+    return TableDef{d->header.fields, d->tags};
+}
+int Table::recordLength() const
+{
+    return d->header.recordLength;
+}
+int Table::recordCount() const
+{
+    return static_cast<int>(d->header.recordCount);
+}
+QDate Table::lastUpdate() const
+{
+    return d->header.lastUpdate;
+}
+
+std::uint32_t Table::changeCounter() const
+{
+    d->requireOpen();
+    if (d->mode == OpenMode::Exclusive)
+        return d->header.changeCounter;
+    unsigned char c[4];
+    d->file.readAt(header::counterOffset, c, 4);
+    return c[0] | (c[1] << 8) | (c[2] << 16) | (std::uint32_t(c[3]) << 24);
+}
+
+bool Table::refresh()
+{
+    d->requireOpen();
+    if (d->mode == OpenMode::Exclusive)
+        return false;
+    const std::uint32_t count = d->header.recordCount;
+    const std::uint32_t counter = d->header.changeCounter;
+    d->readCountAndCounter();
+    // Counts only grow while the table is open shared (pack and empty need it exclusively).
+    if (d->header.recordCount < count)
+        d->header.recordCount = count;
+    d->flushedCount = static_cast<int>(d->header.recordCount);
+    const bool changed = count != d->header.recordCount || counter != d->header.changeCounter;
+    if (changed) {
+        d->dropCache();
+        d->invalidateOrders();
+    }
+    return changed;
+}
+
+void Table::flush()
+{
+    d->requireOpen();
+    d->flushAppends();
+}
+
+} // namespace costrel::dbf

@@ -1,0 +1,220 @@
+#pragma once
+
+// dBASE IV tables (.dbf, memo/binary values in a .dbt, tag definitions in a .ctg beside them).
+//
+// How to use it:
+//
+//   dbf::Table parts;
+//   parts.open(folder, "parts.DBF");              // shared; "wo1" gets ".dbf"; case of the name is free
+//   for (int r = 1; r <= parts.recordCount(); ++r) {
+//       parts.read(r);                            // loads record r into the table's record buffer
+//       if (parts.isDeleted()) continue;
+//       QString code = parts.text("CODE");        // UTF-8/QString at the edge, cp1252 in the file
+//       double price = parts.number("PRICE");     // blank reads as 0; test isBlank() when it matters
+//   }
+//
+//   parts.lockRecord(r);                          // edit: lock, re-read, change, write, unlock
+//   parts.read(r);
+//   parts.setNumber("PRICE", 12.5);
+//   parts.write();
+//   parts.unlockRecord(r);
+//
+//   parts.clearBuffer();                          // append: blank buffer, set fields, append()
+//   parts.setText("CODE", "AB-1");
+//   int recno = parts.append();
+//
+//   const std::vector<int>& byCode = parts.order("CODE");   // record numbers in tag order
+//
+// Record numbers are 1-based, as in dBASE. Field numbers are 0-based positions in stored order;
+// every accessor also takes the field's name. Reads are served from a read-ahead cache: call
+// refresh() (cheap when nothing changed) to see other processes' changes; changeCounter() tells
+// whether anything changed. Exclusive opens buffer appends until flush() or close().
+//
+// Logical types (what the structure check compares), see logicalTypeOf():
+//   C -> String, N(w<=4, 0 decimals) -> SmallInt, N(5..9, 0) -> Integer, other N -> Float,
+//   L -> Boolean, D -> Date, M -> Memo, B -> Binary.
+//
+// Every failure throws DbfError with a code from dbf_error.h.
+
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/field.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace costrel::dbf {
+
+enum class OpenMode { Shared, Exclusive };
+
+class Table {
+public:
+    Table();
+    ~Table();
+    Table(Table&&) noexcept;
+    Table& operator=(Table&&) noexcept;
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Opens folder/name (name resolved without regard to case, ".dbf" added when it has no
+    // extension). Throws TableNotFound, TableBusy (exclusive refused or held elsewhere), NotATable...
+    // A header count that disagrees with the file size is repaired by trusting complete records.
+    void open(const QString& folder, const QString& name, OpenMode mode = OpenMode::Shared);
+    void close(); // flushes; never throws
+    bool isOpen() const;
+    OpenMode mode() const;
+    QString filePath() const; // the resolved .dbf path
+    QString fileName() const; // file name part of filePath()
+
+    // Structure
+    const std::vector<FieldDef>& fields() const;
+    int fieldCount() const;
+    int fieldIndex(std::string_view name) const; // -1 when there is no such field (case-insensitive)
+    int field(std::string_view name) const;      // like fieldIndex, but throws FieldNotFound
+    const std::vector<TagDef>& tags() const;     // from our tag file, or a legacy .mdx tag table
+    int tagCount() const;                        // what the structure check counts (incl. legacy .mdx)
+    TableDef definition() const;                 // fields + tags
+    int recordLength() const;
+
+    // Header
+    int recordCount() const; // records in the file, deleted ones included
+    QDate lastUpdate() const;
+    // Changes with every write, append, delete or pack by any process; read from the file.
+    std::uint32_t changeCounter() const;
+    // Re-reads the header and drops cached records and orders when another process changed the file.
+    // Returns true when something had changed.
+    bool refresh();
+    void flush(); // writes buffered appends and the header
+
+    // Record buffer: read() loads a record, clearBuffer() starts a blank one.
+    void read(int recno);
+    void clearBuffer();
+    int recno() const; // record in the buffer; 0 for a new one
+    bool isDeleted() const;
+
+    bool isBlank(int field) const;
+    QString text(int field) const; // C (trailing blanks removed) and M as text; others formatted
+    void readText(int field, QString& into) const; // text() into a reused string: no allocation in scans
+    double number(int field) const;                // N; blank -> 0
+    std::int64_t integer(int field) const;         // N rounded; blank -> 0
+    bool boolean(int field) const;                 // L; blank -> false
+    QDate date(int field) const;                   // D; blank -> invalid QDate
+    QByteArray bytes(int field) const;             // M and B raw bytes; C raw cp1252 bytes
+    QVariant value(int field) const;               // typed value; null QVariant when blank
+
+    void setBlank(int field);
+    void setText(int field, const QString& text); // C, M; ValueOutOfRange when C text is too long
+    void setNumber(int field, double value);      // N; ValueOutOfRange when it does not fit the width
+    void setInteger(int field, std::int64_t value);
+    void setBoolean(int field, bool value);
+    void setDate(int field, const QDate& date);        // invalid date -> blank
+    void setBytes(int field, const QByteArray& bytes); // M, B (binary-safe)
+    void setValue(int field, const QVariant& value);   // null -> blank
+
+    bool isBlank(std::string_view name) const { return isBlank(field(name)); }
+    QString text(std::string_view name) const { return text(field(name)); }
+    double number(std::string_view name) const { return number(field(name)); }
+    std::int64_t integer(std::string_view name) const { return integer(field(name)); }
+    bool boolean(std::string_view name) const { return boolean(field(name)); }
+    QDate date(std::string_view name) const { return date(field(name)); }
+    QByteArray bytes(std::string_view name) const { return bytes(field(name)); }
+    QVariant value(std::string_view name) const { return value(field(name)); }
+    void setBlank(std::string_view name) { setBlank(field(name)); }
+    void setText(std::string_view name, const QString& t) { setText(field(name), t); }
+    void setNumber(std::string_view name, double v) { setNumber(field(name), v); }
+    void setInteger(std::string_view name, std::int64_t v) { setInteger(field(name), v); }
+    void setBoolean(std::string_view name, bool v) { setBoolean(field(name), v); }
+    void setDate(std::string_view name, const QDate& d) { setDate(field(name), d); }
+    void setBytes(std::string_view name, const QByteArray& b) { setBytes(field(name), b); }
+    void setValue(std::string_view name, const QVariant& v) { setValue(field(name), v); }
+
+    // Writes the buffer back to its record (locking it for the write when not locked already).
+    void write();
+    // Appends the buffer as a new record under the header lock; returns its number.
+    int append();
+
+    void markDeleted(int recno);
+    void undelete(int recno);
+    bool isDeleted(int recno) const;
+
+    // Record locks hold against other processes and other Table objects; RecordLocked when taken.
+    void lockRecord(int recno);
+    void unlockRecord(int recno);
+    bool isRecordLockedByMe(int recno) const;
+
+    // Record numbers of all records (deleted ones included) in the order of a tag, built in memory
+    // on first use and rebuilt after a change. Equal keys keep record order.
+    const std::vector<int>& order(std::string_view tag);
+    // Position in order(tag) of the first record whose key is >= key (partial: key is a prefix for
+    // text keys). Returns -1 when the key is past the end.
+    int seek(std::string_view tag, const QVariant& key);
+
+    // Exclusive opens only: change the tag definitions.
+    void addTag(const TagDef& tag);
+    void removeTag(std::string_view tag);
+
+private:
+    struct Impl;
+    friend struct TableAccess;
+    std::unique_ptr<Impl> d;
+};
+
+// The path a table name resolves to in a folder: an existing file matched without regard to case,
+// with ".dbf" added when the name has no extension; folder/name(.dbf) when nothing matches.
+QString resolveTablePath(const QString& folder, const QString& name);
+bool tableExists(const QString& folder, const QString& name);
+
+// Creates (or replaces) a table with its .dbt when it has memo or binary fields, and its tag file.
+// InvalidDefinition for bad names, widths or tag expressions.
+void createTable(const QString& folder, const QString& name, const TableDef& definition);
+// Fields and tags of a table on disk (tag count includes a legacy .mdx tag table).
+TableDef readStructure(const QString& folder, const QString& name);
+// Number of index tags of a table on disk, as the structure check counts them.
+int tagCount(const QString& folder, const QString& name);
+
+// Removes deleted records and unused memo blocks; orders are rebuilt on the next use. Opens the table
+// exclusively (TableBusy when someone has it open). Atomic: a failure at any step leaves the original.
+void packTable(const QString& folder, const QString& name);
+// Copies the table's files (.dbf, .dbt, tags) over another table's; the target is replaced whole.
+void copyTable(const QString& fromFolder, const QString& fromName, const QString& toFolder,
+               const QString& toName);
+// Removes every record; fields and tags stay. Exclusive.
+void emptyTable(const QString& folder, const QString& name);
+// Removes the table's files; nothing happens when it does not exist.
+void deleteTable(const QString& folder, const QString& name);
+
+struct SortKey {
+    int field = 0; // 0-based position in stored order
+    bool descending = false;
+};
+// Reorders the records physically by up to four keys, case-insensitive, equal records keeping their
+// order. Exclusive; atomic like packTable.
+void sortTable(const QString& folder, const QString& name, const std::vector<SortKey>& keys);
+
+// Outcome of comparing a table's structure with its reference.
+enum class StructureDifference {
+    Same = 0,
+    MissingInReference = 2, // a field of the table has no field of that name and logical type
+    MissingInTable = 3,     // a field of the reference has no field of that name and logical type
+    TagCount = 4,           // the numbers of index tags differ
+};
+struct StructureComparison {
+    StructureDifference difference = StructureDifference::Same;
+    std::string fieldName; // the first field that differs, for 2 and 3
+};
+// Field names compared exactly, both directions, then the tag counts (order and widths are ignored).
+// tagCount of each side is the size of its tags vector.
+StructureComparison compareStructures(const TableDef& table, const TableDef& reference);
+
+// For tests: called with a step name at each step of pack, sort and copy; throwing from it simulates
+// a crash at that point. nullptr removes it.
+void setMaintenanceStepHook(std::function<void(std::string_view step)> hook);
+
+} // namespace costrel::dbf

@@ -1,0 +1,498 @@
+// Whole-table operations: create, copy, pack, sort, empty, delete, structure comparison.
+//
+// Operations that replace files write every new file under a temporary name first, then a commit
+// marker listing the renames and removals, then carry them out and remove the marker. A crash before
+// the marker leaves the original files (the temporaries are removed at the next open); a crash after
+// it is finished at the next open. Either way no table is left half old, half new.
+
+#include "platform/dbf/table.h"
+
+#include "platform/dbf/table_impl.h"
+#include "platform/dbf/table_paths.h"
+#include "platform/os/clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace costrel::dbf {
+
+namespace {
+
+std::function<void(std::string_view)>& stepHook()
+{
+    static std::function<void(std::string_view)> hook;
+    return hook;
+}
+
+const QStringList companionExtensions = {memoExtension, tagExtension, legacyIndexExtension};
+
+struct FileAction {
+    QString from; // empty: remove `to`
+    QString to;
+};
+
+void writeMarker(const QString& marker, const std::vector<FileAction>& actions)
+{
+    QByteArray text;
+    for (const FileAction& a : actions)
+        text += (a.from.isEmpty() ? QByteArray("remove\t")
+                                  : "rename\t" + QFileInfo(a.from).fileName().toUtf8() + '\t') +
+                QFileInfo(a.to).fileName().toUtf8() + '\n';
+    const QString temp = temporaryPath(marker);
+    FileHandle f;
+    f.open(temp, FileHandle::Access::ReadWrite, FileHandle::Create::Truncate);
+    f.writeAt(0, text.constData(), text.size());
+    f.sync();
+    f.close();
+    replaceFile(temp, marker);
+    syncFolder(QFileInfo(marker).path());
+}
+
+void carryOut(const std::vector<FileAction>& actions)
+{
+    for (const FileAction& a : actions) {
+        if (a.from.isEmpty())
+            removeFileIfExists(a.to);
+        else if (QFileInfo::exists(a.from))
+            replaceFile(a.from, a.to);
+    }
+}
+
+// Writes the marker (the commit point), carries the actions out and removes the marker.
+void commit(const QString& tablePath, const std::vector<FileAction>& actions)
+{
+    const QString marker = commitMarkerPath(tablePath);
+    maintenanceStep("before commit");
+    writeMarker(marker, actions);
+    maintenanceStep("committed");
+    carryOut(actions);
+    maintenanceStep("files replaced");
+    removeFileIfExists(marker);
+    syncFolder(QFileInfo(tablePath).path());
+}
+
+std::vector<QString> temporaryFiles(const QString& tablePath)
+{
+    std::vector<QString> temps{temporaryPath(tablePath), temporaryPath(commitMarkerPath(tablePath))};
+    for (const QString& ext : companionExtensions)
+        temps.push_back(temporaryPath(companionPath(tablePath, ext)));
+    return temps;
+}
+
+void removeTemporaries(const QString& tablePath)
+{
+    for (const QString& t : temporaryFiles(tablePath)) {
+        try {
+            removeFileIfExists(t);
+        } catch (const DbfError&) {
+        }
+    }
+}
+
+void copyFile(const QString& from, const QString& to)
+{
+    FileHandle in;
+    in.open(from, FileHandle::Access::ReadOnly);
+    FileHandle out;
+    out.open(to, FileHandle::Access::ReadWrite, FileHandle::Create::Truncate);
+    std::vector<char> buffer(1 << 20);
+    std::int64_t offset = 0;
+    for (;;) {
+        const std::int64_t n = in.readSomeAt(offset, buffer.data(), static_cast<std::int64_t>(buffer.size()));
+        if (n == 0)
+            break;
+        out.writeAt(offset, buffer.data(), n);
+        offset += n;
+    }
+    out.sync();
+}
+
+std::vector<FieldDef> normalized(std::vector<FieldDef> fields)
+{
+    for (FieldDef& f : fields) {
+        if (f.width == 0 && f.type == FieldType::Logical)
+            f.width = 1;
+        if (f.width == 0 && f.type == FieldType::Date)
+            f.width = 8;
+        if (f.width == 0 && isMemoType(f.type))
+            f.width = 10;
+    }
+    return fields;
+}
+
+// Opens an existing table exclusively so nobody else uses it while its files are replaced.
+// A file that is not a readable table may be replaced all the same.
+Table claimExisting(const QString& folder, const QString& name)
+{
+    Table t;
+    if (!tableExists(folder, name))
+        return t;
+    try {
+        t.open(folder, name, OpenMode::Exclusive);
+    } catch (const DbfError& e) {
+        if (e.code() == ErrorCode::TableBusy)
+            throw;
+    }
+    return t;
+}
+
+// Writes records (already in their final order) to a new table file with the header of the old one.
+class TableWriter {
+public:
+    TableWriter(const QString& path, const TableAccess::Impl& source, std::uint32_t count)
+    {
+        file_.open(path, FileHandle::Access::ReadWrite, FileHandle::Create::Truncate);
+        std::vector<char> head(static_cast<size_t>(source.header.headerLength));
+        source.file.readAt(0, head.data(), static_cast<std::int64_t>(head.size()));
+        file_.writeAt(0, head.data(), static_cast<std::int64_t>(head.size()));
+        offset_ = source.header.headerLength;
+        count_ = count;
+        counter_ = source.header.changeCounter + 1;
+    }
+    void add(const char* record, int length)
+    {
+        buffer_.append(record, static_cast<size_t>(length));
+        if (buffer_.size() >= (4u << 20))
+            drain();
+    }
+    void finish()
+    {
+        buffer_.push_back(static_cast<char>(header::endOfFile));
+        drain();
+        writeHeaderCounts(file_, count_, os::currentDateTime().date(), counter_);
+        file_.sync();
+        file_.close();
+    }
+
+private:
+    void drain()
+    {
+        file_.writeAt(offset_, buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
+        offset_ += static_cast<std::int64_t>(buffer_.size());
+        buffer_.clear();
+    }
+    FileHandle file_;
+    std::string buffer_;
+    std::int64_t offset_ = 0;
+    std::uint32_t count_ = 0;
+    std::uint32_t counter_ = 0;
+};
+
+} // namespace
+
+void maintenanceStep(std::string_view step)
+{
+    if (stepHook())
+        stepHook()(step);
+}
+
+void setMaintenanceStepHook(std::function<void(std::string_view)> hook)
+{
+    stepHook() = std::move(hook);
+}
+
+void recoverInterruptedCommit(const QString& tablePath)
+{
+    const QString marker = commitMarkerPath(tablePath);
+    bool anything = QFileInfo::exists(marker);
+    for (const QString& t : temporaryFiles(tablePath))
+        anything = anything || QFileInfo::exists(t);
+    if (!anything)
+        return;
+    // Only with the table to ourselves: a temporary may belong to a pack that is still running.
+    FileHandle guard;
+    try {
+        guard.open(tablePath, FileHandle::Access::ReadWrite);
+    } catch (const DbfError&) {
+        return;
+    }
+    if (!guard.lock(locks::open, 1, true, false))
+        return;
+    if (QFileInfo::exists(marker)) {
+        QFile f(marker);
+        if (!f.open(QIODevice::ReadOnly))
+            throw DbfError(ErrorCode::OpenFailed, marker);
+        const QString folder = QFileInfo(tablePath).path();
+        std::vector<FileAction> actions;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.split('\t');
+            if (parts.size() == 2 && parts[0] == "remove")
+                actions.push_back({QString(), QDir(folder).filePath(QString::fromUtf8(parts[1]))});
+            else if (parts.size() == 3 && parts[0] == "rename")
+                actions.push_back({QDir(folder).filePath(QString::fromUtf8(parts[1])),
+                                   QDir(folder).filePath(QString::fromUtf8(parts[2]))});
+        }
+        carryOut(actions);
+        removeFileIfExists(marker);
+    }
+    removeTemporaries(tablePath);
+}
+
+void createTable(const QString& folder, const QString& name, const TableDef& definition)
+{
+    const std::vector<FieldDef> fields = normalized(definition.fields);
+    validateFields(fields);
+    validateTags(definition.tags, fields);
+    if (!QFileInfo(folder).isDir())
+        throw DbfError(ErrorCode::OpenFailed, folder + QStringLiteral(": no such folder"));
+    Table existing = claimExisting(folder, name);
+    const QString path = resolveTablePath(folder, name);
+    std::vector<FileAction> actions;
+    bool memo = false;
+    for (const FieldDef& f : fields)
+        memo = memo || isMemoType(f.type);
+    try {
+        const QString memoPath = companionPath(path, memoExtension);
+        if (memo) {
+            MemoFile::create(temporaryPath(memoPath), QFileInfo(path).completeBaseName());
+            actions.push_back({temporaryPath(memoPath), memoPath});
+        } else {
+            actions.push_back({QString(), memoPath});
+        }
+        const QString tagPath = companionPath(path, tagExtension);
+        writeTagFile(temporaryPath(tagPath), definition.tags);
+        actions.push_back({temporaryPath(tagPath), tagPath});
+        actions.push_back({QString(), companionPath(path, legacyIndexExtension)});
+        QByteArray head = buildTableHeader(fields, 0, os::currentDateTime().date(), 0);
+        head.append(static_cast<char>(header::endOfFile));
+        FileHandle f;
+        f.open(temporaryPath(path), FileHandle::Access::ReadWrite, FileHandle::Create::Truncate);
+        f.writeAt(0, head.constData(), head.size());
+        f.sync();
+        f.close();
+        actions.push_back({temporaryPath(path), path});
+        commit(path, actions);
+    } catch (const DbfError&) {
+        removeTemporaries(path);
+        throw;
+    }
+}
+
+TableDef readStructure(const QString& folder, const QString& name)
+{
+    const QString path = resolveTablePath(folder, name);
+    FileHandle f;
+    f.open(path, FileHandle::Access::ReadOnly);
+    TableDef def;
+    def.fields = readTableHeader(f).fields;
+    const QString tagPath = companionPath(path, tagExtension);
+    const QString mdx = companionPath(path, legacyIndexExtension);
+    if (QFileInfo::exists(tagPath))
+        def.tags = readTagFile(tagPath);
+    else if (QFileInfo::exists(mdx))
+        def.tags = readLegacyIndexTags(mdx);
+    return def;
+}
+
+int tagCount(const QString& folder, const QString& name)
+{
+    return static_cast<int>(readStructure(folder, name).tags.size());
+}
+
+void packTable(const QString& folder, const QString& name)
+{
+    Table table;
+    table.open(folder, name, OpenMode::Exclusive);
+    TableAccess::Impl& t = TableAccess::impl(table);
+    t.flushAppends();
+    const QString path = t.path;
+    try {
+        maintenanceStep("begin");
+        int kept = 0;
+        t.scan([&](int, const char* rec) { kept += rec[0] != '*'; });
+        std::vector<int> memoFields;
+        for (size_t i = 0; i < t.header.fields.size(); ++i)
+            if (isMemoType(t.header.fields[i].type))
+                memoFields.push_back(static_cast<int>(i));
+        std::vector<FileAction> actions;
+        MemoFile newMemo;
+        if (t.memo.isOpen()) {
+            const QString memoPath = t.memo.file().path();
+            MemoFile::create(temporaryPath(memoPath), QFileInfo(path).completeBaseName());
+            newMemo.open(temporaryPath(memoPath), FileHandle::Access::ReadWrite);
+            actions.push_back({temporaryPath(memoPath), memoPath});
+        }
+        TableWriter writer(temporaryPath(path), t, static_cast<std::uint32_t>(kept));
+        std::string copy;
+        int written = 0;
+        t.scan([&](int, const char* rec) {
+            if (rec[0] == '*')
+                return;
+            if (newMemo.isOpen() && !memoFields.empty()) {
+                copy.assign(rec, static_cast<size_t>(t.header.recordLength));
+                for (int fi : memoFields) {
+                    char* p = copy.data() + t.header.offsets[fi];
+                    std::string_view s(p, 10);
+                    const auto b = s.find_first_not_of(' ');
+                    std::uint32_t block = 0;
+                    if (b != std::string_view::npos)
+                        block = static_cast<std::uint32_t>(
+                            QByteArray(p + b, static_cast<qsizetype>(10 - b)).trimmed().toUInt());
+                    if (block == 0)
+                        continue;
+                    const std::string digits = std::to_string(newMemo.append(t.memo.read(block)));
+                    std::memset(p, ' ', 10);
+                    std::memcpy(p + 10 - digits.size(), digits.data(), digits.size());
+                }
+                writer.add(copy.data(), t.header.recordLength);
+            } else {
+                writer.add(rec, t.header.recordLength);
+            }
+            if (++written % 100000 == 0)
+                maintenanceStep("copying");
+        });
+        writer.finish();
+        if (newMemo.isOpen()) {
+            newMemo.sync();
+            newMemo.close();
+        }
+        maintenanceStep("written");
+        actions.push_back({temporaryPath(path), path});
+        t.memo.close();
+        commit(path, actions);
+    } catch (const DbfError&) {
+        removeTemporaries(path);
+        throw;
+    }
+}
+
+void sortTable(const QString& folder, const QString& name, const std::vector<SortKey>& keys)
+{
+    if (keys.size() > 4)
+        throw DbfError(ErrorCode::InvalidDefinition, QStringLiteral("at most four sort fields"));
+    Table table;
+    table.open(folder, name, OpenMode::Exclusive);
+    TableAccess::Impl& t = TableAccess::impl(table);
+    t.flushAppends();
+    int keyWidth = 0;
+    for (const SortKey& k : keys) {
+        if (k.field < 0 || k.field >= static_cast<int>(t.header.fields.size()))
+            throw DbfError(ErrorCode::FieldNotFound, QStringLiteral("sort field %1").arg(k.field + 1));
+        if (isMemoType(t.header.fields[k.field].type))
+            throw DbfError(ErrorCode::InvalidDefinition, QStringLiteral("cannot sort on a memo field"));
+        keyWidth += sortKeyWidth(t.header.fields[k.field]);
+    }
+    if (keys.empty() || t.header.recordCount < 2)
+        return;
+    const QString path = t.path;
+    try {
+        maintenanceStep("begin");
+        const int count = static_cast<int>(t.header.recordCount);
+        const int len = t.header.recordLength;
+        std::string records;
+        records.reserve(static_cast<size_t>(count) * len);
+        std::string keyBytes;
+        keyBytes.reserve(static_cast<size_t>(count) * keyWidth);
+        t.scan([&](int, const char* rec) {
+            records.append(rec, static_cast<size_t>(len));
+            for (const SortKey& k : keys)
+                appendSortKey(keyBytes, rec + t.header.offsets[k.field], t.header.fields[k.field], true,
+                              k.descending);
+        });
+        const std::vector<int> order = sortByKeys(keyBytes, keyWidth, count);
+        TableWriter writer(temporaryPath(path), t, static_cast<std::uint32_t>(count));
+        for (int r : order)
+            writer.add(records.data() + std::int64_t(r - 1) * len, len);
+        writer.finish();
+        maintenanceStep("written");
+        commit(path, {{temporaryPath(path), path}});
+    } catch (const DbfError&) {
+        removeTemporaries(path);
+        throw;
+    }
+}
+
+void copyTable(const QString& fromFolder, const QString& fromName, const QString& toFolder,
+               const QString& toName)
+{
+    Table source;
+    source.open(fromFolder, fromName, OpenMode::Shared);
+    TableAccess::Impl& s = TableAccess::impl(source);
+    const QString to = resolveTablePath(toFolder, toName);
+    if (QFileInfo(to).exists() && QFileInfo(to).canonicalFilePath() == QFileInfo(s.path).canonicalFilePath())
+        return;
+    Table target = claimExisting(toFolder, toName);
+    // Appends by others wait until the copy is complete, so the copy is one consistent state.
+    s.lockHeader();
+    try {
+        std::vector<FileAction> actions;
+        for (const QString& ext : companionExtensions) {
+            const QString from = companionPath(s.path, ext);
+            const QString dest = companionPath(to, ext);
+            if (QFileInfo::exists(from)) {
+                copyFile(from, temporaryPath(dest));
+                actions.push_back({temporaryPath(dest), dest});
+            } else {
+                actions.push_back({QString(), dest});
+            }
+        }
+        copyFile(s.path, temporaryPath(to));
+        actions.push_back({temporaryPath(to), to});
+        maintenanceStep("written");
+        target.close();
+        commit(to, actions);
+    } catch (const DbfError&) {
+        s.unlockHeader();
+        removeTemporaries(to);
+        throw;
+    }
+    s.unlockHeader();
+}
+
+void emptyTable(const QString& folder, const QString& name)
+{
+    Table table;
+    table.open(folder, name, OpenMode::Exclusive);
+    TableAccess::Impl& t = TableAccess::impl(table);
+    t.pendingAppends.clear();
+    t.file.truncate(t.header.headerLength);
+    const char eof = static_cast<char>(header::endOfFile);
+    t.file.writeAt(t.header.headerLength, &eof, 1);
+    t.header.recordCount = 0;
+    t.flushedCount = 0;
+    ++t.header.changeCounter;
+    t.header.lastUpdate = os::currentDateTime().date();
+    writeHeaderCounts(t.file, 0, t.header.lastUpdate, t.header.changeCounter);
+    t.headerDirty = false;
+    if (t.memo.isOpen()) {
+        const QString memoPath = t.memo.file().path();
+        t.memo.close();
+        MemoFile::create(memoPath, QFileInfo(t.path).completeBaseName());
+    }
+}
+
+void deleteTable(const QString& folder, const QString& name)
+{
+    if (!tableExists(folder, name))
+        return;
+    Table existing = claimExisting(folder, name);
+    const QString path = resolveTablePath(folder, name);
+    for (const QString& ext : companionExtensions)
+        removeFileIfExists(companionPath(path, ext));
+    existing.close();
+    removeFileIfExists(path);
+}
+
+StructureComparison compareStructures(const TableDef& table, const TableDef& reference)
+{
+    auto hasField = [](const TableDef& def, const FieldDef& f) {
+        for (const FieldDef& g : def.fields)
+            if (g.name == f.name && logicalTypeOf(g) == logicalTypeOf(f))
+                return true;
+        return false;
+    };
+    for (const FieldDef& f : table.fields)
+        if (!hasField(reference, f))
+            return {StructureDifference::MissingInReference, f.name};
+    for (const FieldDef& f : reference.fields)
+        if (!hasField(table, f))
+            return {StructureDifference::MissingInTable, f.name};
+    if (table.tags.size() != reference.tags.size())
+        return {StructureDifference::TagCount, {}};
+    return {};
+}
+
+} // namespace costrel::dbf

@@ -1,0 +1,133 @@
+#pragma once
+
+// Internals shared by the files of the table engine; not for use outside src/platform/dbf.
+
+#include "platform/dbf/file_handle.h"
+#include "platform/dbf/memo_file.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/table_header.h"
+#include "platform/dbf/tag_file.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace costrel::dbf {
+
+// Lock bytes lie far beyond any table's end so they never cover data (readers need no locks).
+namespace locks {
+constexpr std::int64_t base = std::int64_t(1) << 40;
+constexpr std::int64_t open = base;       // shared open: read lock; exclusive open: write lock
+constexpr std::int64_t header = base + 1; // appends, counter updates, count repair
+constexpr std::int64_t record(int recno)
+{
+    return base + 16 + recno;
+}
+} // namespace locks
+
+// A memo or binary value set in the buffer and not yet written to the .dbt.
+struct PendingMemo {
+    bool set = false;
+    bool blank = false;
+    QByteArray data;
+};
+
+struct TagOrder {
+    bool built = false;
+    int keyWidth = 0;
+    std::string keys;        // keyWidth bytes per record, in record order
+    std::vector<int> recnos; // record numbers in key order
+};
+
+// Width of a field's sort key; keys compare with memcmp.
+int sortKeyWidth(const FieldDef& field);
+// Appends a field's sort key: text (upper-cased when asked) as stored, numbers as order-preserving
+// bytes with blank lowest, dates as yyyymmdd, logicals blank < false < true. Descending keys are
+// stored inverted so that one ascending comparison serves both directions.
+void appendSortKey(std::string& out, const char* fieldBytes, const FieldDef& field, bool upper,
+                   bool descending);
+// Record order by keys of keyWidth bytes each (ties keep record order); returns 1-based numbers.
+std::vector<int> sortByKeys(const std::string& keys, int keyWidth, int count);
+
+struct Table::Impl {
+    QString path;
+    OpenMode mode = OpenMode::Shared;
+    FileHandle file;
+    MemoFile memo;
+    TableHeader header; // recordCount and changeCounter are kept current
+    std::vector<TagDef> tags;
+    bool legacyTags = false;
+    QString tagPath;
+
+    std::string record; // the buffer
+    int recno = 0;
+    std::vector<PendingMemo> pendingMemo;
+
+    std::vector<char> cache; // read-ahead of whole records
+    int cacheFirst = 0;
+    int cacheCount = 0;
+
+    std::string pendingAppends; // exclusive opens: appended records not yet written
+    int flushedCount = 0;
+    bool headerDirty = false;
+
+    std::map<QString, TagOrder> orders; // by upper-case tag name
+    std::set<int> lockedRecords;
+
+    void requireOpen() const;
+    void checkField(int field) const;
+    const char* fieldBytes(int field) const { return record.data() + header.offsets[field]; }
+    char* fieldBytes(int field) { return record.data() + header.offsets[field]; }
+    std::int64_t recordOffset(int r) const
+    {
+        return header.headerLength + std::int64_t(r - 1) * header.recordLength;
+    }
+
+    // Bytes of record r (1..recordCount) from the pending appends or the read-ahead cache.
+    const char* recordBytes(int r);
+    void dropCache() { cacheCount = 0; }
+    void invalidateOrders();
+    // Calls f(recno, bytes) for every record in file order, reading in large chunks.
+    template <class F> void scan(F&& f);
+
+    void lockHeader();
+    void unlockHeader();
+    // Re-reads count and counter from the file; under the header lock when writing.
+    void readCountAndCounter();
+    // Trusts complete records when the header count disagrees with the file size.
+    void repairCount();
+    // Records a change: counter + 1 and today's date in the header (shared: written now).
+    void noteChange();
+    void flushAppends();
+    void writeMemos();
+    void writeRecordBytes(int r, const char* bytes, std::int64_t n, int offsetInRecord);
+    QByteArray readMemo(int field) const;
+};
+
+template <class F> void Table::Impl::scan(F&& f)
+{
+    const int len = header.recordLength;
+    const int perChunk = std::max(1, (1 << 20) / len);
+    std::vector<char> chunk(static_cast<size_t>(perChunk) * len);
+    const int onDisk = flushedCount;
+    for (int first = 1; first <= onDisk; first += perChunk) {
+        const int n = std::min(perChunk, onDisk - first + 1);
+        file.readAt(recordOffset(first), chunk.data(), std::int64_t(n) * len);
+        for (int i = 0; i < n; ++i)
+            f(first + i, chunk.data() + std::int64_t(i) * len);
+    }
+    for (int r = onDisk + 1; r <= static_cast<int>(header.recordCount); ++r)
+        f(r, pendingAppends.data() + std::int64_t(r - onDisk - 1) * len);
+}
+
+struct TableAccess {
+    using Impl = Table::Impl;
+    static Table::Impl& impl(Table& table) { return *table.d; }
+};
+
+// Finishes or rolls back a pack or sort that was interrupted (temporary files, commit marker).
+void recoverInterruptedCommit(const QString& tablePath);
+// Runs the step hook installed for tests.
+void maintenanceStep(std::string_view step);
+
+} // namespace costrel::dbf

@@ -1,0 +1,238 @@
+// Index tags: orders of record numbers built in memory from the tag definitions.
+
+#include "platform/dbf/codepage.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/table_impl.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace costrel::dbf {
+
+namespace {
+
+QString upperName(std::string_view name)
+{
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toUpper();
+}
+
+void appendNumberKey(std::string& out, bool blank, double v)
+{
+    std::uint64_t bits = 0;
+    if (blank) {
+        bits = 0; // below every number's key
+    } else {
+        if (v == 0)
+            v = 0; // -0 sorts with 0
+        std::memcpy(&bits, &v, 8);
+        bits = (bits & 0x8000000000000000ull) ? ~bits : (bits | 0x8000000000000000ull);
+        if (bits == 0)
+            bits = 1;
+    }
+    for (int i = 7; i >= 0; --i)
+        out.push_back(static_cast<char>(bits >> (8 * i)));
+}
+
+std::uint64_t prefixOf(const unsigned char* p, int width)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v = (v << 8) | (i < width ? p[i] : 0);
+    return v;
+}
+
+} // namespace
+
+int sortKeyWidth(const FieldDef& field)
+{
+    switch (field.type) {
+    case FieldType::Numeric:
+        return 8;
+    case FieldType::Logical:
+        return 1;
+    default:
+        return field.width;
+    }
+}
+
+void appendSortKey(std::string& out, const char* p, const FieldDef& field, bool upper, bool descending)
+{
+    const size_t start = out.size();
+    switch (field.type) {
+    case FieldType::Numeric: {
+        int b = 0, e = field.width;
+        while (b < e && (p[b] == ' ' || p[b] == '\0'))
+            ++b;
+        while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0'))
+            --e;
+        double v = 0;
+        const char* first = p + b;
+        if (first < p + e && *first == '+')
+            ++first;
+        const bool blank = b == e;
+        const bool ok = std::from_chars(first, p + e, v).ec == std::errc() && std::isfinite(v);
+        appendNumberKey(out, blank, ok ? v : 0.0);
+        break;
+    }
+    case FieldType::Logical: {
+        const char c = p[0];
+        const bool t = c == 'T' || c == 't' || c == 'Y' || c == 'y';
+        const bool f = c == 'F' || c == 'f' || c == 'N' || c == 'n';
+        out.push_back(t ? 2 : (f ? 1 : 0));
+        break;
+    }
+    default:
+        out.append(p, static_cast<size_t>(field.width));
+        if (upper)
+            for (size_t i = start; i < out.size(); ++i)
+                out[i] = static_cast<char>(upperCp1252(static_cast<unsigned char>(out[i])));
+        break;
+    }
+    if (descending)
+        for (size_t i = start; i < out.size(); ++i)
+            out[i] = static_cast<char>(~static_cast<unsigned char>(out[i]));
+}
+
+std::vector<int> sortByKeys(const std::string& keys, int keyWidth, int count)
+{
+    struct Entry {
+        std::uint64_t prefix;
+        int index;
+    };
+    std::vector<Entry> entries(static_cast<size_t>(count));
+    const auto* base = reinterpret_cast<const unsigned char*>(keys.data());
+    for (int i = 0; i < count; ++i)
+        entries[i] = Entry{prefixOf(base + std::int64_t(i) * keyWidth, keyWidth), i};
+    const int rest = std::max(0, keyWidth - 8);
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (rest > 0) {
+            const int c = std::memcmp(base + std::int64_t(a.index) * keyWidth + 8,
+                                      base + std::int64_t(b.index) * keyWidth + 8, static_cast<size_t>(rest));
+            if (c != 0)
+                return c < 0;
+        }
+        return a.index < b.index;
+    });
+    std::vector<int> recnos(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        recnos[i] = entries[i].index + 1;
+    return recnos;
+}
+
+const std::vector<int>& Table::order(std::string_view tag)
+{
+    d->requireOpen();
+    refresh();
+    const QString name = upperName(tag);
+    const TagDef* def = nullptr;
+    for (const TagDef& t : d->tags)
+        if (upperName(t.name) == name)
+            def = &t;
+    if (!def)
+        throw DbfError(ErrorCode::TagNotFound, name + QStringLiteral(" of ") + d->path);
+    TagOrder& o = d->orders[name];
+    if (o.built)
+        return o.recnos;
+    const TagExpression e = parseTagExpression(def->expression, d->header.fields);
+    const FieldDef& f = d->header.fields[e.field];
+    const int offset = d->header.offsets[e.field];
+    const bool descending = def->descending;
+    const int count = static_cast<int>(d->header.recordCount);
+    o.keyWidth = sortKeyWidth(f);
+    o.keys.clear();
+    o.keys.reserve(static_cast<size_t>(count) * o.keyWidth);
+    d->scan([&](int, const char* rec) { appendSortKey(o.keys, rec + offset, f, e.upper, descending); });
+    o.recnos = sortByKeys(o.keys, o.keyWidth, count);
+    o.built = true;
+    return o.recnos;
+}
+
+int Table::seek(std::string_view tag, const QVariant& key)
+{
+    const std::vector<int>& recnos = order(tag);
+    const QString name = upperName(tag);
+    const TagDef* def = nullptr;
+    for (const TagDef& t : d->tags)
+        if (upperName(t.name) == name)
+            def = &t;
+    const TagExpression e = parseTagExpression(def->expression, d->header.fields);
+    const FieldDef& f = d->header.fields[e.field];
+    const TagOrder& o = d->orders[name];
+
+    std::string search;
+    size_t length = static_cast<size_t>(o.keyWidth);
+    if (f.type == FieldType::Character) {
+        QByteArray bytes = toCp1252(key.toString());
+        if (bytes.size() > f.width)
+            bytes.truncate(f.width);
+        search.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
+        length = search.size();
+        if (e.upper)
+            for (char& c : search)
+                c = static_cast<char>(upperCp1252(static_cast<unsigned char>(c)));
+        if (def->descending)
+            for (char& c : search)
+                c = static_cast<char>(~static_cast<unsigned char>(c));
+    } else {
+        std::string field(static_cast<size_t>(f.width), ' ');
+        if (f.type == FieldType::Numeric && !key.isNull()) {
+            char buf[64];
+            auto r = std::to_chars(buf, buf + sizeof buf, key.toDouble());
+            field.assign(buf, r.ptr);
+            field.resize(std::max<size_t>(field.size(), static_cast<size_t>(f.width)), ' ');
+            FieldDef wide = f;
+            wide.width = static_cast<int>(field.size());
+            appendSortKey(search, field.data(), wide, false, def->descending);
+        } else if (f.type == FieldType::Date && key.toDate().isValid()) {
+            const QByteArray s = key.toDate().toString(QStringLiteral("yyyyMMdd")).toLatin1();
+            appendSortKey(search, s.constData(), f, false, def->descending);
+        } else if (f.type == FieldType::Logical && !key.isNull()) {
+            const char c = key.toBool() ? 'T' : 'F';
+            appendSortKey(search, &c, f, false, def->descending);
+        } else {
+            appendSortKey(search, field.data(), f, false, def->descending);
+        }
+    }
+    auto it = std::lower_bound(recnos.begin(), recnos.end(), search, [&](int r, const std::string& s) {
+        const char* k = o.keys.data() + std::int64_t(r - 1) * o.keyWidth;
+        return std::memcmp(k, s.data(), length) < 0;
+    });
+    return it == recnos.end() ? -1 : static_cast<int>(it - recnos.begin());
+}
+
+void Table::addTag(const TagDef& tag)
+{
+    d->requireOpen();
+    if (d->mode != OpenMode::Exclusive)
+        throw DbfError(ErrorCode::NeedsExclusive, d->path);
+    std::vector<TagDef> tags = d->legacyTags ? std::vector<TagDef>{} : d->tags;
+    tags.push_back(tag);
+    validateTags(tags, d->header.fields);
+    writeTagFile(d->tagPath, tags);
+    d->tags = tags;
+    d->legacyTags = false;
+}
+
+void Table::removeTag(std::string_view tag)
+{
+    d->requireOpen();
+    if (d->mode != OpenMode::Exclusive)
+        throw DbfError(ErrorCode::NeedsExclusive, d->path);
+    const QString name = upperName(tag);
+    std::vector<TagDef> tags = d->tags;
+    auto it =
+        std::find_if(tags.begin(), tags.end(), [&](const TagDef& t) { return upperName(t.name) == name; });
+    if (it == tags.end())
+        throw DbfError(ErrorCode::TagNotFound, name);
+    tags.erase(it);
+    writeTagFile(d->tagPath, tags);
+    d->tags = tags;
+    d->legacyTags = false;
+    d->orders.erase(name);
+}
+
+} // namespace costrel::dbf

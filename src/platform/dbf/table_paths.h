@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace costrel::dbf {
+
+// Extensions of a table's files.
+inline const QString memoExtension = QStringLiteral("dbt");
+inline const QString tagExtension = QStringLiteral("ctg");
+inline const QString legacyIndexExtension = QStringLiteral("mdx");
+
+// An existing file of the folder whose name equals name without regard to case; empty when none.
+QString findFileNoCase(const QString& folder, const QString& name);
+// The companion file of a table (same base name, another extension), found without regard to case;
+// when none exists, the name it gets: the extension in the case of the table's own extension.
+QString companionPath(const QString& tablePath, const QString& extension);
+// Temporary and commit-marker names used by pack, sort and copy.
+QString temporaryPath(const QString& path);
+QString commitMarkerPath(const QString& tablePath);
+
+} // namespace costrel::dbf

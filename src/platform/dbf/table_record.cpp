@@ -1,0 +1,602 @@
+// The record buffer of Table: reading and writing field values, append, delete, record locks.
+
+#include "platform/dbf/codepage.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/table_impl.h"
+#include "platform/os/clock.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace costrel::dbf {
+
+namespace {
+
+constexpr size_t appendFlushBytes = 8 * 1024 * 1024;
+
+std::string_view trimmed(const char* p, int width)
+{
+    int b = 0, e = width;
+    while (b < e && (p[b] == ' ' || p[b] == '\0'))
+        ++b;
+    while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0'))
+        --e;
+    return {p + b, static_cast<size_t>(e - b)};
+}
+
+std::string_view trimmedRight(const char* p, int width)
+{
+    int e = width;
+    while (e > 0 && (p[e - 1] == ' ' || p[e - 1] == '\0'))
+        --e;
+    return {p, static_cast<size_t>(e)};
+}
+
+// Digits with an optional sign and point: exact when the digits fit a double's mantissa, because one
+// division of two exact values is correctly rounded.
+bool parseSimpleNumber(std::string_view s, double& out)
+{
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        negative = s[i++] == '-';
+    std::uint64_t m = 0;
+    int digits = 0, fraction = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15)
+                return false;
+            m = m * 10 + static_cast<unsigned>(c - '0');
+            fraction += point;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    const double v = fraction ? static_cast<double>(m) / powers[fraction] : static_cast<double>(m);
+    out = negative ? -v : v;
+    return true;
+}
+
+double parseNumber(std::string_view s)
+{
+    double fast = 0;
+    if (parseSimpleNumber(s, fast))
+        return fast;
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    double v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && std::isfinite(v) ? v : 0.0;
+}
+
+int digit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : -1;
+}
+
+QString label(const FieldDef& f)
+{
+    return QString::fromStdString(f.name);
+}
+
+[[noreturn]] void wrongType(const FieldDef& f)
+{
+    throw DbfError(ErrorCode::ValueOutOfRange, QStringLiteral("%1: wrong type of value").arg(label(f)));
+}
+
+void putRightAligned(char* dest, int width, const char* text, int length)
+{
+    std::memset(dest, ' ', static_cast<size_t>(width - length));
+    std::memcpy(dest + width - length, text, static_cast<size_t>(length));
+}
+
+} // namespace
+
+void Table::read(int recno)
+{
+    d->requireOpen();
+    if (recno > static_cast<int>(d->header.recordCount))
+        refresh();
+    const char* bytes = d->recordBytes(recno);
+    std::memcpy(d->record.data(), bytes, d->record.size());
+    d->recno = recno;
+    for (auto& m : d->pendingMemo)
+        m = PendingMemo{};
+}
+
+void Table::clearBuffer()
+{
+    d->requireOpen();
+    std::fill(d->record.begin(), d->record.end(), ' ');
+    d->recno = 0;
+    for (auto& m : d->pendingMemo)
+        m = PendingMemo{};
+}
+
+int Table::recno() const
+{
+    return d->recno;
+}
+bool Table::isDeleted() const
+{
+    return !d->record.empty() && d->record[0] == '*';
+}
+
+bool Table::isBlank(int field) const
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    if (isMemoType(f.type) && d->pendingMemo[field].set)
+        return d->pendingMemo[field].blank;
+    const std::string_view s = trimmed(d->fieldBytes(field), f.width);
+    switch (f.type) {
+    case FieldType::Logical:
+        return s.empty() || s == "?";
+    case FieldType::Memo:
+    case FieldType::Binary:
+        return s.empty() || s.find_first_not_of('0') == std::string_view::npos;
+    default:
+        return s.empty();
+    }
+}
+
+void Table::readText(int field, QString& into) const
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    if (f.type == FieldType::Character)
+        fromCp1252(trimmedRight(d->fieldBytes(field), f.width), into);
+    else
+        into = text(field);
+}
+
+QString Table::text(int field) const
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    switch (f.type) {
+    case FieldType::Character:
+        return fromCp1252(trimmedRight(d->fieldBytes(field), f.width));
+    case FieldType::Memo:
+    case FieldType::Binary: {
+        const QByteArray b = bytes(field);
+        return fromCp1252(std::string_view(b.constData(), static_cast<size_t>(b.size())));
+    }
+    case FieldType::Date: {
+        const QDate dt = date(field);
+        return dt.isValid() ? dt.toString(Qt::ISODate) : QString();
+    }
+    case FieldType::Logical:
+        return isBlank(field) ? QString() : (boolean(field) ? QStringLiteral("T") : QStringLiteral("F"));
+    case FieldType::Numeric:
+        break;
+    }
+    return fromCp1252(trimmed(d->fieldBytes(field), f.width));
+}
+
+double Table::number(int field) const
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    if (f.type != FieldType::Numeric)
+        wrongType(f);
+    return parseNumber(trimmed(d->fieldBytes(field), f.width));
+}
+
+std::int64_t Table::integer(int field) const
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    if (f.type != FieldType::Numeric)
+        wrongType(f);
+    std::string_view s = trimmed(d->fieldBytes(field), f.width);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    std::int64_t v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec == std::errc() && r.ptr == s.data() + s.size())
+        return v;
+    const double x = parseNumber(s);
+    return std::fabs(x) < 9.2e18 ? std::llround(x) : 0;
+}
+
+bool Table::boolean(int field) const
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    if (f.type != FieldType::Logical)
+        wrongType(f);
+    const char c = d->fieldBytes(field)[0];
+    return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+QDate Table::date(int field) const
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    if (f.type != FieldType::Date)
+        wrongType(f);
+    const char* p = d->fieldBytes(field);
+    int v[8];
+    for (int i = 0; i < 8; ++i)
+        if ((v[i] = digit(p[i])) < 0)
+            return {};
+    return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+}
+
+QByteArray Table::bytes(int field) const
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    if (isMemoType(f.type)) {
+        const PendingMemo& m = d->pendingMemo[field];
+        if (m.set)
+            return m.blank ? QByteArray() : m.data;
+        return d->readMemo(field);
+    }
+    const std::string_view s = trimmedRight(d->fieldBytes(field), f.width);
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QVariant Table::value(int field) const
+{
+    d->checkField(field);
+    if (isBlank(field))
+        return {};
+    const FieldDef& f = d->header.fields[field];
+    switch (f.type) {
+    case FieldType::Character:
+    case FieldType::Memo:
+        return text(field);
+    case FieldType::Numeric:
+        if (logicalTypeOf(f) == LogicalType::Float)
+            return number(field);
+        return QVariant::fromValue<qlonglong>(integer(field));
+    case FieldType::Logical:
+        return boolean(field);
+    case FieldType::Date:
+        return date(field);
+    case FieldType::Binary:
+        return bytes(field);
+    }
+    return {};
+}
+
+// ---- Setting values -----------------------------------------------------------------------
+
+void Table::setBlank(int field)
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    if (isMemoType(f.type)) {
+        d->pendingMemo[field] = PendingMemo{true, true, {}};
+        return;
+    }
+    std::memset(d->fieldBytes(field), ' ', static_cast<size_t>(f.width));
+}
+
+void Table::setText(int field, const QString& text)
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    switch (f.type) {
+    case FieldType::Character:
+        setBytes(field, toCp1252(text));
+        return;
+    case FieldType::Memo:
+    case FieldType::Binary:
+        setBytes(field, toCp1252(text));
+        return;
+    case FieldType::Numeric: {
+        const QString t = text.trimmed();
+        if (t.isEmpty())
+            return setBlank(field);
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        if (!ok)
+            throw DbfError(ErrorCode::ValueOutOfRange, QStringLiteral("%1: \"%2\"").arg(label(f), text));
+        return setNumber(field, v);
+    }
+    case FieldType::Logical: {
+        const QString t = text.trimmed().toUpper();
+        if (t.isEmpty())
+            return setBlank(field);
+        return setBoolean(field,
+                          t == QLatin1String("T") || t == QLatin1String("Y") || t == QLatin1String("TRUE"));
+    }
+    case FieldType::Date: {
+        if (text.trimmed().isEmpty())
+            return setBlank(field);
+        const QDate dt = QDate::fromString(text.trimmed(), Qt::ISODate);
+        if (!dt.isValid())
+            throw DbfError(ErrorCode::ValueOutOfRange, QStringLiteral("%1: \"%2\"").arg(label(f), text));
+        return setDate(field, dt);
+    }
+    }
+}
+
+void Table::setNumber(int field, double value)
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    if (f.type != FieldType::Numeric)
+        wrongType(f);
+    if (!std::isfinite(value))
+        throw DbfError(ErrorCode::ValueOutOfRange, QStringLiteral("%1: not a number").arg(label(f)));
+    if (f.decimals == 0 && std::fabs(value) < 9.0e18)
+        return setInteger(field, std::llround(value));
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, f.decimals);
+    const int n = r.ec == std::errc() ? static_cast<int>(r.ptr - buf) : 64;
+    if (n > f.width)
+        throw DbfError(ErrorCode::ValueOutOfRange, QStringLiteral("%1: %2 does not fit N(%3,%4)")
+                                                       .arg(label(f))
+                                                       .arg(value)
+                                                       .arg(f.width)
+                                                       .arg(f.decimals));
+    putRightAligned(d->fieldBytes(field), f.width, buf, n);
+}
+
+void Table::setInteger(int field, std::int64_t value)
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    if (f.type != FieldType::Numeric)
+        wrongType(f);
+    char buf[48];
+    char* end = std::to_chars(buf, buf + 24, value).ptr;
+    if (f.decimals > 0) {
+        *end++ = '.';
+        std::memset(end, '0', static_cast<size_t>(f.decimals));
+        end += f.decimals;
+    }
+    const int n = static_cast<int>(end - buf);
+    if (n > f.width)
+        throw DbfError(ErrorCode::ValueOutOfRange, QStringLiteral("%1: %2 does not fit N(%3,%4)")
+                                                       .arg(label(f))
+                                                       .arg(value)
+                                                       .arg(f.width)
+                                                       .arg(f.decimals));
+    putRightAligned(d->fieldBytes(field), f.width, buf, n);
+}
+
+void Table::setBoolean(int field, bool value)
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    if (f.type != FieldType::Logical)
+        wrongType(f);
+    d->fieldBytes(field)[0] = value ? 'T' : 'F';
+}
+
+void Table::setDate(int field, const QDate& date)
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    if (f.type != FieldType::Date)
+        wrongType(f);
+    if (!date.isValid())
+        return setBlank(field);
+    if (date.year() < 1 || date.year() > 9999)
+        throw DbfError(ErrorCode::ValueOutOfRange,
+                       QStringLiteral("%1: year %2").arg(label(f)).arg(date.year()));
+    char* p = d->fieldBytes(field);
+    int y = date.year(), m = date.month(), dd = date.day();
+    const int v[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, dd / 10, dd % 10};
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<char>('0' + v[i]);
+}
+
+void Table::setBytes(int field, const QByteArray& bytes)
+{
+    d->checkField(field);
+    const FieldDef& f = d->header.fields[field];
+    if (isMemoType(f.type)) {
+        d->pendingMemo[field] = PendingMemo{true, false, bytes};
+        return;
+    }
+    if (f.type != FieldType::Character)
+        wrongType(f);
+    qsizetype n = bytes.size();
+    while (n > f.width && bytes[n - 1] == ' ')
+        --n;
+    if (n > f.width)
+        throw DbfError(
+            ErrorCode::ValueOutOfRange,
+            QStringLiteral("%1: %2 characters do not fit C(%3)").arg(label(f)).arg(n).arg(f.width));
+    char* p = d->fieldBytes(field);
+    std::memcpy(p, bytes.constData(), static_cast<size_t>(n));
+    std::memset(p + n, ' ', static_cast<size_t>(f.width - n));
+}
+
+void Table::setValue(int field, const QVariant& value)
+{
+    d->checkField(field);
+    if (value.isNull() || !value.isValid())
+        return setBlank(field);
+    const FieldDef& f = d->header.fields[field];
+    switch (f.type) {
+    case FieldType::Character:
+    case FieldType::Memo:
+        return value.typeId() == QMetaType::QByteArray ? setBytes(field, value.toByteArray())
+                                                       : setText(field, value.toString());
+    case FieldType::Binary:
+        return setBytes(field, value.toByteArray());
+    case FieldType::Numeric: {
+        const int id = value.typeId();
+        if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt ||
+            id == QMetaType::Short || id == QMetaType::ULongLong)
+            return setInteger(field, value.toLongLong());
+        if (id == QMetaType::QString)
+            return setText(field, value.toString());
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        if (!ok)
+            wrongType(f);
+        return setNumber(field, v);
+    }
+    case FieldType::Logical:
+        return value.typeId() == QMetaType::QString ? setText(field, value.toString())
+                                                    : setBoolean(field, value.toBool());
+    case FieldType::Date:
+        if (value.typeId() == QMetaType::QString)
+            return setText(field, value.toString());
+        return setDate(field, value.toDate());
+    }
+}
+
+// ---- Writing records ----------------------------------------------------------------------
+
+void Table::write()
+{
+    d->requireOpen();
+    if (d->recno < 1)
+        throw DbfError(ErrorCode::RecordOutOfRange, QStringLiteral("no record to write in %1").arg(d->path));
+    if (!d->file.writable())
+        throw DbfError(ErrorCode::WriteFailed, d->path + QStringLiteral(": read only"));
+    const int r = d->recno;
+    const bool takeLock = d->mode == OpenMode::Shared && !d->lockedRecords.count(r);
+    if (takeLock && !d->file.lock(locks::record(r), 1, true, false))
+        throw DbfError(ErrorCode::RecordLocked, QStringLiteral("record %1 of %2").arg(r).arg(d->path));
+    try {
+        d->writeMemos();
+        d->writeRecordBytes(r, d->record.data(), static_cast<std::int64_t>(d->record.size()), 0);
+    } catch (...) {
+        if (takeLock)
+            d->file.unlock(locks::record(r), 1);
+        throw;
+    }
+    if (takeLock)
+        d->file.unlock(locks::record(r), 1);
+}
+
+int Table::append()
+{
+    d->requireOpen();
+    if (!d->file.writable())
+        throw DbfError(ErrorCode::WriteFailed, d->path + QStringLiteral(": read only"));
+    Impl& t = *d;
+    t.record[0] = ' ';
+    t.writeMemos();
+    if (t.mode == OpenMode::Exclusive) {
+        if (t.header.recordCount >= 0x7FFFFFFEu)
+            throw DbfError(ErrorCode::ValueOutOfRange, t.path + QStringLiteral(": too many records"));
+        t.pendingAppends.append(t.record);
+        ++t.header.recordCount;
+        t.recno = static_cast<int>(t.header.recordCount);
+        ++t.header.changeCounter;
+        t.headerDirty = true;
+        t.invalidateOrders();
+        if (t.pendingAppends.size() >= appendFlushBytes) {
+            t.header.lastUpdate = os::currentDateTime().date();
+            t.flushAppends();
+        }
+        return t.recno;
+    }
+    t.lockHeader();
+    try {
+        t.readCountAndCounter();
+        t.repairCount();
+        const std::uint32_t r = t.header.recordCount + 1;
+        std::string bytes = t.record;
+        bytes.push_back(static_cast<char>(header::endOfFile));
+        t.file.writeAt(t.recordOffset(static_cast<int>(r)), bytes.data(),
+                       static_cast<std::int64_t>(bytes.size()));
+        t.header.recordCount = r;
+        ++t.header.changeCounter;
+        t.header.lastUpdate = os::currentDateTime().date();
+        writeHeaderCounts(t.file, t.header.recordCount, t.header.lastUpdate, t.header.changeCounter);
+    } catch (...) {
+        t.unlockHeader();
+        throw;
+    }
+    t.unlockHeader();
+    t.flushedCount = static_cast<int>(t.header.recordCount);
+    t.invalidateOrders();
+    t.recno = static_cast<int>(t.header.recordCount);
+    return t.recno;
+}
+
+void Table::markDeleted(int recno)
+{
+    d->requireOpen();
+    d->recordBytes(recno);
+    const bool takeLock = d->mode == OpenMode::Shared && !d->lockedRecords.count(recno);
+    if (takeLock && !d->file.lock(locks::record(recno), 1, true, false))
+        throw DbfError(ErrorCode::RecordLocked, QStringLiteral("record %1 of %2").arg(recno).arg(d->path));
+    const char flag = '*';
+    try {
+        d->writeRecordBytes(recno, &flag, 1, 0);
+    } catch (...) {
+        if (takeLock)
+            d->file.unlock(locks::record(recno), 1);
+        throw;
+    }
+    if (takeLock)
+        d->file.unlock(locks::record(recno), 1);
+    if (d->recno == recno)
+        d->record[0] = flag;
+}
+
+void Table::undelete(int recno)
+{
+    d->requireOpen();
+    d->recordBytes(recno);
+    const bool takeLock = d->mode == OpenMode::Shared && !d->lockedRecords.count(recno);
+    if (takeLock && !d->file.lock(locks::record(recno), 1, true, false))
+        throw DbfError(ErrorCode::RecordLocked, QStringLiteral("record %1 of %2").arg(recno).arg(d->path));
+    const char flag = ' ';
+    try {
+        d->writeRecordBytes(recno, &flag, 1, 0);
+    } catch (...) {
+        if (takeLock)
+            d->file.unlock(locks::record(recno), 1);
+        throw;
+    }
+    if (takeLock)
+        d->file.unlock(locks::record(recno), 1);
+    if (d->recno == recno)
+        d->record[0] = flag;
+}
+
+bool Table::isDeleted(int recno) const
+{
+    d->requireOpen();
+    return d->recordBytes(recno)[0] == '*';
+}
+
+void Table::lockRecord(int recno)
+{
+    d->requireOpen();
+    if (recno > static_cast<int>(d->header.recordCount))
+        refresh();
+    d->recordBytes(recno);
+    if (d->mode == OpenMode::Shared && !d->file.lock(locks::record(recno), 1, true, false))
+        throw DbfError(ErrorCode::RecordLocked, QStringLiteral("record %1 of %2").arg(recno).arg(d->path));
+    d->lockedRecords.insert(recno);
+    // The next read must see what the last holder of the lock wrote.
+    d->dropCache();
+}
+
+void Table::unlockRecord(int recno)
+{
+    d->requireOpen();
+    if (d->lockedRecords.erase(recno) && d->mode == OpenMode::Shared)
+        d->file.unlock(locks::record(recno), 1);
+}
+
+bool Table::isRecordLockedByMe(int recno) const
+{
+    return d->lockedRecords.count(recno) > 0;
+}
+
+} // namespace costrel::dbf

@@ -1,0 +1,87 @@
+#include "platform/widgets/data_link.h"
+
+#include "platform/dataset/data_source.h"
+#include "platform/dataset/table_component.h"
+#include "platform/widgets/message_box.h"
+
+namespace costrel::widgets {
+
+DataLink::DataLink(std::function<void()> load, QObject* parent) : QObject(parent), load_(std::move(load)) {}
+
+void DataLink::setDataSource(dataset::DataSource* source)
+{
+    for (const auto& connection : connections_)
+        disconnect(connection);
+    connections_.clear();
+    source_ = source;
+    if (source) {
+        connections_ << connect(source, &dataset::DataSource::scrolled, this, &DataLink::reload);
+        connections_ << connect(source, &dataset::DataSource::rowsReset, this, &DataLink::reload);
+        connections_ << connect(source, &dataset::DataSource::stateChanged, this, &DataLink::reload);
+        connections_ << connect(source, &dataset::DataSource::recordEdited, this, [this](int field) {
+            dataset::TableComponent* t = table();
+            if (!writing_ && t && (field < 0 || field == t->fieldIndex(field_)))
+                reload();
+        });
+    }
+    reload();
+}
+
+void DataLink::setDataField(const QString& field)
+{
+    field_ = field;
+    reload();
+}
+
+dataset::TableComponent* DataLink::table() const
+{
+    return source_ ? source_->dataSet() : nullptr;
+}
+
+bool DataLink::active() const
+{
+    dataset::TableComponent* t = table();
+    return t && t->isOpen() && t->fieldIndex(field_) >= 0 && (t->isEditing() || t->physicalRecord() != 0);
+}
+
+QVariant DataLink::value() const
+{
+    if (!active())
+        return {};
+    try {
+        return table()->value(field_);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool DataLink::write(const QVariant& value)
+{
+    dataset::TableComponent* t = table();
+    if (!t || !t->isOpen() || t->fieldIndex(field_) < 0)
+        return false;
+    writing_ = true;
+    try {
+        if (!t->isEditing())
+            t->edit();
+        t->setValue(field_, value);
+    } catch (const std::exception& error) {
+        writing_ = false;
+        showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
+        reload();
+        return false;
+    }
+    writing_ = false;
+    return true;
+}
+
+void DataLink::reload()
+{
+    if (loading_ || writing_)
+        return;
+    loading_ = true;
+    load_();
+    loading_ = false;
+}
+
+} // namespace costrel::widgets

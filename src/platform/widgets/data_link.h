@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/dataset/data_source.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+#include <functional>
+
+namespace costrel::dataset {
+class TableComponent;
+} // namespace costrel::dataset
+
+namespace costrel::widgets {
+
+// Binds one control to one field of a data source: calls `load` whenever the shown value may have changed
+// and writes values back, putting the table into edit mode first.
+class DataLink : public QObject {
+    Q_OBJECT
+public:
+    explicit DataLink(std::function<void()> load, QObject* parent = nullptr);
+
+    void setDataSource(dataset::DataSource* source);
+    dataset::DataSource* dataSource() const { return source_; }
+    void setDataField(const QString& field);
+    QString dataField() const { return field_; }
+
+    dataset::TableComponent* table() const;
+    // Whether the field can be shown: the table is open, has the field and a current row.
+    bool active() const;
+    QVariant value() const;
+    // Edits the current record (opening edit mode) and sets the field; errors go to a message box.
+    bool write(const QVariant& value);
+    bool loading() const { return loading_; }
+
+private:
+    void reload();
+
+    std::function<void()> load_;
+    QPointer<dataset::DataSource> source_;
+    QString field_;
+    QList<QMetaObject::Connection> connections_;
+    bool loading_ = false;
+    bool writing_ = false;
+};
+
+} // namespace costrel::widgets

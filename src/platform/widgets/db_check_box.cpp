@@ -1,0 +1,17 @@
+#include "platform/widgets/db_check_box.h"
+
+namespace costrel::widgets {
+
+DBCheckBox::DBCheckBox(const QString& caption, QWidget* parent)
+    : QCheckBox(caption, parent), link_([this] { load(); }, this)
+{
+    connect(this, &QCheckBox::clicked, this, [this](bool checked) { link_.write(checked); });
+}
+
+void DBCheckBox::load()
+{
+    setEnabled(link_.active());
+    setChecked(link_.value().toBool());
+}
+
+} // namespace costrel::widgets

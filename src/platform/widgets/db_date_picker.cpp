@@ -1,0 +1,26 @@
+#include "platform/widgets/db_date_picker.h"
+
+#include "platform/os/clock.h"
+
+namespace costrel::widgets {
+
+DBDatePicker::DBDatePicker(QWidget* parent) : QDateEdit(parent), link_([this] { load(); }, this)
+{
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("M/d/yyyy"));
+    connect(this, &QDateEdit::userDateChanged, this, [this](const QDate& date) {
+        if (!settingDate_ && !link_.loading())
+            link_.write(date);
+    });
+}
+
+void DBDatePicker::load()
+{
+    QDate date = link_.value().toDate();
+    setEnabled(link_.active());
+    settingDate_ = true;
+    setDate(date.isValid() ? date : os::currentDateTime().date());
+    settingDate_ = false;
+}
+
+} // namespace costrel::widgets

@@ -1,0 +1,79 @@
+#include "platform/widgets/db_edit.h"
+
+#include "platform/dataset/filter.h"
+#include "platform/dataset/table_component.h"
+#include "platform/widgets/data_grid_model.h"
+
+namespace costrel::widgets {
+
+namespace {
+
+// The value typed text stands for, or an invalid QVariant when it does not read as the field's kind.
+QVariant parseTyped(dataset::FieldKind kind, const QString& text)
+{
+    QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() && kind != dataset::FieldKind::Text && kind != dataset::FieldKind::Memo)
+        return QVariant(QMetaType(QMetaType::QString)); // null: blank
+    bool ok = true;
+    switch (kind) {
+    case dataset::FieldKind::Integer: {
+        qint64 v = trimmed.toLongLong(&ok);
+        return ok ? QVariant::fromValue(v) : QVariant();
+    }
+    case dataset::FieldKind::Float: {
+        double v = trimmed.toDouble(&ok);
+        return ok ? QVariant(v) : QVariant();
+    }
+    case dataset::FieldKind::Date: {
+        QDate d = dataset::parseShortDate(trimmed);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case dataset::FieldKind::Logical: {
+        QString u = trimmed.toUpper();
+        if (u == u"T" || u == u"TRUE" || u == u"Y")
+            return true;
+        if (u == u"F" || u == u"FALSE" || u == u"N")
+            return false;
+        return {};
+    }
+    default:
+        return text;
+    }
+}
+
+} // namespace
+
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link_([this] { load(); }, this)
+{
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::typed);
+    connect(this, &QLineEdit::editingFinished, this, &DBEdit::finished);
+}
+
+void DBEdit::load()
+{
+    setEnabled(link_.active());
+    QString text = DataGridModel::defaultText(link_.value());
+    if (text != this->text())
+        setText(text);
+}
+
+void DBEdit::typed(const QString& text)
+{
+    dataset::TableComponent* t = link_.table();
+    if (!t || !t->isOpen() || t->fieldIndex(link_.dataField()) < 0)
+        return;
+    dataset::FieldKind kind = t->fields().at(t->fieldIndex(link_.dataField())).kind;
+    QVariant value = parseTyped(kind, text);
+    if (!value.isValid())
+        return;
+    if (value.typeId() == QMetaType::QString && value.isNull())
+        value = QVariant();
+    link_.write(value);
+}
+
+void DBEdit::finished()
+{
+    load();
+}
+
+} // namespace costrel::widgets

@@ -1,0 +1,68 @@
+#include "platform/widgets/db_grid.h"
+
+#include "platform/dataset/data_source.h"
+#include "platform/dataset/table_component.h"
+#include "platform/widgets/message_box.h"
+
+#include <QHeaderView>
+
+namespace costrel::widgets {
+
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
+{
+    setModel(&model_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    connect(&model_, &DataGridModel::currentRowChanged, this, &DBGrid::followCursor);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) { rowChosen(current); });
+}
+
+void DBGrid::setDataSource(dataset::DataSource* source)
+{
+    model_.setDataSource(source);
+}
+
+void DBGrid::setColumns(std::vector<GridColumn> columns)
+{
+    model_.setColumns(std::move(columns));
+    int charWidth = fontMetrics().averageCharWidth();
+    for (int c = 0; c < model_.columnCount(); ++c)
+        setColumnWidth(c, model_.columns()[static_cast<size_t>(c)].width * charWidth + 8);
+    followCursor(model_.currentRow());
+}
+
+void DBGrid::followCursor(int row)
+{
+    if (following_)
+        return;
+    following_ = true;
+    if (row >= 0 && row < model_.rowCount()) {
+        QModelIndex target = model_.index(row, std::max(0, currentIndex().column()));
+        selectionModel()->setCurrentIndex(target,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(target);
+    } else {
+        selectionModel()->clearSelection();
+    }
+    following_ = false;
+}
+
+void DBGrid::rowChosen(const QModelIndex& current)
+{
+    if (following_ || !current.isValid())
+        return;
+    dataset::TableComponent* table = model_.dataSource() ? model_.dataSource()->dataSet() : nullptr;
+    if (!table || !table->isOpen() || table->currentRow() == current.row())
+        return;
+    try {
+        table->moveToRow(current.row());
+    } catch (const std::exception& error) {
+        showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
+    }
+    followCursor(table->currentRow());
+}
+
+} // namespace costrel::widgets

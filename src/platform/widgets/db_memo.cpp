@@ -1,0 +1,24 @@
+#include "platform/widgets/db_memo.h"
+
+namespace costrel::widgets {
+
+DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), link_([this] { load(); }, this)
+{
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!settingText_ && !link_.loading())
+            link_.write(toPlainText());
+    });
+}
+
+void DBMemo::load()
+{
+    setEnabled(link_.active());
+    QString text = link_.value().toString();
+    if (text == toPlainText())
+        return;
+    settingText_ = true;
+    setPlainText(text);
+    settingText_ = false;
+}
+
+} // namespace costrel::widgets

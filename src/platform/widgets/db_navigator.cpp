@@ -1,0 +1,152 @@
+#include "platform/widgets/db_navigator.h"
+
+#include "platform/dataset/data_source.h"
+#include "platform/dataset/table_component.h"
+#include "platform/widgets/message_box.h"
+
+#include <QHBoxLayout>
+
+namespace costrel::widgets {
+
+namespace {
+
+struct ButtonText {
+    NavigateButton button;
+    const char* text;
+    const char* hint;
+};
+
+const ButtonText buttonTexts[] = {
+    {NavigateButton::First, "|<", "First record"},  {NavigateButton::Prior, "<", "Prior record"},
+    {NavigateButton::Next, ">", "Next record"},     {NavigateButton::Last, ">|", "Last record"},
+    {NavigateButton::Insert, "+", "Insert record"}, {NavigateButton::Delete, "-", "Delete record"},
+    {NavigateButton::Edit, "^", "Edit record"},     {NavigateButton::Post, "\u2713", "Post edit"},
+    {NavigateButton::Cancel, "x", "Cancel edit"},   {NavigateButton::Refresh, "\u21bb", "Refresh data"},
+};
+
+} // namespace
+
+DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const ButtonText& b : buttonTexts) {
+        auto* tool = new QToolButton(this);
+        tool->setText(QString::fromUtf8(b.text));
+        tool->setToolTip(QString::fromUtf8(b.hint));
+        NavigateButton which = b.button;
+        connect(tool, &QToolButton::clicked, this, [this, which] { click(which); });
+        layout->addWidget(tool);
+        buttons_[which] = tool;
+    }
+    updateButtons();
+}
+
+void DBNavigator::setDataSource(dataset::DataSource* source)
+{
+    for (const auto& connection : connections_)
+        disconnect(connection);
+    connections_.clear();
+    source_ = source;
+    if (source) {
+        connections_ << connect(source, &dataset::DataSource::scrolled, this, &DBNavigator::updateButtons);
+        connections_ << connect(source, &dataset::DataSource::stateChanged, this,
+                                &DBNavigator::updateButtons);
+        connections_ << connect(source, &dataset::DataSource::rowsReset, this, &DBNavigator::updateButtons);
+        connections_ << connect(source, &dataset::DataSource::recordEdited, this,
+                                &DBNavigator::updateButtons);
+    }
+    updateButtons();
+}
+
+void DBNavigator::setVisibleButtons(const std::set<NavigateButton>& visible)
+{
+    for (auto& [which, tool] : buttons_)
+        tool->setVisible(visible.count(which) != 0);
+}
+
+bool DBNavigator::isButtonVisible(NavigateButton which) const
+{
+    return !buttons_.at(which)->isHidden();
+}
+
+QToolButton* DBNavigator::button(NavigateButton which) const
+{
+    return buttons_.at(which);
+}
+
+void DBNavigator::click(NavigateButton which)
+{
+    dataset::TableComponent* table = source_ ? source_->dataSet() : nullptr;
+    if (!table || !table->isOpen())
+        return;
+    try {
+        if (beforeAction_ && !beforeAction_(which))
+            return;
+        switch (which) {
+        case NavigateButton::First:
+            table->first();
+            break;
+        case NavigateButton::Prior:
+            table->prior();
+            break;
+        case NavigateButton::Next:
+            table->next();
+            break;
+        case NavigateButton::Last:
+            table->last();
+            break;
+        case NavigateButton::Insert:
+            table->insert();
+            break;
+        case NavigateButton::Delete:
+            if (confirmDelete_ &&
+                showMessage(QStringLiteral("Delete record?"), QStringLiteral("Confirm"),
+                            MessageIcon::Question, MessageButtons::OkCancel) != MessageButton::Ok)
+                return;
+            table->deleteRecord();
+            break;
+        case NavigateButton::Edit:
+            table->edit();
+            break;
+        case NavigateButton::Post:
+            table->post();
+            break;
+        case NavigateButton::Cancel:
+            table->cancel();
+            break;
+        case NavigateButton::Refresh:
+            table->refresh();
+            break;
+        }
+        if (onClick_)
+            onClick_(which);
+    } catch (const std::exception& error) {
+        showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
+    }
+    updateButtons();
+}
+
+void DBNavigator::updateButtons()
+{
+    dataset::TableComponent* table = source_ ? source_->dataSet() : nullptr;
+    bool open = table && table->isOpen();
+    bool editing = open && table->isEditing();
+    bool browsing = open && !editing;
+    bool hasRows = open && !table->isEmpty();
+    bool atStart = !open || table->currentRow() <= 0;
+    bool atEnd = !open || table->currentRow() >= table->rowCount() - 1;
+    buttons_[NavigateButton::First]->setEnabled(browsing && !atStart);
+    buttons_[NavigateButton::Prior]->setEnabled(browsing && !atStart);
+    buttons_[NavigateButton::Next]->setEnabled(browsing && !atEnd);
+    buttons_[NavigateButton::Last]->setEnabled(browsing && !atEnd);
+    buttons_[NavigateButton::Insert]->setEnabled(open);
+    buttons_[NavigateButton::Delete]->setEnabled(browsing && hasRows);
+    buttons_[NavigateButton::Edit]->setEnabled(browsing && hasRows);
+    buttons_[NavigateButton::Post]->setEnabled(editing);
+    buttons_[NavigateButton::Cancel]->setEnabled(editing);
+    buttons_[NavigateButton::Refresh]->setEnabled(open);
+}
+
+} // namespace costrel::widgets

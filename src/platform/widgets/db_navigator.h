@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/dataset/data_source.h"
+
+#include <QPointer>
+#include <QToolButton>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <set>
+
+namespace costrel::dataset {
+class TableComponent;
+} // namespace costrel::dataset
+
+namespace costrel::widgets {
+
+enum class NavigateButton { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
+
+// A row of buttons acting on a data source's table. `beforeAction` runs before a button acts and may
+// refuse it by returning false; `onClick` runs after. Delete asks "Delete record?" first.
+class DBNavigator : public QWidget {
+    Q_OBJECT
+public:
+    explicit DBNavigator(QWidget* parent = nullptr);
+
+    void setDataSource(dataset::DataSource* source);
+    void setVisibleButtons(const std::set<NavigateButton>& buttons);
+    bool isButtonVisible(NavigateButton button) const;
+    void setConfirmDelete(bool confirm) { confirmDelete_ = confirm; }
+
+    void setBeforeAction(std::function<bool(NavigateButton)> handler) { beforeAction_ = std::move(handler); }
+    void setOnClick(std::function<void(NavigateButton)> handler) { onClick_ = std::move(handler); }
+
+    // Acts as a click on the button does.
+    void click(NavigateButton button);
+    QToolButton* button(NavigateButton button) const;
+
+private:
+    void updateButtons();
+
+    QPointer<dataset::DataSource> source_;
+    std::map<NavigateButton, QToolButton*> buttons_;
+    std::function<bool(NavigateButton)> beforeAction_;
+    std::function<void(NavigateButton)> onClick_;
+    bool confirmDelete_ = true;
+    QList<QMetaObject::Connection> connections_;
+};
+
+} // namespace costrel::widgets

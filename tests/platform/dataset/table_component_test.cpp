@@ -1,0 +1,429 @@
+#include "platform/dataset/data_source.h"
+#include "platform/dataset/dataset_error.h"
+#include "platform/dataset/filter_text.h"
+#include "platform/dataset/table_component.h"
+#include "platform/dataset/table_fixture.h"
+#include "platform/dbf/dbf_error.h"
+
+#include <gtest/gtest.h>
+
+using namespace costrel;
+using dataset::TableComponent;
+
+namespace {
+
+// Records the scroll events of a component as "B" and "A".
+struct EventLog {
+    explicit EventLog(TableComponent& table)
+    {
+        table.setBeforeScroll([this](TableComponent&) { events += "B"; });
+        table.setAfterScroll([this](TableComponent&) { events += "A"; });
+    }
+    QString take() { return std::exchange(events, QString()); }
+    QString events;
+};
+
+class TableComponentTest : public ::testing::Test {
+protected:
+    test::PartsFolder parts{20};
+};
+
+TEST_F(TableComponentTest, TwoComponentsKeepTheirOwnCursorFilterAndIndex)
+{
+    TableComponent grid("PartsTable"), lookup("PartsTable3");
+    parts.setUp(grid);
+    parts.setUp(lookup, "PARTS.DBF");
+    grid.setFilter("NOT DELETEDX");
+    grid.setFiltered(true);
+    grid.setIndexName("code");
+    grid.open();
+    lookup.open();
+
+    EXPECT_EQ(grid.recordCount(), 18); // 7 and 14 are soft-deleted
+    EXPECT_EQ(lookup.recordCount(), 20);
+    EXPECT_EQ(grid.integer("PARTID"), 20); // CODE order: P980 first
+    grid.next();
+    EXPECT_EQ(grid.integer("PARTID"), 19);
+
+    ASSERT_TRUE(lookup.locate("PARTID", 14));
+    EXPECT_EQ(lookup.integer("PARTID"), 14);
+    EXPECT_EQ(grid.integer("PARTID"), 19);
+    EXPECT_EQ(grid.filter(), "NOT DELETEDX");
+
+    lookup.edit();
+    lookup.setBoolean("DELETEDX", false);
+    lookup.setText("CODE", "P980A");
+    lookup.post();
+    EXPECT_EQ(grid.recordCount(), 18); // not before Refresh
+    grid.refresh();
+    EXPECT_EQ(grid.recordCount(), 19);
+    EXPECT_EQ(grid.integer("PARTID"), 19); // the cursor stays on its record
+    ASSERT_TRUE(grid.locate("PARTID", 14));
+    EXPECT_EQ(grid.text("CODE"), "P980A");
+    grid.first();
+    grid.next();
+    EXPECT_EQ(grid.integer("PARTID"), 14); // sorted in by its new code, after P980
+}
+
+TEST_F(TableComponentTest, ScrollEventsFireExactlyOnMoves)
+{
+    TableComponent table("PartsTable");
+    parts.setUp(table);
+    EventLog log(table);
+    table.open();
+    EXPECT_EQ(log.take(), "BA");
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        const char* events;
+    };
+    std::vector<Step> steps = {
+        {"Next", [&] { table.next(); }, "BA"},
+        {"Prior", [&] { table.prior(); }, "BA"},
+        {"Prior at the start", [&] { table.prior(); }, ""},
+        {"Last", [&] { table.last(); }, "BA"},
+        {"Next at the end", [&] { table.next(); }, ""},
+        {"First", [&] { table.first(); }, "BA"},
+        {"Locate found", [&] { EXPECT_TRUE(table.locate("PARTID", 5)); }, "BA"},
+        {"Locate not found", [&] { EXPECT_FALSE(table.locate("PARTID", 555)); }, ""},
+        {"Edit", [&] { table.edit(); }, ""},
+        {"Set a field", [&] { table.setText("CODE", "X1"); }, ""},
+        {"Post", [&] { table.post(); }, ""},
+        {"Edit again", [&] { table.edit(); }, ""},
+        {"Cancel an edit", [&] { table.cancel(); }, ""},
+        {"Refresh", [&] { table.refresh(); }, ""},
+        {"Append", [&] { table.append(); }, "BA"},
+        {"Cancel the new row", [&] { table.cancel(); }, "BA"},
+        {"Insert", [&] { table.insert(); }, "BA"},
+        {"Refresh drops the untouched row", [&] { table.refresh(); }, ""},
+        {"Delete", [&] { table.deleteRecord(); }, "BA"},
+        {"Filter", [&] { table.setFilter("NOT DELETEDX"); }, ""},
+        {"Filter on", [&] { table.setFiltered(true); }, "BA"},
+        {"Filter text while on", [&] { table.setFilter("PARTID > 3"); }, "BA"},
+        {"Index", [&] { table.setIndexName("CODE"); }, "BA"},
+        {"Same index", [&] { table.setIndexName("code"); }, ""},
+        {"Natural order", [&] { table.setIndexName(""); }, "BA"},
+        {"Close", [&] { table.close(); }, ""},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(log.take(), step.events) << step.name;
+    }
+}
+
+TEST_F(TableComponentTest, RefreshAndMovesPostChangesAndDropUntouchedNewRows)
+{
+    TableComponent table("PartsTable"), other("PartsTable2");
+    parts.setUp(table);
+    parts.setUp(other);
+    table.open();
+    other.open();
+
+    table.append();
+    EXPECT_EQ(table.rowCount(), 21);
+    table.refresh();
+    EXPECT_EQ(table.state(), TableComponent::State::Browse);
+    EXPECT_EQ(table.recordCount(), 20);
+
+    table.append();
+    table.setInteger("PARTID", 21);
+    table.refresh();
+    EXPECT_EQ(table.recordCount(), 21);
+    EXPECT_EQ(table.integer("PARTID"), 21);
+
+    table.first();
+    table.edit();
+    table.setNumber("PRICE", 99.5);
+    table.next(); // posts before it moves
+    EXPECT_EQ(table.integer("PARTID"), 2);
+    other.refresh();
+    ASSERT_TRUE(other.locate("PARTID", 1));
+    EXPECT_DOUBLE_EQ(other.number("PRICE"), 99.5);
+
+    table.insert();
+    table.next(); // an untouched inserted row is dropped
+    EXPECT_EQ(table.recordCount(), 21);
+    other.refresh();
+    EXPECT_EQ(other.recordCount(), 21);
+
+    table.edit();
+    table.setText("CODE", "CHANGED");
+    table.cancel();
+    EXPECT_NE(table.text("CODE"), "CHANGED");
+}
+
+TEST_F(TableComponentTest, EditLocksTheRecordAgainstAnotherComponent)
+{
+    TableComponent first("PartsTable"), second("PartsTable2");
+    parts.setUp(first);
+    parts.setUp(second);
+    first.open();
+    second.open();
+    first.edit();
+    try {
+        second.edit();
+        FAIL() << "a record edited elsewhere was opened for editing";
+    } catch (const dbf::DbfError& error) {
+        EXPECT_EQ(error.code(), dbf::ErrorCode::RecordLocked);
+    }
+    first.cancel();
+    EXPECT_NO_THROW(second.edit());
+}
+
+TEST_F(TableComponentTest, DetailFollowsItsMaster)
+{
+    TableComponent assemblies("AssyTable"), lines("IPartsTable"), unindexed("IPartsTable2");
+    parts.setUp(assemblies);
+    parts.setUp(lines);
+    parts.setUp(unindexed);
+    assemblies.setIndexName("ASSYID");
+    dataset::DataSource source(&assemblies);
+    lines.setIndexName("ASSYID");
+    lines.setMasterSource(&source, "ASSYID");
+    lines.setFilter("NOT DELETEDX");
+    lines.setFiltered(true);
+    unindexed.setMasterSource(&source, "ASSYID");
+    EventLog log(lines);
+    assemblies.open();
+    lines.open();
+    unindexed.open();
+    log.take();
+
+    // ASSYID 0: parts 1..9, 7 soft-deleted
+    EXPECT_EQ(lines.recordCount(), 8);
+    EXPECT_EQ(unindexed.recordCount(), 9);
+    ASSERT_TRUE(assemblies.locate("ASSYID", 1)); // parts 10..19, 14 soft-deleted
+    EXPECT_EQ(log.take(), "BA");
+    EXPECT_EQ(lines.recordCount(), 9);
+    EXPECT_EQ(unindexed.recordCount(), 10);
+    EXPECT_EQ(lines.integer("PARTID"), 10);
+    assemblies.last(); // part 20 alone
+    EXPECT_EQ(lines.recordCount(), 1);
+    EXPECT_EQ(lines.integer("PARTID"), 20);
+
+    assemblies.disableControls();
+    assemblies.first();
+    EXPECT_EQ(lines.integer("PARTID"), 20); // detail waits while controls are disabled
+    assemblies.enableControls();
+    EXPECT_EQ(lines.integer("PARTID"), 1);
+    log.take();
+    assemblies.refresh();
+    EXPECT_EQ(log.take(), ""); // the master stayed where it was
+}
+
+TEST_F(TableComponentTest, LocateOptions)
+{
+    TableComponent table("PartsTable");
+    parts.setUp(table);
+    table.open();
+    table.setFilter("NOT DELETEDX");
+    table.setFiltered(true);
+    table.locate("PARTID", 3);
+
+    struct Case {
+        const char* fields;
+        QVariantList values;
+        dataset::LocateOptions options;
+        qint64 found; // 0: not found, the cursor stays on part 3
+    };
+    const std::vector<Case> cases = {
+        {"PARTID", {5}, {}, 5},
+        {"PARTID", {7}, {}, 0}, // filtered out
+        {"PARTID;DELETEDX", {8, false}, {}, 8},
+        {"PARTID;DELETEDX", {8, true}, {}, 0},
+        {"VENDOR", {"acme"}, {}, 1},
+        {"VENDOR", {"ACME"}, {}, 0},
+        {"VENDOR", {"ACME"}, {false, true}, 1},
+        {"VENDOR", {"Ac"}, {}, 0},
+        {"VENDOR", {"Ac"}, {true, false}, 4},
+        {"VENDOR", {"bolt"}, {true, true}, 2},
+        {"VENDOR;ASSYID", {"O'Brien", 1}, {}, 11},
+        {"PRICE", {1.25f}, {}, 5},
+        {"PRICE", {1.3}, {}, 0},
+        {"DATE", {QDate(2020, 1, 1).addDays(40)}, {}, 2},
+        {"CODE", {"P99"}, {true, false}, 1},
+        {"CODE", {"P99"}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        table.locate("PARTID", 3);
+        bool found = table.locate(c.fields, c.values, c.options);
+        EXPECT_EQ(found, c.found != 0) << c.fields << " " << c.values.front().toString().toStdString();
+        EXPECT_EQ(table.integer("PARTID"), c.found ? c.found : 3) << c.fields;
+    }
+    EXPECT_THROW(table.locate("NOSUCH", 1), dataset::DataSetError);
+    EXPECT_THROW(table.locate("PARTID;DELETEDX", QVariantList{1}), dataset::DataSetError);
+}
+
+TEST_F(TableComponentTest, LocateFollowsTheIndexOrder)
+{
+    TableComponent table("PartsTable");
+    parts.setUp(table);
+    table.setIndexName("CODE");
+    table.open();
+    ASSERT_TRUE(table.locate("VENDOR", "Acme"));
+    EXPECT_EQ(table.integer("PARTID"), 20); // the first Acme part in code order, not part 4
+}
+
+TEST_F(TableComponentTest, WholeFileKeyLookUpIgnoresFiltersAndRanges)
+{
+    TableComponent table("EstimateTable5");
+    parts.setUp(table);
+    table.setFilter("(ASSYID = 1) AND (NOT DELETEDX)");
+    table.setFiltered(true);
+    table.open();
+    EXPECT_EQ(table.recordCount(), 9);
+    EXPECT_FALSE(table.locate("PARTID", 3));
+    EXPECT_TRUE(table.keyExistsInFile("PARTID", 3));
+    EXPECT_TRUE(table.keyExistsInFile("PARTID", 7)); // soft-deleted
+    EXPECT_FALSE(table.keyExistsInFile("PARTID", 21));
+
+    TableComponent writer("PartsTable4");
+    parts.setUp(writer);
+    writer.open();
+    writer.append();
+    writer.setInteger("PARTID", 21);
+    writer.post();
+    EXPECT_TRUE(table.keyExistsInFile("PARTID", 21));
+    EXPECT_TRUE(table.keyExistsInFile("CODE", "P999"));
+}
+
+TEST_F(TableComponentTest, RecordCountUnderFilterAndRange)
+{
+    TableComponent master("AssyTable"), detail("IPartsTable");
+    parts.setUp(master);
+    parts.setUp(detail);
+    dataset::DataSource source(&master);
+    detail.setMasterSource(&source, "ASSYID");
+    master.open();
+    detail.open();
+    EXPECT_EQ(detail.recordCount(), 9);
+    detail.setFilter("(NOT DELETEDX) AND (VENDOR = 'Acme')");
+    detail.setFiltered(true);
+    EXPECT_EQ(detail.recordCount(), 2); // parts 4 and 8
+    detail.setFilter("(PARTID = 9999999999) AND (NOT DELETEDX)");
+    EXPECT_EQ(detail.recordCount(), 0);
+    EXPECT_TRUE(detail.eof());
+    EXPECT_TRUE(detail.isEmpty());
+    detail.first();
+    EXPECT_THROW(detail.integer("PARTID"), dataset::DataSetError);
+}
+
+TEST_F(TableComponentTest, QuotedVendorTextIsOnlyALiteral)
+{
+    TableComponent table("PartsTable");
+    parts.setUp(table);
+    table.setFiltered(true);
+    table.open();
+    table.setFilter(
+        QStringLiteral("(%1) AND (NOT DELETEDX)").arg(dataset::textEqualsTerm("VENDOR", "O'Brien")));
+    EXPECT_EQ(table.recordCount(), 4); // 3, 11, 15, 19; 7 is soft-deleted
+    table.setFilter(dataset::textEqualsTerm("VENDOR", "O'Brien' OR 'x'='x"));
+    EXPECT_EQ(table.recordCount(), 0);
+}
+
+TEST_F(TableComponentTest, BadFilterIsRefusedAndTheOldOneKept)
+{
+    TableComponent table("PartsTable");
+    parts.setUp(table);
+    table.setFilter("NOT DELETEDX");
+    table.setFiltered(true);
+    table.open();
+    EXPECT_THROW(table.setFilter("VENDOR = 'open"), dataset::FilterError);
+    EXPECT_THROW(table.setFilter("NOSUCH = 1"), dataset::FilterError);
+    EXPECT_EQ(table.filter(), "NOT DELETEDX");
+    EXPECT_EQ(table.recordCount(), 18);
+
+    TableComponent closed("PartsTable2");
+    parts.setUp(closed);
+    closed.setFilter("NOSUCH = 1"); // fields are known only at Open
+    closed.setFiltered(true);
+    EXPECT_THROW(closed.open(), dataset::FilterError);
+    EXPECT_FALSE(closed.isOpen());
+}
+
+TEST_F(TableComponentTest, CalculatedFieldsOnFetchAndOnEveryChange)
+{
+    TableComponent table("PartsTable");
+    parts.setUp(table);
+    table.addCalculatedField("cBasis", 8);
+    int calls = 0;
+    table.setOnCalcFields([&](TableComponent& t) {
+        ++calls;
+        t.setText("cBasis", QStringLiteral("Price %1 each").arg(t.number("PRICE")));
+    });
+    table.open();
+    EXPECT_EQ(table.text("cBasis"), "Price 0."); // cut to its width
+    table.next();
+    EXPECT_EQ(table.text("cBasis"), "Price 0.");
+    table.edit();
+    int before = calls;
+    table.setNumber("PRICE", 7);
+    EXPECT_EQ(table.text("cBasis"), "Price 7 ");
+    EXPECT_EQ(calls, before + 1);
+    table.cancel();
+    EXPECT_THROW(table.setText("cBasis", "x"), dataset::DataSetError);
+    std::vector<QVariant> row = table.rowValues(9);
+    EXPECT_EQ(row[static_cast<size_t>(table.fieldIndex("cBasis"))].toString(), "Price 2.");
+    EXPECT_EQ(table.integer("PARTID"), 2); // fetching a row for display does not move
+}
+
+TEST_F(TableComponentTest, HandlersMayThrowAndMoveOtherComponents)
+{
+    TableComponent table("PartsTable"), other("PartsTable3");
+    parts.setUp(table);
+    parts.setUp(other);
+    table.open();
+    other.open();
+    table.setAfterScroll([&](TableComponent& t) { other.locate("PARTID", t.integer("PARTID") + 1); });
+    table.next();
+    EXPECT_EQ(other.integer("PARTID"), 3);
+
+    table.setBeforeScroll([](TableComponent&) { throw std::runtime_error("no"); });
+    EXPECT_THROW(table.next(), std::runtime_error);
+    EXPECT_EQ(table.integer("PARTID"), 2);
+}
+
+TEST_F(TableComponentTest, ClosingTheDatabaseClosesItsTables)
+{
+    TableComponent a("PartsTable"), b("PartsTable2");
+    parts.setUp(a);
+    parts.setUp(b);
+    a.open();
+    b.open();
+    a.edit();
+    a.setText("CODE", "unsaved");
+    parts.database.close();
+    EXPECT_FALSE(a.isOpen());
+    EXPECT_FALSE(b.isOpen());
+    EXPECT_FALSE(parts.database.isConnected());
+    a.open();
+    EXPECT_NE(a.text("CODE"), "unsaved");
+
+    dataset::Database unknown("costrel");
+    unknown.setAliasName("NoSuchAlias");
+    TableComponent c("X");
+    c.setDatabase(&unknown);
+    c.setTableName("parts.dbf");
+    EXPECT_THROW(c.open(), dataset::DataSetError);
+}
+
+TEST_F(TableComponentTest, EditingOutsideEditModeIsRefused)
+{
+    TableComponent table("PartsTable");
+    parts.setUp(table);
+    EXPECT_THROW(table.first(), dataset::DataSetError);
+    table.open();
+    EXPECT_THROW(table.setText("CODE", "x"), dataset::DataSetError);
+    EXPECT_THROW(table.post(), dataset::DataSetError);
+    table.edit();
+    EXPECT_THROW(table.setInteger("DATE", 3), dataset::DataSetError);
+    table.setText("CODE", QString(21, u'x'));
+    EXPECT_THROW(table.post(), dbf::DbfError); // too long for C(20); the edit is kept
+    EXPECT_EQ(table.state(), TableComponent::State::Edit);
+    table.setText("CODE", "fits");
+    table.post();
+    EXPECT_EQ(table.text("CODE"), "fits");
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// Independent readers and writers of dBASE files: what we write they read, and the reverse.
+#include "platform/dbf/table.h"
+#include "support/temp_folder.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace costrel::dbf;
+using costrel::test::TempFolder;
+
+namespace {
+
+QByteArray run(const QString& program, const QStringList& args, const QString& folder = {})
+{
+    QProcess p;
+    if (!folder.isEmpty())
+        p.setWorkingDirectory(folder);
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        ADD_FAILURE() << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+// Three records without memo: text with cp1252 letters, numbers, logical, date, and a blank record.
+void writePlainTable(const QString& folder)
+{
+    createTable(folder, "plain",
+                TableDef{{{"NAME", FieldType::Character, 20, 0},
+                          {"QTY", FieldType::Numeric, 4, 0},
+                          {"PRICE", FieldType::Numeric, 10, 2},
+                          {"OK", FieldType::Logical, 1, 0},
+                          {"WHEN", FieldType::Date, 8, 0}},
+                         {}});
+    Table t;
+    t.open(folder, "plain");
+    t.clearBuffer();
+    t.setText("NAME", QStringLiteral("Größe à €"));
+    t.setInteger("QTY", 7);
+    t.setNumber("PRICE", -12.5);
+    t.setBoolean("OK", true);
+    t.setDate("WHEN", QDate(2023, 12, 31));
+    t.append();
+    t.clearBuffer();
+    t.setInteger("QTY", 0);
+    t.setBoolean("OK", false);
+    t.append();
+    t.clearBuffer();
+    t.append();
+    t.markDeleted(3);
+}
+
+} // namespace
+
+TEST(DbfPeers, DbfreadReadsOurTable)
+{
+    TempFolder dir;
+    writePlainTable(dir.path());
+    const QByteArray out = run("/usr/bin/python3", {"-c",
+                                                    "import dbfread,sys\n"
+                                                    "t = dbfread.DBF(sys.argv[1])\n"
+                                                    "print(t.encoding, len(t.records), len(t.deleted))\n"
+                                                    "for r in t: print(repr(list(r.values())))\n",
+                                                    dir.file("plain.dbf")});
+    EXPECT_EQ(QString::fromUtf8(out), "cp1252 2 1\n"
+                                      "['Größe à €', 7, -12.5, True, datetime.date(2023, 12, 31)]\n"
+                                      "['', 0, None, False, None]\n");
+}
+
+TEST(DbfPeers, OgrinfoReadsOurTable)
+{
+    TempFolder dir;
+    writePlainTable(dir.path());
+    const QString out = QString::fromUtf8(run("ogrinfo", {"-ro", "-al", "-q", dir.file("plain.dbf")}));
+    // GDAL decodes driver 0x57 as ISO-8859-1, so the euro sign is not compared here.
+    EXPECT_TRUE(out.contains("NAME (String) = Größe à ")) << out.toStdString();
+    EXPECT_TRUE(out.contains("QTY (Integer) = 7")) << out.toStdString();
+    EXPECT_TRUE(out.contains("PRICE (Real) = -12.50")) << out.toStdString();
+    EXPECT_TRUE(out.contains("PRICE (Real) = (null)")) << out.toStdString();
+    EXPECT_TRUE(out.contains("WHEN (Date) = 2023/12/31")) << out.toStdString();
+    EXPECT_TRUE(out.contains("QTY (Integer) = 0")) << out.toStdString();
+}
+
+TEST(DbfPeers, ShapelibDbfdumpReadsOurTable)
+{
+    TempFolder dir;
+    writePlainTable(dir.path());
+    const QByteArray out = run("dbfdump", {"-r", dir.file("plain.dbf")});
+    EXPECT_TRUE(out.contains("Gr\xf6\xdf"
+                             "e \xe0 \x80"))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains("-12.50")) << out.toStdString();
+    EXPECT_TRUE(out.contains("T  20231231")) << out.toStdString();
+}
+
+TEST(DbfPeers, PerlXBaseReadsOurMemoAndBinary)
+{
+    TempFolder dir;
+    createTable(dir.path(), "memos",
+                TableDef{{{"ID", FieldType::Numeric, 3, 0},
+                          {"NOTE", FieldType::Memo, 10, 0},
+                          {"LOGO", FieldType::Binary, 10, 0}},
+                         {}});
+    const QByteArray binary("\xff\xd8\x00\x01JPEG\x00\xff\xd9", 11);
+    const QByteArray longNote(3000, 'x');
+    {
+        Table t;
+        t.open(dir.path(), "memos");
+        t.clearBuffer();
+        t.setInteger("ID", 1);
+        t.setText("NOTE", QStringLiteral("Café note"));
+        t.setBytes("LOGO", binary);
+        t.append();
+        t.clearBuffer();
+        t.setInteger("ID", 2);
+        t.setBytes("NOTE", longNote);
+        t.append();
+    }
+    const QByteArray out = run("dbf_dump", {"--fs", "|", "--rs", "#\n", dir.file("memos.dbf")});
+    EXPECT_EQ(out, QByteArray("1|Caf\xe9 note|") + binary + "#\n2|" + longNote + "|#\n");
+}
+
+TEST(DbfPeers, WeReadWhatPerlXBaseWrites)
+{
+    TempFolder dir;
+    run("perl",
+        {"-MXBase", "-e",
+         "my $t = XBase->create(name => 'perl.dbf', version => 4,"
+         " field_names => ['NAME','QTY','PRICE','OK','WHEN','NOTE'], field_types => "
+         "['C','N','N','L','D','M'],"
+         " field_lengths => [10,5,10,1,8,10], field_decimals => [0,0,2,0,0,0]) or die XBase->errstr;"
+         "$t->set_record(0, \"Gr\\xf6\\xdfe\", 42, 3.25, 1, '20240131', \"memo\\x00with nul\") or die "
+         "$t->errstr;"
+         "$t->set_record(1, undef, undef, undef, undef, undef, undef);"
+         "$t->delete_record(1); $t->close;"},
+        dir.path());
+    Table t;
+    t.open(dir.path(), "PERL");
+    ASSERT_EQ(t.recordCount(), 2);
+    t.read(1);
+    EXPECT_EQ(t.text("NAME"), QStringLiteral("Größe"));
+    EXPECT_EQ(t.integer("QTY"), 42);
+    EXPECT_DOUBLE_EQ(t.number("PRICE"), 3.25);
+    EXPECT_TRUE(t.boolean("OK"));
+    EXPECT_EQ(t.date("WHEN"), QDate(2024, 1, 31));
+    EXPECT_EQ(t.bytes("NOTE"), QByteArray("memo\0with nul", 13));
+    t.read(2);
+    EXPECT_TRUE(t.isDeleted());
+    for (const char* f : {"NAME", "QTY", "PRICE", "OK", "WHEN", "NOTE"})
+        EXPECT_TRUE(t.isBlank(f)) << f;
+}

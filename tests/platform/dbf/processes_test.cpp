@@ -1,0 +1,77 @@
+#include "platform/dbf/table.h"
+#include "support/temp_folder.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace costrel::dbf;
+using costrel::test::TempFolder;
+
+namespace {
+
+void startPeer(QProcess& p, const QStringList& args)
+{
+    p.setProgram(QStringLiteral(DBF_PEER_PROCESS));
+    p.setArguments(args);
+    p.start();
+    ASSERT_TRUE(p.waitForStarted());
+}
+
+} // namespace
+
+TEST(DbfProcesses, TwoProcessesAppendingLoseNothing)
+{
+    TempFolder dir;
+    createTable(dir.path(), "shared",
+                TableDef{{{"NAME", FieldType::Character, 12, 0}, {"N", FieldType::Numeric, 6, 0}}, {}});
+    QProcess a, b;
+    startPeer(a, {"append", dir.path(), "shared", "a", "1000"});
+    startPeer(b, {"append", dir.path(), "shared", "b", "1000"});
+    ASSERT_TRUE(a.waitForFinished(60000));
+    ASSERT_TRUE(b.waitForFinished(60000));
+    EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
+    EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+
+    Table t;
+    t.open(dir.path(), "shared");
+    ASSERT_EQ(t.recordCount(), 2000);
+    std::set<QString> names;
+    int lastA = 0, lastB = 0;
+    for (int r = 1; r <= t.recordCount(); ++r) {
+        t.read(r);
+        const QString name = t.text("NAME");
+        names.insert(name);
+        // Each process's records keep their own order.
+        int& last = name.startsWith('a') ? lastA : lastB;
+        EXPECT_EQ(t.integer("N"), last + 1) << name.toStdString();
+        last = static_cast<int>(t.integer("N"));
+    }
+    EXPECT_EQ(names.size(), 2000u);
+    EXPECT_EQ(QFileInfo(t.filePath()).size(), 32 + 2 * 32 + 1 + 2000 * t.recordLength() + 1);
+}
+
+TEST(DbfProcesses, ExclusiveOpenFailsWhileAnotherProcessHasTheTable)
+{
+    TempFolder dir;
+    createTable(dir.path(), "busy",
+                TableDef{{{"NAME", FieldType::Character, 12, 0}, {"N", FieldType::Numeric, 6, 0}}, {}});
+    QProcess holder;
+    startPeer(holder, {"hold", dir.path(), "busy"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), "ready");
+    Table t;
+    try {
+        t.open(dir.path(), "BUSY", OpenMode::Exclusive);
+        ADD_FAILURE() << "exclusive open granted";
+    } catch (const DbfError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::TableBusy);
+    }
+    EXPECT_THROW(packTable(dir.path(), "busy"), DbfError);
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    t.open(dir.path(), "busy", OpenMode::Exclusive);
+    EXPECT_TRUE(t.isOpen());
+}

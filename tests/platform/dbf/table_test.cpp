@@ -1,0 +1,385 @@
+#include "platform/dbf/table.h"
+#include "support/temp_folder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace costrel::dbf;
+using costrel::test::TempFolder;
+
+namespace {
+
+TableDef allTypes()
+{
+    return TableDef{{{"NAME", FieldType::Character, 20, 0},
+                     {"QTY", FieldType::Numeric, 4, 0},
+                     {"ID", FieldType::Numeric, 9, 0},
+                     {"PRICE", FieldType::Numeric, 12, 4},
+                     {"ACTIVE", FieldType::Logical, 1, 0},
+                     {"WHEN", FieldType::Date, 8, 0},
+                     {"NOTES", FieldType::Memo, 10, 0},
+                     {"LOGO", FieldType::Binary, 10, 0}},
+                    {{"NAME", "UPPER(NAME)", false}, {"BID", "ID", true}}};
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace
+
+TEST(DbfTable, EveryTypeRoundTripsAndBlankDiffersFromZero)
+{
+    TempFolder dir;
+    createTable(dir.path(), "things", allTypes());
+    QByteArray binary(1024 * 1024, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>(i * 7);
+    {
+        Table t;
+        t.open(dir.path(), "THINGS.DBF");
+        t.clearBuffer();
+        t.setText("NAME", QStringLiteral("Crème brûlée €"));
+        t.setInteger("QTY", -12);
+        t.setInteger("ID", 123456789);
+        t.setNumber("PRICE", 3.1416);
+        t.setBoolean("ACTIVE", false);
+        t.setDate("WHEN", QDate(2024, 2, 29));
+        t.setText("NOTES", QStringLiteral("line 1\r\nline 2"));
+        t.setBytes("LOGO", binary);
+        EXPECT_EQ(t.append(), 1);
+        t.clearBuffer(); // a second record left blank everywhere, but zero and false are values
+        t.setInteger("QTY", 0);
+        t.setBoolean("ACTIVE", false);
+        t.setBytes("NOTES", QByteArray());
+        t.append();
+    }
+    Table t;
+    t.open(dir.path(), "things");
+    ASSERT_EQ(t.recordCount(), 2);
+    t.read(1);
+    EXPECT_EQ(t.text("NAME"), QStringLiteral("Crème brûlée €"));
+    EXPECT_EQ(t.integer("QTY"), -12);
+    EXPECT_EQ(t.integer("ID"), 123456789);
+    EXPECT_DOUBLE_EQ(t.number("PRICE"), 3.1416);
+    EXPECT_FALSE(t.boolean("ACTIVE"));
+    EXPECT_FALSE(t.isBlank("ACTIVE"));
+    EXPECT_EQ(t.date("WHEN"), QDate(2024, 2, 29));
+    EXPECT_EQ(t.text("NOTES"), QStringLiteral("line 1\r\nline 2"));
+    EXPECT_EQ(t.bytes("LOGO"), binary);
+    EXPECT_EQ(t.value("QTY").toLongLong(), -12);
+
+    t.read(2);
+    EXPECT_FALSE(t.isBlank("QTY"));
+    EXPECT_EQ(t.value("QTY"), QVariant(qlonglong(0)));
+    EXPECT_TRUE(t.isBlank("ID"));
+    EXPECT_TRUE(t.value("ID").isNull());
+    EXPECT_FALSE(t.isBlank("ACTIVE"));
+    EXPECT_TRUE(t.isBlank("WHEN"));
+    EXPECT_FALSE(t.date("WHEN").isValid());
+    EXPECT_FALSE(t.isBlank("NOTES")); // an empty memo is a value
+    EXPECT_TRUE(t.isBlank("LOGO"));
+    EXPECT_TRUE(t.isBlank("NAME"));
+
+    // The header: dBASE IV with memo, cp1252 driver, end marker after the records.
+    const QByteArray raw = fileBytes(t.filePath());
+    EXPECT_EQ(static_cast<unsigned char>(raw[0]), 0x8B);
+    EXPECT_EQ(static_cast<unsigned char>(raw[29]), 0x57);
+    EXPECT_EQ(static_cast<unsigned char>(raw.back()), 0x1A);
+    EXPECT_EQ(raw.size(), 32 + 8 * 32 + 1 + 2 * t.recordLength() + 1);
+    EXPECT_EQ(t.lastUpdate(), QDate::currentDate());
+}
+
+TEST(DbfTable, LogicalTypesFollowWidthAndDecimals)
+{
+    struct Case {
+        FieldDef field;
+        LogicalType expected;
+    } cases[] = {
+        {{"A", FieldType::Numeric, 4, 0}, LogicalType::SmallInt},
+        {{"A", FieldType::Numeric, 5, 0}, LogicalType::Integer},
+        {{"A", FieldType::Numeric, 9, 0}, LogicalType::Integer},
+        {{"A", FieldType::Numeric, 10, 0}, LogicalType::Float},
+        {{"A", FieldType::Numeric, 4, 1}, LogicalType::Float},
+        {{"A", FieldType::Character, 4, 0}, LogicalType::String},
+        {{"A", FieldType::Logical, 1, 0}, LogicalType::Boolean},
+        {{"A", FieldType::Date, 8, 0}, LogicalType::Date},
+        {{"A", FieldType::Memo, 10, 0}, LogicalType::Memo},
+        {{"A", FieldType::Binary, 10, 0}, LogicalType::Binary},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(logicalTypeOf(c.field), c.expected) << c.field.width << "," << c.field.decimals;
+}
+
+TEST(DbfTable, ValuesThatDoNotFitAreRefusedAndLeaveTheRecord)
+{
+    TempFolder dir;
+    createTable(dir.path(), "small",
+                TableDef{{{"C", FieldType::Character, 3, 0}, {"N", FieldType::Numeric, 5, 2}}, {}});
+    Table t;
+    t.open(dir.path(), "small");
+    t.clearBuffer();
+    t.setText("C", "abc");
+    t.setNumber("N", 99.99);
+    EXPECT_THROW(t.setText("C", "abcd"), DbfError);
+    EXPECT_THROW(t.setNumber("N", 100.0), DbfError);
+    EXPECT_THROW(t.setNumber("N", std::nan("")), DbfError);
+    EXPECT_THROW(t.setBoolean("N", true), DbfError);
+    EXPECT_THROW(t.text("MISSING"), DbfError);
+    t.append();
+    t.read(1);
+    EXPECT_EQ(t.text("C"), "abc");
+    EXPECT_DOUBLE_EQ(t.number("N"), 99.99);
+}
+
+TEST(DbfTable, NamesResolveWithoutCaseAndGetDbfAdded)
+{
+    TempFolder dir;
+    createTable(dir.path(), "parts.DBF", TableDef{{{"A", FieldType::Character, 1, 0}}, {}});
+    createTable(dir.path(), "wo1", TableDef{{{"A", FieldType::Character, 1, 0}}, {}});
+    EXPECT_TRUE(QFile::exists(dir.file("wo1.dbf")));
+    EXPECT_EQ(resolveTablePath(dir.path(), "PARTS.dbf"), dir.file("parts.DBF"));
+    EXPECT_EQ(resolveTablePath(dir.path(), "Wo1"), dir.file("wo1.dbf"));
+    Table t;
+    t.open(dir.path(), "Parts");
+    EXPECT_EQ(t.fileName(), "parts.DBF");
+    try {
+        Table missing;
+        missing.open(dir.path(), "nothing");
+        FAIL();
+    } catch (const DbfError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::TableNotFound);
+        EXPECT_FALSE(errorText(e.number()).isEmpty());
+    }
+}
+
+TEST(DbfTable, DeletionFlagAndUndelete)
+{
+    TempFolder dir;
+    createTable(dir.path(), "d", TableDef{{{"A", FieldType::Numeric, 3, 0}}, {}});
+    Table t;
+    t.open(dir.path(), "d");
+    for (int i = 1; i <= 3; ++i) {
+        t.clearBuffer();
+        t.setInteger("A", i);
+        t.append();
+    }
+    t.markDeleted(2);
+    EXPECT_TRUE(t.isDeleted(2));
+    t.read(2);
+    EXPECT_TRUE(t.isDeleted());
+    t.undelete(2);
+    EXPECT_FALSE(t.isDeleted(2));
+    t.markDeleted(3);
+    t.close();
+    t.open(dir.path(), "d");
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_TRUE(t.isDeleted(3));
+    EXPECT_FALSE(t.isDeleted(2));
+}
+
+TEST(DbfTable, HeaderCountIsRepairedFromCompleteRecords)
+{
+    TempFolder dir;
+    createTable(dir.path(), "r", TableDef{{{"A", FieldType::Character, 5, 0}}, {}});
+    {
+        Table t;
+        t.open(dir.path(), "r");
+        for (const char* s : {"one", "two", "three"}) {
+            t.clearBuffer();
+            t.setText("A", s);
+            t.append();
+        }
+    }
+    const QString path = dir.file("r.dbf");
+    QByteArray raw = fileBytes(path);
+    struct Case {
+        const char* what;
+        int headerCount;
+        int chop; // bytes removed from the end
+        int expected;
+    } cases[] = {{"count behind (crash before header update)", 1, 0, 3},
+                 {"count ahead, last record cut", 3, 4, 2},
+                 {"count ahead, no end marker", 5, 1, 3}};
+    for (const Case& c : cases) {
+        QByteArray bytes = raw.left(raw.size() - c.chop);
+        bytes[4] = static_cast<char>(c.headerCount);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        f.close();
+        Table t;
+        t.open(dir.path(), "r");
+        EXPECT_EQ(t.recordCount(), c.expected) << c.what;
+        t.read(c.expected);
+        EXPECT_FALSE(t.text("A").isEmpty()) << c.what;
+        t.close();
+        EXPECT_EQ(static_cast<unsigned char>(fileBytes(path)[4]), c.expected) << c.what;
+    }
+}
+
+TEST(DbfTable, TagOrdersAndSeek)
+{
+    TempFolder dir;
+    createTable(dir.path(), "things", allTypes());
+    Table t;
+    t.open(dir.path(), "things");
+    const struct {
+        const char* name;
+        int id;
+    } rows[] = {{"pear", 3}, {"Apple", 1}, {"apple", 2}, {"Banana", 2}, {"", 9}};
+    for (const auto& r : rows) {
+        t.clearBuffer();
+        t.setText("NAME", r.name);
+        t.setInteger("ID", r.id);
+        t.append();
+    }
+    EXPECT_EQ(t.tagCount(), 2);
+    // Upper keys, equal keys in record order; blank names first.
+    EXPECT_EQ(t.order("name"), (std::vector<int>{5, 2, 3, 4, 1}));
+    // Descending ids, equal ones still in record order.
+    EXPECT_EQ(t.order("BID"), (std::vector<int>{5, 1, 3, 4, 2}));
+    EXPECT_EQ(t.seek("NAME", QStringLiteral("APP")), 1);
+    EXPECT_EQ(t.seek("NAME", QStringLiteral("b")), 3);
+    EXPECT_EQ(t.seek("NAME", QStringLiteral("zzz")), -1);
+    EXPECT_EQ(t.seek("BID", 2), 2);
+    // A change rebuilds the order.
+    t.read(1);
+    t.setText("NAME", "aardvark");
+    t.write();
+    EXPECT_EQ(t.order("NAME").at(1), 1);
+    EXPECT_THROW(t.order("NOPE"), DbfError);
+}
+
+TEST(DbfTable, LegacyProductionIndexTagsAreCounted)
+{
+    TempFolder dir;
+    createTable(dir.path(), "old", TableDef{{{"CODE", FieldType::Character, 10, 0}}, {}});
+    QFile::remove(dir.file("old.ctg"));
+    // A minimal .mdx: two tags in use, tag table at 544.
+    QByteArray mdx(1024 + 512, '\0');
+    mdx[0] = 2;
+    mdx[26] = 32;
+    mdx[28] = 2;
+    const char* names[] = {"CODE", "BCODE"};
+    for (int i = 0; i < 2; ++i) {
+        mdx[544 + i * 32] = static_cast<char>(2 + i); // header page
+        mdx.replace(544 + i * 32 + 4, static_cast<int>(strlen(names[i])), names[i]);
+        mdx.replace((2 + i) * 512 + 24, 4, "CODE");
+    }
+    mdx[544 + 32 + 15] = 0x08; // BCODE descending
+    dir.write("OLD.MDX", mdx);
+    EXPECT_EQ(tagCount(dir.path(), "old"), 2);
+    Table t;
+    t.open(dir.path(), "old");
+    ASSERT_EQ(t.tags().size(), 2u);
+    EXPECT_EQ(t.tags()[1].name, "BCODE");
+    EXPECT_TRUE(t.tags()[1].descending);
+    EXPECT_EQ(t.tags()[1].expression, "CODE");
+}
+
+TEST(DbfTable, DamagedFilesGiveEngineErrors)
+{
+    TempFolder dir;
+    createTable(dir.path(), "good", allTypes());
+    {
+        Table t;
+        t.open(dir.path(), "good");
+        t.clearBuffer();
+        t.setText("NOTES", "hello");
+        t.append();
+    }
+    const QByteArray good = fileBytes(dir.file("good.dbf"));
+    const QByteArray memo = fileBytes(dir.file("good.dbt"));
+    struct Case {
+        const char* what;
+        QByteArray dbf;
+        QByteArray dbt;
+        ErrorCode code;
+    };
+    QByteArray badVersion = good;
+    badVersion[0] = 0x42;
+    QByteArray shortHeader = good;
+    shortHeader[8] = 10;
+    shortHeader[9] = 0;
+    QByteArray badType = good;
+    badType[32 + 11] = 'X';
+    QByteArray badMemo = memo;
+    badMemo[512] = 0;
+    const Case cases[] = {{"empty", QByteArray(), memo, ErrorCode::NotATable},
+                          {"version", badVersion, memo, ErrorCode::NotATable},
+                          {"header length", shortHeader, memo, ErrorCode::HeaderDamaged},
+                          {"field type", badType, memo, ErrorCode::NotATable},
+                          {"memo block", good, badMemo, ErrorCode::MemoDamaged}};
+    for (const Case& c : cases) {
+        dir.write("bad.dbf", c.dbf);
+        dir.write("bad.dbt", c.dbt);
+        try {
+            Table t;
+            t.open(dir.path(), "bad");
+            t.read(1);
+            t.bytes("NOTES");
+            ADD_FAILURE() << c.what;
+        } catch (const DbfError& e) {
+            EXPECT_EQ(e.code(), c.code) << c.what;
+        }
+    }
+    QFile::remove(dir.file("bad.dbt"));
+    dir.write("bad.dbf", good);
+    Table t;
+    EXPECT_THROW(t.open(dir.path(), "bad"), DbfError);
+}
+
+TEST(DbfTable, InvalidDefinitionsAreRefused)
+{
+    TempFolder dir;
+    const TableDef cases[] = {
+        TableDef{{}, {}},
+        TableDef{{{"lower", FieldType::Character, 5, 0}}, {}},
+        TableDef{{{"TOOLONGNAME1", FieldType::Character, 5, 0}}, {}},
+        TableDef{{{"A", FieldType::Character, 255, 0}}, {}},
+        TableDef{{{"A", FieldType::Numeric, 5, 4}}, {}},
+        TableDef{{{"A", FieldType::Character, 5, 0}, {"A", FieldType::Character, 5, 0}}, {}},
+        TableDef{{{"A", FieldType::Numeric, 5, 0}}, {{"T", "UPPER(A)", false}}},
+        TableDef{{{"A", FieldType::Character, 5, 0}}, {{"T", "B", false}}},
+    };
+    for (const TableDef& def : cases)
+        EXPECT_THROW(createTable(dir.path(), "x", def), DbfError);
+    EXPECT_FALSE(QFile::exists(dir.file("x.dbf")));
+}
+
+TEST(DbfTable, SharedAndExclusiveOpensExcludeEachOther)
+{
+    TempFolder dir;
+    createTable(dir.path(), "t", TableDef{{{"A", FieldType::Character, 5, 0}}, {}});
+    Table a, b;
+    a.open(dir.path(), "t");
+    b.open(dir.path(), "t");
+    Table c;
+    EXPECT_THROW(c.open(dir.path(), "t", OpenMode::Exclusive), DbfError);
+    EXPECT_THROW(packTable(dir.path(), "t"), DbfError);
+    a.clearBuffer();
+    a.append();
+    a.lockRecord(1);
+    EXPECT_THROW(b.lockRecord(1), DbfError);
+    b.read(1);
+    b.setText("A", "x");
+    EXPECT_THROW(b.write(), DbfError);
+    a.unlockRecord(1);
+    b.lockRecord(1);
+    b.write();
+    b.unlockRecord(1);
+    // The other handle sees the change after refresh.
+    EXPECT_TRUE(a.refresh());
+    EXPECT_FALSE(a.refresh());
+    a.read(1);
+    EXPECT_EQ(a.text("A"), "x");
+    a.close();
+    b.close();
+    c.open(dir.path(), "t", OpenMode::Exclusive);
+    Table d;
+    EXPECT_THROW(d.open(dir.path(), "t"), DbfError);
+}

@@ -1,0 +1,204 @@
+#include "platform/dataset/data_source.h"
+#include "platform/dataset/table_component.h"
+#include "platform/dataset/table_fixture.h"
+#include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/db_check_box.h"
+#include "platform/widgets/db_date_picker.h"
+#include "platform/widgets/db_edit.h"
+#include "platform/widgets/db_grid.h"
+#include "platform/widgets/db_memo.h"
+#include "platform/widgets/db_navigator.h"
+#include "platform/widgets/radio_group.h"
+#include "support/message_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace costrel;
+using dataset::TableComponent;
+using widgets::GridColumn;
+
+namespace {
+
+class DataAwareTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        parts.setUp(table);
+        table.setFilter("NOT DELETEDX");
+        table.setFiltered(true);
+        table.addCalculatedField("cBasis", 20);
+        table.setOnCalcFields(
+            [](TableComponent& t) { t.setText("cBasis", QStringLiteral("%1 each").arg(t.number("PRICE"))); });
+        table.open();
+    }
+
+    test::PartsFolder parts{20};
+    TableComponent table{"PartsTable"};
+    dataset::DataSource source{&table};
+};
+
+TEST_F(DataAwareTest, GridModelShowsFieldsAndCalculatedFields)
+{
+    widgets::DBGrid grid;
+    grid.setDataSource(&source);
+    grid.setColumns({{"CODE", "Code", 12}, {"cBasis", "Cost basis", 20, Qt::AlignRight}, {"S3", "S3", 3}});
+    widgets::DataGridModel& model = grid.gridModel();
+    ASSERT_EQ(model.rowCount(), 18);
+    ASSERT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Cost basis");
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "P999");
+    EXPECT_EQ(model.data(model.index(9, 1)).toString(), "2.75 each"); // part 11; 7 is soft-deleted
+    EXPECT_EQ(model.data(model.index(9, 2)).toString(), "");          // blank logical
+    EXPECT_EQ(model.data(model.index(9, 1), Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignRight);
+    EXPECT_EQ(table.integer("PARTID"), 1); // painting rows does not move the cursor
+
+    // The selection follows the cursor, and the cursor follows the selection.
+    table.locate("PARTID", 5);
+    EXPECT_EQ(grid.currentIndex().row(), 4);
+    grid.setCurrentIndex(model.index(10, 0));
+    EXPECT_EQ(table.integer("PARTID"), 12);
+
+    // A new row shows where it is inserted; an edit shows at once.
+    table.insert();
+    EXPECT_EQ(model.rowCount(), 19);
+    EXPECT_EQ(model.data(model.index(10, 0)).toString(), "");
+    table.setText("CODE", "NEW");
+    EXPECT_EQ(model.data(model.index(10, 0)).toString(), "NEW");
+    table.cancel();
+    EXPECT_EQ(model.rowCount(), 18);
+
+    table.setFilter("(PARTID = 9999999999) AND (NOT DELETEDX)");
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(DataAwareTest, BoundEditShowsAndEditsItsField)
+{
+    widgets::DBEdit code, price;
+    code.setDataSource(&source);
+    code.setDataField("CODE");
+    price.setDataSource(&source);
+    price.setDataField("PRICE");
+    EXPECT_EQ(code.text(), "P999");
+    EXPECT_EQ(price.text(), "0.25");
+    table.next();
+    EXPECT_EQ(code.text(), "P998");
+
+    QTest::keyClicks(&code, "X");
+    EXPECT_EQ(table.state(), TableComponent::State::Edit);
+    EXPECT_EQ(table.text("CODE"), "P998X");
+    price.clear();
+    QTest::keyClicks(&price, "4.5");
+    EXPECT_EQ(table.text("cBasis"), "4.5 each"); // calculated fields follow each keystroke
+    table.refresh();                             // posts
+    EXPECT_EQ(table.state(), TableComponent::State::Browse);
+
+    TableComponent reader("PartsTable3");
+    parts.setUp(reader);
+    reader.open();
+    ASSERT_TRUE(reader.locate("PARTID", 2));
+    EXPECT_EQ(reader.text("CODE"), "P998X");
+    EXPECT_DOUBLE_EQ(reader.number("PRICE"), 4.5);
+
+    // Disabled controls do not follow until enabled again.
+    table.disableControls();
+    table.next();
+    EXPECT_EQ(code.text(), "P998X");
+    table.enableControls();
+    EXPECT_EQ(code.text(), "P997");
+}
+
+TEST_F(DataAwareTest, CheckBoxMemoAndDatePicker)
+{
+    widgets::DBCheckBox s3("Taxable");
+    widgets::DBMemo notes;
+    widgets::DBDatePicker date;
+    s3.setDataSource(&source);
+    s3.setDataField("S3");
+    notes.setDataSource(&source);
+    notes.setDataField("NOTES");
+    date.setDataSource(&source);
+    date.setDataField("DATE");
+    EXPECT_FALSE(s3.isChecked());
+    EXPECT_EQ(date.date(), QDate(2020, 1, 21));
+
+    s3.click();
+    EXPECT_TRUE(table.boolean("S3"));
+    notes.setPlainText("line one\nline two");
+    EXPECT_EQ(table.text("NOTES"), "line one\nline two");
+    table.post();
+    table.next();
+    EXPECT_FALSE(s3.isChecked());
+    EXPECT_EQ(notes.toPlainText(), "");
+    table.prior();
+    EXPECT_TRUE(s3.isChecked());
+    EXPECT_EQ(notes.toPlainText(), "line one\nline two");
+}
+
+TEST_F(DataAwareTest, NavigatorActsAndAsksBeforeDelete)
+{
+    test::MessageRecorder messages;
+    widgets::DBNavigator navigator;
+    navigator.setDataSource(&source);
+    std::vector<widgets::NavigateButton> before;
+    navigator.setBeforeAction([&](widgets::NavigateButton b) {
+        before.push_back(b);
+        return b != widgets::NavigateButton::Edit;
+    });
+    navigator.click(widgets::NavigateButton::Last);
+    EXPECT_EQ(table.integer("PARTID"), 20);
+    EXPECT_FALSE(navigator.button(widgets::NavigateButton::Next)->isEnabled());
+    navigator.click(widgets::NavigateButton::Edit); // refused by the handler
+    EXPECT_EQ(table.state(), TableComponent::State::Browse);
+
+    messages.answerNext(widgets::MessageButton::Cancel);
+    navigator.click(widgets::NavigateButton::Delete);
+    EXPECT_EQ(table.recordCount(), 18);
+    messages.answerNext(widgets::MessageButton::Ok);
+    navigator.click(widgets::NavigateButton::Delete);
+    EXPECT_EQ(table.recordCount(), 17);
+    ASSERT_EQ(messages.shown().size(), 2);
+    EXPECT_EQ(messages.shown().front().text, "Delete record?");
+    EXPECT_EQ(before.size(), 4u);
+}
+
+TEST(RadioGroupTest, HandlerRunsWhenCodeChangesTheItem)
+{
+    widgets::RadioGroup group("Display");
+    group.setItems({"All", "Vendor", "Assembly"});
+    int runs = 0;
+    group.setOnClick([&] { ++runs; });
+    group.setItemIndex(0);
+    EXPECT_EQ(runs, 1);
+    group.setItemIndex(0); // no change, no run
+    EXPECT_EQ(runs, 1);
+    group.setItemIndex(2);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(group.itemIndex(), 2);
+
+    auto buttons = group.findChildren<QRadioButton*>();
+    ASSERT_EQ(buttons.size(), 3);
+    buttons[1]->click();
+    EXPECT_EQ(group.itemIndex(), 1);
+    EXPECT_EQ(runs, 3);
+    EXPECT_TRUE(buttons[1]->isChecked());
+}
+
+TEST(BusyCursorTest, StacksAndRestores)
+{
+    {
+        widgets::BusyCursor outer;
+        {
+            widgets::BusyCursor inner;
+            ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        }
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
