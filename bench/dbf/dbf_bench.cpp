@@ -1,5 +1,6 @@
-// The table engine on 1,000,000 records of the parts layout: append, scan with decoding, an UPPER
-// tag, pack with 10% deleted, in-place sort, and a raw read of the same file as the floor.
+// The table engine on 1,000,000 records of the parts layout: append, scan with decoding (one call per
+// field, and one call per record), reads in random order, UPPER tags on C(60) and C(30) fields, pack
+// with 10% deleted, in-place sort, and a raw read of the same file as the floor.
 #include "platform/dbf/table.h"
 
 #include <QDir>
@@ -7,7 +8,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 
 using namespace costrel::dbf;
 
@@ -15,20 +18,36 @@ namespace {
 
 constexpr int recordCount = 1'000'000;
 
-TableDef partsLayout()
+TableDef partsLayout(int descWidth = 60)
 {
     using T = FieldType;
-    return TableDef{
-        {{"DESC", T::Character, 60, 0},    {"CODE", T::Character, 20, 0},    {"TYPE", T::Numeric, 2, 0},
-         {"PRICE", T::Numeric, 12, 4},     {"WEIGHTPER", T::Numeric, 12, 4}, {"S1", T::Logical, 1, 0},
-         {"S2", T::Logical, 1, 0},         {"PARTID", T::Numeric, 10, 0},    {"S3", T::Logical, 1, 0},
-         {"VENDOR", T::Character, 60, 0},  {"ITEMLID", T::Character, 35, 0}, {"ORDER", T::Numeric, 10, 0},
-         {"RN", T::Numeric, 10, 0},        {"ACTIVE", T::Logical, 1, 0},     {"UPDATE", T::Numeric, 20, 4},
-         {"ORGID", T::Numeric, 10, 0},     {"CREATION", T::Numeric, 20, 4},  {"DELETEDX", T::Logical, 1, 0},
-         {"METRIC", T::Logical, 1, 0},     {"TTYPE", T::Numeric, 2, 0},      {"LENTYPE", T::Numeric, 2, 0},
-         {"VOLTYPE", T::Numeric, 2, 0},    {"WEITYPE", T::Numeric, 2, 0},    {"MARKUP", T::Logical, 1, 0},
-         {"TYPESTR", T::Character, 20, 0}, {"S4", T::Logical, 1, 0}},
-        {{"DESC", "UPPER(DESC)", false}, {"CODE", "CODE", false}, {"PRICE", "PRICE", false}}};
+    return TableDef{{{"DESC", T::Character, descWidth, 0},
+                     {"CODE", T::Character, 20, 0},
+                     {"TYPE", T::Numeric, 2, 0},
+                     {"PRICE", T::Numeric, 12, 4},
+                     {"WEIGHTPER", T::Numeric, 12, 4},
+                     {"S1", T::Logical, 1, 0},
+                     {"S2", T::Logical, 1, 0},
+                     {"PARTID", T::Numeric, 10, 0},
+                     {"S3", T::Logical, 1, 0},
+                     {"VENDOR", T::Character, 60, 0},
+                     {"ITEMLID", T::Character, 35, 0},
+                     {"ORDER", T::Numeric, 10, 0},
+                     {"RN", T::Numeric, 10, 0},
+                     {"ACTIVE", T::Logical, 1, 0},
+                     {"UPDATE", T::Numeric, 20, 4},
+                     {"ORGID", T::Numeric, 10, 0},
+                     {"CREATION", T::Numeric, 20, 4},
+                     {"DELETEDX", T::Logical, 1, 0},
+                     {"METRIC", T::Logical, 1, 0},
+                     {"TTYPE", T::Numeric, 2, 0},
+                     {"LENTYPE", T::Numeric, 2, 0},
+                     {"VOLTYPE", T::Numeric, 2, 0},
+                     {"WEITYPE", T::Numeric, 2, 0},
+                     {"MARKUP", T::Logical, 1, 0},
+                     {"TYPESTR", T::Character, 20, 0},
+                     {"S4", T::Logical, 1, 0}},
+                    {{"DESC", "UPPER(DESC)", false}, {"CODE", "CODE", false}, {"PRICE", "PRICE", false}}};
 }
 
 QTemporaryDir& folder()
@@ -37,9 +56,9 @@ QTemporaryDir& folder()
     return dir;
 }
 
-void fill(const QString& name)
+void fill(const QString& name, int descWidth = 60)
 {
-    createTable(folder().path(), name, partsLayout());
+    createTable(folder().path(), name, partsLayout(descWidth));
     Table t;
     t.open(folder().path(), name, OpenMode::Exclusive);
     const int desc = t.field("DESC"), code = t.field("CODE"), type = t.field("TYPE"),
@@ -85,6 +104,16 @@ const QString& sample()
     static const QString name = [] {
         fill(QStringLiteral("parts.DBF"));
         return QStringLiteral("parts.DBF");
+    }();
+    return name;
+}
+
+// The same with DESC as C(30), for the tag on a 30-character field.
+const QString& sample30()
+{
+    static const QString name = [] {
+        fill(QStringLiteral("parts30.dbf"), 30);
+        return QStringLiteral("parts30.dbf");
     }();
     return name;
 }
@@ -145,17 +174,104 @@ void BM_ScanDecode(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * recordCount);
 }
 
-void BM_TagBuildUpper(benchmark::State& state)
+// What a scan does with the batch call: every field of every record decoded once.
+void BM_ScanDecodeBatch(benchmark::State& state)
 {
-    sample();
+    Table t;
+    t.open(folder().path(), sample());
+    std::vector<FieldValue> values;
+    for (auto _ : state) {
+        double sum = 0;
+        qint64 chars = 0;
+        const int count = t.recordCount();
+        for (int r = 1; r <= count; ++r) {
+            t.read(r);
+            t.readValues(values);
+            for (size_t f = 0; f < values.size(); ++f) {
+                const FieldValue& v = values[f];
+                switch (t.fields()[f].type) {
+                case FieldType::Character:
+                    chars += v.text.size();
+                    break;
+                case FieldType::Numeric:
+                    sum += v.number;
+                    break;
+                case FieldType::Logical:
+                    sum += v.boolean;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(chars);
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
+void BM_XRead(benchmark::State& state)
+{
+    Table t;
+    t.open(folder().path(), sample());
+    std::vector<FieldValue> values;
+    const int mode = static_cast<int>(state.range(0));
+    std::vector<int> texts, nums, logs;
+    for (int f = 0; f < t.fieldCount(); ++f)
+        (t.fields()[f].type == FieldType::Character ? texts : t.fields()[f].type == FieldType::Numeric ? nums : logs).push_back(f);
+    for (auto _ : state) {
+        const int count = t.recordCount();
+        for (int r = 1; r <= count; ++r) {
+            t.read(r);
+            if (mode == 1) t.readValues(texts, values);
+            if (mode == 2) t.readValues(nums, values);
+            if (mode == 3) t.readValues(logs, values);
+            if (mode == 4) t.readValues(values);
+            benchmark::DoNotOptimize(values.data());
+        }
+    }
+}
+BENCHMARK(BM_XRead)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Records read in a random order, as a walk in index order does: the time per record.
+void BM_ReadRandomRecord(benchmark::State& state)
+{
+    Table t;
+    t.open(folder().path(), sample());
+    std::vector<int> recnos(recordCount);
+    for (int i = 0; i < recordCount; ++i)
+        recnos[static_cast<size_t>(i)] = i + 1;
+    std::shuffle(recnos.begin(), recnos.end(), std::mt19937(7));
+    size_t next = 0;
+    for (auto _ : state) {
+        t.read(recnos[next]);
+        benchmark::DoNotOptimize(t.isDeleted());
+        if (++next == recnos.size())
+            next = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void tagBuild(benchmark::State& state, const QString& table)
+{
     for (auto _ : state) {
         state.PauseTiming();
         Table t;
-        t.open(folder().path(), sample());
+        t.open(folder().path(), table);
         state.ResumeTiming();
         benchmark::DoNotOptimize(t.order("DESC").data());
     }
     state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
+void BM_TagBuildUpper(benchmark::State& state)
+{
+    tagBuild(state, sample());
+}
+
+void BM_TagBuildUpperC30(benchmark::State& state)
+{
+    tagBuild(state, sample30());
 }
 
 void BM_Pack10PercentDeleted(benchmark::State& state)
@@ -193,7 +309,10 @@ void BM_SortInPlace(benchmark::State& state)
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScanDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanDecodeBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadRandomRecord)->Unit(benchmark::kNanosecond)->UseRealTime();
 BENCHMARK(BM_TagBuildUpper)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TagBuildUpperC30)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Pack10PercentDeleted)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SortInPlace)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

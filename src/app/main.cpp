@@ -1,24 +1,23 @@
-#include "core/main_screen.h"
+#include "core/program_entry.h"
+#include "core/startup_services.h"
 #include "platform/os/single_instance.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Costrel Works");
 
+    // The lock is taken before any window exists and held for the whole run; the start-up's first
+    // steps close the window of a second copy before it opens or writes anything.
     costrel::os::SingleInstance instance;
-    const bool anotherCopy = instance.anotherCopyRunning();
-
-    costrel::core::TMainScreen window;
-    window.show();
-    if (anotherCopy) {
-        // Like the original program: the second copy's window closes at once and touches nothing.
+    costrel::core::StartupServices services;
+    services.AnotherCopyRunning = instance.anotherCopyRunning();
+    if (services.AnotherCopyRunning)
         std::fprintf(stderr, "Costrel Works is already running.\n");
-        QTimer::singleShot(0, &window, &QWidget::close);
-    }
-    return QApplication::exec();
+
+    costrel::core::ProgramEntry entry(services);
+    entry.createForms();
+    return entry.run();
 }

@@ -1,4 +1,10 @@
 #include "core/main_screen.h"
+#include "data/calculated_fields.h"
+#include "data/change_tracking.h"
+#include "data/scroll_handlers.h"
+#include "core/shutdown.h"
+#include "core/startup_sequence.h"
+#include "core/window_settings.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -27,6 +33,8 @@ TMainScreen::TMainScreen(QWidget* parent) : QMainWindow(parent), TabControl(new 
     }
     TabControl->setCurrentWidget(Estimate);
     setCentralWidget(TabControl);
+    createMainGrids();
+    createWindowBehaviour();
 
     for (QLabel*& panel : statusPanels_) {
         panel = new QLabel(this);
@@ -70,6 +78,7 @@ void TMainScreen::FormShow()
 {
     if (State.StartAborted)
         return;
+    LoadWindowSettings(*this);
     Start->start();
 }
 
@@ -88,7 +97,7 @@ void TMainScreen::closeEvent(QCloseEvent* event)
 // The start-up sequence and the shut-down arrive with their own files.
 void TMainScreen::StartTimer()
 {
-    Start->stop();
+    RunStartTimer(*this);
 }
 
 void TMainScreen::FormClose()
@@ -96,6 +105,9 @@ void TMainScreen::FormClose()
     FormDestroy();
 }
 
-void TMainScreen::FormDestroy() {}
+void TMainScreen::FormDestroy()
+{
+    RunFormDestroy(*this);
+}
 
 } // namespace costrel::core

@@ -1,16 +1,31 @@
 #pragma once
 
+#include "core/colours.h"
+#include "core/tab_hooks.h"
 #include "data/main_state.h"
 
 #include <QMainWindow>
 
+#include <array>
+#include <memory>
+
+class QGroupBox;
 class QLabel;
+class QPushButton;
 class QTabWidget;
 class QTimer;
 
 namespace costrel::data {
 class TEstimateData;
-}
+class CalculatedFields;
+class ScrollHandlers;
+class ChangeTracking;
+} // namespace costrel::data
+
+namespace costrel::widgets {
+class DBGrid;
+class RadioGroup;
+} // namespace costrel::widgets
 
 namespace costrel::core {
 
@@ -33,6 +48,8 @@ public:
 
     // The data module; set by the program entry right after it creates it.
     data::TEstimateData* Data = nullptr;
+    // What start-up and shut-down call in the rest of the program; set by the program entry.
+    class StartupServices* Services = nullptr;
 
     QTabWidget* TabControl = nullptr;
     QTimer* Start = nullptr;
@@ -49,6 +66,76 @@ public:
 
     QTabWidget* tabs() const { return TabControl; }
 
+    // The main grids with their panels, and the sort groups (main_grids.cpp).
+    QGroupBox* EstimatePanel = nullptr;
+    widgets::DBGrid* EstimateGrid = nullptr;
+    QGroupBox* MaterialsPanel = nullptr;
+    widgets::DBGrid* PartsGrid = nullptr;
+    QGroupBox* AssyPanel = nullptr;
+    widgets::DBGrid* AssyGrid1 = nullptr;
+    QGroupBox* LaborPanel = nullptr;
+    widgets::DBGrid* LaborItemGrid = nullptr;
+    QGroupBox* RatesPanel = nullptr;
+    widgets::DBGrid* LaborRateGrid = nullptr;
+    QGroupBox* AssyPanel2 = nullptr;
+    widgets::DBGrid* AssyGrid2 = nullptr;
+    QGroupBox* SelectOtherPanel = nullptr;
+    widgets::DBGrid* OtherGrid = nullptr;
+    QGroupBox* BidPanel = nullptr;
+    widgets::DBGrid* BidGrid = nullptr;
+    widgets::RadioGroup* EstimateSortBy = nullptr;
+    widgets::RadioGroup* PartsSortBy = nullptr;
+    widgets::RadioGroup* LaborSortBy = nullptr;
+    widgets::RadioGroup* OtherSortBy = nullptr;
+
+    // Remembered widths of the estimate grid's 17 columns; a hidden length column keeps its width here.
+    static constexpr std::array<int, 17> DefaultEstimateColumnWidths{47, 31, 52, 60, 50, 60, 43, 155, 30,
+                                                                     52, 43, 53, 47, 54, 54, 54, 54};
+    std::array<int, 17> EstimateColumnWidths = DefaultEstimateColumnWidths;
+
+    // Tabs, caption, layout, colours, keys, help and the data module's handlers (tab_switching.cpp,
+    // window_layout.cpp, colours.cpp, keyboard_hook.cpp, help_topics.cpp, my_company_page.cpp,
+    // data_binding.cpp).
+    QPushButton* AdjustColumns = nullptr; // "Refresh"
+    QPushButton* Tutorial = nullptr;
+    QPushButton* Help = nullptr;    // "Contents"
+    QPushButton* AllHelp = nullptr; // "Help"
+    TabHooks Hooks;
+    GridColorSet GridColors;
+    // Where ApplyColorSettings takes the colours from (the setup's samples); empty: the defaults.
+    std::function<GridColorSet()> ColorSamples;
+    std::unique_ptr<data::CalculatedFields> CalcFields;
+    std::unique_ptr<data::ScrollHandlers> Scrolls;
+    std::unique_ptr<data::ChangeTracking> Changes;
+    QObject* KeyboardHook = nullptr;
+
+    // Binds the calculated fields, scroll handlers and change tracking to data (before any table opens).
+    void AttachData(data::TEstimateData* data);
+    void TabControlChange();
+    void UpdateSelectionCaption();
+    void AdjustColumnsClick();
+    void CompanyGridDblClick();
+    void MaterialsEnter();
+    void MaterialsExit();
+    void LaborRatesEnter();
+    void LaborRatesExit();
+    void UtilitiesEnter();
+    void TabControlExit();
+    void MySelfExit();
+    void FormResize();
+    void FitGridColumns();
+    void ApplyColorSettings();
+    void ApplyHelpLevel();
+    void FormActivate();
+    void FormDeactivate();
+    void EstimateGridMouseUp();
+    void HelpClick();
+    void AllHelpClick();
+    void TutorialClick();
+    void FlushChangeLists();
+    // The page name of each tab sheet, for the change tracking and the keyboard rules.
+    data::MainPage activePage() const;
+
     // Panel 0 and 1 of the main status bar.
     void setStatusText(int panel, const QString& text);
     QString statusText(int panel) const;
@@ -64,6 +151,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void createMainGrids();
+    void createWindowBehaviour();
+    void showSelectionCaption();
+    void installGridPainters();
+
     QLabel* statusPanels_[2] = {nullptr, nullptr};
 };
 

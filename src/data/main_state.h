@@ -69,6 +69,10 @@ struct MailChoices {
     QString Host, UserId, Password, From, UseAuth, LogIn, UseOutlook;
     int PortType = 0;
     int Port = 25;
+    // The logical and path fields of eparams.dbf, as stored.
+    bool EMAILUA = false;
+    bool EMAILUO = false;
+    QString EMAILPT;
 };
 
 // The state the original kept in its main form, shared by the main window, its pages and the data
@@ -81,6 +85,9 @@ struct MainState {
     bool TrackingOn = false;
     bool ClosingTables = false;
     bool DamageReported = false;
+    // Set when a rebuild of fields.dbf left it without the user's field names; the restore then
+    // applies the default names and clears it.
+    bool FieldNamesReset = false;
     bool StartAborted = false;
     bool FirstRun = false;
     bool SyncEnabled = false;
@@ -113,6 +120,24 @@ struct MainState {
     MainPage ActivePage = MainPage::Estimate;
     bool CustomersTabActive = false;
     bool MyCompanyTabActive = false;
+    // Focus flags the keyboard rules read; the grids' and pages' focus handlers write them.
+    bool BidDocumentTabActive = false;
+    bool EstimateGridFocused = false;
+    bool PartsGridFocused = false;
+    bool LaborGridFocused = false;
+    bool AssemblyGridFocused = false;
+    bool OtherGridFocused = false;
+    bool ColumnFitInProgress = false;
+
+    // Names of the fifteen cost-basis slots (setup) and the caption of the vendor estimate field.
+    QStringList CostBasisNames;
+    QString VendorFieldName;
+    // VENDOR of the current part or SUBC of the current labor item.
+    QString CurrentVendorText;
+    // Gates that let the pick lists be rebuilt; the scroll handlers close them during a move.
+    struct PickListGateFlags {
+        bool Estimator = false, Section = false, Location = false, Vendor = false;
+    } PickListGates;
 
     // Option copies read at start-up.
     std::int64_t OrganizationId = 0;
@@ -125,6 +150,22 @@ struct MainState {
     bool SyncTrace = false;
     bool AutoBackupOff = false;
     QString OwnCompanyName;
+
+    // Start-up: the customer id of the last run, kept until the views are ready for it; today's date.
+    std::int64_t RememberedCustomerId = 0;
+    QDate Today;
+    // The first run's installation values, which the first run writes into the options.
+    QString InstalledBackupFolder;
+
+    // Window and grid settings kept between runs; the defaults stand when nothing was stored.
+    struct WindowBounds {
+        int top = 0, left = 0, width = 0, height = 0;
+    };
+    WindowBounds NotesWindowBounds{0, 0, 400, 400};
+    WindowBounds BidFormatWindowBounds{0, 0, 895, 650};
+    // Items of EstimateSortBy, PartsSortBy, LaborSortBy and OtherSortBy.
+    std::array<int, 4> SavedSortChoices{};
+    int LastSetupTab = 8;
 
     RecordIds Ids;
 

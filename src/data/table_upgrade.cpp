@@ -1,15 +1,158 @@
 #include "data/table_upgrade.h"
 
+#include "data/database_open.h"
+#include "data/main_state.h"
+#include "data/path_checks.h"
+#include "data/table_conversion.h"
+#include "platform/dataset/database.h"
+#include "platform/dataset/dataset_error.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
+#include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/message_box.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace costrel::data {
 
-// Placeholder until the rebuild exists: open the table and report a match.
-int CheckAndUpgradeTable(MainState&, dataset::TableComponent& table, dataset::TableComponent&, const QString&)
+namespace {
+
+// Names of the tables built in the work folder of a rebuild.
+const QString PlainCopy = QStringLiteral("plain.dbf");
+const QString ConvertedCopy = QStringLiteral("converted.dbf");
+
+dbf::TableDef referenceDefinition(dataset::TableComponent& reference)
+{
+    if (reference.isOpen())
+        return reference.engineTable().definition();
+    if (!reference.database())
+        throw dataset::DataSetError(dataset::DataSetErrorCode::NoDatabase, reference.tableName());
+    return dbf::readStructure(reference.database()->folder(), reference.tableName());
+}
+
+void errorBox(const QString& text, const QString& caption)
+{
+    widgets::MessageRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.icon = widgets::MessageIcon::Error;
+    widgets::showMessage(request);
+}
+
+// Clears the status panels when the check is over, however it ends.
+class StatusPanels {
+public:
+    StatusPanels(MainState& state, const QString& fileName) : state_(state)
+    {
+        state_.ShowStatusText(0, QStringLiteral("Updating file:"));
+        state_.ShowStatusText(1, fileName);
+    }
+    ~StatusPanels()
+    {
+        state_.ShowStatusText(0, QString());
+        state_.ShowStatusText(1, QString());
+    }
+
+private:
+    MainState& state_;
+};
+
+// Rebuilds the table's file in the reference structure. Everything is built in a work folder
+// beside the table (same file system): first the plain copy of the records, then a converted copy;
+// the table's files are replaced only at the end, by the engine's copy, which commits all files at
+// once. A failure or crash at any point leaves either the old table or the finished new one.
+void rebuild(MainState& state, dataset::TableComponent& table, const dbf::TableDef& wanted)
+{
+    // The file the component has open is the one rebuilt: reading one file and replacing another
+    // would lose the second.
+    const QFileInfo file(table.engineTable().filePath());
+    const QString folder = file.path();
+    const QString fileName = file.fileName();
+    table.close();
+
+    QTemporaryDir work(folder + QStringLiteral("/.rebuild-XXXXXX"));
+    if (!work.isValid())
+        throw dbf::DbfError(dbf::ErrorCode::OpenFailed, folder + QStringLiteral(": ") + work.errorString());
+
+    ConversionContext context;
+    dbf::createTable(work.path(), PlainCopy, wanted);
+    {
+        dbf::Table old;
+        old.open(folder, fileName, dbf::OpenMode::Exclusive);
+        dbf::Table plain;
+        plain.open(work.path(), PlainCopy, dbf::OpenMode::Exclusive);
+        context.oldFields = FieldNamesOf(old);
+        CopyRecordsByName(old, plain);
+    }
+
+    QString result = ConvertedCopy;
+    try {
+        dbf::copyTable(work.path(), PlainCopy, work.path(), ConvertedCopy);
+        {
+            dbf::Table converted;
+            converted.open(work.path(), ConvertedCopy, dbf::OpenMode::Exclusive);
+            context.stamp = CurrentUpdateStamp(state.NoDaylightSaving);
+            context.ids = &state.Ids;
+            ConvertRebuiltTable(converted, table.tableName(), context);
+        }
+        // The records that reducing a one-record table deleted go before the copy.
+        dbf::packTable(work.path(), ConvertedCopy);
+    } catch (const std::exception&) {
+        // A table without the fields its conversion writes (the option tables) keeps the plain
+        // copy, its new fields at their empty values.
+        result = PlainCopy;
+        context.fieldNamesReset = false;
+    }
+
+    try {
+        dbf::copyTable(work.path(), result, folder, fileName);
+    } catch (const dbf::DbfError& e) {
+        ShowBdeError(e.number());
+        if (result == PlainCopy && !state.DamageReported) {
+            errorBox(
+                QStringLiteral("Your database may be damaged- use Smart restore to load a backup file or "
+                               "switch to a different database"),
+                QStringLiteral("Costrel Works"));
+            state.DamageReported = true;
+        }
+        throw;
+    }
+    if (context.fieldNamesReset)
+        state.FieldNamesReset = true;
+}
+
+} // namespace
+
+int CheckAndUpgradeTable(MainState& state, dataset::TableComponent& table, dataset::TableComponent& reference,
+                         const QString& /*folder*/)
 {
     if (!table.isOpen())
         table.open();
-    return TableMatches;
+    const dbf::TableDef wanted = referenceDefinition(reference);
+    const dbf::StructureComparison comparison =
+        dbf::compareStructures(table.engineTable().definition(), wanted);
+    if (comparison.difference == dbf::StructureDifference::Same)
+        return TableMatches;
+    const int code = static_cast<int>(comparison.difference);
+    const QString fileName = table.tableName();
+
+    StatusPanels status(state, fileName);
+    if (IsNetworkPath(state.DataFolder)) {
+        // Other workstations share this database: only the server's own installation may rebuild it.
+        errorBox(QStringLiteral("Update server Costrel Works before running this local copy"),
+                 QStringLiteral("Your server ") + fileName + QStringLiteral(" requires an update"));
+        state.DamageReported = true;
+        table.close();
+        state.CloseMainWindow();
+        return code;
+    }
+
+    widgets::BusyCursor busy;
+    rebuild(state, table, wanted);
+    table.open();
+    table.first();
+    return TableRebuilt;
 }
 
 } // namespace costrel::data

@@ -193,6 +193,10 @@ void TableComponent::deleteRecord()
     discardEdit();
     int recno = rows_[static_cast<size_t>(pos_)];
     table_.markDeleted(recno);
+    // The rows follow our own delete; when it was the only change since they were built, a refresh
+    // has nothing to rebuild for it.
+    if (table_.lastOwnChangeCounter() == builtCounter_ + 1)
+        builtCounter_ = table_.lastOwnChangeCounter();
     rows_.erase(rows_.begin() + pos_);
     if (pos_ >= static_cast<int>(rows_.size()))
         pos_ = static_cast<int>(rows_.size()) - 1;

@@ -1,16 +1,29 @@
 #include "platform/dbf/codepage.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace costrel::dbf {
 
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "the ASCII path widens bytes little-endian");
 
 // 0x80..0x9F of cp1252; the undefined bytes keep their C1 code point.
 constexpr char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Four bytes to four UTF-16 units, little-endian.
+std::uint64_t widen4(std::uint32_t v)
+{
+    std::uint64_t x = v;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    return (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+}
 
 char16_t decodeByte(unsigned char b)
 {
@@ -54,15 +67,29 @@ void fromCp1252(std::string_view bytes, QString& into)
     into.resize(static_cast<qsizetype>(n));
     auto* out = reinterpret_cast<char16_t*>(into.data());
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    // Plain ASCII is the common case; both loops vectorise.
-    unsigned char high = 0;
-    for (size_t i = 0; i < n; ++i)
-        high |= in[i];
-    if (high < 0x80) {
-        for (size_t i = 0; i < n; ++i)
+    // Plain ASCII is the common case: widened eight bytes at a time (the last eight overlapping the
+    // ones before), noting any high byte on the way.
+    std::uint64_t high = 0;
+    if (n >= 8) {
+        for (size_t i = 0;; i += 8) {
+            const size_t at = i + 8 <= n ? i : n - 8;
+            std::uint64_t x;
+            std::memcpy(&x, in + at, 8);
+            high |= x;
+            const std::uint64_t wide[2] = {widen4(static_cast<std::uint32_t>(x)),
+                                           widen4(static_cast<std::uint32_t>(x >> 32))};
+            std::memcpy(out + at, wide, 16);
+            if (at + 8 == n)
+                break;
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
             out[i] = in[i];
-        return;
+            high |= in[i];
+        }
     }
+    if ((high & 0x8080808080808080ull) == 0)
+        return;
     for (size_t i = 0; i < n; ++i)
         out[i] = decodeByte(in[i]);
 }

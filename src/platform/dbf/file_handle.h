@@ -27,6 +27,7 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     bool writable() const { return writable_; }
     const QString& path() const { return path_; }
+    int descriptor() const { return fd_; } // for FileMap
 
     std::int64_t size() const;
     // Reads exactly n bytes or throws ReadFailed.

@@ -44,26 +44,27 @@ void putRightAligned(char* dest, int width, const char* text, int length)
 
 // ---- Impl helpers -------------------------------------------------------------------------
 
-void Table::Impl::requireOpen() const
+void Table::Impl::throwClosed()
 {
-    if (!file.isOpen())
-        throw DbfError(ErrorCode::TableClosed);
+    throw DbfError(ErrorCode::TableClosed);
 }
 
-void Table::Impl::checkField(int field) const
+void Table::Impl::throwBadField(int field) const
 {
     requireOpen();
-    if (field < 0 || field >= static_cast<int>(header.fields.size()))
-        throw DbfError(ErrorCode::FieldNotFound, QStringLiteral("field number %1").arg(field));
+    throw DbfError(ErrorCode::FieldNotFound, QStringLiteral("field number %1").arg(field));
 }
 
-const char* Table::Impl::recordBytes(int r)
+const char* Table::Impl::recordBytesSlow(int r)
 {
     if (r < 1 || r > static_cast<int>(header.recordCount))
         throw DbfError(ErrorCode::RecordOutOfRange, QStringLiteral("%1 in %2").arg(r).arg(path));
     const int len = header.recordLength;
     if (r > flushedCount)
         return pendingAppends.data() + std::int64_t(r - flushedCount - 1) * len;
+    // Mapping the whole file (and room to grow) serves reads anywhere at memory speed.
+    if (view.ensure(file, recordOffset(r) + len))
+        return view.data() + recordOffset(r);
     if (r >= cacheFirst && r < cacheFirst + cacheCount)
         return cache.data() + std::int64_t(r - cacheFirst) * len;
     const int perChunk = std::max(1, cacheBytes / len);
@@ -111,7 +112,7 @@ void Table::Impl::repairCount()
         return;
     header.recordCount = static_cast<std::uint32_t>(std::max<std::int64_t>(complete, 0));
     if (file.writable()) {
-        ++header.changeCounter;
+        ownCounter = ++header.changeCounter;
         writeHeaderCounts(file, header.recordCount, header.lastUpdate, header.changeCounter);
         const char eof = static_cast<char>(header::endOfFile);
         file.writeAt(recordOffset(header.recordCount + 1), &eof, 1);
@@ -123,7 +124,7 @@ void Table::Impl::noteChange()
     header.lastUpdate = os::currentDateTime().date();
     invalidateOrders();
     if (mode == OpenMode::Exclusive) {
-        ++header.changeCounter;
+        ownCounter = ++header.changeCounter;
         headerDirty = true;
         return;
     }
@@ -131,7 +132,7 @@ void Table::Impl::noteChange()
     try {
         const std::uint32_t count = header.recordCount;
         readCountAndCounter();
-        ++header.changeCounter;
+        ownCounter = ++header.changeCounter;
         writeHeaderCounts(file, header.recordCount, header.lastUpdate, header.changeCounter);
         header.recordCount = std::max(header.recordCount, count);
     } catch (...) {
@@ -161,10 +162,7 @@ void Table::Impl::flushAppends()
 
 void Table::Impl::writeMemos()
 {
-    bool any = false;
-    for (const auto& m : pendingMemo)
-        any = any || m.set;
-    if (!any)
+    if (!memoPending)
         return;
     if (!memo.isOpen())
         throw DbfError(ErrorCode::MemoMissing, path);
@@ -189,6 +187,7 @@ void Table::Impl::writeMemos()
         throw;
     }
     unlockHeader();
+    memoPending = false;
 }
 
 void Table::Impl::writeRecordBytes(int r, const char* bytes, std::int64_t n, int offsetInRecord)
@@ -290,6 +289,14 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
             }
         }
         t.record.assign(static_cast<size_t>(t.header.recordLength), ' ');
+        for (size_t i = 0; i < t.header.fields.size(); ++i) {
+            const FieldType type = t.header.fields[i].type;
+            (type == FieldType::Character ? t.textFields
+             : type == FieldType::Numeric ? t.numericFields
+             : type == FieldType::Logical ? t.logicalFields
+                                          : t.otherFields)
+                .push_back(static_cast<int>(i));
+        }
         t.pendingMemo.assign(t.header.fields.size(), PendingMemo{});
     } catch (...) {
         t.memo.close();
@@ -398,6 +405,11 @@ std::uint32_t Table::changeCounter() const
     unsigned char c[4];
     d->file.readAt(header::counterOffset, c, 4);
     return c[0] | (c[1] << 8) | (c[2] << 16) | (std::uint32_t(c[3]) << 24);
+}
+
+std::uint32_t Table::lastOwnChangeCounter() const
+{
+    return d->ownCounter;
 }
 
 bool Table::refresh()

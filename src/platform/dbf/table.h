@@ -25,10 +25,20 @@
 //
 //   const std::vector<int>& byCode = parts.order("CODE");   // record numbers in tag order
 //
+//   std::vector<FieldValue> values;               // scans: decode a whole record in one call
+//   const std::vector<int> wanted{parts.field("CODE"), parts.field("PRICE")};
+//   for (int r = 1; r <= parts.recordCount(); ++r) {
+//       parts.read(r);
+//       parts.readValues(wanted, values);         // values[0].text, values[1].number; no allocation
+//   }
+//
 // Record numbers are 1-based, as in dBASE. Field numbers are 0-based positions in stored order;
-// every accessor also takes the field's name. Reads are served from a read-ahead cache: call
-// refresh() (cheap when nothing changed) to see other processes' changes; changeCounter() tells
-// whether anything changed. Exclusive opens buffer appends until flush() or close().
+// every accessor also takes the field's name. Records are read in place from a read-only map of the
+// file, so a read anywhere costs about as much as a read of the next record, and sees other
+// processes' writes to existing records at once (where a file cannot be mapped, a read-ahead cache
+// serves instead); call refresh() (cheap when nothing changed) to see their appends. changeCounter() tells
+// whether anything changed, lastOwnChangeCounter() whether it was this table's own doing. Exclusive opens
+// buffer appends until flush() or close().
 //
 // Logical types (what the structure check compares), see logicalTypeOf():
 //   C -> String, N(w<=4, 0 decimals) -> SmallInt, N(5..9, 0) -> Integer, other N -> Float,
@@ -53,6 +63,18 @@
 namespace costrel::dbf {
 
 enum class OpenMode { Shared, Exclusive };
+
+// One field's value from Table::readValues(). Callers keep these and reuse them record after record,
+// so that text is decoded into storage already there. Only the members of the field's type are set.
+struct FieldValue {
+    bool blank = true;        // as Table::isBlank()
+    double number = 0;        // N (blank -> 0)
+    std::int64_t integer = 0; // N rounded (blank -> 0)
+    bool boolean = false;     // L (blank -> false)
+    QDate date;               // D (blank or unreadable -> invalid)
+    QString text;             // C without trailing blanks; M as text
+    QByteArray bytes;         // B
+};
 
 class Table {
 public:
@@ -88,6 +110,11 @@ public:
     QDate lastUpdate() const;
     // Changes with every write, append, delete or pack by any process; read from the file.
     std::uint32_t changeCounter() const;
+    // The counter value this table's own latest change left (0 before its first). Each change adds
+    // one, so a counter that moved from c to lastOwnChangeCounter() == c + 1 across one own change
+    // was moved by nobody else; changeCounter() == lastOwnChangeCounter() means no one changed the
+    // file since this table last did.
+    std::uint32_t lastOwnChangeCounter() const;
     // Re-reads the header and drops cached records and orders when another process changed the file.
     // Returns true when something had changed.
     bool refresh();
@@ -108,6 +135,12 @@ public:
     QDate date(int field) const;                   // D; blank -> invalid QDate
     QByteArray bytes(int field) const;             // M and B raw bytes; C raw cp1252 bytes
     QVariant value(int field) const;               // typed value; null QVariant when blank
+    // Decodes fields[i] of the buffer into values[i] for every i (values is resized to fit): one call
+    // per record for scans, much cheaper than one accessor call per field. The field numbers are
+    // checked once per call.
+    void readValues(const std::vector<int>& fields, std::vector<FieldValue>& values) const;
+    // Every field, in stored order.
+    void readValues(std::vector<FieldValue>& values) const;
 
     void setBlank(int field);
     void setText(int field, const QString& text); // C, M; ValueOutOfRange when C text is too long

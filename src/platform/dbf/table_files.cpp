@@ -448,6 +448,7 @@ void emptyTable(const QString& folder, const QString& name)
     table.open(folder, name, OpenMode::Exclusive);
     TableAccess::Impl& t = TableAccess::impl(table);
     t.pendingAppends.clear();
+    t.view.unmap(); // its pages are about to leave the file
     t.file.truncate(t.header.headerLength);
     const char eof = static_cast<char>(header::endOfFile);
     t.file.writeAt(t.header.headerLength, &eof, 1);

@@ -3,6 +3,7 @@
 // Internals shared by the files of the table engine; not for use outside src/platform/dbf.
 
 #include "platform/dbf/file_handle.h"
+#include "platform/dbf/file_map.h"
 #include "platform/dbf/memo_file.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_header.h"
@@ -54,7 +55,8 @@ struct Table::Impl {
     OpenMode mode = OpenMode::Shared;
     FileHandle file;
     MemoFile memo;
-    TableHeader header; // recordCount and changeCounter are kept current
+    TableHeader header;           // recordCount and changeCounter are kept current
+    std::uint32_t ownCounter = 0; // changeCounter as this table's latest change left it
     std::vector<TagDef> tags;
     bool legacyTags = false;
     QString tagPath;
@@ -62,8 +64,13 @@ struct Table::Impl {
     std::string record; // the buffer
     int recno = 0;
     std::vector<PendingMemo> pendingMemo;
+    bool memoPending = false; // some pendingMemo entry is set
 
-    std::vector<char> cache; // read-ahead of whole records
+    // Field numbers by kind, for readValues(): one tight loop per kind instead of a switch per field.
+    std::vector<int> textFields, numericFields, logicalFields, otherFields;
+
+    FileMap view;            // records on disk, read in place
+    std::vector<char> cache; // read-ahead of whole records, where the file cannot be mapped
     int cacheFirst = 0;
     int cacheCount = 0;
 
@@ -74,8 +81,25 @@ struct Table::Impl {
     std::map<QString, TagOrder> orders; // by upper-case tag name
     std::set<int> lockedRecords;
 
-    void requireOpen() const;
-    void checkField(int field) const;
+    void requireOpen() const
+    {
+        if (!file.isOpen())
+            throwClosed();
+    }
+    void checkField(int field) const
+    {
+        if (!file.isOpen() || field < 0 || field >= static_cast<int>(header.fields.size()))
+            throwBadField(field);
+    }
+    [[noreturn]] static void throwClosed();
+    [[noreturn]] void throwBadField(int field) const;
+    void clearPendingMemos()
+    {
+        if (memoPending)
+            for (auto& m : pendingMemo)
+                m = PendingMemo{};
+        memoPending = false;
+    }
     const char* fieldBytes(int field) const { return record.data() + header.offsets[field]; }
     char* fieldBytes(int field) { return record.data() + header.offsets[field]; }
     std::int64_t recordOffset(int r) const
@@ -83,8 +107,18 @@ struct Table::Impl {
         return header.headerLength + std::int64_t(r - 1) * header.recordLength;
     }
 
-    // Bytes of record r (1..recordCount) from the pending appends or the read-ahead cache.
-    const char* recordBytes(int r);
+    // Bytes of record r (1..recordCount): in place in the mapped file, from the pending appends, or
+    // from the read-ahead cache. Valid until the next call.
+    const char* recordBytes(int r)
+    {
+        if (r >= 1 && r <= flushedCount) {
+            const std::int64_t at = recordOffset(r);
+            if (at + header.recordLength <= view.validLength())
+                return view.data() + at;
+        }
+        return recordBytesSlow(r);
+    }
+    const char* recordBytesSlow(int r);
     void dropCache() { cacheCount = 0; }
     void invalidateOrders();
     // Calls f(recno, bytes) for every record in file order, reading in large chunks.

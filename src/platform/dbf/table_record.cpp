@@ -1,6 +1,7 @@
 // The record buffer of Table: reading and writing field values, append, delete, record locks.
 
 #include "platform/dbf/codepage.h"
+#include "platform/dbf/field_decode.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/os/clock.h"
@@ -14,74 +15,6 @@ namespace costrel::dbf {
 namespace {
 
 constexpr size_t appendFlushBytes = 8 * 1024 * 1024;
-
-std::string_view trimmed(const char* p, int width)
-{
-    int b = 0, e = width;
-    while (b < e && (p[b] == ' ' || p[b] == '\0'))
-        ++b;
-    while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0'))
-        --e;
-    return {p + b, static_cast<size_t>(e - b)};
-}
-
-std::string_view trimmedRight(const char* p, int width)
-{
-    int e = width;
-    while (e > 0 && (p[e - 1] == ' ' || p[e - 1] == '\0'))
-        --e;
-    return {p, static_cast<size_t>(e)};
-}
-
-// Digits with an optional sign and point: exact when the digits fit a double's mantissa, because one
-// division of two exact values is correctly rounded.
-bool parseSimpleNumber(std::string_view s, double& out)
-{
-    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
-                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-    size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
-        negative = s[i++] == '-';
-    std::uint64_t m = 0;
-    int digits = 0, fraction = 0;
-    bool point = false;
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c >= '0' && c <= '9') {
-            if (++digits > 15)
-                return false;
-            m = m * 10 + static_cast<unsigned>(c - '0');
-            fraction += point;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0)
-        return false;
-    const double v = fraction ? static_cast<double>(m) / powers[fraction] : static_cast<double>(m);
-    out = negative ? -v : v;
-    return true;
-}
-
-double parseNumber(std::string_view s)
-{
-    double fast = 0;
-    if (parseSimpleNumber(s, fast))
-        return fast;
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
-    double v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && std::isfinite(v) ? v : 0.0;
-}
-
-int digit(char c)
-{
-    return c >= '0' && c <= '9' ? c - '0' : -1;
-}
 
 QString label(const FieldDef& f)
 {
@@ -109,8 +42,7 @@ void Table::read(int recno)
     const char* bytes = d->recordBytes(recno);
     std::memcpy(d->record.data(), bytes, d->record.size());
     d->recno = recno;
-    for (auto& m : d->pendingMemo)
-        m = PendingMemo{};
+    d->clearPendingMemos();
 }
 
 void Table::clearBuffer()
@@ -118,8 +50,7 @@ void Table::clearBuffer()
     d->requireOpen();
     std::fill(d->record.begin(), d->record.end(), ' ');
     d->recno = 0;
-    for (auto& m : d->pendingMemo)
-        m = PendingMemo{};
+    d->clearPendingMemos();
 }
 
 int Table::recno() const
@@ -137,7 +68,7 @@ bool Table::isBlank(int field) const
     const FieldDef& f = d->header.fields[field];
     if (isMemoType(f.type) && d->pendingMemo[field].set)
         return d->pendingMemo[field].blank;
-    const std::string_view s = trimmed(d->fieldBytes(field), f.width);
+    const std::string_view s = trimmedField(d->fieldBytes(field), f.width);
     switch (f.type) {
     case FieldType::Logical:
         return s.empty() || s == "?";
@@ -154,7 +85,7 @@ void Table::readText(int field, QString& into) const
     d->checkField(field);
     const FieldDef& f = d->header.fields[field];
     if (f.type == FieldType::Character)
-        fromCp1252(trimmedRight(d->fieldBytes(field), f.width), into);
+        fromCp1252(trimmedFieldRight(d->fieldBytes(field), f.width), into);
     else
         into = text(field);
 }
@@ -165,7 +96,7 @@ QString Table::text(int field) const
     const FieldDef& f = d->header.fields[field];
     switch (f.type) {
     case FieldType::Character:
-        return fromCp1252(trimmedRight(d->fieldBytes(field), f.width));
+        return fromCp1252(trimmedFieldRight(d->fieldBytes(field), f.width));
     case FieldType::Memo:
     case FieldType::Binary: {
         const QByteArray b = bytes(field);
@@ -180,7 +111,7 @@ QString Table::text(int field) const
     case FieldType::Numeric:
         break;
     }
-    return fromCp1252(trimmed(d->fieldBytes(field), f.width));
+    return fromCp1252(trimmedField(d->fieldBytes(field), f.width));
 }
 
 double Table::number(int field) const
@@ -189,7 +120,9 @@ double Table::number(int field) const
     const FieldDef& f = d->header.fields[field];
     if (f.type != FieldType::Numeric)
         wrongType(f);
-    return parseNumber(trimmed(d->fieldBytes(field), f.width));
+    double v = 0;
+    decodeNumber(d->fieldBytes(field), f.width, f.decimals, v);
+    return v;
 }
 
 std::int64_t Table::integer(int field) const
@@ -198,15 +131,9 @@ std::int64_t Table::integer(int field) const
     const FieldDef& f = d->header.fields[field];
     if (f.type != FieldType::Numeric)
         wrongType(f);
-    std::string_view s = trimmed(d->fieldBytes(field), f.width);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
     std::int64_t v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec == std::errc() && r.ptr == s.data() + s.size())
-        return v;
-    const double x = parseNumber(s);
-    return std::fabs(x) < 9.2e18 ? std::llround(x) : 0;
+    decodeInteger(d->fieldBytes(field), f.width, f.decimals, v);
+    return v;
 }
 
 bool Table::boolean(int field) const
@@ -215,8 +142,7 @@ bool Table::boolean(int field) const
     const FieldDef& f = d->header.fields[field];
     if (f.type != FieldType::Logical)
         wrongType(f);
-    const char c = d->fieldBytes(field)[0];
-    return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    return logicalIsTrue(d->fieldBytes(field)[0]);
 }
 
 QDate Table::date(int field) const
@@ -225,12 +151,7 @@ QDate Table::date(int field) const
     const FieldDef& f = d->header.fields[field];
     if (f.type != FieldType::Date)
         wrongType(f);
-    const char* p = d->fieldBytes(field);
-    int v[8];
-    for (int i = 0; i < 8; ++i)
-        if ((v[i] = digit(p[i])) < 0)
-            return {};
-    return QDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+    return decodeDate(d->fieldBytes(field));
 }
 
 QByteArray Table::bytes(int field) const
@@ -243,7 +164,7 @@ QByteArray Table::bytes(int field) const
             return m.blank ? QByteArray() : m.data;
         return d->readMemo(field);
     }
-    const std::string_view s = trimmedRight(d->fieldBytes(field), f.width);
+    const std::string_view s = trimmedFieldRight(d->fieldBytes(field), f.width);
     return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
 }
 
@@ -279,6 +200,7 @@ void Table::setBlank(int field)
     const FieldDef& f = d->header.fields[field];
     if (isMemoType(f.type)) {
         d->pendingMemo[field] = PendingMemo{true, true, {}};
+        d->memoPending = true;
         return;
     }
     std::memset(d->fieldBytes(field), ' ', static_cast<size_t>(f.width));
@@ -402,6 +324,7 @@ void Table::setBytes(int field, const QByteArray& bytes)
     const FieldDef& f = d->header.fields[field];
     if (isMemoType(f.type)) {
         d->pendingMemo[field] = PendingMemo{true, false, bytes};
+        d->memoPending = true;
         return;
     }
     if (f.type != FieldType::Character)
@@ -493,7 +416,7 @@ int Table::append()
         t.pendingAppends.append(t.record);
         ++t.header.recordCount;
         t.recno = static_cast<int>(t.header.recordCount);
-        ++t.header.changeCounter;
+        t.ownCounter = ++t.header.changeCounter;
         t.headerDirty = true;
         t.invalidateOrders();
         if (t.pendingAppends.size() >= appendFlushBytes) {
@@ -512,7 +435,7 @@ int Table::append()
         t.file.writeAt(t.recordOffset(static_cast<int>(r)), bytes.data(),
                        static_cast<std::int64_t>(bytes.size()));
         t.header.recordCount = r;
-        ++t.header.changeCounter;
+        t.ownCounter = ++t.header.changeCounter;
         t.header.lastUpdate = os::currentDateTime().date();
         writeHeaderCounts(t.file, t.header.recordCount, t.header.lastUpdate, t.header.changeCounter);
     } catch (...) {

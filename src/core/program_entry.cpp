@@ -1,0 +1,222 @@
+#include "core/program_entry.h"
+
+#include "core/database_selection.h"
+#include "core/forms/placeholder_forms.h"
+#include "core/main_screen.h"
+#include "core/startup_services.h"
+#include "data/estimate_data.h"
+#include "platform/widgets/message_box.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+
+namespace costrel::core {
+
+namespace {
+
+QPixmap splashPicture()
+{
+    QPixmap picture(369, 305);
+    picture.fill(QColor(0x1f, 0x4e, 0x79));
+    QPainter painter(&picture);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPointSize(22);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(picture.rect().adjusted(0, 0, 0, -40), Qt::AlignCenter, QStringLiteral("Costrel Works"));
+    font.setPointSize(10);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(picture.rect().adjusted(0, 60, 0, 0), Qt::AlignCenter, QStringLiteral("Version 6.0"));
+    return picture;
+}
+
+template <typename Form> std::unique_ptr<QObject> make()
+{
+    return std::make_unique<Form>();
+}
+
+} // namespace
+
+TOpeningScreen::TOpeningScreen(QWidget* owner) : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName("OpeningScreen");
+    setWindowTitle("Opening screen");
+    setFixedSize(368, 304);
+    auto* image = new QLabel(this);
+    image->setObjectName("Image1");
+    image->setGeometry(0, 0, 369, 305);
+    image->setScaledContents(true);
+    image->setPixmap(splashPicture());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+}
+
+ProgramEntry::ProgramEntry(StartupServices& services) : services_(services) {}
+
+ProgramEntry::~ProgramEntry()
+{
+    // Dialogs first, then the main window, then the data module its handlers use.
+    forms_.clear();
+    main_.reset();
+    data_.reset();
+}
+
+const QStringList& ProgramEntry::formOrder()
+{
+    static const QStringList order{"TMainScreen",
+                                   "TEstimateData",
+                                   "THoursEdit",
+                                   "TEditSLNames",
+                                   "TCloneProject",
+                                   "TBidFormat",
+                                   "TSpecifyColors",
+                                   "TSendEmail",
+                                   "TAddNotes",
+                                   "TUpdateNotes",
+                                   "TEnterPrice",
+                                   "TDatabaseSelection",
+                                   "TCWSetup",
+                                   "TPrintPreviewEstimate",
+                                   "TPrintPreviewBidSummary",
+                                   "TEditBidNumber",
+                                   "TImportWizard",
+                                   "TSetAssyDetail",
+                                   "TPrintPreviewWO",
+                                   "TEditBidDate",
+                                   "TImportQBItems",
+                                   "TWorkOrderReport",
+                                   "TBidReport",
+                                   "TEstimateReport",
+                                   "TEmptyDB",
+                                   "TSpecifyTaxDetails",
+                                   "TSpecifyFonts",
+                                   "TSyncLogin",
+                                   "TSpecifyGeneralDetails",
+                                   "TWin7Advice",
+                                   "TPageFormat",
+                                   "TBidSummaryReport",
+                                   "TSpecifyMarkupType",
+                                   "TSyncDb",
+                                   "TEditAssyDetail",
+                                   "TFindAssy"};
+    return order;
+}
+
+void ProgramEntry::createForm(int number, const QString& className)
+{
+    using namespace forms;
+    if (BeforeCreate)
+        BeforeCreate(number, className);
+    if (className == u"TMainScreen") {
+        main_ = std::make_unique<TMainScreen>();
+        main_->Services = &services_;
+        return;
+    }
+    if (className == u"TEstimateData") {
+        data_ = std::make_unique<data::TEstimateData>();
+        main_->Data = data_.get();
+        return;
+    }
+    if (className == u"TDatabaseSelection") {
+        forms_.push_back(std::make_unique<TDatabaseSelection>(*main_, services_));
+        forms_.back()->setObjectName(className);
+        return;
+    }
+    using Factory = std::unique_ptr<QObject> (*)();
+    static const std::pair<const char*, Factory> factories[] = {
+        {"THoursEdit", make<THoursEdit>},
+        {"TEditSLNames", make<TEditSLNames>},
+        {"TCloneProject", make<TCloneProject>},
+        {"TBidFormat", make<TBidFormat>},
+        {"TSpecifyColors", make<TSpecifyColors>},
+        {"TSendEmail", make<TSendEmail>},
+        {"TAddNotes", make<TAddNotes>},
+        {"TUpdateNotes", make<TUpdateNotes>},
+        {"TEnterPrice", make<TEnterPrice>},
+        {"TCWSetup", make<TCWSetup>},
+        {"TPrintPreviewEstimate", make<TPrintPreviewEstimate>},
+        {"TPrintPreviewBidSummary", make<TPrintPreviewBidSummary>},
+        {"TEditBidNumber", make<TEditBidNumber>},
+        {"TImportWizard", make<TImportWizard>},
+        {"TSetAssyDetail", make<TSetAssyDetail>},
+        {"TPrintPreviewWO", make<TPrintPreviewWO>},
+        {"TEditBidDate", make<TEditBidDate>},
+        {"TImportQBItems", make<TImportQBItems>},
+        {"TWorkOrderReport", make<TWorkOrderReport>},
+        {"TBidReport", make<TBidReport>},
+        {"TEstimateReport", make<TEstimateReport>},
+        {"TEmptyDB", make<TEmptyDB>},
+        {"TSpecifyTaxDetails", make<TSpecifyTaxDetails>},
+        {"TSpecifyFonts", make<TSpecifyFonts>},
+        {"TSyncLogin", make<TSyncLogin>},
+        {"TSpecifyGeneralDetails", make<TSpecifyGeneralDetails>},
+        {"TWin7Advice", make<TWin7Advice>},
+        {"TPageFormat", make<TPageFormat>},
+        {"TBidSummaryReport", make<TBidSummaryReport>},
+        {"TSpecifyMarkupType", make<TSpecifyMarkupType>},
+        {"TSyncDb", make<TSyncDb>},
+        {"TEditAssyDetail", make<TEditAssyDetail>},
+        {"TFindAssy", make<TFindAssy>},
+    };
+    for (const auto& [name, factory] : factories) {
+        if (className == QLatin1String(name)) {
+            forms_.push_back(factory());
+            return;
+        }
+    }
+}
+
+void ProgramEntry::createForms()
+{
+    QApplication::setApplicationName(QStringLiteral("Costrel Works"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Costrel Works"));
+
+    splash_ = std::make_unique<TOpeningScreen>();
+    splash_->show();
+    splash_->repaint();
+
+    const QStringList& order = formOrder();
+    try {
+        for (int i = 0; i < order.size(); ++i)
+            createForm(i + 1, order[i]);
+    } catch (...) {
+        widgets::showMessage(QStringLiteral("CreateForm error"), QStringLiteral("Error"),
+                             widgets::MessageIcon::Error);
+    }
+
+    splash_->hide();
+    splash_.reset();
+}
+
+int ProgramEntry::run()
+{
+    if (!main_)
+        return 0;
+    main_->show();
+    QApplication::exec();
+    return 0;
+}
+
+QObject* ProgramEntry::form(const QString& className) const
+{
+    if (className == u"TMainScreen")
+        return main_.get();
+    if (className == u"TEstimateData")
+        return data_.get();
+    for (const auto& form : forms_)
+        if (form->objectName() == className)
+            return form.get();
+    return nullptr;
+}
+
+int ProgramEntry::createdCount() const
+{
+    return (main_ ? 1 : 0) + (data_ ? 1 : 0) + static_cast<int>(forms_.size());
+}
+
+} // namespace costrel::core

@@ -1,0 +1,103 @@
+#include "core/shutdown.h"
+
+#include "core/main_screen.h"
+#include "core/main_window_controls.h"
+#include "core/startup_services.h"
+#include "core/window_settings.h"
+#include "data/estimate_data.h"
+#include "data/program_options.h"
+#include "platform/os/settings_store.h"
+#include "platform/widgets/message_box.h"
+
+#include <QCheckBox>
+#include <QTabWidget>
+
+namespace costrel::core {
+
+namespace {
+
+double keyOf(dataset::TableComponent& table, const char* field)
+{
+    if (!table.isOpen() || table.isEmpty())
+        return 0;
+    return static_cast<double>(table.integer(QString::fromLatin1(field)));
+}
+
+void writeOptions(TMainScreen& screen, const MainWindowControls& controls, int page)
+{
+    const data::MainState& state = screen.State;
+    data::TEstimateData& data = *screen.Data;
+    data::ProgramOptions o;
+    o.SF2 = state.QuickBooksSettings.AutomaticAccessOff;
+    o.PAGE = page;
+    o.CID = keyOf(data.CompanyTable, "CID");
+    o.PID = keyOf(data.ProjectsTable, "PID");
+    o.COUNT2 = keyOf(data.BidTable, "BIDID");
+    o.USEPOSTAL = controls.RestrictCustomer && controls.RestrictCustomer->isChecked();
+    const data::WorkOrderChoices& w = state.WorkOrderOptions;
+    o.RTS = w.RTS;
+    o.SSN = w.SSN;
+    o.RTL = w.RTL;
+    o.SLN = w.SLN;
+    o.SMT = w.SMT;
+    o.SLT = w.SLT;
+    o.PE = w.PE;
+    o.SCA = w.SCA;
+    o.SPPM = w.SPPM;
+    o.SPPL = w.SPPL;
+    o.WOTITLE = w.WOTITLE;
+    o.SUBTITLE1 = w.SUBTITLE1;
+    o.SUBTITLE2 = w.SUBTITLE2;
+    o.write(data.ParamsTable,
+            {"SF2", "PAGE", "CID", "PID", "COUNT2", "USEPOSTAL", "RTS", "SSN", "RTL", "SLN", "SMT", "SLT",
+             "PE", "SCA", "SPPM", "SPPL", "WOTITLE", "SUBTITLE1", "SUBTITLE2"});
+}
+
+// A failing step is reported and the later ones still run: the tables must be closed and the
+// settings and backup made whatever happened to the options.
+template <typename Step> void guarded(Step step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        widgets::showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"),
+                             widgets::MessageIcon::Error);
+    }
+}
+
+} // namespace
+
+void RunFormDestroy(TMainScreen& screen, StartupServices& services, os::SettingsStore& settings)
+{
+    data::MainState& state = screen.State;
+    if (!state.StartupDone)
+        return;
+    state.StartupDone = false;
+    state.CurrentIds[data::RecordKind::Customers] = 0;
+    state.CurrentIds[data::RecordKind::EstimateItems] = 0;
+
+    const int index = screen.TabControl->currentIndex();
+    const int page = index >= 0 && index <= 7 ? index : 0;
+    guarded([&] { services.FlushChangeLists(screen); });
+
+    if (state.DatabaseOpen && screen.Data) {
+        const MainWindowControls controls = controlsOf(screen);
+        guarded([&] { writeOptions(screen, controls, page); });
+        guarded([&] { services.CloseAllTables(screen); });
+        for (int k = 0; k < data::RecordKindCount; ++k)
+            state.ChangeLists[static_cast<data::RecordKind>(k)].clear();
+        guarded([&] { SaveWindowSettings(state, controls, settings); });
+    }
+
+    if (!state.AutoBackupOff)
+        guarded([&] { services.BackupDatabase(screen); });
+}
+
+void RunFormDestroy(TMainScreen& screen)
+{
+    static StartupServices fallback;
+    os::SettingsStore settings;
+    RunFormDestroy(screen, screen.Services ? *screen.Services : fallback, settings);
+}
+
+} // namespace costrel::core

@@ -1,0 +1,456 @@
+#include "core/startup_sequence.h"
+
+#include "core/main_screen.h"
+#include "core/main_window_controls.h"
+#include "core/startup_services.h"
+#include "data/database_open.h"
+#include "data/estimate_data.h"
+#include "data/program_options.h"
+#include "data/record_ids.h"
+#include "platform/os/alias_store.h"
+#include "platform/os/clock.h"
+#include "platform/os/os_profile.h"
+#include "platform/os/secret_box.h"
+#include "platform/os/settings_store.h"
+#include "platform/widgets/message_box.h"
+#include "platform/widgets/radio_group.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <limits>
+
+namespace costrel::core {
+
+namespace {
+
+using dataset::TableComponent;
+
+void errorBox(const QString& text, const QString& caption = QStringLiteral("Error"))
+{
+    widgets::showMessage(text, caption, widgets::MessageIcon::Error);
+}
+
+std::int64_t keyOf(TableComponent& table, const char* field)
+{
+    if (!table.isOpen() || table.isEmpty() || !table.hasField(QString::fromLatin1(field)))
+        return 0;
+    return table.integer(QString::fromLatin1(field));
+}
+
+void refreshIfOpen(TableComponent& table)
+{
+    if (table.isOpen())
+        table.refresh();
+}
+
+} // namespace
+
+StartupSequence::StartupSequence(TMainScreen& screen, StartupServices& services)
+    : screen_(screen), services_(services), ownSettings_(std::make_unique<os::SettingsStore>()),
+      ownAliases_(std::make_unique<os::AliasStore>()), settings_(*ownSettings_), aliases_(*ownAliases_)
+{
+}
+
+StartupSequence::StartupSequence(TMainScreen& screen, StartupServices& services, os::SettingsStore& settings,
+                                 os::AliasStore& aliases)
+    : screen_(screen), services_(services), settings_(settings), aliases_(aliases)
+{
+}
+
+StartupSequence::~StartupSequence() = default;
+
+bool StartupSequence::runNextStep()
+{
+    if (ended_ || next_ > StepCount)
+        return false;
+    const int step = next_++;
+    if (step >= 6 && !screen_.Data) {
+        // Without its data module (its creation failed) the window stays up with nothing opened.
+        endStartup();
+        return false;
+    }
+    try {
+        runStep(step);
+    } catch (const std::exception& error) {
+        // Nothing may escape into the event loop; say what failed and go on with the next step,
+        // as the steps that test DatabaseOpen do after a failed open.
+        errorBox(QString::fromUtf8(error.what()));
+    }
+    if (next_ > StepCount)
+        ended_ = true;
+    return !ended_;
+}
+
+void StartupSequence::runAll()
+{
+    while (runNextStep()) {
+    }
+}
+
+void StartupSequence::endStartup()
+{
+    ended_ = true;
+    busy_.reset();
+}
+
+bool StartupSequence::databaseOpen() const
+{
+    return screen_.State.DatabaseOpen;
+}
+
+data::ProgramOptions StartupSequence::options() const
+{
+    // A params.dbf that could not be opened has shown its box; its fields then read as blank.
+    if (!screen_.Data || !screen_.Data->ParamsTable.isOpen())
+        return {};
+    return data::ProgramOptions::read(screen_.Data->ParamsTable);
+}
+
+bool StartupSequence::openDatabase(bool dataDatabase)
+{
+    data::MainState& state = screen_.State;
+    data::TEstimateData& data = *screen_.Data;
+    try {
+        data::PointDatabases(state, data);
+        (dataDatabase ? data.CostrelDatabase : data.ParametersDatabase).open();
+        return true;
+    } catch (const std::exception&) {
+    }
+    const QString text = dataDatabase ? QStringLiteral("The ") + state.DataAliasName +
+                                            QStringLiteral(" database could not be opened")
+                                      : QStringLiteral("The parameters database could not be opened");
+    if (state.OlderWindows) {
+        errorBox(text);
+    } else {
+        services_.CheckAdministrator(
+            screen_,
+            QStringLiteral("For this user, please restart Costrel Works and run as an administrator."));
+        if (state.IsAdministrator)
+            errorBox(text);
+    }
+    services_.CloseAllTables(screen_);
+    state.CloseMainWindow();
+    endStartup();
+    return false;
+}
+
+void StartupSequence::runStep(int step)
+{
+    data::MainState& state = screen_.State;
+    MainWindowControls controls = controlsOf(screen_);
+    data::TEstimateData* data = screen_.Data;
+
+    switch (step) {
+    case 1:
+        screen_.Start->stop();
+        break;
+    case 2:
+        if (services_.IsAnotherInstanceRunning(screen_)) {
+            state.StartAborted = true;
+            state.CloseMainWindow();
+            endStartup();
+        }
+        break;
+    case 3:
+        // The working lists (pick lists, sort index names, cost-basis names) belong to the pages and
+        // the setup dialog, which make them empty when they are created.
+        break;
+    case 4:
+        state.OlderWindows = os::OsProfile::olderWindows();
+        break;
+    case 5:
+        if (state.StartupDone) {
+            // A later showing of the window: only back to its normal state.
+            screen_.showNormal();
+            endStartup();
+        }
+        break;
+    case 6: {
+        busy_.emplace();
+        PrepareFreshInstallation(settings_);
+        installation_ = ReadInstallationAndAliases(state, settings_, aliases_);
+        if (state.FirstRun)
+            CreateInstalledDatabases(installation_);
+        break;
+    }
+    case 7:
+        services_.CloseAllTables(screen_);
+        data->CostrelDatabase.close();
+        data->ParametersDatabase.close();
+        break;
+    case 8:
+        state.DataFolder.clear();
+        state.ParametersFolder.clear();
+        openDatabase(true);
+        break;
+    case 9:
+        openDatabase(false);
+        break;
+    case 10:
+        state.DataFolder = aliases_.path(state.DataAliasName);
+        state.ParametersFolder = aliases_.path(ParametersAlias);
+        break;
+    case 11:
+        services_.CheckAndUpgradeTable(screen_, data->ParamsTable, data->RParamsTable,
+                                       state.ParametersFolder);
+        break;
+    case 12: {
+        const double page = options().PAGE;
+        if (page >= 0 && page <= 7 && page == static_cast<int>(page))
+            screen_.TabControl->setCurrentIndex(static_cast<int>(page));
+        break;
+    }
+    case 13:
+        services_.OpenAndValidateDatabase(screen_);
+        break;
+    case 14:
+        if (databaseOpen() && screen_.TabControl->currentWidget() == screen_.Estimate)
+            state.ShowStatusText(1, QString::number(data->ProjectsTable.recordCount()) +
+                                        QStringLiteral(" total estimates"));
+        break;
+    case 15:
+        services_.LoadColors(screen_);
+        services_.ApplyColorSettings(screen_);
+        break;
+    case 16:
+        state.OrganizationId = static_cast<std::int64_t>(options().ORGID);
+        if (state.FirstRun && state.OrganizationId < 2)
+            state.OrganizationId = data::TimeOfDayMs();
+        break;
+    case 17:
+        state.HelpLevel = options().TAX;
+        services_.ApplyHelpLevel(screen_);
+        services_.HelpLevelSelectionClick(screen_);
+        break;
+    case 18: {
+        const data::ProgramOptions o = options();
+        state.SectionFillMode.SectionCopyCount = static_cast<int>(o.MYZIP5);
+        state.SectionFillMode.mode = static_cast<int>(o.MYZIP6);
+        if (state.SectionFillMode.mode == 0)
+            state.SectionFillMode.SectionCopyCount = 4;
+        break;
+    }
+    case 19: {
+        const data::ProgramOptions o = options();
+        state.RememberedCustomerId = static_cast<std::int64_t>(o.CID);
+        state.CurrentIds[data::RecordKind::Bids] = static_cast<std::int64_t>(o.COUNT2);
+        break;
+    }
+    case 20:
+        if (databaseOpen()) {
+            services_.LoadCostBasisNames(screen_);
+            services_.ApplyEstimateFields(screen_);
+        }
+        break;
+    case 21:
+        for (int i = 0; i < 4; ++i) {
+            if (state.SavedSortChoices[i] < 0)
+                state.SavedSortChoices[i] = 0;
+            if (widgets::RadioGroup* group = controls.sortGroups[i])
+                group->setItemIndex(state.SavedSortChoices[i]);
+        }
+        break;
+    case 22:
+        state.Today = os::currentDateTime().date();
+        if (controls.DatePicker)
+            controls.DatePicker->setDate(state.Today);
+        break;
+    case 23:
+        state.SyncEnabled = options().ESYNC;
+        break;
+    case 24: {
+        const QDate last = options().RIDATE1;
+        const qint64 days = last.isValid() ? last.daysTo(state.Today) : std::numeric_limits<qint64>::max();
+        if (days > 5 || state.FirstRun) {
+            services_.PackAndReindexAll(screen_);
+            if (state.FirstRun)
+                services_.PackAndReindexAll(screen_);
+        }
+        break;
+    }
+    case 25:
+        if (databaseOpen()) {
+            for (TableComponent* table : {&data->CompanyTable, &data->ProjectsTable, &data->EstimateTable,
+                                          &data->OtherTable, &data->PartsTable, &data->LaborTable})
+                refreshIfOpen(*table);
+            services_.RefreshCatalog(screen_);
+        }
+        break;
+    case 26: {
+        const data::ProgramOptions o = options();
+        state.WorkOrderOptions = {o.RTS, o.SSN,  o.RTL,  o.SLN,     o.SMT,       o.SLT,      o.PE,
+                                  o.SCA, o.SPPM, o.SPPL, o.WOTITLE, o.SUBTITLE1, o.SUBTITLE2};
+        state.QuickBooksSettings.AutomaticAccessOff = o.SF2;
+        state.AutoBackupOff = o.SF3;
+        state.SyncTrace = o.ECONSOLE;
+        state.NoDaylightSaving = o.SINGULAR;
+        break;
+    }
+    case 27:
+        if (databaseOpen()) {
+            services_.FillSectionPickList(screen_);
+            services_.FillLocationPickList(screen_);
+            services_.FillEstimatorPickList(screen_);
+            services_.FillVendorPickLists(screen_);
+        }
+        break;
+    case 28:
+        state.BusyGuard = false;
+        state.StartupDone = true;
+        break;
+    case 29:
+        if (controls.RestrictCustomer)
+            controls.RestrictCustomer->setChecked(options().USEPOSTAL);
+        break;
+    case 30:
+        if (databaseOpen()) {
+            services_.LoadBidFonts(screen_);
+            TableComponent& qbsetup = data->QBSetupTable;
+            if (qbsetup.isOpen() && !qbsetup.isEmpty())
+                state.QuickBooksSettings.CompanyFile = qbsetup.text(QStringLiteral("CPATH"));
+            if (state.FirstRun) {
+                WriteFirstRunOptions(screen_, services_);
+            } else {
+                const data::ProgramOptions o = options();
+                state.BackupFolder = o.BUDIR;
+                state.RestoreFolder = o.RSDIR;
+                if (qbsetup.isOpen() && !qbsetup.isEmpty())
+                    state.Country = static_cast<int>(qbsetup.integer(QStringLiteral("USCAN")));
+            }
+            if (!state.BackupFolder.isEmpty() && !QDir(state.BackupFolder).exists())
+                QDir().mkdir(state.BackupFolder);
+            state.BusyGuard = true;
+            services_.ShowDriveSpace(screen_, state.BackupFolder);
+            state.BusyGuard = false;
+            if (qbsetup.isOpen() && !qbsetup.isEmpty()) {
+                state.QuickBooksSettings.UseGroupItems = qbsetup.boolean(QStringLiteral("USEGROUP"));
+                state.QuickBooksSettings.IgnoredPrefixLength =
+                    static_cast<int>(qbsetup.integer(QStringLiteral("MATCH")));
+            }
+            services_.PartsSelectionClick(screen_);
+            services_.LaborItemSelectionClick(screen_);
+            services_.EstimateSelectionClick(screen_);
+            services_.OtherSortByClick(screen_);
+            services_.UpdateSelectionCaption(screen_);
+        }
+        break;
+    case 31:
+        busy_.reset();
+        break;
+    case 32:
+        if (databaseOpen())
+            restoreSelections();
+        break;
+    case 33:
+        state.TrackingOn = true;
+        break;
+    case 34:
+        services_.RestrictCustomerClick(screen_);
+        services_.CountCustomers(screen_);
+        services_.EstimateSortByClick(screen_);
+        services_.PartsSortByClick(screen_);
+        services_.LaborSortByClick(screen_);
+        services_.OtherSortByClick(screen_);
+        services_.ApplyEstimatorFilter(screen_);
+        break;
+    case 35:
+        busy_.reset();
+        // The installation counts as completed only once its first run has opened the database and
+        // written its first values; a first run that failed is run again at the next start.
+        if (state.FirstRun && databaseOpen())
+            MarkInstallationCompleted(settings_);
+        break;
+    default:
+        break;
+    }
+}
+
+void StartupSequence::restoreSelections()
+{
+    data::MainState& state = screen_.State;
+    data::TEstimateData& data = *screen_.Data;
+    MainWindowControls controls = controlsOf(screen_);
+    const dataset::LocateOptions lookup{true, false};
+
+    if (data.CompanyTable.isOpen())
+        data.CompanyTable.locate(QStringLiteral("CID"), state.RememberedCustomerId, lookup);
+
+    using data::RecordKind;
+    state.CurrentIds[RecordKind::Customers] = keyOf(data.CompanyTable, "CID");
+    state.MyCompanyId = keyOf(data.MyCompanyTable, "CID");
+    state.CurrentIds[RecordKind::MyCompany] = state.MyCompanyId;
+    state.CurrentIds[RecordKind::EstimateItems] = keyOf(data.EstimateTable, "ESTID");
+    state.CurrentIds[RecordKind::Estimators] = keyOf(data.EstimatorTable, "PID");
+    state.CurrentIds[RecordKind::Estimates] = keyOf(data.ProjectsTable, "PID");
+    state.CurrentIds[RecordKind::Parts] = keyOf(data.PartsTable, "PARTID");
+    state.CurrentIds[RecordKind::LaborItems] = keyOf(data.LaborTable, "LABORID");
+    state.CurrentIds[RecordKind::Assemblies] = keyOf(data.AssyTable, "ASSYID");
+    state.CurrentIds[RecordKind::LaborRates] = keyOf(data.RatesTable, "RATEID");
+    state.CurrentIds[RecordKind::OtherItems] = keyOf(data.OtherTable, "OTHERID");
+    state.LastShownEstimateId = 0;
+
+    services_.ApplyCustomerFilters(screen_);
+
+    TableComponent& bids = data.BidTable;
+    const bool found =
+        bids.isOpen() && bids.locate(QStringLiteral("BIDID"), state.CurrentIds[RecordKind::Bids], lookup);
+    if (found) {
+        if (controls.LineItemsSelection)
+            controls.LineItemsSelection->setItemIndex(static_cast<int>(bids.integer(QStringLiteral("BDPF"))));
+        if (controls.PutTotalsInDesc)
+            controls.PutTotalsInDesc->setChecked(bids.boolean(QStringLiteral("NEW")));
+        if (controls.PutEstimateSummaryInDesc)
+            controls.PutEstimateSummaryInDesc->setChecked(bids.boolean(QStringLiteral("S4")));
+    } else if (controls.LineItemsSelection) {
+        controls.LineItemsSelection->setItemIndex(0);
+    }
+
+    services_.FormResize(screen_);
+    readMailSettings();
+    services_.TabControlChange(screen_);
+}
+
+void StartupSequence::readMailSettings()
+{
+    data::MainState& state = screen_.State;
+    data::TEstimateData& data = *screen_.Data;
+    TableComponent& mail = data.ETable;
+    mail.open();
+    struct Closer {
+        TableComponent& table;
+        ~Closer() { table.close(); }
+    } closer{mail};
+    mail.first();
+    data::MailChoices& m = state.MailSettings;
+    m.Host = mail.text(QStringLiteral("EMAILH"));
+    m.UserId = mail.text(QStringLiteral("EMAILUID")).trimmed();
+    m.Password = os::SecretBox().reveal(mail.text(QStringLiteral("EMAILPW"))).password.trimmed();
+    m.From = mail.text(QStringLiteral("EMAILFR"));
+    m.EMAILUA = mail.boolean(QStringLiteral("EMAILUA"));
+    m.LogIn = mail.text(QStringLiteral("EMAILLI"));
+    m.EMAILUO = mail.boolean(QStringLiteral("EMAILUO"));
+    m.EMAILPT = mail.text(QStringLiteral("EMAILPT"));
+    m.Port = static_cast<int>(mail.integer(QStringLiteral("EMAILPRT")));
+    if (data.MyCompanyTable.isOpen() && !data.MyCompanyTable.isEmpty())
+        state.OwnCompanyName = data.MyCompanyTable.text(QStringLiteral("MYCOMPY"));
+    if (m.Port == 0) {
+        m.Port = 25;
+        mail.edit();
+        mail.setInteger(QStringLiteral("EMAILPRT"), 25);
+        mail.post();
+        mail.refresh();
+    }
+}
+
+void RunStartTimer(TMainScreen& screen)
+{
+    static StartupServices fallback;
+    StartupSequence sequence(screen, screen.Services ? *screen.Services : fallback);
+    sequence.runAll();
+}
+
+} // namespace costrel::core

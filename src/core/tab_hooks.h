@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace costrel::core {
+
+// Handlers of other subsystems that the main window's tab steps, buttons and keys call. Each
+// subsystem fills in its own when it is built; an empty hook does nothing, so a tab whose subsystem
+// is not there yet still switches cleanly.
+struct TabHooks {
+    // Customers and estimates.
+    std::function<void(bool)> CountCustomers;
+    std::function<void()> ShowEstimateCounts, QuickTotalClick, ApplyCustomerFilters;
+    // Catalog views.
+    std::function<void()> AssySelection1Click, AssySelection2Click, VendorFilterPanel1Click,
+        VendorFilterPanel2Click, PartsSelectionClick, LaborItemSelectionClick;
+    std::function<void(const QString&)> ApplyPartsFilter, ApplyLaborFilter;
+    // Adds a new catalog row; opensRow false: the routine opens the row itself (Insert key).
+    std::function<void(bool)> AddPartItem, AddLaborItem;
+    std::function<void()> AddEstimateItemToAssembly;
+    // Bids.
+    std::function<void()> EstimateSelectionClick, LabelOtherItemColumns, ShowBidCountStatus;
+    std::function<void(float)> ShowBidNumber;
+    // Utilities.
+    std::function<void(const QString&)> ShowDriveSpace;
+    // Dialogs of other subsystems.
+    std::function<void()> PackAndReindexAll, ShowDatabaseSelection, ShowSetup, ShowEstimateFieldsSetup,
+        ShowEmptyDatabase, ShowImportWizard, ShowImportQBItems, ShowSectionLocationNames, ShowFindAssembly;
+    // Database and settings, for "Refresh".
+    std::function<void()> CloseAllTables, SaveWindowSettings, OpenAndValidateDatabase, LoadCostBasisNames,
+        ApplyEstimateFields;
+};
+
+} // namespace costrel::core

@@ -1,0 +1,428 @@
+// The tabs: what entering and leaving each one does, the window caption, "Refresh" and the buttons
+// that open the dialogs of other subsystems.
+#include "core/tab_switching.h"
+
+#include "core/keyboard_hook.h"
+#include "core/main_screen.h"
+#include "core/my_company_page.h"
+#include "core/window_layout.h"
+#include "data/estimate_data.h"
+#include "platform/widgets/db_grid.h"
+#include "platform/widgets/radio_group.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace costrel::core {
+namespace {
+
+using data::MainPage;
+using data::RecordKind;
+using dataset::TableComponent;
+
+template <typename Hook, typename... Args> void call(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+bool hasRecord(const TableComponent& table)
+{
+    return table.isOpen() && table.currentRow() >= 0;
+}
+
+std::int64_t idOf(const TableComponent& table, const char* field)
+{
+    return hasRecord(table) ? table.integer(QString::fromLatin1(field)) : 0;
+}
+
+QString trimmedText(const TableComponent& table, const char* field)
+{
+    return hasRecord(table) ? table.text(QString::fromLatin1(field)).trimmed() : QString();
+}
+
+// Moves a table to the record with the id; an id of 0, or one the table does not show, leaves it.
+void relocate(TableComponent& table, const char* field, std::int64_t id)
+{
+    if (id != 0 && table.isOpen())
+        table.locate(QString::fromLatin1(field), id);
+}
+
+void refreshOpen(TableComponent& table)
+{
+    if (table.isOpen())
+        table.refresh();
+}
+
+// Routes the main window's own events (activation, resize, focus of the tab pages) to its handlers.
+class WindowEvents : public QObject {
+public:
+    explicit WindowEvents(TMainScreen& screen) : QObject(&screen), screen_(screen) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &screen_) {
+            if (event->type() == QEvent::WindowActivate)
+                screen_.FormActivate();
+            else if (event->type() == QEvent::WindowDeactivate)
+                screen_.FormDeactivate();
+            else if (event->type() == QEvent::Resize)
+                screen_.FormResize();
+        } else if (watched == screen_.EstimateGrid && event->type() == QEvent::MouseButtonRelease) {
+            screen_.EstimateGridMouseUp();
+        }
+        return false;
+    }
+
+private:
+    TMainScreen& screen_;
+};
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& bounds,
+                    const QString& hint = {})
+{
+    auto* result = new QPushButton(caption, parent);
+    result->setObjectName(QString::fromLatin1(name));
+    result->setGeometry(bounds);
+    result->setToolTip(hint);
+    return result;
+}
+
+} // namespace
+
+void TMainScreen::createWindowBehaviour()
+{
+    TabControl->setObjectName(QStringLiteral("TabControl"));
+    TabControl->setToolTip(QStringLiteral("Labor tasks"));
+    const char* const sheetNames[] = {"Customers",   "Estimate",    "Materials", "LaborRates",
+                                      "BidContents", "BidDocument", "MySelf",    "Utilities"};
+    QWidget* sheets[] = {Customers,   Estimate,    Materials, LaborRates,
+                         BidContents, BidDocument, MySelf,    Utilities};
+    for (int i = 0; i < 8; ++i)
+        sheets[i]->setObjectName(QString::fromLatin1(sheetNames[i]));
+    State.HelpLevel = 0;
+    ApplyHelpLevel(); // the tabs' hints
+
+    AdjustColumns = button(this, "AdjustColumns", QStringLiteral("Refresh"), {0, 2, 33, 20},
+                           QStringLiteral("Refresh database.\r\rAdjust column widths to fit screen size."));
+    AdjustColumns->setFixedWidth(33);
+    Tutorial = button(this, "Tutorial", QStringLiteral("Tutorial"), {0, 2, 75, 20},
+                      QStringLiteral("Costrel Works tutorial"));
+    Help = button(this, "Help", QStringLiteral("Contents"), {0, 2, 60, 20},
+                  QStringLiteral("View all help contents"));
+    AllHelp = button(this, "AllHelp", QStringLiteral("Help"), {0, 2, 45, 20},
+                     QStringLiteral("Help for current tab"));
+    connect(AdjustColumns, &QPushButton::clicked, this, [this] { AdjustColumnsClick(); });
+    connect(Tutorial, &QPushButton::clicked, this, [this] { TutorialClick(); });
+    connect(Help, &QPushButton::clicked, this, [this] { HelpClick(); });
+    connect(AllHelp, &QPushButton::clicked, this, [this] { AllHelpClick(); });
+
+    // Buttons that open the dialogs of other subsystems.
+    auto opener = [this](QPushButton* b, std::function<void()> TabHooks::*hook,
+                         std::function<void()> after = {}) {
+        connect(b, &QPushButton::clicked, this, [this, hook, after] {
+            call(Hooks.*hook);
+            if (after)
+                after();
+        });
+    };
+    opener(button(Utilities, "ReIndexDb", QStringLiteral("Pack and re-index"), {20, 20, 150, 25},
+                  QStringLiteral("Regenerate table indices and pack the database")),
+           &TabHooks::PackAndReindexAll);
+    opener(button(Utilities, "DataBaseManagement", QStringLiteral("Manage"), {20, 50, 150, 25},
+                  QStringLiteral("Duplicate, create a remote access, or create another database")),
+           &TabHooks::ShowDatabaseSelection);
+    opener(button(Utilities, "SetupCW", QStringLiteral("Setup"), {20, 80, 150, 25},
+                  QStringLiteral("Customize Costrel Works for your business")),
+           &TabHooks::ShowSetup, [this] {
+               if (State.DatabaseOpen) {
+                   State.BusyGuard = true;
+                   State.ShowStatusText(0, State.BackupFolder);
+                   State.BusyGuard = false;
+               }
+           });
+    opener(button(Utilities, "EmptyDatabase", QStringLiteral("Empty"), {20, 110, 150, 25}),
+           &TabHooks::ShowEmptyDatabase, [this] {
+               LaborSortBy->setItemIndex(0);
+               PartsSortBy->setItemIndex(0);
+           });
+    opener(button(Utilities, "CallImportWizard", QStringLiteral("Import wizard"), {20, 140, 150, 25}),
+           &TabHooks::ShowImportWizard);
+    opener(
+        button(Utilities, "CallImportQBItems", QStringLiteral("Import QuickBooks items"), {20, 170, 150, 25}),
+        &TabHooks::ShowImportQBItems);
+    opener(button(Estimate, "DefineEstimateFields", QStringLiteral("Define fields"), {700, 400, 100, 25}),
+           &TabHooks::ShowEstimateFieldsSetup);
+    opener(button(Estimate, "EditNames", QStringLiteral("Edit notes"), {700, 374, 100, 25}),
+           &TabHooks::ShowSectionLocationNames);
+    opener(button(AssyPanel, "CallFind1", QStringLiteral("Find"), {8, 300, 60, 25}),
+           &TabHooks::ShowFindAssembly);
+    opener(button(AssyPanel2, "CallFind2", QStringLiteral("Find"), {8, 300, 60, 25}),
+           &TabHooks::ShowFindAssembly);
+
+    createMyCompanyPage(*this);
+    installGridPainters();
+
+    connect(TabControl, &QTabWidget::currentChanged, this, [this] { TabControlChange(); });
+    // Leaving a tab page: its exit steps; entering one: its enter steps.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        auto within = [](QWidget* page, QWidget* w) { return w && page->isAncestorOf(w); };
+        State.BidDocumentTabActive = within(BidDocument, now);
+        State.EstimateGridFocused = now == EstimateGrid;
+        State.PartsGridFocused = now == PartsGrid;
+        State.LaborGridFocused = now == LaborItemGrid;
+        State.AssemblyGridFocused = now == AssyGrid1 || now == AssyGrid2;
+        State.OtherGridFocused = now == OtherGrid;
+        const std::pair<QWidget*, std::pair<void (TMainScreen::*)(), void (TMainScreen::*)()>> pages[] = {
+            {Materials, {&TMainScreen::MaterialsEnter, &TMainScreen::MaterialsExit}},
+            {LaborRates, {&TMainScreen::LaborRatesEnter, &TMainScreen::LaborRatesExit}},
+            {Utilities, {&TMainScreen::UtilitiesEnter, nullptr}},
+            {MySelf, {nullptr, &TMainScreen::MySelfExit}},
+        };
+        for (const auto& [page, handlers] : pages) {
+            if (within(page, old) && !within(page, now) && handlers.second)
+                (this->*handlers.second)();
+            if (!within(page, old) && within(page, now) && handlers.first)
+                (this->*handlers.first)();
+        }
+        if (within(TabControl, old) && !within(TabControl, now))
+            TabControlExit();
+    });
+
+    KeyboardHook = new core::KeyboardHook(*this);
+    auto* events = new WindowEvents(*this);
+    installEventFilter(events);
+    EstimateGrid->viewport()->installEventFilter(events);
+    EstimateGrid->installEventFilter(events);
+    setMinimumSize(MinimumWindowWidth, MinimumWindowHeight);
+}
+
+data::MainPage TMainScreen::activePage() const
+{
+    int index = TabControl->currentIndex();
+    return index < 0 ? MainPage::Estimate : static_cast<MainPage>(index);
+}
+
+void TMainScreen::FormActivate()
+{
+    static_cast<core::KeyboardHook*>(KeyboardHook)->install();
+}
+
+void TMainScreen::FormDeactivate()
+{
+    static_cast<core::KeyboardHook*>(KeyboardHook)->remove();
+}
+
+void TMainScreen::TabControlChange()
+{
+    State.ActivePage = activePage();
+    State.CustomersTabActive = false;
+    State.MyCompanyTabActive = false;
+    if (!State.DatabaseOpen || !Data)
+        return;
+    data::TEstimateData& d = *Data;
+    auto& ids = State.CurrentIds;
+    auto& scrolling = State.ScrollingFlags;
+
+    const std::int64_t pid = idOf(d.ProjectsTable, "PID");
+    if (auto* selection = findChild<widgets::RadioGroup*>(QStringLiteral("EstimateSelection")))
+        selection->setItemIndex(0);
+    call(Hooks.EstimateSelectionClick);
+    relocate(d.ProjectsTable, "PID", pid);
+
+    switch (State.ActivePage) {
+    case MainPage::Customers:
+        relocate(d.CompanyTable, "CID", ids[RecordKind::Customers]);
+        scrolling[RecordKind::Customers] = false;
+        State.CustomersTabActive = true;
+        call(Hooks.CountCustomers, true);
+        break;
+    case MainPage::BidDocument: {
+        if (auto* memo = findChild<QWidget*>(QStringLiteral("DBMemo1"))) {
+            const std::int64_t align = idOf(d.BidFormatTable, "SIGTOP");
+            memo->setProperty("alignment", align == 0   ? int(Qt::AlignLeft)
+                                           : align == 1 ? int(Qt::AlignHCenter)
+                                                        : int(Qt::AlignRight));
+        }
+        call(Hooks.ShowBidNumber,
+             hasRecord(d.BidTable) ? static_cast<float>(d.BidTable.number("BIDNO")) : 0.0f);
+        showSelectionCaption();
+        scrolling[RecordKind::Bids] = false;
+        break;
+    }
+    case MainPage::Estimate:
+        if (auto* grid = findChild<QWidget*>(QStringLiteral("ProjectGrid")))
+            grid->update();
+        relocate(d.CompanyTable, "CID", ids[RecordKind::Customers]);
+        relocate(d.ProjectsTable, "PID", ids[RecordKind::Estimates]);
+        relocate(d.EstimateTable, "ESTID", State.LastEstimateItemId);
+        scrolling[RecordKind::EstimateItems] = false;
+        scrolling[RecordKind::Estimates] = false;
+        call(Hooks.ShowEstimateCounts);
+        call(Hooks.QuickTotalClick);
+        break;
+    case MainPage::LaborRates: {
+        const std::int64_t labor = ids[RecordKind::LaborItems];
+        call(Hooks.AssySelection2Click);
+        if (auto* display = findChild<widgets::RadioGroup*>(QStringLiteral("VendorFilterPanel2")))
+            display->setItemIndex(0);
+        call(Hooks.VendorFilterPanel2Click);
+        scrolling[RecordKind::Assemblies] = false;
+        scrolling[RecordKind::LaborItems] = false;
+        scrolling[RecordKind::LaborRates] = false;
+        call(Hooks.LaborItemSelectionClick);
+        relocate(d.RatesTable, "RATEID", ids[RecordKind::LaborRates]);
+        relocate(d.AssyTable, "ASSYID", ids[RecordKind::Assemblies]);
+        relocate(d.LaborTable, "LABORID", labor);
+        call(Hooks.ShowEstimateCounts);
+        break;
+    }
+    case MainPage::Materials: {
+        const std::int64_t part = ids[RecordKind::Parts];
+        call(Hooks.AssySelection1Click);
+        if (auto* display = findChild<widgets::RadioGroup*>(QStringLiteral("VendorFilterPanel1")))
+            display->setItemIndex(0);
+        call(Hooks.VendorFilterPanel1Click);
+        scrolling[RecordKind::Assemblies] = false;
+        scrolling[RecordKind::Parts] = false;
+        call(Hooks.PartsSelectionClick);
+        relocate(d.AssyTable, "ASSYID", ids[RecordKind::Assemblies]);
+        relocate(d.PartsTable, "PARTID", part);
+        call(Hooks.ShowEstimateCounts);
+        break;
+    }
+    case MainPage::Utilities:
+        State.BusyGuard = true;
+        call(Hooks.ShowDriveSpace, State.BackupFolder);
+        State.BusyGuard = false;
+        break;
+    case MainPage::BidContents:
+        relocate(d.OtherTable, "OTHERID", ids[RecordKind::OtherItems]);
+        relocate(d.BidTable, "BIDID", ids[RecordKind::Bids]);
+        call(Hooks.LabelOtherItemColumns);
+        call(Hooks.ShowBidCountStatus);
+        scrolling[RecordKind::OtherItems] = false;
+        scrolling[RecordKind::Bids] = false;
+        break;
+    case MainPage::MySelf:
+        State.MyCompanyTabActive = true;
+        EnsureMyCompanyRecord(d, State);
+        ids[RecordKind::Estimators] = idOf(d.EstimatorTable, "PID");
+        scrolling[RecordKind::Estimators] = false;
+        break;
+    }
+}
+
+QString SelectionCaption(bool bidDocument, const QString& alias, const QString& estimate, const QString& bid,
+                         const QString& customer)
+{
+    if (bidDocument)
+        return bid.isEmpty() ? QStringLiteral("No existing bid for ") + customer
+                             : bid + QStringLiteral(" bid for ") + customer;
+    return estimate.isEmpty() ? alias + QStringLiteral(":  No estimate")
+                              : alias + QStringLiteral(":  ") + estimate + QStringLiteral(" estimate");
+}
+
+void TMainScreen::UpdateSelectionCaption()
+{
+    if (State.StartupDone)
+        showSelectionCaption();
+}
+
+void TMainScreen::showSelectionCaption()
+{
+    if (!Data)
+        return;
+    const bool bidDocument = activePage() == MainPage::BidDocument;
+    const QString bid = trimmedText(Data->BidTable, "DESC");
+    setWindowTitle(SelectionCaption(bidDocument, State.DataAliasName,
+                                    trimmedText(Data->ProjectsTable, "DESC"), bid,
+                                    trimmedText(Data->CompanyTable, "NAME")));
+    if (bidDocument && bid.isEmpty())
+        if (auto* number = findChild<QWidget*>(QStringLiteral("DBEdit23")))
+            number->setProperty("text", QStringLiteral("0"));
+}
+
+void TMainScreen::CompanyGridDblClick()
+{
+    TabControl->setCurrentWidget(Customers);
+}
+
+void TMainScreen::AdjustColumnsClick()
+{
+    if (Data) {
+        data::TEstimateData& d = *Data;
+        const std::int64_t customer = idOf(d.CompanyTable, "CID");
+        const std::int64_t estimate = idOf(d.ProjectsTable, "PID");
+        const std::int64_t bid = idOf(d.BidTable, "BIDID");
+        call(Hooks.CloseAllTables);
+        call(Hooks.SaveWindowSettings);
+        call(Hooks.OpenAndValidateDatabase);
+        relocate(d.CompanyTable, "CID", customer);
+        call(Hooks.ApplyCustomerFilters);
+        relocate(d.ProjectsTable, "PID", estimate);
+        relocate(d.BidTable, "BIDID", bid);
+        for (TableComponent* table : {&d.LaborTable, &d.PartsTable, &d.EstimateTable, &d.OtherTable})
+            refreshOpen(*table);
+        call(Hooks.LoadCostBasisNames);
+        call(Hooks.ApplyEstimateFields);
+    }
+    FormResize();
+}
+
+void TMainScreen::MaterialsEnter()
+{
+    if (State.StartupDone)
+        call(Hooks.ApplyPartsFilter, QStringLiteral("NOT DELETEDX"));
+}
+
+void TMainScreen::LaborRatesEnter()
+{
+    if (State.StartupDone)
+        call(Hooks.ApplyLaborFilter, QStringLiteral("NOT DELETEDX"));
+}
+
+void TMainScreen::MaterialsExit()
+{
+    if (!State.StartupDone)
+        return;
+    if (Data)
+        refreshOpen(Data->PartsTable);
+    setStatusText(0, {});
+    setStatusText(1, {});
+}
+
+void TMainScreen::LaborRatesExit()
+{
+    if (!State.StartupDone)
+        return;
+    if (Data)
+        refreshOpen(Data->LaborTable);
+    setStatusText(0, {});
+    setStatusText(1, {});
+}
+
+void TMainScreen::TabControlExit()
+{
+    if (State.StartupDone && Data)
+        refreshOpen(Data->EstimateTable);
+}
+
+void TMainScreen::UtilitiesEnter()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void TMainScreen::EstimateGridMouseUp()
+{
+    for (int column : {10, 11, 12})
+        if (EstimateGrid->columnWidth(column) > 0 && !EstimateGrid->isColumnHidden(column))
+            EstimateColumnWidths[static_cast<size_t>(column)] = EstimateGrid->columnWidth(column);
+}
+
+} // namespace costrel::core

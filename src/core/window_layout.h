@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSize>
+
+#include <vector>
+
+namespace costrel::core {
+
+// The main window's smallest size; a smaller window springs back to it.
+inline constexpr int MinimumWindowWidth = 890;
+inline constexpr int MinimumWindowHeight = 600;
+QSize BoundedWindowSize(QSize size);
+
+// Estimate items panel height: fixed 626 from a window 900 high, else the page height less 194.
+int EstimatePanelHeight(int windowHeight, int pageHeight);
+// Parts and labor panels grow with the page up to 600 wide; the other items panel up to 490.
+int CatalogPanelWidth(int pageWidth);
+int OtherItemsPanelWidth(int pageWidth);
+
+// Top and height of the parts or labor grid in its panel: room for the vendor box unless the vendor
+// field is switched off ("Do not use").
+struct CatalogGridPlacement {
+    int top = 0;
+    int height = 0;
+};
+CatalogGridPlacement CatalogGridPlacementFor(int panelHeight, bool vendorFieldUsed);
+
+// Columns and height of the cost basis choice by its width.
+struct CostBasisShape {
+    int columns = 3;
+    int height = 145;
+};
+CostBasisShape CostBasisShapeFor(int width);
+
+// Width of the column that fills a grid: the grid's width less the other columns (hidden ones count
+// 0) and the margin. It keeps at least MinimumFillWidth so that it never vanishes in a narrow grid.
+inline constexpr int MinimumFillWidth = 30;
+int FillColumnWidth(int gridWidth, const std::vector<int>& otherColumnWidths, int margin);
+
+// Each of the two status bar panels: half the bar less 5.
+int StatusPanelWidth(int statusBarWidth);
+
+} // namespace costrel::core

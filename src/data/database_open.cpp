@@ -1,0 +1,290 @@
+#include "data/database_open.h"
+
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "data/table_upgrade.h"
+#include "platform/dataset/dataset_error.h"
+#include "platform/dataset/table_component.h"
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/table.h"
+#include "platform/widgets/message_box.h"
+
+#include <QDir>
+
+#include <vector>
+
+namespace costrel::data {
+
+namespace {
+
+using dataset::TableComponent;
+
+const QString productCaption = QStringLiteral("Costrel Works");
+const QString defaultDataAlias = QStringLiteral("CWXData");
+const QString parametersAlias = QStringLiteral("CWUXData");
+
+// Plain opens report this code when they fail.
+constexpr int plainOpenErrorCode = 11;
+
+void errorBox(const QString& text, const QString& caption)
+{
+    widgets::MessageRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.icon = widgets::MessageIcon::Error;
+    request.systemModal = true;
+    widgets::showMessage(request);
+}
+
+void pointDatabase(dataset::Database& database, const QString& alias, const QString& folder)
+{
+    if (database.aliasName() != alias)
+        database.setAliasName(alias);
+    if (!folder.isEmpty() && QDir::cleanPath(database.folder()) != QDir::cleanPath(folder))
+        database.setFolder(folder);
+}
+
+// One row of the data tables: the instance that is checked, and the others opened plainly after it.
+struct DataRow {
+    TableComponent* checked;
+    TableComponent* reference;
+    bool closeAfter;
+    std::vector<TableComponent*> plain;
+};
+
+// Sets a flag for a scope and clears it on every way out.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+bool IsValidDatabaseFolder(const QString& folder)
+{
+    return !folder.isEmpty() && QDir(folder).exists() && dbf::tableExists(folder, DatabaseMarkerFile);
+}
+
+void PointDatabases(MainState& state, TEstimateData& data)
+{
+    pointDatabase(data.CostrelDatabase,
+                  state.DataAliasName.isEmpty() ? defaultDataAlias : state.DataAliasName, state.DataFolder);
+    pointDatabase(data.ParametersDatabase, parametersAlias, state.ParametersFolder);
+}
+
+QString DataFolderOf(const MainState& state, const TEstimateData& data)
+{
+    return state.DataFolder.isEmpty() ? data.CostrelDatabase.folder() : state.DataFolder;
+}
+
+QString ParametersFolderOf(const MainState& state, const TEstimateData& data)
+{
+    return state.ParametersFolder.isEmpty() ? data.ParametersDatabase.folder() : state.ParametersFolder;
+}
+
+void OpenAndValidateDatabase(MainState& state, TEstimateData& d)
+{
+    // BusyGuard is cleared on the invalid-folder return too: left set, every change and scroll
+    // handler would ignore the user's work from then on.
+    FlagScope busy(state.BusyGuard);
+    PointDatabases(state, d);
+
+    const QString parameters = ParametersFolderOf(state, d);
+    OpenTableChecked(state, d.ParamsTable, nullptr, false, false, parameters);
+    OpenTableChecked(state, d.QBSetupTable, &d.RQBSetupTable, false, true, parameters);
+    OpenTableChecked(state, d.ETable, &d.RETable, true, true, parameters);
+    OpenTableChecked(state, d.CestTable, &d.RCestTable, true, true, parameters);
+    OpenTableChecked(state, d.SortTable, &d.RSortTable, false, true, parameters);
+
+    const QString folder = DataFolderOf(state, d);
+    if (!IsValidDatabaseFolder(folder)) {
+        // A switch from an open database has closed its tables on the way here.
+        state.DatabaseOpen = false;
+        errorBox(QStringLiteral("Invalid Costrel Works database"), productCaption);
+        errorBox(QStringLiteral("Find the correct Costrel Works database"), productCaption);
+        return;
+    }
+
+    const DataRow rows[] = {
+        {&d.TaxesTable, &d.RTaxesTable, false, {}},
+        {&d.MarkupsTable, &d.RMarkupsTable, false, {}},
+        {&d.BidTable2, &d.RBidTable, false, {&d.BidTable3, &d.BidTable}},
+        {&d.FieldsTable, &d.RFieldsTable, false, {}},
+        {&d.CostFieldsTable2, &d.RCostFieldsTable, true, {}},
+        {&d.MyCompanyTable, &d.RMyCompanyTable, false, {&d.MyCompanyTable2}},
+        {&d.IProjectTable2, &d.RIProjectTable, false, {&d.IProjectTable}},
+        {&d.IPartsTable2, &d.RIPartsTable, false, {&d.IPartsTable}},
+        {&d.ILaborTable2, &d.RILaborTable, false, {&d.ILaborTable}},
+        {&d.PartsTable4, &d.RPartsTable, false, {&d.PartsTable, &d.PartsTable3, &d.PartsTable2}},
+        {&d.LaborTable4, &d.RLaborTable, false, {&d.LaborTable3, &d.LaborTable2, &d.LaborTable}},
+        {&d.AssyTable2, &d.RAssyTable, false, {&d.AssyTable}},
+        {&d.RatesTable2, &d.RRatesTable, false, {&d.RatesTable}},
+        {&d.EstimatorTable, &d.REstimatorTable, false, {}},
+        {&d.BidFormatTable2, &d.RBidFormatTable, false, {&d.BidFormatTable, &d.BidFormatTable3}},
+        {&d.OtherTable2, &d.ROtherTable, false, {&d.OtherTable, &d.OtherTable3, &d.OtherTable4}},
+        {&d.IOtherTable2, &d.RIOtherTable, false, {&d.IOtherTable}},
+        {&d.WorkOrder1Table, &d.RWorkOrderTable, false, {&d.WorkOrder1aTable}},
+        {&d.WorkOrder2Table, &d.RWorkOrderTable, false, {&d.WorkOrder2aTable, &d.EstimatorTable2}},
+        {&d.MatssumTable, &d.RMatssumTable, false, {}},
+        {&d.LocssumTable, &d.RLocssumTable, false, {}},
+        {&d.HourssumTable, &d.RHourssumTable, false, {}},
+        {&d.CompanyTable3, &d.RCompanyTable, true, {&d.CompanyTable2, &d.CompanyTable}},
+        {&d.ProjectsTable3,
+         &d.RProjectTable,
+         false,
+         {&d.ProjectsTable, &d.ProjectsTable2, &d.ProjectsTable4}},
+        {&d.EstimateTable4,
+         &d.EstimateTableReference,
+         true,
+         {&d.EstimateTable6, &d.EstimateTable3, &d.EstimateTable5, &d.EstimateTable2, &d.EstimateTable}},
+    };
+    for (const DataRow& row : rows) {
+        OpenTableChecked(state, *row.checked, row.reference, row.closeAfter, true, folder);
+        for (TableComponent* table : row.plain)
+            OpenTableChecked(state, *table, nullptr, false, false, folder);
+    }
+    state.DatabaseOpen = true;
+}
+
+void OpenTableChecked(MainState& state, TableComponent& table, TableComponent* reference, bool closeAfter,
+                      bool check, const QString& folder)
+{
+    if (table.isOpen())
+        return;
+    int errorCode = -1;
+    try {
+        if (check && reference) {
+            int result = CheckAndUpgradeTable(state, table, *reference, folder);
+            errorCode = result;
+            if (result > 1)
+                throw std::runtime_error("upgrade refused");
+            if (!table.isOpen()) {
+                errorCode = plainOpenErrorCode;
+                table.open();
+            }
+        } else {
+            errorCode = plainOpenErrorCode;
+            table.open();
+        }
+        if (closeAfter) {
+            table.refresh();
+            table.close();
+        }
+    } catch (...) {
+        table.close();
+        if (!state.DamageReported) {
+            errorBox(
+                QStringLiteral("Table ") + table.tableName() +
+                    QStringLiteral(" may be damaged- use Smart restore to load a backup file or switch to a "
+                                   "different database"),
+                QStringLiteral("Error code ") + QString::number(errorCode));
+            state.DamageReported = true;
+        }
+    }
+}
+
+void CloseAllTables(MainState& state, TEstimateData& d)
+{
+    FlagScope busy(state.BusyGuard);
+    FlagScope closing(state.ClosingTables);
+    state.DatabaseOpen = false;
+    for (TableComponent* table : {
+             &d.ETable,
+             &d.SortTable,
+             &d.CWItemsTable,
+             &d.QBSetupTable,
+             &d.WorkOrder1Table,
+             &d.WorkOrder2Table,
+             &d.WorkOrder1aTable,
+             &d.WorkOrder2aTable,
+             &d.FieldsTable,
+             &d.CostFieldsTable2,
+             &d.CostFieldsTable,
+             &d.HourssumTable,
+             &d.MatssumTable,
+             &d.LocssumTable,
+             &d.BidFormatTable,
+             &d.BidFormatTable2,
+             &d.BidFormatTable3,
+             &d.BidTable,
+             &d.BidTable2,
+             &d.BidTable3,
+             &d.OtherTable,
+             &d.OtherTable2,
+             &d.OtherTable3,
+             &d.OtherTable4,
+             &d.IOtherTable2,
+             &d.IOtherTable,
+             &d.IPartsTable2,
+             &d.ILaborTable2,
+             &d.IPartsTable,
+             &d.ILaborTable,
+             &d.PartsTable,
+             &d.PartsTable4,
+             &d.AssyTable,
+             &d.AssyTable2,
+             &d.PartsTable2,
+             &d.LaborTable,
+             &d.LaborTable4,
+             &d.LaborTable2,
+             &d.LaborTable3,
+             &d.RatesTable,
+             &d.RatesTable2,
+             &d.EstimateTable,
+             &d.EstimateTable2,
+             &d.EstimateTable3,
+             &d.EstimateTable4,
+             &d.EstimateTable5,
+             &d.EstimateTable6,
+             &d.ParamsTable,
+             &d.PartsTable3,
+             &d.CompanyTable,
+             &d.CompanyTable2,
+             &d.CompanyTable3,
+             &d.ProjectsTable,
+             &d.ProjectsTable2,
+             &d.ProjectsTable3,
+             &d.ProjectsTable4,
+             &d.EstimatorTable,
+             &d.EstimatorTable2,
+             &d.IProjectTable,
+             &d.IProjectTable2,
+             &d.MyCompanyTable,
+             &d.MyCompanyTable2,
+             &d.CestTable2,
+             &d.CestTable,
+             // The sync mirrors are opened with the others, so they are closed with them: left open
+             // they would keep pack, restore and emptying from having the files to themselves.
+             &d.TaxesTable,
+             &d.MarkupsTable,
+         })
+        SafeCloseTable(*table);
+}
+
+void SafeCloseTable(TableComponent& table)
+{
+    if (!table.isOpen())
+        return;
+    try {
+        table.refresh();
+        table.close();
+    } catch (...) {
+        table.close();
+    }
+}
+
+void ShowBdeError(int code)
+{
+    // The engine's codes lie below 100, the table components' above.
+    const QString text = code > 100 ? dataset::dataSetErrorText(static_cast<dataset::DataSetErrorCode>(code))
+                                    : dbf::errorText(code);
+    errorBox(text, QStringLiteral("Dbi error"));
+}
+
+} // namespace costrel::data

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/dataset/table_component.h"
+
+#include <QMetaObject>
+#include <QString>
+
+#include <cstdint>
+
+namespace costrel::data {
+
+// Finds a record by a numeric key through a private cursor on the same file as a model component,
+// so that a look-up made while a grid paints never moves the model's cursor, which other code walks.
+// The private cursor is open only while the model is open (a pack or restore needs the file to
+// itself) and is refreshed before each look-up when the file has changed.
+class KeyLookup {
+public:
+    KeyLookup(dataset::TableComponent& model, QString keyField);
+    ~KeyLookup();
+    KeyLookup(const KeyLookup&) = delete;
+    KeyLookup& operator=(const KeyLookup&) = delete;
+
+    // The private cursor on the record whose key equals id; nullptr when the model is closed or
+    // no visible record has that key.
+    const dataset::TableComponent* find(std::int64_t id);
+
+private:
+    dataset::TableComponent& model_;
+    QString keyField_;
+    dataset::TableComponent cursor_;
+    QMetaObject::Connection modelState_;
+};
+
+} // namespace costrel::data

@@ -1,0 +1,328 @@
+#include "data/pack_reindex.h"
+
+#include "data/database_open.h"
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "data/update_stamp.h"
+#include "platform/dataset/database.h"
+#include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
+#include "platform/os/clock.h"
+#include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/message_box.h"
+
+#include <QFileInfo>
+
+namespace costrel::data {
+
+namespace {
+
+using dataset::TableComponent;
+
+void errorBox(const QString& text)
+{
+    widgets::MessageRequest request;
+    request.text = text;
+    request.caption = QStringLiteral("Error");
+    request.icon = widgets::MessageIcon::Error;
+    widgets::showMessage(request);
+}
+
+// The file of an open component.
+struct TableFile {
+    QString folder;
+    QString name;
+};
+
+TableFile fileOf(TableComponent& table)
+{
+    const QFileInfo info(table.engineTable().filePath());
+    return {info.path(), info.fileName()};
+}
+
+// Whether the component can be had exclusively now; on success it is open exclusively.
+bool openExclusive(TableComponent& table)
+{
+    table.setExclusive(true);
+    try {
+        table.open();
+        return true;
+    } catch (const std::exception&) {
+        table.close();
+        table.setExclusive(false);
+        return false;
+    }
+}
+
+std::int64_t currentKey(TableComponent& table, const char* field)
+{
+    if (!table.isOpen() || table.isEmpty())
+        return 0;
+    return table.integer(QString::fromLatin1(field));
+}
+
+void locateKey(TableComponent& table, const char* field, std::int64_t id)
+{
+    if (table.isOpen() && id != 0)
+        table.locate(QString::fromLatin1(field), id);
+}
+
+void refreshIfOpen(TableComponent& table)
+{
+    if (table.isOpen())
+        table.refresh();
+}
+
+// Soft-deletes the notes that hold no lines, each with a stamp of its own.
+void retireEmptyNotes(MainState& state, TableComponent& work, TableComponent& view)
+{
+    if (!work.isOpen())
+        return;
+    work.refresh();
+    work.first();
+    while (!work.eof()) {
+        if (work.integer(QStringLiteral("NLINES")) == 0 && !work.boolean(QStringLiteral("DELETEDX"))) {
+            work.edit();
+            work.setNumber(QStringLiteral("UPDATE"), CurrentUpdateStamp(state.NoDaylightSaving));
+            work.setBoolean(QStringLiteral("DELETEDX"), true);
+            work.post();
+        }
+        work.next();
+    }
+    work.refresh();
+    refreshIfOpen(view);
+}
+
+QString trimmedText(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= ' ')
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= ' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+void writeMaintenanceDate(TableComponent& params)
+{
+    const bool opened = !params.isOpen();
+    if (opened)
+        params.open();
+    params.first();
+    params.edit();
+    params.setDate(QStringLiteral("RIDATE1"), os::currentDateTime().date());
+    params.post();
+    if (opened)
+        params.close();
+}
+
+} // namespace
+
+int PackAndReindexTable(MainState& state, TableComponent& table, const QString& label)
+{
+    state.BusyGuard = true;
+    table.close();
+    if (!openExclusive(table)) {
+        state.BusyGuard = false;
+        return 0;
+    }
+    state.ShowStatusText(0, QStringLiteral("Packing and re-indexing ") + label + QStringLiteral(" table"));
+    const TableFile file = fileOf(table);
+    table.disableControls();
+    // The engine packs through a handle of its own, which needs ours closed.
+    table.close();
+    int failure = 0;
+    try {
+        dbf::packTable(file.folder, file.name);
+    } catch (const dbf::DbfError& e) {
+        failure = e.number();
+    }
+    table.enableControls();
+    table.setExclusive(false);
+    if (failure == static_cast<int>(dbf::ErrorCode::TableBusy)) {
+        // Someone opened it between our exclusive open and the pack: skipped like a busy table.
+        state.BusyGuard = false;
+        return 0;
+    }
+    if (failure != 0) {
+        ShowBdeError(failure);
+        errorBox(QStringLiteral("Reindex failed"));
+        state.BusyGuard = false;
+        return 0;
+    }
+    state.ShowStatusText(0, QString());
+    state.BusyGuard = false;
+    return 1;
+}
+
+int PurgeDeletedRecords(TableComponent& table)
+{
+    table.refresh();
+    int deleted = 0;
+    table.first();
+    while (!table.eof()) {
+        if (table.boolean(QStringLiteral("DELETEDX"))) {
+            table.deleteRecord();
+            ++deleted;
+        } else {
+            table.next();
+        }
+    }
+    table.refresh();
+    return deleted;
+}
+
+void TrimFieldInAllRecords(MainState& state, TableComponent& table, const QString& field)
+{
+    state.ShowStatusText(1, QStringLiteral("Cleaning up ") + table.tableName());
+    const bool opened = !table.isOpen();
+    if (opened)
+        table.open();
+    table.first();
+    while (!table.eof()) {
+        const QString text = table.text(field);
+        const QString trimmed = trimmedText(text);
+        // Only changed records are written: rewriting a million unchanged rows buys nothing.
+        if (trimmed != text) {
+            table.edit();
+            table.setText(field, trimmed);
+            table.post();
+        }
+        table.next();
+    }
+    if (opened)
+        table.close();
+}
+
+int SortTableInPlace(MainState& state, dataset::Database& sortDatabase, TableComponent& table,
+                     const std::vector<SortKeySpec>& keys)
+{
+    state.ShowStatusText(0, QStringLiteral("Sorting ") + table.tableName());
+    state.ShowStatusText(1, QString());
+    if (table.isOpen())
+        table.refresh();
+    table.close();
+    dataset::Database* ownDatabase = table.database();
+    auto putBack = [&] {
+        table.setDatabase(ownDatabase);
+        table.enableControls();
+        table.setExclusive(false);
+    };
+    table.setDatabase(&sortDatabase);
+    table.disableControls();
+    if (!openExclusive(table)) {
+        // Left open as the caller had it, so that it can go on reading the unsorted records.
+        putBack();
+        table.open();
+        state.ShowStatusText(0, QString());
+        return 0;
+    }
+    const TableFile file = fileOf(table);
+    table.close();
+
+    std::vector<dbf::SortKey> sortKeys;
+    for (const SortKeySpec& key : keys)
+        if (key.fieldNumber > 0)
+            sortKeys.push_back({key.fieldNumber - 1, key.descending});
+    int result = 1;
+    try {
+        dbf::sortTable(file.folder, file.name, sortKeys);
+    } catch (const dbf::DbfError& e) {
+        result = 0;
+        if (e.code() != dbf::ErrorCode::TableBusy) {
+            ShowBdeError(e.number());
+            errorBox(QStringLiteral("Sort failed"));
+        }
+    }
+    putBack();
+    table.open();
+    state.ShowStatusText(0, QString());
+    state.ShowStatusText(1, QString());
+    return result;
+}
+
+void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHooks& hooks)
+{
+    widgets::BusyCursor busy;
+    const std::int64_t customer = currentKey(d.CompanyTable, "CID");
+    const std::int64_t estimate = currentKey(d.ProjectsTable, "PID");
+    const std::int64_t bid = currentKey(d.BidTable, "BIDID");
+
+    CloseAllTables(state, d);
+    state.ShowStatusText(1, QStringLiteral("Re-indexing"));
+    const std::pair<TableComponent*, const char*> packed[] = {
+        {&d.MyCompanyTable2, "my company"},
+        {&d.CompanyTable2, "companies"},
+        {&d.ProjectsTable4, "projects"},
+        {&d.PartsTable4, "parts"},
+        {&d.LaborTable4, "labor"},
+        {&d.IPartsTable2, "parts"},
+        {&d.ILaborTable2, "labor"},
+        {&d.IProjectTable2, "projects"},
+        {&d.EstimateTable6, "estimates"},
+        {&d.AssyTable2, "assemblies"},
+        {&d.RatesTable2, "rates"},
+        {&d.EstimatorTable2, "estimators"},
+        {&d.BidTable3, "bids"},
+        {&d.BidFormatTable3, "bids"},
+        {&d.FieldsTable, "estimate fields"},
+        {&d.CostFieldsTable2, "parts fields"},
+        {&d.OtherTable4, "other items"},
+        {&d.IOtherTable2, "other items"},
+        {&d.HourssumTable, "hours sum"},
+        {&d.MatssumTable, "mats sum"},
+        {&d.LocssumTable, "locs sum"},
+        {&d.CestTable, "sorted estimate"},
+        {&d.WorkOrder1Table, "work order"},
+        {&d.WorkOrder2Table, "work order"},
+    };
+    for (const auto& [table, label] : packed)
+        PackAndReindexTable(state, *table, QString::fromLatin1(label));
+
+    OpenAndValidateDatabase(state, d);
+    if (!state.DatabaseOpen)
+        return;
+
+    // While the installation syncs, soft-deleted records wait for the sync to send the deletion.
+    if (!state.SyncEnabled) {
+        TableComponent* const purged[] = {
+            &d.MyCompanyTable2, &d.CompanyTable2,   &d.ProjectsTable4,   &d.PartsTable4,      &d.LaborTable4,
+            &d.IPartsTable2,    &d.ILaborTable2,    &d.IProjectTable2,   &d.EstimateTable6,   &d.AssyTable2,
+            &d.RatesTable2,     &d.EstimatorTable2, &d.BidTable3,        &d.BidFormatTable3,  &d.FieldsTable,
+            &d.OtherTable4,     &d.IOtherTable2,    &d.WorkOrder1aTable, &d.WorkOrder2aTable,
+        };
+        for (TableComponent* table : purged)
+            if (table->isOpen())
+                PurgeDeletedRecords(*table);
+    }
+
+    const std::pair<TableComponent*, const char*> trimmed[] = {
+        {&d.ProjectsTable3, "DESC"}, {&d.BidTable2, "DESC"},          {&d.CompanyTable3, "NAME"},
+        {&d.PartsTable3, "DESC"},    {&d.LaborTable3, "DESC"},        {&d.OtherTable2, "DESC"},
+        {&d.RatesTable2, "DESC"},    {&d.EstimateTable4, "LOCATION"},
+    };
+    for (const auto& [table, field] : trimmed)
+        TrimFieldInAllRecords(state, *table, QString::fromLatin1(field));
+
+    // Walked through the work instances, so a note view's filter hides none of them.
+    retireEmptyNotes(state, d.WorkOrder1aTable, d.WorkOrder1Table);
+    retireEmptyNotes(state, d.WorkOrder2aTable, d.WorkOrder2Table);
+
+    if (hooks.RebuildPickLists)
+        hooks.RebuildPickLists();
+    locateKey(d.CompanyTable, "CID", customer);
+    if (hooks.ApplyCustomerFilters)
+        hooks.ApplyCustomerFilters();
+    locateKey(d.ProjectsTable, "PID", estimate);
+    locateKey(d.BidTable, "BIDID", bid);
+    refreshIfOpen(d.LaborTable);
+    refreshIfOpen(d.PartsTable);
+    refreshIfOpen(d.EstimateTable);
+
+    state.ShowStatusText(0, QString());
+    state.ShowStatusText(1, QString());
+    writeMaintenanceDate(d.ParamsTable);
+}
+
+} // namespace costrel::data

@@ -1,0 +1,149 @@
+#include "data/record_stamping.h"
+
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "data/update_stamp.h"
+#include "platform/dataset/table_component.h"
+
+#include <optional>
+
+namespace costrel::data {
+
+namespace {
+
+// Closes a component on leaving the scope when the scope opened it.
+class OpenedHere {
+public:
+    explicit OpenedHere(dataset::TableComponent& table) : table_(table), opened_(!table.isOpen())
+    {
+        if (opened_)
+            table_.open();
+    }
+    ~OpenedHere()
+    {
+        if (opened_)
+            table_.close();
+    }
+    OpenedHere(const OpenedHere&) = delete;
+    OpenedHere& operator=(const OpenedHere&) = delete;
+    bool opened() const { return opened_; }
+
+private:
+    dataset::TableComponent& table_;
+    bool opened_;
+};
+
+// Shows every record of a component while in scope, then puts its filter back.
+class Unfiltered {
+public:
+    explicit Unfiltered(dataset::TableComponent& table) : table_(table), was_(table.filtered())
+    {
+        if (was_)
+            table_.setFiltered(false);
+    }
+    ~Unfiltered()
+    {
+        if (was_)
+            table_.setFiltered(true);
+    }
+    Unfiltered(const Unfiltered&) = delete;
+    Unfiltered& operator=(const Unfiltered&) = delete;
+
+private:
+    dataset::TableComponent& table_;
+    bool was_;
+};
+
+} // namespace
+
+RecordId NewUniqueId(MainState& state, dataset::TableComponent& table, const QString& keyField)
+{
+    OpenedHere open(table);
+    // The whole file, deleted records included: at most that many ids can be taken.
+    const std::int64_t recordCount = table.engineTable().recordCount();
+    return state.Ids.NewUniqueId(recordCount,
+                                 [&](RecordId id) { return table.keyExistsInFile(keyField, id); });
+}
+
+void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableComponent& work)
+{
+    const bool separate = &view != &work;
+    std::optional<OpenedHere> viewOpen;
+    if (separate) {
+        if (view.isOpen())
+            view.refresh();
+        else
+            viewOpen.emplace(view);
+    }
+    OpenedHere workOpen(work);
+    {
+        Unfiltered all(work);
+        const UpdateStamp stamp = CurrentUpdateStamp(state.NoDaylightSaving);
+        work.first();
+        while (!work.eof()) {
+            work.edit();
+            work.setNumber(QStringLiteral("UPDATE"), stamp);
+            work.setNumber(QStringLiteral("CREATION"), 0);
+            work.setInteger(QStringLiteral("ORGID"), state.OrganizationId);
+            work.post();
+            work.next();
+        }
+    }
+    if (separate)
+        view.refresh();
+    work.refresh();
+}
+
+void StampAllTables(MainState& state, TEstimateData& d)
+{
+    const std::pair<dataset::TableComponent*, dataset::TableComponent*> tables[] = {
+        {&d.AssyTable, &d.AssyTable2},
+        {&d.BidTable, &d.BidTable3},
+        {&d.BidFormatTable, &d.BidFormatTable2},
+        {&d.CostFieldsTable, &d.CostFieldsTable2},
+        {&d.CompanyTable, &d.CompanyTable2},
+        {&d.EstimateTable, &d.EstimateTable6},
+        {&d.EstimatorTable, &d.EstimatorTable2},
+        {&d.FieldsTable, &d.FieldsTable},
+        {&d.HourssumTable, &d.HourssumTable},
+        {&d.ILaborTable, &d.ILaborTable2},
+        {&d.IOtherTable, &d.IOtherTable2},
+        {&d.IPartsTable, &d.IPartsTable2},
+        {&d.IProjectTable, &d.IProjectTable2},
+        {&d.LaborTable, &d.LaborTable4},
+        {&d.MatssumTable, &d.MatssumTable},
+        {&d.LocssumTable, &d.LocssumTable},
+        {&d.MyCompanyTable, &d.MyCompanyTable2},
+        {&d.OtherTable, &d.OtherTable4},
+        {&d.PartsTable, &d.PartsTable4},
+        {&d.ProjectsTable, &d.ProjectsTable4},
+        {&d.RatesTable, &d.RatesTable2},
+        {&d.WorkOrder1Table, &d.WorkOrder1aTable},
+        {&d.WorkOrder2Table, &d.WorkOrder2aTable},
+        {&d.TaxesTable, &d.TaxesTable},
+        {&d.MarkupsTable, &d.MarkupsTable},
+    };
+    for (const auto& [view, work] : tables)
+        StampTable(state, *view, *work);
+}
+
+void DeleteAllRecords(MainState& state, dataset::TableComponent& table, bool soft)
+{
+    table.setFiltered(false);
+    table.refresh();
+    table.first();
+    if (soft) {
+        while (!table.eof()) {
+            table.edit();
+            table.setNumber(QStringLiteral("UPDATE"), CurrentUpdateStamp(state.NoDaylightSaving));
+            table.setBoolean(QStringLiteral("DELETEDX"), true);
+            table.post();
+            table.next();
+        }
+    } else {
+        while (!table.isEmpty())
+            table.deleteRecord();
+    }
+}
+
+} // namespace costrel::data

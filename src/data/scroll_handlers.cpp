@@ -1,0 +1,357 @@
+#include "data/scroll_handlers.h"
+
+#include "data/estimate_data.h"
+#include "data/update_stamp.h"
+
+namespace costrel::data {
+namespace {
+
+using dataset::TableComponent;
+
+template <typename Hook, typename... Args> void call(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+template <typename T> T ask(const std::function<T()>& query)
+{
+    return query ? query() : T{};
+}
+
+bool hasRecord(const TableComponent& table)
+{
+    return table.isOpen() && table.currentRow() >= 0;
+}
+
+std::int64_t idOf(const TableComponent& table, const char* field)
+{
+    return hasRecord(table) ? table.integer(QString::fromLatin1(field)) : 0;
+}
+
+QString textOf(const TableComponent& table, const char* field)
+{
+    return hasRecord(table) ? table.text(QString::fromLatin1(field)) : QString();
+}
+
+// Clears a flag when the scope ends, also when a step throws.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHooks hooks)
+    : data_(data), state_(state), hooks_(std::move(hooks))
+{
+    MainState& s = state_;
+    auto& g = s.PickListGates;
+
+    data.PartsTableBeforeScroll = [this, &s, &g](TableComponent& t) {
+        if (!s.DatabaseOpen)
+            return;
+        before(t, Counted::Parts);
+        g.Vendor = false;
+        s.ScrollingFlags[RecordKind::Parts] = true;
+    };
+    data.PartsTableAfterScroll = [this, &s, &g](TableComponent& t) {
+        s.ScrollingFlags[RecordKind::Parts] = false;
+        if (s.BusyGuard || s.PartsFilterBusy || !s.DatabaseOpen)
+            return;
+        strayRowGuard(t, RecordKind::Parts, Counted::Parts, true);
+        s.CurrentIds[RecordKind::Parts] = idOf(t, "PARTID");
+        s.CurrentVendorText = textOf(t, "VENDOR");
+        call(hooks_.ShowPartsVendor, s.CurrentVendorText);
+        if (ask(hooks_.AssySelection1Item) == 1 && s.ActivePage == MainPage::Materials)
+            call(hooks_.ShowAssembliesOfPart, true);
+        g.Vendor = true;
+    };
+    data.PartsTable2BeforeScroll = [this, &s](TableComponent& t) {
+        if (s.DatabaseOpen)
+            before(t, Counted::Parts);
+    };
+    data.PartsTable2AfterScroll = [this, &s](TableComponent& t) {
+        if (s.BusyGuard || !s.DatabaseOpen)
+            return;
+        strayRowGuard(t, RecordKind::Parts, Counted::Parts, true);
+    };
+
+    data.LaborTableBeforeScroll = [this, &s, &g](TableComponent& t) {
+        if (!s.DatabaseOpen)
+            return;
+        before(t, Counted::Labor);
+        g.Vendor = false;
+        s.ScrollingFlags[RecordKind::LaborItems] = true;
+    };
+    data.LaborTableAfterScroll = [this, &s, &g](TableComponent& t) {
+        s.ScrollingFlags[RecordKind::LaborItems] = false;
+        if (s.BusyGuard || s.LaborFilterBusy || !s.DatabaseOpen)
+            return;
+        strayRowGuard(t, RecordKind::LaborItems, Counted::Labor, true);
+        s.CurrentIds[RecordKind::LaborItems] = idOf(t, "LABORID");
+        s.CurrentVendorText = textOf(t, "SUBC");
+        call(hooks_.ShowLaborVendor, s.CurrentVendorText);
+        if (ask(hooks_.AssySelection2Item) == 1 && s.ActivePage == MainPage::LaborRates)
+            call(hooks_.ShowAssembliesOfLabor, true);
+        g.Vendor = true;
+    };
+    data.LaborTable2BeforeScroll = [this, &s](TableComponent& t) {
+        if (s.DatabaseOpen)
+            before(t, Counted::Labor);
+    };
+    data.LaborTable2AfterScroll = [this, &s](TableComponent& t) {
+        if (s.BusyGuard || !s.DatabaseOpen)
+            return;
+        strayRowGuard(t, RecordKind::LaborItems, Counted::Labor, true);
+    };
+
+    data.RatesTableBeforeScroll = [this, &s](TableComponent& t) {
+        if (!s.DatabaseOpen)
+            return;
+        before(t, Counted::Rates);
+        s.ScrollingFlags[RecordKind::LaborRates] = true;
+    };
+    data.RatesTableAfterScroll = [this, &s](TableComponent& t) {
+        s.ScrollingFlags[RecordKind::LaborRates] = false;
+        if (guarded())
+            return;
+        strayRowGuard(t, RecordKind::LaborRates, Counted::Rates, false);
+        s.CurrentIds[RecordKind::LaborRates] = idOf(t, "RATEID");
+        if (ask(hooks_.LaborDisplayItem) == 1)
+            call(hooks_.FilterLaborByRate, true);
+    };
+
+    data.AssyTableBeforeScroll = [this, &s, &g](TableComponent& t) {
+        if (!s.DatabaseOpen)
+            return;
+        before(t, Counted::Assemblies);
+        g.Vendor = false;
+        if (s.TrackingOn)
+            s.ScrollingFlags[RecordKind::Assemblies] = true;
+    };
+    data.AssyTableAfterScroll = [this, &s, &g](TableComponent& t) {
+        s.ScrollingFlags[RecordKind::Assemblies] = false;
+        if (!guarded()) {
+            strayRowGuard(t, RecordKind::Assemblies, Counted::Assemblies, false);
+            s.CurrentIds[RecordKind::Assemblies] = idOf(t, "ASSYID");
+        }
+        if (s.DatabaseOpen) {
+            call(hooks_.UpdateAssemblyCaptions);
+            call(hooks_.FilterPartsInAssembly, false);
+            call(hooks_.FilterLaborInAssembly, false);
+        }
+        g.Vendor = true;
+    };
+
+    data.CompanyTableBeforeScroll = [this, &s](TableComponent& t) {
+        if (!s.DatabaseOpen)
+            return;
+        before(t, Counted::Customers);
+        s.ScrollingFlags[RecordKind::Customers] = true;
+    };
+    data.CompanyTableAfterScroll = [this, &s](TableComponent& t) {
+        s.ScrollingFlags[RecordKind::Customers] = false;
+        if (!guarded()) {
+            strayRowGuard(t, RecordKind::Customers, Counted::Customers, false);
+            s.CurrentIds[RecordKind::Customers] = idOf(t, "CID");
+        }
+        if (!s.DatabaseOpen)
+            return;
+        call(hooks_.SetBidPanelTitle, QStringLiteral("Bids for customer: ") + textOf(t, "NAME").trimmed());
+        if (ask(hooks_.CloneSearchesByDate))
+            return;
+        call(hooks_.ApplyCustomerFilters);
+        call(hooks_.FilterOtherItemsToBid, false);
+        call(hooks_.RefreshBidView);
+        call(hooks_.CountCustomers, true);
+        if (s.ActivePage == MainPage::BidContents && ask(hooks_.EstimateSelectionItem) == 1)
+            call(hooks_.EstimateSelectionClick);
+    };
+
+    data.ProjectsTableBeforeScroll = [this, &s](TableComponent& t) {
+        if (!s.DatabaseOpen)
+            return;
+        before(t, Counted::Estimates);
+        s.ScrollingFlags[RecordKind::Estimates] = true;
+    };
+    data.ProjectsTableAfterScroll = [this, &s](TableComponent& t) {
+        s.ScrollingFlags[RecordKind::Estimates] = false;
+        if (!guarded(s.EstimateItemsBusy))
+            strayRowGuard(t, RecordKind::Estimates, Counted::Estimates, false);
+        std::int64_t pid = idOf(t, "PID");
+        s.CurrentIds[RecordKind::Estimates] = pid;
+        if (!s.DatabaseOpen)
+            return;
+        call(hooks_.QuickTotalClick);
+        call(hooks_.UpdateSelectionCaption);
+        if (pid != s.LastShownEstimateId) {
+            call(hooks_.ShowEstimateItems);
+            s.LastShownEstimateId = pid;
+        }
+    };
+
+    data.EstimateTableBeforeScroll = [this, &s, &g](TableComponent& t) {
+        if (!s.DatabaseOpen)
+            return;
+        before(t, Counted::EstimateItems);
+        if (s.TrackingOn)
+            s.ScrollingFlags[RecordKind::EstimateItems] = true;
+        g.Section = g.Location = g.Vendor = false;
+    };
+    data.EstimateTableAfterScroll = [this, &s, &g](TableComponent& t) {
+        s.ScrollingFlags[RecordKind::EstimateItems] = false;
+        if (!guarded()) {
+            strayRowGuard(t, RecordKind::EstimateItems, Counted::EstimateItems, false);
+            s.CurrentIds[RecordKind::EstimateItems] = idOf(t, "ESTID");
+        }
+        if (s.DatabaseOpen)
+            g.Section = g.Location = g.Vendor = true;
+    };
+
+    data.EstimatorTableBeforeScroll = [this, &s, &g](TableComponent& t) {
+        if (!s.DatabaseOpen)
+            return;
+        g.Estimator = false;
+        s.ScrollingFlags[RecordKind::Estimators] = true;
+        before(t, Counted::Estimators);
+    };
+    data.EstimatorTableAfterScroll = [this, &s, &g](TableComponent& t) {
+        s.ScrollingFlags[RecordKind::Estimators] = false;
+        if (guarded())
+            return;
+        strayRowGuard(t, RecordKind::Estimators, Counted::Estimators, false);
+        s.CurrentIds[RecordKind::Estimators] = idOf(t, "PID");
+        g.Estimator = true;
+    };
+
+    data.BidTableBeforeScroll = [this, &s](TableComponent& t) {
+        if (!s.DatabaseOpen)
+            return;
+        before(t, Counted::Bids);
+        s.ScrollingFlags[RecordKind::Bids] = true;
+    };
+    data.BidTableAfterScroll = [this, &s](TableComponent& t) {
+        s.ScrollingFlags[RecordKind::Bids] = false;
+        if (!guarded()) {
+            strayRowGuard(t, RecordKind::Bids, Counted::Bids, false);
+            s.CurrentIds[RecordKind::Bids] = idOf(t, "BIDID");
+            call(hooks_.ShowBidNumber,
+                 hasRecord(t) ? static_cast<float>(t.number(QStringLiteral("BIDNO"))) : 0.0f);
+        }
+        if (!s.DatabaseOpen || s.BusyGuard)
+            return;
+        CopyBidQuantitiesToOtherItems();
+        call(hooks_.ShowBidCountStatus);
+        call(hooks_.RefreshBidView);
+        call(hooks_.FilterOtherItemsToBid, false);
+        call(hooks_.BuildBidEstimatesFilter, false);
+    };
+
+    data.OtherTableBeforeScroll = [this, &s](TableComponent& t) {
+        if (!s.DatabaseOpen)
+            return;
+        before(t, Counted::OtherItems);
+        s.ScrollingFlags[RecordKind::OtherItems] = true;
+    };
+    data.OtherTableAfterScroll = [this, &s](TableComponent& t) {
+        s.ScrollingFlags[RecordKind::OtherItems] = false;
+        if (guarded())
+            return;
+        strayRowGuard(t, RecordKind::OtherItems, Counted::OtherItems, false);
+        s.CurrentIds[RecordKind::OtherItems] = idOf(t, "OTHERID");
+        call(hooks_.RefreshBidView);
+        call(hooks_.LabelOtherItemColumns);
+    };
+
+    data.BidFormatTableBeforeScroll = [this, &s](TableComponent& t) {
+        if (s.DatabaseOpen)
+            before(t, Counted::BidTemplates);
+    };
+    data.BidFormatTableAfterScroll = [this](TableComponent& t) {
+        if (guarded())
+            return;
+        strayRowGuard(t, RecordKind::BidTemplates, Counted::BidTemplates, false);
+    };
+}
+
+bool ScrollHandlers::guarded(bool extraBusy) const
+{
+    return state_.BusyGuard || extraBusy || !state_.DatabaseOpen;
+}
+
+void ScrollHandlers::before(TableComponent& table, Counted counted)
+{
+    noted_[counted] = {table.recordCount(), table.engineTable().recordCount()};
+}
+
+void ScrollHandlers::strayRowGuard(TableComponent& table, RecordKind kind, Counted counted, bool softDelete)
+{
+    if (state_.NewRowExpected[kind]) {
+        state_.NewRowExpected[kind] = false;
+        return;
+    }
+    // Only a new row this component holds open can be its own stray row; the refresh stores it when
+    // it was changed and drops it when it was not.
+    bool ownNewRow = table.state() == TableComponent::State::Insert;
+    table.refresh();
+    const Noted noted = noted_[counted];
+    if (!ownNewRow || table.recordCount() <= noted.rows || !hasRecord(table) ||
+        table.physicalRecord() <= noted.fileRecords)
+        return;
+    if (softDelete) {
+        table.edit();
+        table.setBoolean(QStringLiteral("DELETEDX"), true);
+        table.setText(QStringLiteral("ITEMLID"), QString());
+        table.setNumber(QStringLiteral("UPDATE"), CurrentUpdateStamp(state_.NoDaylightSaving));
+        table.post();
+    } else {
+        table.deleteRecord();
+    }
+    table.refresh();
+}
+
+void ScrollHandlers::CopyBidQuantitiesToOtherItems()
+{
+    if (state_.BusyGuard || state_.ScrollingFlags[RecordKind::OtherItems])
+        return;
+    TableComponent& links = data_.IOtherTable2;
+    TableComponent& items = data_.OtherTable2;
+    if (!links.isOpen() || !items.isOpen())
+        return;
+    const std::int64_t bid = state_.CurrentIds[RecordKind::Bids];
+    const QString qtyField = QStringLiteral("QTY");
+    const QString idField = QStringLiteral("OTHERID");
+    for (links.first(); !links.eof() && hasRecord(links); links.next()) {
+        if (links.integer(QStringLiteral("BIDID")) != bid)
+            continue;
+        const float qty = static_cast<float>(links.number(qtyField));
+        const std::int64_t otherId = links.integer(idField);
+        if (!items.locate(idField, otherId) || static_cast<float>(items.number(qtyField)) == qty)
+            continue;
+        FlagScope busy(state_.BusyGuard);
+        try {
+            items.edit();
+            items.setNumber(qtyField, qty);
+            items.post();
+        } catch (const std::exception&) {
+            if (items.isEditing())
+                items.cancel();
+            items.refresh();
+            TableComponent& shown = data_.OtherTable;
+            if (shown.isOpen() && shown.locate(idField, otherId)) {
+                shown.edit();
+                shown.setNumber(qtyField, qty);
+                shown.post();
+            }
+        }
+    }
+}
+
+} // namespace costrel::data

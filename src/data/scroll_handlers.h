@@ -1,0 +1,83 @@
+#pragma once
+
+#include "data/main_state.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+
+namespace costrel::dataset {
+class TableComponent;
+}
+
+namespace costrel::data {
+
+class TEstimateData;
+
+// What the scroll handlers' follow-up steps call in the main window and its pages. The main window
+// fills these in; an empty hook does nothing (a view that is not built yet), an empty query answers 0
+// or false.
+struct ScrollHooks {
+    std::function<void(const QString&)> ShowPartsVendor, ShowLaborVendor; // VendorText1, VendorText2
+    std::function<int()> AssySelection1Item, AssySelection2Item, LaborDisplayItem, EstimateSelectionItem;
+    std::function<void(bool)> ShowAssembliesOfPart, ShowAssembliesOfLabor, FilterLaborByRate;
+    std::function<void()> UpdateAssemblyCaptions;
+    std::function<void(bool)> FilterPartsInAssembly, FilterLaborInAssembly;
+    std::function<void(const QString&)> SetBidPanelTitle;
+    std::function<bool()> CloneSearchesByDate; // the clone dialog is open with "Search estimates by date"
+    std::function<void()> ApplyCustomerFilters, RefreshBidView, EstimateSelectionClick;
+    std::function<void(bool)> FilterOtherItemsToBid, CountCustomers, BuildBidEstimatesFilter;
+    std::function<void()> QuickTotalClick, UpdateSelectionCaption, ShowEstimateItems;
+    std::function<void(float)> ShowBidNumber;
+    std::function<void()> ShowBidCountStatus, LabelOtherItemColumns;
+};
+
+// The before-move and after-move handlers of the thirteen grid tables: scrolling flags, the stray-row
+// guard, the current ids and the follow-up steps. Constructing binds them to the data module's hooks.
+//
+// The stray-row guard removes only a row that the component itself had open as its new row when the
+// move ended: a record that grew the table because another workstation appended it meanwhile is
+// left alone, however the counts moved.
+class ScrollHandlers {
+public:
+    ScrollHandlers(TEstimateData& data, MainState& state, ScrollHooks hooks = {});
+    ScrollHandlers(const ScrollHandlers&) = delete;
+    ScrollHandlers& operator=(const ScrollHandlers&) = delete;
+
+    ScrollHooks& hooks() { return hooks_; }
+
+    // Writes each other item's quantity in the current bid (iother.DBF) into the other item.
+    void CopyBidQuantitiesToOtherItems();
+
+private:
+    enum class Counted {
+        Parts,
+        Labor,
+        Rates,
+        Assemblies,
+        Customers,
+        Estimates,
+        EstimateItems,
+        Estimators,
+        Bids,
+        OtherItems,
+        BidTemplates
+    };
+
+    void before(dataset::TableComponent& table, Counted counted);
+    // Steps 3 of the after-move handler; returns whether a stray row was removed.
+    void strayRowGuard(dataset::TableComponent& table, RecordKind kind, Counted counted, bool softDelete);
+    bool guarded(bool extraBusy = false) const;
+
+    TEstimateData& data_;
+    MainState& state_;
+    ScrollHooks hooks_;
+    struct Noted {
+        int rows = 0;
+        int fileRecords = 0;
+    };
+    std::map<Counted, Noted> noted_;
+};
+
+} // namespace costrel::data

@@ -1,0 +1,81 @@
+#include "platform/dbf/file_map.h"
+
+#include "platform/dbf/file_handle.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace costrel::dbf {
+
+namespace {
+
+// Room for growth reserved with each map: address space only, no memory.
+std::int64_t capacityFor(std::int64_t size)
+{
+    const std::int64_t step = std::int64_t(64) << 20;
+    const std::int64_t wanted = size + std::max(size / 2, step);
+    return (wanted + step - 1) / step * step;
+}
+
+} // namespace
+
+FileMap::~FileMap()
+{
+    unmap();
+}
+
+FileMap::FileMap(FileMap&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)),
+      valid_(std::exchange(other.valid_, 0)), failed_(std::exchange(other.failed_, false))
+{
+}
+
+FileMap& FileMap::operator=(FileMap&& other) noexcept
+{
+    if (this != &other) {
+        unmap();
+        data_ = std::exchange(other.data_, nullptr);
+        capacity_ = std::exchange(other.capacity_, 0);
+        valid_ = std::exchange(other.valid_, 0);
+        failed_ = std::exchange(other.failed_, false);
+    }
+    return *this;
+}
+
+void FileMap::unmap()
+{
+    if (data_)
+        ::munmap(const_cast<char*>(data_), static_cast<size_t>(capacity_));
+    data_ = nullptr;
+    capacity_ = 0;
+    valid_ = 0;
+    failed_ = false;
+}
+
+bool FileMap::ensure(const FileHandle& file, std::int64_t needed)
+{
+    if (needed <= valid_)
+        return true;
+    if (failed_ || !file.isOpen())
+        return false;
+    const std::int64_t size = file.size();
+    if (size < needed)
+        return false;
+    if (size > capacity_) {
+        const std::int64_t capacity = capacityFor(size);
+        void* p = ::mmap(nullptr, static_cast<size_t>(capacity), PROT_READ, MAP_SHARED, file.descriptor(), 0);
+        if (p == MAP_FAILED) {
+            failed_ = true;
+            return false;
+        }
+        unmap();
+        data_ = static_cast<const char*>(p);
+        capacity_ = capacity;
+    }
+    valid_ = size;
+    return true;
+}
+
+} // namespace costrel::dbf

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+namespace costrel::dbf {
+
+class FileHandle;
+
+// A read-only memory map of an open file, so that reading a record anywhere in a table costs a
+// memory access instead of a system call. Writes through the FileHandle are seen at once (one page
+// cache). The map may reach beyond the end of the file, so that growth by appends needs no remap;
+// only bytes up to validLength() (the file size when last checked) may be touched, since a page
+// wholly past the end of the file faults.
+//
+// Files only grow while a table is open by anyone (emptying needs an exclusive open, pack and sort
+// rename a new file over the old one), so bytes once checked stay readable. A program that ignores
+// the table's locks and truncates the file under us could still fault a reader, as with any mapped
+// file. On Windows the counterpart is CreateFileMapping/MapViewOfFile, remapped on growth, since
+// a read-only section cannot reach beyond the end of the file there.
+class FileMap {
+public:
+    FileMap() = default;
+    ~FileMap();
+    FileMap(FileMap&& other) noexcept;
+    FileMap& operator=(FileMap&& other) noexcept;
+    FileMap(const FileMap&) = delete;
+    FileMap& operator=(const FileMap&) = delete;
+
+    // Makes at least `needed` bytes readable when the file is that long. Returns false when the file is
+    // shorter, or when the file system cannot be mapped (the caller then reads with pread).
+    bool ensure(const FileHandle& file, std::int64_t needed);
+    void unmap();
+
+    const char* data() const { return data_; }
+    std::int64_t validLength() const { return valid_; }
+
+private:
+    const char* data_ = nullptr;
+    std::int64_t capacity_ = 0; // bytes of address space mapped
+    std::int64_t valid_ = 0;    // bytes known to lie within the file
+    bool failed_ = false;       // mapping refused once: do not retry for every record
+};
+
+} // namespace costrel::dbf

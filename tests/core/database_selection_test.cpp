@@ -1,0 +1,115 @@
+#include "core/database_selection.h"
+#include "core/first_run.h"
+#include "core/window_settings.h"
+#include "data/database_creation.h"
+#include "platform/os/alias_store.h"
+#include "platform/os/settings_store.h"
+#include "program_fixture.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+using namespace costrel;
+using costrel::test::ProgramRun;
+
+namespace {
+
+QStringList comboItems(QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+} // namespace
+
+TEST(DatabaseSelection, RefusesTakenNamesAndTheStartFolder)
+{
+    test::ScopedHome home;
+    ProgramRun run;
+    run.start();
+    test::MessageRecorder boxes;
+    core::TDatabaseSelection dialog(run.screen, run.services);
+    dialog.prepare();
+    test::TempFolder other;
+    dialog.selectFolder(other.path());
+
+    for (const QString name : {"costrel", "CWXData", "cwxdata", "bad]name"}) {
+        boxes.clear();
+        dialog.NewAliasName->setText(name);
+        dialog.CreateNewAliasClick();
+        ASSERT_EQ(boxes.shown().size(), 1) << name.toStdString();
+        EXPECT_EQ(boxes.shown()[0].text, "Illegal database name");
+        EXPECT_EQ(boxes.shown()[0].caption, "Create database name error");
+    }
+    EXPECT_EQ(os::AliasStore().path(core::DefaultDataAlias), run.screen.State.DataFolder);
+
+    boxes.clear();
+    dialog.NewAliasName->setText("Jobs2024");
+    dialog.selectFolder(QDir::currentPath());
+    dialog.CreateNewAliasClick();
+    EXPECT_EQ(boxes.texts(), QStringList{"Illegal database location"});
+    EXPECT_FALSE(os::AliasStore().exists("Jobs2024"));
+}
+
+TEST(DatabaseSelection, ACreatedNameIsListedAndSurvivesARestart)
+{
+    test::ScopedHome home;
+    test::TempFolder folder;
+    {
+        ProgramRun run;
+        run.start();
+        test::MessageRecorder boxes;
+        core::TDatabaseSelection dialog(run.screen, run.services);
+        dialog.prepare();
+        dialog.NewAliasName->setText("Jobs2024");
+        dialog.selectFolder(folder.path());
+        dialog.CreateNewAliasClick();
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
+        EXPECT_EQ(dialog.statusText(), "Database name Jobs2024 created");
+        EXPECT_TRUE(comboItems(dialog.AliasCombo).contains("Jobs2024"));
+    }
+    ProgramRun next;
+    next.start();
+    core::TDatabaseSelection dialog(next.screen, next.services);
+    dialog.prepare();
+    EXPECT_TRUE(comboItems(dialog.AliasCombo).contains("Jobs2024"));
+    dialog.AliasCombo->setEditText("Jobs2024");
+    dialog.AliasComboChange();
+    EXPECT_EQ(dialog.AliasPath->text(), folder.path());
+}
+
+TEST(DatabaseSelection, SwitchingOpensTheChosenDatabaseAndRemembersIt)
+{
+    test::ScopedHome home;
+    test::TempFolder folder;
+    data::createDataDatabase(folder.path());
+    os::AliasStore().addOrReplace("Second", folder.path());
+    ProgramRun run;
+    run.start();
+    test::MessageRecorder boxes;
+    core::TDatabaseSelection dialog(run.screen, run.services);
+    dialog.prepare();
+
+    // The name in use, and the data module's own name, change nothing.
+    for (const QString name : {"CWXData", "costrel"}) {
+        dialog.AliasCombo->setEditText(name);
+        dialog.ChangeDefaultsClick();
+        EXPECT_EQ(run.screen.State.DataAliasName, "CWXData");
+    }
+
+    dialog.AliasCombo->setEditText("Second");
+    dialog.ChangeDefaultsClick();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
+    EXPECT_TRUE(run.screen.State.DatabaseOpen);
+    EXPECT_EQ(run.screen.State.DataAliasName, "Second");
+    EXPECT_EQ(run.data.CostrelDatabase.folder(), folder.path());
+    EXPECT_EQ(dialog.statusText(), "Database access switched to Second");
+    EXPECT_EQ(dialog.AliasInUse->text(), "Second");
+    EXPECT_EQ(os::SettingsStore().readString(core::SettingsKey, "Db alias name"), "Second");
+}

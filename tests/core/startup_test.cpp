@@ -1,0 +1,310 @@
+#include "core/first_run.h"
+#include "core/main_window_controls.h"
+#include "platform/os/alias_store.h"
+#include "platform/os/app_paths.h"
+#include "platform/os/settings_store.h"
+#include "platform/widgets/radio_group.h"
+#include "program_fixture.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+#include "support/test_clock.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace costrel;
+using costrel::test::ProgramRun;
+
+namespace {
+
+const QString installKey = core::InstallKey;
+
+QString completed()
+{
+    return os::SettingsStore().readString(installKey, "Completed");
+}
+
+// A first start in the test's home, left with its tables open for the test to change.
+std::unique_ptr<ProgramRun> firstStart()
+{
+    auto run = std::make_unique<ProgramRun>();
+    run->start();
+    return run;
+}
+
+int mailPort(ProgramRun& run)
+{
+    dataset::TableComponent& mail = run.data.ETable;
+    mail.open();
+    mail.first();
+    const int port = static_cast<int>(mail.integer("EMAILPRT"));
+    mail.close();
+    return port;
+}
+
+} // namespace
+
+TEST(Startup, FromAnEmptyRootCreatesTheDatabasesAndShowsTheEstimateTab)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    {
+        auto run = firstStart();
+        EXPECT_TRUE(run->screen.State.FirstRun);
+        EXPECT_TRUE(run->screen.State.DatabaseOpen);
+        EXPECT_TRUE(run->screen.State.StartupDone);
+        EXPECT_TRUE(run->screen.State.TrackingOn);
+        EXPECT_EQ(run->closeRequests, 0);
+        EXPECT_EQ(run->screen.TabControl->tabText(run->screen.TabControl->currentIndex()), "Estimate");
+        EXPECT_TRUE(QFile::exists(os::AppPaths::defaultDatabaseFolder() + "/estimate.dbf"));
+        EXPECT_TRUE(QFile::exists(os::AppPaths::programFolder() + "/params.dbf"));
+        EXPECT_TRUE(QDir(os::AppPaths::backupFolder()).exists());
+        EXPECT_TRUE(QDir(os::AppPaths::restoreFolder()).exists());
+        EXPECT_EQ(run->services.callCount("PackAndReindexAll"), 2);
+        EXPECT_EQ(run->services.callCount("StampAllTables"), 1);
+        const data::ProgramOptions options = run->options();
+        EXPECT_EQ(options.BUDIR, os::AppPaths::backupFolder());
+        EXPECT_EQ(options.RSDIR, os::AppPaths::restoreFolder());
+        EXPECT_TRUE(options.SF6);
+        EXPECT_GE(options.ORGID, 0);
+        EXPECT_LT(options.ORGID, 86400000);
+        run->shutDown();
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(completed(), "Yes");
+    EXPECT_EQ(os::AliasStore().path(core::DefaultDataAlias), os::AppPaths::defaultDatabaseFolder());
+
+    ProgramRun second;
+    second.start();
+    EXPECT_FALSE(second.screen.State.FirstRun);
+    EXPECT_TRUE(second.screen.State.DatabaseOpen);
+    EXPECT_EQ(second.services.callCount("StampAllTables"), 0);
+    EXPECT_EQ(second.services.callCount("PackAndReindexAll"), 0);
+    EXPECT_EQ(second.screen.State.BackupFolder, os::AppPaths::backupFolder());
+}
+
+TEST(Startup, AFailedFirstRunIsRunAgainAtTheNextStart)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    test::TempFolder place;
+    const QString blocker = place.write("blocker", "not a folder");
+    {
+        os::SettingsStore settings;
+        core::PrepareFreshInstallation(settings);
+        settings.writeString(installKey, "Database_path", blocker + "/database");
+    }
+    {
+        ProgramRun run;
+        run.start();
+        EXPECT_FALSE(run.screen.State.DatabaseOpen);
+        EXPECT_EQ(run.closeRequests, 1);
+        EXPECT_TRUE(boxes.texts().contains("The CWXData database could not be opened"));
+    }
+    EXPECT_EQ(completed(), "No");
+
+    os::SettingsStore().writeString(installKey, "Database_path", place.file("database"));
+    ProgramRun again;
+    again.start();
+    EXPECT_TRUE(again.screen.State.FirstRun);
+    EXPECT_TRUE(again.screen.State.DatabaseOpen);
+    EXPECT_EQ(completed(), "Yes");
+}
+
+TEST(Startup, ExitOnBidDocumentBringsPageCustomerAndBidBack)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    {
+        auto run = firstStart();
+        data::TEstimateData& d = run->data;
+        for (std::int64_t cid : {1111, 1234}) {
+            d.CompanyTable.append();
+            d.CompanyTable.setInteger("CID", cid);
+            d.CompanyTable.post();
+        }
+        for (std::int64_t bid : {99, 100}) {
+            d.BidTable.append();
+            d.BidTable.setInteger("BIDID", bid);
+            d.BidTable.setInteger("CID", 1234);
+            d.BidTable.post();
+        }
+        d.CompanyTable.refresh();
+        d.BidTable.refresh();
+        ASSERT_TRUE(d.CompanyTable.locate("CID", std::int64_t{1234}));
+        ASSERT_TRUE(d.BidTable.locate("BIDID", std::int64_t{99}));
+        run->screen.TabControl->setCurrentWidget(run->screen.BidDocument);
+        run->shutDown();
+        EXPECT_FALSE(run->screen.State.DatabaseOpen);
+    }
+    ProgramRun next;
+    next.start();
+    const data::ProgramOptions options = next.options();
+    EXPECT_EQ(options.PAGE, 5);
+    EXPECT_EQ(options.CID, 1234);
+    EXPECT_EQ(options.COUNT2, 99);
+    EXPECT_EQ(next.screen.TabControl->currentWidget(), next.screen.BidDocument);
+    EXPECT_EQ(next.screen.State.CurrentIds[data::RecordKind::Customers], 1234);
+    EXPECT_EQ(next.screen.State.CurrentIds[data::RecordKind::Bids], 99);
+    EXPECT_EQ(next.data.BidTable.integer("BIDID"), 99);
+}
+
+TEST(Startup, WindowGeometryAndColumnWidthsComeBack)
+{
+    test::ScopedHome home;
+    {
+        auto run = firstStart();
+        run->screen.move(120, 90);
+        run->screen.resize(900, 640);
+        core::MainWindowControls controls = core::controlsOf(run->screen);
+        ASSERT_NE(controls.grids[core::MainWindowControls::EstimateGrid], nullptr);
+        controls.grids[core::MainWindowControls::EstimateGrid]->setColumnWidth(7, 222);
+        controls.grids[core::MainWindowControls::PartsGrid]->setColumnWidth(4, 199);
+        run->shutDown();
+    }
+    ProgramRun next;
+    next.start();
+    EXPECT_EQ(next.screen.pos(), QPoint(120, 90));
+    EXPECT_EQ(next.screen.size(), QSize(900, 640));
+    core::MainWindowControls controls = core::controlsOf(next.screen);
+    EXPECT_EQ(controls.grids[core::MainWindowControls::EstimateGrid]->columnWidth(7), 222);
+    EXPECT_EQ(controls.grids[core::MainWindowControls::PartsGrid]->columnWidth(4), 199);
+}
+
+TEST(Startup, MailPortZeroBecomes25AndAnyOtherPortStays)
+{
+    test::ScopedHome home;
+    {
+        auto run = firstStart();
+    }
+    for (int stored : {0, 587}) {
+        {
+            ProgramRun run;
+            dataset::TableComponent& mail = run.data.ETable;
+            run.data.ParametersDatabase.setFolder(os::AppPaths::programFolder());
+            mail.open();
+            mail.first();
+            mail.edit();
+            mail.setInteger("EMAILPRT", stored);
+            mail.post();
+            mail.close();
+        }
+        ProgramRun run;
+        run.start();
+        const int expected = stored == 0 ? 25 : stored;
+        EXPECT_EQ(run.screen.State.MailSettings.Port, expected);
+        EXPECT_FALSE(run.data.ETable.isOpen());
+        EXPECT_EQ(mailPort(run), expected);
+    }
+}
+
+TEST(Startup, SectionFillModeZeroCopiesFourCharacters)
+{
+    test::ScopedHome home;
+    struct Case {
+        double mode, count;
+        int expectedCount;
+    };
+    for (const Case c : {Case{0, 12, 4}, Case{1, 12, 12}, Case{2, 7, 7}}) {
+        {
+            auto run = firstStart();
+            data::ProgramOptions options;
+            options.MYZIP5 = c.count;
+            options.MYZIP6 = c.mode;
+            run->writeOptions(options, {"MYZIP5", "MYZIP6"});
+        }
+        ProgramRun run;
+        run.start();
+        EXPECT_EQ(run.screen.State.SectionFillMode.mode, c.mode);
+        EXPECT_EQ(run.screen.State.SectionFillMode.SectionCopyCount, c.expectedCount) << "mode " << c.mode;
+    }
+}
+
+TEST(Startup, StoredSortChoicesSelectTheirItemAndNegativeOnesTheFirst)
+{
+    test::ScopedHome home;
+    {
+        auto run = firstStart();
+    }
+    os::SettingsStore settings;
+    settings.writeInt(core::SettingsKey, "ESB", -1);
+    settings.writeInt(core::SettingsKey, "PSB", 2);
+    ProgramRun run;
+    core::MainWindowControls controls = core::controlsOf(run.screen);
+    ASSERT_NE(controls.sortGroups[core::MainWindowControls::EstimateSortBy], nullptr);
+    controls.sortGroups[core::MainWindowControls::EstimateSortBy]->setItemIndex(1);
+    run.start();
+    EXPECT_EQ(controls.sortGroups[core::MainWindowControls::EstimateSortBy]->itemIndex(), 0);
+    EXPECT_EQ(controls.sortGroups[core::MainWindowControls::PartsSortBy]->itemIndex(), 2);
+}
+
+TEST(Startup, PackRunsWhenTheLastOneIsMoreThanFiveDaysOld)
+{
+    test::ScopedHome home;
+    test::TestClock clock(QDateTime(QDate(2024, 3, 20), QTime(10, 0)));
+    {
+        auto run = firstStart();
+    }
+    struct Case {
+        int daysAgo; // -1: never packed
+        int packs;
+    };
+    for (const Case c : {Case{5, 0}, Case{6, 1}, Case{-1, 1}, Case{0, 0}}) {
+        {
+            ProgramRun run;
+            run.start();
+            data::ProgramOptions options;
+            if (c.daysAgo >= 0)
+                options.RIDATE1 = clock.now().date().addDays(-c.daysAgo);
+            run.writeOptions(options, {"RIDATE1"});
+        }
+        ProgramRun run;
+        run.start();
+        EXPECT_EQ(run.services.callCount("PackAndReindexAll"), c.packs) << c.daysAgo << " days ago";
+    }
+}
+
+TEST(Startup, AnInvalidDataFolderLeavesTheWindowOpenWithEmptyGrids)
+{
+    test::ScopedHome home;
+    test::TempFolder empty;
+    {
+        auto run = firstStart();
+    }
+    os::AliasStore().addOrReplace(core::DefaultDataAlias, empty.path());
+    test::MessageRecorder boxes;
+    ProgramRun run;
+    run.start();
+    EXPECT_FALSE(run.screen.State.DatabaseOpen);
+    EXPECT_TRUE(run.screen.State.StartupDone);
+    EXPECT_EQ(run.closeRequests, 0);
+    EXPECT_EQ(boxes.texts(),
+              QStringList({"Invalid Costrel Works database", "Find the correct Costrel Works database"}));
+    for (QTableView* grid : core::controlsOf(run.screen).grids) {
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->model() ? grid->model()->rowCount() : 0, 0) << grid->objectName().toStdString();
+    }
+    // Nothing of the options is written at exit without a database, but the backup still runs.
+    run.shutDown();
+    EXPECT_EQ(run.services.callCount("BackupDatabase"), 1);
+}
+
+TEST(Startup, ASecondCopyOpensNothingAndWritesNothing)
+{
+    test::ScopedHome home;
+    ProgramRun run;
+    run.services.AnotherCopyRunning = true;
+    run.start();
+    EXPECT_TRUE(run.screen.State.StartAborted);
+    EXPECT_EQ(run.closeRequests, 1);
+    EXPECT_FALSE(run.screen.State.StartupDone);
+    EXPECT_FALSE(run.data.ParametersDatabase.isConnected());
+    EXPECT_FALSE(run.data.CostrelDatabase.isConnected());
+    run.shutDown();
+    EXPECT_EQ(run.services.callCount("BackupDatabase"), 0);
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}

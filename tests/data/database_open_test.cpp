@@ -1,0 +1,410 @@
+#include "data/database_open.h"
+
+#include "data/database_creation.h"
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "data/table_schema.h"
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/table.h"
+#include "platform/os/path_helpers.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <set>
+
+namespace costrel::data {
+namespace {
+
+using dataset::TableComponent;
+using test::MessageRecorder;
+using test::TempFolder;
+
+const QString damagedText =
+    " may be damaged- use Smart restore to load a backup file or switch to a different database";
+
+// A parameters folder and a data folder made as an installation makes them.
+class DatabaseOpenTest : public ::testing::Test {
+protected:
+    DatabaseOpenTest()
+    {
+        parameters = folder.file("program");
+        dataFolder = folder.file("data");
+        createParametersDatabase(parameters);
+        createDataDatabase(dataFolder);
+        state.ParametersFolder = parameters;
+        state.DataFolder = dataFolder;
+    }
+
+    void damage(const QString& folderPath, const QString& table)
+    {
+        QFile file(dbf::resolveTablePath(folderPath, table));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("this is not a table");
+    }
+
+    // Appends records to a table file before the components open it.
+    void append(const QString& table,
+                const std::vector<std::vector<std::pair<const char*, QVariant>>>& records)
+    {
+        dbf::Table file;
+        file.open(dataFolder, table);
+        for (const auto& record : records) {
+            file.clearBuffer();
+            for (const auto& [field, value] : record)
+                file.setValue(field, value);
+            file.append();
+        }
+    }
+
+    std::set<TableComponent*> openComponents() const
+    {
+        std::set<TableComponent*> open;
+        for (const TableEntry& entry : data.tables())
+            if (entry.component->isOpen())
+                open.insert(entry.component);
+        return open;
+    }
+
+    TempFolder folder;
+    QString parameters;
+    QString dataFolder;
+    MainState state;
+    TEstimateData data;
+    MessageRecorder boxes;
+};
+
+TEST_F(DatabaseOpenTest, FreshDatabasesOpenEveryTableWithoutABox)
+{
+    OpenAndValidateDatabase(state, data);
+
+    EXPECT_TRUE(state.DatabaseOpen);
+    EXPECT_FALSE(state.BusyGuard);
+    EXPECT_FALSE(state.DamageReported);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("\n").toStdString();
+
+    // Everything on the two databases is open but the references, the tables closed again after
+    // their check, and the components that their owners open themselves.
+    const std::set<TableComponent*> closed = {
+        &data.ETable,           &data.CestTable,       &data.CestTable2,    &data.CWItemsTable,
+        &data.CostFieldsTable2, &data.CostFieldsTable, &data.CompanyTable3, &data.EstimateTable4,
+    };
+    for (const TableEntry& entry : data.tables()) {
+        SCOPED_TRACE(entry.component->name().toStdString());
+        bool expectOpen = (entry.role == ComponentRole::Working || entry.role == ComponentRole::Instance) &&
+                          !closed.contains(entry.component);
+        EXPECT_EQ(entry.component->isOpen(), expectOpen);
+    }
+    EXPECT_EQ(data.PartsTable.engineTable().fileName(), "parts.DBF");
+    EXPECT_EQ(data.RatesTable.indexName(), "RATE");
+    EXPECT_EQ(data.IPartsTable.indexName(), "ASSYID");
+}
+
+TEST_F(DatabaseOpenTest, EveryComponentOpensOnItsTableWithItsIndex)
+{
+    PointDatabases(state, data);
+    for (const TableEntry& entry : data.tables()) {
+        if (entry.role == ComponentRole::Transfer)
+            continue;
+        TableComponent& table = *entry.component;
+        SCOPED_TRACE(table.name().toStdString());
+        const TableSchema& schema = schemaFor(entry.schemaFile);
+        ASSERT_NO_THROW(table.open());
+        const QString expectedFile =
+            entry.role == ComponentRole::Reference ? schema.referenceFileName : schema.fileName;
+        QString actual = table.engineTable().fileName();
+        EXPECT_EQ(actual.compare(expectedFile, Qt::CaseInsensitive) == 0 ||
+                      actual.compare(expectedFile + ".dbf", Qt::CaseInsensitive) == 0,
+                  true)
+            << actual.toStdString() << " " << expectedFile.toStdString();
+        EXPECT_EQ(table.engineTable().fields().size(), schema.definition.fields.size());
+        EXPECT_EQ(table.exclusive(), entry.role == ComponentRole::Reference);
+        EXPECT_EQ(entry.reference == nullptr,
+                  entry.role == ComponentRole::Reference || schema.referenceFileName.isEmpty());
+        if (entry.reference)
+            EXPECT_EQ(data.entryFor(*entry.reference)->role, ComponentRole::Reference);
+        table.close();
+    }
+}
+
+TEST_F(DatabaseOpenTest, ClosingTheDataDatabaseClosesEveryComponentOnIt)
+{
+    OpenAndValidateDatabase(state, data);
+    data.CostrelDatabase.close();
+    for (const TableEntry& entry : data.tables())
+        if (entry.database == &data.CostrelDatabase)
+            EXPECT_FALSE(entry.component->isOpen()) << entry.component->name().toStdString();
+    EXPECT_TRUE(data.ParamsTable.isOpen());
+}
+
+TEST_F(DatabaseOpenTest, AFolderWithoutADatabaseShowsTwoBoxesAndKeepsTheParametersOpen)
+{
+    state.DataFolder = folder.file("empty");
+    QDir().mkpath(state.DataFolder);
+
+    OpenAndValidateDatabase(state, data);
+
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[0].text, "Invalid Costrel Works database");
+    EXPECT_EQ(boxes.shown()[1].text, "Find the correct Costrel Works database");
+    for (const widgets::MessageRequest& box : boxes.shown()) {
+        EXPECT_EQ(box.caption, "Costrel Works");
+        EXPECT_EQ(box.icon, widgets::MessageIcon::Error);
+        EXPECT_TRUE(box.systemModal);
+    }
+    EXPECT_FALSE(state.DatabaseOpen);
+    EXPECT_FALSE(state.BusyGuard);
+    EXPECT_EQ(openComponents(),
+              (std::set<TableComponent*>{&data.ParamsTable, &data.QBSetupTable, &data.SortTable}));
+}
+
+TEST_F(DatabaseOpenTest, SwitchingToAFolderWithoutADatabaseLeavesTheDataClosed)
+{
+    OpenAndValidateDatabase(state, data);
+    state.DataFolder = folder.file("empty");
+    QDir().mkpath(state.DataFolder);
+    OpenAndValidateDatabase(state, data);
+    EXPECT_EQ(boxes.shown().size(), 2);
+    EXPECT_FALSE(state.DatabaseOpen);
+    EXPECT_FALSE(data.EstimateTable.isOpen());
+    EXPECT_TRUE(data.ParamsTable.isOpen());
+}
+
+TEST_F(DatabaseOpenTest, TheDatabaseMarkerIsFoundWhateverItsCase)
+{
+    // createDataDatabase writes "estimate.dbf"; the test looks for "Estimate.dbf".
+    EXPECT_TRUE(IsValidDatabaseFolder(dataFolder));
+    QFile::rename(dbf::resolveTablePath(dataFolder, "estimate.dbf"), dataFolder + "/ESTIMATE.DBF");
+    EXPECT_TRUE(IsValidDatabaseFolder(dataFolder));
+    EXPECT_FALSE(IsValidDatabaseFolder(folder.file("missing")));
+    EXPECT_FALSE(IsValidDatabaseFolder(QString()));
+}
+
+struct DamageCase {
+    const char* name;
+    bool inParameters;
+    std::vector<QString> tables; // damaged, in open order
+    QString caption;
+};
+
+class DamagedTablesTest : public DatabaseOpenTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedTablesTest, OnlyTheFirstFailureOfTheRunIsReported)
+{
+    const DamageCase& damageCase = GetParam();
+    for (const QString& table : damageCase.tables)
+        damage(damageCase.inParameters ? parameters : dataFolder, table);
+
+    OpenAndValidateDatabase(state, data);
+
+    ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join("\n").toStdString();
+    const widgets::MessageRequest& box = boxes.shown().front();
+    EXPECT_EQ(box.caption, damageCase.caption);
+    EXPECT_EQ(box.text, "Table " + damageCase.tables.front() + damagedText);
+    EXPECT_EQ(box.icon, widgets::MessageIcon::Error);
+    EXPECT_TRUE(state.DamageReported);
+    EXPECT_TRUE(state.DatabaseOpen); // the sound tables are usable all the same
+    EXPECT_TRUE(data.EstimateTable.isOpen());
+
+    // At most one damage box per run, even when the database is opened again.
+    CloseAllTables(state, data);
+    OpenAndValidateDatabase(state, data);
+    EXPECT_EQ(boxes.shown().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedTablesTest,
+    ::testing::Values(DamageCase{"CheckedTables", false, {"taxes.DBF", "parts.DBF"}, "Error code -1"},
+                      DamageCase{"PlainlyOpenedTable", true, {"params.dbf"}, "Error code 11"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DatabaseOpenTest, DamagedTablesStayClosedAndTheOthersOpen)
+{
+    damage(dataFolder, "taxes.DBF");
+    damage(dataFolder, "parts.DBF");
+    OpenAndValidateDatabase(state, data);
+    for (TableComponent* table :
+         {&data.TaxesTable, &data.PartsTable, &data.PartsTable2, &data.PartsTable3, &data.PartsTable4})
+        EXPECT_FALSE(table->isOpen()) << table->name().toStdString();
+    EXPECT_TRUE(data.MarkupsTable.isOpen());
+    EXPECT_TRUE(data.LaborTable.isOpen());
+}
+
+// An older program's taxes.DBF: one field fewer than today's.
+void writeOlderTaxes(const QString& folder)
+{
+    dbf::TableDef older = schemaFor(u"taxes.DBF").definition;
+    older.fields.pop_back();
+    dbf::createTable(folder, "taxes.DBF", older);
+}
+
+TEST_F(DatabaseOpenTest, ATableRebuiltByTheCheckOpensWithoutABox)
+{
+    writeOlderTaxes(dataFolder);
+    OpenAndValidateDatabase(state, data);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+    EXPECT_TRUE(data.TaxesTable.isOpen());
+    EXPECT_FALSE(state.DamageReported);
+}
+
+TEST_F(DatabaseOpenTest, ARefusedUpgradeShowsOnlyItsOwnBox)
+{
+    writeOlderTaxes(dataFolder);
+    os::MountInfoOverride network(
+        QStringLiteral("36 25 0:40 / %1 rw,relatime - nfs4 server:/export rw\n").arg(dataFolder).toUtf8());
+    state.CloseMainWindow = [] {};
+
+    OpenAndValidateDatabase(state, data);
+
+    ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join("\n").toStdString();
+    EXPECT_EQ(boxes.shown()[0].text, "Update server Costrel Works before running this local copy");
+    EXPECT_FALSE(data.TaxesTable.isOpen());
+    EXPECT_TRUE(state.DamageReported);
+}
+
+TEST_F(DatabaseOpenTest, OpeningTwiceLeavesOpenTablesAlone)
+{
+    append("parts.DBF",
+           {{{"PARTID", 1}, {"CODE", "A"}}, {{"PARTID", 2}, {"CODE", "B"}}, {{"PARTID", 3}, {"CODE", "C"}}});
+    OpenAndValidateDatabase(state, data);
+    data.PartsTable.setFilter("PARTID > 1");
+    data.PartsTable.setFiltered(true);
+    data.PartsTable.last();
+    int scrolls = 0;
+    data.PartsTableAfterScroll = [&](TableComponent&) { ++scrolls; };
+
+    OpenAndValidateDatabase(state, data);
+
+    EXPECT_EQ(scrolls, 0); // not closed and reopened
+    EXPECT_EQ(data.PartsTable.integer("PARTID"), 3);
+    EXPECT_EQ(data.PartsTable.recordCount(), 2);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(DatabaseOpenTest, CloseAllTablesClosesEverythingAndIsSilentOnClosedTables)
+{
+    OpenAndValidateDatabase(state, data);
+    CloseAllTables(state, data);
+    EXPECT_TRUE(openComponents().empty());
+    EXPECT_FALSE(state.DatabaseOpen);
+    EXPECT_FALSE(state.BusyGuard);
+    EXPECT_FALSE(state.ClosingTables);
+
+    CloseAllTables(state, data);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_FALSE(state.BusyGuard);
+}
+
+TEST_F(DatabaseOpenTest, ClosingPostsAnEditInProgress)
+{
+    OpenAndValidateDatabase(state, data);
+    data.RatesTable.append();
+    data.RatesTable.setInteger("RATEID", 77);
+    data.RatesTable.setText("DESC", "Journeyman");
+    CloseAllTables(state, data);
+
+    dbf::Table rates;
+    rates.open(dataFolder, "rates.DBF");
+    ASSERT_EQ(rates.recordCount(), 1);
+    rates.read(1);
+    EXPECT_EQ(rates.integer("RATEID"), 77);
+}
+
+TEST_F(DatabaseOpenTest, AssemblyLinesFollowTheAssemblyGrid)
+{
+    append("assy.DBF", {{{"ASSYID", 10}, {"DESC", "Alpha"}}, {{"ASSYID", 20}, {"DESC", "Beta"}}});
+    append("iparts.dbf", {{{"IPARTID", 1}, {"ASSYID", 20}},
+                          {{"IPARTID", 2}, {"ASSYID", 10}},
+                          {{"IPARTID", 3}, {"ASSYID", 20}}});
+    append("ilabor.dbf", {{{"ILABORID", 1}, {"ASSYID", 10}}});
+    OpenAndValidateDatabase(state, data);
+
+    data.AssyTable.first();
+    EXPECT_EQ(data.AssyTable.text("DESC"), "Alpha");
+    EXPECT_EQ(data.IPartsTable.recordCount(), 1);
+    EXPECT_EQ(data.IPartsTable.integer("IPARTID"), 2);
+    EXPECT_EQ(data.ILaborTable.recordCount(), 1);
+
+    data.AssyTable.next();
+    EXPECT_EQ(data.IPartsTable.recordCount(), 2);
+    EXPECT_EQ(data.IPartsTable.integer("ASSYID"), 20);
+    EXPECT_EQ(data.ILaborTable.recordCount(), 0);
+    EXPECT_EQ(data.IPartsTable2.recordCount(), 3); // the look-up instance follows nothing
+}
+
+TEST_F(DatabaseOpenTest, BidLinksFollowTheBidGrid)
+{
+    append("bid.dbf", {{{"BIDID", 5}, {"DESC", "B first"}}, {{"BIDID", 6}, {"DESC", "A second"}}});
+    append("iother.DBF", {{{"IOTHERID", 1}, {"BIDID", 5}}, {{"IOTHERID", 2}, {"BIDID", 6}}});
+    append("iproj.dbf", {{{"IPID", 1}, {"BIDID", 5}}, {{"IPID", 2}, {"BIDID", 5}}});
+    OpenAndValidateDatabase(state, data);
+
+    data.BidTable.first(); // DESC order: "A second" first
+    EXPECT_EQ(data.BidTable.integer("BIDID"), 6);
+    EXPECT_EQ(data.IOtherTable.recordCount(), 1);
+    EXPECT_EQ(data.IProjectTable.recordCount(), 0);
+
+    data.BidTable.next();
+    EXPECT_EQ(data.IOtherTable.integer("IOTHERID"), 1);
+    EXPECT_EQ(data.IProjectTable.recordCount(), 2);
+}
+
+TEST_F(DatabaseOpenTest, ALookUpInstanceLeavesTheGridCursorAlone)
+{
+    append("parts.DBF", {{{"PARTID", 1}}, {{"PARTID", 2}}, {{"PARTID", 3}}, {{"PARTID", 4}}});
+    OpenAndValidateDatabase(state, data);
+    data.PartsTable.setFilter("PARTID < 4");
+    data.PartsTable.setFiltered(true);
+    data.PartsTable.first();
+    data.PartsTable.next();
+    int scrolls = 0;
+    data.PartsTableBeforeScroll = [&](TableComponent&) { ++scrolls; };
+    data.PartsTableAfterScroll = [&](TableComponent&) { ++scrolls; };
+
+    data.PartsTable3.last();
+    ASSERT_TRUE(data.PartsTable3.locate("PARTID", std::int64_t{4}));
+
+    EXPECT_EQ(data.PartsTable.integer("PARTID"), 2);
+    EXPECT_EQ(data.PartsTable.recNo(), 2);
+    EXPECT_EQ(data.PartsTable.filter(), "PARTID < 4");
+    EXPECT_EQ(scrolls, 0);
+}
+
+TEST_F(DatabaseOpenTest, PointingAtAnotherDataFolderClosesTheDataTablesOnly)
+{
+    OpenAndValidateDatabase(state, data);
+    TempFolder other;
+    createDataDatabase(other.path());
+    state.DataFolder = other.path();
+    PointDatabases(state, data);
+    EXPECT_FALSE(data.PartsTable.isOpen());
+    EXPECT_TRUE(data.ParamsTable.isOpen());
+
+    OpenAndValidateDatabase(state, data);
+    EXPECT_TRUE(data.PartsTable.isOpen());
+    EXPECT_TRUE(data.PartsTable.engineTable().filePath().startsWith(other.path()));
+}
+
+TEST(ShowBdeError, ShowsTheEnginesTextForTheCode)
+{
+    struct Case {
+        int code;
+        QString text;
+    };
+    for (const Case& c : {Case{int(dbf::ErrorCode::TableBusy), dbf::errorText(dbf::ErrorCode::TableBusy)},
+                          Case{112, "Field not found"}}) {
+        MessageRecorder boxes;
+        ShowBdeError(c.code);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, c.text);
+        EXPECT_EQ(boxes.shown()[0].caption, "Dbi error");
+        EXPECT_EQ(boxes.shown()[0].icon, widgets::MessageIcon::Error);
+        EXPECT_TRUE(boxes.shown()[0].systemModal);
+    }
+}
+
+} // namespace
+} // namespace costrel::data

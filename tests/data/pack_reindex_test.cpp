@@ -1,0 +1,218 @@
+#include "data/pack_reindex.h"
+
+#include "data/update_stamp.h"
+#include "maintenance_fixture.h"
+
+namespace costrel::data {
+namespace {
+
+using ::costrel::test::Record;
+
+class PackReindexTest : public ::costrel::test::MaintenanceFixture {
+protected:
+    PackReindexTest() { OpenAndValidateDatabase(state, store); }
+
+    // BIDID -> TERMS of every live record in the file (dBASE-deleted ones excluded).
+    std::map<qint64, QString> liveBids()
+    {
+        dbf::Table t;
+        t.open(dataFolder, "bid.dbf");
+        std::map<qint64, QString> out;
+        for (int r = 1; r <= t.recordCount(); ++r) {
+            t.read(r);
+            if (!t.isDeleted())
+                out[t.integer("BIDID")] = t.text("TERMS");
+        }
+        return out;
+    }
+
+    int recordsInFile(const QString& table, const QString& in = {})
+    {
+        dbf::Table t;
+        t.open(in.isEmpty() ? dataFolder : in, table);
+        return t.recordCount();
+    }
+};
+
+// Soft-deleted records go only while the installation does not sync; packing drops the records
+// deleted before and moves the memo texts of the others along with them.
+TEST_F(PackReindexTest, SoftDeletedRecordsGoOnlyWithoutSyncAndMemosSurviveThePack)
+{
+    for (bool sync : {false, true}) {
+        SCOPED_TRACE(sync);
+        CloseAllTables(state, store);
+        writeTable("bid.dbf", schemaFor(u"bid.dbf").definition,
+                   {{{"BIDID", 1}, {"TERMS", "net 30 days"}, {"PDESC", "first bid"}},
+                    {{"BIDID", 2}, {"TERMS", "cash"}, {"DELETEDX", true}},
+                    {{"BIDID", 3}, {"TERMS", "gone before"}},
+                    {{"BIDID", 4}, {"TERMS", QString(600, 'x')}}});
+        {
+            dbf::Table t;
+            t.open(dataFolder, "bid.dbf");
+            t.markDeleted(3);
+        }
+        OpenAndValidateDatabase(state, store);
+        state.SyncEnabled = sync;
+
+        PackAndReindexAll(state, store);
+
+        std::map<qint64, QString> expected = {{1, "net 30 days"}, {4, QString(600, 'x')}};
+        if (sync)
+            expected[2] = "cash";
+        EXPECT_EQ(liveBids(), expected);
+        EXPECT_TRUE(state.DatabaseOpen);
+        EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+    }
+    // A record purged after the pack leaves the file at the next one.
+    state.SyncEnabled = false;
+    PackAndReindexAll(state, store);
+    EXPECT_EQ(recordsInFile("bid.dbf"), 3);
+    PackAndReindexAll(state, store);
+    EXPECT_EQ(recordsInFile("bid.dbf"), 2);
+}
+
+TEST_F(PackReindexTest, EmptyNotesAreRetiredTextsTrimmedAndTheDateWritten)
+{
+    CloseAllTables(state, store);
+    append("wo1.dbf", {{{"WID", 1}, {"NLINES", 0}, {"UPDATE", 5.0}},
+                       {{"WID", 2}, {"NLINES", 0}, {"UPDATE", 6.0}, {"DELETEDX", true}},
+                       {{"WID", 3}, {"NLINES", 2}, {"UPDATE", 7.0}}});
+    append("parts.DBF", {{{"PARTID", 1}, {"DESC", "  bolt  "}, {"UPDATE", 3.0}}});
+    append("estimate.dbf", {{{"ESTID", 1}, {"LOCATION", "\tRoof "}}});
+    OpenAndValidateDatabase(state, store);
+    state.SyncEnabled = true; // keeps the retired notes in the file to look at
+
+    PackAndReindexAll(state, store);
+
+    dbf::Table notes;
+    notes.open(dataFolder, "wo1.dbf");
+    const std::pair<bool, double> expected[] = {
+        {true, UpdateStampAt(clock.now(), false)}, {true, 6.0}, {false, 7.0}};
+    for (int r = 1; r <= 3; ++r) {
+        notes.read(r);
+        EXPECT_EQ(notes.boolean("DELETEDX"), expected[r - 1].first) << r;
+        EXPECT_DOUBLE_EQ(notes.number("UPDATE"), expected[r - 1].second) << r;
+    }
+    dbf::Table parts;
+    parts.open(dataFolder, "parts.DBF");
+    parts.read(1);
+    EXPECT_EQ(parts.text("DESC"), "bolt");
+    EXPECT_DOUBLE_EQ(parts.number("UPDATE"), 3.0);
+    dbf::Table items;
+    items.open(dataFolder, "estimate.dbf");
+    items.read(1);
+    EXPECT_EQ(items.text("LOCATION"), "Roof");
+
+    store.ParamsTable.refresh();
+    EXPECT_EQ(store.ParamsTable.date("RIDATE1"), clock.now().date());
+    // Status panels: the run's texts, then both cleared.
+    ASSERT_GE(statusLog.size(), 2u);
+    EXPECT_EQ(statusLog[statusLog.size() - 2].second, "");
+    EXPECT_EQ(statusLog.back().second, "");
+    EXPECT_NE(std::find(statusLog.begin(), statusLog.end(), std::make_pair(1, QString("Re-indexing"))),
+              statusLog.end());
+    EXPECT_NE(std::find(statusLog.begin(), statusLog.end(),
+                        std::make_pair(0, QString("Packing and re-indexing parts table"))),
+              statusLog.end());
+}
+
+TEST_F(PackReindexTest, ATableOpenElsewhereIsSkippedWithoutAMessage)
+{
+    CloseAllTables(state, store);
+    append("parts.DBF", {{{"PARTID", 1}}, {{"PARTID", 2}}});
+    append("labor.dbf", {{{"LABORID", 1}}, {{"LABORID", 2}}});
+    for (const char* table : {"parts.DBF", "labor.dbf"}) {
+        dbf::Table t;
+        t.open(dataFolder, table);
+        t.markDeleted(1);
+    }
+    OpenAndValidateDatabase(state, store);
+    dbf::Table elsewhere;
+    elsewhere.open(dataFolder, "parts.DBF");
+
+    PackAndReindexAll(state, store);
+
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+    EXPECT_EQ(recordsInFile("parts.DBF"), 2); // not packed
+    EXPECT_EQ(recordsInFile("labor.dbf"), 1); // packed
+    EXPECT_TRUE(state.DatabaseOpen);
+}
+
+class SortInPlaceTest : public ::costrel::test::MaintenanceFixture {
+protected:
+    SortInPlaceTest()
+    {
+        // PID numbers the records in the order they were written.
+        const char* codes[] = {"b", "A", "a", "B", "c"};
+        const double quantities[] = {1, 2, 3, 4, 5};
+        std::vector<Record> records;
+        for (int i = 0; i < 5; ++i)
+            records.push_back({{"PID", i + 1}, {"CODE", codes[i]}, {"QTY", quantities[i] > 2 ? 1.0 : 2.0}});
+        append("cest.DBF", records, parameters);
+        store.CestTable.open();
+    }
+
+    std::vector<int> order()
+    {
+        std::vector<int> pids;
+        store.CestTable.refresh();
+        for (store.CestTable.first(); !store.CestTable.eof(); store.CestTable.next())
+            pids.push_back(static_cast<int>(store.CestTable.integer("PID")));
+        return pids;
+    }
+
+    int fieldNumber(const char* name) { return store.CestTable.engineTable().field(name) + 1; }
+};
+
+TEST_F(SortInPlaceTest, SortsWithoutRegardToCaseAndKeepsEqualKeysInOrder)
+{
+    struct Case {
+        std::vector<std::pair<const char*, bool>> keys; // field, descending
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {{{"CODE", false}}, {2, 3, 1, 4, 5}},
+        {{{"CODE", true}}, {5, 1, 4, 2, 3}},
+        {{{"QTY", true}, {"CODE", false}}, {2, 1, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
+        // Back to the written order first, so every case starts from the same file.
+        ASSERT_EQ(
+            SortTableInPlace(state, store.ParametersDatabase, store.CestTable, {{fieldNumber("PID"), false}}),
+            1);
+        std::vector<SortKeySpec> keys;
+        for (const auto& [field, descending] : c.keys)
+            keys.push_back({fieldNumber(field), descending});
+        EXPECT_EQ(SortTableInPlace(state, store.ParametersDatabase, store.CestTable, keys), 1);
+        EXPECT_EQ(order(), c.expected);
+        EXPECT_TRUE(store.CestTable.isOpen());
+        EXPECT_FALSE(store.CestTable.exclusive());
+        EXPECT_EQ(store.CestTable.database(), &store.ParametersDatabase);
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(SortInPlaceTest, AFailedSortReportsFailure)
+{
+    EXPECT_EQ(SortTableInPlace(state, store.ParametersDatabase, store.CestTable, {{999, false}}), 0);
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[0].caption, "Dbi error");
+    EXPECT_EQ(boxes.shown()[1].text, "Sort failed");
+    EXPECT_EQ(boxes.shown()[1].caption, "Error");
+    EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(store.CestTable.isOpen());
+}
+
+TEST_F(SortInPlaceTest, ATableOpenElsewhereIsNotSortedAndNothingIsShown)
+{
+    dbf::Table elsewhere;
+    elsewhere.open(parameters, "cest.DBF");
+    EXPECT_EQ(
+        SortTableInPlace(state, store.ParametersDatabase, store.CestTable, {{fieldNumber("CODE"), false}}),
+        0);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+} // namespace
+} // namespace costrel::data

@@ -1,0 +1,195 @@
+#include "data/record_stamping.h"
+
+#include "data/path_checks.h"
+#include "data/record_copy.h"
+#include "data/update_stamp.h"
+#include "maintenance_fixture.h"
+#include "platform/dataset/dataset_error.h"
+#include "platform/os/path_helpers.h"
+
+#include <QDir>
+
+namespace costrel::data {
+namespace {
+
+using ::costrel::test::Record;
+using dataset::TableComponent;
+
+class RecordStampingTest : public ::costrel::test::MaintenanceFixture {
+protected:
+    RecordId firstCandidate() const { return TimeOfDayMs() + 1; }
+};
+
+// Items of estimate 2 hold exactly the ids that will be drawn next; a component filtered to
+// estimate 1 cannot see them, and must not hand one of them out.
+TEST_F(RecordStampingTest, AnIdDrawnOnAFilteredComponentIsFreeInTheWholeFile)
+{
+    std::vector<Record> items;
+    for (int i = 0; i < 5; ++i)
+        items.push_back({{"PID", 2}, {"ESTID", qint64(firstCandidate() + i)}});
+    items.push_back({{"PID", 1}, {"ESTID", 11}});
+    items.push_back({{"PID", 1}, {"ESTID", 12}});
+    append("estimate.dbf", items);
+
+    TableComponent& table = store.EstimateTable5;
+    table.setFilter("PID = 1");
+    table.setFiltered(true);
+    table.open();
+    table.last();
+    ASSERT_EQ(table.recordCount(), 2);
+
+    const RecordId id = NewUniqueId(state, table, "ESTID");
+
+    EXPECT_EQ(id, firstCandidate() + 5);
+    EXPECT_EQ(table.integer("ESTID"), 12); // still on the record it stood on
+    EXPECT_TRUE(table.filtered());
+    EXPECT_EQ(table.recordCount(), 2);
+}
+
+TEST_F(RecordStampingTest, AClosedTableIsOpenedForTheLookUpAndClosedAgain)
+{
+    const RecordId expected = firstCandidate();
+    ASSERT_FALSE(store.PartsTable3.isOpen());
+    EXPECT_EQ(NewUniqueId(state, store.PartsTable3, "PARTID"), expected); // empty: the first candidate
+    EXPECT_FALSE(store.PartsTable3.isOpen());
+
+    append("parts.DBF", {{{"PARTID", qint64(expected + 1)}}});
+    EXPECT_EQ(NewUniqueId(state, store.PartsTable3, "PARTID"), expected + 2);
+    EXPECT_FALSE(store.PartsTable3.isOpen());
+
+    // A failing look-up (no such key field) closes it all the same.
+    EXPECT_THROW(NewUniqueId(state, store.PartsTable3, "NOSUCH"), dataset::DataSetError);
+    EXPECT_FALSE(store.PartsTable3.isOpen());
+}
+
+TEST_F(RecordStampingTest, StampTableGivesEveryRecordOneStampAndTheOrganisationId)
+{
+    append("parts.DBF", {{{"PARTID", 1}, {"UPDATE", 5.0}, {"CREATION", 5.0}, {"DELETEDX", true}},
+                         {{"PARTID", 2}, {"UPDATE", 6.0}, {"CREATION", 6.0}},
+                         {{"PARTID", 3}, {"UPDATE", 7.0}, {"CREATION", 7.0}}});
+    state.OrganizationId = 4711;
+    // The work component's filter hides a record; it is stamped all the same and the filter stays.
+    store.PartsTable4.setFilter("PARTID <> 2");
+    store.PartsTable4.setFiltered(true);
+    store.PartsTable.open();
+
+    StampTable(state, store.PartsTable, store.PartsTable4);
+
+    EXPECT_TRUE(store.PartsTable.isOpen());
+    EXPECT_FALSE(store.PartsTable4.isOpen());
+    EXPECT_TRUE(store.PartsTable4.filtered());
+    store.PartsTable.first();
+    int seen = 0;
+    for (; !store.PartsTable.eof(); store.PartsTable.next(), ++seen) {
+        EXPECT_DOUBLE_EQ(store.PartsTable.number("UPDATE"), UpdateStampAt(clock.now(), false));
+        EXPECT_DOUBLE_EQ(store.PartsTable.number("CREATION"), 0);
+        EXPECT_EQ(store.PartsTable.integer("ORGID"), 4711);
+    }
+    EXPECT_EQ(seen, 3);
+}
+
+TEST_F(RecordStampingTest, StampAllTablesLeavesEveryTableClosedAsItWas)
+{
+    append("wo1.dbf", {{{"WID", 1}}});
+    append("taxes.DBF", {{{"IDV", 1}}});
+    state.OrganizationId = 9;
+    StampAllTables(state, store);
+    for (const TableEntry& entry : store.tables())
+        EXPECT_FALSE(entry.component->isOpen()) << entry.component->name().toStdString();
+    for (const char* table : {"wo1.dbf", "taxes.DBF"}) {
+        dbf::Table t;
+        t.open(dataFolder, table);
+        t.read(1);
+        EXPECT_EQ(t.integer("ORGID"), 9) << table;
+        EXPECT_GT(t.number("UPDATE"), t.number("CREATION")) << table;
+    }
+}
+
+TEST_F(RecordStampingTest, DeleteAllRecordsSoftOrHardAndLeavesTheFilterOff)
+{
+    for (bool soft : {true, false}) {
+        SCOPED_TRACE(soft);
+        writeTable("parts.DBF", schemaFor(u"parts.DBF").definition,
+                   {{{"PARTID", 1}, {"UPDATE", 1.0}}, {{"PARTID", 2}, {"UPDATE", 1.0}}, {{"PARTID", 3}}});
+        TableComponent& table = store.PartsTable4;
+        table.setFilter("PARTID = 2");
+        table.setFiltered(true);
+        table.open();
+        std::vector<double> stamps;
+        DeleteAllRecords(state, table, soft);
+        EXPECT_FALSE(table.filtered());
+        table.refresh();
+        if (soft) {
+            ASSERT_EQ(table.recordCount(), 3);
+            for (table.first(); !table.eof(); table.next()) {
+                EXPECT_TRUE(table.boolean("DELETEDX"));
+                EXPECT_DOUBLE_EQ(table.number("UPDATE"), UpdateStampAt(clock.now(), false));
+            }
+        } else {
+            EXPECT_EQ(table.recordCount(), 0);
+        }
+        table.close();
+    }
+}
+
+TEST_F(RecordStampingTest, CopyRecordCopiesEveryFieldByNameWithMemoBytesIntact)
+{
+    const QByteArray logo("\xff\xd8\x00\x01 jpeg", 10);
+    append("bidfrmt.dbf", {{{"BIDFID2", 5}, {"IMAGE", logo}, {"USELOGO", true}, {"SCALE", 40}}});
+    TableComponent& source = store.BidFormatTable2;
+    TableComponent& target = store.BidFormatTable3;
+    source.open();
+    target.open();
+    target.append();
+    copy_record(source, target);
+    target.setInteger("BIDFID2", 6);
+    target.post();
+
+    dbf::Table t;
+    t.open(dataFolder, "bidfrmt.dbf");
+    ASSERT_EQ(t.recordCount(), 2);
+    t.read(2);
+    EXPECT_EQ(t.bytes("IMAGE"), logo);
+    EXPECT_TRUE(t.boolean("USELOGO"));
+    EXPECT_EQ(t.integer("SCALE"), 40);
+}
+
+TEST_F(RecordStampingTest, CopyRecordIntoATableWithoutTheFieldFails)
+{
+    append("parts.DBF", {{{"PARTID", 1}, {"DESC", "bolt"}}});
+    store.PartsTable4.open();
+    store.LaborTable4.open();
+    store.LaborTable4.append();
+    EXPECT_THROW(copy_record(store.PartsTable4, store.LaborTable4), dataset::DataSetError);
+    store.LaborTable4.cancel();
+}
+
+TEST(PathChecks, TrueCasePathOfAFolderEndsWithASeparator)
+{
+    costrel::test::TempFolder folder;
+    folder.write("Data/Jobs/Estimate.dbf", "x");
+    const QString base = QDir(folder.path()).canonicalPath();
+    EXPECT_EQ(TrueCasePath(base + "/data/jobs"), base + "/Data/Jobs/");
+    EXPECT_EQ(TrueCasePath(base + "/data/jobs/"), base + "/Data/Jobs/");
+    EXPECT_EQ(TrueCasePath(base + "/data/jobs/estimate.DBF"), base + "/Data/Jobs/Estimate.dbf");
+    EXPECT_EQ(TrueCasePath(base + "/data/none"), "");
+    EXPECT_EQ(TrueCasePath(""), "");
+}
+
+TEST(PathChecks, OnlyAnExistingFolderOnANetworkMountIsANetworkPath)
+{
+    costrel::test::TempFolder folder;
+    folder.write("share/db/Estimate.dbf", "x");
+    folder.write("local/db/Estimate.dbf", "x");
+    const QString base = QDir(folder.path()).canonicalPath();
+    os::MountInfoOverride mounts("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                 "40 22 0:35 / " +
+                                 (base + "/share").toUtf8() + " rw - cifs //server/share rw\n");
+    EXPECT_TRUE(IsNetworkPath(base + "/share/db"));
+    EXPECT_TRUE(IsNetworkPath(base + "/SHARE/DB"));
+    EXPECT_FALSE(IsNetworkPath(base + "/local/db"));
+    EXPECT_FALSE(IsNetworkPath(base + "/share/missing")); // no true-case form
+}
+
+} // namespace
+} // namespace costrel::data

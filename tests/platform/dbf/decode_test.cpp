@@ -1,0 +1,225 @@
+#include "platform/dbf/table.h"
+#include "support/temp_folder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace costrel::dbf;
+using costrel::test::TempFolder;
+
+namespace {
+
+// Writes raw bytes into field `field` of record 1 of a table of the given fields, as another program
+// might have left them.
+void patchField(const QString& path, const std::vector<FieldDef>& fields, int field, const QByteArray& raw)
+{
+    int offset = 1;
+    for (int i = 0; i < field; ++i)
+        offset += fields[static_cast<size_t>(i)].width;
+    const int headerLength = 32 + 32 * static_cast<int>(fields.size()) + 1;
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(headerLength + offset);
+    f.write(raw);
+}
+
+} // namespace
+
+// Numbers are read the same way by the one-field accessors and by readValues(), whatever form the
+// writer left them in.
+TEST(DbfDecode, NumericFieldsReadAsStored)
+{
+    struct Case {
+        int width, decimals;
+        QByteArray raw; // right-padded to the width with blanks when shorter
+        bool blank;
+        double number;
+        std::int64_t integer;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(); // "compare with strtod of the text"
+    const std::vector<Case> cases{
+        {12, 4, "    250.0000", false, 250, 250},
+        {12, 4, "    -12.5000", false, -12.5, -13},
+        {12, 4, "      2.5000", false, 2.5, 3},
+        {12, 4, "     -0.5000", false, -0.5, -1},
+        {12, 4, "            ", true, 0, 0},
+        {12, 4, QByteArray(12, '\0'), true, 0, 0},
+        {12, 4, "12.5", false, 12.5, 13},  // left-aligned, blanks after
+        {12, 4, "+7", false, 7, 7},        // a plus sign
+        {12, 4, "1e3", false, 1000, 1000}, // an exponent
+        {12, 4, "  abc", false, 0, 0},     // unreadable, yet not blank
+        {12, 4, "   - 5", false, 0, 0},    // a sign apart from its digits
+        {12, 4, "    .5", false, 0.5, 1},  // no digit before the point
+        {12, 4, "   5.", false, 5, 5},     // none after it
+        {8, 2, " 1234.56", false, 1234.56, 1235},
+        {8, 2, "99999.99", false, 99999.99, 100000},
+        {4, 0, "  -5", false, -5, -5},
+        {2, 0, " 7", false, 7, 7},
+        {2, 0, "  ", true, 0, 0},
+        {10, 0, "1000000000", false, 1e9, 1000000000},
+        {20, 4, "  123456789012.3456", false, nan, 123456789012},
+        {20, 4, "   -0.1000", false, -0.1, 0},
+        {20, 0, "    9007199254740993", false, nan, 9007199254740993}, // beyond a double, exact as integer
+        {20, 0, "-9223372036854775807", false, nan, -9223372036854775807},
+        {20, 0, "00000000000000000042", false, 42, 42}, // twenty digits, leading zeros
+        {20, 0, "12345678901234567890", false, nan, 0}, // too large for an integer
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw.toStdString());
+        const std::vector<FieldDef> fields{{"L", FieldType::Character, 3, 0},
+                                           {"N", FieldType::Numeric, c.width, c.decimals},
+                                           {"R", FieldType::Character, 3, 0}};
+        createTable(dir.path(), "n", TableDef{fields, {}});
+        {
+            Table t;
+            t.open(dir.path(), "n");
+            t.clearBuffer();
+            t.setText("L", "abc");
+            t.setText("R", "xyz");
+            t.append();
+        }
+        QByteArray raw = c.raw.left(c.width);
+        raw.append(QByteArray(c.width - raw.size(), ' '));
+        patchField(dir.file("n.dbf"), fields, 1, raw);
+        Table t;
+        t.open(dir.path(), "n");
+        t.read(1);
+        const std::string text = c.raw.trimmed().toStdString();
+        const double number = std::isnan(c.number) ? std::strtod(text.c_str(), nullptr) : c.number;
+        EXPECT_EQ(t.isBlank(1), c.blank);
+        EXPECT_EQ(t.number(1), number);
+        EXPECT_EQ(t.integer(1), c.integer);
+        std::vector<FieldValue> values;
+        t.readValues(values);
+        ASSERT_EQ(values.size(), 3u);
+        EXPECT_EQ(values[1].blank, c.blank);
+        EXPECT_EQ(values[1].number, number);
+        EXPECT_EQ(values[1].integer, c.integer);
+        EXPECT_EQ(values[0].text, "abc"); // neighbours untouched by the parse
+        EXPECT_EQ(values[2].text, "xyz");
+    }
+}
+
+TEST(DbfDecode, ReadValuesAgreesWithTheAccessors)
+{
+    TempFolder dir;
+    createTable(dir.path(), "v",
+                TableDef{{{"NAME", FieldType::Character, 20, 0},
+                          {"LONGNAME", FieldType::Character, 40, 0},
+                          {"PRICE", FieldType::Numeric, 12, 4},
+                          {"ACTIVE", FieldType::Logical, 1, 0},
+                          {"WHEN", FieldType::Date, 8, 0},
+                          {"NOTES", FieldType::Memo, 10, 0},
+                          {"LOGO", FieldType::Binary, 10, 0}},
+                         {}});
+    Table t;
+    t.open(dir.path(), "v");
+    t.clearBuffer();
+    t.setText("NAME", QStringLiteral("Crème  "));
+    t.setText("LONGNAME", QString(40, QLatin1Char('x')));
+    t.setNumber("PRICE", -3.25);
+    t.setBoolean("ACTIVE", true);
+    t.setDate("WHEN", QDate(2024, 2, 29));
+    t.setText("NOTES", QStringLiteral("a note"));
+    t.setBytes("LOGO", QByteArray("\0\1\2", 3));
+    t.append();
+    t.clearBuffer(); // all blank
+    t.setText("NAME", QStringLiteral("  leading"));
+    t.append();
+    std::vector<FieldValue> all, some;
+    for (int r = 1; r <= 2; ++r) {
+        t.read(r);
+        t.readValues(all);
+        ASSERT_EQ(all.size(), 7u);
+        for (int f = 0; f < 7; ++f)
+            EXPECT_EQ(all[f].blank, t.isBlank(f)) << r << " " << f;
+        EXPECT_EQ(all[0].text, t.text(0));
+        EXPECT_EQ(all[1].text, t.text(1));
+        EXPECT_EQ(all[2].number, t.number(2));
+        EXPECT_EQ(all[3].boolean, t.boolean(3));
+        EXPECT_EQ(all[4].date, t.date(4));
+        EXPECT_EQ(all[5].text, t.text(5));
+        EXPECT_EQ(all[6].bytes, t.bytes(6));
+        t.readValues({4, 0}, some);
+        ASSERT_EQ(some.size(), 2u);
+        EXPECT_EQ(some[0].date, t.date(4));
+        EXPECT_EQ(some[1].text, t.text(0));
+    }
+    EXPECT_EQ(all[0].text, QStringLiteral("  leading"));
+    EXPECT_THROW(t.readValues({0, 7}, some), DbfError);
+    EXPECT_THROW(t.readValues({-1}, some), DbfError);
+}
+
+// Records are read in place from the file: growth by another handle, and its writes, are seen.
+TEST(DbfDecode, ReadsFollowAnotherHandlesAppendsAndWrites)
+{
+    TempFolder dir;
+    createTable(dir.path(), "g", TableDef{{{"ID", FieldType::Numeric, 9, 0}}, {}});
+    Table reader, writer;
+    reader.open(dir.path(), "g");
+    writer.open(dir.path(), "g");
+    writer.clearBuffer();
+    writer.setInteger("ID", 1);
+    writer.append();
+    reader.refresh();
+    reader.read(1);
+    EXPECT_EQ(reader.integer("ID"), 1);
+    for (int i = 2; i <= 20000; ++i) {
+        writer.clearBuffer();
+        writer.setInteger("ID", i);
+        writer.append();
+    }
+    EXPECT_EQ(reader.recordCount(), 1); // appends show after refresh
+    EXPECT_TRUE(reader.refresh());
+    ASSERT_EQ(reader.recordCount(), 20000);
+    for (int r : {20000, 2, 12345, 1}) {
+        reader.read(r);
+        EXPECT_EQ(reader.integer("ID"), r);
+    }
+    writer.lockRecord(12345);
+    writer.read(12345);
+    writer.setInteger("ID", -5);
+    writer.write();
+    writer.unlockRecord(12345);
+    reader.refresh();
+    reader.read(12345);
+    EXPECT_EQ(reader.integer("ID"), -5);
+    EXPECT_THROW(reader.read(20001), DbfError);
+}
+
+TEST(DbfDecode, OwnChangesAreToldApartFromOthers)
+{
+    TempFolder dir;
+    createTable(dir.path(), "c", TableDef{{{"A", FieldType::Character, 5, 0}}, {}});
+    Table a, b;
+    a.open(dir.path(), "c");
+    b.open(dir.path(), "c");
+    EXPECT_EQ(a.lastOwnChangeCounter(), 0u);
+    const std::uint32_t before = a.changeCounter();
+    a.clearBuffer();
+    a.append();
+    EXPECT_EQ(a.lastOwnChangeCounter(), before + 1);
+    EXPECT_EQ(a.changeCounter(), a.lastOwnChangeCounter());
+    a.markDeleted(1);
+    EXPECT_EQ(a.lastOwnChangeCounter(), before + 2);
+    b.refresh();
+    b.undelete(1); // someone else
+    EXPECT_NE(a.changeCounter(), a.lastOwnChangeCounter());
+    EXPECT_EQ(b.changeCounter(), b.lastOwnChangeCounter());
+    a.markDeleted(1); // the counter skips the other's change
+    EXPECT_EQ(a.lastOwnChangeCounter(), before + 4);
+
+    a.close();
+    b.close();
+    Table x;
+    x.open(dir.path(), "c", OpenMode::Exclusive);
+    const std::uint32_t start = x.changeCounter();
+    x.clearBuffer();
+    x.append();
+    EXPECT_EQ(x.lastOwnChangeCounter(), start + 1);
+    EXPECT_EQ(x.changeCounter(), x.lastOwnChangeCounter());
+}
