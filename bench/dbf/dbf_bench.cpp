@@ -1,6 +1,6 @@
 // The table engine on 1,000,000 records of the parts layout: append, scan with decoding (one call per
-// field, and one call per record), reads in random order, UPPER tags on C(60) and C(30) fields, pack
-// with 10% deleted, in-place sort, and a raw read of the same file as the floor.
+// field and one call per record), reads in random order, UPPER tags on C(60) and C(30) fields,
+// pack with 10% deleted, in-place sort, and a raw read of the same file as the floor.
 #include "platform/dbf/table.h"
 
 #include <QDir>
@@ -174,64 +174,49 @@ void BM_ScanDecode(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * recordCount);
 }
 
-// What a scan does with the batch call: every field of every record decoded once.
+// What a scan's consumer does with the values: every field used once.
+struct Consumer {
+    explicit Consumer(const Table& t)
+    {
+        for (int f = 0; f < t.fieldCount(); ++f)
+            (t.fields()[f].type == FieldType::Character ? texts
+             : t.fields()[f].type == FieldType::Numeric ? numbers
+                                                        : logicals)
+                .push_back(f);
+    }
+    void use(const std::vector<FieldValue>& values)
+    {
+        for (int f : texts)
+            chars += values[f].text.size();
+        for (int f : numbers)
+            sum += values[f].number;
+        for (int f : logicals)
+            sum += values[f].boolean;
+    }
+    std::vector<int> texts, numbers, logicals;
+    double sum = 0;
+    qint64 chars = 0;
+};
+
+// Every field of every record decoded once, one call per record.
 void BM_ScanDecodeBatch(benchmark::State& state)
 {
     Table t;
     t.open(folder().path(), sample());
     std::vector<FieldValue> values;
+    Consumer consumer(t);
     for (auto _ : state) {
-        double sum = 0;
-        qint64 chars = 0;
         const int count = t.recordCount();
         for (int r = 1; r <= count; ++r) {
             t.read(r);
             t.readValues(values);
-            for (size_t f = 0; f < values.size(); ++f) {
-                const FieldValue& v = values[f];
-                switch (t.fields()[f].type) {
-                case FieldType::Character:
-                    chars += v.text.size();
-                    break;
-                case FieldType::Numeric:
-                    sum += v.number;
-                    break;
-                case FieldType::Logical:
-                    sum += v.boolean;
-                    break;
-                default:
-                    break;
-                }
-            }
+            consumer.use(values);
         }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(chars);
     }
+    benchmark::DoNotOptimize(consumer.sum);
+    benchmark::DoNotOptimize(consumer.chars);
     state.SetItemsProcessed(state.iterations() * recordCount);
 }
-
-void BM_XRead(benchmark::State& state)
-{
-    Table t;
-    t.open(folder().path(), sample());
-    std::vector<FieldValue> values;
-    const int mode = static_cast<int>(state.range(0));
-    std::vector<int> texts, nums, logs;
-    for (int f = 0; f < t.fieldCount(); ++f)
-        (t.fields()[f].type == FieldType::Character ? texts : t.fields()[f].type == FieldType::Numeric ? nums : logs).push_back(f);
-    for (auto _ : state) {
-        const int count = t.recordCount();
-        for (int r = 1; r <= count; ++r) {
-            t.read(r);
-            if (mode == 1) t.readValues(texts, values);
-            if (mode == 2) t.readValues(nums, values);
-            if (mode == 3) t.readValues(logs, values);
-            if (mode == 4) t.readValues(values);
-            benchmark::DoNotOptimize(values.data());
-        }
-    }
-}
-BENCHMARK(BM_XRead)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Records read in a random order, as a walk in index order does: the time per record.
 void BM_ReadRandomRecord(benchmark::State& state)

@@ -1,6 +1,9 @@
 #include "platform/dbf/codepage.h"
 
 #include <array>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +31,47 @@ std::uint64_t widen4(std::uint32_t v)
 char16_t decodeByte(unsigned char b)
 {
     return (b >= 0x80 && b < 0xA0) ? high[b - 0x80] : char16_t(b);
+}
+
+// Widens n bytes to UTF-16 units as they are, sixteen or eight at a time (the last chunk overlapping
+// the ones before); returns whether any byte was 0x80 or above.
+bool widenBytes(const unsigned char* in, size_t n, char16_t* out)
+{
+#ifdef __SSE2__
+    if (n >= 16) {
+        const __m128i zero = _mm_setzero_si128();
+        int any = 0;
+        for (size_t i = 0;; i += 16) {
+            const size_t at = i + 16 <= n ? i : n - 16;
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+            any |= _mm_movemask_epi8(x);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(x, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(x, zero));
+            if (at + 16 == n)
+                return any != 0;
+        }
+    }
+#endif
+    if (n >= 8) {
+        std::uint64_t any = 0;
+        for (size_t i = 0;; i += 8) {
+            const size_t at = i + 8 <= n ? i : n - 8;
+            std::uint64_t x;
+            std::memcpy(&x, in + at, 8);
+            any |= x;
+            const std::uint64_t wide[2] = {widen4(static_cast<std::uint32_t>(x)),
+                                           widen4(static_cast<std::uint32_t>(x >> 32))};
+            std::memcpy(out + at, wide, 16);
+            if (at + 8 == n)
+                return (any & 0x8080808080808080ull) != 0;
+        }
+    }
+    unsigned any = 0;
+    for (size_t i = 0; i < n; ++i) {
+        out[i] = in[i];
+        any |= in[i];
+    }
+    return any >= 0x80;
 }
 
 int encodeChar(char16_t c)
@@ -64,31 +108,19 @@ const std::array<unsigned char, 256> upperTable = makeUpper();
 void fromCp1252(std::string_view bytes, QString& into)
 {
     const size_t n = bytes.size();
-    into.resize(static_cast<qsizetype>(n));
+    if (n == 0) {
+        // Keeps the storage for the next value; resize(0) would allocate for a null string.
+        if (!into.isEmpty())
+            into.resize(0);
+        return;
+    }
+    if (into.size() != static_cast<qsizetype>(n)) // resize() is a call even when nothing changes
+        into.resize(static_cast<qsizetype>(n));
     auto* out = reinterpret_cast<char16_t*>(into.data());
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-    // Plain ASCII is the common case: widened eight bytes at a time (the last eight overlapping the
-    // ones before), noting any high byte on the way.
-    std::uint64_t high = 0;
-    if (n >= 8) {
-        for (size_t i = 0;; i += 8) {
-            const size_t at = i + 8 <= n ? i : n - 8;
-            std::uint64_t x;
-            std::memcpy(&x, in + at, 8);
-            high |= x;
-            const std::uint64_t wide[2] = {widen4(static_cast<std::uint32_t>(x)),
-                                           widen4(static_cast<std::uint32_t>(x >> 32))};
-            std::memcpy(out + at, wide, 16);
-            if (at + 8 == n)
-                break;
-        }
-    } else {
-        for (size_t i = 0; i < n; ++i) {
-            out[i] = in[i];
-            high |= in[i];
-        }
-    }
-    if ((high & 0x8080808080808080ull) == 0)
+    // Plain ASCII is the common case: widened as it is, and decoded again only when a byte was high.
+    const bool high = widenBytes(in, n, out);
+    if (!high)
         return;
     for (size_t i = 0; i < n; ++i)
         out[i] = decodeByte(in[i]);

@@ -26,65 +26,47 @@ inline std::uint64_t load8(const char* p)
 {
     std::uint64_t x;
     std::memcpy(&x, p, 8);
-    return x; // little-endian: p[0] in the lowest byte
+    return x;
 }
 
-// The 8 bytes of a field from position i on, as far as they lie in the field (zero bytes after its
-// end). Needs width >= 8, so that nothing outside the field is read.
+// The 8 bytes of a field from position i on, zero bytes past its end. Needs width >= 8, so that
+// nothing outside the field is read.
 inline std::uint64_t loadFrom(const char* p, int width, int i)
 {
     const int at = i < width - 8 ? i : width - 8;
     return load8(p + at) >> (8 * (i - at));
 }
 
-// Number of leading ASCII digits among the 8 bytes.
-inline int leadingDigits(std::uint64_t x)
+// The 8 bytes of a field that end at position end, zero bytes before its start. Needs width >= 8.
+inline std::uint64_t wordEndingAt(const char* p, int end)
 {
-    const std::uint64_t highNibble = (x & (0xF0 * ones)) ^ (0x30 * ones);
-    const std::uint64_t above9 = ((x + 0x06 * ones) & (0xF0 * ones)) ^ (0x30 * ones);
-    const std::uint64_t other = highNibble | above9;
-    return other ? std::countr_zero(other) / 8 : 8;
+    if (end >= 8)
+        return load8(p + end - 8);
+    return end > 0 ? load8(p) << (8 * (8 - end)) : 0;
 }
 
-// Value of the first n (1..8) digits of x.
-inline std::uint64_t digitsValue(std::uint64_t x, int n)
-{
-    std::uint64_t v = (x - 0x30 * ones) << (8 * (8 - n)); // leading zero digits in front
-    v = v * 10 + (v >> 8);
-    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
-         (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
-        32;
-    return v;
-}
-
-// 0x80 in each byte that is zero, nothing elsewhere.
-inline std::uint64_t zeroBytes(std::uint64_t y)
-{
-    return ~(((y & low7) + low7) | y | low7);
-}
-
-// 0x80 in each byte that is an ASCII digit, nothing elsewhere.
+// 0x80 in each byte that is an ASCII digit, nothing elsewhere (no carries between bytes).
 inline std::uint64_t digitBytes(std::uint64_t x)
 {
     const std::uint64_t t = x ^ (0x30 * ones);
     return ~(((t & low7) + 0x76 * ones) | t) & high;
 }
 
-// Bit i set for each byte i flagged with 0x80.
-inline std::uint64_t byteBits(std::uint64_t flags)
+// Number of digits at the start (lowest bytes) and at the end (highest bytes) of the 8 bytes.
+inline int leadingDigits(std::uint64_t x)
 {
-    return ((flags >> 7) * 0x0102040810204080ull) >> 56;
+    const std::uint64_t other = ~digitBytes(x) & high;
+    return other ? std::countr_zero(other) / 8 : 8;
 }
 
-// Bytes [at, at + n) of a field (1 <= n <= 8) in the low bytes, zero above; needs width >= 8.
-inline std::uint64_t loadRegion(const char* p, int width, int at, int n)
+inline int trailingDigits(std::uint64_t x)
 {
-    const int from = at < width - 8 ? at : width - 8;
-    const std::uint64_t x = load8(p + from) >> (8 * (at - from));
-    return n == 8 ? x : x & ((std::uint64_t(1) << (8 * n)) - 1);
+    const std::uint64_t other = ~digitBytes(x) & high;
+    return other ? std::countl_zero(other) / 8 : 8;
 }
 
-// Value of n (1..8) digit values (0..9, one a byte, the first lowest).
+// Value of the first n (1..8) digits of t, which holds digit values (0..9) a byte, the first lowest;
+// bytes past the n-th are ignored.
 inline std::uint64_t valueOf(std::uint64_t t, int n)
 {
     std::uint64_t v = t << (8 * (8 - n)); // leading zero digits in front
@@ -130,65 +112,76 @@ bool decodeIntegerSlow(const char* p, int width, std::int64_t& value);
 
 enum class NumberForm { Blank, Plain, Other };
 
-constexpr bool kFixed = false;
 constexpr std::uint64_t powersOf10[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
-// The exact form our writer and dBASE leave in an N(width, decimals) field of at least 8 bytes:
-// blanks, an optional minus, digits, and with decimals a point and that many digits. Checked and
-// converted eight bytes at a time without a branch per character; anything else is Other.
-[[gnu::always_inline]] inline NumberForm scanFixedNumber(const char* p, int width, int decimals,
-                                                         std::uint64_t& digits, bool& negative)
+// The form our writer and dBASE leave in an N(width, decimals) field of 8 bytes or more: blanks, an
+// optional minus, digits, and with decimals a point and exactly that many digits. The integer digits
+// are read backwards from the point and the fraction from the end, so the loads do not wait on
+// finding the first digit, whose position only checks the form. rounded is the value rounded half away
+// from zero, from the digits. Other for any other form.
+[[gnu::always_inline]] inline NumberForm scanRightAligned(const char* p, int width, int decimals,
+                                                          std::uint64_t& digits, std::int64_t& rounded,
+                                                          bool& negative)
 {
     using namespace swar;
-    const int intLength = decimals > 0 ? width - decimals - 1 : width;
-    std::uint64_t spaces = 0, minus = 0, digitMask = 0, m = 0;
-    for (int at = 0; at < intLength; at += 8) {
-        const int n = intLength - at < 8 ? intLength - at : 8;
-        const std::uint64_t x = loadRegion(p, width, at, n);
-        const std::uint64_t valid = n == 8 ? high : high & ((std::uint64_t(1) << (8 * n)) - 1);
-        const std::uint64_t d = digitBytes(x) & valid;
-        spaces |= byteBits(zeroBytes(x ^ (0x20 * ones)) & valid) << at;
-        minus |= byteBits(zeroBytes(x ^ (0x2D * ones)) & valid) << at;
-        digitMask |= byteBits(d) << at;
-        m = m * powersOf10[n] + valueOf((x ^ (0x30 * ones)) & ((d >> 7) * 0xFF), n);
-    }
-    const std::uint64_t all = (std::uint64_t(1) << intLength) - 1;
-    if ((spaces | minus | digitMask) != all || (spaces & (spaces + 1)) != 0 || (minus && minus != spaces + 1))
+    const int end = decimals > 0 ? width - decimals - 1 : width; // of the integer digits
+    if (end < 0)
         return NumberForm::Other;
-    int count = std::popcount(digitMask);
-    if (decimals > 0) {
-        const char point = p[intLength];
-        if (point != '.') {
-            if (spaces == all && point == ' ' && trimmedFieldRight(p, width).empty())
-                return NumberForm::Blank;
-            return NumberForm::Other;
+    // Blanks up to the first digit, or to a minus just before it (checked at the end).
+    int lead = 0;
+    for (;;) {
+        if (lead >= width)
+            return NumberForm::Blank;
+        const std::uint64_t x = loadFrom(p, width, lead) ^ (0x20 * ones);
+        if (x != 0) {
+            lead += std::countr_zero(x) / 8;
+            break;
         }
-        for (int at = intLength + 1; at < width; at += 8) {
-            const int n = width - at < 8 ? width - at : 8;
-            const std::uint64_t x = loadRegion(p, width, at, n);
-            const std::uint64_t valid = n == 8 ? high : high & ((std::uint64_t(1) << (8 * n)) - 1);
-            if ((digitBytes(x) & valid) != valid)
-                return NumberForm::Other;
-            m = m * powersOf10[n] + valueOf(x ^ (0x30 * ones), n);
-        }
-        count += decimals;
-    } else if (spaces == all) {
+        lead += 8;
+    }
+    if (lead >= width)
         return NumberForm::Blank;
+    const std::uint64_t low = wordEndingAt(p, end);
+    const int lowDigits = trailingDigits(low);
+    std::uint64_t whole = lowDigits ? valueOf((low ^ (0x30 * ones)) >> (8 * (8 - lowDigits)), lowDigits) : 0;
+    int count = lowDigits;
+    if (lowDigits == 8) {
+        const std::uint64_t highWord = wordEndingAt(p, end - 8);
+        const int highDigits = trailingDigits(highWord);
+        if (highDigits == 8)
+            return NumberForm::Other;
+        if (highDigits)
+            whole += 100000000 * valueOf((highWord ^ (0x30 * ones)) >> (8 * (8 - highDigits)), highDigits);
+        count += highDigits;
     }
-    if (count == 0 || count > 19)
+    std::uint64_t fraction = 0;
+    int roundUp = 0;
+    if (decimals > 0) {
+        const std::uint64_t t = load8(p + width - 8) >> (8 * (8 - decimals));
+        const std::uint64_t wanted = high >> (8 * (8 - decimals));
+        if (p[end] != '.' || (digitBytes(t) & wanted) != wanted)
+            return NumberForm::Other;
+        fraction = valueOf(t ^ (0x30 * ones), decimals);
+        roundUp = (t & 0xFF) >= '5';
+        count += decimals;
+    }
+    const int first = end - (count - decimals);
+    negative = lead == first - 1 && p[lead] == '-';
+    if ((lead != first && !negative) || count == 0 || count > 19)
         return NumberForm::Other;
-    digits = m;
-    negative = minus != 0;
+    digits = whole * powersOf10[decimals] + fraction;
+    const auto r = static_cast<std::int64_t>(whole) + roundUp;
+    rounded = negative ? -r : r;
     return NumberForm::Plain;
 }
 
-// Plain is the form every writer uses: right-aligned digits with an optional minus and point; digits
-// gets them all (point left out), fraction the count after the point. Other needs the full parser.
-// Inlined into the scan loops: a call per field costs as much as the parse.
+// Plain is the form every writer uses, with any number of decimals: right-aligned digits with an
+// optional minus and point; digits gets them all (point left out), fraction the count after the
+// point. Other needs the full parser. Inlined into the scan loops: a call per field costs as much as
+// the parse.
 [[gnu::always_inline]] inline NumberForm scanPlainNumber(const char* p, int width, std::uint64_t& digits,
                                                          int& fraction, bool& negative)
 {
-    static constexpr std::uint64_t powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
     int i = 0;
     std::uint64_t m = 0;
     int count = 0, after = 0;
@@ -214,7 +207,7 @@ constexpr std::uint64_t powersOf10[] = {1, 10, 100, 1000, 10000, 100000, 1000000
                 const int n = swar::leadingDigits(x);
                 if (n == 0)
                     break;
-                m = m * powers[n] + swar::digitsValue(x, n);
+                m = m * powersOf10[n] + swar::valueOf(x ^ (0x30 * swar::ones), n);
                 count += n;
                 after += point ? n : 0;
                 i += n;
@@ -269,20 +262,30 @@ inline std::int64_t roundedSmall(double x)
 // Numeric field as a double and rounded to an integer, parsed once: false when blank (both 0). The
 // double is exact when the digits fit its mantissa, since one division of two exact values is
 // correctly rounded.
-inline bool decodeNumeric(const char* p, int width, int decimals, double& number, std::int64_t& integer)
+[[gnu::always_inline]] inline bool decodeNumeric(const char* p, int width, int decimals, double& number,
+                                                 std::int64_t& integer)
 {
     static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
     std::uint64_t m = 0;
     int fraction = 0;
     bool negative = false;
-    NumberForm form = NumberForm::Other;
-    if (kFixed && width >= 8 && width <= 32) {
-        form = scanFixedNumber(p, width, decimals, m, negative);
-        fraction = decimals;
+    if (width >= 8 && decimals <= 8) {
+        std::int64_t rounded = 0;
+        const NumberForm form = scanRightAligned(p, width, decimals, m, rounded, negative);
+        if (form == NumberForm::Blank) {
+            number = 0;
+            integer = 0;
+            return false;
+        }
+        if (form == NumberForm::Plain && m <= (std::uint64_t(1) << 53)) {
+            const double v = decimals ? static_cast<double>(m) / powers[decimals] : static_cast<double>(m);
+            number = negative ? -v : v;
+            integer = rounded;
+            return true;
+        }
     }
-    if (form == NumberForm::Other)
-        form = scanPlainNumber(p, width, m, fraction, negative);
+    const NumberForm form = scanPlainNumber(p, width, m, fraction, negative);
     if (form == NumberForm::Blank) {
         number = 0;
         integer = 0;
@@ -299,16 +302,20 @@ inline bool decodeNumeric(const char* p, int width, int decimals, double& number
     return decodeIntegerSlow(p, width, integer);
 }
 
-inline bool decodeNumber(const char* p, int width, int decimals, double& value)
+// decodeNumeric for a field at `offset` in a record. A field narrower than 8 bytes is read with the
+// record bytes before it, replaced by blanks, so that it takes the eight-byte path too.
+[[gnu::always_inline]] inline bool decodeNumericIn(const char* record, int offset, int width, int decimals,
+                                                   double& number, std::int64_t& integer)
 {
-    std::int64_t unused;
-    return decodeNumeric(p, width, decimals, value, unused);
-}
-
-inline bool decodeInteger(const char* p, int width, int decimals, std::int64_t& value)
-{
-    double unused;
-    return decodeNumeric(p, width, decimals, unused, value);
+    if (width < 8 && offset + width >= 8) {
+        std::uint64_t x = swar::load8(record + offset + width - 8);
+        const std::uint64_t before = (std::uint64_t(1) << (8 * (8 - width))) - 1;
+        x = (x & ~before) | (0x20 * swar::ones & before);
+        char field[8];
+        std::memcpy(field, &x, 8);
+        return decodeNumeric(field, 8, decimals, number, integer);
+    }
+    return decodeNumeric(record + offset, width, decimals, number, integer);
 }
 
 inline bool logicalIsBlank(char c)

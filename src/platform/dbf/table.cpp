@@ -207,7 +207,12 @@ void Table::Impl::writeRecordBytes(int r, const char* bytes, std::int64_t n, int
 
 QByteArray Table::Impl::readMemo(int field) const
 {
-    const std::uint32_t block = memoBlock(trimmed(fieldBytes(field), 10));
+    return readMemoAt(fieldBytes(field));
+}
+
+QByteArray Table::Impl::readMemoAt(const char* fieldBytes) const
+{
+    const std::uint32_t block = memoBlock(trimmed(fieldBytes, 10));
     if (block == 0)
         return {};
     if (!memo.isOpen())
@@ -290,12 +295,12 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
         }
         t.record.assign(static_cast<size_t>(t.header.recordLength), ' ');
         for (size_t i = 0; i < t.header.fields.size(); ++i) {
-            const FieldType type = t.header.fields[i].type;
-            (type == FieldType::Character ? t.textFields
-             : type == FieldType::Numeric ? t.numericFields
-             : type == FieldType::Logical ? t.logicalFields
-                                          : t.otherFields)
-                .push_back(static_cast<int>(i));
+            const FieldDef& f = t.header.fields[i];
+            (f.type == FieldType::Character ? t.textFields
+             : f.type == FieldType::Numeric ? t.numericFields
+             : f.type == FieldType::Logical ? t.logicalFields
+                                            : t.otherFields)
+                .push_back({static_cast<int>(i), t.header.offsets[i], f.width, f.decimals});
         }
         t.pendingMemo.assign(t.header.fields.size(), PendingMemo{});
     } catch (...) {

@@ -29,7 +29,7 @@
 //   const std::vector<int> wanted{parts.field("CODE"), parts.field("PRICE")};
 //   for (int r = 1; r <= parts.recordCount(); ++r) {
 //       parts.read(r);
-//       parts.readValues(wanted, values);         // values[0].text, values[1].number; no allocation
+//       parts.readValues(wanted, values);         // values[0].text, values[1].number; strings reused
 //   }
 //
 // Record numbers are 1-based, as in dBASE. Field numbers are 0-based positions in stored order;

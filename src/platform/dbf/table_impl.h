@@ -67,7 +67,10 @@ struct Table::Impl {
     bool memoPending = false; // some pendingMemo entry is set
 
     // Field numbers by kind, for readValues(): one tight loop per kind instead of a switch per field.
-    std::vector<int> textFields, numericFields, logicalFields, otherFields;
+    struct FieldSlot {
+        int field, offset, width, decimals;
+    };
+    std::vector<FieldSlot> textFields, numericFields, logicalFields, otherFields;
 
     FileMap view;            // records on disk, read in place
     std::vector<char> cache; // read-ahead of whole records, where the file cannot be mapped
@@ -136,6 +139,7 @@ struct Table::Impl {
     void writeMemos();
     void writeRecordBytes(int r, const char* bytes, std::int64_t n, int offsetInRecord);
     QByteArray readMemo(int field) const;
+    QByteArray readMemoAt(const char* fieldBytes) const; // the value a memo field's bytes point to
 };
 
 template <class F> void Table::Impl::scan(F&& f)
@@ -153,6 +157,11 @@ template <class F> void Table::Impl::scan(F&& f)
     for (int r = onDisk + 1; r <= static_cast<int>(header.recordCount); ++r)
         f(r, pendingAppends.data() + std::int64_t(r - onDisk - 1) * len);
 }
+
+// Decodes the C, N, L and D fields among `fields` of a record's bytes into out[i]; memo and binary
+// fields are left to the caller (they read the .dbt). Field numbers must be valid.
+void decodeFields(const TableHeader& header, const char* record, const std::vector<int>& fields,
+                  FieldValue* out);
 
 struct TableAccess {
     using Impl = Table::Impl;

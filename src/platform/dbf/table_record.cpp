@@ -121,7 +121,8 @@ double Table::number(int field) const
     if (f.type != FieldType::Numeric)
         wrongType(f);
     double v = 0;
-    decodeNumber(d->fieldBytes(field), f.width, f.decimals, v);
+    std::int64_t unused = 0;
+    decodeNumericIn(d->record.data(), d->header.offsets[field], f.width, f.decimals, v, unused);
     return v;
 }
 
@@ -132,7 +133,8 @@ std::int64_t Table::integer(int field) const
     if (f.type != FieldType::Numeric)
         wrongType(f);
     std::int64_t v = 0;
-    decodeInteger(d->fieldBytes(field), f.width, f.decimals, v);
+    double unused = 0;
+    decodeNumericIn(d->record.data(), d->header.offsets[field], f.width, f.decimals, unused, v);
     return v;
 }
 

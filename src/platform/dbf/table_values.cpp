@@ -7,40 +7,36 @@
 
 namespace costrel::dbf {
 
-namespace {
-
-void decodeInto(const Table& table, const FieldDef& f, const char* p, int field, FieldValue& v)
+void decodeFields(const TableHeader& header, const char* record, const std::vector<int>& fields,
+                  FieldValue* out)
 {
-    switch (f.type) {
-    case FieldType::Character: {
-        const std::string_view s = trimmedFieldRight(p, f.width);
-        v.blank = s.empty();
-        fromCp1252(s, v.text);
-        return;
-    }
-    case FieldType::Numeric:
-        v.blank = !decodeNumeric(p, f.width, f.decimals, v.number, v.integer);
-        return;
-    case FieldType::Logical:
-        v.blank = logicalIsBlank(p[0]);
-        v.boolean = logicalIsTrue(p[0]);
-        return;
-    case FieldType::Date:
-        v.blank = trimmedField(p, f.width).empty();
-        v.date = decodeDate(p);
-        return;
-    case FieldType::Memo:
-        v.blank = table.isBlank(field);
-        v.text = table.text(field);
-        return;
-    case FieldType::Binary:
-        v.blank = table.isBlank(field);
-        v.bytes = table.bytes(field);
-        return;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& f = header.fields[static_cast<size_t>(fields[i])];
+        const char* p = record + header.offsets[static_cast<size_t>(fields[i])];
+        FieldValue& v = out[i];
+        switch (f.type) {
+        case FieldType::Character:
+            fromCp1252(trimmedFieldRight(p, f.width), v.text);
+            v.blank = v.text.isEmpty();
+            break;
+        case FieldType::Numeric:
+            v.blank = !decodeNumericIn(record, header.offsets[static_cast<size_t>(fields[i])], f.width,
+                                       f.decimals, v.number, v.integer);
+            break;
+        case FieldType::Logical:
+            v.blank = logicalIsBlank(p[0]);
+            v.boolean = logicalIsTrue(p[0]);
+            break;
+        case FieldType::Date:
+            v.blank = trimmedField(p, f.width).empty();
+            v.date = decodeDate(p);
+            break;
+        case FieldType::Memo:
+        case FieldType::Binary:
+            break;
+        }
     }
 }
-
-} // namespace
 
 void Table::readValues(const std::vector<int>& fields, std::vector<FieldValue>& values) const
 {
@@ -50,9 +46,17 @@ void Table::readValues(const std::vector<int>& fields, std::vector<FieldValue>& 
         if (field < 0 || field >= count)
             d->throwBadField(field);
     values.resize(fields.size());
-    for (size_t i = 0; i < fields.size(); ++i)
-        decodeInto(*this, d->header.fields[static_cast<size_t>(fields[i])], d->fieldBytes(fields[i]),
-                   fields[i], values[i]);
+    decodeFields(d->header, d->record.data(), fields, values.data());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldType type = d->header.fields[static_cast<size_t>(fields[i])].type;
+        if (type == FieldType::Memo) {
+            values[i].blank = isBlank(fields[i]);
+            values[i].text = text(fields[i]);
+        } else if (type == FieldType::Binary) {
+            values[i].blank = isBlank(fields[i]);
+            values[i].bytes = bytes(fields[i]);
+        }
+    }
 }
 
 void Table::readValues(std::vector<FieldValue>& values) const
@@ -61,21 +65,35 @@ void Table::readValues(std::vector<FieldValue>& values) const
     const Impl& t = *d;
     values.resize(t.header.fields.size());
     FieldValue* out = values.data();
-    for (int i : t.textFields) {
-        const std::string_view s = trimmedFieldRight(t.fieldBytes(i), t.header.fields[i].width);
-        out[i].blank = s.empty();
-        fromCp1252(s, out[i].text);
+    // One tight loop per kind rather than a switch per field.
+    const char* record = t.record.data();
+    for (const Impl::FieldSlot& f : t.textFields) {
+        FieldValue& v = out[f.field];
+        fromCp1252(trimmedFieldRight(record + f.offset, f.width), v.text);
+        v.blank = v.text.isEmpty();
     }
-    for (int i : t.numericFields)
-        out[i].blank = !decodeNumeric(t.fieldBytes(i), t.header.fields[i].width, t.header.fields[i].decimals,
-                                      out[i].number, out[i].integer);
-    for (int i : t.logicalFields) {
-        const char c = t.fieldBytes(i)[0];
-        out[i].blank = logicalIsBlank(c);
-        out[i].boolean = logicalIsTrue(c);
+    for (const Impl::FieldSlot& f : t.numericFields) {
+        FieldValue& v = out[f.field];
+        v.blank = !decodeNumericIn(record, f.offset, f.width, f.decimals, v.number, v.integer);
     }
-    for (int i : t.otherFields)
-        decodeInto(*this, t.header.fields[i], t.fieldBytes(i), i, out[i]);
+    for (const Impl::FieldSlot& f : t.logicalFields) {
+        const char c = record[f.offset];
+        out[f.field].blank = logicalIsBlank(c);
+        out[f.field].boolean = logicalIsTrue(c);
+    }
+    for (const Impl::FieldSlot& f : t.otherFields) {
+        FieldValue& v = out[f.field];
+        if (t.header.fields[f.field].type == FieldType::Date) {
+            v.blank = trimmedField(record + f.offset, 8).empty();
+            v.date = decodeDate(record + f.offset);
+        } else if (t.header.fields[f.field].type == FieldType::Memo) {
+            v.blank = isBlank(f.field);
+            v.text = text(f.field);
+        } else {
+            v.blank = isBlank(f.field);
+            v.bytes = bytes(f.field);
+        }
+    }
 }
 
 } // namespace costrel::dbf

@@ -1,11 +1,15 @@
+#include "platform/dbf/field_decode.h"
 #include "platform/dbf/table.h"
 #include "support/temp_folder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace costrel::dbf;
 using costrel::test::TempFolder;
@@ -120,7 +124,8 @@ TEST(DbfDecode, ReadValuesAgreesWithTheAccessors)
     t.open(dir.path(), "v");
     t.clearBuffer();
     t.setText("NAME", QStringLiteral("Crème  "));
-    t.setText("LONGNAME", QString(40, QLatin1Char('x')));
+    const QString longName = QStringLiteral("Œuvre – “quoted” text past sixteen bytes");
+    t.setText("LONGNAME", longName); // cp1252 bytes above 0x7F in a long value
     t.setNumber("PRICE", -3.25);
     t.setBoolean("ACTIVE", true);
     t.setDate("WHEN", QDate(2024, 2, 29));
@@ -138,6 +143,7 @@ TEST(DbfDecode, ReadValuesAgreesWithTheAccessors)
         for (int f = 0; f < 7; ++f)
             EXPECT_EQ(all[f].blank, t.isBlank(f)) << r << " " << f;
         EXPECT_EQ(all[0].text, t.text(0));
+        EXPECT_EQ(all[1].text, r == 1 ? longName : QString());
         EXPECT_EQ(all[1].text, t.text(1));
         EXPECT_EQ(all[2].number, t.number(2));
         EXPECT_EQ(all[3].boolean, t.boolean(3));
@@ -222,4 +228,55 @@ TEST(DbfDecode, OwnChangesAreToldApartFromOthers)
     x.append();
     EXPECT_EQ(x.lastOwnChangeCounter(), start + 1);
     EXPECT_EQ(x.changeCounter(), x.lastOwnChangeCounter());
+}
+
+// The eight-bytes-at-a-time numeric parser against the plain one, on many generated fields: values
+// as writers leave them, and the odd forms other programs might.
+TEST(DbfDecode, FastNumericParserAgreesWithThePlainOne)
+{
+    std::mt19937 random(11);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char junk[] = {' ', '\0', '+', '-', '.', 'e', 'x', '5', '9', '0'};
+    for (int round = 0; round < 200000; ++round) {
+        const int width = 1 + pick(24);
+        const int decimals = width >= 3 ? pick(std::min(width - 1, 11)) : 0;
+        std::string field(static_cast<size_t>(width), ' ');
+        const int form = pick(10);
+        if (form < 6) {
+            // A right-aligned value with up to 15 significant digits.
+            const int digits = 1 + pick(15);
+            std::int64_t m = 0;
+            for (int i = 0; i < digits; ++i)
+                m = m * 10 + pick(10);
+            char text[64];
+            const double v = static_cast<double>(pick(4) == 0 ? -m : m) / std::pow(10.0, decimals);
+            const auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+            const auto n = static_cast<size_t>(r.ptr - text);
+            if (n > field.size())
+                continue;
+            field.replace(field.size() - n, n, text, n);
+            if (form == 5 && !field.empty()) // one byte changed
+                field[static_cast<size_t>(pick(width))] = junk[pick(sizeof junk)];
+        } else if (form < 8) {
+            for (char& c : field) // anything from a small alphabet
+                c = junk[pick(sizeof junk)];
+        } else if (form == 8) {
+            const std::string text = std::to_string(pick(100000) - 50000); // left-aligned
+            field.replace(0, std::min(text.size(), field.size()), text.substr(0, field.size()));
+        } // else blank
+        // The field at offsets before and after the first eight bytes of a record.
+        for (int offset : {1, 9}) {
+            std::string record(static_cast<size_t>(offset), 'Z');
+            record += field;
+            record += "ZZZZZZZZ";
+            double number = -1, plainNumber = -1;
+            std::int64_t integer = -1, plainInteger = -1;
+            const bool filled = decodeNumericIn(record.data(), offset, width, decimals, number, integer);
+            const bool plainFilled = decodeNumberSlow(field.data(), width, plainNumber);
+            decodeIntegerSlow(field.data(), width, plainInteger);
+            ASSERT_EQ(filled, plainFilled) << '"' << field << "\" N(" << width << ',' << decimals << ')';
+            ASSERT_EQ(number, plainNumber) << '"' << field << "\" N(" << width << ',' << decimals << ')';
+            ASSERT_EQ(integer, plainInteger) << '"' << field << "\" N(" << width << ',' << decimals << ')';
+        }
+    }
 }
