@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace costrel::data {
 namespace {
 
@@ -45,7 +47,25 @@ QString EstimateItemTypeText(bool isPart, int type, const QString& typeText, con
 
 QString LineHoursText(double hours)
 {
-    return QString::number(hours, 'f', 4);
+    if (!std::isfinite(hours))
+        return QString();
+    // Ten significant digits, written with four decimals; a value with more than ten integer digits
+    // is written as mantissa and exponent ("1.5E12") instead.
+    const double rounded = QString::number(hours, 'g', 10).toDouble();
+    if (std::fabs(rounded) >= 1e10) {
+        const QString scientific = QString::number(rounded, 'e', 9);
+        const qsizetype e = scientific.indexOf(u'e');
+        QString mantissa = scientific.left(e);
+        while (mantissa.endsWith(u'0'))
+            mantissa.chop(1);
+        if (mantissa.endsWith(u'.'))
+            mantissa.chop(1);
+        return mantissa + u'E' + QString::number(scientific.mid(e + 1).toInt());
+    }
+    QString text = QString::number(rounded, 'f', 4);
+    if (text == QStringLiteral("-0.0000"))
+        text.remove(0, 1);
+    return text;
 }
 
 QString OtherItemTypeText(int type)
@@ -104,7 +124,7 @@ CalculatedFields::CalculatedFields(TEstimateData& data, MainState& state)
     data.PartsTableCalcFields = [this](dataset::TableComponent& t) { PartsTableCalcFields(t); };
     data.PartsTable2CalcFields = [this](dataset::TableComponent& t) { PartsTable2CalcFields(t); };
     data.LaborTableCalcFields = [this](dataset::TableComponent& t) { LaborTableCalcFields(t); };
-    data.LaborTable2CalcFields = [this](dataset::TableComponent& t) { LaborTableCalcFields(t); };
+    data.LaborTable2CalcFields = [this](dataset::TableComponent& t) { LaborTable2CalcFields(t); };
     data.EstimateTableCalcFields = [this](dataset::TableComponent& t) { EstimateTableCalcFields(t); };
     data.OtherTableCalcFields = [this](dataset::TableComponent& t) { OtherTableCalcFields(t); };
     data.ProjectsTableCalcFields = [this](dataset::TableComponent& t) { ProjectsTableCalcFields(t); };
@@ -143,6 +163,11 @@ void CalculatedFields::LaborTableCalcFields(dataset::TableComponent& table)
     const dataset::TableComponent* rate = rates_.find(table.integer(QStringLiteral("RATEID")));
     table.setText(QStringLiteral("cRate"),
                   rate ? FormatMoney(rate->number(QStringLiteral("RATE")), 4) : QString());
+}
+
+void CalculatedFields::LaborTable2CalcFields(dataset::TableComponent& table)
+{
+    LaborTableCalcFields(table);
 }
 
 void CalculatedFields::EstimateTableCalcFields(dataset::TableComponent& table)

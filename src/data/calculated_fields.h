@@ -23,7 +23,7 @@ QString PartCostBasisText(int type, const QString& typeText, std::int64_t partId
                           bool honourTypeText);
 // "Type" of an estimate item: "Labor", or the cost-basis name of a part line.
 QString EstimateItemTypeText(bool isPart, int type, const QString& typeText, const QStringList& names);
-// Total hours of a labor line: fixed notation with four decimals.
+// Total hours of a labor line: ten significant digits in fixed notation with four decimals.
 QString LineHoursText(double hours);
 // "Type" and "Detail" of an other item.
 QString OtherItemTypeText(int type);
@@ -40,6 +40,7 @@ public:
     void PartsTableCalcFields(dataset::TableComponent& table);
     void PartsTable2CalcFields(dataset::TableComponent& table);
     void LaborTableCalcFields(dataset::TableComponent& table);
+    void LaborTable2CalcFields(dataset::TableComponent& table);
     void EstimateTableCalcFields(dataset::TableComponent& table);
     void OtherTableCalcFields(dataset::TableComponent& table);
     void ProjectsTableCalcFields(dataset::TableComponent& table);

@@ -80,22 +80,30 @@ void ChangeTracking::FlushChangeLists()
 void ChangeTracking::StampNotedRecords(dataset::TableComponent& view, dataset::TableComponent& work,
                                        const QString& keyField, QList<std::int64_t>& list)
 {
-    if (list.isEmpty())
+    // Refreshing stores an edit still open in a view or work component, so that the stamps (and the
+    // backup or sync that follows) see it; with nothing noted there is nothing to open for.
+    if (list.isEmpty()) {
+        for (dataset::TableComponent* table : {&view, &work})
+            if (table->isOpen())
+                table->refresh();
         return;
+    }
     const bool viewWasOpen = view.isOpen();
     if (viewWasOpen)
         view.refresh();
     else
         view.open();
+    if (work.isOpen())
+        work.refresh();
 
     // The work component may be filtered or bound to a master right now (EstimateTable5 serves the
     // add-notes dialog): a cursor of our own sees every record of the file.
     dataset::TableComponent cursor(work.name() + QStringLiteral("Flush"));
     cursor.setDatabase(work.database());
     cursor.setTableName(work.tableName());
-    cursor.open();
     const QString update = QStringLiteral("UPDATE");
     try {
+        cursor.open();
         for (std::int64_t id : list) {
             if (!cursor.locate(keyField, id))
                 continue;
@@ -105,6 +113,8 @@ void ChangeTracking::StampNotedRecords(dataset::TableComponent& view, dataset::T
         }
     } catch (...) {
         cursor.close();
+        if (!viewWasOpen)
+            view.close();
         throw;
     }
     cursor.close();

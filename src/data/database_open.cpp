@@ -275,7 +275,12 @@ void SafeCloseTable(TableComponent& table)
         table.refresh();
         table.close();
     } catch (...) {
-        table.close();
+        // Closing never reports: a second failure is swallowed too, so the tables after this one
+        // in CloseAllTables are still closed.
+        try {
+            table.close();
+        } catch (...) {
+        }
     }
 }
 

@@ -121,12 +121,15 @@ void writeMaintenanceDate(TableComponent& params)
 
 int PackAndReindexTable(MainState& state, TableComponent& table, const QString& label)
 {
+    // Cleared on every way out: left set, every change and scroll handler would ignore the user.
+    struct BusyScope {
+        bool& flag;
+        ~BusyScope() { flag = false; }
+    } busy{state.BusyGuard};
     state.BusyGuard = true;
     table.close();
-    if (!openExclusive(table)) {
-        state.BusyGuard = false;
+    if (!openExclusive(table))
         return 0;
-    }
     state.ShowStatusText(0, QStringLiteral("Packing and re-indexing ") + label + QStringLiteral(" table"));
     const TableFile file = fileOf(table);
     table.disableControls();
@@ -142,17 +145,14 @@ int PackAndReindexTable(MainState& state, TableComponent& table, const QString& 
     table.setExclusive(false);
     if (failure == static_cast<int>(dbf::ErrorCode::TableBusy)) {
         // Someone opened it between our exclusive open and the pack: skipped like a busy table.
-        state.BusyGuard = false;
         return 0;
     }
     if (failure != 0) {
         ShowBdeError(failure);
         errorBox(QStringLiteral("Reindex failed"));
-        state.BusyGuard = false;
         return 0;
     }
     state.ShowStatusText(0, QString());
-    state.BusyGuard = false;
     return 1;
 }
 

@@ -288,7 +288,7 @@ bool ScrollHandlers::guarded(bool extraBusy) const
 
 void ScrollHandlers::before(TableComponent& table, Counted counted)
 {
-    noted_[counted] = {table.recordCount(), table.engineTable().recordCount()};
+    notedRows_[counted] = table.recordCount();
 }
 
 void ScrollHandlers::strayRowGuard(TableComponent& table, RecordKind kind, Counted counted, bool softDelete)
@@ -297,13 +297,17 @@ void ScrollHandlers::strayRowGuard(TableComponent& table, RecordKind kind, Count
         state_.NewRowExpected[kind] = false;
         return;
     }
-    // Only a new row this component holds open can be its own stray row; the refresh stores it when
-    // it was changed and drops it when it was not.
-    bool ownNewRow = table.state() == TableComponent::State::Insert;
+    // Only a new row this component holds open can be its own stray row. An untouched one is dropped
+    // by the refresh; a changed one is stored first, so that its record number is known: the count
+    // may also grow by a record another workstation appended meanwhile, and the cursor may land on
+    // that record, which must stay.
+    int ownRecord = 0;
+    if (table.state() == TableComponent::State::Insert && table.modified()) {
+        table.post();
+        ownRecord = table.physicalRecord();
+    }
     table.refresh();
-    const Noted noted = noted_[counted];
-    if (!ownNewRow || table.recordCount() <= noted.rows || !hasRecord(table) ||
-        table.physicalRecord() <= noted.fileRecords)
+    if (ownRecord == 0 || table.recordCount() <= notedRows_[counted] || table.physicalRecord() != ownRecord)
         return;
     if (softDelete) {
         table.edit();
@@ -344,11 +348,16 @@ void ScrollHandlers::CopyBidQuantitiesToOtherItems()
             if (items.isEditing())
                 items.cancel();
             items.refresh();
+            // The grid's cursor goes back to its record afterwards: with BusyGuard set its handlers
+            // record no id, and a grid left elsewhere would have later edits noted under the wrong one.
             TableComponent& shown = data_.OtherTable;
+            const std::int64_t shownId = idOf(shown, "OTHERID");
             if (shown.isOpen() && shown.locate(idField, otherId)) {
                 shown.edit();
                 shown.setNumber(qtyField, qty);
                 shown.post();
+                if (shownId != otherId && shownId != 0)
+                    shown.locate(idField, shownId);
             }
         }
     }

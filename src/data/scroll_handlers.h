@@ -36,9 +36,10 @@ struct ScrollHooks {
 // The before-move and after-move handlers of the thirteen grid tables: scrolling flags, the stray-row
 // guard, the current ids and the follow-up steps. Constructing binds them to the data module's hooks.
 //
-// The stray-row guard removes only a row that the component itself had open as its new row when the
-// move ended: a record that grew the table because another workstation appended it meanwhile is
-// left alone, however the counts moved.
+// The stray-row guard removes only the row that the component itself had open as its new row when
+// the move ended, identified by its record number: a record that grew the table because another
+// workstation appended it meanwhile is left alone, however the counts moved and wherever the cursor
+// lands.
 class ScrollHandlers {
 public:
     ScrollHandlers(TEstimateData& data, MainState& state, ScrollHooks hooks = {});
@@ -66,18 +67,16 @@ private:
     };
 
     void before(dataset::TableComponent& table, Counted counted);
-    // Steps 3 of the after-move handler; returns whether a stray row was removed.
+    // Step 3 of the after-move handler: the one-shot flag, or the removal of a stray new row.
     void strayRowGuard(dataset::TableComponent& table, RecordKind kind, Counted counted, bool softDelete);
     bool guarded(bool extraBusy = false) const;
 
     TEstimateData& data_;
     MainState& state_;
     ScrollHooks hooks_;
-    struct Noted {
-        int rows = 0;
-        int fileRecords = 0;
-    };
-    std::map<Counted, Noted> noted_;
+    // Record counts noted before each move; parts and labor items share theirs between the two grid
+    // components of each.
+    std::map<Counted, int> notedRows_;
 };
 
 } // namespace costrel::data

@@ -77,8 +77,19 @@ TEST(CalculatedFieldTexts, OtherItemTypesAndTaxLabelsByCountry)
 TEST(CalculatedFieldTexts, HoursWithFourDecimalsAndMoneyInTheLocaleFormat)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(LineHoursText(2.5), "2.5000");
-    EXPECT_EQ(LineHoursText(0), "0.0000");
+    struct Case {
+        double hours;
+        const char* text;
+    } cases[] = {
+        {2.5, "2.5000"},
+        {0, "0.0000"},
+        {1.25f * 3, "3.7500"},
+        {-0.00001, "0.0000"},
+        {1234567.06255, "1234567.0630"}, // ten significant digits first
+        {1.5e12, "1.5E12"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LineHoursText(c.hours), c.text) << c.hours;
     EXPECT_EQ(FormatMoney(1234.5, 2), "$1,234.50");
     EXPECT_EQ(FormatMoney(12.25, 4), "$12.2500");
 }
@@ -122,6 +133,35 @@ TEST_F(CalculatedFieldsTest, EstimateLinesShowTheirTypePriceHoursWeightAndTotal)
     EXPECT_EQ(data.EstimateTable.text("cWeight"), "$6.00");
 }
 
+TEST_F(CalculatedFieldsTest, HoursAsStoredShowInEveryGridRow)
+{
+    struct Case {
+        double qty, hours;
+        const char* shown;
+    } cases[] = {
+        {2, 1.25, "2.5000"},         {1, 0.1, "0.1000"},
+        {3, 123.456789, "370.3704"}, {1, 1234567.5, "1234567.5000"},
+        {-2, 1.25, "-2.5000"},
+    };
+    data.EstimateTable.open();
+    int id = 0;
+    for (const Case& c : cases)
+        add(data.EstimateTable, [&](TableComponent& t) {
+            t.setInteger("ESTID", ++id);
+            t.setNumber("QTY", c.qty);
+            t.setNumber("HOURS", c.hours);
+        });
+    data.EstimateTable.refresh();
+    data.EstimateTable.first();
+    const int hoursField = data.EstimateTable.field("cHours");
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        // The rows the grid paints are fetched without moving the cursor.
+        EXPECT_EQ(data.EstimateTable.rowValues(row).at(static_cast<size_t>(hoursField)).toString(),
+                  cases[row].shown)
+            << "row " << row;
+    }
+}
+
 TEST_F(CalculatedFieldsTest, LaborRateLookUpLeavesRatesTable2WhereItWas)
 {
     data.RatesTable2.open();
@@ -158,10 +198,19 @@ TEST_F(CalculatedFieldsTest, CustomerOfAnEstimateAndOfOneRemovedForGood)
         t.setInteger("CID", 5);
         t.setText("NAME", "Harrow & Sons");
     });
+    add(data.CompanyTable2, [](TableComponent& t) {
+        t.setInteger("CID", 7);
+        t.setText("NAME", "Zeller");
+    });
     data.ProjectsTable.open();
     add(data.ProjectsTable, [](TableComponent& t) { t.setInteger("PID", 1), t.setInteger("CID", 5); });
     EXPECT_EQ(data.ProjectsTable.text("cCustomer"), "Harrow & Sons");
     add(data.ProjectsTable, [](TableComponent& t) { t.setInteger("PID", 2), t.setInteger("CID", 6); });
+    EXPECT_EQ(data.ProjectsTable.text("cCustomer"), "");
+    EXPECT_EQ(data.CompanyTable2.integer("CID"), 7); // where the customer scan left it
+
+    data.CompanyTable2.close();
+    data.ProjectsTable.first();
     EXPECT_EQ(data.ProjectsTable.text("cCustomer"), "");
 }
 
@@ -174,6 +223,98 @@ TEST_F(CalculatedFieldsTest, FieldsStayEmptyUntilStartUpHasFinished)
     state.StartupDone = true;
     data.OtherTable.refresh();
     EXPECT_EQ(data.OtherTable.text("cType"), "Freight");
+}
+
+TEST_F(CalculatedFieldsTest, EveryFieldHasItsWidth)
+{
+    struct Case {
+        TableComponent& table;
+        const char* field;
+        int width;
+    } cases[] = {
+        {data.PartsTable, "cBasis", 20},     {data.PartsTable2, "cBasis", 20},
+        {data.LaborTable, "cRate", 20},      {data.LaborTable2, "cRate", 20},
+        {data.EstimateTable, "cType", 20},   {data.EstimateTable, "cPrice", 20},
+        {data.EstimateTable, "cHours", 20},  {data.EstimateTable, "cWeight", 20},
+        {data.EstimateTable, "cAmount", 20}, {data.OtherTable, "cType", 30},
+        {data.OtherTable, "cTaxType", 30},   {data.ProjectsTable, "cCustomer", 80},
+    };
+    for (const Case& c : cases) {
+        c.table.open();
+        ASSERT_TRUE(c.table.hasField(c.field)) << c.table.name().toStdString() << "." << c.field;
+        EXPECT_EQ(c.table.fields().at(c.table.field(c.field)).width, c.width) << c.field;
+    }
+}
+
+TEST_F(CalculatedFieldsTest, ThePartsGridShowsATypedBasisAndPartsTable2AlwaysTheSlotName)
+{
+    data.PartsTable.open();
+    add(data.PartsTable, [](TableComponent& t) {
+        t.setInteger("PARTID", 1), t.setInteger("TYPE", 3), t.setText("TYPESTR", "Per sq yard");
+    });
+    add(data.PartsTable, [](TableComponent& t) {
+        t.setInteger("PARTID", 2), t.setInteger("TYPE", 3), t.setText("TYPESTR", "cw");
+    });
+    data.PartsTable2.open();
+    for (int id : {1, 2}) {
+        ASSERT_TRUE(data.PartsTable.locate("PARTID", std::int64_t{id}));
+        ASSERT_TRUE(data.PartsTable2.locate("PARTID", std::int64_t{id}));
+        EXPECT_EQ(data.PartsTable.text("cBasis"), id == 1 ? "Per sq yard" : "Basis 3");
+        EXPECT_EQ(data.PartsTable2.text("cBasis"), "Basis 3");
+    }
+}
+
+TEST_F(CalculatedFieldsTest, LaborTable2ShowsTheRateAndAClosedRatesTable2ShowsNone)
+{
+    data.RatesTable2.open();
+    add(data.RatesTable2, [](TableComponent& t) { t.setInteger("RATEID", 10), t.setNumber("RATE", 1234.5); });
+    data.LaborTable2.open();
+    add(data.LaborTable2, [](TableComponent& t) { t.setInteger("LABORID", 1), t.setInteger("RATEID", 10); });
+    EXPECT_EQ(data.LaborTable2.text("cRate"), "$1,234.5000");
+    data.RatesTable2.close();
+    data.LaborTable2.refresh();
+    EXPECT_EQ(data.LaborTable2.text("cRate"), "");
+}
+
+TEST_F(CalculatedFieldsTest, TaxDetailFollowsTheCountry)
+{
+    data.OtherTable.open();
+    add(data.OtherTable, [](TableComponent& t) {
+        t.setInteger("OTHERID", 1), t.setInteger("TYPE", 2), t.setInteger("ETAXI", 5);
+    });
+    state.Country = 0;
+    data.OtherTable.refresh();
+    EXPECT_EQ(data.OtherTable.text("cType"), "Tax rate");
+    EXPECT_EQ(data.OtherTable.text("cTaxType"), "PST on materials only");
+    state.Country = 1;
+    data.OtherTable.refresh();
+    EXPECT_EQ(data.OtherTable.text("cTaxType"), "");
+}
+
+TEST_F(CalculatedFieldsTest, FieldsStayEmptyWhileTheTablesAreClosedOrClosing)
+{
+    data.OtherTable.open();
+    add(data.OtherTable, [](TableComponent& t) { t.setInteger("OTHERID", 1), t.setInteger("TYPE", 1); });
+    data.PartsTable.open();
+    add(data.PartsTable, [](TableComponent& t) {
+        t.setInteger("PARTID", 1), t.setInteger("TYPE", 3), t.setText("TYPESTR", "cw");
+    });
+    data.EstimateTable.open();
+    add(data.EstimateTable, [](TableComponent& t) { t.setInteger("ESTID", 1), t.setNumber("QTY", 1); });
+    struct Case {
+        bool startupDone, closingTables, databaseOpen;
+    } cases[] = {{false, false, true}, {true, true, false}, {true, false, false}, {true, false, true}};
+    for (const Case& c : cases) {
+        state.StartupDone = c.startupDone;
+        state.ClosingTables = c.closingTables;
+        state.DatabaseOpen = c.databaseOpen;
+        const bool live = c.startupDone && !c.closingTables && c.databaseOpen;
+        for (TableComponent* table : {&data.OtherTable, &data.PartsTable, &data.EstimateTable})
+            table->refresh();
+        EXPECT_EQ(data.OtherTable.text("cType"), live ? "Freight" : "");
+        EXPECT_EQ(data.PartsTable.text("cBasis"), live ? "Basis 3" : "");
+        EXPECT_EQ(data.EstimateTable.text("cAmount"), live ? "$0.00" : "");
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace costrel::data {
@@ -67,6 +68,109 @@ TEST(EstimateData, EveryTableButTheScratchTableHasOneReference)
     for (const QString& name : referenceTableNames())
         expected.insert(name.toLower());
     EXPECT_EQ(referenceFiles, expected);
+}
+
+// The settings the components carry, as the data module lists them: stored orders, the detail
+// tables and their masters, and the file names as each component spells them.
+TEST(EstimateData, ComponentsCarryTheirStoredOrdersLinksAndFileNames)
+{
+    TEstimateData data;
+    const std::map<QString, QString> indexes = {
+        {"RatesTable", "RATE"},       {"AssyTable", "DESC"},        {"IPartsTable", "ASSYID"},
+        {"ILaborTable", "ASSYID"},    {"CompanyTable", "NAME"},     {"CompanyTable2", "NAME"},
+        {"ProjectsTable", "DESC"},    {"ProjectsTable2", "DESC"},   {"BidTable", "DESC"},
+        {"IOtherTable", "BIDID"},     {"IProjectTable", "BIDID"},   {"HourssumTable", "RATE"},
+        {"MatssumTable", "MATSDESC"}, {"LocssumTable", "MATSDESC"},
+    };
+    const std::map<QString, QString> masters = {
+        {"IPartsTable", "AssySource"},
+        {"ILaborTable", "AssySource"},
+        {"IOtherTable", "BidSource"},
+        {"IProjectTable", "BidSource"},
+    };
+    for (const TableEntry& entry : data.tables()) {
+        const QString name = entry.component->name();
+        SCOPED_TRACE(name.toStdString());
+        const auto index = indexes.find(name);
+        EXPECT_EQ(entry.component->indexName(), index == indexes.end() ? QString() : index->second);
+        const auto master = masters.find(name);
+        dataset::DataSource* source = entry.component->masterSource();
+        EXPECT_EQ(source ? source->objectName() : QString(),
+                  master == masters.end() ? QString() : master->second);
+        EXPECT_TRUE(entry.component->filter().isEmpty());
+    }
+    const std::map<QString, QString> fileNames = {
+        {"PartsTable", "parts.dbf"},
+        {"PartsTable4", "parts.dbf"},
+        {"RPartsTable", "rparts.dbf"},
+        {"IPartsTable", "iparts.DBF"},
+        {"ILaborTable2", "ilabor.DBF"},
+        {"CompanyTable3", "company.DBF"},
+        {"ProjectsTable", "projects.dbf"},
+        {"ProjectsTable2", "projects.DBF"},
+        {"ProjectsTable4", "projects.DBF"},
+        {"RProjectTable", "Rproject.DBF"},
+        {"EstimateTable", "estimate.dbf"},
+        {"EstimateTable2", "estimate.DBF"},
+        {"EstimateTableReference", "Rest.DBF"},
+        {"RMyCompanyTable", "rmycomp"},
+        {"WorkOrder2aTable", "wo2"},
+        {"RWorkOrderTable", "rwo.DBF"},
+        {"RBidFormatTable", "Rbidfrmt.dbf"},
+        {"CWItemsTable", "items.DBF"},
+        {"SourceTable", "joined.dbf"},
+        {"DestinationTable", ""},
+    };
+    for (const auto& [component, file] : fileNames)
+        EXPECT_EQ(data.table(component)->tableName(), file) << component.toStdString();
+    EXPECT_TRUE(data.SourceTable.exclusive());
+    EXPECT_TRUE(data.DestinationTable.exclusive());
+    EXPECT_EQ(data.SourceTable.database(), &data.RestoreDatabase);
+    EXPECT_EQ(data.RestoreDatabase.aliasName(), "CWDbRs");
+    EXPECT_EQ(data.CostrelDatabase.aliasName(), "CWXData");
+    EXPECT_EQ(data.ParametersDatabase.aliasName(), "CWUXData");
+}
+
+TEST(EstimateData, EveryDataSourceShowsItsComponent)
+{
+    TEstimateData data;
+    const std::map<QString, QString> shown = {
+        {"CompanySource", "CompanyTable"},
+        {"ProjectsSource", "ProjectsTable"},
+        {"EstimateSource", "EstimateTable"},
+        {"PartsSource", "PartsTable"},
+        {"LaborSource", "LaborTable"},
+        {"RatesSource", "RatesTable"},
+        {"AssySource", "AssyTable"},
+        {"EstimatorSource", "EstimatorTable"},
+        {"MyCompanySource", "MyCompanyTable"},
+        {"BidSource", "BidTable"},
+        {"OtherSource", "OtherTable"},
+        {"BidFormatSource", "BidFormatTable"},
+        {"WorkOrder1Source", "WorkOrder1Table"},
+        {"WorkOrder2Source", "WorkOrder2Table"},
+        {"ProjectsSource3", "ProjectsTable3"},
+        {"EstimateSource5", "EstimateTable5"},
+        {"CompanySource2", "CompanyTable2"},
+        {"SortSource", "SortTable"},
+        {"ESource", "ETable"},
+        {"PartsSource2", "PartsTable2"},
+        {"LaborSource2", "LaborTable2"},
+        {"IPartsSource", "IPartsTable"},
+        {"ILaborSource", "ILaborTable"},
+        {"ParamsSource", "ParamsTable"},
+        {"EstimateSource2", "EstimateTable2"},
+        {"EstimateSource3", "EstimateTable3"},
+        {"CompanySource3", "CompanyTable3"},
+        {"ProjectsSource2", "ProjectsTable2"},
+        {"OtherSource2", "OtherTable2"},
+    };
+    ASSERT_EQ(data.dataSources().size(), shown.size());
+    for (dataset::DataSource* source : data.dataSources()) {
+        const auto expected = shown.find(source->objectName());
+        ASSERT_NE(expected, shown.end()) << source->objectName().toStdString();
+        EXPECT_EQ(source->dataSet(), data.table(expected->second)) << source->objectName().toStdString();
+    }
 }
 
 TEST(EstimateData, HandlersInstalledAfterConstructionAreCalled)

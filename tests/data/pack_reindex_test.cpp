@@ -138,6 +138,46 @@ TEST_F(PackReindexTest, ATableOpenElsewhereIsSkippedWithoutAMessage)
     EXPECT_TRUE(state.DatabaseOpen);
 }
 
+// A pack that fails shows the engine's text and "Reindex failed", leaves that table as it was and
+// the run goes on with the others.
+TEST_F(PackReindexTest, AFailedPackIsReportedAndTheRunGoesOn)
+{
+    CloseAllTables(state, store);
+    for (const char* table : {"mycomp.dbf", "labor.dbf"}) {
+        append(table, {{{"DELETEDX", false}}, {{"DELETEDX", false}}});
+        dbf::Table t;
+        t.open(dataFolder, table);
+        t.markDeleted(1);
+    }
+    OpenAndValidateDatabase(state, store);
+    bool failed = false;
+    // The first table packed is mycomp.dbf.
+    dbf::setMaintenanceStepHook([&](std::string_view step) {
+        if (step == "begin" && !failed) {
+            failed = true;
+            throw dbf::DbfError(dbf::ErrorCode::WriteFailed, "disk full");
+        }
+    });
+    PackAndReindexAll(state, store);
+    dbf::setMaintenanceStepHook(nullptr);
+
+    ASSERT_EQ(boxes.shown().size(), 2) << boxes.texts().join("\n").toStdString();
+    EXPECT_EQ(boxes.shown()[0].caption, "Dbi error");
+    EXPECT_EQ(boxes.shown()[0].text, dbf::errorText(dbf::ErrorCode::WriteFailed));
+    EXPECT_EQ(boxes.shown()[1].text, "Reindex failed");
+    EXPECT_EQ(boxes.shown()[1].caption, "Error");
+    for (const widgets::MessageRequest& box : boxes.shown()) {
+        EXPECT_EQ(box.icon, widgets::MessageIcon::Error);
+        EXPECT_TRUE(box.systemModal);
+    }
+    EXPECT_EQ(recordsInFile("mycomp.dbf"), 2); // not packed
+    EXPECT_EQ(recordsInFile("labor.dbf"), 1);  // packed all the same
+    EXPECT_FALSE(state.BusyGuard);
+    EXPECT_TRUE(state.DatabaseOpen);
+    store.ParamsTable.refresh();
+    EXPECT_EQ(store.ParamsTable.date("RIDATE1"), clock.now().date());
+}
+
 class SortInPlaceTest : public ::costrel::test::MaintenanceFixture {
 protected:
     SortInPlaceTest()

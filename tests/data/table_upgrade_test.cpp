@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 namespace costrel::data {
 namespace {
 
@@ -349,6 +351,98 @@ TEST_F(TableUpgradeTest, OnANetworkDriveEveryDifferingTableIsRefusedAndNothingCh
     EXPECT_EQ(fileBytes("estimate.dbf"), estimateBefore);
     EXPECT_EQ(fileBytes("parts.DBF"), partsBefore);
 }
+
+// How a parts.DBF differs from its reference decides the code: refused on a network drive with
+// that code and nothing changed, rebuilt on a local disk with every value of the other fields kept.
+struct DifferenceCase {
+    const char* name;
+    int code;
+    std::function<dbf::TableDef()> structure;
+};
+
+class TableDifferenceTest : public TableUpgradeTest, public ::testing::WithParamInterface<DifferenceCase> {
+protected:
+    void writeParts()
+    {
+        writeTable("parts.DBF", GetParam().structure(),
+                   {{{"PARTID", 7}, {"DESC", "copper elbow"}, {"PRICE", 2.5}, {"UPDATE", 300.5}}});
+    }
+};
+
+TEST_P(TableDifferenceTest, IsRefusedWithItsCodeOnANetworkDrive)
+{
+    writeParts();
+    const QByteArray before = fileBytes("parts.DBF");
+    const QString mounted = QFileInfo(dataFolder).canonicalFilePath();
+    os::MountInfoOverride mounts("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                 "40 22 0:35 / " +
+                                 mounted.toUtf8() + " rw - nfs server:/costrel rw\n");
+
+    EXPECT_EQ(CheckAndUpgradeTable(state, store.PartsTable4, store.RPartsTable, dataFolder), GetParam().code);
+
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, "Update server Costrel Works before running this local copy");
+    EXPECT_EQ(boxes.shown()[0].caption,
+              "Your server " + store.PartsTable4.tableName() + " requires an update");
+    EXPECT_EQ(boxes.shown()[0].icon, widgets::MessageIcon::Error);
+    EXPECT_TRUE(boxes.shown()[0].systemModal);
+    EXPECT_EQ(closeRequests, 1);
+    EXPECT_TRUE(state.DamageReported);
+    EXPECT_FALSE(store.PartsTable4.isOpen());
+    EXPECT_EQ(fileBytes("parts.DBF"), before);
+}
+
+TEST_P(TableDifferenceTest, IsRebuiltOnALocalDisk)
+{
+    writeParts();
+    EXPECT_EQ(CheckAndUpgradeTable(state, store.PartsTable4, store.RPartsTable, dataFolder), TableRebuilt);
+    store.PartsTable4.close();
+
+    auto t = rows("parts.DBF");
+    const dbf::TableDef& wanted = schemaFor(u"parts.DBF").definition;
+    EXPECT_EQ(t->file.fieldCount(), static_cast<int>(wanted.fields.size()));
+    EXPECT_EQ(t->file.fieldIndex("EXTRA"), -1);
+    EXPECT_EQ(t->file.tagCount(), static_cast<int>(wanted.tags.size()));
+    ASSERT_EQ(t->live.size(), 1u);
+    t->file.read(t->live[0]);
+    EXPECT_EQ(t->file.integer("PARTID"), 7);
+    EXPECT_EQ(t->file.text("DESC"), "copper elbow");
+    EXPECT_DOUBLE_EQ(t->file.number("PRICE"), 2.5);
+    EXPECT_DOUBLE_EQ(t->file.number("UPDATE"), 300.5);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(CheckAndUpgradeTable(state, store.PartsTable4, store.RPartsTable, dataFolder), TableMatches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Differences, TableDifferenceTest,
+    ::testing::Values(DifferenceCase{"ExtraField", MissingRefField,
+                                     [] {
+                                         dbf::TableDef def = schemaFor(u"parts.DBF").definition;
+                                         def.fields.push_back({"EXTRA", FieldType::Character, 10, 0});
+                                         return def;
+                                     }},
+                      DifferenceCase{"FieldOfAnotherType", MissingRefField,
+                                     [] {
+                                         dbf::TableDef def = schemaFor(u"parts.DBF").definition;
+                                         for (FieldDef& f : def.fields)
+                                             if (f.name == "S4")
+                                                 f = {"S4", FieldType::Character, 1, 0};
+                                         return def;
+                                     }},
+                      DifferenceCase{"MissingField", MissingTargetField,
+                                     [] {
+                                         dbf::TableDef def = schemaFor(u"parts.DBF").definition;
+                                         std::erase_if(def.fields,
+                                                       [](const FieldDef& f) { return f.name == "S4"; });
+                                         return def;
+                                     }},
+                      DifferenceCase{"TagAdded", IndexesNeedUpdating,
+                                     [] {
+                                         dbf::TableDef def = schemaFor(u"parts.DBF").definition;
+                                         def.tags.pop_back();
+                                         return def;
+                                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TableUpgradeTest, ATableInUseElsewhereIsNotRebuiltAndStaysAsItWas)
 {

@@ -12,6 +12,8 @@ int main(int argc, char** argv)
     qputenv("COSTREL_HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/xdg-config").toLocal8Bit());
     qputenv("XDG_DATA_HOME", (home.path() + "/xdg-data").toLocal8Bit());
+    // Font and other caches that Qt's libraries keep stay out of the user's folders too.
+    qputenv("XDG_CACHE_HOME", (home.path() + "/xdg-cache").toLocal8Bit());
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

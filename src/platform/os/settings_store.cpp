@@ -133,6 +133,10 @@ void SettingsStore::createKey(const QString& key)
 void SettingsStore::writeString(const QString& key, const QString& name, const QString& value)
 {
     const QString path = normalizedKey(key);
+    // A line "=value" would read back as a hand-written line, not as a value: refuse rather than
+    // report a write that cannot be read.
+    if (name.isEmpty())
+        throw OsError(OsError::Code::BadArgument, QStringLiteral("A settings value needs a name"));
     change([&](IniDocument& doc) {
         IniSection& section = doc.section(doc.ensureSection(path));
         const int entry = IniDocument::entryIndex(section, name);

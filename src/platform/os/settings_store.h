@@ -37,7 +37,8 @@ public:
     int readInt(const QString& key, const QString& name, int fallback) const;
     bool readBool(const QString& key, const QString& name, bool fallback) const;
 
-    // Writing a value creates its key (and so its parent keys).
+    // Writing a value creates its key (and so its parent keys). A value needs a name: the registry's
+    // unnamed default value has no place here and is refused (OsError BadArgument).
     void createKey(const QString& key);
     void writeString(const QString& key, const QString& name, const QString& value);
     void writeInt(const QString& key, const QString& name, int value);

@@ -130,6 +130,9 @@ TEST(SettingsStore, KeysBehaveAsInTheRegistry)
     EXPECT_FALSE(store.deleteKey(mainKey));
 
     EXPECT_THROW(store.createKey("\\\\"), OsError);
+    // An unnamed value could not be read back, so it is not written.
+    EXPECT_THROW(store.writeString(mainKey, "", "x"), OsError);
+    EXPECT_FALSE(store.keyExists(mainKey));
 }
 
 TEST(SettingsStore, BatchSavesOnceOnCommitAndDiscardsOtherwise)
