@@ -48,17 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 t.readText(f, text);
             }
         }
-        for (int f = 0; f < t.fieldCount(); ++f)
-            if (t.fields()[f].type != FieldType::Memo && t.fields()[f].type != FieldType::Binary) {
-                t.close();
+        const std::vector<FieldDef> fields = t.fields();
+        t.close();
+        for (const FieldDef& field : fields)
+            if (field.type != FieldType::Memo && field.type != FieldType::Binary) {
                 Table e;
                 e.open(folder, "f", OpenMode::Exclusive);
-                e.addTag(TagDef{"K", t.fields().empty() ? "" : e.fields()[f].name, false});
+                const bool text = field.type == FieldType::Character;
+                e.addTag(TagDef{"K", text ? "UPPER(" + field.name + ")" : field.name, !text});
                 (void)e.order("K");
+                (void)e.seek("K", QStringLiteral("A"));
                 e.close();
                 break;
             }
-        t.close();
         if (dbfSize < 64 * 1024)
             packTable(folder, "f");
     } catch (const DbfError&) {

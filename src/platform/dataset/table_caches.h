@@ -17,9 +17,8 @@ struct LocateCache {
     QHash<QString, int> texts;
 };
 
-// Every key of one field in the whole file. Keys of stored records are never rewritten by the
-// program, so after a change only the records added since the last scan are read; a file that
-// shrank (a pack) is read again whole. A stale key can only make a fresh id be drawn again.
+// Every key of one field in the whole file, as of change counter `counter` with `scanned` records.
+// After appends only, just the new records are read; after any other change the file is read again.
 struct FileKeyCache {
     int field = -1;
     std::uint32_t counter = 0;

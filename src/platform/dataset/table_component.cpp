@@ -165,6 +165,7 @@ void TableComponent::close()
     pos_ = -1;
     bof_ = eof_ = true;
     dropCaches();
+    fileKeys_.reset(); // the file may be replaced (pack, restore) before the next Open
     emit stateChanged();
     emit rowsReset();
     emit scrolled();

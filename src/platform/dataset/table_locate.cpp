@@ -130,9 +130,12 @@ int TableComponent::findRow(const std::vector<int>& fieldNumbers, const QVariant
             });
         }
         const QVariant& key = values.front();
+        bool ok = true;
         std::int64_t wanted = key.typeId() == QMetaType::Double || key.typeId() == QMetaType::Float
                                   ? std::llround(key.toDouble())
-                                  : key.toLongLong();
+                                  : key.toLongLong(&ok);
+        if (!ok) // a key that is no number finds nothing, not the records holding 0
+            return -1;
         auto it = locateCache_->integers.find(wanted);
         return it == locateCache_->integers.end() ? -1 : it->second;
     }
@@ -207,7 +210,12 @@ bool TableComponent::keyExistsInFile(const QString& name, const QVariant& value)
     table_.refresh();
     std::uint32_t counter = table_.changeCounter();
     int count = table_.recordCount();
-    if (!fileKeys_ || fileKeys_->field != index || count < fileKeys_->scanned) {
+    // Every change moves the counter by one. When it moved by exactly the number of new records,
+    // nothing but appends happened and only those need reading; any other change may have written
+    // a key into a stored record, so the whole file is read again.
+    bool onlyAppends = fileKeys_ && count >= fileKeys_->scanned &&
+                       counter - fileKeys_->counter == static_cast<std::uint32_t>(count - fileKeys_->scanned);
+    if (!fileKeys_ || fileKeys_->field != index || !onlyAppends) {
         fileKeys_ = std::make_unique<FileKeyCache>();
         fileKeys_->field = index;
         fileKeys_->counter = counter + 1; // forces the first scan

@@ -52,6 +52,11 @@ DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link_([this] { load(); }, t
 void DBEdit::load()
 {
     setEnabled(link_.active());
+    // A text field takes no more characters than it can store, so Post never refuses typed text.
+    dataset::TableComponent* t = link_.table();
+    const int field = t && t->isOpen() ? t->fieldIndex(link_.dataField()) : -1;
+    const bool isText = field >= 0 && t->fields().at(field).kind == dataset::FieldKind::Text;
+    setMaxLength(isText && t->fields().at(field).width > 0 ? t->fields().at(field).width : 32767);
     QString text = DataGridModel::defaultText(link_.value());
     if (text != this->text())
         setText(text);

@@ -244,6 +244,9 @@ TEST_F(TableComponentTest, LocateOptions)
         {"DATE", {QDate(2020, 1, 1).addDays(40)}, {}, 2},
         {"CODE", {"P99"}, {true, false}, 1},
         {"CODE", {"P99"}, {}, 0},
+        {"PARTID", {"9"}, {}, 9},
+        {"ASSYID", {"none"}, {}, 0}, // not the parts of assembly 0
+        {"ASSYID;PARTID", {"x", 5}, {}, 0},
     };
     for (const Case& c : cases) {
         table.locate("PARTID", 3);
@@ -286,6 +289,28 @@ TEST_F(TableComponentTest, WholeFileKeyLookUpIgnoresFiltersAndRanges)
     writer.post();
     EXPECT_TRUE(table.keyExistsInFile("PARTID", 21));
     EXPECT_TRUE(table.keyExistsInFile("CODE", "P999"));
+
+    // A key written into a stored record is seen, and the old one is gone.
+    ASSERT_TRUE(writer.locate("PARTID", 2));
+    writer.edit();
+    writer.setInteger("PARTID", 502);
+    writer.post();
+    EXPECT_TRUE(table.keyExistsInFile("PARTID", 502));
+    EXPECT_FALSE(table.keyExistsInFile("PARTID", 2));
+
+    // A file replaced while the component was closed is read afresh, though it holds more records.
+    table.close();
+    writer.close();
+    dbf::emptyTable(parts.folder.path(), "parts.dbf");
+    writer.open();
+    for (int id = 101; id <= 130; ++id) {
+        writer.append();
+        writer.setInteger("PARTID", id);
+        writer.post();
+    }
+    table.open();
+    EXPECT_TRUE(table.keyExistsInFile("PARTID", 101));
+    EXPECT_FALSE(table.keyExistsInFile("PARTID", 3));
 }
 
 TEST_F(TableComponentTest, RecordCountUnderFilterAndRange)

@@ -1,6 +1,6 @@
 // A second process for the engine's tests:
 //   dbf_peer_process append <folder> <table> <tag> <count>   appends count records (NAME = tag-i)
-//   dbf_peer_process hold <folder> <table>                   holds the table open until stdin closes
+//   dbf_peer_process hold <folder> <table> [exclusive]       holds the table open until stdin closes
 #include "platform/dbf/table.h"
 
 #include <cstdio>
@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     const QString table = QString::fromLocal8Bit(argv[3]);
     try {
         Table t;
-        t.open(folder, table);
+        const bool exclusive = mode == "hold" && argc == 5 && std::string(argv[4]) == "exclusive";
+        t.open(folder, table, exclusive ? OpenMode::Exclusive : OpenMode::Shared);
         if (mode == "append" && argc == 6) {
             const QString tag = QString::fromLocal8Bit(argv[4]);
             const int count = std::stoi(argv[5]);
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
                 t.clearBuffer();
                 t.setText("NAME", QStringLiteral("%1-%2").arg(tag).arg(i));
                 t.setInteger("N", i);
+                if (t.fieldIndex("NOTE") >= 0) // values of several blocks, so that appends interleave
+                    t.setText("NOTE", QStringLiteral("%1-%2 ").arg(tag).arg(i).repeated(100));
                 t.append();
             }
             return 0;

@@ -1,8 +1,10 @@
 #include "platform/dbf/table.h"
 #include "support/temp_folder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -26,7 +28,10 @@ TEST(DbfProcesses, TwoProcessesAppendingLoseNothing)
 {
     TempFolder dir;
     createTable(dir.path(), "shared",
-                TableDef{{{"NAME", FieldType::Character, 12, 0}, {"N", FieldType::Numeric, 6, 0}}, {}});
+                TableDef{{{"NAME", FieldType::Character, 12, 0},
+                          {"N", FieldType::Numeric, 6, 0},
+                          {"NOTE", FieldType::Memo, 10, 0}},
+                         {}});
     QProcess a, b;
     startPeer(a, {"append", dir.path(), "shared", "a", "1000"});
     startPeer(b, {"append", dir.path(), "shared", "b", "1000"});
@@ -34,6 +39,13 @@ TEST(DbfProcesses, TwoProcessesAppendingLoseNothing)
     ASSERT_TRUE(b.waitForFinished(60000));
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardError().toStdString();
     EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardError().toStdString();
+
+    // The header as the appends left it, before an open could repair it.
+    QFile raw(dir.file("shared.dbf"));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray head = raw.read(8);
+    EXPECT_EQ(qFromLittleEndian<quint32>(head.constData() + 4), 2000u);
+    raw.close();
 
     Table t;
     t.open(dir.path(), "shared");
@@ -44,13 +56,14 @@ TEST(DbfProcesses, TwoProcessesAppendingLoseNothing)
         t.read(r);
         const QString name = t.text("NAME");
         names.insert(name);
+        EXPECT_EQ(t.text("NOTE"), (name + ' ').repeated(100)) << name.toStdString();
         // Each process's records keep their own order.
         int& last = name.startsWith('a') ? lastA : lastB;
         EXPECT_EQ(t.integer("N"), last + 1) << name.toStdString();
         last = static_cast<int>(t.integer("N"));
     }
     EXPECT_EQ(names.size(), 2000u);
-    EXPECT_EQ(QFileInfo(t.filePath()).size(), 32 + 2 * 32 + 1 + 2000 * t.recordLength() + 1);
+    EXPECT_EQ(QFileInfo(t.filePath()).size(), 32 + 3 * 32 + 1 + 2000 * t.recordLength() + 1);
 }
 
 TEST(DbfProcesses, ExclusiveOpenFailsWhileAnotherProcessHasTheTable)
@@ -74,4 +87,34 @@ TEST(DbfProcesses, ExclusiveOpenFailsWhileAnotherProcessHasTheTable)
     ASSERT_TRUE(holder.waitForFinished(10000));
     t.open(dir.path(), "busy", OpenMode::Exclusive);
     EXPECT_TRUE(t.isOpen());
+}
+
+TEST(DbfProcesses, NoOpenSucceedsWhileAnotherProcessHasTheTableExclusively)
+{
+    TempFolder dir;
+    createTable(dir.path(), "mine",
+                TableDef{{{"NAME", FieldType::Character, 12, 0}, {"N", FieldType::Numeric, 6, 0}}, {}});
+    QProcess holder;
+    startPeer(holder, {"hold", dir.path(), "mine", "exclusive"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), "ready");
+    for (OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+        Table t;
+        try {
+            t.open(dir.path(), "mine", mode);
+            ADD_FAILURE() << "open granted";
+        } catch (const DbfError& e) {
+            EXPECT_EQ(e.code(), ErrorCode::TableBusy);
+        }
+    }
+    // A second process appending meanwhile is refused too and writes nothing.
+    QProcess appender;
+    startPeer(appender, {"append", dir.path(), "mine", "x", "5"});
+    ASSERT_TRUE(appender.waitForFinished(10000));
+    EXPECT_EQ(appender.exitCode(), 1);
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    Table t;
+    t.open(dir.path(), "mine");
+    EXPECT_EQ(t.recordCount(), 0);
 }

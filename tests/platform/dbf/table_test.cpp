@@ -93,6 +93,91 @@ TEST(DbfTable, EveryTypeRoundTripsAndBlankDiffersFromZero)
     EXPECT_EQ(t.lastUpdate(), QDate::currentDate());
 }
 
+TEST(DbfTable, BlankIsToldApartFromZeroFalseAndEmptyForEveryType)
+{
+    // Each field gets a blank record and a record with its "nothing" value; after a reopen only the
+    // first reads as blank (a null QVariant), the second as the value.
+    struct Case {
+        const char* field;
+        QVariant nothing;
+    } cases[] = {
+        {"QTY", QVariant::fromValue<qlonglong>(0)},
+        {"ID", QVariant::fromValue<qlonglong>(0)},
+        {"PRICE", 0.0},
+        {"ACTIVE", false},
+        {"NOTES", QStringLiteral("")},
+        {"LOGO", QByteArray("")},
+        {"PRICE", -0.0},
+    };
+    TempFolder dir;
+    createTable(dir.path(), "blanks", allTypes());
+    {
+        Table t;
+        t.open(dir.path(), "blanks");
+        for (const Case& c : cases) {
+            t.clearBuffer();
+            t.append();
+            t.clearBuffer();
+            t.setValue(c.field, c.nothing);
+            t.append();
+        }
+    }
+    Table t;
+    t.open(dir.path(), "blanks");
+    int r = 0;
+    for (const Case& c : cases) {
+        t.read(++r);
+        EXPECT_TRUE(t.isBlank(c.field)) << c.field;
+        EXPECT_TRUE(t.value(c.field).isNull()) << c.field;
+        t.read(++r);
+        EXPECT_FALSE(t.isBlank(c.field)) << c.field;
+        EXPECT_FALSE(t.value(c.field).isNull()) << c.field;
+        EXPECT_EQ(t.value(c.field), c.nothing) << c.field;
+    }
+    // A C field holds no empty text apart from blank, and a blank date reads as no date.
+    t.read(1);
+    EXPECT_TRUE(t.isBlank("NAME"));
+    EXPECT_EQ(t.text("NAME"), QString());
+    EXPECT_TRUE(t.isBlank("WHEN"));
+    EXPECT_FALSE(t.date("WHEN").isValid());
+    EXPECT_EQ(t.number("PRICE"), 0.0);
+    EXPECT_FALSE(t.boolean("ACTIVE"));
+}
+
+TEST(DbfTable, MemoAndBinaryValuesKeepNulBytesUpToOneMegabyte)
+{
+    TempFolder dir;
+    createTable(dir.path(), "memos", allTypes());
+    std::vector<QByteArray> values = {QByteArray(1, '\0'), QByteArray("a\0b\0", 4), QByteArray(512 - 8, '\0'),
+                                      QByteArray(512 - 7, '\x1a'), QByteArray(1024 * 1024, '\0')};
+    for (int i = 0; i < 1024 * 1024; i += 4099)
+        values.back()[i] = static_cast<char>(i);
+    {
+        Table t;
+        t.open(dir.path(), "memos");
+        for (const QByteArray& v : values) {
+            t.clearBuffer();
+            t.setBytes("NOTES", v);
+            t.setBytes("LOGO", v);
+            t.append();
+        }
+        // Rewriting a value in place leaves its neighbours intact.
+        t.read(2);
+        t.setBytes("NOTES", QByteArray("\0\0rewritten", 11));
+        t.write();
+        values[1] = QByteArray("\0\0rewritten", 11);
+    }
+    packTable(dir.path(), "memos"); // pack copies every value into a new .dbt
+    Table t;
+    t.open(dir.path(), "memos");
+    ASSERT_EQ(t.recordCount(), static_cast<int>(values.size()));
+    for (int r = 1; r <= t.recordCount(); ++r) {
+        t.read(r);
+        EXPECT_EQ(t.bytes("NOTES"), values[r - 1]) << r;
+        EXPECT_EQ(t.bytes("LOGO"), r == 2 ? QByteArray("a\0b\0", 4) : values[r - 1]) << r;
+    }
+}
+
 TEST(DbfTable, LogicalTypesFollowWidthAndDecimals)
 {
     struct Case {

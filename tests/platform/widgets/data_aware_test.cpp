@@ -109,6 +109,13 @@ TEST_F(DataAwareTest, BoundEditShowsAndEditsItsField)
     EXPECT_EQ(code.text(), "P998X");
     table.enableControls();
     EXPECT_EQ(code.text(), "P997");
+
+    // Typing stops at the field's width.
+    code.clear();
+    QTest::keyClicks(&code, QString(25, u'w'));
+    EXPECT_EQ(code.text(), QString(20, u'w'));
+    table.post();
+    EXPECT_EQ(table.text("CODE"), QString(20, u'w'));
 }
 
 TEST_F(DataAwareTest, CheckBoxMemoAndDatePicker)
