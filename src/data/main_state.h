@@ -75,7 +75,7 @@ struct MailChoices {
     QString EMAILPT;
 };
 
-// The state the original kept in its main form, shared by the main window, its pages and the data
+// The state of the main window, shared by the main window, its pages and the data
 // module's handlers. One object for the whole run, owned by the main window.
 struct MainState {
     // Start-up and database flags.

@@ -125,7 +125,7 @@ public:
     void setValue(const QString& name, const QVariant& value); // null: blank
     void setValue(int field, const QVariant& value);
 
-    // Editing. Edit on an empty table opens a new row, as the engine always did.
+    // Editing. Edit on an empty table opens a new row.
     void edit();
     void append();
     void insert();
