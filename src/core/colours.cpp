@@ -4,10 +4,13 @@
 #include "core/grid_painting.h"
 #include "core/main_screen.h"
 #include "data/program_options.h"
+#include "platform/widgets/db_edit.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableView>
 
 namespace costrel::core {
 
@@ -22,6 +25,8 @@ QColor ColorFromStoredValue(double value)
 GridColorSet ColorsFromOptions(const data::ProgramOptions& options)
 {
     GridColorSet colors;
+    if (options.CBACK1 == 0)
+        return colors;
     auto take = [](QColor& target, double stored) {
         QColor color = ColorFromStoredValue(stored);
         if (color.isValid())
@@ -56,16 +61,29 @@ void paintBase(QWidget* widget, const QColor& color)
 
 // Controls painted with the edit colour, by name; those the window does not have yet are skipped.
 const char* const EditColourControls[] = {
-    "CompanyGrid",      "ProjectGrid", "LaborRateGrid", "CustomerGrid2", "ProjectGrid2", "DBGrid3",
-    "CustName",         "DBEdit1",     "DBEdit2",       "DBEdit5",       "DBEdit4",      "DBEdit7",
-    "DBEdit8",          "DBEdit9",     "DBEdit10",      "DBEdit3",       "DBEdit12",     "DBEdit13",
-    "DBEdit6",          "DBEdit14",    "DBEdit35",      "DBEdit37",      "DBEdit38",     "DBEdit39",
-    "DBEdit40",         "DBEdit41",    "DBEdit36",      "DBEdit34",      "DBEdit23",     "DBEdit24",
-    "DBEdit25",         "DBEdit26",    "DBEdit27",      "DBEdit28",      "DBEdit29",     "DBEdit42",
-    "DBEdit31",         "DBEdit32",    "DBEdit33",      "DBMemo1",       "DBMemo2",      "DBEdit15",
-    "DBEdit16",         "DBEdit17",    "DBEdit18",      "DBEdit19",      "DBEdit20",     "DBEdit21",
-    "DBEdit22",         "DBEdit11",    "DBEdit43",      "DBEdit44",      "DBEdit45",     "DriveComboBox",
-    "DirectoryListBox", "FileListBox", "PartCode",      "LaborCode"};
+    "CompanyGrid", "ProjectGrid", "LaborRateGrid", "CustomerGrid2", "ProjectGrid2",  "DBGrid3",
+    "CustName",    "DBEdit23",    "DBMemo1",       "DBMemo2",       "DBEdit15",      "DBEdit43",
+    "DBEdit45",    "DBEdit16",    "DBEdit18",      "DBEdit19",      "DBEdit17",      "DBEdit20",
+    "DBEdit44",    "DBEdit21",    "DBEdit22",      "DBEdit11",      "DriveComboBox", "DirectoryListBox",
+    "FileListBox", "PartCode",    "LaborCode"};
+
+// The data edits painted with the edit colour by the field they show: the customer's two addresses
+// on the Customers tab and the bid's texts on the Bid document tab. The other edits of those tabs keep
+// their own colour.
+const char* const CustomerEditFields[] = {"NAME",     "CONTACT1", "PHONE1",  "ADDR1", "ADDR2",  "CITY",
+                                          "STATE",    "POSTAL",   "COUNTRY", "FAX",   "EMAIL1", "CONTACT2",
+                                          "PHONE2",   "ADDR3",    "ADDR4",   "CITY2", "STATE2", "POSTAL2",
+                                          "COUNTRY2", "FAX2",     "EMAIL2"};
+const char* const BidDocumentEditFields[] = {"TEXT1", "TEXT2", "TEXT3", "TEXT4", "TEXT5", "TEXT6",
+                                             "TEXT7", "DESC",  "SIG1",  "SIG2",  "TITLE"};
+
+template <size_t N> bool listed(const char* const (&fields)[N], const QString& field)
+{
+    for (const char* name : fields)
+        if (field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 // The controls whose hints the help level switches.
 const char* const HintedControls[] = {"TabControl",
@@ -243,9 +261,23 @@ void TMainScreen::ApplyColorSettings()
     paintBase(BidGrid, GridColors.Bids1);
     for (const char* name : EditColourControls)
         paintBase(findChild<QWidget*>(QString::fromLatin1(name)), GridColors.Edit);
+    for (widgets::DBEdit* edit : Customers->findChildren<widgets::DBEdit*>())
+        if (listed(CustomerEditFields, edit->link().dataField()))
+            paintBase(edit, GridColors.Edit);
+    for (widgets::DBEdit* edit : BidDocument->findChildren<widgets::DBEdit*>())
+        if (listed(BidDocumentEditFields, edit->link().dataField()))
+            paintBase(edit, GridColors.Edit);
     for (QWidget* grid : std::initializer_list<QWidget*>{EstimateGrid, PartsGrid, AssyGrid1, AssyGrid2,
                                                          LaborItemGrid, OtherGrid, BidGrid})
         grid->update();
+}
+
+GridOptions GridOptionsFor(const QString& gridName, int helpLevel)
+{
+    GridOptions options;
+    options.alwaysShowEditor = helpLevel == 2 && (gridName == QLatin1String("ProjectGrid") ||
+                                                  gridName == QLatin1String("PartsGrid"));
+    return options;
 }
 
 void TMainScreen::ApplyHelpLevel()
@@ -254,6 +286,21 @@ void TMainScreen::ApplyHelpLevel()
     if (level < 0 || level > 2)
         return;
     const bool show = level != 2;
+    // The whole option set of the four grids is replaced.
+    for (const char* name : {"EstimateGrid", "ProjectGrid", "PartsGrid", "LaborItemGrid"}) {
+        auto* grid = findChild<QTableView*>(QString::fromLatin1(name));
+        if (!grid)
+            continue;
+        const GridOptions options = GridOptionsFor(QString::fromLatin1(name), level);
+        QAbstractItemView::EditTriggers triggers = grid->editTriggers();
+        triggers.setFlag(QAbstractItemView::CurrentChanged, options.alwaysShowEditor);
+        grid->setEditTriggers(triggers);
+        grid->horizontalHeader()->setSectionResizeMode(options.columnResizing ? QHeaderView::Interactive
+                                                                              : QHeaderView::Fixed);
+        grid->horizontalHeader()->setVisible(true);
+        grid->setShowGrid(true);
+        grid->setTabKeyNavigation(true);
+    }
     for (const char* name : HintedControls)
         showHint(QString::fromLatin1(name) == QLatin1String("TabControl")
                      ? TabControl

@@ -5,6 +5,7 @@
 #include "data/calculated_fields.h"
 #include "data/change_tracking.h"
 #include "data/estimate_data.h"
+#include "data/program_options.h"
 #include "data/scroll_handlers.h"
 #include "data/update_stamp.h"
 #include "platform/widgets/db_edit.h"
@@ -76,6 +77,13 @@ void TMainScreen::AttachData(data::TEstimateData* data)
     Data = data;
     if (!data)
         return;
+    if (!ColorSamples)
+        // Until the setup dialog keeps its own samples, the colours come straight from the options.
+        ColorSamples = [this] {
+            return Data && Data->ParamsTable.isOpen()
+                       ? ColorsFromOptions(data::ProgramOptions::read(Data->ParamsTable))
+                       : GridColorSet{};
+        };
     CalcFields = std::make_unique<data::CalculatedFields>(*data, State);
     Changes = std::make_unique<data::ChangeTracking>(*data, State);
 

@@ -161,6 +161,16 @@ void TDatabaseSelection::build()
 void TDatabaseSelection::prepare()
 {
     dialogShowing_ = true;
+    if (screen_.State.DatabaseOpen) {
+        // The boxes take the colour the user chose for editable controls.
+        QWidget* const boxes[] = {DriveComboBox, DirectoryListBox, FileListBox, AliasInUse,
+                                  AliasCombo,    AliasPath,        NewAliasName};
+        for (QWidget* box : boxes) {
+            QPalette palette = box->palette();
+            palette.setColor(QPalette::Base, screen_.GridColors.Edit);
+            box->setPalette(palette);
+        }
+    }
     AliasInUse->setText(screen_.Data ? screen_.Data->CostrelDatabase.aliasName()
                                      : screen_.State.DataAliasName);
     ShowAliasPath(AliasInUse->text());

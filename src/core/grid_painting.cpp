@@ -1,12 +1,13 @@
 #include "core/grid_painting.h"
 
 #include <QPainter>
+#include <QTableView>
 
 namespace costrel::core {
 
-QColor BandColor(int cellTop, int cellHeight, const QColor& first, const QColor& second)
+QColor BandColor(int cellTop, int rowPitch, const QColor& first, const QColor& second)
 {
-    int height = std::max(1, cellHeight);
+    int height = std::max(1, rowPitch);
     int row = cellTop / height + 1;
     return row % 2 == 1 ? first : second;
 }
@@ -32,7 +33,11 @@ BandedRowDelegate::BandedRowDelegate(const QColor* first, const QColor* second, 
 void BandedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const
 {
-    const QColor band = BandColor(option.rect.top(), option.rect.height(), *first_, *second_);
+    // A table view gives the cell its row height less the grid line; the band counts whole rows.
+    int pitch = option.rect.height();
+    if (auto* view = qobject_cast<const QTableView*>(option.widget))
+        pitch = view->rowHeight(index.row());
+    const QColor band = BandColor(option.rect.top(), pitch, *first_, *second_);
     if (itemType_ && LengthCellBlank(index.column(), itemType_(index.row()))) {
         painter->fillRect(option.rect, band);
         return;

@@ -7,9 +7,10 @@
 
 namespace costrel::core {
 
-// The band colour of a cell: its visual row counted from the title row (top / cell height + 1, as
-// the title row is row 0); odd rows take the first colour, even rows the second.
-QColor BandColor(int cellTop, int cellHeight, const QColor& first, const QColor& second);
+// The band colour of a cell: its visual row counted from the title row (top / row pitch + 1, as
+// the title row is row 0); odd rows take the first colour, even rows the second. The pitch is the
+// row's height with its grid line, so that the count holds however far down the grid the row is.
+QColor BandColor(int cellTop, int rowPitch, const QColor& first, const QColor& second);
 
 // Whether an estimate grid cell of a length column stays blank for an item of this TYPE: Meters
 // (column 10) shows only for the metric bases 5 and 6, Feet and Inches (11, 12) only for 2 and 3.

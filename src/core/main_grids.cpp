@@ -6,6 +6,8 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 
+#include <QAbstractButton>
+#include <QGridLayout>
 #include <QGroupBox>
 
 namespace costrel::core {
@@ -43,12 +45,22 @@ widgets::DBGrid* makeGrid(QGroupBox* panel, const QString& name, std::initialize
     return grid;
 }
 
+// The sort choices are short and wide: their items run in columns, top to bottom, so that they fit
+// the heights the layout gives them.
 widgets::RadioGroup* makeSortGroup(QWidget* parent, const QString& name, const QString& title,
-                                   const QStringList& items)
+                                   const QStringList& items, int columns)
 {
     auto* group = new widgets::RadioGroup(title, parent);
     group->setObjectName(name);
     group->setItems(items);
+    const QList<QAbstractButton*> buttons = group->findChildren<QAbstractButton*>();
+    delete group->layout();
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(0);
+    const int rows = (static_cast<int>(buttons.size()) + columns - 1) / columns;
+    for (int i = 0; i < buttons.size(); ++i)
+        grid->addWidget(buttons[i], i % rows, i / rows);
     group->setItemIndex(0);
     return group;
 }
@@ -77,10 +89,13 @@ void TMainScreen::createMainGrids()
                              {"cWeight", "T. Weight", 54, Right},
                              {"cAmount", "Total", 54, Right}});
     EstimateGrid->setGeometry(8, 16, 804, 195);
+    EstimateGrid->setToolTip(QStringLiteral(
+        "Add a estimate item by double clicking on a part or labor item.\r\rAdd a estimate to an "
+        "assembly by left clicking it and pressing the F2 key."));
     EstimateSortBy = makeSortGroup(EstimatePanel, "EstimateSortBy", "Sort estimate items by",
-                                   {"Unsorted", "Code", "Section", "Location", "Description"});
+                                   {"Unsorted", "Code", "Section", "Location", "Description"}, 3);
 
-    MaterialsPanel = makePanel(Materials, "All part and material items", {8, 8, 580, 500});
+    MaterialsPanel = makePanel(Materials, "Parts and material items", {8, 8, 580, 500});
     PartsGrid = makeGrid(MaterialsPanel, "PartsGrid",
                          {{"CODE", "Code", 66},
                           {"ORDER", "Index", 31},
@@ -90,13 +105,14 @@ void TMainScreen::createMainGrids()
                           {"PRICE", "Price per", 55, Right},
                           {"cBasis", "Cost basis", 60, Right},
                           {"WEIGHTPER", "Unit weight", 60, Right}});
+    PartsGrid->setToolTip(QStringLiteral("Double-click to put this item into the estimate"));
     PartsSortBy = makeSortGroup(
         MaterialsPanel, "PartsSortBy", "Sort by",
-        {"Unsorted", "Code", "Index", "Vendor", "Description", "Price per", "Cost basis", "Unit weight"});
+        {"Unsorted", "Code", "Index", "Vendor", "Description", "Price per", "Cost basis", "Unit weight"}, 4);
     AssyPanel = makePanel(Materials, "Assemblies", {600, 160, 230, 340});
-    AssyGrid1 = makeGrid(AssyPanel, "AssyGrid1", {{"CODE", "Code", 90}, {"DESC", "Description", 100}});
+    AssyGrid1 = makeGrid(AssyPanel, "AssyGrid1", {{"CODE", "Code", 90}, {"DESC", "Description", 200}});
 
-    LaborPanel = makePanel(LaborRates, "All labor items", {8, 8, 580, 500});
+    LaborPanel = makePanel(LaborRates, "Labor items", {8, 8, 580, 500});
     LaborItemGrid = makeGrid(LaborPanel, "LaborItemGrid",
                              {{"CODE", "Code", 66},
                               {"ORDER", "Index", 31},
@@ -104,15 +120,21 @@ void TMainScreen::createMainGrids()
                               {"DESC", "Description", 289},
                               {"HOURS", "Hours", 45, Right},
                               {"cRate", "Labor rate", 60, Right}});
+    LaborItemGrid->setToolTip(QStringLiteral("Double-click to put labor item into the estimate"));
     LaborSortBy = makeSortGroup(LaborPanel, "LaborSortBy", "Sort by",
-                                {"Unsorted", "Code", "Index", "Vendor", "Description", "Hours"});
-    RatesPanel = makePanel(LaborRates, "Hourly labor rates", {600, 8, 230, 150});
+                                {"Unsorted", "Code", "Index", "Vendor", "Description", "Hours"}, 3);
+    RatesPanel = makePanel(LaborRates, "Labor rates", {600, 8, 230, 150});
     LaborRateGrid = makeGrid(RatesPanel, "LaborRateGrid",
                              {{"RATE", "Hourly rate", 64, Right}, {"DESC", "Description", 158}});
+    LaborRateGrid->setToolTip(
+        QStringLiteral("Select a hourly rate, change it and all corresponding labor items rate will change"));
     AssyPanel2 = makePanel(LaborRates, "Assemblies", {600, 160, 230, 340});
-    AssyGrid2 = makeGrid(AssyPanel2, "AssyGrid2", {{"CODE", "Code", 90}, {"DESC", "Description", 100}});
+    AssyGrid2 = makeGrid(AssyPanel2, "AssyGrid2", {{"CODE", "Code", 90}, {"DESC", "Description", 200}});
+    for (widgets::DBGrid* grid : {AssyGrid1, AssyGrid2})
+        grid->setToolTip(
+            QStringLiteral("Select an assembly and double-click it to put all items into the estimate"));
 
-    SelectOtherPanel = makePanel(BidContents, "Other items", {8, 8, 490, 300});
+    SelectOtherPanel = makePanel(BidContents, "Select other items to be included in bid", {8, 8, 490, 300});
     OtherGrid = makeGrid(SelectOtherPanel, "OtherGrid",
                          {{"cType", "Type", 45},
                           {"cTaxType", "Detail", 70},
@@ -120,9 +142,16 @@ void TMainScreen::createMainGrids()
                           {"PRICE", "Amount ea.", 75, Right},
                           {"DESC", "Description", 300}});
     OtherSortBy =
-        makeSortGroup(SelectOtherPanel, "OtherSortBy", "Sort by", {"Unsorted", "Type", "Description"});
-    BidPanel = makePanel(BidContents, "Bids for customer: ", {503, 8, 330, 300});
-    BidGrid = makeGrid(BidPanel, "BidGrid", {{"DESC", "Description", 200}, {"DATE", "Date", 64}});
+        makeSortGroup(SelectOtherPanel, "OtherSortBy", "Sort by", {"Unsorted", "Type", "Description"}, 3);
+    BidPanel = makePanel(BidContents, "Bids", {503, 8, 330, 300});
+    BidGrid = makeGrid(BidPanel, "BidGrid",
+                       {{"DESC", "Description", 200},
+                        {"SDATE", "Date", 64},
+                        {"BIDNO", "No.", 40, Right},
+                        {"S3", "Approved", 55}});
+    BidGrid->setToolTip(
+        QStringLiteral("Select a bid and select Restrict to selected bid to show bid contents.\r\rYou "
+                       "must create a bid to make a customer bid document."));
 }
 
 } // namespace costrel::core

@@ -1,11 +1,13 @@
 #include "core/main_screen.h"
-#include "data/calculated_fields.h"
-#include "data/change_tracking.h"
-#include "data/scroll_handlers.h"
 #include "core/shutdown.h"
 #include "core/startup_sequence.h"
 #include "core/window_settings.h"
+#include "data/calculated_fields.h"
+#include "data/change_tracking.h"
+#include "data/scroll_handlers.h"
+#include "platform/widgets/radio_group.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -32,13 +34,19 @@ TMainScreen::TMainScreen(QWidget* parent) : QMainWindow(parent), TabControl(new 
         TabControl->addTab(*sheets[i], tabCaptions().at(i));
     }
     TabControl->setCurrentWidget(Estimate);
-    setCentralWidget(TabControl);
+    // The page control is placed by FormResize, not by a layout, so the frame around it is plain.
+    auto* frame = new QWidget(this);
+    frame->setObjectName(QStringLiteral("MainFrame"));
+    TabControl->setParent(frame);
+    setCentralWidget(frame);
     createMainGrids();
     createWindowBehaviour();
 
-    for (QLabel*& panel : statusPanels_) {
-        panel = new QLabel(this);
-        statusBar()->addWidget(panel, 1);
+    const int designWidths[] = {350, 372}; // FormResize gives them their share of the bar
+    for (int i = 0; i < 2; ++i) {
+        statusPanels_[i] = new QLabel(this);
+        statusPanels_[i]->setFixedWidth(designWidths[i]);
+        statusBar()->addWidget(statusPanels_[i], 1);
     }
 
     Start = new QTimer(this);
@@ -49,7 +57,7 @@ TMainScreen::TMainScreen(QWidget* parent) : QMainWindow(parent), TabControl(new 
     State.ShowStatusText = [this](int panel, const QString& text) { setStatusText(panel, text); };
     State.CloseMainWindow = [this] { QTimer::singleShot(0, this, &QWidget::close); };
 
-    resize(842, 565);
+    resize(890, 612); // the design size
     FormCreate();
 }
 
@@ -72,6 +80,21 @@ void TMainScreen::FormCreate()
 {
     State.StartFolder = QDir::currentPath();
     State.StartDrive = State.StartFolder.left(1);
+
+    // Every view choice shows its first item and the bid boxes are clear, whatever the last run
+    // chose; the start-up applies the stored choices later. A choice whose page is not there is
+    // skipped.
+    static const char* const firstItem[] = {"TypeSelection",      "PartsSelection",    "VendorFilterPanel1",
+                                            "VendorFilterPanel2", "AssySelection1",    "AssySelection2",
+                                            "SelectPartsLookup",  "SelectLaborLookup", "LaborItemSelection",
+                                            "EstimateSelection",  "OtherType",         "BidSortGroup",
+                                            "ProjectSortBy",      "ProjectSortBy2",    "LineItemsSelection"};
+    for (const char* name : firstItem)
+        if (auto* group = findChild<widgets::RadioGroup*>(QString::fromLatin1(name)))
+            group->setItemIndex(0);
+    for (const char* name : {"PutTotalsInDesc", "PutEstimateSummaryInDesc", "RestrictToApproved"})
+        if (auto* box = findChild<QCheckBox*>(QString::fromLatin1(name)))
+            box->setChecked(false);
 }
 
 void TMainScreen::FormShow()

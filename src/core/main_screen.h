@@ -114,7 +114,9 @@ public:
     void TabControlChange();
     void UpdateSelectionCaption();
     void AdjustColumnsClick();
+    // A double-click in the customer grid of the Estimate or the Bid contents tab.
     void CompanyGridDblClick();
+    void CustomerGrid2DblClick();
     void MaterialsEnter();
     void MaterialsExit();
     void LaborRatesEnter();

@@ -70,7 +70,9 @@ void createMyCompanyPage(TMainScreen& screen)
         label->setBuddy(edit);
         grid->addWidget(label, index / 2, (index % 2) * 2);
         grid->addWidget(edit, index / 2, (index % 2) * 2 + 1);
-        QObject::connect(edit, &QLineEdit::textChanged, &screen, [&screen] {
+        // Only what the user types counts: a record loaded into the edits (after a refresh or a
+        // sync) is not a change of this installation and must not get a new update stamp.
+        QObject::connect(edit, &QLineEdit::textEdited, &screen, [&screen] {
             if (screen.Changes)
                 screen.Changes->NoteMyCompanyChanged(screen.State.MyCompanyId);
         });

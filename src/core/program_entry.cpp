@@ -115,16 +115,20 @@ void ProgramEntry::createForm(int number, const QString& className)
     if (className == u"TMainScreen") {
         main_ = std::make_unique<TMainScreen>();
         main_->Services = &services_;
+        ConnectMainWindowHooks(*main_, services_);
         return;
     }
     if (className == u"TEstimateData") {
         data_ = std::make_unique<data::TEstimateData>();
-        main_->Data = data_.get();
+        // The table handlers are bound while every table is still closed.
+        main_->AttachData(data_.get());
         return;
     }
     if (className == u"TDatabaseSelection") {
-        forms_.push_back(std::make_unique<TDatabaseSelection>(*main_, services_));
-        forms_.back()->setObjectName(className);
+        auto selection = std::make_unique<TDatabaseSelection>(*main_, services_);
+        selection->setObjectName(className);
+        main_->Hooks.ShowDatabaseSelection = [form = selection.get()] { form->ShowDatabaseSelection(); };
+        forms_.push_back(std::move(selection));
         return;
     }
     using Factory = std::unique_ptr<QObject> (*)();
@@ -173,8 +177,9 @@ void ProgramEntry::createForm(int number, const QString& className)
 
 void ProgramEntry::createForms()
 {
+    // The title only names the application: a display name would be appended to every window's
+    // caption, and the main window's caption is its own (the alias and the current estimate).
     QApplication::setApplicationName(QStringLiteral("Costrel Works"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Costrel Works"));
 
     splash_ = std::make_unique<TOpeningScreen>();
     splash_->show();

@@ -265,7 +265,9 @@ void StartupSequence::runStep(int step)
     case 24: {
         const QDate last = options().RIDATE1;
         const qint64 days = last.isValid() ? last.daysTo(state.Today) : std::numeric_limits<qint64>::max();
-        if (days > 5 || state.FirstRun) {
+        // Without a valid database there is nothing to pack, and the reopen would only repeat the
+        // boxes that step 13 has shown.
+        if (databaseOpen() && (days > 5 || state.FirstRun)) {
             services_.PackAndReindexAll(screen_);
             if (state.FirstRun)
                 services_.PackAndReindexAll(screen_);
@@ -291,6 +293,7 @@ void StartupSequence::runStep(int step)
         break;
     }
     case 27:
+        state.PickListGates = {true, true, true, true};
         if (databaseOpen()) {
             services_.FillSectionPickList(screen_);
             services_.FillLocationPickList(screen_);
@@ -303,17 +306,20 @@ void StartupSequence::runStep(int step)
         state.StartupDone = true;
         break;
     case 29:
+        // "Restrict to active customers" comes with the customers page; until then there is none.
         if (controls.RestrictCustomer)
             controls.RestrictCustomer->setChecked(options().USEPOSTAL);
         break;
     case 30:
         if (databaseOpen()) {
+            // The bid document's fonts; its edits and memos come with the bid document page.
             services_.LoadBidFonts(screen_);
             TableComponent& qbsetup = data->QBSetupTable;
             if (qbsetup.isOpen() && !qbsetup.isEmpty())
                 state.QuickBooksSettings.CompanyFile = qbsetup.text(QStringLiteral("CPATH"));
             if (state.FirstRun) {
                 WriteFirstRunOptions(screen_, services_);
+                firstRunWritten_ = true;
             } else {
                 const data::ProgramOptions o = options();
                 state.BackupFolder = o.BUDIR;
@@ -323,7 +329,10 @@ void StartupSequence::runStep(int step)
             }
             if (!state.BackupFolder.isEmpty() && !QDir(state.BackupFolder).exists())
                 QDir().mkdir(state.BackupFolder);
+            // The drive box, folder tree and backup status bar are the backup page's (its hook).
             state.BusyGuard = true;
+            if (screen_.Hooks.ShowBackupFolder)
+                screen_.Hooks.ShowBackupFolder();
             services_.ShowDriveSpace(screen_, state.BackupFolder);
             state.BusyGuard = false;
             if (qbsetup.isOpen() && !qbsetup.isEmpty()) {
@@ -361,7 +370,7 @@ void StartupSequence::runStep(int step)
         busy_.reset();
         // The installation counts as completed only once its first run has opened the database and
         // written its first values; a first run that failed is run again at the next start.
-        if (state.FirstRun && databaseOpen())
+        if (state.FirstRun && firstRunWritten_)
             MarkInstallationCompleted(settings_);
         break;
     default:
@@ -395,6 +404,7 @@ void StartupSequence::restoreSelections()
 
     services_.ApplyCustomerFilters(screen_);
 
+    // The "Addendum" choice and the two description boxes come with the bid document page.
     TableComponent& bids = data.BidTable;
     const bool found =
         bids.isOpen() && bids.locate(QStringLiteral("BIDID"), state.CurrentIds[RecordKind::Bids], lookup);

@@ -57,6 +57,8 @@ private:
     std::optional<widgets::BusyCursor> busy_;
     int next_ = 1;
     bool ended_ = false;
+    // The first run's writes went through (step 30); only then is the installation completed.
+    bool firstRunWritten_ = false;
 };
 
 // The main window's timer handler: runs the whole sequence with the window's services.

@@ -1,15 +1,27 @@
 #include "core/startup_services.h"
 
 #include "core/main_screen.h"
+#include "core/window_settings.h"
 #include "data/database_open.h"
 #include "data/estimate_data.h"
-#include "data/program_options.h"
+#include "data/pack_reindex.h"
+#include "data/record_stamping.h"
 #include "data/table_upgrade.h"
-#include "platform/os/clock.h"
 #include "platform/os/os_profile.h"
 #include "platform/widgets/message_box.h"
 
 namespace costrel::core {
+
+namespace {
+
+// A handler of a subsystem that is not built yet is an empty hook and does nothing.
+template <typename Hook, typename... Args> void call(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+} // namespace
 
 bool StartupServices::IsAnotherInstanceRunning(TMainScreen&)
 {
@@ -40,70 +52,98 @@ int StartupServices::CheckAndUpgradeTable(TMainScreen& screen, dataset::TableCom
     return data::CheckAndUpgradeTable(screen.State, table, reference, folder);
 }
 
+void ConnectMainWindowHooks(TMainScreen& screen, StartupServices& services)
+{
+    TabHooks& hooks = screen.Hooks;
+    TMainScreen* s = &screen;
+    StartupServices* v = &services;
+    hooks.PackAndReindexAll = [s, v] { v->PackAndReindexAll(*s); };
+    hooks.CloseAllTables = [s, v] { v->CloseAllTables(*s); };
+    hooks.OpenAndValidateDatabase = [s, v] { v->OpenAndValidateDatabase(*s); };
+    hooks.SaveWindowSettings = [s] { SaveWindowSettings(*s); };
+}
+
 void StartupServices::PackAndReindexAll(TMainScreen& screen)
 {
     note("PackAndReindexAll");
-    // Until the maintenance run exists: note the date, as the run does when it has finished.
-    if (!screen.Data || !screen.Data->ParamsTable.isOpen())
+    if (!screen.Data)
         return;
-    data::ProgramOptions options;
-    options.RIDATE1 = os::currentDateTime().date();
-    options.write(screen.Data->ParamsTable, {QStringLiteral("RIDATE1")});
+    data::MaintenanceHooks hooks;
+    hooks.RebuildPickLists = [&screen] {
+        call(screen.Hooks.FillSectionPickList);
+        call(screen.Hooks.FillLocationPickList);
+        call(screen.Hooks.FillEstimatorPickList);
+        call(screen.Hooks.FillVendorPickLists);
+    };
+    hooks.ApplyCustomerFilters = [&screen] { call(screen.Hooks.ApplyCustomerFilters); };
+    data::PackAndReindexAll(screen.State, *screen.Data, hooks);
 }
 
-void StartupServices::StampAllTables(TMainScreen&)
+void StartupServices::StampAllTables(TMainScreen& screen)
 {
     note("StampAllTables");
+    if (screen.Data)
+        data::StampAllTables(screen.State, *screen.Data);
 }
 
-void StartupServices::UpdateAllEstimates(TMainScreen&)
+void StartupServices::UpdateAllEstimates(TMainScreen& screen)
 {
     note("UpdateAllEstimates");
+    call(screen.Hooks.UpdateAllEstimates);
 }
 
-void StartupServices::FlushChangeLists(TMainScreen&)
+void StartupServices::FlushChangeLists(TMainScreen& screen)
 {
     note("FlushChangeLists");
+    screen.FlushChangeLists();
 }
 
-void StartupServices::LoadColors(TMainScreen&)
+void StartupServices::LoadColors(TMainScreen& screen)
 {
     note("LoadColors");
+    call(screen.Hooks.LoadColors);
 }
 
-void StartupServices::ApplyColorSettings(TMainScreen&)
+void StartupServices::ApplyColorSettings(TMainScreen& screen)
 {
     note("ApplyColorSettings");
+    screen.ApplyColorSettings();
 }
 
-void StartupServices::ApplyHelpLevel(TMainScreen&)
+void StartupServices::ApplyHelpLevel(TMainScreen& screen)
 {
     note("ApplyHelpLevel");
+    screen.ApplyHelpLevel();
 }
 
-void StartupServices::HelpLevelSelectionClick(TMainScreen&)
+void StartupServices::HelpLevelSelectionClick(TMainScreen& screen)
 {
     note("HelpLevelSelectionClick");
+    call(screen.Hooks.HelpLevelSelectionClick);
 }
 
-void StartupServices::LoadCostBasisNames(TMainScreen&)
+void StartupServices::LoadCostBasisNames(TMainScreen& screen)
 {
     note("LoadCostBasisNames");
+    call(screen.Hooks.LoadCostBasisNames);
 }
 
-void StartupServices::ApplyEstimateFields(TMainScreen&)
+void StartupServices::ApplyEstimateFields(TMainScreen& screen)
 {
     note("ApplyEstimateFields");
+    call(screen.Hooks.ApplyEstimateFields);
 }
 
-void StartupServices::SetDefaultNamesClick(TMainScreen&)
+void StartupServices::SetDefaultNamesClick(TMainScreen& screen)
 {
     note("SetDefaultNamesClick");
+    call(screen.Hooks.SetDefaultNamesClick);
 }
 
-void StartupServices::LoadBidFonts(TMainScreen&)
+void StartupServices::LoadBidFonts(TMainScreen& screen)
 {
     note("LoadBidFonts");
+    call(screen.Hooks.LoadBidFonts);
 }
 
 void StartupServices::CheckAdministrator(TMainScreen& screen, const QString& message)
@@ -119,109 +159,130 @@ void StartupServices::CheckAdministrator(TMainScreen& screen, const QString& mes
         widgets::showMessage(message, QStringLiteral("Windows Advisory"), widgets::MessageIcon::Information);
 }
 
-void StartupServices::ShowDriveSpace(TMainScreen&, const QString&)
+void StartupServices::ShowDriveSpace(TMainScreen& screen, const QString& path)
 {
     note("ShowDriveSpace");
+    call(screen.Hooks.ShowDriveSpace, path);
 }
 
-void StartupServices::BackupDatabase(TMainScreen&)
+void StartupServices::BackupDatabase(TMainScreen& screen)
 {
     note("BackupDatabase");
+    call(screen.Hooks.BackupDatabase);
 }
 
-void StartupServices::RefreshCatalog(TMainScreen&)
+void StartupServices::RefreshCatalog(TMainScreen& screen)
 {
     note("RefreshCatalog");
+    call(screen.Hooks.RefreshCatalog);
 }
 
-void StartupServices::PartsSelectionClick(TMainScreen&)
+void StartupServices::PartsSelectionClick(TMainScreen& screen)
 {
     note("PartsSelectionClick");
+    call(screen.Hooks.PartsSelectionClick);
 }
 
-void StartupServices::LaborItemSelectionClick(TMainScreen&)
+void StartupServices::LaborItemSelectionClick(TMainScreen& screen)
 {
     note("LaborItemSelectionClick");
+    call(screen.Hooks.LaborItemSelectionClick);
 }
 
-void StartupServices::EstimateSelectionClick(TMainScreen&)
+void StartupServices::EstimateSelectionClick(TMainScreen& screen)
 {
     note("EstimateSelectionClick");
+    call(screen.Hooks.EstimateSelectionClick);
 }
 
-void StartupServices::OtherSortByClick(TMainScreen&)
+void StartupServices::OtherSortByClick(TMainScreen& screen)
 {
     note("OtherSortByClick");
+    call(screen.Hooks.OtherSortByClick);
 }
 
-void StartupServices::UpdateSelectionCaption(TMainScreen&)
+void StartupServices::UpdateSelectionCaption(TMainScreen& screen)
 {
     note("UpdateSelectionCaption");
+    screen.UpdateSelectionCaption();
 }
 
-void StartupServices::ApplyCustomerFilters(TMainScreen&)
+void StartupServices::ApplyCustomerFilters(TMainScreen& screen)
 {
     note("ApplyCustomerFilters");
+    call(screen.Hooks.ApplyCustomerFilters);
 }
 
-void StartupServices::FormResize(TMainScreen&)
+void StartupServices::FormResize(TMainScreen& screen)
 {
     note("FormResize");
+    screen.FormResize();
 }
 
-void StartupServices::TabControlChange(TMainScreen&)
+void StartupServices::TabControlChange(TMainScreen& screen)
 {
     note("TabControlChange");
+    screen.TabControlChange();
 }
 
-void StartupServices::RestrictCustomerClick(TMainScreen&)
+void StartupServices::RestrictCustomerClick(TMainScreen& screen)
 {
     note("RestrictCustomerClick");
+    call(screen.Hooks.RestrictCustomerClick);
 }
 
-void StartupServices::CountCustomers(TMainScreen&)
+void StartupServices::CountCustomers(TMainScreen& screen)
 {
     note("CountCustomers");
+    call(screen.Hooks.CountCustomers, true);
 }
 
-void StartupServices::EstimateSortByClick(TMainScreen&)
+void StartupServices::EstimateSortByClick(TMainScreen& screen)
 {
     note("EstimateSortByClick");
+    call(screen.Hooks.EstimateSortByClick);
 }
 
-void StartupServices::PartsSortByClick(TMainScreen&)
+void StartupServices::PartsSortByClick(TMainScreen& screen)
 {
     note("PartsSortByClick");
+    call(screen.Hooks.PartsSortByClick);
 }
 
-void StartupServices::LaborSortByClick(TMainScreen&)
+void StartupServices::LaborSortByClick(TMainScreen& screen)
 {
     note("LaborSortByClick");
+    call(screen.Hooks.LaborSortByClick);
 }
 
-void StartupServices::ApplyEstimatorFilter(TMainScreen&)
+void StartupServices::ApplyEstimatorFilter(TMainScreen& screen)
 {
     note("ApplyEstimatorFilter");
+    call(screen.Hooks.ApplyEstimatorFilter);
 }
 
-void StartupServices::FillSectionPickList(TMainScreen&)
+void StartupServices::FillSectionPickList(TMainScreen& screen)
 {
     note("FillSectionPickList");
+    call(screen.Hooks.FillSectionPickList);
 }
 
-void StartupServices::FillLocationPickList(TMainScreen&)
+void StartupServices::FillLocationPickList(TMainScreen& screen)
 {
     note("FillLocationPickList");
+    call(screen.Hooks.FillLocationPickList);
 }
 
-void StartupServices::FillEstimatorPickList(TMainScreen&)
+void StartupServices::FillEstimatorPickList(TMainScreen& screen)
 {
     note("FillEstimatorPickList");
+    call(screen.Hooks.FillEstimatorPickList);
 }
 
-void StartupServices::FillVendorPickLists(TMainScreen&)
+void StartupServices::FillVendorPickLists(TMainScreen& screen)
 {
     note("FillVendorPickLists");
+    call(screen.Hooks.FillVendorPickLists);
 }
 
 } // namespace costrel::core

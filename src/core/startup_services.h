@@ -13,8 +13,9 @@ class TMainScreen;
 
 // What start-up, shut-down and the database switch call in the rest of the program: the databases,
 // the maintenance runs, the setup dialog, the reports, the backup and the main window's view
-// handlers. Each default does what the program does today; a subsystem that is not built yet gets
-// the least its callers rely on. Tests override single calls, and every call is noted in calls()
+// handlers. The defaults call the data module's routines and the main window's own handlers; what
+// belongs to another subsystem goes through the main window's TabHooks, which that subsystem fills
+// in (an empty hook does nothing). Tests override single calls, and every call is noted in calls()
 // (by its name) so that tests can see what ran.
 class StartupServices {
 public:
@@ -82,5 +83,9 @@ protected:
 private:
     QStringList calls_;
 };
+
+// Lets the main window's own buttons ("Refresh", "Pack and re-index") reach the databases and the
+// maintenance run through the services.
+void ConnectMainWindowHooks(TMainScreen& screen, StartupServices& services);
 
 } // namespace costrel::core

@@ -23,7 +23,9 @@ struct TabHooks {
     // Bids.
     std::function<void()> EstimateSelectionClick, LabelOtherItemColumns, ShowBidCountStatus;
     std::function<void(float)> ShowBidNumber;
-    // Utilities.
+    // Utilities: the drive box, folder tree and backup status bar show BackupFolder; the drive-space
+    // chart of a path's drive.
+    std::function<void()> ShowBackupFolder;
     std::function<void(const QString&)> ShowDriveSpace;
     // Dialogs of other subsystems.
     std::function<void()> PackAndReindexAll, ShowDatabaseSelection, ShowSetup, ShowEstimateFieldsSetup,
@@ -31,6 +33,14 @@ struct TabHooks {
     // Database and settings, for "Refresh".
     std::function<void()> CloseAllTables, SaveWindowSettings, OpenAndValidateDatabase, LoadCostBasisNames,
         ApplyEstimateFields;
+    // What start-up, shut-down and the maintenance run call in the subsystems that own the views, the
+    // setup dialog, the reports and the backup.
+    std::function<void()> RefreshCatalog, EstimateSortByClick, PartsSortByClick, LaborSortByClick,
+        OtherSortByClick, RestrictCustomerClick, ApplyEstimatorFilter;
+    std::function<void()> FillSectionPickList, FillLocationPickList, FillEstimatorPickList,
+        FillVendorPickLists;
+    std::function<void()> LoadColors, HelpLevelSelectionClick, SetDefaultNamesClick, LoadBidFonts,
+        UpdateAllEstimates, BackupDatabase;
 };
 
 } // namespace costrel::core

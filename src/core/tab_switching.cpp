@@ -87,7 +87,9 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 {
     auto* result = new QPushButton(caption, parent);
     result->setObjectName(QString::fromLatin1(name));
-    result->setGeometry(bounds);
+    // Never narrower than the caption needs in the user's font.
+    result->setGeometry(bounds.x(), bounds.y(), std::max(bounds.width(), result->sizeHint().width()),
+                        bounds.height());
     result->setToolTip(hint);
     return result;
 }
@@ -109,13 +111,14 @@ void TMainScreen::createWindowBehaviour()
 
     AdjustColumns = button(this, "AdjustColumns", QStringLiteral("Refresh"), {0, 2, 33, 20},
                            QStringLiteral("Refresh database.\r\rAdjust column widths to fit screen size."));
-    AdjustColumns->setFixedWidth(33);
     Tutorial = button(this, "Tutorial", QStringLiteral("Tutorial"), {0, 2, 75, 20},
                       QStringLiteral("Costrel Works tutorial"));
     Help = button(this, "Help", QStringLiteral("Contents"), {0, 2, 60, 20},
                   QStringLiteral("View all help contents"));
     AllHelp = button(this, "AllHelp", QStringLiteral("Help"), {0, 2, 45, 20},
                      QStringLiteral("Help for current tab"));
+    for (QPushButton* top : {AdjustColumns, Tutorial, Help, AllHelp})
+        top->raise(); // over the frame that holds the page control
     connect(AdjustColumns, &QPushButton::clicked, this, [this] { AdjustColumnsClick(); });
     connect(Tutorial, &QPushButton::clicked, this, [this] { TutorialClick(); });
     connect(Help, &QPushButton::clicked, this, [this] { HelpClick(); });
@@ -139,29 +142,34 @@ void TMainScreen::createWindowBehaviour()
     opener(button(Utilities, "SetupCW", QStringLiteral("Setup"), {20, 80, 150, 25},
                   QStringLiteral("Customize Costrel Works for your business")),
            &TabHooks::ShowSetup, [this] {
+               // The setup may have moved the backup folder; the chart stays as it is.
                if (State.DatabaseOpen) {
                    State.BusyGuard = true;
-                   State.ShowStatusText(0, State.BackupFolder);
+                   call(Hooks.ShowBackupFolder);
                    State.BusyGuard = false;
                }
            });
-    opener(button(Utilities, "EmptyDatabase", QStringLiteral("Empty"), {20, 110, 150, 25}),
+    opener(button(Utilities, "EmptyDatabase", QStringLiteral("Empty"), {20, 110, 150, 25},
+                  QStringLiteral("Remove records from the database")),
            &TabHooks::ShowEmptyDatabase, [this] {
                LaborSortBy->setItemIndex(0);
                PartsSortBy->setItemIndex(0);
            });
-    opener(button(Utilities, "CallImportWizard", QStringLiteral("Import wizard"), {20, 140, 150, 25}),
+    opener(button(Utilities, "CallImportWizard", QStringLiteral("Import wizard"), {20, 140, 150, 25},
+                  QStringLiteral("Import data from Excel or another application")),
            &TabHooks::ShowImportWizard);
-    opener(
-        button(Utilities, "CallImportQBItems", QStringLiteral("Import QuickBooks items"), {20, 170, 150, 25}),
-        &TabHooks::ShowImportQBItems);
+    opener(button(Utilities, "CallImportQBItems", QStringLiteral("Import QuickBooks items"),
+                  {20, 170, 150, 25}, QStringLiteral("Import items from QuickBooks")),
+           &TabHooks::ShowImportQBItems);
     opener(button(Estimate, "DefineEstimateFields", QStringLiteral("Define fields"), {700, 400, 100, 25}),
            &TabHooks::ShowEstimateFieldsSetup);
-    opener(button(Estimate, "EditNames", QStringLiteral("Edit notes"), {700, 374, 100, 25}),
+    opener(button(Estimate, "EditNames", QStringLiteral("Edit notes"), {700, 374, 100, 25},
+                  QStringLiteral("Edit work note names and content")),
            &TabHooks::ShowSectionLocationNames);
-    opener(button(AssyPanel, "CallFind1", QStringLiteral("Find"), {8, 300, 60, 25}),
+    const QString findHint = QStringLiteral("Find an assembly or group of assemblies");
+    opener(button(AssyPanel, "CallFind1", QStringLiteral("Find"), {8, 300, 60, 25}, findHint),
            &TabHooks::ShowFindAssembly);
-    opener(button(AssyPanel2, "CallFind2", QStringLiteral("Find"), {8, 300, 60, 25}),
+    opener(button(AssyPanel2, "CallFind2", QStringLiteral("Find"), {8, 300, 60, 25}, findHint),
            &TabHooks::ShowFindAssembly);
 
     createMyCompanyPage(*this);
@@ -297,6 +305,7 @@ void TMainScreen::TabControlChange()
     }
     case MainPage::Utilities:
         State.BusyGuard = true;
+        call(Hooks.ShowBackupFolder);
         call(Hooks.ShowDriveSpace, State.BackupFolder);
         State.BusyGuard = false;
         break;
@@ -348,6 +357,11 @@ void TMainScreen::showSelectionCaption()
 }
 
 void TMainScreen::CompanyGridDblClick()
+{
+    TabControl->setCurrentWidget(Customers);
+}
+
+void TMainScreen::CustomerGrid2DblClick()
 {
     TabControl->setCurrentWidget(Customers);
 }

@@ -10,10 +10,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
+#include <vector>
 
 namespace costrel::core {
 
@@ -64,23 +67,58 @@ int StatusPanelWidth(int statusBarWidth)
     return statusBarWidth / 2 - 5;
 }
 
-namespace {
-
-// The widths of the columns other than fill, hidden columns counting 0.
-std::vector<int> otherWidths(const QTableView& grid, int fill)
+VendorBoxBounds VendorBoxFor(int gridLeft, int gridWidth, int column0Width, int column1Width)
 {
-    std::vector<int> widths;
-    for (int c = 0; c < grid.model()->columnCount(); ++c)
-        if (c != fill)
-            widths.push_back(grid.isColumnHidden(c) ? 0 : grid.columnWidth(c));
-    return widths;
+    return {gridLeft + 14 + column0Width + column1Width, gridWidth - column0Width - column1Width - 18};
 }
 
-void fit(QTableView* grid, int fill, int margin)
+const std::vector<FillRule>& FillRules()
 {
-    if (!grid || !grid->model() || fill >= grid->model()->columnCount())
+    static const std::vector<FillRule> rules{
+        {"EstimateGrid", 7, {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 48},
+        {"ProjectGrid", 0, {1, 2}, 36},
+        {"PartsGrid", 4, {0, 1, 2, 3, 5, 6, 7}, 41},
+        {"AssyGrid1", 1, {0}, 35},
+        {"AssyGrid2", 1, {0}, 35},
+        {"LaborItemGrid", 3, {0, 1, 2, 4, 5}, 38},
+        {"OtherGrid", 4, {0, 1, 2, 3}, 38},
+        {"LaborRateGrid", 1, {0}, 35},
+        {"ProjectGrid2", 0, {1}, 35},
+        {"BidGrid", 0, {1, 2, 3}, 36},
+    };
+    return rules;
+}
+
+namespace {
+
+// A column's width as the fitting counts it: hidden or missing columns count 0.
+int countedWidth(const QTableView& grid, int column)
+{
+    if (column >= grid.model()->columnCount() || grid.isColumnHidden(column))
+        return 0;
+    return grid.columnWidth(column);
+}
+
+void fit(QTableView* grid, const FillRule& rule)
+{
+    if (!grid || !grid->model() || rule.fill >= grid->model()->columnCount())
         return;
-    grid->setColumnWidth(fill, FillColumnWidth(grid->width(), otherWidths(*grid, fill), margin));
+    std::vector<int> widths;
+    for (int column : rule.others)
+        widths.push_back(countedWidth(*grid, column));
+    grid->setColumnWidth(rule.fill, FillColumnWidth(grid->width(), widths, rule.margin));
+}
+
+// The vendor box and its label over a catalog grid.
+void placeVendorBox(QTableView* grid, QWidget* box, QWidget* label)
+{
+    if (!grid || !grid->model() || !box)
+        return;
+    const VendorBoxBounds bounds =
+        VendorBoxFor(grid->x(), grid->width(), countedWidth(*grid, 0), countedWidth(*grid, 1));
+    box->setGeometry(bounds.left, box->y(), std::max(0, bounds.width), box->height());
+    if (label)
+        label->move(bounds.left - 4 - label->width(), label->y());
 }
 
 void place(QWidget* widget, int left, int top, int width, int height)
@@ -101,74 +139,141 @@ void TMainScreen::FormResize()
     const int W = bounded.width();
     const int H = bounded.height();
 
-    if (AdjustColumns) {
-        // Lefts counted from the left edge of the previous button, the last from its right edge.
-        AdjustColumns->move(W - 250, AdjustColumns->y());
-        Tutorial->move(AdjustColumns->x() + 35, Tutorial->y());
-        Help->move(Tutorial->x() + 80, Help->y());
-        AllHelp->move(Help->x() + Help->width() + 5, AllHelp->y());
+    // Top buttons from W - 250, each left counted from the previous one's left; a caption wider
+    // than the design's button pushes the next one on, and the row stays inside the window.
+    struct TopButton {
+        QPushButton* button;
+        int designWidth, offset; // offset: from the previous button's left (0: after its right edge)
+    };
+    const TopButton row[] = {{AdjustColumns, 33, 0}, {Tutorial, 75, 35}, {Help, 60, 80}, {AllHelp, 45, 0}};
+    int previousLeft = 0;
+    int previousRight = 0; // one past the previous button's right edge
+    std::vector<QRect> bounds;
+    for (const TopButton& b : row) {
+        const QSize hint = b.button->sizeHint();
+        const int width = std::max(b.designWidth, hint.width());
+        const int left = bounds.empty() ? W - 250
+                         : b.offset > 0 ? std::max(previousLeft + b.offset, previousRight + 3)
+                                        : previousRight + 5;
+        bounds.emplace_back(left, 2, width, std::max(20, hint.height()));
+        previousLeft = left;
+        previousRight = left + width;
     }
+    const int overflow = std::max(0, bounds.back().right() + 6 - W);
+    for (size_t i = 0; i < bounds.size(); ++i)
+        row[i].button->setGeometry(bounds[i].translated(-overflow, 0));
 
-    // The page control fills the window through the main window's layout; the sheets are its size.
-    const QSize page =
-        Estimate->size().isValid() && Estimate->width() > 0 ? Estimate->size() : QSize(W - 30, H - 80 - 24);
-    const int TW = page.width();
-    const int TH = page.height();
+    // Page control at left 12, W - 30 wide, ending 5 above the status bar. It starts at 11 when its
+    // tab strip ends before the top buttons, otherwise under them so that no tab is covered.
+    const int stripRight = 12 + TabControl->tabBar()->sizeHint().width();
+    const int top = stripRight < AdjustColumns->x() ? 11 : AdjustColumns->geometry().bottom() + 4;
+    const int statusHeight = statusBar()->sizeHint().height();
+    TabControl->setGeometry(12, top, W - 30, std::max(100, H - top - 5 - statusHeight));
+    // The sheet sizes below are counted as the design counts them: a tab strip 20 high with 4 of frame.
+    const int TW = TabControl->width();
+    const int TH = TabControl->height() - (TabControl->tabBar()->sizeHint().height() + 4 - 24);
 
+    // Estimate tab.
     const int estimateHeight = EstimatePanelHeight(H, TH);
-    place(EstimatePanel, EstimatePanel->x(), EstimatePanel->y(), TW - 2 * EstimatePanel->x(), estimateHeight);
+    place(EstimatePanel, 8, 0, TW - 40, estimateHeight);
     place(EstimateGrid, 8, 16, EstimatePanel->width() - 16, estimateHeight - 105);
-    EstimateSortBy->setGeometry(8, EstimateGrid->geometry().bottom() + 8, std::max(120, TW - 510), 80);
+    const int belowEstimateGrid = 16 + EstimateGrid->height() + 7;
+    place(EstimateSortBy, 8, belowEstimateGrid, TW - 510, estimateHeight - belowEstimateGrid - 4);
+    // The estimate list panel below the items panel takes the rest of the page; its customer and
+    // estimate grids are 60 shorter than it.
+    const int listTop = EstimatePanel->y() + estimateHeight + 10;
+    const int listHeight = TH - estimateHeight - 50;
+    const int listGridHeight = listHeight - 60;
+    auto* projectPanel = Estimate->findChild<QWidget*>(QStringLiteral("ProjectPanel"));
+    if (projectPanel)
+        place(projectPanel, projectPanel->x(), listTop, projectPanel->width(), listHeight);
+    for (const char* name : {"CompanyGrid", "ProjectGrid"})
+        if (auto* grid = Estimate->findChild<QWidget*>(QString::fromLatin1(name)))
+            place(grid, grid->x(), grid->y(), grid->width(), listGridHeight);
+    // The button column beside the estimate list: "Print estimate", "Print W.O.", "Edit notes",
+    // "Define fields", 20 to the right of the list panel, the first 23 below its top, each next one
+    // 26 lower.
+    const int columnLeft = projectPanel ? projectPanel->geometry().right() + 1 + 20 : TW - 160;
+    const char* const column[] = {"PrintEstimate", "PrintWorkOrder", "EditNames", "DefineEstimateFields"};
+    for (int i = 0; i < 4; ++i)
+        if (auto* b = Estimate->findChild<QPushButton*>(QString::fromLatin1(column[i])))
+            place(b, columnLeft, listTop + 23 + 26 * i, b->width(), b->height());
 
+    // Parts and materials, and Labor with the same rules.
     const bool vendorUsed = State.VendorFieldName != QLatin1String("Do not use");
     const int catalogWidth = CatalogPanelWidth(TW);
     for (auto [panel, grid, sort] : {std::tuple{MaterialsPanel, PartsGrid, PartsSortBy},
                                      std::tuple{LaborPanel, LaborItemGrid, LaborSortBy}}) {
         place(panel, 8, 8, catalogWidth, TH - 36);
-        CatalogGridPlacement at = CatalogGridPlacementFor(panel->height(), vendorUsed);
+        const CatalogGridPlacement at = CatalogGridPlacementFor(panel->height(), vendorUsed);
         place(grid, 8, at.top, panel->width() - 16, at.height);
-        sort->setGeometry(8, grid->geometry().bottom() + 40, 300, 60);
+        // The navigator sits 7 below the grid; the sort choice 32 below the navigator's top.
+        // The sort choice is 300 x 60, or as much more as its captions need in this font.
+        place(sort, 8, at.top + at.height + 7 + 32, std::max(300, sort->sizeHint().width()),
+              std::max(60, sort->sizeHint().height()));
     }
     const int sideLeft = 8 + catalogWidth + 10;
     const int sideWidth = TW - catalogWidth - 37;
     const CostBasisShape basis = CostBasisShapeFor(sideWidth);
-    const int assyTop = 8 + basis.height + 7;
-    place(AssyPanel, sideLeft, assyTop, sideWidth, TH - basis.height - 43);
+    place(AssyPanel, sideLeft, 8 + basis.height + 7, sideWidth, TH - basis.height - 43);
     place(AssyGrid1, 8, 16, AssyPanel->width() - 16, AssyPanel->height() - 191);
     place(RatesPanel, sideLeft, 8, sideWidth, RatesPanel->height());
     place(LaborRateGrid, 8, 16, RatesPanel->width() - 16, RatesPanel->height() - 40);
-    place(AssyPanel2, sideLeft, RatesPanel->geometry().bottom() + 7, sideWidth, TH - 188);
+    place(AssyPanel2, sideLeft, RatesPanel->y() + RatesPanel->height() + 2, sideWidth, TH - 188);
     place(AssyGrid2, 8, 16, AssyPanel2->width() - 16, AssyPanel2->height() - 191);
+    // "Find" 10 after "Remove part", which is 50 below the navigator under the assemblies grid.
+    for (auto [panel, grid, name] :
+         {std::tuple{AssyPanel, AssyGrid1, "CallFind1"}, std::tuple{AssyPanel2, AssyGrid2, "CallFind2"}})
+        if (auto* find = panel->findChild<QPushButton*>(QString::fromLatin1(name)))
+            place(find, 8 + 75 + 10, grid->y() + grid->height() + 7 + 50, find->width(), find->height());
 
+    // Bid contents.
     const int otherWidth = OtherItemsPanelWidth(TW);
     place(SelectOtherPanel, 8, 8, otherWidth, estimateHeight);
     place(OtherGrid, 8, 16, otherWidth - 16, estimateHeight - 140);
-    OtherSortBy->setGeometry(8, OtherGrid->geometry().bottom() + 30, std::max(100, otherWidth - 225), 80);
+    // The navigator 5 below the grid, the sort choice 25 below the navigator's top.
+    const int otherSortTop = 16 + OtherGrid->height() + 5 + 25;
+    place(OtherSortBy, 8, otherSortTop, otherWidth - 225, std::min(60, estimateHeight - otherSortTop - 4));
     place(BidPanel, 8 + otherWidth + 5, 8, TW - otherWidth - 30, estimateHeight);
     place(BidGrid, 8, 16, BidPanel->width() - 16, estimateHeight - 180);
+    // The estimates panel under them, as high as the Estimate tab's list panel; its grids 25 higher
+    // than the customer grid there.
+    if (auto* panel = BidContents->findChild<QWidget*>(QStringLiteral("EstimatePanel2")))
+        place(panel, panel->x(), SelectOtherPanel->geometry().bottom() + 1 + 8, panel->width(), listHeight);
+    for (const char* name : {"CustomerGrid2", "ProjectGrid2"})
+        if (auto* grid = BidContents->findChild<QWidget*>(QString::fromLatin1(name)))
+            place(grid, grid->x(), grid->y(), grid->width(), listGridHeight + 25);
 
-    for (QStatusBar* bar : {statusBar()}) {
-        const int panelWidth = StatusPanelWidth(bar->width());
-        for (QLabel* panel : statusPanels_)
-            if (panel)
-                panel->setFixedWidth(std::max(0, panelWidth));
+    // Bid document, Utilities and My company: the panels that the page sizes.
+    if (auto* text = BidDocument->findChild<QWidget*>(QStringLiteral("BidBodyText")))
+        place(text, text->x(), text->y(), TW - 22, TH - 80);
+    if (auto* media = Utilities->findChild<QWidget*>(QStringLiteral("MediaPanel")))
+        place(media, media->x(), media->y(), TW - 38, TH - 150);
+    auto* companyBox = MySelf->findChild<QWidget*>(QStringLiteral("MyCompanyBox"));
+    if (auto* estimators = MySelf->findChild<QWidget*>(QStringLiteral("EstimatorPanel"))) {
+        const int height = TH - (companyBox ? companyBox->height() : 0) - 70;
+        place(estimators, estimators->x(), estimators->y(), estimators->width(), height);
+        if (auto* grid = estimators->findChild<QWidget*>(QStringLiteral("DBGrid3")))
+            place(grid, grid->x(), grid->y(), grid->width(), height - 80);
     }
+
+    // The status bar as the design has it, W - 120 wide, in two halves.
+    const int panelWidth = StatusPanelWidth(W - 120);
+    for (QLabel* panel : statusPanels_)
+        if (panel)
+            panel->setFixedWidth(std::max(0, panelWidth));
     FitGridColumns();
 }
 
 void TMainScreen::FitGridColumns()
 {
     State.ColumnFitInProgress = true;
-    fit(EstimateGrid, 7, 48);
-    fit(findChild<QTableView*>(QStringLiteral("ProjectGrid")), 0, 36);
-    fit(PartsGrid, 4, 41);
-    fit(AssyGrid1, 1, 35);
-    fit(AssyGrid2, 1, 35);
-    fit(LaborItemGrid, 3, 38);
-    fit(OtherGrid, 4, 38);
-    fit(LaborRateGrid, 1, 35);
-    fit(findChild<QTableView*>(QStringLiteral("ProjectGrid2")), 0, 35);
-    fit(BidGrid, 0, 36);
+    for (const FillRule& rule : FillRules())
+        fit(findChild<QTableView*>(QString::fromLatin1(rule.grid)), rule);
+    placeVendorBox(PartsGrid, findChild<QWidget*>(QStringLiteral("VendorText1")),
+                   findChild<QWidget*>(QStringLiteral("VendorLabel1")));
+    placeVendorBox(LaborItemGrid, findChild<QWidget*>(QStringLiteral("VendorText2")),
+                   findChild<QWidget*>(QStringLiteral("VendorLabel2")));
     State.ColumnFitInProgress = false;
 }
 

@@ -40,4 +40,21 @@ int FillColumnWidth(int gridWidth, const std::vector<int>& otherColumnWidths, in
 // Each of the two status bar panels: half the bar less 5.
 int StatusPanelWidth(int statusBarWidth);
 
+// The vendor box over a catalog grid follows the grid's third column: it starts 14 after the grid's
+// left edge plus the first two columns and ends 4 short of the grid's right edge.
+struct VendorBoxBounds {
+    int left = 0;
+    int width = 0;
+};
+VendorBoxBounds VendorBoxFor(int gridLeft, int gridWidth, int column0Width, int column1Width);
+
+// The column that fills each main grid, the columns whose widths it leaves, and the margin.
+struct FillRule {
+    const char* grid;
+    int fill;
+    std::vector<int> others;
+    int margin;
+};
+const std::vector<FillRule>& FillRules();
+
 } // namespace costrel::core

@@ -34,7 +34,16 @@ enum class RecordKind {
 constexpr int RecordKindCount = static_cast<int>(RecordKind::Count);
 
 // Pages of the main window, in tab order; the index is what PAGE of params.dbf keeps.
-enum class MainPage { Customers, Estimate, Materials, LaborRates, BidContents, BidDocument, MySelf, Utilities };
+enum class MainPage {
+    Customers,
+    Estimate,
+    Materials,
+    LaborRates,
+    BidContents,
+    BidDocument,
+    MySelf,
+    Utilities
+};
 
 template <typename T> class PerKind {
 public:
@@ -53,8 +62,8 @@ struct SectionFill {
 };
 
 struct WorkOrderChoices {
-    bool RTS = false, SSN = false, RTL = false, SLN = false, SMT = false, SLT = false, PE = false, SCA = false,
-         SPPM = false, SPPL = false;
+    bool RTS = false, SSN = false, RTL = false, SLN = false, SMT = false, SLT = false, PE = false,
+         SCA = false, SPPM = false, SPPL = false;
     QString WOTITLE, SUBTITLE1, SUBTITLE2;
 };
 

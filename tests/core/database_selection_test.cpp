@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace costrel;
@@ -112,4 +113,76 @@ TEST(DatabaseSelection, SwitchingOpensTheChosenDatabaseAndRemembersIt)
     EXPECT_EQ(dialog.statusText(), "Database access switched to Second");
     EXPECT_EQ(dialog.AliasInUse->text(), "Second");
     EXPECT_EQ(os::SettingsStore().readString(core::SettingsKey, "Db alias name"), "Second");
+}
+
+TEST(DatabaseSelection, AFailedSwitchSaysWhyAndRemembersNothing)
+{
+    test::ScopedHome home;
+    test::TempFolder place;
+    const QString blocker = place.write("blocker", "not a folder");
+    data::createDataDatabase(place.file("good"));
+    QDir().mkpath(place.file("empty"));
+    {
+        ProgramRun first;
+        first.start();
+    }
+    os::AliasStore aliases;
+    aliases.addOrReplace("Unopenable", blocker + "/database");
+    aliases.addOrReplace("Empty", place.file("empty"));
+    aliases.addOrReplace("Good", place.file("good"));
+
+    struct Case {
+        const char* alias;
+        bool dropSettingsKey;
+        QStringList boxes;
+        const char* aliasAfter;
+        bool open;
+    };
+    const Case cases[] = {
+        // The previous database is put back and reopened.
+        {"Unopenable", false, {"Invalid database selection"}, "CWXData", true},
+        // The chosen alias stays, without its tables, until another is chosen.
+        {"Empty",
+         false,
+         {"Invalid Costrel Works database", "Find the correct Costrel Works database"},
+         "Empty",
+         false},
+        // The switch holds for this run only.
+        {"Good", true, {"Write registry failure"}, "Good", true},
+    };
+    for (const Case& c : cases) {
+        os::SettingsStore settings;
+        settings.writeString(core::SettingsKey, "Db alias name", "CWXData");
+        ProgramRun run;
+        run.start();
+        ASSERT_TRUE(run.screen.State.DatabaseOpen);
+        if (c.dropSettingsKey)
+            settings.deleteKey(core::SettingsKey);
+        test::MessageRecorder boxes;
+        core::TDatabaseSelection dialog(run.screen, run.services);
+        dialog.prepare();
+        dialog.AliasCombo->setEditText(c.alias);
+        dialog.ChangeDefaultsClick();
+        EXPECT_EQ(boxes.texts(), c.boxes) << c.alias;
+        EXPECT_EQ(run.screen.State.DataAliasName, c.aliasAfter) << c.alias;
+        EXPECT_EQ(run.screen.State.DatabaseOpen, c.open) << c.alias;
+        EXPECT_EQ(dialog.AliasInUse->text(), "CWXData") << c.alias;
+        EXPECT_NE(dialog.statusText(), QString("Database access switched to ") + c.alias);
+        EXPECT_EQ(settings.readString(core::SettingsKey, "Db alias name", "(none)"),
+                  c.dropSettingsKey ? "(none)" : "CWXData");
+    }
+}
+
+TEST(DatabaseSelection, TheBoxesTakeTheEditColourWhileADatabaseIsOpen)
+{
+    test::ScopedHome home;
+    ProgramRun run;
+    run.start();
+    run.screen.GridColors.Edit = QColor(10, 20, 30);
+    core::TDatabaseSelection dialog(run.screen, run.services);
+    dialog.prepare();
+    const QWidget* boxes[] = {dialog.AliasInUse, dialog.AliasCombo, dialog.AliasPath, dialog.NewAliasName,
+                              dialog.DirectoryListBox};
+    for (const QWidget* box : boxes)
+        EXPECT_EQ(box->palette().color(QPalette::Base), QColor(10, 20, 30));
 }

@@ -10,15 +10,22 @@
 #include "platform/os/app_paths.h"
 #include "platform/os/help_opener.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/radio_group.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace costrel::core {
@@ -89,6 +96,7 @@ TEST(GridPainting, BandsAndBlankLengthCells)
 {
     EXPECT_EQ(BandColor(0, 20, Qt::red, Qt::blue), QColor(Qt::red)); // first row under the titles
     EXPECT_EQ(BandColor(20, 20, Qt::red, Qt::blue), QColor(Qt::blue));
+    EXPECT_EQ(BandColor(600, 20, Qt::red, Qt::blue), QColor(Qt::red)); // the 31st row
     for (int column : {10, 11, 12})
         EXPECT_TRUE(LengthCellBlank(column, 4)) << column;
     EXPECT_FALSE(LengthCellBlank(10, 5));
@@ -248,6 +256,427 @@ TEST(HelpTopics, ButtonsOpenTheirPagesAndEveryPageShips)
         pages << TabHelpPage(tab);
     for (const QString& page : pages)
         EXPECT_TRUE(folder.exists(page)) << page.toStdString();
+}
+
+} // namespace
+} // namespace costrel::core
+
+namespace costrel::core {
+namespace {
+
+TEST(GridPainting, RowsFarDownAGridKeepAlternating)
+{
+    // A view hands the delegate its row height less the grid line; the bands must still alternate
+    // row by row at the bottom of a tall grid.
+    QTableView view;
+    QStandardItemModel model(40, 1);
+    view.setModel(&model);
+    view.verticalHeader()->setDefaultSectionSize(20);
+    const QColor first(Qt::red), second(Qt::blue);
+    BandedRowDelegate delegate(&first, &second);
+    for (int row : {0, 1, 18, 19, 20, 21, 30, 31, 38, 39}) {
+        QImage image(60, 19, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.initFrom(view.viewport());
+        option.widget = &view;
+        option.rect = QRect(0, 20 * row, 60, 19);
+        painter.translate(0, -20 * row);
+        delegate.paint(&painter, option, model.index(row, 0));
+        painter.end();
+        EXPECT_EQ(image.pixelColor(30, 5), row % 2 == 0 ? first : second) << row;
+    }
+}
+
+// Records the hooks the tab steps and buttons call, in order.
+struct HookLog {
+    QStringList calls;
+    bool busyDuringBackupFolder = false;
+    QString driveSpacePath;
+
+    void attach(TMainScreen& screen)
+    {
+        TabHooks& h = screen.Hooks;
+        auto note = [this](const char* name) { return [this, name] { calls << name; }; };
+        h.EstimateSelectionClick = note("EstimateSelectionClick");
+        h.CountCustomers = [this](bool counting) {
+            calls << (counting ? "CountCustomers(on)" : "CountCustomers");
+        };
+        h.ShowEstimateCounts = note("ShowEstimateCounts");
+        h.QuickTotalClick = note("QuickTotalClick");
+        h.AssySelection1Click = note("AssySelection1Click");
+        h.AssySelection2Click = note("AssySelection2Click");
+        h.VendorFilterPanel1Click = note("VendorFilterPanel1Click");
+        h.VendorFilterPanel2Click = note("VendorFilterPanel2Click");
+        h.PartsSelectionClick = note("PartsSelectionClick");
+        h.LaborItemSelectionClick = note("LaborItemSelectionClick");
+        h.LabelOtherItemColumns = note("LabelOtherItemColumns");
+        h.ShowBidCountStatus = note("ShowBidCountStatus");
+        h.ShowBidNumber = [this](float number) { calls << QString("ShowBidNumber(%1)").arg(number); };
+        h.ShowBackupFolder = [this, &screen] {
+            calls << "ShowBackupFolder";
+            busyDuringBackupFolder = screen.State.BusyGuard;
+        };
+        h.ShowDriveSpace = [this](const QString& path) {
+            calls << "ShowDriveSpace";
+            driveSpacePath = path;
+        };
+        for (auto [hook, name] :
+             std::initializer_list<std::pair<std::function<void()> TabHooks::*, const char*>>{
+                 {&TabHooks::PackAndReindexAll, "PackAndReindexAll"},
+                 {&TabHooks::ShowDatabaseSelection, "ShowDatabaseSelection"},
+                 {&TabHooks::ShowSetup, "ShowSetup"},
+                 {&TabHooks::ShowEstimateFieldsSetup, "ShowEstimateFieldsSetup"},
+                 {&TabHooks::ShowEmptyDatabase, "ShowEmptyDatabase"},
+                 {&TabHooks::ShowImportWizard, "ShowImportWizard"},
+                 {&TabHooks::ShowImportQBItems, "ShowImportQBItems"},
+                 {&TabHooks::ShowSectionLocationNames, "ShowSectionLocationNames"},
+                 {&TabHooks::ShowFindAssembly, "ShowFindAssembly"},
+                 {&TabHooks::SaveWindowSettings, "SaveWindowSettings"},
+                 {&TabHooks::ApplyCustomerFilters, "ApplyCustomerFilters"},
+                 {&TabHooks::LoadCostBasisNames, "LoadCostBasisNames"},
+                 {&TabHooks::ApplyEstimateFields, "ApplyEstimateFields"}})
+            h.*hook = note(name);
+    }
+};
+
+TEST_F(MainWindowWithData, EachTabRunsItsEnteringStepsAndClearsTheScrollFlagsOfWhatItEdits)
+{
+    HookLog log;
+    log.attach(screen);
+    screen.State.BackupFolder = "/srv/backup";
+    using K = RecordKind;
+    const struct {
+        QWidget* sheet;
+        QStringList calls;
+        std::vector<K> cleared;
+    } tabs[] = {
+        {screen.Customers, {"EstimateSelectionClick", "CountCustomers(on)"}, {K::Customers}},
+        {screen.Estimate,
+         {"EstimateSelectionClick", "ShowEstimateCounts", "QuickTotalClick"},
+         {K::EstimateItems, K::Estimates}},
+        {screen.Materials,
+         {"EstimateSelectionClick", "AssySelection1Click", "VendorFilterPanel1Click", "PartsSelectionClick",
+          "ShowEstimateCounts"},
+         {K::Assemblies, K::Parts}},
+        {screen.LaborRates,
+         {"EstimateSelectionClick", "AssySelection2Click", "VendorFilterPanel2Click",
+          "LaborItemSelectionClick", "ShowEstimateCounts"},
+         {K::Assemblies, K::LaborItems, K::LaborRates}},
+        {screen.BidContents,
+         {"EstimateSelectionClick", "LabelOtherItemColumns", "ShowBidCountStatus"},
+         {K::OtherItems, K::Bids}},
+        {screen.BidDocument, {"EstimateSelectionClick", "ShowBidNumber(0)"}, {K::Bids}},
+        {screen.MySelf, {"EstimateSelectionClick"}, {K::Estimators}},
+        {screen.Utilities, {"EstimateSelectionClick", "ShowBackupFolder", "ShowDriveSpace"}, {}},
+    };
+    for (const auto& tab : tabs) {
+        if (screen.TabControl->currentWidget() == tab.sheet)
+            screen.TabControl->setCurrentWidget(screen.Customers == tab.sheet ? screen.Estimate
+                                                                              : screen.Customers);
+        log.calls.clear();
+        screen.State.ScrollingFlags.fill(true);
+        screen.TabControl->setCurrentWidget(tab.sheet);
+        const std::string name = tab.sheet->objectName().toStdString();
+        EXPECT_EQ(log.calls, tab.calls) << name;
+        for (int k = 0; k < data::RecordKindCount; ++k) {
+            const K kind = static_cast<K>(k);
+            const bool cleared = std::find(tab.cleared.begin(), tab.cleared.end(), kind) != tab.cleared.end();
+            EXPECT_EQ(screen.State.ScrollingFlags[kind], !cleared) << name << " kind " << k;
+        }
+        EXPECT_EQ(screen.State.CustomersTabActive, tab.sheet == screen.Customers) << name;
+        EXPECT_EQ(screen.State.MyCompanyTabActive, tab.sheet == screen.MySelf) << name;
+    }
+    EXPECT_TRUE(log.busyDuringBackupFolder);
+    EXPECT_FALSE(screen.State.BusyGuard);
+    EXPECT_EQ(log.driveSpacePath, "/srv/backup");
+
+    // Before the database is open a change only clears the two tab flags.
+    screen.State.DatabaseOpen = false;
+    log.calls.clear();
+    screen.TabControl->setCurrentWidget(screen.Customers);
+    EXPECT_TRUE(log.calls.isEmpty());
+    EXPECT_FALSE(screen.State.CustomersTabActive);
+}
+
+TEST_F(MainWindowWithData, TheCaptionNamesTheBidOnTheBidDocumentTabAndTheEstimateElsewhere)
+{
+    data.CompanyTable.open();
+    data.BidTable.open();
+    data.ProjectsTable.open();
+    screen.State.NewRowExpected[RecordKind::Customers] = true;
+    data.CompanyTable.append();
+    data.CompanyTable.setInteger("CID", 5);
+    data.CompanyTable.setText("NAME", "  Harrow Farms ");
+    data.CompanyTable.post();
+    auto* number = new QLineEdit("17", screen.BidDocument);
+    number->setObjectName("DBEdit23");
+
+    screen.TabControl->setCurrentWidget(screen.BidDocument);
+    EXPECT_EQ(screen.windowTitle(), "No existing bid for Harrow Farms");
+    EXPECT_EQ(number->text(), "0");
+    // Only the Bid document steps set the caption; elsewhere it waits for the next update.
+    screen.TabControl->setCurrentWidget(screen.Customers);
+    EXPECT_EQ(screen.windowTitle(), "No existing bid for Harrow Farms");
+    screen.State.StartupDone = false;
+    screen.UpdateSelectionCaption();
+    EXPECT_EQ(screen.windowTitle(), "No existing bid for Harrow Farms");
+    screen.State.StartupDone = true;
+    screen.UpdateSelectionCaption();
+    EXPECT_EQ(screen.windowTitle(), "CWXData:  No estimate");
+}
+
+TEST_F(MainWindowWithData, DoubleClickingACustomerGridOpensTheCustomersTab)
+{
+    HookLog log;
+    log.attach(screen);
+    for (auto [from, handler] : {std::pair{screen.Estimate, &TMainScreen::CompanyGridDblClick},
+                                 std::pair{screen.BidContents, &TMainScreen::CustomerGrid2DblClick}}) {
+        screen.TabControl->setCurrentWidget(from);
+        log.calls.clear();
+        (screen.*handler)();
+        EXPECT_EQ(screen.TabControl->currentWidget(), screen.Customers);
+        EXPECT_TRUE(log.calls.contains("CountCustomers(on)"));
+    }
+}
+
+TEST_F(MainWindowWithData, RefreshReopensTheTablesAndReturnsToTheNotedCustomer)
+{
+    HookLog log;
+    log.attach(screen);
+    data.CompanyTable.open();
+    for (std::int64_t id : {11, 12, 13}) {
+        screen.State.NewRowExpected[RecordKind::Customers] = true;
+        data.CompanyTable.append();
+        data.CompanyTable.setInteger("CID", id);
+        data.CompanyTable.setText("NAME", QString("Customer %1").arg(id));
+        data.CompanyTable.post();
+    }
+    ASSERT_TRUE(data.CompanyTable.locate("CID", std::int64_t{12}));
+    screen.Hooks.CloseAllTables = [&] {
+        log.calls << "CloseAllTables";
+        data.CompanyTable.close();
+    };
+    screen.Hooks.OpenAndValidateDatabase = [&] {
+        log.calls << "OpenAndValidateDatabase";
+        data.CompanyTable.open();
+    };
+    // The customers' scroll handler re-applies the customer filters after each move too.
+    screen.Hooks.CountCustomers = nullptr;
+    log.calls.clear();
+    screen.AdjustColumnsClick();
+    log.calls.removeDuplicates();
+    EXPECT_EQ(log.calls, QStringList({"CloseAllTables", "SaveWindowSettings", "OpenAndValidateDatabase",
+                                      "ApplyCustomerFilters", "LoadCostBasisNames", "ApplyEstimateFields"}));
+    EXPECT_EQ(data.CompanyTable.integer("CID"), 12);
+}
+
+TEST_F(MainWindowWithData, TheDialogButtonsOpenTheirDialogs)
+{
+    HookLog log;
+    log.attach(screen);
+    const struct {
+        const char* button;
+        QStringList calls;
+    } cases[] = {
+        {"ReIndexDb", {"PackAndReindexAll"}},
+        {"DataBaseManagement", {"ShowDatabaseSelection"}},
+        {"SetupCW", {"ShowSetup", "ShowBackupFolder"}}, // the folder again, without the chart
+        {"EmptyDatabase", {"ShowEmptyDatabase"}},
+        {"CallImportWizard", {"ShowImportWizard"}},
+        {"CallImportQBItems", {"ShowImportQBItems"}},
+        {"DefineEstimateFields", {"ShowEstimateFieldsSetup"}},
+        {"EditNames", {"ShowSectionLocationNames"}},
+        {"CallFind1", {"ShowFindAssembly"}},
+        {"CallFind2", {"ShowFindAssembly"}},
+    };
+    screen.PartsSortBy->setItemIndex(2);
+    screen.LaborSortBy->setItemIndex(3);
+    for (const auto& c : cases) {
+        log.calls.clear();
+        screen.findChild<QPushButton*>(c.button)->click();
+        EXPECT_EQ(log.calls, c.calls) << c.button;
+    }
+    EXPECT_EQ(screen.PartsSortBy->itemIndex(), 0); // "Empty" puts both sort choices back
+    EXPECT_EQ(screen.LaborSortBy->itemIndex(), 0);
+    EXPECT_FALSE(screen.State.BusyGuard);
+}
+
+TEST_F(MainWindowWithData, LeavingACatalogTabEmptiesTheStatusBar)
+{
+    for (auto exit : {&TMainScreen::MaterialsExit, &TMainScreen::LaborRatesExit}) {
+        screen.setStatusText(0, "12 parts");
+        screen.setStatusText(1, "3 shown");
+        screen.State.StartupDone = false; // nothing until the start-up is done
+        (screen.*exit)();
+        EXPECT_EQ(screen.statusText(0), "12 parts");
+        screen.State.StartupDone = true;
+        (screen.*exit)();
+        EXPECT_EQ(screen.statusText(0), "");
+        EXPECT_EQ(screen.statusText(1), "");
+    }
+    QStringList filters;
+    screen.Hooks.ApplyPartsFilter = [&](const QString& f) { filters << "parts: " + f; };
+    screen.Hooks.ApplyLaborFilter = [&](const QString& f) { filters << "labor: " + f; };
+    screen.MaterialsEnter();
+    screen.LaborRatesEnter();
+    EXPECT_EQ(filters, QStringList({"parts: NOT DELETEDX", "labor: NOT DELETEDX"}));
+}
+
+TEST_F(MainWindowWithData, TabMovesTheFocusOnlyInTheGridsAndOnTheDataEntryTabs)
+{
+    KeyboardHook hook(screen);
+    bool data::MainState::*flags[] = {
+        &data::MainState::CustomersTabActive,   &data::MainState::MyCompanyTabActive,
+        &data::MainState::BidDocumentTabActive, &data::MainState::EstimateGridFocused,
+        &data::MainState::PartsGridFocused,     &data::MainState::LaborGridFocused,
+        &data::MainState::AssemblyGridFocused,  &data::MainState::OtherGridFocused};
+    auto clearAll = [&] {
+        for (auto flag : flags)
+            screen.State.*flag = false;
+    };
+    for (int key : {int(Qt::Key_Tab), int(Qt::Key_Backtab)}) {
+        clearAll();
+        EXPECT_TRUE(hook.keyDown(key, screen.Estimate)) << "no flag set: the key is stopped";
+        for (auto flag : flags) {
+            clearAll();
+            screen.State.*flag = true;
+            EXPECT_FALSE(hook.keyDown(key, screen.EstimateGrid));
+        }
+    }
+    clearAll();
+    for (int key : {int(Qt::Key_A), int(Qt::Key_Return), int(Qt::Key_Delete)})
+        EXPECT_FALSE(hook.keyDown(key, screen.EstimateGrid)) << key;
+}
+
+TEST_F(MainWindowWithData, F2PutsTheEstimateItemIntoTheAssemblyOnlyWhileAnAssemblyIsShown)
+{
+    int added = 0;
+    screen.Hooks.AddEstimateItemToAssembly = [&] { ++added; };
+    auto* display = new widgets::RadioGroup("Display", screen.Materials);
+    display->setObjectName("PartsSelection");
+    display->setItems({"All", "Assembly"});
+    KeyboardHook hook(screen);
+    const struct {
+        QWidget* tab;
+        bool gridFocused;
+        int display;
+        int added;
+    } cases[] = {
+        {screen.Estimate, true, 1, 1},
+        {screen.Estimate, true, 0, 0}, // "All": nothing goes into an assembly
+        {screen.Estimate, false, 1, 0},
+        {screen.Materials, true, 1, 0},
+    };
+    for (const auto& c : cases) {
+        added = 0;
+        screen.TabControl->setCurrentWidget(c.tab);
+        screen.State.EstimateGridFocused = c.gridFocused;
+        display->setItemIndex(c.display);
+        EXPECT_FALSE(hook.keyDown(Qt::Key_F2, screen.EstimateGrid)); // the grid still gets F2
+        EXPECT_EQ(added, c.added) << c.tab->objectName().toStdString() << c.gridFocused << c.display;
+    }
+}
+
+TEST_F(MainWindowWithData, InsertAddsOnlyFromThePartsAndLaborGridsAndIsAlwaysStopped)
+{
+    data.PartsTable.open();
+    data.PartsTable3.open();
+    data.LaborTable.open();
+    data.LaborTable3.open();
+    KeyboardHook hook(screen);
+    const struct {
+        QWidget* tab;
+        QWidget* receiver;
+        int parts, labor;
+    } cases[] = {
+        {screen.Materials, screen.AssyGrid1, 0, 0},      {screen.Materials, screen.LaborItemGrid, 0, 0},
+        {screen.Materials, screen.PartsGrid, 1, 0},      {screen.LaborRates, screen.PartsGrid, 1, 0},
+        {screen.LaborRates, screen.LaborItemGrid, 1, 1}, {screen.LaborRates, screen.AssyGrid2, 1, 1},
+    };
+    for (const auto& c : cases) {
+        screen.TabControl->setCurrentWidget(c.tab);
+        EXPECT_TRUE(hook.keyDown(Qt::Key_Insert, c.receiver));
+        EXPECT_EQ(data.PartsTable.recordCount(), c.parts) << c.receiver->objectName().toStdString();
+        EXPECT_EQ(data.LaborTable.recordCount(), c.labor) << c.receiver->objectName().toStdString();
+        EXPECT_FALSE(screen.State.BusyGuard);
+    }
+    EXPECT_NE(screen.State.CurrentIds[RecordKind::LaborItems], 0);
+}
+
+TEST(KeyboardHookLifetime, TheHookExistsOnlyWhileTheMainWindowIsActive)
+{
+    TMainScreen screen;
+    auto* hook = static_cast<KeyboardHook*>(screen.KeyboardHook);
+    screen.FormActivate();
+    EXPECT_TRUE(hook->installed());
+    screen.FormDeactivate();
+    EXPECT_FALSE(hook->installed());
+}
+
+TEST_F(MainWindowWithData, MyCompanyBoxesStoreUpperCaseAndHoldTheFieldSizes)
+{
+    data.MyCompanyTable.open();
+    screen.TabControl->setCurrentWidget(screen.MySelf);
+    auto edit = [&](const char* name) { return screen.findChild<QLineEdit*>(name); };
+    edit("DBEdit11")->insert("k1a 0b1");
+    edit("DBEdit22")->insert("on");
+    screen.MySelfExit();
+    EXPECT_EQ(data.MyCompanyTable.text("MYPOSTAL").trimmed(), "K1A 0B1");
+    EXPECT_EQ(data.MyCompanyTable.text("MYSTATE").trimmed(), "ON");
+    EXPECT_EQ(edit("DBEdit15")->maxLength(), 100);
+    EXPECT_EQ(edit("DBEdit45")->maxLength(), 20);
+
+    // With no id nothing is noted.
+    screen.State.TrackingOn = true;
+    screen.State.MyCompanyId = 0;
+    edit("DBEdit16")->insert("555-0100");
+    EXPECT_TRUE(screen.State.ChangeLists[RecordKind::MyCompany].isEmpty());
+}
+
+TEST(HelpTopics, EveryTopicTheProgramOpensShipsAndTheContentsLinkThemAll)
+{
+    const QDir folder(QString::fromLocal8Bit(qgetenv("COSTREL_TEST_SOURCE_DIR")) + "/help");
+    const QStringList topics{"Table_of_contents.htm",
+                             "Tutorial.htm",
+                             "Customers_tab.htm",
+                             "Estimate_tab.htm",
+                             "Parts_and_materials_tab.htm",
+                             "Labor_rates_tab.htm",
+                             "Bid_contents_tab.htm",
+                             "Bid_document_tab.htm",
+                             "My_company_tab.htm",
+                             "Utilities_tab.htm",
+                             "Assy_insertion.htm",
+                             "Backup_config.htm",
+                             "Custom_parts.htm",
+                             "Database_management.htm",
+                             "Edit_notes.htm",
+                             "Email_config.htm",
+                             "Empty_database.htm",
+                             "Estimate_fields.htm",
+                             "Import_from_QB.htm",
+                             "Import_from_excel.htm",
+                             "Section_field.htm",
+                             "Send_bid_by_email.htm",
+                             "Setup_bid_document_format.htm",
+                             "Setup_general.htm",
+                             "Setup_quickbooks.htm",
+                             "Sort_orders.htm",
+                             "Sync_with_cloud.htm",
+                             "Work_orders.htm"};
+    QFile contents(folder.filePath("Table_of_contents.htm"));
+    ASSERT_TRUE(contents.open(QIODevice::ReadOnly));
+    const QString index = QString::fromUtf8(contents.readAll());
+    for (const QString& topic : topics) {
+        QFile page(folder.filePath(topic));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << topic.toStdString();
+        const QString html = QString::fromUtf8(page.readAll());
+        EXPECT_TRUE(html.contains("<title>") && html.contains("<h1>")) << topic.toStdString();
+        EXPECT_TRUE(html.contains("href=\"Table_of_contents.htm\"")) << topic.toStdString();
+        EXPECT_TRUE(index.contains("href=\"" + topic + "\"") || topic == "Table_of_contents.htm")
+            << topic.toStdString();
+    }
 }
 
 } // namespace

@@ -29,6 +29,12 @@ TEST(ProgramEntry, CreatesTheFormsOnceInOrderBehindTheSplash)
     EXPECT_EQ(entry.splash(), nullptr);
     ASSERT_NE(entry.mainScreen(), nullptr);
     EXPECT_EQ(entry.mainScreen()->Data, entry.dataModule());
+    // The table handlers are bound as soon as the data module exists, and the buttons reach the
+    // database selection and the maintenance run.
+    EXPECT_NE(entry.mainScreen()->Changes, nullptr);
+    EXPECT_NE(entry.mainScreen()->Scrolls, nullptr);
+    EXPECT_TRUE(entry.mainScreen()->Hooks.ShowDatabaseSelection);
+    EXPECT_TRUE(entry.mainScreen()->Hooks.PackAndReindexAll);
     EXPECT_NE(entry.form("TDatabaseSelection"), nullptr);
     EXPECT_NE(entry.form("TFindAssy"), nullptr);
     // Nothing is opened or written before the main window's start-up runs.

@@ -20,8 +20,9 @@ struct ProgramRun {
 
     ProgramRun()
     {
-        screen.Data = &data;
         screen.Services = &services;
+        core::ConnectMainWindowHooks(screen, services);
+        screen.AttachData(&data);
         screen.State.CloseMainWindow = [this] { ++closeRequests; };
     }
 

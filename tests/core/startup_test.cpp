@@ -1,5 +1,6 @@
 #include "core/first_run.h"
 #include "core/main_window_controls.h"
+#include "core/window_layout.h"
 #include "platform/os/alias_store.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/settings_store.h"
@@ -10,11 +11,13 @@
 #include "support/test_clock.h"
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QTabWidget>
 #include <QTableView>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace costrel;
 using costrel::test::ProgramRun;
@@ -122,12 +125,16 @@ TEST(Startup, ExitOnBidDocumentBringsPageCustomerAndBidBack)
     {
         auto run = firstStart();
         data::TEstimateData& d = run->data;
+        // As the program's add operations do, each new row is announced to the stray-row guard.
+        data::MainState& state = run->screen.State;
         for (std::int64_t cid : {1111, 1234}) {
+            state.NewRowExpected[data::RecordKind::Customers] = true;
             d.CompanyTable.append();
             d.CompanyTable.setInteger("CID", cid);
             d.CompanyTable.post();
         }
         for (std::int64_t bid : {99, 100}) {
+            state.NewRowExpected[data::RecordKind::Bids] = true;
             d.BidTable.append();
             d.BidTable.setInteger("BIDID", bid);
             d.BidTable.setInteger("CID", 1234);
@@ -162,8 +169,8 @@ TEST(Startup, WindowGeometryAndColumnWidthsComeBack)
         run->screen.resize(900, 640);
         core::MainWindowControls controls = core::controlsOf(run->screen);
         ASSERT_NE(controls.grids[core::MainWindowControls::EstimateGrid], nullptr);
-        controls.grids[core::MainWindowControls::EstimateGrid]->setColumnWidth(7, 222);
-        controls.grids[core::MainWindowControls::PartsGrid]->setColumnWidth(4, 199);
+        controls.grids[core::MainWindowControls::EstimateGrid]->setColumnWidth(9, 77);
+        controls.grids[core::MainWindowControls::PartsGrid]->setColumnWidth(5, 66);
         run->shutDown();
     }
     ProgramRun next;
@@ -171,8 +178,15 @@ TEST(Startup, WindowGeometryAndColumnWidthsComeBack)
     EXPECT_EQ(next.screen.pos(), QPoint(120, 90));
     EXPECT_EQ(next.screen.size(), QSize(900, 640));
     core::MainWindowControls controls = core::controlsOf(next.screen);
-    EXPECT_EQ(controls.grids[core::MainWindowControls::EstimateGrid]->columnWidth(7), 222);
-    EXPECT_EQ(controls.grids[core::MainWindowControls::PartsGrid]->columnWidth(4), 199);
+    QTableView* estimate = controls.grids[core::MainWindowControls::EstimateGrid];
+    EXPECT_EQ(estimate->columnWidth(9), 77);
+    EXPECT_EQ(controls.grids[core::MainWindowControls::PartsGrid]->columnWidth(5), 66);
+    // The description column is fitted again at start-up: it takes what the others leave.
+    int others = 0;
+    for (int c = 0; c < 17; ++c)
+        if (c != 7 && !estimate->isColumnHidden(c))
+            others += estimate->columnWidth(c);
+    EXPECT_EQ(estimate->columnWidth(7), core::FillColumnWidth(estimate->width(), {others}, 48));
 }
 
 TEST(Startup, MailPortZeroBecomes25AndAnyOtherPortStays)
@@ -307,4 +321,179 @@ TEST(Startup, ASecondCopyOpensNothingAndWritesNothing)
     run.shutDown();
     EXPECT_EQ(run.services.callCount("BackupDatabase"), 0);
     EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST(Startup, CallsTheOtherPartsInTheOrderOfItsSteps)
+{
+    test::ScopedHome home;
+    const QStringList opening = {"IsAnotherInstanceRunning",
+                                 "CloseAllTables",
+                                 "CheckAndUpgradeTable",
+                                 "OpenAndValidateDatabase",
+                                 "LoadColors",
+                                 "ApplyColorSettings",
+                                 "ApplyHelpLevel",
+                                 "HelpLevelSelectionClick",
+                                 "LoadCostBasisNames",
+                                 "ApplyEstimateFields"};
+    const QStringList views = {"RefreshCatalog",        "FillSectionPickList", "FillLocationPickList",
+                               "FillEstimatorPickList", "FillVendorPickLists", "LoadBidFonts"};
+    const QStringList firstRunWrites = {"SetDefaultNamesClick", "StampAllTables", "UpdateAllEstimates"};
+    const QStringList closing = {
+        "ShowDriveSpace",   "PartsSelectionClick",    "LaborItemSelectionClick", "EstimateSelectionClick",
+        "OtherSortByClick", "UpdateSelectionCaption", "ApplyCustomerFilters",    "FormResize",
+        "TabControlChange", "RestrictCustomerClick",  "CountCustomers",          "EstimateSortByClick",
+        "PartsSortByClick", "LaborSortByClick",       "OtherSortByClick",        "ApplyEstimatorFilter"};
+    {
+        ProgramRun first;
+        first.start();
+        const QStringList packs{"PackAndReindexAll", "PackAndReindexAll"};
+        EXPECT_EQ(first.services.calls(), opening + packs + views + firstRunWrites + closing);
+    }
+    ProgramRun second;
+    second.start();
+    EXPECT_EQ(second.services.calls(), opening + views + closing);
+}
+
+TEST(Startup, StepByStepTheFlagsChangeWhereTheirStepsSay)
+{
+    test::ScopedHome home;
+    {
+        auto run = firstStart();
+    }
+    ProgramRun run;
+    core::LoadWindowSettings(run.screen);
+    core::StartupSequence sequence(run.screen, run.services);
+    const data::MainState& state = run.screen.State;
+    auto runThrough = [&](int step) {
+        while (sequence.nextStep() <= step)
+            ASSERT_TRUE(sequence.runNextStep() || sequence.nextStep() > core::StartupSequence::StepCount);
+    };
+    runThrough(12);
+    EXPECT_FALSE(state.DatabaseOpen);
+    runThrough(13);
+    EXPECT_TRUE(state.DatabaseOpen);
+    runThrough(26);
+    EXPECT_FALSE(state.PickListGates.Section);
+    runThrough(27);
+    EXPECT_TRUE(state.PickListGates.Estimator && state.PickListGates.Section &&
+                state.PickListGates.Location && state.PickListGates.Vendor);
+    EXPECT_FALSE(state.StartupDone);
+    runThrough(28);
+    EXPECT_TRUE(state.StartupDone);
+    runThrough(32);
+    EXPECT_FALSE(state.TrackingOn);
+    runThrough(33);
+    EXPECT_TRUE(state.TrackingOn);
+    runThrough(35);
+    EXPECT_TRUE(sequence.ended());
+    EXPECT_FALSE(sequence.runNextStep());
+}
+
+TEST(Startup, TheStoredPageChoosesTheTabAndAnUnknownOneLeavesEstimate)
+{
+    test::ScopedHome home;
+    {
+        auto run = firstStart();
+    }
+    struct Case {
+        double page;
+        const char* tab;
+    };
+    for (const Case c : {Case{0, "Customers"}, Case{6, "My company"}, Case{7, "Utilities"},
+                         Case{9, "Estimate"}, Case{-1, "Estimate"}}) {
+        {
+            ProgramRun run;
+            run.data.ParametersDatabase.setFolder(os::AppPaths::programFolder());
+            run.data.ParamsTable.open();
+            data::ProgramOptions options;
+            options.PAGE = c.page;
+            run.writeOptions(options, {"PAGE"});
+            run.data.ParamsTable.close();
+        }
+        ProgramRun run;
+        run.start();
+        EXPECT_EQ(run.screen.TabControl->tabText(run.screen.TabControl->currentIndex()), c.tab) << c.page;
+    }
+}
+
+TEST(Startup, AFirstRunWhoseWritesFailIsNotMarkedCompleted)
+{
+    test::ScopedHome home;
+    {
+        test::MessageRecorder boxes;
+        ProgramRun run;
+        run.screen.Hooks.SetDefaultNamesClick = [] { throw std::runtime_error("fields.dbf is read-only"); };
+        run.start();
+        EXPECT_TRUE(run.screen.State.FirstRun);
+        EXPECT_TRUE(run.screen.State.StartupDone);
+        EXPECT_EQ(boxes.texts(), QStringList{"fields.dbf is read-only"});
+    }
+    EXPECT_EQ(completed(), "No");
+    ProgramRun again;
+    again.start();
+    EXPECT_TRUE(again.screen.State.FirstRun);
+    EXPECT_EQ(again.services.callCount("StampAllTables"), 1);
+    EXPECT_EQ(completed(), "Yes");
+}
+
+TEST(Startup, TheStoredBidGivesTheAddendumChoiceAndAMissingOneTheFirstItem)
+{
+    test::ScopedHome home;
+    {
+        auto run = firstStart();
+        run->screen.State.NewRowExpected[data::RecordKind::Bids] = true;
+        dataset::TableComponent& bids = run->data.BidTable;
+        bids.append();
+        bids.setInteger("BIDID", 99);
+        bids.setInteger("BDPF", 2);
+        bids.setBoolean("NEW", true);
+        bids.setBoolean("S4", true);
+        bids.post();
+    }
+    struct Case {
+        double storedBid;
+        int addendum;
+        bool boxes;
+    };
+    for (const Case c : {Case{99, 2, true}, Case{555, 0, false}}) {
+        {
+            ProgramRun run;
+            run.data.ParametersDatabase.setFolder(os::AppPaths::programFolder());
+            run.data.ParamsTable.open();
+            data::ProgramOptions options;
+            options.COUNT2 = c.storedBid;
+            run.writeOptions(options, {"COUNT2"});
+            run.data.ParamsTable.close();
+        }
+        ProgramRun run;
+        auto* addendum = new widgets::RadioGroup("Addendum", &run.screen);
+        addendum->setObjectName("LineItemsSelection");
+        addendum->setItems({"a", "b", "c"});
+        addendum->setItemIndex(1);
+        auto* totals = new QCheckBox(&run.screen);
+        totals->setObjectName("PutTotalsInDesc");
+        auto* summary = new QCheckBox(&run.screen);
+        summary->setObjectName("PutEstimateSummaryInDesc");
+        run.start();
+        EXPECT_EQ(addendum->itemIndex(), c.addendum) << c.storedBid;
+        EXPECT_EQ(totals->isChecked(), c.boxes) << c.storedBid;
+        EXPECT_EQ(summary->isChecked(), c.boxes) << c.storedBid;
+        EXPECT_EQ(run.screen.State.CurrentIds[data::RecordKind::Bids], c.storedBid);
+    }
+}
+
+TEST(Startup, ALaterTickOnlyPutsTheWindowBackToNormal)
+{
+    test::ScopedHome home;
+    auto run = firstStart();
+    const qsizetype before = run->services.calls().size();
+    run->screen.showMinimized();
+    core::StartupSequence later(run->screen, run->services);
+    later.runAll();
+    EXPECT_TRUE(later.ended());
+    EXPECT_EQ(later.nextStep(), 6);
+    EXPECT_FALSE(run->screen.isMinimized());
+    EXPECT_EQ(run->services.calls().mid(before), QStringList{"IsAnotherInstanceRunning"});
+    EXPECT_TRUE(run->screen.State.DatabaseOpen);
 }

@@ -126,3 +126,84 @@ TEST(WindowSettings, HiddenLengthColumnsKeepTheirWidthOtherHiddenColumnsAreNotWr
     EXPECT_EQ(store.readInt(SettingsKey, "C10", 0), 48);
     EXPECT_EQ(store.readInt(SettingsKey, "C1", 0), 31);
 }
+
+TEST(WindowSettings, EachValueNameLandsInItsSetting)
+{
+    test::TempFolder folder;
+    os::SettingsStore store(folder.file("settings.ini"));
+    const std::pair<const char*, int> stored[] = {
+        {"Top", 11},       {"Height", 480}, {"Width", 760}, {"Left", 14}, {"C16", 61},   {"PC6", 32},
+        {"PC7", 44},       {"LC5", 33},     {"LC4", 62},    {"A1C0", 91}, {"A2C0", 92},  {"LRC1", 150},
+        {"BC4", 301},      {"NT", 1},       {"NL", 2},      {"NW", 403},  {"NH", 404},   {"ESB", 1},
+        {"PSB", 2},        {"LSB", 1},      {"OSB", 2},     {"BFTOP", 5}, {"BFLEFT", 6}, {"BFWIDTH", 897},
+        {"BFHEIGHT", 652}, {"CWSUI", 4}};
+    for (const auto& [name, value] : stored)
+        store.writeInt(SettingsKey, name, value);
+    Window w;
+    data::MainState state;
+    core::LoadWindowSettings(state, w.controls, store);
+
+    EXPECT_EQ(w.window.geometry().topLeft(), QPoint(14, 11));
+    EXPECT_EQ(w.window.size(), QSize(760, 480));
+    EXPECT_EQ(w.grid(MainWindowControls::EstimateGrid).columnWidth(16), 61);
+    EXPECT_EQ(w.grid(MainWindowControls::EstimateGrid).columnWidth(0), 47); // missing: the default
+    EXPECT_EQ(w.grid(MainWindowControls::PartsGrid).columnWidth(1), 32);
+    EXPECT_EQ(w.grid(MainWindowControls::PartsGrid).columnWidth(3), 44);
+    EXPECT_EQ(w.grid(MainWindowControls::LaborItemGrid).columnWidth(1), 33);
+    EXPECT_EQ(w.grid(MainWindowControls::LaborItemGrid).columnWidth(5), 62);
+    EXPECT_EQ(w.grid(MainWindowControls::AssyGrid1).columnWidth(0), 91);
+    EXPECT_EQ(w.grid(MainWindowControls::AssyGrid2).columnWidth(0), 92);
+    EXPECT_EQ(w.grid(MainWindowControls::LaborRateGrid).columnWidth(1), 150);
+    EXPECT_EQ(w.grid(MainWindowControls::OtherGrid).columnWidth(4), 301);
+    EXPECT_EQ(state.NotesWindowBounds.top, 1);
+    EXPECT_EQ(state.NotesWindowBounds.left, 2);
+    EXPECT_EQ(state.NotesWindowBounds.width, 403);
+    EXPECT_EQ(state.NotesWindowBounds.height, 404);
+    EXPECT_EQ(state.SavedSortChoices, (std::array<int, 4>{1, 2, 1, 2}));
+    EXPECT_EQ(state.BidFormatWindowBounds.top, 5);
+    EXPECT_EQ(state.BidFormatWindowBounds.left, 6);
+    EXPECT_EQ(state.BidFormatWindowBounds.width, 897);
+    EXPECT_EQ(state.BidFormatWindowBounds.height, 652);
+    EXPECT_EQ(state.LastSetupTab, 4);
+}
+
+TEST(WindowSettings, AnEmptyKeyGivesTheDefaults)
+{
+    test::TempFolder folder;
+    os::SettingsStore store(folder.file("settings.ini"));
+    store.createKey(SettingsKey);
+    Window w;
+    data::MainState state;
+    state.LastSetupTab = 2;
+    state.SavedSortChoices = {3, 3, 3, 3};
+    core::LoadWindowSettings(state, w.controls, store);
+    EXPECT_EQ(w.window.geometry().topLeft(), QPoint(44, 213));
+    EXPECT_EQ(w.window.size(), QSize(842, 565));
+    EXPECT_EQ(w.grid(MainWindowControls::PartsGrid).columnWidth(4), 185);
+    EXPECT_EQ(w.grid(MainWindowControls::LaborItemGrid).columnWidth(3), 289);
+    EXPECT_EQ(w.grid(MainWindowControls::OtherGrid).columnWidth(4), 300);
+    EXPECT_EQ(state.SavedSortChoices, (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(state.BidFormatWindowBounds.width, 895);
+    EXPECT_EQ(state.BidFormatWindowBounds.height, 650);
+    EXPECT_EQ(state.NotesWindowBounds.width, 400);
+    EXPECT_EQ(state.LastSetupTab, 8);
+}
+
+TEST(WindowSettings, ValuesAreWrittenInTheirOrderEndingWithStarted)
+{
+    test::TempFolder folder;
+    os::SettingsStore store(folder.file("settings.ini"));
+    store.createKey(SettingsKey);
+    Window w;
+    data::MainState state;
+    core::SaveWindowSettings(state, w.controls, store);
+    QStringList expected{"Height", "Top", "Width", "Left"};
+    for (int c = 0; c < 17; ++c)
+        expected << QString("C%1").arg(c);
+    expected << QStringList{"PC0",  "PC6",   "PC1",    "PC7",     "PC2",      "PC3",   "PC4",    "PC5",
+                            "LC0",  "LC5",   "LC1",    "LC2",     "LC3",      "LC4",   "A1C0",   "A2C0",
+                            "LRC0", "LRC1",  "BC0",    "BC1",     "BC2",      "BC3",   "BC4",    "BGC0",
+                            "BGC1", "NT",    "NL",     "NW",      "NH",       "ESB",   "PSB",    "LSB",
+                            "OSB",  "BFTOP", "BFLEFT", "BFWIDTH", "BFHEIGHT", "CWSUI", "Started"};
+    EXPECT_EQ(store.valueNames(SettingsKey), expected);
+}

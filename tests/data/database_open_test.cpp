@@ -124,8 +124,9 @@ TEST_F(DatabaseOpenTest, EveryComponentOpensOnItsTableWithItsIndex)
         EXPECT_EQ(table.exclusive(), entry.role == ComponentRole::Reference);
         EXPECT_EQ(entry.reference == nullptr,
                   entry.role == ComponentRole::Reference || schema.referenceFileName.isEmpty());
-        if (entry.reference)
+        if (entry.reference) {
             EXPECT_EQ(data.entryFor(*entry.reference)->role, ComponentRole::Reference);
+        }
         table.close();
     }
 }
@@ -135,8 +136,9 @@ TEST_F(DatabaseOpenTest, ClosingTheDataDatabaseClosesEveryComponentOnIt)
     OpenAndValidateDatabase(state, data);
     data.CostrelDatabase.close();
     for (const TableEntry& entry : data.tables())
-        if (entry.database == &data.CostrelDatabase)
+        if (entry.database == &data.CostrelDatabase) {
             EXPECT_FALSE(entry.component->isOpen()) << entry.component->name().toStdString();
+        }
     EXPECT_TRUE(data.ParamsTable.isOpen());
 }
 

@@ -434,8 +434,9 @@ TEST_P(ScrollPairTest, AMoveSetsTheFlagRecordsTheIdAndRunsTheFollowUpSteps)
     setGates(false);
     EXPECT_EQ(moveToSecond(), c.scrollingFlag);
     EXPECT_FALSE(state.ScrollingFlags[c.kind]);
-    if (c.idField)
+    if (c.idField) {
         EXPECT_EQ(state.CurrentIds[c.kind], 2);
+    }
     EXPECT_EQ(log.calls, c.follow);
     EXPECT_EQ(gatesOn(), c.gates);
 }

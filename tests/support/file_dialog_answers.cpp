@@ -2,9 +2,15 @@
 
 namespace costrel::test {
 
-FileDialogAnswers::FileDialogAnswers() { widgets::installFileDialogSink(this); }
+FileDialogAnswers::FileDialogAnswers()
+{
+    widgets::installFileDialogSink(this);
+}
 
-FileDialogAnswers::~FileDialogAnswers() { widgets::installFileDialogSink(nullptr); }
+FileDialogAnswers::~FileDialogAnswers()
+{
+    widgets::installFileDialogSink(nullptr);
+}
 
 QString FileDialogAnswers::answer(const QString& caption, const QString&, const QString&)
 {

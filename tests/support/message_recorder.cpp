@@ -4,9 +4,15 @@
 
 namespace costrel::test {
 
-MessageRecorder::MessageRecorder() { widgets::installMessageSink(this); }
+MessageRecorder::MessageRecorder()
+{
+    widgets::installMessageSink(this);
+}
 
-MessageRecorder::~MessageRecorder() { widgets::installMessageSink(nullptr); }
+MessageRecorder::~MessageRecorder()
+{
+    widgets::installMessageSink(nullptr);
+}
 
 widgets::MessageButton MessageRecorder::show(const widgets::MessageRequest& request)
 {

@@ -13,7 +13,10 @@ TempFolder::TempFolder()
         throw std::runtime_error("cannot create a temporary folder");
 }
 
-QString TempFolder::file(const QString& name) const { return dir_.filePath(name); }
+QString TempFolder::file(const QString& name) const
+{
+    return dir_.filePath(name);
+}
 
 QString TempFolder::write(const QString& name, const QByteArray& bytes) const
 {

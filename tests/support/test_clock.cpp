@@ -2,8 +2,14 @@
 
 namespace costrel::test {
 
-TestClock::TestClock(const QDateTime& start) : now_(start) { os::Clock::install(this); }
+TestClock::TestClock(const QDateTime& start) : now_(start)
+{
+    os::Clock::install(this);
+}
 
-TestClock::~TestClock() { os::Clock::install(nullptr); }
+TestClock::~TestClock()
+{
+    os::Clock::install(nullptr);
+}
 
 } // namespace costrel::test

@@ -14,10 +14,19 @@ const Clock* installedClock = nullptr;
 
 } // namespace
 
-const Clock& Clock::current() { return installedClock ? *installedClock : systemClock; }
+const Clock& Clock::current()
+{
+    return installedClock ? *installedClock : systemClock;
+}
 
-void Clock::install(const Clock* clock) { installedClock = clock; }
+void Clock::install(const Clock* clock)
+{
+    installedClock = clock;
+}
 
-QDateTime currentDateTime() { return Clock::current().now(); }
+QDateTime currentDateTime()
+{
+    return Clock::current().now();
+}
 
 } // namespace costrel::os

@@ -8,7 +8,10 @@ namespace {
 FileDialogSink* installedSink = nullptr;
 }
 
-void installFileDialogSink(FileDialogSink* sink) { installedSink = sink; }
+void installFileDialogSink(FileDialogSink* sink)
+{
+    installedSink = sink;
+}
 
 QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter)
 {

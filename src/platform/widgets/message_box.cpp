@@ -13,14 +13,22 @@ MessageSink* installedSink = nullptr;
 QMessageBox::StandardButton toStandard(MessageButton button)
 {
     switch (button) {
-    case MessageButton::Ok: return QMessageBox::Ok;
-    case MessageButton::Cancel: return QMessageBox::Cancel;
-    case MessageButton::Abort: return QMessageBox::Abort;
-    case MessageButton::Retry: return QMessageBox::Retry;
-    case MessageButton::Ignore: return QMessageBox::Ignore;
-    case MessageButton::Yes: return QMessageBox::Yes;
-    case MessageButton::No: return QMessageBox::No;
-    case MessageButton::None: break;
+    case MessageButton::Ok:
+        return QMessageBox::Ok;
+    case MessageButton::Cancel:
+        return QMessageBox::Cancel;
+    case MessageButton::Abort:
+        return QMessageBox::Abort;
+    case MessageButton::Retry:
+        return QMessageBox::Retry;
+    case MessageButton::Ignore:
+        return QMessageBox::Ignore;
+    case MessageButton::Yes:
+        return QMessageBox::Yes;
+    case MessageButton::No:
+        return QMessageBox::No;
+    case MessageButton::None:
+        break;
     }
     return QMessageBox::NoButton;
 }
@@ -28,25 +36,38 @@ QMessageBox::StandardButton toStandard(MessageButton button)
 MessageButton fromStandard(int button)
 {
     switch (button) {
-    case QMessageBox::Ok: return MessageButton::Ok;
-    case QMessageBox::Cancel: return MessageButton::Cancel;
-    case QMessageBox::Abort: return MessageButton::Abort;
-    case QMessageBox::Retry: return MessageButton::Retry;
-    case QMessageBox::Ignore: return MessageButton::Ignore;
-    case QMessageBox::Yes: return MessageButton::Yes;
-    case QMessageBox::No: return MessageButton::No;
-    default: return MessageButton::Cancel;
+    case QMessageBox::Ok:
+        return MessageButton::Ok;
+    case QMessageBox::Cancel:
+        return MessageButton::Cancel;
+    case QMessageBox::Abort:
+        return MessageButton::Abort;
+    case QMessageBox::Retry:
+        return MessageButton::Retry;
+    case QMessageBox::Ignore:
+        return MessageButton::Ignore;
+    case QMessageBox::Yes:
+        return MessageButton::Yes;
+    case QMessageBox::No:
+        return MessageButton::No;
+    default:
+        return MessageButton::Cancel;
     }
 }
 
 QMessageBox::Icon toQtIcon(MessageIcon icon)
 {
     switch (icon) {
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Warning: return QMessageBox::Warning;
-    case MessageIcon::Error: return QMessageBox::Critical;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::None: break;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Error:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -70,17 +91,26 @@ QList<MessageButton> buttonsOf(MessageButtons buttons)
 {
     using B = MessageButton;
     switch (buttons) {
-    case MessageButtons::Ok: return {B::Ok};
-    case MessageButtons::OkCancel: return {B::Ok, B::Cancel};
-    case MessageButtons::YesNo: return {B::Yes, B::No};
-    case MessageButtons::YesNoCancel: return {B::Yes, B::No, B::Cancel};
-    case MessageButtons::RetryCancel: return {B::Retry, B::Cancel};
-    case MessageButtons::AbortRetryIgnore: return {B::Abort, B::Retry, B::Ignore};
+    case MessageButtons::Ok:
+        return {B::Ok};
+    case MessageButtons::OkCancel:
+        return {B::Ok, B::Cancel};
+    case MessageButtons::YesNo:
+        return {B::Yes, B::No};
+    case MessageButtons::YesNoCancel:
+        return {B::Yes, B::No, B::Cancel};
+    case MessageButtons::RetryCancel:
+        return {B::Retry, B::Cancel};
+    case MessageButtons::AbortRetryIgnore:
+        return {B::Abort, B::Retry, B::Ignore};
     }
     return {B::Ok};
 }
 
-void installMessageSink(MessageSink* sink) { installedSink = sink; }
+void installMessageSink(MessageSink* sink)
+{
+    installedSink = sink;
+}
 
 MessageButton showMessage(const MessageRequest& request)
 {
@@ -89,7 +119,8 @@ MessageButton showMessage(const MessageRequest& request)
     return showReal(request);
 }
 
-MessageButton showMessage(const QString& text, const QString& caption, MessageIcon icon, MessageButtons buttons)
+MessageButton showMessage(const QString& text, const QString& caption, MessageIcon icon,
+                          MessageButtons buttons)
 {
     MessageRequest request;
     request.text = text;

@@ -1,0 +1,145 @@
+#include "core/first_run.h"
+#include "core/window_settings.h"
+#include "data/main_state.h"
+#include "platform/dataset/database.h"
+#include "platform/dataset/table_component.h"
+#include "platform/os/alias_store.h"
+#include "platform/os/app_paths.h"
+#include "platform/os/settings_store.h"
+#include "program_fixture.h"
+#include "support/temp_folder.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace costrel;
+using costrel::test::ProgramRun;
+
+namespace {
+
+// An installation's registry values in a settings file of the test's own.
+struct Installation {
+    test::TempFolder folder;
+    os::SettingsStore settings{folder.file("settings.ini")};
+    os::AliasStore aliases{folder.file("aliases.ini")};
+
+    void write(const QString& completed, bool settingsKey, const QString& aliasName = "Jobs")
+    {
+        settings.writeString(core::InstallKey, "Completed", completed);
+        settings.writeString(core::InstallKey, "Database_path", folder.file("db"));
+        settings.writeString(core::InstallKey, "Program_files_path", folder.file("program"));
+        settings.writeString(core::InstallKey, "Restore_path", folder.file("restore"));
+        settings.writeString(core::InstallKey, "Backups", folder.file("backups"));
+        if (settingsKey)
+            settings.writeString(core::SettingsKey, "Db alias name", aliasName);
+    }
+};
+
+// A table of a database folder, opened on its own.
+struct OpenTable {
+    dataset::Database database;
+    dataset::TableComponent table;
+    OpenTable(const QString& folder, const QString& name)
+    {
+        database.setFolder(folder);
+        table.setDatabase(&database);
+        table.setTableName(name);
+        table.open();
+        table.first();
+    }
+};
+
+} // namespace
+
+TEST(FirstRun, OnlyCompletedNoExactlyIsAFirstRunAndOnlyThenAreAliasesSet)
+{
+    struct Case {
+        const char* completed;
+        bool settingsKey;
+        bool firstRun;
+        const char* alias;
+        bool aliasesSet;
+    };
+    for (const Case c :
+         {Case{"No", true, true, "Jobs", true}, Case{"no", true, false, "Jobs", false},
+          Case{"Yes", true, false, "Jobs", false}, Case{"No", false, true, "CWXData", false}}) {
+        Installation install;
+        install.write(c.completed, c.settingsKey);
+        data::MainState state;
+        core::ReadInstallationAndAliases(state, install.settings, install.aliases);
+        EXPECT_EQ(state.FirstRun, c.firstRun) << c.completed;
+        EXPECT_EQ(state.DataAliasName, c.alias) << c.completed;
+        EXPECT_EQ(install.aliases.names().size(), c.aliasesSet ? 3 : 0) << c.completed;
+        if (c.aliasesSet) {
+            EXPECT_EQ(install.aliases.path("Jobs"), install.folder.file("db"));
+            EXPECT_EQ(install.aliases.path(core::ParametersAlias), install.folder.file("program"));
+            EXPECT_EQ(install.aliases.path(core::RestoreAlias), install.folder.file("restore"));
+            EXPECT_EQ(state.RestoreFolder, install.folder.file("restore"));
+            EXPECT_TRUE(QDir(state.RestoreFolder).exists());
+        }
+        // Marking the installation completed is left to the end of a successful start-up.
+        EXPECT_EQ(install.settings.readString(core::InstallKey, "Completed"), c.completed);
+    }
+}
+
+TEST(FirstRun, AnExistingAliasIsPointedAtTheInstallationsFolder)
+{
+    Installation install;
+    install.write("No", true);
+    install.aliases.addOrReplace("cwuxdata", install.folder.file("elsewhere"));
+    data::MainState state;
+    core::ReadInstallationAndAliases(state, install.settings, install.aliases);
+    EXPECT_EQ(install.aliases.names().filter("CWUXData", Qt::CaseInsensitive).size(), 1);
+    EXPECT_EQ(install.aliases.path(core::ParametersAlias), install.folder.file("program"));
+}
+
+TEST(FirstRun, AMissingAliasNameTakesTheDefaultAndKeepsIt)
+{
+    Installation install;
+    install.write("No", true, "");
+    data::MainState state;
+    core::ReadInstallationAndAliases(state, install.settings, install.aliases);
+    EXPECT_EQ(state.DataAliasName, core::DefaultDataAlias);
+    EXPECT_EQ(install.aliases.path(core::DefaultDataAlias), install.folder.file("db"));
+    EXPECT_EQ(install.settings.readString(core::SettingsKey, "Db alias name"), core::DefaultDataAlias);
+}
+
+TEST(FirstRun, AStoredOrganisationIdStaysOrIsDrawnAndStampsEveryRecord)
+{
+    for (const double stored : {5.0, 1.0}) {
+        test::ScopedHome home;
+        {
+            os::SettingsStore settings;
+            core::PrepareFreshInstallation(settings);
+        }
+        core::CreateInstalledDatabases({os::AppPaths::defaultDatabaseFolder(), os::AppPaths::programFolder(),
+                                        os::AppPaths::restoreFolder(), os::AppPaths::backupFolder()});
+        {
+            OpenTable params(os::AppPaths::programFolder(), "params.dbf");
+            data::ProgramOptions options;
+            options.ORGID = stored;
+            options.write(params.table, {"ORGID"});
+            OpenTable company(os::AppPaths::defaultDatabaseFolder(), "company.dbf");
+            company.table.append();
+            company.table.setInteger("CID", 77);
+            company.table.setInteger("ORGID", 0);
+            company.table.post();
+        }
+        ProgramRun run;
+        run.start();
+        ASSERT_TRUE(run.screen.State.FirstRun);
+        const std::int64_t id = run.screen.State.OrganizationId;
+        if (stored >= 2) {
+            EXPECT_EQ(id, stored);
+        } else {
+            EXPECT_GE(id, 0);
+            EXPECT_LT(id, 86400000);
+        }
+        EXPECT_EQ(run.options().ORGID, id);
+        EXPECT_EQ(run.options().SF6, true);
+        EXPECT_EQ(run.data.QBSetupTable.integer("USCAN"), 1);
+        EXPECT_EQ(run.screen.State.Country, 1);
+        ASSERT_TRUE(run.data.CompanyTable.locate("CID", std::int64_t{77}));
+        EXPECT_EQ(run.data.CompanyTable.integer("ORGID"), id) << "stored " << stored;
+    }
+}

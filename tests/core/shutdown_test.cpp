@@ -1,0 +1,143 @@
+#include "core/first_run.h"
+#include "platform/os/alias_store.h"
+#include "platform/os/app_paths.h"
+#include "platform/os/settings_store.h"
+#include "program_fixture.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace costrel;
+using costrel::test::ProgramRun;
+
+namespace {
+
+// The options as the last exit left them, read without starting the program.
+data::ProgramOptions storedOptions()
+{
+    ProgramRun reader;
+    reader.data.ParametersDatabase.setFolder(os::AppPaths::programFolder());
+    reader.data.ParamsTable.open();
+    const data::ProgramOptions options = reader.options();
+    reader.data.ParamsTable.close();
+    return options;
+}
+
+QByteArray settingsFile()
+{
+    QFile file(os::SettingsStore().filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A first start, so that the installation and its databases exist, closed again.
+void install()
+{
+    ProgramRun run;
+    run.start();
+    run.shutDown();
+}
+
+} // namespace
+
+TEST(Shutdown, WritesTheTabTheSelectionsAndTheWorkOrderChoices)
+{
+    test::ScopedHome home;
+    install();
+    struct Case {
+        QWidget* core::TMainScreen::*page;
+        double stored;
+    };
+    for (const Case c : {Case{&core::TMainScreen::Utilities, 7}, Case{&core::TMainScreen::Customers, 0},
+                         Case{&core::TMainScreen::MySelf, 6}}) {
+        {
+            ProgramRun run;
+            auto* restrict = new QCheckBox(&run.screen);
+            restrict->setObjectName("RestrictCustomer");
+            run.start();
+            run.screen.TabControl->setCurrentWidget(run.screen.*c.page);
+            restrict->setChecked(true);
+            data::MainState& state = run.screen.State;
+            state.QuickBooksSettings.AutomaticAccessOff = true;
+            state.WorkOrderOptions.RTS = true;
+            state.WorkOrderOptions.SPPL = true;
+            state.WorkOrderOptions.WOTITLE = "Work order";
+            state.WorkOrderOptions.SUBTITLE2 = "second";
+            run.shutDown();
+            EXPECT_EQ(state.CurrentIds[data::RecordKind::Customers], 0);
+        }
+        const data::ProgramOptions o = storedOptions();
+        EXPECT_EQ(o.PAGE, c.stored);
+        // Empty customer, estimate and bid tables give 0.
+        EXPECT_EQ(o.CID, 0);
+        EXPECT_EQ(o.PID, 0);
+        EXPECT_EQ(o.COUNT2, 0);
+        EXPECT_TRUE(o.USEPOSTAL);
+        EXPECT_TRUE(o.SF2);
+        EXPECT_TRUE(o.RTS);
+        EXPECT_FALSE(o.SSN);
+        EXPECT_TRUE(o.SPPL);
+        EXPECT_EQ(o.WOTITLE, "Work order");
+        EXPECT_EQ(o.SUBTITLE2, "second");
+
+        // The next start takes the choices back.
+        ProgramRun next;
+        auto* restrict = new QCheckBox(&next.screen);
+        restrict->setObjectName("RestrictCustomer");
+        next.start();
+        EXPECT_TRUE(restrict->isChecked());
+        EXPECT_TRUE(next.screen.State.WorkOrderOptions.RTS);
+        EXPECT_EQ(next.screen.State.WorkOrderOptions.WOTITLE, "Work order");
+        EXPECT_TRUE(next.screen.State.QuickBooksSettings.AutomaticAccessOff);
+        EXPECT_EQ(next.screen.TabControl->currentWidget(), next.screen.*c.page);
+    }
+}
+
+TEST(Shutdown, RunsOnceInItsOrderAndTheBackupFollowsTheSwitch)
+{
+    test::ScopedHome home;
+    install();
+    for (const bool backupOff : {false, true}) {
+        ProgramRun run;
+        run.start();
+        const qsizetype before = run.services.calls().size();
+        run.screen.State.AutoBackupOff = backupOff;
+        run.shutDown();
+        // The destruction of the window after its close repeats nothing.
+        run.shutDown();
+        QStringList expected{"FlushChangeLists", "CloseAllTables"};
+        if (!backupOff)
+            expected << "BackupDatabase";
+        EXPECT_EQ(run.services.calls().mid(before), expected) << "backup off " << backupOff;
+        EXPECT_FALSE(run.screen.State.StartupDone);
+        EXPECT_FALSE(run.screen.State.DatabaseOpen);
+        // The window settings are written whether or not a backup follows.
+        EXPECT_EQ(os::SettingsStore().readString(core::SettingsKey, "Started"), "no");
+    }
+}
+
+TEST(Shutdown, AStartThatEndedOnAFailedOpenWritesNothing)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    test::TempFolder place;
+    install();
+    const QString blocker = place.write("blocker", "not a folder");
+    os::AliasStore().addOrReplace(core::DefaultDataAlias, blocker + "/database");
+    const QByteArray settings = settingsFile();
+    const data::ProgramOptions before = storedOptions();
+
+    ProgramRun run;
+    run.start();
+    ASSERT_EQ(run.closeRequests, 1);
+    EXPECT_FALSE(run.screen.State.StartupDone);
+    run.screen.TabControl->setCurrentWidget(run.screen.Utilities);
+    const qsizetype calls = run.services.calls().size();
+    run.shutDown();
+    EXPECT_EQ(run.services.calls().size(), calls);
+    EXPECT_EQ(settingsFile(), settings);
+    EXPECT_EQ(storedOptions().PAGE, before.PAGE);
+}
