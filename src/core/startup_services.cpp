@@ -5,10 +5,14 @@
 #include "data/database_open.h"
 #include "data/estimate_data.h"
 #include "data/pack_reindex.h"
+#include "data/program_options.h"
 #include "data/record_stamping.h"
 #include "data/table_upgrade.h"
-#include "platform/os/os_profile.h"
+#include "exchange/drive_space.h"
+#include "exchange/win7_advice.h"
 #include "platform/widgets/message_box.h"
+#include "reports/bid_fonts.h"
+#include "setup/cw_setup.h"
 
 namespace costrel::core {
 
@@ -19,6 +23,28 @@ template <typename Hook, typename... Args> void call(const Hook& hook, Args&&...
 {
     if (hook)
         hook(std::forward<Args>(args)...);
+}
+
+// The setup's services work on the main window's state, data and controls.
+setup::TCWSetup setupFor(TMainScreen& screen)
+{
+    setup::SetupContext context;
+    context.State = &screen.State;
+    context.Data = screen.Data;
+    context.MainWindow = &screen;
+    context.EstimateColumnWidths = &screen.EstimateColumnWidths;
+    context.ApplyHelpLevel = [&screen] { screen.ApplyHelpLevel(); };
+    context.FitGridColumns = [&screen] { screen.FitGridColumns(); };
+    context.RefreshParts = [&screen] {
+        if (screen.Data && screen.Data->PartsTable.isOpen())
+            screen.Data->PartsTable.refresh();
+    };
+    context.FillPickLists = [&screen] {
+        call(screen.Hooks.FillSectionPickList);
+        call(screen.Hooks.FillLocationPickList);
+        call(screen.Hooks.FillVendorPickLists);
+    };
+    return setup::TCWSetup(std::move(context));
 }
 
 } // namespace
@@ -61,6 +87,9 @@ void ConnectMainWindowHooks(TMainScreen& screen, StartupServices& services)
     hooks.CloseAllTables = [s, v] { v->CloseAllTables(*s); };
     hooks.OpenAndValidateDatabase = [s, v] { v->OpenAndValidateDatabase(*s); };
     hooks.SaveWindowSettings = [s] { SaveWindowSettings(*s); };
+    hooks.LoadCostBasisNames = [s, v] { v->LoadCostBasisNames(*s); };
+    hooks.ApplyEstimateFields = [s, v] { v->ApplyEstimateFields(*s); };
+    hooks.ShowDriveSpace = [s](const QString& path) { exchange::ShowDriveSpace(*s->Utilities, path); };
 }
 
 void StartupServices::PackAndReindexAll(TMainScreen& screen)
@@ -101,6 +130,12 @@ void StartupServices::FlushChangeLists(TMainScreen& screen)
 void StartupServices::LoadColors(TMainScreen& screen)
 {
     note("LoadColors");
+    // The setup's colour samples: the options' colours as they stand now (the defaults when none
+    // were saved), which ApplyColorSettings paints with until the next load.
+    if (screen.Data && screen.Data->ParamsTable.isOpen()) {
+        const GridColorSet samples = ColorsFromOptions(data::ProgramOptions::read(screen.Data->ParamsTable));
+        screen.ColorSamples = [samples] { return samples; };
+    }
     call(screen.Hooks.LoadColors);
 }
 
@@ -119,50 +154,51 @@ void StartupServices::ApplyHelpLevel(TMainScreen& screen)
 void StartupServices::HelpLevelSelectionClick(TMainScreen& screen)
 {
     note("HelpLevelSelectionClick");
+    setupFor(screen).HelpLevelSelectionClick(screen.State.HelpLevel);
     call(screen.Hooks.HelpLevelSelectionClick);
 }
 
 void StartupServices::LoadCostBasisNames(TMainScreen& screen)
 {
     note("LoadCostBasisNames");
-    call(screen.Hooks.LoadCostBasisNames);
+    if (screen.Data)
+        setupFor(screen).LoadCostBasisNames();
 }
 
 void StartupServices::ApplyEstimateFields(TMainScreen& screen)
 {
     note("ApplyEstimateFields");
-    call(screen.Hooks.ApplyEstimateFields);
+    if (screen.Data)
+        setupFor(screen).ApplyEstimateFields();
 }
 
 void StartupServices::SetDefaultNamesClick(TMainScreen& screen)
 {
     note("SetDefaultNamesClick");
+    if (screen.Data)
+        setupFor(screen).SetDefaultNamesClick();
     call(screen.Hooks.SetDefaultNamesClick);
 }
 
 void StartupServices::LoadBidFonts(TMainScreen& screen)
 {
     note("LoadBidFonts");
-    call(screen.Hooks.LoadBidFonts);
+    // The bid document's edits and memos come with its page; those not there yet are left out.
+    if (screen.Data)
+        reports::TSpecifyFonts::LoadBidDocumentFonts(screen.Data->BidFormatTable, screen);
 }
 
 void StartupServices::CheckAdministrator(TMainScreen& screen, const QString& message)
 {
     note("CheckAdministrator");
-    data::MainState& state = screen.State;
-    if (state.OlderWindows) {
-        state.IsAdministrator = true;
-        return;
-    }
-    state.IsAdministrator = os::OsProfile::isAdministrator();
-    if (!state.IsAdministrator)
-        widgets::showMessage(message, QStringLiteral("Windows Advisory"), widgets::MessageIcon::Information);
+    exchange::TWin7Advice::CheckAdministrator(screen.State, message);
 }
 
 void StartupServices::ShowDriveSpace(TMainScreen& screen, const QString& path)
 {
     note("ShowDriveSpace");
-    call(screen.Hooks.ShowDriveSpace, path);
+    if (screen.Utilities)
+        exchange::ShowDriveSpace(*screen.Utilities, path);
 }
 
 void StartupServices::BackupDatabase(TMainScreen& screen)

@@ -140,7 +140,13 @@ struct MainState {
 
     // Names of the fifteen cost-basis slots (setup) and the caption of the vendor estimate field.
     QStringList CostBasisNames;
+    // For each item of the parts tab's cost-basis choice, the slot it stands for.
+    QList<int> CostBasisSlots;
     QString VendorFieldName;
+    // Index tags parallel to the items of the estimate item, parts and labor item sort choices.
+    struct SortIndexLists {
+        QStringList EstimateItems, Parts, LaborItems;
+    } SortIndexNames;
     // VENDOR of the current part or SUBC of the current labor item.
     QString CurrentVendorText;
     // Gates that let the pick lists be rebuilt; the scroll handlers close them during a move.

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace costrel::data {
+struct MainState;
+}
+
+namespace costrel::exchange {
+
+// The "Windows Advisory" window: advice to a user who is not an administrator to restart the program
+// as one, shown when a database cannot be opened or restored.
+class TWin7Advice {
+public:
+    // Whether the process counts as an administrator; no answer when the test cannot be made.
+    using AdministratorTest = std::function<std::optional<bool>()>;
+
+    // On older Windows sets IsAdministrator and shows nothing. Otherwise IsAdministrator := the test
+    // (the operating system's own when none is given); a user who is not one, or whose test could not
+    // be made, gets the message in the "Windows Advisory" window, modal until "OK".
+    static void CheckAdministrator(data::MainState& state, const QString& message,
+                                   const AdministratorTest& test = {});
+
+    static const QString Caption;
+};
+
+} // namespace costrel::exchange

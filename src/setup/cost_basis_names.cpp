@@ -1,0 +1,104 @@
+// The names of the fifteen cost-basis slots, kept in the single record of cfields.DBF.
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "data/record_stamping.h"
+#include "data/table_upgrade.h"
+#include "data/update_stamp.h"
+#include "platform/dataset/table_component.h"
+#include "platform/widgets/radio_group.h"
+#include "setup/cw_setup.h"
+
+namespace costrel::setup {
+
+namespace {
+
+// The name field of each slot, in slot order.
+const std::array<const char*, 15> SlotFields{"DEFAULT1",   "DEFAULT2",   "DEFAULT3",   "DEFAULT4",
+                                             "DEFAULT5",   "COSTBASIS1", "COSTBASIS2", "COSTBASIS3",
+                                             "COSTBASIS4", "COSTBASIS5", "COSTBASIS6", "COSTBASIS7",
+                                             "COSTBASIS8", "COSTBASIS9", "COSTBAS10"};
+
+QString fieldName(int slot)
+{
+    return QString::fromLatin1(SlotFields[static_cast<size_t>(slot)]);
+}
+
+} // namespace
+
+void TCWSetup::DefaultCostBasisList()
+{
+    c_.State->CostBasisNames = DefaultCostBasisNames();
+}
+
+void TCWSetup::SaveCostBasis()
+{
+    data::MainState& state = *c_.State;
+    dataset::TableComponent& table = c_.Data->CostFieldsTable;
+    if (table.isEmpty()) {
+        const data::RecordId id = data::NewUniqueId(state, table, QStringLiteral("COSTID"));
+        table.append();
+        table.setInteger(QStringLiteral("COSTID"), id);
+        table.setInteger(QStringLiteral("ORGID"), state.OrganizationId);
+        table.setNumber(QStringLiteral("CREATION"), 0);
+        table.setBoolean(QStringLiteral("DELETEDX"), false);
+    } else {
+        table.first();
+        table.edit();
+    }
+    table.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(state.NoDaylightSaving));
+    for (int slot = 0; slot < 15; ++slot)
+        table.setText(fieldName(slot), state.CostBasisNames.value(slot));
+    table.post();
+    table.refresh();
+}
+
+void TCWSetup::EnsureCostBasisRecord()
+{
+    if (!c_.Data->CostFieldsTable.isEmpty())
+        return;
+    DefaultCostBasisList();
+    SaveCostBasis();
+}
+
+void TCWSetup::LoadCostBasisNames()
+{
+    data::MainState& state = *c_.State;
+    data::TEstimateData& d = *c_.Data;
+    state.CostBasisNames.clear();
+    state.CostBasisSlots.clear();
+
+    dataset::TableComponent& table = d.CostFieldsTable;
+    const int check = data::CheckAndUpgradeTable(state, table, d.RCostFieldsTable, state.DataFolder);
+    if (check < data::MissingRefField) {
+        if (!table.isOpen())
+            table.open();
+        EnsureCostBasisRecord();
+        table.first();
+        QStringList names;
+        for (int slot = 0; slot < 12; ++slot)
+            names.append(table.text(fieldName(slot)));
+        const bool lastThreeOff = table.text(fieldName(12)).trimmed().isEmpty();
+        for (int slot = 12; slot < 15; ++slot)
+            names.append(lastThreeOff ? DoNotUse : table.text(fieldName(slot)));
+        state.CostBasisNames = names;
+    }
+
+    QStringList items;
+    for (int slot = 0; slot < state.CostBasisNames.size(); ++slot) {
+        if (state.CostBasisNames[slot] == DoNotUse)
+            continue;
+        items.append(state.CostBasisNames[slot]);
+        state.CostBasisSlots.append(slot);
+    }
+    table.close();
+    if (auto* choice = control<widgets::RadioGroup>("TypeSelection")) {
+        choice->setItems(items);
+        choice->setItemIndex(items.isEmpty() ? -1 : 0);
+    }
+    if (c_.RefreshParts)
+        c_.RefreshParts();
+    if (c_.FitGridColumns)
+        c_.FitGridColumns();
+}
+
+} // namespace costrel::setup
