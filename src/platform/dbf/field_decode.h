@@ -5,6 +5,10 @@
 
 #include <QDate>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -82,7 +86,20 @@ inline std::uint64_t valueOf(std::uint64_t t, int n)
 inline std::string_view trimmedFieldRight(const char* p, int width)
 {
     int e = width;
-    // Eight bytes at a time: a byte & 0xDF is zero only for a blank or a NUL.
+    // Sixteen or eight bytes at a time: a byte & 0xDF is zero only for a blank or a NUL.
+#ifdef __SSE2__
+    while (e >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + e - 16));
+        const __m128i y = _mm_and_si128(x, _mm_set1_epi8(static_cast<char>(0xDF)));
+        const auto other =
+            static_cast<std::uint32_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(y, _mm_setzero_si128())) & 0xFFFF);
+        if (other != 0) {
+            e -= std::countl_zero(other) - 16;
+            return {p, static_cast<size_t>(e)};
+        }
+        e -= 16;
+    }
+#endif
     while (e >= 8) {
         const std::uint64_t y = swar::load8(p + e - 8) & (0xDF * swar::ones);
         if (y != 0) {
@@ -317,6 +334,73 @@ inline std::int64_t roundedSmall(double x)
     }
     return decodeNumeric(record + offset, width, decimals, number, integer);
 }
+
+// How a numeric field at a fixed place in every record is decoded, worked out once (at open) so that
+// a scan repeats no set-up per record: the common widths and decimals get parsers specialised for
+// them. decode() gives what decodeNumericIn() gives.
+struct NumericPlan {
+    enum Kind : std::uint8_t { Word, WordInteger, Wide, WideInteger, WideFour, General };
+    int at = 0;    // Word kinds: start of the eight bytes that end with the field
+    int width = 0; // Word kinds: 8, the bytes before the field read as blanks
+    int decimals = 0;
+    std::uint64_t before = 0; // Word kinds: mask of the bytes before the field
+    Kind kind = General;
+
+    static NumericPlan make(int offset, int width, int decimals)
+    {
+        // As decodeNumericIn() reads them: a narrow field in the word that ends with it, a wide one in
+        // place.
+        if (width <= 8 && offset + width >= 8) {
+            const std::uint64_t before = width == 8 ? 0 : (std::uint64_t(1) << (8 * (8 - width))) - 1;
+            return {offset + width - 8, 8, decimals, before, decimals == 0 ? WordInteger : Word};
+        }
+        if (width > 8 && decimals <= 8)
+            return {offset, width, decimals, 0,
+                    decimals == 0   ? WideInteger
+                    : decimals == 4 ? WideFour
+                                    : Wide};
+        return {offset, width, decimals, 0, General};
+    }
+
+    [[gnu::always_inline]] bool decode(const char* record, double& number, std::int64_t& integer) const
+    {
+        constexpr std::uint64_t blanks = 0x20 * swar::ones;
+        switch (kind) {
+        case Word:
+        case WordInteger: {
+            const std::uint64_t x = (swar::load8(record + at) & ~before) | (blanks & before);
+            if (x == blanks) {
+                number = 0;
+                integer = 0;
+                return false;
+            }
+            char word[8];
+            std::memcpy(word, &x, 8);
+            return kind == WordInteger ? decodeNumeric(word, 8, 0, number, integer)
+                                       : decodeNumeric(word, 8, decimals, number, integer);
+        }
+        case WideInteger:
+        case WideFour:
+        case Wide:
+            // Blank fields are common (numbers never set): told by their first and last eight bytes
+            // when there are no more.
+            if (width <= 16 && swar::load8(record + at) == blanks &&
+                swar::load8(record + at + width - 8) == blanks) {
+                number = 0;
+                integer = 0;
+                return false;
+            }
+            if (kind == WideInteger)
+                return decodeNumeric(record + at, width, 0, number, integer);
+            if (kind == WideFour)
+                return decodeNumeric(record + at, width, 4, number, integer);
+            return decodeNumeric(record + at, width, decimals, number, integer);
+        case General:
+            break;
+        }
+        return decodeNumericIn(record, at, width, decimals, number, integer);
+    }
+};
 
 inline bool logicalIsBlank(char c)
 {

@@ -62,7 +62,9 @@ const char* Table::Impl::recordBytesSlow(int r)
     const int len = header.recordLength;
     if (r > flushedCount)
         return pendingAppends.data() + std::int64_t(r - flushedCount - 1) * len;
-    // Mapping the whole file (and room to grow) serves reads anywhere at memory speed.
+    // Mapping the whole file (and room to grow) serves reads anywhere at memory speed. A remap may
+    // move the bytes the buffer lies in.
+    ownBuffer();
     if (view.ensure(file, recordOffset(r) + len))
         return view.data() + recordOffset(r);
     if (r >= cacheFirst && r < cacheFirst + cacheCount)
@@ -172,7 +174,7 @@ void Table::Impl::writeMemos()
             PendingMemo& m = pendingMemo[i];
             if (!m.set)
                 continue;
-            char* dest = fieldBytes(static_cast<int>(i));
+            char* dest = writableField(static_cast<int>(i));
             if (m.blank) {
                 std::memset(dest, ' ', 10);
             } else {
@@ -294,10 +296,16 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
             }
         }
         t.record.assign(static_cast<size_t>(t.header.recordLength), ' ');
+        t.current = t.record.data();
+        t.inPlace = false;
         for (size_t i = 0; i < t.header.fields.size(); ++i) {
             const FieldDef& f = t.header.fields[i];
+            if (f.type == FieldType::Numeric) {
+                t.numericFields.push_back(
+                    {static_cast<int>(i), NumericPlan::make(t.header.offsets[i], f.width, f.decimals)});
+                continue;
+            }
             (f.type == FieldType::Character ? t.textFields
-             : f.type == FieldType::Numeric ? t.numericFields
              : f.type == FieldType::Logical ? t.logicalFields
                                             : t.otherFields)
                 .push_back({static_cast<int>(i), t.header.offsets[i], f.width, f.decimals});

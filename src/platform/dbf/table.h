@@ -36,7 +36,9 @@
 // every accessor also takes the field's name. Records are read in place from a read-only map of the
 // file, so a read anywhere costs about as much as a read of the next record, and sees other
 // processes' writes to existing records at once (where a file cannot be mapped, a read-ahead cache
-// serves instead); call refresh() (cheap when nothing changed) to see their appends. changeCounter() tells
+// serves instead); call refresh() (cheap when nothing changed) to see their appends. The buffer is not
+// copied out of the map until it is first changed, so until then it also shows writes made to that
+// record after read() (edit under lockRecord() to hold a record still). changeCounter() tells
 // whether anything changed, lastOwnChangeCounter() whether it was this table's own doing. Exclusive opens
 // buffer appends until flush() or close().
 //

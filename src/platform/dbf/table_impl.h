@@ -2,6 +2,7 @@
 
 // Internals shared by the files of the table engine; not for use outside src/platform/dbf.
 
+#include "platform/dbf/field_decode.h"
 #include "platform/dbf/file_handle.h"
 #include "platform/dbf/file_map.h"
 #include "platform/dbf/memo_file.h"
@@ -9,6 +10,7 @@
 #include "platform/dbf/table_header.h"
 #include "platform/dbf/tag_file.h"
 
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -61,7 +63,13 @@ struct Table::Impl {
     bool legacyTags = false;
     QString tagPath;
 
-    std::string record; // the buffer
+    // The record buffer: `current`, which after read() usually lies in the mapped file and is copied
+    // into `record` only before its first change (most reads never change it); else record.data().
+    // A remap could move the mapped bytes, so recordBytesSlow() copies first. Use bytes() to read,
+    // writable() to change.
+    std::string record; // never resized while open, so its data() stays put
+    const char* current = nullptr;
+    bool inPlace = false; // current lies in the mapped file
     int recno = 0;
     std::vector<PendingMemo> pendingMemo;
     bool memoPending = false; // some pendingMemo entry is set
@@ -70,7 +78,12 @@ struct Table::Impl {
     struct FieldSlot {
         int field, offset, width, decimals;
     };
-    std::vector<FieldSlot> textFields, numericFields, logicalFields, otherFields;
+    std::vector<FieldSlot> textFields, logicalFields, otherFields;
+    struct NumericSlot {
+        int field;
+        NumericPlan plan;
+    };
+    std::vector<NumericSlot> numericFields;
 
     FileMap view;            // records on disk, read in place
     std::vector<char> cache; // read-ahead of whole records, where the file cannot be mapped
@@ -103,22 +116,43 @@ struct Table::Impl {
                 m = PendingMemo{};
         memoPending = false;
     }
-    const char* fieldBytes(int field) const { return record.data() + header.offsets[field]; }
-    char* fieldBytes(int field) { return record.data() + header.offsets[field]; }
+    const char* bytes() const { return current; }
+    char* writable()
+    {
+        if (inPlace)
+            ownBuffer();
+        return record.data();
+    }
+    void ownBuffer()
+    {
+        if (inPlace)
+            std::memcpy(record.data(), current, record.size());
+        current = record.data();
+        inPlace = false;
+    }
+    const char* fieldBytes(int field) const { return bytes() + header.offsets[field]; }
+    char* writableField(int field) { return writable() + header.offsets[field]; }
     std::int64_t recordOffset(int r) const
     {
         return header.headerLength + std::int64_t(r - 1) * header.recordLength;
     }
 
-    // Bytes of record r (1..recordCount): in place in the mapped file, from the pending appends, or
-    // from the read-ahead cache. Valid until the next call.
-    const char* recordBytes(int r)
+    // Bytes of record r in the mapped file, or null when they are not mapped yet (or cannot be).
+    const char* mappedRecord(int r) const
     {
         if (r >= 1 && r <= flushedCount) {
             const std::int64_t at = recordOffset(r);
             if (at + header.recordLength <= view.validLength())
                 return view.data() + at;
         }
+        return nullptr;
+    }
+    // Bytes of record r (1..recordCount): in place in the mapped file, from the pending appends, or
+    // from the read-ahead cache. Valid until the next call.
+    const char* recordBytes(int r)
+    {
+        if (const char* p = mappedRecord(r))
+            return p;
         return recordBytesSlow(r);
     }
     const char* recordBytesSlow(int r);

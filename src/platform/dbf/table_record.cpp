@@ -39,15 +39,37 @@ void Table::read(int recno)
     d->requireOpen();
     if (recno > static_cast<int>(d->header.recordCount))
         refresh();
-    const char* bytes = d->recordBytes(recno);
-    std::memcpy(d->record.data(), bytes, d->record.size());
-    d->recno = recno;
+    Impl& t = *d;
+    // In place when mapped: the buffer is copied only if it is changed.
+    const char* bytes = t.mappedRecord(recno);
+    if (!bytes) {
+        bytes = t.recordBytesSlow(recno);
+        if (t.mappedRecord(recno) != bytes) {
+            std::memcpy(t.record.data(), bytes, t.record.size());
+            bytes = nullptr;
+        }
+    }
+    t.current = bytes ? bytes : t.record.data();
+    t.inPlace = bytes != nullptr;
+    t.recno = recno;
+    // Scans read in file order: start loading a record a few ahead, so that decoding this one does
+    // not wait on memory. (A prefetch never faults.)
+#if defined(__GNUC__) || defined(__clang__)
+    constexpr int ahead = 4;
+    if (bytes && recno + ahead <= t.flushedCount) {
+        const char* next = bytes + std::int64_t(ahead) * t.header.recordLength;
+        for (int at = 0; at < t.header.recordLength; at += 64)
+            __builtin_prefetch(next + at);
+    }
+#endif
     d->clearPendingMemos();
 }
 
 void Table::clearBuffer()
 {
     d->requireOpen();
+    d->current = d->record.data();
+    d->inPlace = false;
     std::fill(d->record.begin(), d->record.end(), ' ');
     d->recno = 0;
     d->clearPendingMemos();
@@ -59,7 +81,7 @@ int Table::recno() const
 }
 bool Table::isDeleted() const
 {
-    return !d->record.empty() && d->record[0] == '*';
+    return !d->record.empty() && d->bytes()[0] == '*';
 }
 
 bool Table::isBlank(int field) const
@@ -122,7 +144,7 @@ double Table::number(int field) const
         wrongType(f);
     double v = 0;
     std::int64_t unused = 0;
-    decodeNumericIn(d->record.data(), d->header.offsets[field], f.width, f.decimals, v, unused);
+    decodeNumericIn(d->bytes(), d->header.offsets[field], f.width, f.decimals, v, unused);
     return v;
 }
 
@@ -134,7 +156,7 @@ std::int64_t Table::integer(int field) const
         wrongType(f);
     std::int64_t v = 0;
     double unused = 0;
-    decodeNumericIn(d->record.data(), d->header.offsets[field], f.width, f.decimals, unused, v);
+    decodeNumericIn(d->bytes(), d->header.offsets[field], f.width, f.decimals, unused, v);
     return v;
 }
 
@@ -205,7 +227,7 @@ void Table::setBlank(int field)
         d->memoPending = true;
         return;
     }
-    std::memset(d->fieldBytes(field), ' ', static_cast<size_t>(f.width));
+    std::memset(d->writableField(field), ' ', static_cast<size_t>(f.width));
 }
 
 void Table::setText(int field, const QString& text)
@@ -267,7 +289,7 @@ void Table::setNumber(int field, double value)
                                                        .arg(value)
                                                        .arg(f.width)
                                                        .arg(f.decimals));
-    putRightAligned(d->fieldBytes(field), f.width, buf, n);
+    putRightAligned(d->writableField(field), f.width, buf, n);
 }
 
 void Table::setInteger(int field, std::int64_t value)
@@ -290,7 +312,7 @@ void Table::setInteger(int field, std::int64_t value)
                                                        .arg(value)
                                                        .arg(f.width)
                                                        .arg(f.decimals));
-    putRightAligned(d->fieldBytes(field), f.width, buf, n);
+    putRightAligned(d->writableField(field), f.width, buf, n);
 }
 
 void Table::setBoolean(int field, bool value)
@@ -299,7 +321,7 @@ void Table::setBoolean(int field, bool value)
     const FieldDef& f = d->header.fields[field];
     if (f.type != FieldType::Logical)
         wrongType(f);
-    d->fieldBytes(field)[0] = value ? 'T' : 'F';
+    d->writableField(field)[0] = value ? 'T' : 'F';
 }
 
 void Table::setDate(int field, const QDate& date)
@@ -313,7 +335,7 @@ void Table::setDate(int field, const QDate& date)
     if (date.year() < 1 || date.year() > 9999)
         throw DbfError(ErrorCode::ValueOutOfRange,
                        QStringLiteral("%1: year %2").arg(label(f)).arg(date.year()));
-    char* p = d->fieldBytes(field);
+    char* p = d->writableField(field);
     int y = date.year(), m = date.month(), dd = date.day();
     const int v[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, dd / 10, dd % 10};
     for (int i = 0; i < 8; ++i)
@@ -338,7 +360,7 @@ void Table::setBytes(int field, const QByteArray& bytes)
         throw DbfError(
             ErrorCode::ValueOutOfRange,
             QStringLiteral("%1: %2 characters do not fit C(%3)").arg(label(f)).arg(n).arg(f.width));
-    char* p = d->fieldBytes(field);
+    char* p = d->writableField(field);
     std::memcpy(p, bytes.constData(), static_cast<size_t>(n));
     std::memset(p + n, ' ', static_cast<size_t>(f.width - n));
 }
@@ -394,7 +416,7 @@ void Table::write()
         throw DbfError(ErrorCode::RecordLocked, QStringLiteral("record %1 of %2").arg(r).arg(d->path));
     try {
         d->writeMemos();
-        d->writeRecordBytes(r, d->record.data(), static_cast<std::int64_t>(d->record.size()), 0);
+        d->writeRecordBytes(r, d->writable(), static_cast<std::int64_t>(d->record.size()), 0);
     } catch (...) {
         if (takeLock)
             d->file.unlock(locks::record(r), 1);
@@ -410,7 +432,7 @@ int Table::append()
     if (!d->file.writable())
         throw DbfError(ErrorCode::WriteFailed, d->path + QStringLiteral(": read only"));
     Impl& t = *d;
-    t.record[0] = ' ';
+    t.writable()[0] = ' ';
     t.writeMemos();
     if (t.mode == OpenMode::Exclusive) {
         if (t.header.recordCount >= 0x7FFFFFFEu)
@@ -469,7 +491,7 @@ void Table::markDeleted(int recno)
     if (takeLock)
         d->file.unlock(locks::record(recno), 1);
     if (d->recno == recno)
-        d->record[0] = flag;
+        d->writable()[0] = flag;
 }
 
 void Table::undelete(int recno)
@@ -490,7 +512,7 @@ void Table::undelete(int recno)
     if (takeLock)
         d->file.unlock(locks::record(recno), 1);
     if (d->recno == recno)
-        d->record[0] = flag;
+        d->writable()[0] = flag;
 }
 
 bool Table::isDeleted(int recno) const

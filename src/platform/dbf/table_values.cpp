@@ -46,7 +46,7 @@ void Table::readValues(const std::vector<int>& fields, std::vector<FieldValue>& 
         if (field < 0 || field >= count)
             d->throwBadField(field);
     values.resize(fields.size());
-    decodeFields(d->header, d->record.data(), fields, values.data());
+    decodeFields(d->header, d->bytes(), fields, values.data());
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldType type = d->header.fields[static_cast<size_t>(fields[i])].type;
         if (type == FieldType::Memo) {
@@ -66,15 +66,15 @@ void Table::readValues(std::vector<FieldValue>& values) const
     values.resize(t.header.fields.size());
     FieldValue* out = values.data();
     // One tight loop per kind rather than a switch per field.
-    const char* record = t.record.data();
+    const char* record = t.bytes();
     for (const Impl::FieldSlot& f : t.textFields) {
         FieldValue& v = out[f.field];
         fromCp1252(trimmedFieldRight(record + f.offset, f.width), v.text);
         v.blank = v.text.isEmpty();
     }
-    for (const Impl::FieldSlot& f : t.numericFields) {
+    for (const Impl::NumericSlot& f : t.numericFields) {
         FieldValue& v = out[f.field];
-        v.blank = !decodeNumericIn(record, f.offset, f.width, f.decimals, v.number, v.integer);
+        v.blank = !f.plan.decode(record, v.number, v.integer);
     }
     for (const Impl::FieldSlot& f : t.logicalFields) {
         const char c = record[f.offset];

@@ -277,6 +277,90 @@ TEST(DbfDecode, FastNumericParserAgreesWithThePlainOne)
             ASSERT_EQ(filled, plainFilled) << '"' << field << "\" N(" << width << ',' << decimals << ')';
             ASSERT_EQ(number, plainNumber) << '"' << field << "\" N(" << width << ',' << decimals << ')';
             ASSERT_EQ(integer, plainInteger) << '"' << field << "\" N(" << width << ',' << decimals << ')';
+            // The same through the plan a scan decodes with.
+            const bool planned =
+                NumericPlan::make(offset, width, decimals).decode(record.data(), number, integer);
+            ASSERT_EQ(planned, plainFilled) << '"' << field << "\" N(" << width << ',' << decimals << ')';
+            ASSERT_EQ(number, plainNumber) << '"' << field << "\" N(" << width << ',' << decimals << ')';
+            ASSERT_EQ(integer, plainInteger) << '"' << field << "\" N(" << width << ',' << decimals << ')';
         }
     }
+}
+
+// Texts lose the blanks and NULs after them, whatever the width and wherever the last other byte is
+// (the trimming reads many bytes at a time).
+TEST(DbfDecode, TrailingBlanksAndNulsAreTrimmed)
+{
+    for (int width = 1; width <= 40; ++width) {
+        for (int last = -1; last < width; ++last) {
+            for (const char pad : {' ', '\0'}) {
+                std::string field(static_cast<size_t>(width), pad);
+                for (int i = 0; i <= last; ++i)
+                    field[static_cast<size_t>(i)] = i % 3 == 1 ? ' ' : static_cast<char>('a' + i % 26);
+                if (last >= 0)
+                    field[static_cast<size_t>(last)] = '\xE9'; // a high byte is not a blank
+                if (last + 1 < width)
+                    field.back() = last % 2 ? ' ' : '\0'; // blanks and NULs mixed
+                const std::string_view trimmed = trimmedFieldRight(field.data(), width);
+                ASSERT_EQ(trimmed.size(), static_cast<size_t>(last + 1))
+                    << "width " << width << ", last " << last;
+                ASSERT_EQ(trimmed.data(), field.data());
+            }
+        }
+    }
+}
+
+// The buffer is read in place and copied only when changed: a change stays in this handle until
+// written, a record appended from a read one leaves that one alone, and a failed read keeps the buffer.
+TEST(DbfDecode, ChangesStayInTheBufferUntilWritten)
+{
+    TempFolder dir;
+    createTable(dir.path(), "w",
+                TableDef{{{"ID", FieldType::Numeric, 9, 0}, {"NAME", FieldType::Character, 10, 0}}, {}});
+    Table a, b;
+    a.open(dir.path(), "w");
+    b.open(dir.path(), "w");
+    for (int i = 1; i <= 3; ++i) {
+        a.clearBuffer();
+        a.setInteger("ID", i);
+        a.append();
+    }
+    b.refresh();
+
+    a.read(2);
+    a.setInteger("ID", 99);
+    EXPECT_EQ(a.integer("ID"), 99);
+    b.read(2);
+    EXPECT_EQ(b.integer("ID"), 2);
+    a.read(3);
+    EXPECT_EQ(a.integer("ID"), 3);
+    a.read(2);
+    EXPECT_EQ(a.integer("ID"), 2); // the change was never written
+
+    a.setText("NAME", "x");
+    b.lockRecord(2);
+    b.read(2);
+    b.setInteger("ID", 7);
+    b.write();
+    b.unlockRecord(2);
+    EXPECT_EQ(a.integer("ID"), 2); // a changed buffer is this handle's own
+    a.write();
+    b.read(2);
+    EXPECT_EQ(b.integer("ID"), 2);
+    EXPECT_EQ(b.text("NAME"), "x");
+
+    a.read(1);
+    a.setInteger("ID", 50);
+    EXPECT_EQ(a.append(), 4);
+    a.read(1);
+    EXPECT_EQ(a.integer("ID"), 1);
+    a.markDeleted(1);
+    EXPECT_TRUE(a.isDeleted());
+    a.read(4);
+    EXPECT_EQ(a.integer("ID"), 50);
+    EXPECT_FALSE(a.isDeleted());
+
+    a.read(3);
+    EXPECT_THROW(a.read(99), DbfError);
+    EXPECT_EQ(a.integer("ID"), 3);
 }
