@@ -39,8 +39,8 @@ struct TabHooks {
         OtherSortByClick, RestrictCustomerClick, ApplyEstimatorFilter;
     std::function<void()> FillSectionPickList, FillLocationPickList, FillEstimatorPickList,
         FillVendorPickLists;
-    std::function<void()> LoadColors, HelpLevelSelectionClick, SetDefaultNamesClick, LoadBidFonts,
-        UpdateAllEstimates, BackupDatabase;
+    std::function<void()> LoadColors, HelpLevelSelectionClick, SetDefaultNamesClick, UpdateAllEstimates,
+        BackupDatabase;
 };
 
 } // namespace costrel::core

@@ -172,6 +172,8 @@ struct Table::Impl {
     void flushAppends();
     void writeMemos();
     void writeRecordBytes(int r, const char* bytes, std::int64_t n, int offsetInRecord);
+    // Writes the deletion flag of record r ('*' deleted, ' ' live), under its lock when shared.
+    void writeDeletionFlag(int r, char flag);
     QByteArray readMemo(int field) const;
     QByteArray readMemoAt(const char* fieldBytes) const; // the value a memo field's bytes point to
 };

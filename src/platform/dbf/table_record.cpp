@@ -473,46 +473,34 @@ int Table::append()
     return t.recno;
 }
 
-void Table::markDeleted(int recno)
+void Table::Impl::writeDeletionFlag(int r, char flag)
 {
-    d->requireOpen();
-    d->recordBytes(recno);
-    const bool takeLock = d->mode == OpenMode::Shared && !d->lockedRecords.count(recno);
-    if (takeLock && !d->file.lock(locks::record(recno), 1, true, false))
-        throw DbfError(ErrorCode::RecordLocked, QStringLiteral("record %1 of %2").arg(recno).arg(d->path));
-    const char flag = '*';
+    requireOpen();
+    recordBytes(r);
+    const bool takeLock = mode == OpenMode::Shared && !lockedRecords.count(r);
+    if (takeLock && !file.lock(locks::record(r), 1, true, false))
+        throw DbfError(ErrorCode::RecordLocked, QStringLiteral("record %1 of %2").arg(r).arg(path));
     try {
-        d->writeRecordBytes(recno, &flag, 1, 0);
+        writeRecordBytes(r, &flag, 1, 0);
     } catch (...) {
         if (takeLock)
-            d->file.unlock(locks::record(recno), 1);
+            file.unlock(locks::record(r), 1);
         throw;
     }
     if (takeLock)
-        d->file.unlock(locks::record(recno), 1);
-    if (d->recno == recno)
-        d->writable()[0] = flag;
+        file.unlock(locks::record(r), 1);
+    if (recno == r)
+        writable()[0] = flag;
+}
+
+void Table::markDeleted(int recno)
+{
+    d->writeDeletionFlag(recno, '*');
 }
 
 void Table::undelete(int recno)
 {
-    d->requireOpen();
-    d->recordBytes(recno);
-    const bool takeLock = d->mode == OpenMode::Shared && !d->lockedRecords.count(recno);
-    if (takeLock && !d->file.lock(locks::record(recno), 1, true, false))
-        throw DbfError(ErrorCode::RecordLocked, QStringLiteral("record %1 of %2").arg(recno).arg(d->path));
-    const char flag = ' ';
-    try {
-        d->writeRecordBytes(recno, &flag, 1, 0);
-    } catch (...) {
-        if (takeLock)
-            d->file.unlock(locks::record(recno), 1);
-        throw;
-    }
-    if (takeLock)
-        d->file.unlock(locks::record(recno), 1);
-    if (d->recno == recno)
-        d->writable()[0] = flag;
+    d->writeDeletionFlag(recno, ' ');
 }
 
 bool Table::isDeleted(int recno) const
