@@ -5,6 +5,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${COSTREL_BUILD_DIR:-$root/build}
 bash "$root/tools/setup-debian.sh"
 export CCACHE_DIR=${CCACHE_DIR:-/var/cache/costrel-ccache}
+# Paths relative to the tree, so clones in other folders share the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 # A cache folder made by root is no use to another user: ccache would fail every compile.
 { mkdir -p "$CCACHE_DIR" && [ -w "$CCACHE_DIR" ]; } 2>/dev/null || export CCACHE_DIR=$HOME/.cache/costrel-ccache
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
