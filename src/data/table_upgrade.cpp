@@ -65,8 +65,10 @@ private:
 void rebuild(MainState& state, dataset::TableComponent& table, const dbf::TableDef& wanted)
 {
     // The file the component has open is the one rebuilt: reading one file and replacing another
-    // would lose the second.
-    const QFileInfo file(table.engineTable().filePath());
+    // would lose the second. A component that could not open names the file it would open.
+    const QFileInfo file(table.isOpen()
+                             ? table.engineTable().filePath()
+                             : dbf::resolveTablePath(table.database()->folder(), table.tableName()));
     const QString folder = file.path();
     const QString fileName = file.fileName();
     table.close();
@@ -122,18 +124,40 @@ void rebuild(MainState& state, dataset::TableComponent& table, const dbf::TableD
         state.FieldNamesReset = true;
 }
 
+// Opens the table for the check; false when it cannot open only because its ordering tag is missing.
+bool openForCheck(dataset::TableComponent& table)
+{
+    if (table.isOpen())
+        return true;
+    try {
+        table.open();
+        return true;
+    } catch (const dataset::DataSetError& error) {
+        if (error.code() != dataset::DataSetErrorCode::IndexNotFound || !table.database())
+            throw;
+        return false;
+    }
+}
+
 } // namespace
 
 int CheckAndUpgradeTable(MainState& state, dataset::TableComponent& table, dataset::TableComponent& reference,
                          const QString& /*folder*/)
 {
-    if (!table.isOpen())
-        table.open();
     const dbf::TableDef wanted = referenceDefinition(reference);
-    const dbf::StructureComparison comparison =
-        dbf::compareStructures(table.engineTable().definition(), wanted);
-    if (comparison.difference == dbf::StructureDifference::Same)
-        return TableMatches;
+    dbf::StructureComparison comparison;
+    if (openForCheck(table)) {
+        comparison = dbf::compareStructures(table.engineTable().definition(), wanted);
+        if (comparison.difference == dbf::StructureDifference::Same)
+            return TableMatches;
+    } else {
+        // The tag the component orders by is missing, as in files older than that tag: the file
+        // itself is compared, and rebuilt in any case, since the rebuild writes the reference's tags.
+        const QString folder = table.database()->folder();
+        comparison = dbf::compareStructures(dbf::readStructure(folder, table.tableName()), wanted);
+        if (comparison.difference == dbf::StructureDifference::Same)
+            comparison.difference = dbf::StructureDifference::TagCount;
+    }
     const int code = static_cast<int>(comparison.difference);
     const QString fileName = table.tableName();
 

@@ -506,5 +506,57 @@ TEST_F(TableUpgradeTest, ACrashAtAnyStepOfTheRebuildLeavesAReadableTable)
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
+// Summary tables from before their ordering tag: the component cannot open them by that tag, so the
+// check compares the file itself and the rebuild brings the tag back, values and all, without a box.
+TEST_F(TableUpgradeTest, ASummaryTableWithoutItsOrderingTagIsRebuiltFromTheFile)
+{
+    struct Case {
+        const char* table;
+        std::string orderTag;
+        const char* sumField;
+        const char* textField;
+        const char* idField;
+    };
+    const Case cases[] = {
+        {"hourssum.DBF", "RATE", "HOURSSUM", "RATEDESC", "HOURSID"},
+        {"matssum.DBF", "MATSDESC", "MATSSUM", "MATSDESC", "MATSID"},
+        {"locssum.DBF", "MATSDESC", "MATSSUM", "MATSDESC", "MATSID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        dbf::TableDef old = schemaFor(QString::fromLatin1(c.table)).definition;
+        std::erase_if(old.tags, [&](const dbf::TagDef& tag) { return tag.name == c.orderTag; });
+        writeTable(c.table, old,
+                   {{{c.idField, 11}, {c.sumField, 125.5}, {c.textField, "Kitchen"}, {"BIDID", 3}},
+                    {{c.idField, 12}, {c.sumField, 9.25}, {c.textField, "Bath"}, {"BIDID", 3}}});
+    }
+
+    OpenAndValidateDatabase(state, store);
+
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+    EXPECT_FALSE(state.DamageReported);
+    EXPECT_TRUE(state.DatabaseOpen);
+    EXPECT_TRUE(store.HourssumTable.isOpen());
+    EXPECT_TRUE(store.MatssumTable.isOpen());
+    EXPECT_TRUE(store.LocssumTable.isOpen());
+    CloseAllTables(state, store);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        auto rebuilt = rows(QString::fromLatin1(c.table));
+        const auto& tags = rebuilt->file.tags();
+        EXPECT_EQ(tags.size(), schemaFor(QString::fromLatin1(c.table)).definition.tags.size());
+        EXPECT_TRUE(std::any_of(tags.begin(), tags.end(),
+                                [&](const dbf::TagDef& t) { return t.name == c.orderTag; }));
+        ASSERT_EQ(rebuilt->live.size(), 2u);
+        rebuilt->file.read(rebuilt->live[0]);
+        EXPECT_EQ(rebuilt->file.integer(c.idField), 11);
+        EXPECT_DOUBLE_EQ(rebuilt->file.number(c.sumField), 125.5);
+        EXPECT_EQ(rebuilt->file.text(c.textField).trimmed(), "Kitchen");
+        rebuilt->file.read(rebuilt->live[1]);
+        EXPECT_DOUBLE_EQ(rebuilt->file.number(c.sumField), 9.25);
+    }
+}
+
 } // namespace
 } // namespace costrel::data
