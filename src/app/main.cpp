@@ -1,3 +1,4 @@
+#include "core/application_look.h"
 #include "core/program_entry.h"
 #include "core/startup_services.h"
 #include "platform/os/single_instance.h"
@@ -8,6 +9,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    costrel::core::ApplyApplicationLook(app);
 
     // The lock is taken before any window exists and held for the whole run; the start-up's first
     // steps close the window of a second copy before it opens or writes anything.

@@ -1,6 +1,7 @@
 #include "core/database_selection.h"
 
 #include "core/first_run.h"
+#include "core/help_topics.h"
 #include "core/main_screen.h"
 #include "core/startup_services.h"
 #include "core/window_settings.h"
@@ -227,7 +228,9 @@ void TDatabaseSelection::ChangeDefaultsClick()
     std::optional<widgets::BusyCursor> busy(std::in_place);
     const QString name = AliasCombo->currentText();
     if (!name.isEmpty()) {
-        if (name == componentName || name == AliasInUse->text())
+        // The alias in use is chosen again to no purpose only while its database is open; after a
+        // switch to a folder without a valid database, any alias, the same one included, opens it.
+        if (name == componentName || (state.DatabaseOpen && name == AliasInUse->text()))
             return;
         if (!screen_.Data)
             return;
@@ -328,7 +331,7 @@ void TDatabaseSelection::DriveComboBoxChange()
 
 void TDatabaseSelection::HelpClick()
 {
-    os::openHelpPage(QStringLiteral("Database_management.htm"));
+    ShowHelpPage(QStringLiteral("Database_management.htm"));
 }
 
 QString TDatabaseSelection::selectedFolder() const

@@ -74,6 +74,8 @@ InstallationValues ReadInstallationAndAliases(data::MainState& state, os::Settin
         values.programFilesPath = settings.readString(InstallKey, QStringLiteral("Program_files_path"));
         values.restorePath = settings.readString(InstallKey, QStringLiteral("Restore_path"));
         values.backups = settings.readString(InstallKey, QStringLiteral("Backups"));
+        // Carried into BUDIR by the first run's writes, whatever becomes of the aliases below.
+        state.InstalledBackupFolder = values.backups;
     }
 
     if (!settings.keyExists(SettingsKey)) {
@@ -95,8 +97,15 @@ InstallationValues ReadInstallationAndAliases(data::MainState& state, os::Settin
     state.RestoreFolder = aliases.path(RestoreAlias);
     if (!state.RestoreFolder.isEmpty() && !QDir(state.RestoreFolder).exists())
         QDir().mkdir(state.RestoreFolder);
-    aliases.addOrReplace(state.DataAliasName, values.databasePath);
-    state.InstalledBackupFolder = values.backups;
+    // A first run that failed runs again at the next start. By then the user may have switched to
+    // another database: only the alias the installation's data was given is pointed at its folder,
+    // never one the user chose.
+    QString ownAlias = settings.readString(InstallKey, InstalledAliasValue);
+    if (ownAlias.isEmpty()) {
+        ownAlias = state.DataAliasName;
+        settings.writeString(InstallKey, InstalledAliasValue, ownAlias);
+    }
+    aliases.addOrReplace(ownAlias, values.databasePath);
     return values;
 }
 

@@ -21,6 +21,8 @@ inline const QString InstallKey = QStringLiteral("Software\\Marrowfen Software\\
 inline const QString DefaultDataAlias = QStringLiteral("CWXData");
 inline const QString ParametersAlias = QStringLiteral("CWUXData");
 inline const QString RestoreAlias = QStringLiteral("CWDbRs");
+// Under the "Install" key: the alias the first run gave the installation's data database.
+inline const QString InstalledAliasValue = QStringLiteral("Installed data alias");
 
 // The folders an installation chose ("Install" key).
 struct InstallationValues {

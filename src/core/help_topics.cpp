@@ -1,7 +1,11 @@
 #include "core/help_topics.h"
 
 #include "core/main_screen.h"
+#include "platform/os/app_paths.h"
 #include "platform/os/help_opener.h"
+#include "platform/widgets/message_box.h"
+
+#include <QDir>
 
 #include <QStringList>
 #include <QTabWidget>
@@ -16,22 +20,38 @@ QString TabHelpPage(int tabIndex)
     return pages.value(tabIndex);
 }
 
-// A page that cannot be opened is left to the desktop, which reports it as it sees fit.
+QString HelpPageNotOpenedText(const QString& page)
+{
+    return QStringLiteral(
+               "The help page %1 could not be opened.\n\nIt is in the folder %2; open it there with a "
+               "web browser.")
+        .arg(page, QDir::toNativeSeparators(os::AppPaths::helpFolder()));
+}
+
+bool ShowHelpPage(const QString& page)
+{
+    if (os::openHelpPage(page))
+        return true;
+    // Without a browser the click would otherwise do nothing at all.
+    widgets::showMessage(HelpPageNotOpenedText(page), QStringLiteral("Help"), widgets::MessageIcon::Warning);
+    return false;
+}
+
 void TMainScreen::HelpClick()
 {
-    os::openHelpPage(ContentsHelpPage);
+    ShowHelpPage(ContentsHelpPage);
 }
 
 void TMainScreen::TutorialClick()
 {
-    os::openHelpPage(TutorialHelpPage);
+    ShowHelpPage(TutorialHelpPage);
 }
 
 void TMainScreen::AllHelpClick()
 {
     const QString page = TabHelpPage(TabControl->currentIndex());
     if (!page.isEmpty())
-        os::openHelpPage(page);
+        ShowHelpPage(page);
 }
 
 } // namespace costrel::core

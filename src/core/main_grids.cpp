@@ -90,7 +90,7 @@ void TMainScreen::createMainGrids()
                              {"cAmount", "Total", 54, Right}});
     EstimateGrid->setGeometry(8, 16, 804, 195);
     EstimateGrid->setToolTip(QStringLiteral(
-        "Add a estimate item by double clicking on a part or labor item.\r\rAdd a estimate to an "
+        "Add a estimate item by double clicking on a part or labor item.\n\nAdd a estimate to an "
         "assembly by left clicking it and pressing the F2 key."));
     EstimateSortBy = makeSortGroup(EstimatePanel, "EstimateSortBy", "Sort estimate items by",
                                    {"Unsorted", "Code", "Section", "Location", "Description"}, 3);
@@ -150,7 +150,7 @@ void TMainScreen::createMainGrids()
                         {"BIDNO", "No.", 40, Right},
                         {"S3", "Approved", 55}});
     BidGrid->setToolTip(
-        QStringLiteral("Select a bid and select Restrict to selected bid to show bid contents.\r\rYou "
+        QStringLiteral("Select a bid and select Restrict to selected bid to show bid contents.\n\nYou "
                        "must create a bid to make a customer bid document."));
 }
 

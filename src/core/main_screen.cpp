@@ -45,6 +45,8 @@ TMainScreen::TMainScreen(QWidget* parent) : QMainWindow(parent), TabControl(new 
     const int designWidths[] = {350, 372}; // FormResize gives them their share of the bar
     for (int i = 0; i < 2; ++i) {
         statusPanels_[i] = new QLabel(this);
+        statusPanels_[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        statusPanels_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         statusPanels_[i]->setFixedWidth(designWidths[i]);
         statusBar()->addWidget(statusPanels_[i], 1);
     }
@@ -108,6 +110,11 @@ void TMainScreen::FormShow()
 void TMainScreen::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // The settings load and the start-up belong to the first showing of the run. A window restored
+    // from minimised, or shown again, keeps its size, its state and the user's sort choices.
+    if (shownBefore_)
+        return;
+    shownBefore_ = true;
     FormShow();
 }
 

@@ -159,6 +159,7 @@ private:
     void installGridPainters();
 
     QLabel* statusPanels_[2] = {nullptr, nullptr};
+    bool shownBefore_ = false;
 };
 
 } // namespace costrel::core

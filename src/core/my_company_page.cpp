@@ -73,6 +73,8 @@ void createMyCompanyPage(TMainScreen& screen)
         // Only what the user types counts: a record loaded into the edits (after a refresh or a
         // sync) is not a change of this installation and must not get a new update stamp.
         QObject::connect(edit, &QLineEdit::textEdited, &screen, [&screen] {
+            if (screen.Data && screen.State.StartupDone)
+                EnsureMyCompanyRecord(*screen.Data, screen.State);
             if (screen.Changes)
                 screen.Changes->NoteMyCompanyChanged(screen.State.MyCompanyId);
         });
@@ -82,22 +84,24 @@ void createMyCompanyPage(TMainScreen& screen)
 
 bool EnsureMyCompanyRecord(data::TEstimateData& data, data::MainState& state)
 {
+    // Only a record that the user's typing has just begun is given its id: merely viewing an empty
+    // table writes nothing, so a fresh workstation cannot outdate the company's real record.
     dataset::TableComponent& table = data.MyCompanyTable;
-    if (!table.isOpen() || !table.isEmpty())
+    if (!table.isOpen() || table.state() != dataset::TableComponent::State::Insert ||
+        table.integer(QStringLiteral("CID")) != 0)
         return false;
     dataset::TableComponent& ids = data.MyCompanyTable2.isOpen() ? data.MyCompanyTable2 : table;
     const std::int64_t id =
         state.Ids.NewUniqueId(ids.engineTable().recordCount(), [&ids](std::int64_t candidate) {
             return ids.keyExistsInFile("CID", candidate);
         });
-    table.append();
     table.setInteger(QStringLiteral("CID"), id);
     table.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(state.NoDaylightSaving));
     table.setNumber(QStringLiteral("CREATION"), 0);
     table.setInteger(QStringLiteral("ORGID"), state.OrganizationId);
     table.setBoolean(QStringLiteral("DELETEDX"), false);
-    table.post();
     state.MyCompanyId = id;
+    state.CurrentIds[data::RecordKind::MyCompany] = id;
     return true;
 }
 

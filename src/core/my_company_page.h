@@ -12,8 +12,9 @@ class TMainScreen;
 // Builds the "My company" group box with its twelve edits on the My company tab.
 void createMyCompanyPage(TMainScreen& screen);
 
-// Gives an empty mycomp.dbf its single record, with an id and stamps, so that its edits are tracked
-// and synchronised from the first keystroke; sets MyCompanyId. Returns whether a record was added.
+// When the user's first typing has begun the single record of an empty mycomp.dbf, gives that new
+// record its id and stamps, so that its edits are tracked and synchronised; sets MyCompanyId.
+// Returns whether it did; nothing is written while the table is only viewed.
 bool EnsureMyCompanyRecord(data::TEstimateData& data, data::MainState& state);
 
 } // namespace costrel::core

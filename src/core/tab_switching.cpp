@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -72,7 +74,11 @@ protected:
                 screen_.FormDeactivate();
             else if (event->type() == QEvent::Resize)
                 screen_.FormResize();
-        } else if (watched == screen_.EstimateGrid && event->type() == QEvent::MouseButtonRelease) {
+        } else if (event->type() == QEvent::MouseButtonRelease &&
+                   (watched == screen_.EstimateGrid->viewport() ||
+                    watched == screen_.EstimateGrid->horizontalHeader()->viewport())) {
+            // The mouse reaches the grid through its cells' viewport and, for column drags, its title
+            // row; the grid itself never sees a click.
             screen_.EstimateGridMouseUp();
         }
         return false;
@@ -110,7 +116,7 @@ void TMainScreen::createWindowBehaviour()
     ApplyHelpLevel(); // the tabs' hints
 
     AdjustColumns = button(this, "AdjustColumns", QStringLiteral("Refresh"), {0, 2, 33, 20},
-                           QStringLiteral("Refresh database.\r\rAdjust column widths to fit screen size."));
+                           QStringLiteral("Refresh database.\n\nAdjust column widths to fit screen size."));
     Tutorial = button(this, "Tutorial", QStringLiteral("Tutorial"), {0, 2, 75, 20},
                       QStringLiteral("Costrel Works tutorial"));
     Help = button(this, "Help", QStringLiteral("Contents"), {0, 2, 60, 20},
@@ -177,35 +183,45 @@ void TMainScreen::createWindowBehaviour()
 
     connect(TabControl, &QTabWidget::currentChanged, this, [this] { TabControlChange(); });
     // Leaving a tab page: its exit steps; entering one: its enter steps.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        auto within = [](QWidget* page, QWidget* w) { return w && page->isAncestorOf(w); };
-        State.BidDocumentTabActive = within(BidDocument, now);
-        State.EstimateGridFocused = now == EstimateGrid;
-        State.PartsGridFocused = now == PartsGrid;
-        State.LaborGridFocused = now == LaborItemGrid;
-        State.AssemblyGridFocused = now == AssyGrid1 || now == AssyGrid2;
-        State.OtherGridFocused = now == OtherGrid;
-        const std::pair<QWidget*, std::pair<void (TMainScreen::*)(), void (TMainScreen::*)()>> pages[] = {
-            {Materials, {&TMainScreen::MaterialsEnter, &TMainScreen::MaterialsExit}},
-            {LaborRates, {&TMainScreen::LaborRatesEnter, &TMainScreen::LaborRatesExit}},
-            {Utilities, {&TMainScreen::UtilitiesEnter, nullptr}},
-            {MySelf, {nullptr, &TMainScreen::MySelfExit}},
-        };
-        for (const auto& [page, handlers] : pages) {
-            if (within(page, old) && !within(page, now) && handlers.second)
-                (this->*handlers.second)();
-            if (!within(page, old) && within(page, now) && handlers.first)
-                (this->*handlers.first)();
-        }
-        if (within(TabControl, old) && !within(TabControl, now))
-            TabControlExit();
-    });
+    // Only focus moving between controls of this window counts: another window or dialog becoming
+    // active, and this window becoming active again, are no entering or leaving of a tab page.
+    connect(
+        qApp, &QApplication::focusChanged, this,
+        [this, last = QPointer<QWidget>()](QWidget*, QWidget* now) mutable {
+            if (!now || now->window() != this)
+                return;
+            QWidget* old = last;
+            last = now;
+            if (old == now)
+                return;
+            auto within = [](QWidget* page, QWidget* w) { return w && page->isAncestorOf(w); };
+            State.BidDocumentTabActive = within(BidDocument, now);
+            State.EstimateGridFocused = now == EstimateGrid;
+            State.PartsGridFocused = now == PartsGrid;
+            State.LaborGridFocused = now == LaborItemGrid;
+            State.AssemblyGridFocused = now == AssyGrid1 || now == AssyGrid2;
+            State.OtherGridFocused = now == OtherGrid;
+            const std::pair<QWidget*, std::pair<void (TMainScreen::*)(), void (TMainScreen::*)()>> pages[] = {
+                {Materials, {&TMainScreen::MaterialsEnter, &TMainScreen::MaterialsExit}},
+                {LaborRates, {&TMainScreen::LaborRatesEnter, &TMainScreen::LaborRatesExit}},
+                {Utilities, {&TMainScreen::UtilitiesEnter, nullptr}},
+                {MySelf, {nullptr, &TMainScreen::MySelfExit}},
+            };
+            for (const auto& [page, handlers] : pages) {
+                if (within(page, old) && !within(page, now) && handlers.second)
+                    (this->*handlers.second)();
+                if (!within(page, old) && within(page, now) && handlers.first)
+                    (this->*handlers.first)();
+            }
+            if (within(TabControl, old) && !within(TabControl, now))
+                TabControlExit();
+        });
 
     KeyboardHook = new core::KeyboardHook(*this);
     auto* events = new WindowEvents(*this);
     installEventFilter(events);
     EstimateGrid->viewport()->installEventFilter(events);
-    EstimateGrid->installEventFilter(events);
+    EstimateGrid->horizontalHeader()->viewport()->installEventFilter(events);
     setMinimumSize(MinimumWindowWidth, MinimumWindowHeight);
 }
 
@@ -319,7 +335,6 @@ void TMainScreen::TabControlChange()
         break;
     case MainPage::MySelf:
         State.MyCompanyTabActive = true;
-        EnsureMyCompanyRecord(d, State);
         ids[RecordKind::Estimators] = idOf(d.EstimatorTable, "PID");
         scrolling[RecordKind::Estimators] = false;
         break;

@@ -173,6 +173,52 @@ TEST(DatabaseSelection, AFailedSwitchSaysWhyAndRemembersNothing)
     }
 }
 
+// After a switch to a folder without a valid database the user is not stranded: the previous alias,
+// though its name is still the one shown in use, opens again, and so does the same empty one once
+// it holds a database.
+TEST(DatabaseSelection, WithNoDatabaseOpenEveryValidAliasOpensTheSameOneIncluded)
+{
+    test::ScopedHome home;
+    test::TempFolder place;
+    QDir().mkpath(place.file("empty"));
+    os::AliasStore().addOrReplace("Empty", place.file("empty"));
+    ProgramRun run;
+    run.start();
+    ASSERT_TRUE(run.screen.State.DatabaseOpen);
+    test::MessageRecorder boxes;
+    core::TDatabaseSelection dialog(run.screen, run.services);
+    dialog.prepare();
+
+    dialog.AliasCombo->setEditText("Empty");
+    dialog.ChangeDefaultsClick();
+    ASSERT_FALSE(run.screen.State.DatabaseOpen);
+    ASSERT_EQ(dialog.AliasInUse->text(), "CWXData");
+
+    dialog.AliasCombo->setEditText("CWXData");
+    dialog.ChangeDefaultsClick();
+    EXPECT_TRUE(run.screen.State.DatabaseOpen);
+    EXPECT_EQ(run.screen.State.DataAliasName, "CWXData");
+    EXPECT_EQ(dialog.statusText(), "Database access switched to CWXData");
+
+    // Once open, choosing the alias in use again does nothing.
+    boxes.clear();
+    dialog.ChangeDefaultsClick();
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_TRUE(run.screen.State.DatabaseOpen);
+
+    // The same alias as the one whose open failed: opened once its folder holds a database.
+    dialog.AliasCombo->setEditText("Empty");
+    dialog.ChangeDefaultsClick();
+    ASSERT_FALSE(run.screen.State.DatabaseOpen);
+    dialog.prepare(); // shown again: the alias in use is the empty one
+    ASSERT_EQ(dialog.AliasInUse->text(), "Empty");
+    data::createDataDatabase(place.file("empty"));
+    dialog.AliasCombo->setEditText("Empty");
+    dialog.ChangeDefaultsClick();
+    EXPECT_TRUE(run.screen.State.DatabaseOpen);
+    EXPECT_EQ(run.screen.State.DataAliasName, "Empty");
+}
+
 TEST(DatabaseSelection, TheBoxesTakeTheEditColourWhileADatabaseIsOpen)
 {
     test::ScopedHome home;

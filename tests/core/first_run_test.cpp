@@ -143,3 +143,38 @@ TEST(FirstRun, AStoredOrganisationIdStaysOrIsDrawnAndStampsEveryRecord)
         EXPECT_EQ(run.data.CompanyTable.integer("ORGID"), id) << "stored " << stored;
     }
 }
+
+// A first run that failed runs again; meanwhile the user switched to a database of their own.
+TEST(FirstRun, ARepeatedFirstRunLeavesTheAliasTheUserChoseAlone)
+{
+    Installation install;
+    install.write("No", true, "Jobs");
+    data::MainState first;
+    core::ReadInstallationAndAliases(first, install.settings, install.aliases);
+    ASSERT_EQ(install.aliases.path("Jobs"), install.folder.file("db"));
+
+    // The user makes "Mine" and switches to it; the installation is still not completed.
+    install.aliases.addOrReplace("Mine", install.folder.file("mine"));
+    install.settings.writeString(core::SettingsKey, "Db alias name", "Mine");
+    install.aliases.addOrReplace("Jobs", install.folder.file("moved"));
+
+    data::MainState again;
+    core::ReadInstallationAndAliases(again, install.settings, install.aliases);
+    EXPECT_TRUE(again.FirstRun);
+    EXPECT_EQ(again.DataAliasName, "Mine");
+    EXPECT_EQ(install.aliases.path("Mine"), install.folder.file("mine"));
+    // The installation's own alias is set up again.
+    EXPECT_EQ(install.aliases.path("Jobs"), install.folder.file("db"));
+}
+
+TEST(FirstRun, TheBackupFolderIsReadWheneverTheFirstRunRuns)
+{
+    for (bool settingsKey : {true, false}) {
+        Installation install;
+        install.write("No", settingsKey);
+        data::MainState state;
+        core::ReadInstallationAndAliases(state, install.settings, install.aliases);
+        EXPECT_TRUE(state.FirstRun) << settingsKey;
+        EXPECT_EQ(state.InstalledBackupFolder, install.folder.file("backups")) << settingsKey;
+    }
+}

@@ -53,7 +53,7 @@ TEST(MainScreen, ButtonsCarryTheirCaptionsAndHints)
         const char* caption;
         const char* hint;
     } buttons[] = {
-        {"AdjustColumns", "Refresh", "Refresh database.\r\rAdjust column widths to fit screen size."},
+        {"AdjustColumns", "Refresh", "Refresh database.\n\nAdjust column widths to fit screen size."},
         {"Tutorial", "Tutorial", "Costrel Works tutorial"},
         {"Help", "Contents", "View all help contents"},
         {"AllHelp", "Help", "Help for current tab"},
@@ -85,7 +85,7 @@ TEST(MainScreen, GridsAndPanelsCarryTheirHintsAndTitles)
         const char* hint;
     } grids[] = {
         {screen.EstimateGrid,
-         "Add a estimate item by double clicking on a part or labor item.\r\rAdd a estimate "
+         "Add a estimate item by double clicking on a part or labor item.\n\nAdd a estimate "
          "to an assembly by left clicking it and pressing the F2 key."},
         {screen.PartsGrid, "Double-click to put this item into the estimate"},
         {screen.LaborItemGrid, "Double-click to put labor item into the estimate"},
@@ -93,7 +93,7 @@ TEST(MainScreen, GridsAndPanelsCarryTheirHintsAndTitles)
         {screen.AssyGrid2, "Select an assembly and double-click it to put all items into the estimate"},
         {screen.LaborRateGrid,
          "Select a hourly rate, change it and all corresponding labor items rate will change"},
-        {screen.BidGrid, "Select a bid and select Restrict to selected bid to show bid contents.\r\rYou must "
+        {screen.BidGrid, "Select a bid and select Restrict to selected bid to show bid contents.\n\nYou must "
                          "create a bid to make a customer bid document."},
     };
     for (const auto& g : grids)

@@ -7,6 +7,7 @@
 #include "core/window_layout.h"
 #include "data/database_creation.h"
 #include "data/estimate_data.h"
+#include "platform/dbf/table.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/help_opener.h"
 #include "platform/widgets/db_grid.h"
@@ -202,20 +203,35 @@ TEST_F(MainWindowWithData, APerItemEstimateRowPaintsThreeBlankLengthCellsInTheBa
     EXPECT_EQ(paintCell(9).pixelColor(1, 1), QColor(Qt::darkBlue));
 }
 
-TEST_F(MainWindowWithData, MyCompanyGetsItsSingleRecordAndTheTabNotesEdits)
+TEST_F(MainWindowWithData, ViewingMyCompanyWritesNothingAndTheFirstTypingMakesTheRecord)
 {
     data.MyCompanyTable.open();
     screen.State.TrackingOn = true;
-    screen.TabControl->setCurrentWidget(screen.MySelf);
-    ASSERT_FALSE(data.MyCompanyTable.isEmpty());
-    EXPECT_NE(screen.State.MyCompanyId, 0);
-    EXPECT_EQ(data.MyCompanyTable.integer("CID"), screen.State.MyCompanyId);
-    EXPECT_FALSE(EnsureMyCompanyRecord(data, screen.State));
+    const QString file = dbf::resolveTablePath(folder.path(), "mycomp.dbf");
+    auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    for (int pass = 0; pass < 2; ++pass) { // in and out of the tab, twice
+        screen.TabControl->setCurrentWidget(screen.MySelf);
+        screen.MySelfExit();
+        screen.TabControl->setCurrentWidget(screen.Estimate);
+    }
+    EXPECT_TRUE(data.MyCompanyTable.isEmpty());
+    EXPECT_EQ(screen.State.MyCompanyId, 0);
+    EXPECT_EQ(bytes(), before);
+    EXPECT_FALSE(EnsureMyCompanyRecord(data, screen.State)); // nothing begun, nothing made
 
+    screen.TabControl->setCurrentWidget(screen.MySelf);
     auto* name = screen.findChild<QLineEdit*>("DBEdit15");
     auto* state = screen.findChild<QLineEdit*>("DBEdit22");
     ASSERT_TRUE(name && state);
     name->insert("Marlow Electric"); // as typed
+    EXPECT_NE(screen.State.MyCompanyId, 0);
+    EXPECT_EQ(data.MyCompanyTable.integer("CID"), screen.State.MyCompanyId);
+    EXPECT_GT(data.MyCompanyTable.number("UPDATE"), 0.0);
+    EXPECT_FALSE(EnsureMyCompanyRecord(data, screen.State)); // once only
     ASSERT_EQ(screen.State.ActivePage, MainPage::MySelf);
     ASSERT_TRUE(screen.Changes);
     state->insert("on");
@@ -223,6 +239,8 @@ TEST_F(MainWindowWithData, MyCompanyGetsItsSingleRecordAndTheTabNotesEdits)
     EXPECT_EQ(screen.State.ChangeLists[RecordKind::MyCompany], QList<std::int64_t>{screen.State.MyCompanyId});
     screen.MySelfExit();
     EXPECT_EQ(screen.State.OwnCompanyName, "Marlow Electric");
+    ASSERT_FALSE(data.MyCompanyTable.isEmpty());
+    EXPECT_EQ(data.MyCompanyTable.integer("CID"), screen.State.MyCompanyId);
 }
 
 class RecordingHelp : public os::HelpSink {

@@ -11,6 +11,9 @@ class PlaceholderForm : public QDialog {
 public:
     PlaceholderForm(const QString& className, const QString& caption);
     QString className() const { return objectName(); }
+    // Opens the window as its callers will: modal, or (the find window) modeless.
+    void ShowDialog();
+    void ShowModeless();
 };
 
 #define COSTREL_PLACEHOLDER_FORM(Name, Caption)                                                              \

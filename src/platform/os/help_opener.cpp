@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace costrel::os {
@@ -17,7 +19,30 @@ public:
     {
         if (!QFileInfo(filePath).isFile())
             return false;
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+        // The desktop's opener is started detached and reports nothing when no browser is found;
+        // run it for a moment instead: a failure shows in its exit code at once, while a browser
+        // that takes the page keeps it running (or ends it well).
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        if (opener.isEmpty())
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(filePath));
+        auto* process = new QProcess;
+        process->setProgram(opener);
+        process->setArguments({filePath});
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        process->start();
+        if (!process->waitForStarted(2000)) {
+            delete process;
+            return false;
+        }
+        if (!process->waitForFinished(3000)) {
+            // Still at work with the browser: let it be, and let it go when it ends.
+            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+            return true;
+        }
+        const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+        delete process;
+        return opened;
     }
 };
 

@@ -18,8 +18,7 @@ public:
 void installHelpSink(HelpSink* sink);
 
 // Opens a help page by its file name in the help folder (AppPaths::helpFolder()). Names with a folder
-// part are refused. With the desktop sink a missing page opens nothing and nothing is reported, as the
-// program never reported what the desktop could not open.
+// part are refused. Returns false when the page is missing or no browser took it; the caller says so.
 bool openHelpPage(const QString& page);
 
 } // namespace costrel::os

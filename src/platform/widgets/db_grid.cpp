@@ -2,6 +2,7 @@
 
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/table_component.h"
+#include "platform/widgets/grid_indicator.h"
 #include "platform/widgets/message_box.h"
 
 #include <QHeaderView>
@@ -11,10 +12,21 @@ namespace costrel::widgets {
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
 {
     setModel(&model_);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
+    // One cell is selected, not the row; the indicator column marks the current record.
+    setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto* indicator = new GridIndicator(this);
+    setVerticalHeader(indicator);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    connect(&model_, &DataGridModel::currentRowChanged, indicator, &GridIndicator::setCurrentRow);
+    connect(&model_, &QAbstractItemModel::modelReset, indicator,
+            [this, indicator] { indicator->setCurrentRow(model_.currentRow()); });
+    // A hidden column (width 0) stays hidden: its divider cannot drag it open.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        horizontalHeader()->setSectionResizeMode(column,
+                                                 width == 0 ? QHeaderView::Fixed : QHeaderView::Interactive);
+    });
     connect(&model_, &DataGridModel::currentRowChanged, this, &DBGrid::followCursor);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { rowChosen(current); });
@@ -41,8 +53,7 @@ void DBGrid::followCursor(int row)
     following_ = true;
     if (row >= 0 && row < model_.rowCount()) {
         QModelIndex target = model_.index(row, std::max(0, currentIndex().column()));
-        selectionModel()->setCurrentIndex(target,
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
         scrollTo(target);
     } else {
         selectionModel()->clearSelection();
