@@ -8,12 +8,12 @@ build_packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6 libgl-dev
   libjansson-dev libjpeg62-turbo-dev libcurl4-openssl-dev libarchive-dev libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 xdg-utils
+  fonts-liberation2 xdg-utils libqt6svg6
 )
 test_packages=(
   libdbd-xbase-perl python3-dbfread gdal-bin shapelib lhasa jlha-utils p7zip-full
   libarchive-tools poppler-utils python3-aiosmtpd xvfb xauth
-  libqt6svg6 qt6-qpa-plugins
+  qt6-qpa-plugins
 )
 
 missing=()

@@ -44,6 +44,9 @@ public:
 
 // Shows hints with their paragraph breaks; a hint without carriage returns goes its usual way.
 class HintParagraphs : public QObject {
+public:
+    using QObject::QObject;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -88,8 +91,7 @@ void ApplyApplicationLook(QApplication& app)
     QApplication::setFont(ApplicationFont());
     QApplication::setWindowIcon(ApplicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("costrel-works"));
-    static HintParagraphs hints;
-    app.installEventFilter(&hints);
+    app.installEventFilter(new HintParagraphs(&app));
 }
 
 } // namespace costrel::core
