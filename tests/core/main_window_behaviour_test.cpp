@@ -18,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -205,6 +206,38 @@ TEST(MainWindowBehaviour, TheGridSelectsOneCellAndItsIndicatorMarksTheCurrentRow
     auto* indicator = qobject_cast<widgets::GridIndicator*>(grid->verticalHeader());
     ASSERT_NE(indicator, nullptr);
     EXPECT_EQ(indicator->width(), widgets::GridIndicator::Width);
+
+    dataset::TableComponent& parts = w.data.PartsTable;
+    parts.open();
+    for (int id : {101, 102}) {
+        w.screen.State.NewRowExpected[data::RecordKind::Parts] = true;
+        parts.append();
+        parts.setInteger("PARTID", id);
+        parts.post();
+    }
+    settle();
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    parts.first();
+    settle();
+    EXPECT_EQ(grid->selectionModel()->selectedIndexes().size(), 1); // the cell, not the row
+    EXPECT_EQ(indicator->currentRow(), 0);
+    // The other row's indicator cell is plain (no number); the current one carries the mark.
+    auto plain = [&](int row) {
+        const QImage image = indicator->viewport()->grab().toImage();
+        const int top = indicator->sectionViewportPosition(row);
+        const QColor ground = image.pixelColor(1, top + 1);
+        for (int y = top + 1; y < top + indicator->sectionSize(row) - 1; ++y)
+            for (int x = 1; x < widgets::GridIndicator::Width - 2; ++x)
+                if (image.pixelColor(x, y) != ground)
+                    return false;
+        return true;
+    };
+    EXPECT_FALSE(plain(0));
+    EXPECT_TRUE(plain(1));
+    parts.next();
+    settle();
+    EXPECT_EQ(indicator->currentRow(), 1);
+    EXPECT_EQ(grid->selectionModel()->selectedIndexes().size(), 1);
 }
 
 TEST(MainWindowBehaviour, ButtonsOfWindowsStillToComeOpenThem)
