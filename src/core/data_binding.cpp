@@ -117,6 +117,10 @@ void TMainScreen::AttachData(data::TEstimateData* data)
         if (Hooks.CountCustomers)
             Hooks.CountCustomers(counting);
     };
+    scroll.ShowEstimateItems = [this] {
+        if (Hooks.ShowEstimateItems)
+            Hooks.ShowEstimateItems();
+    };
     scroll.SetBidPanelTitle = [this](const QString& title) { BidPanel->setTitle(title); };
     Scrolls = std::make_unique<data::ScrollHandlers>(*data, State, std::move(scroll));
 
@@ -130,6 +134,7 @@ void TMainScreen::AttachData(data::TEstimateData* data)
     BidGrid->setDataSource(&data->BidSource);
     for (widgets::DBEdit* edit : MySelf->findChildren<widgets::DBEdit*>())
         edit->setDataSource(&data->MyCompanySource);
+    attachEstimatePages();
 
     if (!Hooks.AddPartItem)
         Hooks.AddPartItem = [this](bool) {

@@ -22,6 +22,11 @@ class ScrollHandlers;
 class ChangeTracking;
 } // namespace costrel::data
 
+namespace costrel::estimates {
+class CustomersPage;
+class EstimatePage;
+} // namespace costrel::estimates
+
 namespace costrel::widgets {
 class DBGrid;
 class RadioGroup;
@@ -108,6 +113,9 @@ public:
     std::unique_ptr<data::ScrollHandlers> Scrolls;
     std::unique_ptr<data::ChangeTracking> Changes;
     QObject* KeyboardHook = nullptr;
+    // The Customers tab and the estimate list of the Estimate tab (estimates_binding.cpp).
+    estimates::CustomersPage* CustomersTab = nullptr;
+    estimates::EstimatePage* EstimateTab = nullptr;
 
     // Binds the calculated fields, scroll handlers and change tracking to data (before any table opens).
     void AttachData(data::TEstimateData* data);
@@ -157,6 +165,8 @@ private:
     void createWindowBehaviour();
     void showSelectionCaption();
     void installGridPainters();
+    void createEstimatePages();
+    void attachEstimatePages();
 
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     bool shownBefore_ = false;

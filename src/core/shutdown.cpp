@@ -48,9 +48,13 @@ void writeOptions(TMainScreen& screen, const MainWindowControls& controls, int p
     o.WOTITLE = w.WOTITLE;
     o.SUBTITLE1 = w.SUBTITLE1;
     o.SUBTITLE2 = w.SUBTITLE2;
-    o.write(data.ParamsTable,
-            {"SF2", "PAGE", "CID", "PID", "COUNT2", "USEPOSTAL", "RTS", "SSN", "RTL", "SLN", "SMT", "SLT",
-             "PE", "SCA", "SPPM", "SPPL", "WOTITLE", "SUBTITLE1", "SUBTITLE2"});
+    QStringList fields{"SF2",  "PAGE", "CID",     "PID",       "COUNT2",   "USEPOSTAL", "RTS",
+                       "SSN",  "RTL",  "SLN",     "SMT",       "SLT",      "PE",        "SCA",
+                       "SPPM", "SPPL", "WOTITLE", "SUBTITLE1", "SUBTITLE2"};
+    // Without the box there is no choice to store: the one stored stays.
+    if (!controls.RestrictCustomer)
+        fields.removeOne(QStringLiteral("USEPOSTAL"));
+    o.write(data.ParamsTable, fields);
 }
 
 // A failing step is reported and the later ones still run: the tables must be closed and the

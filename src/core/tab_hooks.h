@@ -12,7 +12,8 @@ namespace costrel::core {
 struct TabHooks {
     // Customers and estimates.
     std::function<void(bool)> CountCustomers;
-    std::function<void()> ShowEstimateCounts, QuickTotalClick, ApplyCustomerFilters;
+    std::function<void()> ShowEstimateCounts, QuickTotalClick, ApplyCustomerFilters, ShowEstimateItems,
+        AdjustLengthColumns;
     // Catalog views.
     std::function<void()> AssySelection1Click, AssySelection2Click, VendorFilterPanel1Click,
         VendorFilterPanel2Click, PartsSelectionClick, LaborItemSelectionClick;
@@ -29,7 +30,10 @@ struct TabHooks {
     std::function<void(const QString&)> ShowDriveSpace;
     // Dialogs of other subsystems.
     std::function<void()> PackAndReindexAll, ShowDatabaseSelection, ShowSetup, ShowEstimateFieldsSetup,
-        ShowEmptyDatabase, ShowImportWizard, ShowImportQBItems, ShowSectionLocationNames, ShowFindAssembly;
+        ShowEmptyDatabase, ShowImportWizard, ShowImportQBItems, ShowSectionLocationNames, ShowFindAssembly,
+        ShowCloneProject, ShowPrintEstimate;
+    // The work order dialog with the titles of the item grid's section and location columns.
+    std::function<void(const QString&, const QString&)> ShowPrintWorkOrder;
     // Database and settings, for "Refresh".
     std::function<void()> CloseAllTables, SaveWindowSettings, OpenAndValidateDatabase, LoadCostBasisNames,
         ApplyEstimateFields;

@@ -179,6 +179,7 @@ void TMainScreen::createWindowBehaviour()
            &TabHooks::ShowFindAssembly);
 
     createMyCompanyPage(*this);
+    createEstimatePages();
     installGridPainters();
 
     connect(TabControl, &QTabWidget::currentChanged, this, [this] { TabControlChange(); });

@@ -117,6 +117,9 @@ struct MainState {
     std::int64_t MyCompanyId = 0;
     std::int64_t LastShownEstimateId = 0;
     std::int64_t LastEstimateItemId = 0;
+    // The customer for whom the bid and estimate lists were last filtered; 0 makes the next call
+    // filter them again.
+    std::int64_t FilteredCustomerId = 0;
     PerKind<bool> ScrollingFlags;
     PerKind<bool> NewRowExpected;
     // Pending change lists: each id at most once, in the order first noted.

@@ -255,14 +255,15 @@ TEST(WindowLayoutOnTheWindow, PanelsFollowTheWindowByTheLayoutRules)
         w->setGeometry(bounds);
         return w;
     };
-    QWidget* projectPanel = child(screen.Estimate, "ProjectPanel", {8, 400, 600, 200});
-    QWidget* companyGrid = child(projectPanel, "CompanyGrid", {8, 16, 200, 100});
+    // The estimate list and the estimators are the estimates subsystem's own.
+    auto* projectPanel = screen.Estimate->findChild<QWidget*>("ProjectPanel");
+    auto* companyGrid = projectPanel->findChild<QWidget*>("CompanyGrid");
     QWidget* estimatePanel2 = child(screen.BidContents, "EstimatePanel2", {8, 400, 600, 200});
     QWidget* customerGrid2 = child(estimatePanel2, "CustomerGrid2", {8, 16, 200, 100});
     QWidget* bidBody = child(screen.BidDocument, "BidBodyText", {8, 8, 600, 400});
     QWidget* media = child(screen.Utilities, "MediaPanel", {8, 8, 600, 400});
-    QWidget* estimators = child(screen.MySelf, "EstimatorPanel", {8, 190, 400, 300});
-    QWidget* estimatorGrid = child(estimators, "DBGrid3", {8, 16, 300, 200});
+    auto* estimators = screen.MySelf->findChild<QWidget*>("EstimatorPanel");
+    auto* estimatorGrid = estimators->findChild<QWidget*>("DBGrid3");
     auto* define = screen.findChild<QPushButton*>("DefineEstimateFields");
 
     auto layOut = [&](int width, int height) {

@@ -55,8 +55,7 @@ TEST(Shutdown, WritesTheTabTheSelectionsAndTheWorkOrderChoices)
                          Case{&core::TMainScreen::MySelf, 6}}) {
         {
             ProgramRun run;
-            auto* restrict = new QCheckBox(&run.screen);
-            restrict->setObjectName("RestrictCustomer");
+            auto* restrict = run.screen.findChild<QCheckBox*>("RestrictCustomer");
             run.start();
             run.screen.TabControl->setCurrentWidget(run.screen.*c.page);
             restrict->setChecked(true);
@@ -85,8 +84,7 @@ TEST(Shutdown, WritesTheTabTheSelectionsAndTheWorkOrderChoices)
 
         // The next start takes the choices back.
         ProgramRun next;
-        auto* restrict = new QCheckBox(&next.screen);
-        restrict->setObjectName("RestrictCustomer");
+        auto* restrict = next.screen.findChild<QCheckBox*>("RestrictCustomer");
         next.start();
         EXPECT_TRUE(restrict->isChecked());
         EXPECT_TRUE(next.screen.State.WorkOrderOptions.RTS);
@@ -94,6 +92,26 @@ TEST(Shutdown, WritesTheTabTheSelectionsAndTheWorkOrderChoices)
         EXPECT_TRUE(next.screen.State.QuickBooksSettings.AutomaticAccessOff);
         EXPECT_EQ(next.screen.TabControl->currentWidget(), next.screen.*c.page);
     }
+}
+
+TEST(Shutdown, WithoutTheRestrictBoxTheStoredChoiceStays)
+{
+    test::ScopedHome home;
+    install();
+    {
+        ProgramRun run;
+        run.start();
+        run.screen.findChild<QCheckBox*>("RestrictCustomer")->setChecked(true);
+        run.shutDown();
+    }
+    ASSERT_TRUE(storedOptions().USEPOSTAL);
+    {
+        ProgramRun run;
+        run.start();
+        delete run.screen.findChild<QCheckBox*>("RestrictCustomer");
+        run.shutDown();
+    }
+    EXPECT_TRUE(storedOptions().USEPOSTAL);
 }
 
 TEST(Shutdown, RunsOnceInItsOrderAndTheBackupFollowsTheSwitch)

@@ -374,7 +374,9 @@ TEST(Startup, StepByStepTheFlagsChangeWhereTheirStepsSay)
     runThrough(13);
     EXPECT_TRUE(state.DatabaseOpen);
     runThrough(26);
-    EXPECT_FALSE(state.PickListGates.Section);
+    // Showing the estimate items moves the item view, whose handler opens its own gates; the
+    // estimator list has not moved yet.
+    EXPECT_FALSE(state.PickListGates.Estimator);
     runThrough(27);
     EXPECT_TRUE(state.PickListGates.Estimator && state.PickListGates.Section &&
                 state.PickListGates.Location && state.PickListGates.Vendor);

@@ -196,7 +196,25 @@ void TableComponent::rebuild()
             return;
         rows_.push_back(recno);
     };
-    if (indexName_.isEmpty()) {
+    if (recordSource_ && filtered_) {
+        const int count = table_.recordCount();
+        std::vector<int> named = recordSource_();
+        std::sort(named.begin(), named.end());
+        named.erase(std::unique(named.begin(), named.end()), named.end());
+        for (int recno : named)
+            if (recno >= 1 && recno <= count)
+                consider(recno);
+        if (!indexName_.isEmpty() && rows_.size() > 1) {
+            // Tag order: the few rows are picked out of the tag's order of the whole file.
+            std::vector<char> visible(static_cast<size_t>(count) + 1, 0);
+            for (int recno : rows_)
+                visible[static_cast<size_t>(recno)] = 1;
+            rows_.clear();
+            for (int recno : table_.order(indexName_.toStdString()))
+                if (recno > 0 && recno <= count && visible[static_cast<size_t>(recno)])
+                    rows_.push_back(recno);
+        }
+    } else if (indexName_.isEmpty()) {
         int count = table_.recordCount();
         rows_.reserve(static_cast<size_t>(count));
         for (int recno = 1; recno <= count; ++recno)
@@ -406,6 +424,12 @@ void TableComponent::setFilter(const QString& text)
     filterText_ = text;
     compiledFilter_ = std::move(compiled);
     applyViewChange(true);
+}
+
+void TableComponent::setRecordSource(RecordSource source)
+{
+    recordSource_ = std::move(source);
+    stale_ = true;
 }
 
 void TableComponent::setFiltered(bool filtered)

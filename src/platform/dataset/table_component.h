@@ -71,6 +71,11 @@ public:
     DataSource* masterSource() const { return masterSource_; }
     // A calculated text field of the given width, filled by the OnCalcFields handler.
     void addCalculatedField(const QString& name, int width);
+    // While the filter is on, the records the view is rebuilt from: the source names every record
+    // the filter can pass (it may name more, in any order), so that a view of a few rows of a large
+    // file reads only those. Empty: every record of the file. Takes effect at the next rebuild.
+    using RecordSource = std::function<std::vector<int>()>;
+    void setRecordSource(RecordSource source);
 
     void setBeforeScroll(Handler handler) { beforeScroll_ = std::move(handler); }
     void setAfterScroll(Handler handler) { afterScroll_ = std::move(handler); }
@@ -212,6 +217,7 @@ private:
     bool filtered_ = false;
     Filter compiledFilter_;
     DataSource* masterSource_ = nullptr;
+    RecordSource recordSource_;
     QMetaObject::Connection masterScrolled_;
     QMetaObject::Connection masterReset_;
     QString masterField_;

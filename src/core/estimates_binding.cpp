@@ -1,0 +1,102 @@
+// Binds the Customers tab, the estimate list of the Estimate tab and the estimators to the main
+// window: what they reach in the window and the hooks through which the window calls them.
+#include "core/main_screen.h"
+#include "data/estimate_data.h"
+#include "estimates/customers_page.h"
+#include "estimates/estimate_page.h"
+#include "platform/widgets/db_grid.h"
+#include "platform/widgets/radio_group.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QTabWidget>
+
+namespace costrel::core {
+
+namespace {
+
+template <typename Hook, typename... Args> void call(const Hook& hook, Args&&... args)
+{
+    if (hook)
+        hook(std::forward<Args>(args)...);
+}
+
+} // namespace
+
+void TMainScreen::createEstimatePages()
+{
+    estimates::EstimatesContext context;
+    context.State = &State;
+    context.ActivePage = [this] { return activePage(); };
+    context.ShowAllEstimatesOfCustomer = [this] {
+        if (Hooks.EstimateSelectionClick) {
+            if (auto* display = findChild<widgets::RadioGroup*>(QStringLiteral("EstimateSelection")))
+                display->setItemIndex(0);
+            Hooks.EstimateSelectionClick();
+        } else {
+            // Until the bid page's "Display" group exists, "Show all" is the only choice: the estimate
+            // list follows the current customer.
+            State.FilteredCustomerId = 0;
+            call(Hooks.ApplyCustomerFilters);
+        }
+    };
+    context.ApprovedBidsOnly = [this] {
+        auto* box = findChild<QCheckBox*>(QStringLiteral("RestrictToApproved"));
+        return box && box->isChecked();
+    };
+    context.UpdateSelectionCaption = [this] { UpdateSelectionCaption(); };
+    context.ShowCustomersTab = [this] { CompanyGridDblClick(); };
+    context.ShowEstimateCounts = [this] { call(Hooks.ShowEstimateCounts); };
+    context.AdjustLengthColumns = [this] { call(Hooks.AdjustLengthColumns); };
+    context.FillSectionPickList = [this] { call(Hooks.FillSectionPickList); };
+    context.FillLocationPickList = [this] { call(Hooks.FillLocationPickList); };
+    context.FillVendorPickLists = [this] { call(Hooks.FillVendorPickLists); };
+    context.FillEstimatorPickList = [this] { call(Hooks.FillEstimatorPickList); };
+    context.ShowCloneProject = [this] { call(Hooks.ShowCloneProject); };
+    context.ShowPrintEstimate = [this] { call(Hooks.ShowPrintEstimate); };
+    context.ShowPrintWorkOrder = [this](const QString& section, const QString& location) {
+        call(Hooks.ShowPrintWorkOrder, section, location);
+    };
+    context.ItemsPanel = EstimatePanel;
+    context.EstimateSortItem = [this] { return EstimateSortBy->itemIndex(); };
+    context.ItemColumnTitle = [this](int column) {
+        // A field not in use has its column hidden: its title counts as empty.
+        if (EstimateGrid->isColumnHidden(column) || EstimateGrid->columnWidth(column) == 0)
+            return QString();
+        return EstimateGrid->model()->headerData(column, Qt::Horizontal).toString();
+    };
+    context.RepaintItemGrid = [this] { EstimateGrid->viewport()->update(); };
+
+    CustomersTab = new estimates::CustomersPage(Customers, context);
+    EstimateTab = new estimates::EstimatePage(Estimate, MySelf, context);
+
+    estimates::CustomersPage* customers = CustomersTab;
+    estimates::EstimatePage* estimate = EstimateTab;
+    Hooks.ApplyCustomerFilters = [customers] { customers->ApplyCustomerFilters(); };
+    Hooks.CountCustomers = [customers](bool counting) { customers->CountCustomers(counting); };
+    Hooks.RestrictCustomerClick = [customers] { customers->RestrictCustomerClick(); };
+    Hooks.ApplyEstimatorFilter = [estimate] { estimate->ApplyEstimatorFilter(); };
+    Hooks.QuickTotalClick = [estimate] { estimate->QuickTotalClick(); };
+    Hooks.ShowEstimateItems = [estimate] { estimate->ShowEstimateItems(); };
+    Hooks.EstimateSortByClick = [estimate] { estimate->EstimateSortByClick(); };
+    EstimateSortBy->setOnClick([estimate] { estimate->EstimateSortByClick(); });
+
+    // Focus entering or leaving the Customers page.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const bool was = old && Customers->isAncestorOf(old);
+        const bool is = now && Customers->isAncestorOf(now);
+        if (!was && is)
+            CustomersTab->CustomersEnter();
+        else if (was && !is)
+            CustomersTab->CustomersExit();
+    });
+}
+
+void TMainScreen::attachEstimatePages()
+{
+    CustomersTab->attach(Data, Changes.get());
+    EstimateTab->attach(Data, Changes.get());
+}
+
+} // namespace costrel::core

@@ -1,0 +1,133 @@
+#include "estimates/customer_rules.h"
+
+#include "data/free_text_find.h"
+#include "data/view_filter.h"
+#include "platform/dataset/table_component.h"
+
+namespace costrel::estimates {
+
+namespace {
+
+const QString CID = QStringLiteral("CID");
+const QString DELETEDX = QStringLiteral("DELETEDX");
+
+// Calls visit on every record of the view, first to last.
+template <typename Visit> void walk(dataset::TableComponent& table, Visit visit)
+{
+    if (!table.isOpen())
+        return;
+    table.first();
+    while (!table.eof()) {
+        visit();
+        table.next();
+    }
+}
+
+} // namespace
+
+const FieldPair AlternateAddressPairs[9] = {
+    {"ADDR1", "ADDR3"},  {"ADDR2", "ADDR4"},    {"CITY", "CITY2"},
+    {"STATE", "STATE2"}, {"POSTAL", "POSTAL2"}, {"PHONE1", "PHONE2"},
+    {"FAX", "FAX2"},     {"EMAIL1", "EMAIL2"},  {"COUNTRY", "COUNTRY2"},
+};
+
+QString CustomerBidFilter(RecordId cid, bool approvedOnly)
+{
+    const QString customer = QLatin1Char('(') + data::IdTerm(CID, cid) + QStringLiteral(") AND ");
+    return customer +
+           (approvedOnly ? QStringLiteral("(S3) AND (NOT DELETEDX)") : QStringLiteral("(NOT DELETEDX)"));
+}
+
+QString CustomerEstimateFilter(RecordId cid)
+{
+    return QStringLiteral("(NOT DELETEDX) AND (") + data::IdTerm(CID, cid) + QLatin1Char(')');
+}
+
+CustomerCounts CountCustomerRecords(dataset::TableComponent& customers)
+{
+    CustomerCounts counts;
+    walk(customers, [&] {
+        if (customers.boolean(DELETEDX))
+            return;
+        ++counts.total;
+        if (!customers.boolean(QStringLiteral("S1")))
+            ++counts.active;
+    });
+    return counts;
+}
+
+CustomerFind FindCustomersByName(dataset::TableComponent& customers, const QString& phrase)
+{
+    CustomerFind result;
+    const QString words = phrase.trimmed();
+    if (words.size() < 2)
+        return result;
+    const data::FreeTextFind find(words);
+    data::OrFilter filter;
+    walk(customers, [&] {
+        if (customers.boolean(DELETEDX) || !find.matches(customers.text(QStringLiteral("NAME"))))
+            return;
+        filter.AppendOrClause(data::IdTerm(CID, customers.integer(CID)));
+        ++result.count;
+    });
+    if (result.count > 0)
+        result.filter = QStringLiteral("(NOT DELETEDX) AND (") + filter.OrFilterText() + QLatin1Char(')');
+    return result;
+}
+
+bool HasLiveEstimates(dataset::TableComponent& estimates, RecordId cid)
+{
+    if (!estimates.isOpen())
+        return false;
+    estimates.refresh();
+    return estimates.locate(QStringLiteral("DELETEDX;CID"),
+                            QVariantList{false, QVariant::fromValue<qint64>(cid)});
+}
+
+void CopyAddressToAlternate(dataset::TableComponent& customers, UpdateStamp stamp)
+{
+    QString values[9];
+    for (int i = 0; i < 9; ++i)
+        values[i] = customers.text(QString::fromLatin1(AlternateAddressPairs[i].from)).trimmed();
+    customers.edit();
+    for (int i = 0; i < 9; ++i)
+        customers.setText(QString::fromLatin1(AlternateAddressPairs[i].to), values[i]);
+    customers.setNumber(QStringLiteral("UPDATE"), stamp);
+    customers.post();
+}
+
+int MarkAllCustomers(dataset::TableComponent& customers, bool inactive,
+                     const std::function<UpdateStamp()>& stamp)
+{
+    int written = 0;
+    walk(customers, [&] {
+        customers.edit();
+        customers.setBoolean(QStringLiteral("S1"), inactive);
+        customers.setNumber(QStringLiteral("UPDATE"), stamp());
+        customers.post();
+        ++written;
+    });
+    return written;
+}
+
+void FillNewCustomer(dataset::TableComponent& customers, RecordId cid, UpdateStamp stamp,
+                     RecordId organisation)
+{
+    customers.setText(QStringLiteral("NAME"), QStringLiteral("New customer"));
+    customers.setInteger(CID, cid);
+    for (const char* flag : {"S1", "S3", "USEALT", "DELETEDX"})
+        customers.setBoolean(QString::fromLatin1(flag), false);
+    customers.setNumber(QStringLiteral("UPDATE"), stamp);
+    customers.setNumber(QStringLiteral("CREATION"), 0);
+    customers.setInteger(QStringLiteral("ORGID"), organisation);
+}
+
+void SoftDeleteCurrent(dataset::TableComponent& table, UpdateStamp stamp)
+{
+    table.edit();
+    table.setNumber(QStringLiteral("UPDATE"), stamp);
+    table.setBoolean(DELETEDX, true);
+    table.post();
+}
+
+} // namespace costrel::estimates

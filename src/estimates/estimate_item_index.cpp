@@ -1,0 +1,125 @@
+#include "estimates/estimate_item_index.h"
+
+#include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
+
+#include <algorithm>
+
+namespace costrel::estimates {
+
+EstimateItemIndex::EstimateItemIndex(QObject* parent) : QObject(parent) {}
+
+void EstimateItemIndex::attach(dataset::TableComponent* walker)
+{
+    QObject::disconnect(stateConnection_);
+    walker_ = walker;
+    reset();
+    if (walker)
+        // Opening or closing the component may mean another file, or the same one packed.
+        stateConnection_ = connect(walker, &dataset::TableComponent::stateChanged, this, [this] {
+            if (!walker_ || !walker_->isOpen())
+                reset();
+        });
+}
+
+void EstimateItemIndex::reset()
+{
+    pidOf_.assign(1, 0);
+    rowsOf_.clear();
+    indexed_ = 0;
+}
+
+void EstimateItemIndex::place(int recno, std::int64_t pid)
+{
+    if (static_cast<size_t>(recno) >= pidOf_.size())
+        pidOf_.resize(static_cast<size_t>(recno) + 1, 0);
+    pidOf_[static_cast<size_t>(recno)] = pid;
+    if (pid == 0)
+        return;
+    std::vector<int>& rows = rowsOf_[pid];
+    // Appends arrive in file order; anything else is put in its place.
+    if (rows.empty() || rows.back() < recno)
+        rows.push_back(recno);
+    else if (auto at = std::lower_bound(rows.begin(), rows.end(), recno); at == rows.end() || *at != recno)
+        rows.insert(at, recno);
+}
+
+void EstimateItemIndex::unplace(int recno)
+{
+    if (static_cast<size_t>(recno) >= pidOf_.size())
+        return;
+    std::int64_t& old = pidOf_[static_cast<size_t>(recno)];
+    if (old != 0) {
+        auto found = rowsOf_.find(old);
+        if (found != rowsOf_.end()) {
+            std::vector<int>& rows = found->second;
+            rows.erase(std::remove(rows.begin(), rows.end(), recno), rows.end());
+            if (rows.empty())
+                rowsOf_.erase(found);
+        }
+    }
+    old = 0;
+}
+
+void EstimateItemIndex::catchUp()
+{
+    if (!walker_ || !walker_->isOpen()) {
+        reset();
+        return;
+    }
+    dbf::Table& file = walker_->engineTable();
+    file.refresh();
+    const int count = file.recordCount();
+    if (count < indexed_)
+        reset(); // packed or emptied meanwhile
+    if (indexed_ == count)
+        return;
+    if (indexed_ == 0)
+        ++fullReads_;
+    const int pidField = file.field("PID");
+    pidOf_.reserve(static_cast<size_t>(count) + 1);
+    for (int recno = indexed_ + 1; recno <= count; ++recno) {
+        file.read(recno);
+        place(recno, file.integer(pidField));
+    }
+    indexed_ = count;
+}
+
+std::vector<int> EstimateItemIndex::recordsOf(std::int64_t pid)
+{
+    catchUp();
+    if (!walker_ || !walker_->isOpen() || pid == 0)
+        return {};
+    auto found = rowsOf_.find(pid);
+    if (found == rowsOf_.end())
+        return {};
+    std::vector<int> rows = found->second;
+    dbf::Table& file = walker_->engineTable();
+    const int pidField = file.field("PID");
+    std::vector<int> confirmed;
+    confirmed.reserve(rows.size());
+    for (int recno : rows) {
+        file.read(recno);
+        const std::int64_t now = file.integer(pidField);
+        if (now == pid) {
+            confirmed.push_back(recno);
+        } else {
+            unplace(recno);
+            place(recno, now);
+        }
+    }
+    return confirmed;
+}
+
+void EstimateItemIndex::noteRecord(int recno, std::int64_t pid)
+{
+    if (recno <= 0)
+        return;
+    catchUp();
+    if (recno > indexed_)
+        return; // not in the file yet as far as the index can see; the next use reads it
+    unplace(recno);
+    place(recno, pid);
+}
+
+} // namespace costrel::estimates

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/dataset/table_component.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace costrel::estimates {
+
+// The records of estimate.dbf by estimate (PID), kept in memory: the file has no PID tag, and a
+// new tag would make the structure check rebuild the table, so every look-up of an estimate's rows
+// would otherwise read the whole file.
+//
+// The index reads the file through an unfiltered component of it (the data module's walker), and
+// follows the file as it changes:
+// - records appended since the last use, by anyone, are read and added at the next use;
+// - the rows listed for an estimate are read again on every look-up, so a row whose PID was
+//   changed in place moves to the estimate it now names, and one with a blank PID drops out;
+// - rows this program writes itself are noted with noteRecord() at once;
+// - closing the component (pack, restore, switching databases) forgets everything, and the next
+//   use reads the whole file again; so does a file that got shorter.
+// Soft-deleted and deletion-flagged rows stay listed: the callers decide what they need.
+class EstimateItemIndex : public QObject {
+    Q_OBJECT
+public:
+    explicit EstimateItemIndex(QObject* parent = nullptr);
+
+    // The component whose file is indexed; nullptr detaches.
+    void attach(dataset::TableComponent* walker);
+    dataset::TableComponent* walker() const { return walker_; }
+
+    // Record numbers of the rows of one estimate, in file order. Empty when the component is closed.
+    std::vector<int> recordsOf(std::int64_t pid);
+    // A row this program has just appended or whose PID it has just written.
+    void noteRecord(int recno, std::int64_t pid);
+    // Forgets everything; the next use reads the whole file.
+    void reset();
+
+    // How many records the index has read so far, and how many whole-file reads it has made (for
+    // tests and benchmarks).
+    int indexedRecords() const { return indexed_; }
+    int fullReads() const { return fullReads_; }
+
+private:
+    void catchUp();
+    void place(int recno, std::int64_t pid);
+    void unplace(int recno);
+
+    QPointer<dataset::TableComponent> walker_;
+    QMetaObject::Connection stateConnection_;
+    // PID of every record read so far, by record number (index 0 unused).
+    std::vector<std::int64_t> pidOf_{0};
+    std::unordered_map<std::int64_t, std::vector<int>> rowsOf_;
+    int indexed_ = 0;
+    int fullReads_ = 0;
+};
+
+} // namespace costrel::estimates

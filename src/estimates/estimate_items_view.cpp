@@ -1,0 +1,125 @@
+#include "estimates/estimate_items_view.h"
+
+#include "data/calculated_fields.h"
+#include "data/estimate_data.h"
+#include "data/view_filter.h"
+#include "estimates/line_cost.h"
+#include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
+
+#include <QGroupBox>
+
+namespace costrel::estimates {
+
+namespace {
+
+bool hasRecord(const dataset::TableComponent& table)
+{
+    return table.isOpen() && table.currentRow() >= 0;
+}
+
+} // namespace
+
+std::vector<EstimateItemRow> ReadEstimateRows(EstimateItemIndex& index, RecordId pid)
+{
+    std::vector<EstimateItemRow> rows;
+    const std::vector<int> records = index.recordsOf(pid);
+    if (records.empty())
+        return rows;
+    dbf::Table& file = index.walker()->engineTable();
+    const std::vector<int> fields{file.field("PID"),     file.field("ASSYID"),   file.field("S4"),
+                                  file.field("S5"),      file.field("DELETEDX"), file.field("ISPART"),
+                                  file.field("TYPE"),    file.field("HOURS"),    file.field("RATE"),
+                                  file.field("QTY"),     file.field("PRICE"),    file.field("WEIGHTPER"),
+                                  file.field("LENTYPE"), file.field("TTYPE"),    file.field("INCHES"),
+                                  file.field("FEET"),    file.field("METERS")};
+    std::vector<dbf::FieldValue> v;
+    rows.reserve(records.size());
+    for (int recno : records) {
+        file.read(recno);
+        if (file.isDeleted())
+            continue;
+        file.readValues(fields, v);
+        EstimateItemRow row;
+        row.pid = v[0].integer;
+        row.assyId = v[1].integer;
+        row.s4 = v[2].boolean;
+        row.s5 = v[3].boolean;
+        row.deleted = v[4].boolean;
+        LineInputs& line = row.line;
+        line.isPart = v[5].boolean;
+        line.type = static_cast<int>(v[6].integer);
+        line.hours = static_cast<float>(v[7].number);
+        line.rate = static_cast<float>(v[8].number);
+        line.qty = static_cast<float>(v[9].number);
+        line.price = static_cast<float>(v[10].number);
+        line.weightPer = static_cast<float>(v[11].number);
+        line.lenType = LengthUnitFromField(v[12].number);
+        line.tType = static_cast<int>(v[13].integer);
+        line.inches = static_cast<float>(v[14].number);
+        line.feet = static_cast<float>(v[15].number);
+        line.meters = static_cast<float>(v[16].number);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+QString EstimateItemsView::VisibleRowsFilter(RecordId pid)
+{
+    return QStringLiteral("(S4) AND (NOT DELETEDX) AND (") + data::IdTerm(QStringLiteral("PID"), pid) +
+           QLatin1Char(')');
+}
+
+void EstimateItemsView::attach()
+{
+    if (!ctx_.Data)
+        return;
+    index_.attach(&ctx_.Data->EstimateTable2);
+    // While the item view is filtered to one estimate, it is built from that estimate's rows only.
+    ctx_.Data->EstimateTable.setRecordSource([this] { return index_.recordsOf(shownPid_); });
+}
+
+void EstimateItemsView::ShowEstimateItems()
+{
+    if (!ctx_.State || !ctx_.Data)
+        return;
+    data::MainState& state = *ctx_.State;
+    data::TEstimateData& d = *ctx_.Data;
+    if (!state.DatabaseOpen || !d.EstimateTable.isOpen())
+        return;
+    const bool estimate = hasRecord(d.ProjectsTable);
+    const QString description = estimate ? d.ProjectsTable.text(QStringLiteral("DESC")) : QString();
+    if (auto* panel = qobject_cast<QGroupBox*>(ctx_.ItemsPanel))
+        panel->setTitle(QStringLiteral("Estimate items for ") + description);
+    shownPid_ = estimate ? d.ProjectsTable.integer(QStringLiteral("PID")) : data::NoMatchId;
+    state.EstimateItemsBusy = true;
+    try {
+        d.EstimateTable.setFilter(VisibleRowsFilter(shownPid_));
+        d.EstimateTable.setFiltered(true);
+        const int position = ctx_.EstimateSortItem ? ctx_.EstimateSortItem() : 0;
+        const QStringList& tags = state.SortIndexNames.EstimateItems;
+        if (position >= 0 && position <= 9)
+            d.EstimateTable.setIndexName(position < tags.size() ? tags.at(position) : QString());
+    } catch (...) {
+        state.EstimateItemsBusy = false;
+        throw;
+    }
+    state.EstimateItemsBusy = false;
+    d.EstimateTable.refresh();
+    EstimatesContext::call(ctx_.RepaintItemGrid);
+    EstimatesContext::call(ctx_.ShowEstimateCounts);
+    EstimatesContext::call(ctx_.AdjustLengthColumns);
+}
+
+EstimateItemsView::Totals EstimateItemsView::QuickTotals()
+{
+    CostAndWeight sums;
+    if (ctx_.Data && hasRecord(ctx_.Data->ProjectsTable)) {
+        const std::vector<EstimateItemRow> rows =
+            ReadEstimateRows(index_, ctx_.Data->ProjectsTable.integer(QStringLiteral("PID")));
+        sums = SumQuickTotal(rows);
+    }
+    return {data::FormatMoney(sums.cost, 2), QString::number(static_cast<double>(sums.weight), 'f', 2)};
+}
+
+} // namespace costrel::estimates

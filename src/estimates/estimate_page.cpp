@@ -1,0 +1,513 @@
+#include "estimates/estimate_page.h"
+
+#include "data/change_tracking.h"
+#include "data/estimate_data.h"
+#include "data/update_stamp.h"
+#include "estimates/estimate_rules.h"
+#include "platform/os/clock.h"
+#include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/db_edit.h"
+#include "platform/widgets/db_grid.h"
+#include "platform/widgets/db_navigator.h"
+#include "platform/widgets/message_box.h"
+#include "platform/widgets/radio_group.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace costrel::estimates {
+
+namespace {
+
+using data::RecordKind;
+using dataset::TableComponent;
+
+bool hasRecord(const TableComponent& table)
+{
+    return table.isOpen() && table.currentRow() >= 0;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
+                        const QRect& bounds)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    button->setGeometry(bounds.x(), bounds.y(), std::max(bounds.width(), button->sizeHint().width()),
+                        bounds.height());
+    return button;
+}
+
+widgets::DBGrid* makeGrid(QWidget* parent, const char* name, std::vector<widgets::GridColumn> columns,
+                          const std::vector<int>& widths, const QRect& bounds)
+{
+    auto* grid = new widgets::DBGrid(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setColumns(std::move(columns));
+    for (size_t c = 0; c < widths.size(); ++c)
+        grid->setColumnWidth(static_cast<int>(c), widths[c]);
+    grid->setGeometry(bounds);
+    return grid;
+}
+
+// A data-aware edit that is never shown: its change event tells that a field of the current record
+// changed.
+widgets::DBEdit* hiddenEdit(QWidget* parent, const char* name, const char* field)
+{
+    auto* edit = new widgets::DBEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setDataField(QString::fromLatin1(field));
+    edit->hide();
+    return edit;
+}
+
+// Calls a handler when the watched widget loses the focus.
+class OnFocusOut : public QObject {
+public:
+    OnFocusOut(QObject* parent, std::function<void()> handler) : QObject(parent), handler_(std::move(handler))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            handler_();
+        return false;
+    }
+
+private:
+    std::function<void()> handler_;
+};
+
+// Shows and hides a caption with the widget it names.
+class FollowVisibility : public QObject {
+public:
+    FollowVisibility(QObject* parent, QWidget* caption) : QObject(parent), caption_(caption) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+            caption_->setVisible(static_cast<QWidget*>(watched)->isVisibleTo(caption_->parentWidget()));
+        return false;
+    }
+
+private:
+    QWidget* caption_;
+};
+
+// Keeps the item buttons at the right end of the item panel, under the grid, as it is resized.
+class KeepRight : public QObject {
+public:
+    KeepRight(QWidget* panel, std::vector<QWidget*> widgets)
+        : QObject(panel), panel_(panel), widgets_(std::move(widgets))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            int right = panel_->width() - 8;
+            for (QWidget* w : widgets_) {
+                right -= w->width();
+                w->move(right, panel_->height() - w->height() - 8);
+                right -= 6;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* panel_;
+    std::vector<QWidget*> widgets_;
+};
+
+} // namespace
+
+EstimatePage::EstimatePage(QWidget* estimateSheet, QWidget* myCompanySheet, EstimatesContext context)
+    : QObject(estimateSheet), ctx_(std::move(context))
+{
+    buildSelectPanel(estimateSheet);
+    buildItemButtons(estimateSheet);
+    buildEstimators(myCompanySheet);
+}
+
+void EstimatePage::buildSelectPanel(QWidget* sheet)
+{
+    ProjectPanel = new QGroupBox(QStringLiteral("Select estimate"), sheet);
+    ProjectPanel->setObjectName(QStringLiteral("ProjectPanel"));
+    ProjectPanel->setGeometry(8, 310, 676, 150);
+    CompanyGrid = makeGrid(ProjectPanel, "CompanyGrid",
+                           {{QStringLiteral("NAME"), QStringLiteral("Customer")}}, {130}, {8, 20, 150, 90});
+    CompanyGrid->setToolTip(QStringLiteral("Select customer to get related estimates"));
+    ProjectGrid = makeGrid(ProjectPanel, "ProjectGrid",
+                           {{QStringLiteral("DESC"), QStringLiteral("Estimate description")},
+                            {QStringLiteral("ESTNAME"), QStringLiteral("Estimator")},
+                            {QStringLiteral("SDATE"), QStringLiteral("Date")}},
+                           {130, 70, 70}, {164, 20, 270, 90});
+    ProjectGrid->installEventFilter(new OnFocusOut(ProjectGrid, [this] { ProjectGridExit(); }));
+    CloneAProject = makeButton(ProjectPanel, "CloneAProject", QStringLiteral("Find estimate"),
+                               QStringLiteral("Find and clone an estimate"), {440, 20, 110, 25});
+    AddProject = makeButton(ProjectPanel, "AddProject", QStringLiteral("New estimate"),
+                            QStringLiteral("Create new estimate for this company"), {440, 48, 110, 25});
+    RemoveProject = makeButton(ProjectPanel, "RemoveProject", QStringLiteral("Remove estimate"),
+                               QStringLiteral("Remove estimate"), {440, 76, 110, 25});
+    ProjectSortBy = new widgets::RadioGroup(QStringLiteral("Sort estimates by"), ProjectPanel);
+    ProjectSortBy->setObjectName(QStringLiteral("ProjectSortBy"));
+    ProjectSortBy->setItems(
+        {QStringLiteral("Description"), QStringLiteral("Estimator"), QStringLiteral("Date")});
+    ProjectSortBy->setItemIndex(0);
+    ProjectSortBy->setGeometry(556, 16, 112, 88);
+    ProjEstimatorIndicator = hiddenEdit(ProjectPanel, "ProjEstimatorIndicator", "ESTNAME");
+    ProjectDescIndicator = hiddenEdit(ProjectPanel, "ProjectDescIndicator", "DESC");
+
+    connect(CloneAProject, &QPushButton::clicked, this, [this] { CloneAProjectClick(); });
+    connect(AddProject, &QPushButton::clicked, this, [this] { AddProjectClick(); });
+    connect(RemoveProject, &QPushButton::clicked, this, [this] { RemoveProjectClick(); });
+    ProjectSortBy->setOnClick([this] { ProjectSortByClick(); });
+    connect(ProjEstimatorIndicator, &QLineEdit::textChanged, this,
+            [this] { ProjEstimatorIndicatorChange(); });
+    connect(ProjectDescIndicator, &QLineEdit::textChanged, this, [this] { ProjectDescIndicatorChange(); });
+    connect(CompanyGrid, &QAbstractItemView::doubleClicked, this,
+            [this] { EstimatesContext::call(ctx_.ShowCustomersTab); });
+}
+
+void EstimatePage::buildItemButtons(QWidget* sheet)
+{
+    PrintEstimate = makeButton(sheet, "PrintEstimate", QStringLiteral("Print estimate"),
+                               QStringLiteral("Print or preview estimate report"), {620, 320, 100, 25});
+    PrintWorkOrder = makeButton(sheet, "PrintWorkOrder", QStringLiteral("Print W.O."),
+                                QStringLiteral("Print or preview work order"), {620, 346, 100, 25});
+    connect(PrintEstimate, &QPushButton::clicked, this, [this] { PrintEstimateClick(); });
+    connect(PrintWorkOrder, &QPushButton::clicked, this, [this] { PrintWorkOrderClick(); });
+
+    QWidget* panel = ctx_.ItemsPanel ? ctx_.ItemsPanel : sheet;
+    QuickTotalPanel = new QGroupBox(QStringLiteral("Quick totals"), panel);
+    QuickTotalPanel->setObjectName(QStringLiteral("QuickTotalPanel"));
+    QuickTotalPanel->setGeometry(0, 0, 262, 52);
+    auto* totals = new QHBoxLayout(QuickTotalPanel);
+    totals->setContentsMargins(6, 2, 6, 4);
+    TotalAmt = new QLineEdit(QuickTotalPanel);
+    TotalAmt->setObjectName(QStringLiteral("TotalAmt"));
+    TotalAmt->setReadOnly(true);
+    TotalAmt->setToolTip(QStringLiteral("Selected estimate total"));
+    TotalAmt->setFixedWidth(84);
+    TotalWeight = new QLineEdit(QuickTotalPanel);
+    TotalWeight->setObjectName(QStringLiteral("TotalWeight"));
+    TotalWeight->setReadOnly(true);
+    TotalWeight->setToolTip(QStringLiteral("Total weight of selected estimate"));
+    TotalWeight->setFixedWidth(64);
+    QuickTotal = new QPushButton(QStringLiteral("Sum"), QuickTotalPanel);
+    QuickTotal->setObjectName(QStringLiteral("QuickTotal"));
+    QuickTotal->setToolTip(QStringLiteral("Sum up estimate cost and weight"));
+    totals->addWidget(new QLabel(QStringLiteral("Amt"), QuickTotalPanel));
+    totals->addWidget(TotalAmt);
+    auto* weightCaption = new QLabel(QStringLiteral("Wgt"), QuickTotalPanel);
+    // The caption goes with the weight box, which the setup hides while weights are not in use.
+    TotalWeight->installEventFilter(new FollowVisibility(TotalWeight, weightCaption));
+    totals->addWidget(weightCaption);
+    totals->addWidget(TotalWeight);
+    totals->addWidget(QuickTotal);
+    connect(QuickTotal, &QPushButton::clicked, this, [this] { QuickTotalClick(); });
+
+    EstimateItemDelete = makeButton(panel, "EstimateItemDelete", QStringLiteral("Delete"),
+                                    QStringLiteral("Delete estimate item"), {0, 0, 60, 25});
+    EstimateNavigator = new widgets::DBNavigator(panel);
+    EstimateNavigator->setObjectName(QStringLiteral("EstimateNavigator"));
+    using widgets::NavigateButton;
+    EstimateNavigator->setVisibleButtons(
+        {NavigateButton::First, NavigateButton::Prior, NavigateButton::Next, NavigateButton::Last});
+    const std::pair<NavigateButton, const char*> hints[] = {{NavigateButton::First, "First estimate item"},
+                                                            {NavigateButton::Prior, "Prior estimate item"},
+                                                            {NavigateButton::Next, "Next estimate item"},
+                                                            {NavigateButton::Last, "Last estimate item"}};
+    for (const auto& [which, hint] : hints)
+        if (QToolButton* b = EstimateNavigator->button(which))
+            b->setToolTip(QString::fromLatin1(hint));
+    EstimateNavigator->resize(EstimateNavigator->sizeHint());
+    EstimateNavigator->setOnClick([this](NavigateButton) { EstimateNavigatorClick(); });
+    connect(EstimateItemDelete, &QPushButton::clicked, this, [this] { EstimateItemDeleteClick(); });
+    panel->installEventFilter(new KeepRight(panel, {EstimateNavigator, EstimateItemDelete, QuickTotalPanel}));
+}
+
+void EstimatePage::buildEstimators(QWidget* sheet)
+{
+    if (!sheet)
+        return;
+    EstimatorPanel = new QGroupBox(QStringLiteral("Estimators"), sheet);
+    EstimatorPanel->setObjectName(QStringLiteral("EstimatorPanel"));
+    EstimatorPanel->setGeometry(8, 190, 320, 220);
+    EstimatorGrid = makeGrid(EstimatorPanel, "DBGrid3", {{QStringLiteral("NAME"), QStringLiteral("NAME")}},
+                             {170}, {8, 20, 200, 156});
+    AddEstimator =
+        makeButton(EstimatorPanel, "AddEstimator", QStringLiteral("Add name"), {}, {216, 20, 90, 25});
+    RemoveEstimator =
+        makeButton(EstimatorPanel, "RemoveEstimator", QStringLiteral("Remove name"), {}, {216, 48, 90, 25});
+    EstimatorIndicator = hiddenEdit(EstimatorPanel, "EstimatorIndicator", "NAME");
+    connect(AddEstimator, &QPushButton::clicked, this, [this] { AddEstimatorClick(); });
+    connect(RemoveEstimator, &QPushButton::clicked, this, [this] { RemoveEstimatorClick(); });
+    connect(EstimatorIndicator, &QLineEdit::textChanged, this, [this] { EstimatorIndicatorChange(); });
+}
+
+void EstimatePage::attach(data::TEstimateData* data, data::ChangeTracking* changes)
+{
+    ctx_.Data = data;
+    ctx_.Changes = changes;
+    if (!ctx_.Data)
+        return;
+    data::TEstimateData& d = *ctx_.Data;
+    CompanyGrid->setDataSource(&d.CompanySource);
+    ProjectGrid->setDataSource(&d.ProjectsSource);
+    ProjEstimatorIndicator->setDataSource(&d.ProjectsSource);
+    ProjectDescIndicator->setDataSource(&d.ProjectsSource);
+    EstimateNavigator->setDataSource(&d.EstimateSource);
+    if (EstimatorGrid) {
+        EstimatorGrid->setDataSource(&d.EstimatorSource);
+        EstimatorIndicator->setDataSource(&d.EstimatorSource);
+    }
+    items_.attach();
+}
+
+void EstimatePage::AddProjectClick()
+{
+    if (!ready())
+        return;
+    data::MainState& state = *ctx_.State;
+    data::TEstimateData& d = *ctx_.Data;
+    EstimatesContext::call(ctx_.ShowAllEstimatesOfCustomer);
+    if (!hasRecord(d.CompanyTable) || !d.ProjectsTable.isOpen()) {
+        ctx_.status(0, QString());
+        ctx_.status(1, QStringLiteral("No company defined"));
+        return;
+    }
+    NewEstimate e;
+    e.today = os::currentDateTime().date();
+    e.cid = d.CompanyTable.integer(QStringLiteral("CID"));
+    e.customerName = d.CompanyTable.text(QStringLiteral("NAME"));
+    e.runningNumber = d.ProjectsTable.recordCount() + 1;
+    TableComponent& ids = d.ProjectsTable3.isOpen() ? d.ProjectsTable3 : d.ProjectsTable;
+    e.pid = state.Ids.NewUniqueId(ids.engineTable().recordCount(), [&ids](RecordId candidate) {
+        return ids.keyExistsInFile(QStringLiteral("PID"), candidate);
+    });
+    e.estimator = hasRecord(d.EstimatorTable) ? d.EstimatorTable.text(QStringLiteral("NAME")) : QString();
+    e.organisation = state.OrganizationId;
+    e.stamp = data::CurrentUpdateStamp(state.NoDaylightSaving);
+    e.dated = data::CurrentUpdateStamp(state.NoDaylightSaving);
+    state.BusyGuard = true;
+    state.NewRowExpected[RecordKind::Estimates] = true;
+    try {
+        AppendEstimate(d.ProjectsTable, e);
+    } catch (...) {
+        state.BusyGuard = false;
+        throw;
+    }
+    state.BusyGuard = false;
+    d.ProjectsTable.refresh();
+    if (d.EstimateTable.isOpen())
+        d.EstimateTable.refresh();
+    d.ProjectsTable.first();
+    d.ProjectsTable.last();
+    d.ProjectsTable.locate(QStringLiteral("PID"), e.pid);
+}
+
+void EstimatePage::ProjEstimatorIndicatorChange()
+{
+    if (!ready())
+        return;
+    data::MainState& state = *ctx_.State;
+    TableComponent& estimates = ctx_.Data->ProjectsTable;
+    const RecordId pid = hasRecord(estimates) ? estimates.integer(QStringLiteral("PID")) : 0;
+    const QString name = ProjEstimatorIndicator->text();
+    // The edit also changes when another estimate becomes current or the list is refiltered: only a
+    // new name on the same estimate is a re-assignment.
+    const bool reassigned = pid != 0 && pid == shownEstimate_ && name != shownEstimator_;
+    shownEstimate_ = pid;
+    shownEstimator_ = name;
+    if (!reassigned || state.BusyGuard || state.ScrollingFlags[RecordKind::Estimates] ||
+        !state.DatabaseOpen || !state.TrackingOn || !ctx_.ActivePage ||
+        ctx_.ActivePage() != data::MainPage::Estimate)
+        return;
+    ReassignEstimator(estimates, data::CurrentUpdateStamp(state.NoDaylightSaving),
+                      os::currentDateTime().date());
+}
+
+void EstimatePage::ProjectDescIndicatorChange()
+{
+    if (!ready())
+        return;
+    EstimatesContext::call(ctx_.UpdateSelectionCaption);
+    if (ctx_.Changes && hasRecord(ctx_.Data->ProjectsTable))
+        ctx_.Changes->NoteProjectChanged(ctx_.Data->ProjectsTable.integer(QStringLiteral("PID")));
+}
+
+void EstimatePage::ProjectGridExit()
+{
+    EstimatesContext::call(ctx_.UpdateSelectionCaption);
+}
+
+void EstimatePage::RemoveProjectClick()
+{
+    if (!ready())
+        return;
+    data::MainState& state = *ctx_.State;
+    data::TEstimateData& d = *ctx_.Data;
+    const data::UpdateStamp stamp = data::CurrentUpdateStamp(state.NoDaylightSaving);
+    if (!hasRecord(d.ProjectsTable))
+        return;
+    if (d.EstimateTable.isOpen())
+        d.EstimateTable.refresh();
+    // An estimate without visible items goes without a question; its hidden rows and notes go with
+    // it all the same.
+    if (d.EstimateTable.isOpen() && !d.EstimateTable.isEmpty()) {
+        const QString question = QStringLiteral("Permanently remove ") +
+                                 d.ProjectsTable.text(QStringLiteral("DESC")).trimmed() +
+                                 QStringLiteral(" estimate ?");
+        widgets::MessageRequest request;
+        request.text = question;
+        request.caption = QStringLiteral("Costrel Works");
+        request.icon = widgets::MessageIcon::Question;
+        request.buttons = widgets::MessageButtons::OkCancel;
+        request.defaultButton = widgets::MessageButton::Cancel;
+        if (widgets::showMessage(request) != widgets::MessageButton::Ok)
+            return;
+    }
+    EstimateParts parts{&items_.index(), &d.WorkOrder1Table, &d.WorkOrder2Table};
+    RemoveEstimate(d.ProjectsTable, parts, stamp,
+                   [&state] { return data::CurrentUpdateStamp(state.NoDaylightSaving); });
+    if (d.EstimateTable.isOpen())
+        d.EstimateTable.refresh();
+    ShowEstimateItems();
+    QuickTotalClick();
+}
+
+void EstimatePage::ProjectSortByClick()
+{
+    if (!ready() || !ctx_.State->StartupDone || !ctx_.Data->ProjectsTable.isOpen())
+        return;
+    static const char* const tags[] = {"DESC", "ESTNAME", "ADATE"};
+    const int item = ProjectSortBy->itemIndex();
+    if (item >= 0 && item <= 2)
+        ctx_.Data->ProjectsTable.setIndexName(QString::fromLatin1(tags[item]));
+}
+
+void EstimatePage::EstimateSortByClick()
+{
+    ShowEstimateItems();
+}
+
+void EstimatePage::CloneAProjectClick()
+{
+    EstimatesContext::call(ctx_.ShowCloneProject);
+}
+
+void EstimatePage::PrintEstimateClick()
+{
+    EstimatesContext::call(ctx_.ShowPrintEstimate);
+}
+
+void EstimatePage::PrintWorkOrderClick()
+{
+    const QString section = ctx_.ItemColumnTitle ? ctx_.ItemColumnTitle(4) : QString();
+    const QString location = ctx_.ItemColumnTitle ? ctx_.ItemColumnTitle(5) : QString();
+    EstimatesContext::call(ctx_.ShowPrintWorkOrder, section, location);
+}
+
+void EstimatePage::EstimateItemDeleteClick()
+{
+    if (!ready())
+        return;
+    data::TEstimateData& d = *ctx_.Data;
+    DeleteEstimateItem(d.EstimateTable, items_.index(),
+                       data::CurrentUpdateStamp(ctx_.State->NoDaylightSaving));
+    afterItemChange();
+}
+
+void EstimatePage::afterItemChange()
+{
+    data::TEstimateData& d = *ctx_.Data;
+    if (d.EstimateTable.isOpen())
+        d.EstimateTable.refresh();
+    EstimatesContext::call(ctx_.AdjustLengthColumns);
+    EstimatesContext::call(ctx_.FillSectionPickList);
+    EstimatesContext::call(ctx_.FillLocationPickList);
+    EstimatesContext::call(ctx_.FillVendorPickLists);
+    EstimatesContext::call(ctx_.ShowEstimateCounts);
+    QuickTotalClick();
+}
+
+void EstimatePage::EstimateNavigatorClick()
+{
+    if (ready() && ctx_.Data->EstimateTable.isOpen() && ctx_.Data->EstimateTable.bof())
+        EstimatesContext::call(ctx_.RepaintItemGrid);
+}
+
+void EstimatePage::AddEstimatorClick()
+{
+    if (!ready() || !ctx_.Data->EstimatorTable.isOpen())
+        return;
+    data::MainState& state = *ctx_.State;
+    data::TEstimateData& d = *ctx_.Data;
+    state.NewRowExpected[RecordKind::Estimators] = true;
+    TableComponent& ids = d.EstimatorTable2.isOpen() ? d.EstimatorTable2 : d.EstimatorTable;
+    const RecordId pid = state.Ids.NewUniqueId(ids.engineTable().recordCount(), [&ids](RecordId candidate) {
+        return ids.keyExistsInFile(QStringLiteral("PID"), candidate);
+    });
+    AppendEstimator(d.EstimatorTable, pid, data::CurrentUpdateStamp(state.NoDaylightSaving),
+                    state.OrganizationId);
+    EstimatesContext::call(ctx_.FillEstimatorPickList);
+    ApplyEstimatorFilter();
+}
+
+void EstimatePage::RemoveEstimatorClick()
+{
+    if (!ready() || !hasRecord(ctx_.Data->EstimatorTable))
+        return;
+    TableComponent& estimators = ctx_.Data->EstimatorTable;
+    estimators.edit();
+    estimators.setBoolean(QStringLiteral("DELETEDX"), true);
+    estimators.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(ctx_.State->NoDaylightSaving));
+    estimators.post();
+    estimators.refresh();
+    EstimatesContext::call(ctx_.FillEstimatorPickList);
+    ApplyEstimatorFilter();
+}
+
+void EstimatePage::ApplyEstimatorFilter()
+{
+    if (!ready() || !ctx_.Data->EstimatorTable.isOpen())
+        return;
+    TableComponent& estimators = ctx_.Data->EstimatorTable;
+    estimators.setFilter(QStringLiteral("NOT DELETEDX"));
+    estimators.setFiltered(true);
+    estimators.refresh();
+}
+
+void EstimatePage::EstimatorIndicatorChange()
+{
+    if (!ready() || !hasRecord(ctx_.Data->EstimatorTable))
+        return;
+    if (ctx_.Changes)
+        ctx_.Changes->NoteEstimatorChanged(ctx_.Data->EstimatorTable.integer(QStringLiteral("PID")));
+    if (ctx_.State->PickListGates.Estimator && !ctx_.State->BusyGuard)
+        EstimatesContext::call(ctx_.FillEstimatorPickList);
+}
+
+void EstimatePage::QuickTotalClick()
+{
+    if (!ready() || !ctx_.State->DatabaseOpen)
+        return;
+    widgets::BusyCursor hourglass;
+    if (ctx_.Data->EstimateTable.isOpen())
+        ctx_.Data->EstimateTable.refresh();
+    const EstimateItemsView::Totals totals = items_.QuickTotals();
+    TotalAmt->setText(totals.amount);
+    TotalWeight->setText(totals.weight);
+}
+
+} // namespace costrel::estimates

@@ -1,0 +1,410 @@
+// The Customers tab and the estimate list of the Estimate tab on a started program.
+#include "data/change_tracking.h"
+#include "estimates/customers_page.h"
+#include "estimates/estimate_page.h"
+#include "platform/dbf/table.h"
+#include "platform/widgets/db_check_box.h"
+#include "platform/widgets/db_edit.h"
+#include "platform/widgets/db_navigator.h"
+#include "program_fixture.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace costrel {
+namespace {
+
+using data::RecordId;
+using data::RecordKind;
+using dataset::TableComponent;
+using test::ProgramRun;
+
+const char* const CustomerTextFields[] = {"NAME",   "CONTACT1", "PHONE1", "PHONE2",   "FAX",     "ADDR1",
+                                          "ADDR2",  "CITY",     "STATE",  "CONTACT2", "EMAIL1",  "EMAIL2",
+                                          "POSTAL", "COUNTRY",  "CITY2",  "STATE2",   "POSTAL2", "COUNTRY2",
+                                          "ADDR3",  "ADDR4",    "FAX2"};
+
+class EstimateTabsTest : public ::testing::Test {
+protected:
+    EstimateTabsTest()
+    {
+        run.start();
+        run.screen.resize(1000, 700);
+    }
+
+    TableComponent& table(const char* name) { return *run.data.table(QString::fromLatin1(name)); }
+
+    void customer(RecordId cid, const QString& name, bool inactive = false, bool deleted = false)
+    {
+        TableComponent& t = run.data.CompanyTable2;
+        t.append();
+        t.setInteger("CID", cid);
+        t.setText("NAME", name);
+        t.setBoolean("S1", inactive);
+        t.setBoolean("DELETEDX", deleted);
+        t.setNumber("UPDATE", 1);
+        t.post();
+    }
+
+    void estimate(RecordId pid, RecordId cid, const QString& desc, bool deleted = false)
+    {
+        TableComponent& t = run.data.ProjectsTable2;
+        t.append();
+        t.setInteger("PID", pid);
+        t.setInteger("CID", cid);
+        t.setText("DESC", desc);
+        t.setText("ESTNAME", "Ann");
+        t.setDate("DATE", QDate(2024, 3, 5));
+        t.setText("SDATE", "Mar 05, 2024");
+        t.setBoolean("DELETEDX", deleted);
+        t.setNumber("UPDATE", 1);
+        t.post();
+    }
+
+    void item(RecordId estid, RecordId pid, bool visible, const QString& desc = "Pipe")
+    {
+        TableComponent& t = run.data.EstimateTable2;
+        t.append();
+        t.setInteger("ESTID", estid);
+        t.setInteger("PID", pid);
+        t.setText("DESC", desc);
+        t.setText("CODE", "P" + QString::number(estid));
+        t.setBoolean("S4", visible);
+        t.setBoolean("S5", true);
+        t.setBoolean("ISPART", true);
+        t.setNumber("TYPE", 4);
+        t.setNumber("QTY", 3);
+        t.setNumber("PRICE", 2.5);
+        t.setBoolean("DELETEDX", false);
+        t.setNumber("UPDATE", 1);
+        t.post();
+    }
+
+    void note(TableComponent& notes, RecordId wid, RecordId pid)
+    {
+        notes.append();
+        notes.setInteger("WID", wid);
+        notes.setInteger("PID", pid);
+        notes.setBoolean("DELETEDX", false);
+        notes.setNumber("UPDATE", 1);
+        notes.post();
+    }
+
+    // Shows the rows added meanwhile and makes the customer current, as a move in the list does.
+    void showCustomer(RecordId cid)
+    {
+        for (TableComponent* t : {&run.data.CompanyTable, &run.data.ProjectsTable, &run.data.EstimateTable,
+                                  &run.data.CompanyTable2, &run.data.ProjectsTable2,
+                                  &run.data.WorkOrder1Table, &run.data.WorkOrder2Table})
+            t->refresh();
+        run.screen.State.FilteredCustomerId = 0;
+        ASSERT_TRUE(run.data.CompanyTable.locate("CID", cid));
+        run.screen.CustomersTab->ApplyCustomerFilters();
+    }
+
+    std::map<RecordId, bool> deletedFlags(const char* file, const char* key)
+    {
+        dbf::Table t;
+        t.open(run.screen.State.DataFolder, file);
+        std::map<RecordId, bool> flags;
+        for (int r = 1; r <= t.recordCount(); ++r) {
+            t.read(r);
+            flags[t.integer(key)] = t.boolean("DELETEDX");
+        }
+        return flags;
+    }
+
+    void type(QLineEdit* edit, const QString& text)
+    {
+        for (QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+    }
+
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    ProgramRun run;
+};
+
+TEST_F(EstimateTabsTest, TheCustomersTabBindsEveryFieldToItsEdit)
+{
+    TableComponent& t = run.data.CompanyTable2;
+    t.append();
+    t.setInteger("CID", 5);
+    for (const char* field : CustomerTextFields)
+        t.setText(field, QString::fromLatin1(field).toLower());
+    for (const char* flag : {"S1", "S3", "USEALT"})
+        t.setBoolean(flag, true);
+    t.setBoolean("DELETEDX", false);
+    t.post();
+    showCustomer(5);
+
+    std::map<QString, QString> shown;
+    for (auto* edit : run.screen.Customers->findChildren<widgets::DBEdit*>())
+        shown[edit->link().dataField()] = edit->text();
+    EXPECT_EQ(shown.size(), std::size(CustomerTextFields));
+    for (const char* field : CustomerTextFields)
+        EXPECT_EQ(shown[field], QString::fromLatin1(field).toLower()) << field;
+    const auto boxes = run.screen.Customers->findChildren<widgets::DBCheckBox*>();
+    EXPECT_EQ(boxes.size(), 3);
+    for (auto* box : boxes)
+        EXPECT_TRUE(box->isChecked()) << box->text().toStdString();
+}
+
+TEST_F(EstimateTabsTest, ATypedChangeIsNotedOnceAndStampedByTheFlush)
+{
+    customer(5, "Acme");
+    showCustomer(5);
+    run.screen.TabControl->setCurrentWidget(run.screen.Customers);
+    auto* name = run.screen.Customers->findChild<QLineEdit*>("DBEdit1");
+    ASSERT_NE(name, nullptr);
+    type(name, "xyz");
+    EXPECT_EQ(run.screen.State.ChangeLists[RecordKind::Customers], QList<std::int64_t>{5});
+    run.screen.FlushChangeLists();
+    run.data.CompanyTable2.refresh();
+    ASSERT_TRUE(run.data.CompanyTable2.locate("CID", RecordId{5}));
+    EXPECT_EQ(run.data.CompanyTable2.text("NAME"), "Acmexyz");
+    EXPECT_GT(run.data.CompanyTable2.number("UPDATE"), 1);
+    EXPECT_TRUE(run.screen.State.ChangeLists[RecordKind::Customers].isEmpty());
+}
+
+TEST_F(EstimateTabsTest, MovingToACustomerFiltersItsBidsAndEstimatesOnce)
+{
+    customer(5, "Five");
+    customer(7, "Seven");
+    estimate(70, 7, "Roof");
+    estimate(71, 7, "Old", true);
+    estimate(50, 5, "Other");
+    showCustomer(5);
+    ASSERT_TRUE(run.data.CompanyTable.locate("CID", RecordId{7}));
+    EXPECT_EQ(run.data.BidTable.filter(), "(CID = 7) AND (NOT DELETEDX)");
+    EXPECT_EQ(run.data.ProjectsTable.filter(), "(NOT DELETEDX) AND (CID = 7)");
+    EXPECT_EQ(run.data.ProjectsTable.recordCount(), 1);
+    EXPECT_EQ(run.screen.State.FilteredCustomerId, 7);
+    // "Appvd only" clears the remembered customer and filters again.
+    auto* approved = new QCheckBox(&run.screen);
+    approved->setObjectName("RestrictToApproved");
+    approved->setChecked(true);
+    run.screen.State.FilteredCustomerId = 0;
+    run.screen.CustomersTab->ApplyCustomerFilters();
+    EXPECT_EQ(run.data.BidTable.filter(), "(CID = 7) AND (S3) AND (NOT DELETEDX)");
+}
+
+TEST_F(EstimateTabsTest, CountsShowOnTheCustomersTabOnly)
+{
+    for (int i = 1; i <= 10; ++i)
+        customer(i, QStringLiteral("C%1").arg(i), i <= 3, i == 10);
+    showCustomer(1);
+    run.screen.TabControl->setCurrentWidget(run.screen.Customers);
+    EXPECT_EQ(run.screen.statusText(0), "9 total customers");
+    EXPECT_EQ(run.screen.statusText(1), "6 active customers");
+    run.screen.setStatusText(0, {});
+    run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
+    run.screen.CustomersTab->CountCustomers(true);
+    EXPECT_EQ(run.screen.statusText(0), "");
+}
+
+TEST_F(EstimateTabsTest, RestrictFindAndUndoChangeTheCustomerList)
+{
+    customer(1, "Smith Roofing");
+    customer(2, "Jones Smith", false, true);
+    customer(3, "Bob Smithers", true);
+    customer(4, "Acme");
+    showCustomer(4);
+    estimates::CustomersPage& page = *run.screen.CustomersTab;
+    page.RestrictCustomer->setChecked(true);
+    EXPECT_EQ(run.data.CompanyTable.recordCount(), 2);
+    EXPECT_EQ(run.data.CompanyTable.integer("CID"), 4); // the current customer stays
+    page.CustName->setText("smith");
+    page.LocateCustName->click();
+    EXPECT_FALSE(page.RestrictCustomer->isChecked());
+    EXPECT_EQ(run.screen.statusText(0), "2 matching customer names found");
+    EXPECT_EQ(run.data.CompanyTable.recordCount(), 2);
+    page.CustName->setText("zebra");
+    page.LocateCustName->click();
+    EXPECT_EQ(run.screen.statusText(0), "No matching customer names found");
+    EXPECT_EQ(run.data.CompanyTable.recordCount(), 2); // the previous list stays
+    page.ClearCust->click();
+    EXPECT_EQ(run.data.CompanyTable.recordCount(), 3);
+    EXPECT_TRUE(page.CustName->text().isEmpty());
+}
+
+TEST_F(EstimateTabsTest, ACustomerWithALiveEstimateIsNotRemoved)
+{
+    customer(5, "Busy");
+    customer(6, "Free");
+    estimate(50, 5, "Job");
+    estimate(60, 6, "Gone", true);
+    showCustomer(5);
+    run.screen.CustomersTab->CustomerDelete->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, "A customer cannot be removed until all related estimates are removed");
+    EXPECT_EQ(boxes.shown()[0].caption, "Note");
+    EXPECT_FALSE(deletedFlags("company.dbf", "CID")[5]);
+    showCustomer(6);
+    run.screen.CustomersTab->CustomerDelete->click();
+    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(deletedFlags("company.dbf", "CID")[6]);
+}
+
+TEST_F(EstimateTabsTest, TheNavigatorsInsertAddsANewCustomer)
+{
+    customer(5, "Acme");
+    showCustomer(5);
+    run.screen.CustomersTab->CustomerNavigator->click(widgets::NavigateButton::Insert);
+    run.data.CompanyTable2.refresh();
+    ASSERT_TRUE(run.data.CompanyTable2.locate("NAME", "New customer"));
+    EXPECT_EQ(run.data.CompanyTable.text("NAME"), "New customer");
+    EXPECT_EQ(run.data.CompanyTable.recordCount(), 2);
+    EXPECT_NE(run.data.CompanyTable2.integer("CID"), 0);
+}
+
+TEST_F(EstimateTabsTest, NewEstimateIsNamedAfterTheCustomerAndTheLiveEstimates)
+{
+    customer(5, "Acme ");
+    estimate(50, 5, "First");
+    estimate(51, 5, "Second");
+    estimate(52, 5, "Removed", true);
+    showCustomer(5);
+    run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
+    run.screen.EstimateTab->AddProject->click();
+    EXPECT_EQ(run.data.ProjectsTable.text("DESC"), "Acme 3");
+    EXPECT_EQ(run.data.ProjectsTable.recordCount(), 3);
+    EXPECT_EQ(run.data.ProjectsTable.text("ESTNAME"), ""); // no estimators yet
+    EXPECT_EQ(run.screen.State.CurrentIds[RecordKind::Estimates], run.data.ProjectsTable.integer("PID"));
+}
+
+TEST_F(EstimateTabsTest, NewEstimateWithoutACustomerSaysSo)
+{
+    run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
+    run.screen.EstimateTab->AddProject->click();
+    EXPECT_EQ(run.screen.statusText(1), "No company defined");
+    EXPECT_EQ(run.data.ProjectsTable2.engineTable().recordCount(), 0);
+}
+
+TEST_F(EstimateTabsTest, RemovingAnEstimateAsksWhenItHasItemsAndTakesRowsAndNotes)
+{
+    customer(5, "Acme");
+    estimate(50, 5, " Roof ");
+    estimate(60, 5, "Walls");
+    item(1, 50, true);
+    item(2, 50, false);
+    item(3, 60, false);
+    note(run.data.WorkOrder1Table, 1, 50);
+    note(run.data.WorkOrder2Table, 2, 60);
+    showCustomer(5);
+    run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
+    ASSERT_TRUE(run.data.ProjectsTable.locate("PID", RecordId{50}));
+    EXPECT_EQ(run.data.EstimateTable.recordCount(), 1);
+
+    boxes.answerNext(widgets::MessageButton::Cancel);
+    run.screen.EstimateTab->RemoveProject->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, "Permanently remove Roof estimate ?");
+    EXPECT_EQ(boxes.shown()[0].defaultButton, widgets::MessageButton::Cancel);
+    EXPECT_FALSE(deletedFlags("projects.dbf", "PID")[50]);
+
+    boxes.answerNext(widgets::MessageButton::Ok);
+    run.screen.EstimateTab->RemoveProject->click();
+    EXPECT_TRUE(deletedFlags("projects.dbf", "PID")[50]);
+    EXPECT_EQ(deletedFlags("estimate.dbf", "ESTID"),
+              (std::map<RecordId, bool>{{1, true}, {2, true}, {3, false}}));
+    EXPECT_TRUE(deletedFlags("wo1.dbf", "WID")[1]);
+
+    // "Walls" has only hidden rows: no question, and its rows and notes go all the same.
+    ASSERT_TRUE(run.data.ProjectsTable.locate("PID", RecordId{60}));
+    EXPECT_TRUE(run.data.EstimateTable.isEmpty());
+    run.screen.EstimateTab->RemoveProject->click();
+    EXPECT_EQ(boxes.shown().size(), 2);
+    EXPECT_TRUE(deletedFlags("projects.dbf", "PID")[60]);
+    EXPECT_TRUE(deletedFlags("estimate.dbf", "ESTID")[3]);
+    EXPECT_TRUE(deletedFlags("wo2.dbf", "WID")[2]);
+}
+
+TEST_F(EstimateTabsTest, ANewEstimatorOnTheEstimateRedatesItAndAMoveDoesNot)
+{
+    customer(5, "Acme");
+    estimate(50, 5, "Roof");
+    estimate(51, 5, "Walls");
+    showCustomer(5);
+    run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
+    TableComponent& view = run.data.ProjectsTable;
+    ASSERT_TRUE(view.locate("PID", RecordId{51}));
+    ASSERT_TRUE(view.locate("PID", RecordId{50}));
+    EXPECT_DOUBLE_EQ(view.number("UPDATE"), 1); // moving changes nothing
+    view.edit();
+    view.setText("ESTNAME", "Bob");
+    view.post();
+    view.refresh();
+    EXPECT_GT(view.number("UPDATE"), 1);
+    EXPECT_DOUBLE_EQ(view.number("ADATE"), view.number("UPDATE"));
+    EXPECT_EQ(view.date("DATE"), QDate(2024, 3, 5));
+    EXPECT_NE(view.text("SDATE"), "Mar 05, 2024");
+}
+
+TEST_F(EstimateTabsTest, EstimatorsAreAddedAndRemovedOnTheMyCompanyTab)
+{
+    estimates::EstimatePage& page = *run.screen.EstimateTab;
+    run.screen.TabControl->setCurrentWidget(run.screen.MySelf);
+    page.AddEstimator->click();
+    page.AddEstimator->click();
+    EXPECT_EQ(run.data.EstimatorTable.recordCount(), 2);
+    page.RemoveEstimator->click();
+    EXPECT_EQ(run.data.EstimatorTable.recordCount(), 1);
+    EXPECT_EQ(run.data.EstimatorTable.filter(), "NOT DELETEDX");
+}
+
+// Pictures of the two tabs with data, for a person to look at: written when COSTREL_SHOT_DIR names
+// a folder.
+TEST_F(EstimateTabsTest, Screenshots)
+{
+    const QString folder = QString::fromLocal8Bit(qgetenv("COSTREL_SHOT_DIR"));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "COSTREL_SHOT_DIR not set";
+    customer(5, "Acme Roofing");
+    customer(6, "Baker Plumbing", true);
+    customer(7, "Riverside Builders");
+    TableComponent& t = run.data.CompanyTable2;
+    t.refresh();
+    ASSERT_TRUE(t.locate("CID", RecordId{5}));
+    t.edit();
+    t.setText("CONTACT1", "Ann Lee");
+    t.setText("PHONE1", "555-0101");
+    t.setText("ADDR1", "12 Main St");
+    t.setText("CITY", "Springfield");
+    t.setText("STATE", "IL");
+    t.setText("POSTAL", "62701");
+    t.setText("COUNTRY", "USA");
+    t.setText("EMAIL1", "ann@acme.example");
+    t.post();
+    estimate(50, 5, "Acme Roofing 1");
+    estimate(51, 5, "Garage roof");
+    item(1, 50, true, "Copper pipe 1/2\"");
+    item(2, 50, true, "Elbow 90");
+    item(3, 50, true, "Solder");
+    showCustomer(5);
+    run.screen.show();
+    run.screen.resize(1000, 700);
+    for (auto [page, name] :
+         {std::pair{run.screen.Customers, "customers.png"}, {run.screen.Estimate, "estimate.png"}}) {
+        run.screen.TabControl->setCurrentWidget(page);
+        if (page == run.screen.Estimate)
+            ASSERT_TRUE(run.data.ProjectsTable.locate("PID", RecordId{50}));
+        QApplication::processEvents();
+        EXPECT_TRUE(run.screen.grab().save(QDir(folder).filePath(name)));
+    }
+}
+
+} // namespace
+} // namespace costrel

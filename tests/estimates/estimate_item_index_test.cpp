@@ -1,0 +1,128 @@
+#include "estimates/estimate_item_index.h"
+
+#include "estimate_fixture.h"
+#include "platform/dbf/table.h"
+
+namespace costrel::estimates::test {
+namespace {
+
+class EstimateItemIndexTest : public EstimateFixture {
+protected:
+    // ESTID of the listed records, in the order listed.
+    std::vector<RecordId> estids(const std::vector<int>& records)
+    {
+        std::vector<RecordId> ids;
+        dbf::Table& file = data.EstimateTable2.engineTable();
+        for (int r : records) {
+            file.read(r);
+            ids.push_back(file.integer("ESTID"));
+        }
+        return ids;
+    }
+    std::vector<RecordId> rowsOf(RecordId pid) { return estids(index.recordsOf(pid)); }
+};
+
+TEST_F(EstimateItemIndexTest, ListsAnEstimatesRowsInFileOrderWithoutReadingTheFileAgain)
+{
+    item(1, 70, Row::Free);
+    item(2, 80, Row::Free);
+    item(3, 70, Row::Member, 5);
+    item(4, 70, Row::Free, 0, /*deleted*/ true);
+    EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{1, 3, 4}));
+    EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{2}));
+    EXPECT_TRUE(rowsOf(90).empty());
+    EXPECT_TRUE(rowsOf(0).empty());
+    // Appends by any component are picked up at the next look-up, one record at a time.
+    item(5, 80, Row::Free);
+    item(6, 70, Row::Free);
+    EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{1, 3, 4, 6}));
+    EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{2, 5}));
+    EXPECT_EQ(index.indexedRecords(), 6);
+    EXPECT_EQ(index.fullReads(), 1);
+}
+
+TEST_F(EstimateItemIndexTest, ARowWhosePidWasChangedMovesToItsNewEstimate)
+{
+    item(1, 70, Row::Free);
+    item(2, 70, Row::Free);
+    EXPECT_EQ(rowsOf(70).size(), 2u);
+    // Another writer (a sync, another workstation) moves row 2 to estimate 80 in place.
+    dbf::Table other;
+    other.open(folder.path(), "estimate.dbf");
+    other.lockRecord(2);
+    other.read(2);
+    other.setInteger("PID", 80);
+    other.write();
+    other.unlockRecord(2);
+    other.close();
+    EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{1}));
+    EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{2}));
+}
+
+TEST_F(EstimateItemIndexTest, OwnPidWritesAreNotedAtOnce)
+{
+    item(1, 70, Row::Free);
+    item(2, 70, Row::Free);
+    EXPECT_EQ(rowsOf(80).size(), 0u);
+    data.EstimateTable2.refresh();
+    ASSERT_TRUE(data.EstimateTable2.locate("ESTID", RecordId{1}));
+    data.EstimateTable2.edit();
+    data.EstimateTable2.setInteger("PID", 80);
+    data.EstimateTable2.post();
+    index.noteRecord(data.EstimateTable2.physicalRecord(), 80);
+    EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{1}));
+    EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{2}));
+}
+
+TEST_F(EstimateItemIndexTest, ClosingOrPackingTheFileMakesItReadTheWholeFileAgain)
+{
+    item(1, 70, Row::Free);
+    item(2, 70, Row::Free);
+    item(3, 80, Row::Free);
+    EXPECT_EQ(rowsOf(70).size(), 2u);
+    for (TableComponent* t : {&data.EstimateTable, &data.EstimateTable2})
+        t->close();
+    EXPECT_EQ(index.indexedRecords(), 0);
+    EXPECT_TRUE(index.recordsOf(70).empty());
+    // Packed while closed: record 1 is gone, so the old record numbers mean other rows now.
+    {
+        dbf::Table file;
+        file.open(folder.path(), "estimate.dbf");
+        file.markDeleted(1);
+        file.close();
+        dbf::packTable(folder.path(), "estimate.dbf");
+    }
+    data.EstimateTable2.open();
+    EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{2}));
+    EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{3}));
+    EXPECT_EQ(index.fullReads(), 2);
+}
+
+TEST_F(EstimateItemIndexTest, TheItemViewBuiltFromTheIndexShowsTheVisibleRows)
+{
+    item(1, 70, Row::Free);
+    item(2, 80, Row::Free);
+    item(3, 70, Row::Header, 5);
+    item(4, 70, Row::Member, 5);
+    item(5, 70, Row::Free, 0, true);
+    TableComponent& view = data.EstimateTable;
+    RecordId shown = 70;
+    view.setRecordSource([&] { return index.recordsOf(shown); });
+    view.setFilter("(S4) AND (NOT DELETEDX) AND (PID = 70)");
+    view.setFiltered(true);
+    view.refresh();
+    std::vector<RecordId> ids;
+    for (view.first(); !view.eof(); view.next())
+        ids.push_back(view.integer("ESTID"));
+    EXPECT_EQ(ids, (std::vector<RecordId>{1, 3}));
+    // A row appended to the shown estimate appears at the next refresh.
+    item(6, 70, Row::Free);
+    view.refresh();
+    EXPECT_EQ(view.recordCount(), 3);
+    // In tag order too.
+    view.setIndexName("CODE");
+    EXPECT_EQ(view.recordCount(), 3);
+}
+
+} // namespace
+} // namespace costrel::estimates::test
