@@ -342,8 +342,15 @@ void EstimatePage::ProjectDescIndicatorChange()
     if (!ready())
         return;
     EstimatesContext::call(ctx_.UpdateSelectionCaption);
-    if (ctx_.Changes && hasRecord(ctx_.Data->ProjectsTable))
-        ctx_.Changes->NoteProjectChanged(ctx_.Data->ProjectsTable.integer(QStringLiteral("PID")));
+    const RecordId pid =
+        hasRecord(ctx_.Data->ProjectsTable) ? ctx_.Data->ProjectsTable.integer(QStringLiteral("PID")) : 0;
+    // Another estimate coming into the edit is no change of it.
+    const bool typed =
+        pid != 0 && pid == describedEstimate_ && ProjectDescIndicator->text() != shownDescription_;
+    describedEstimate_ = pid;
+    shownDescription_ = ProjectDescIndicator->text();
+    if (typed && ctx_.Changes)
+        ctx_.Changes->NoteProjectChanged(pid);
 }
 
 void EstimatePage::ProjectGridExit()
@@ -490,10 +497,15 @@ void EstimatePage::ApplyEstimatorFilter()
 
 void EstimatePage::EstimatorIndicatorChange()
 {
-    if (!ready() || !hasRecord(ctx_.Data->EstimatorTable))
+    if (!ready())
         return;
-    if (ctx_.Changes)
-        ctx_.Changes->NoteEstimatorChanged(ctx_.Data->EstimatorTable.integer(QStringLiteral("PID")));
+    const RecordId pid =
+        hasRecord(ctx_.Data->EstimatorTable) ? ctx_.Data->EstimatorTable.integer(QStringLiteral("PID")) : 0;
+    const bool typed = pid != 0 && pid == namedEstimator_ && EstimatorIndicator->text() != shownName_;
+    namedEstimator_ = pid;
+    shownName_ = EstimatorIndicator->text();
+    if (typed && ctx_.Changes)
+        ctx_.Changes->NoteEstimatorChanged(pid);
     if (ctx_.State->PickListGates.Estimator && !ctx_.State->BusyGuard)
         EstimatesContext::call(ctx_.FillEstimatorPickList);
 }

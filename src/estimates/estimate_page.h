@@ -87,6 +87,12 @@ private:
     // is a re-assignment.
     RecordId shownEstimate_ = 0;
     QString shownEstimator_;
+    // The same for the description of the estimate and the name of the estimator: only a change of
+    // the record already shown is an edit to note.
+    RecordId describedEstimate_ = 0;
+    QString shownDescription_;
+    RecordId namedEstimator_ = 0;
+    QString shownName_;
 };
 
 } // namespace costrel::estimates

@@ -353,6 +353,23 @@ TEST_F(EstimateTabsTest, ANewEstimatorOnTheEstimateRedatesItAndAMoveDoesNot)
     EXPECT_NE(view.text("SDATE"), "Mar 05, 2024");
 }
 
+TEST_F(EstimateTabsTest, ADescriptionChangeIsNotedAndAMoveIsNot)
+{
+    customer(5, "Acme");
+    estimate(50, 5, "Roof");
+    estimate(51, 5, "Walls");
+    showCustomer(5);
+    run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
+    TableComponent& view = run.data.ProjectsTable;
+    ASSERT_TRUE(view.locate("PID", RecordId{51}));
+    ASSERT_TRUE(view.locate("PID", RecordId{50}));
+    EXPECT_TRUE(run.screen.State.ChangeLists[RecordKind::Estimates].isEmpty());
+    view.edit();
+    view.setText("DESC", "Roof and gutters");
+    view.post();
+    EXPECT_EQ(run.screen.State.ChangeLists[RecordKind::Estimates], QList<std::int64_t>{50});
+}
+
 TEST_F(EstimateTabsTest, EstimatorsAreAddedAndRemovedOnTheMyCompanyTab)
 {
     estimates::EstimatePage& page = *run.screen.EstimateTab;
@@ -363,6 +380,28 @@ TEST_F(EstimateTabsTest, EstimatorsAreAddedAndRemovedOnTheMyCompanyTab)
     page.RemoveEstimator->click();
     EXPECT_EQ(run.data.EstimatorTable.recordCount(), 1);
     EXPECT_EQ(run.data.EstimatorTable.filter(), "NOT DELETEDX");
+}
+
+TEST(EstimateCountAtStart, TheStartOnTheEstimateTabCountsTheEstimates)
+{
+    test::ScopedHome home;
+    {
+        ProgramRun run;
+        run.start();
+        for (RecordId pid : {50, 51, 52}) {
+            TableComponent& t = run.data.ProjectsTable2;
+            t.append();
+            t.setInteger("PID", pid);
+            t.setInteger("CID", 5);
+            t.setBoolean("DELETEDX", false);
+            t.post();
+        }
+        run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
+        run.shutDown();
+    }
+    ProgramRun next;
+    next.start();
+    EXPECT_EQ(next.screen.statusText(1), "3 total estimates");
 }
 
 // Pictures of the two tabs with data, for a person to look at: written when COSTREL_SHOT_DIR names
