@@ -1,6 +1,7 @@
 // Index tags: orders of record numbers built in memory from the tag definitions.
 
 #include "platform/dbf/codepage.h"
+#include "platform/dbf/field_decode.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_impl.h"
 
@@ -62,18 +63,10 @@ void appendSortKey(std::string& out, const char* p, const FieldDef& field, bool 
     const size_t start = out.size();
     switch (field.type) {
     case FieldType::Numeric: {
-        int b = 0, e = field.width;
-        while (b < e && (p[b] == ' ' || p[b] == '\0'))
-            ++b;
-        while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0'))
-            --e;
         double v = 0;
-        const char* first = p + b;
-        if (first < p + e && *first == '+')
-            ++first;
-        const bool blank = b == e;
-        const bool ok = std::from_chars(first, p + e, v).ec == std::errc() && std::isfinite(v);
-        appendNumberKey(out, blank, ok ? v : 0.0);
+        std::int64_t unused = 0;
+        const bool blank = !decodeNumeric(p, field.width, field.decimals, v, unused);
+        appendNumberKey(out, blank, v);
         break;
     }
     case FieldType::Logical: {

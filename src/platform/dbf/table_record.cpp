@@ -90,6 +90,13 @@ bool Table::isBlank(int field) const
     const FieldDef& f = d->header.fields[field];
     if (isMemoType(f.type) && d->pendingMemo[field].set)
         return d->pendingMemo[field].blank;
+    if (f.type == FieldType::Numeric) {
+        double number = 0;
+        std::int64_t integer = 0;
+        return !decodeNumericIn(d->bytes(), d->header.offsets[field], f.width, f.decimals, number, integer);
+    }
+    if (f.type == FieldType::Date)
+        return dateIsBlank(d->fieldBytes(field));
     const std::string_view s = trimmedField(d->fieldBytes(field), f.width);
     switch (f.type) {
     case FieldType::Logical:
@@ -131,6 +138,8 @@ QString Table::text(int field) const
     case FieldType::Logical:
         return isBlank(field) ? QString() : (boolean(field) ? QStringLiteral("T") : QStringLiteral("F"));
     case FieldType::Numeric:
+        if (isBlank(field)) // unreadable text too
+            return QString();
         break;
     }
     return fromCp1252(trimmedField(d->fieldBytes(field), f.width));

@@ -28,7 +28,7 @@ void decodeFields(const TableHeader& header, const char* record, const std::vect
             v.boolean = logicalIsTrue(p[0]);
             break;
         case FieldType::Date:
-            v.blank = trimmedField(p, f.width).empty();
+            v.blank = dateIsBlank(p);
             v.date = decodeDate(p);
             break;
         case FieldType::Memo:
@@ -84,7 +84,7 @@ void Table::readValues(std::vector<FieldValue>& values) const
     for (const Impl::FieldSlot& f : t.otherFields) {
         FieldValue& v = out[f.field];
         if (t.header.fields[f.field].type == FieldType::Date) {
-            v.blank = trimmedField(record + f.offset, 8).empty();
+            v.blank = dateIsBlank(record + f.offset);
             v.date = decodeDate(record + f.offset);
         } else if (t.header.fields[f.field].type == FieldType::Memo) {
             v.blank = isBlank(f.field);
