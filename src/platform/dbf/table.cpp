@@ -278,7 +278,8 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
             if (!QFileInfo::exists(memoPath))
                 throw DbfError(ErrorCode::MemoMissing, memoPath);
             t.memo.open(memoPath,
-                        t.file.writable() ? FileHandle::Access::ReadWrite : FileHandle::Access::ReadOnly);
+                        t.file.writable() ? FileHandle::Access::ReadWrite : FileHandle::Access::ReadOnly,
+                        memoKindOfTable(t.header.version));
         }
         t.tagPath = companionPath(path, tagExtension);
         if (QFileInfo::exists(t.tagPath)) {
