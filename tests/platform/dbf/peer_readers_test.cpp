@@ -22,6 +22,12 @@ QByteArray run(const QString& program, const QStringList& args, const QString& f
     return p.readAllStandardOutput();
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Three records without memo: text with cp1252 letters, numbers, logical, date, and a blank record.
 void writePlainTable(const QString& folder)
 {
@@ -148,4 +154,56 @@ TEST(DbfPeers, WeReadWhatPerlXBaseWrites)
     EXPECT_TRUE(t.isDeleted());
     for (const char* f : {"NAME", "QTY", "PRICE", "OK", "WHEN", "NOTE"})
         EXPECT_TRUE(t.isBlank(f)) << f;
+}
+
+// A dBASE III table (version 0x83) keeps its memos as text ended by 1A 1A: we read them, and what we
+// write there (new values, changed values, after a pack) stays in that kind for other readers.
+TEST(DbfPeers, DBaseIIIMemosAreReadAndWrittenInTheirOwnKind)
+{
+    TempFolder dir;
+    run("perl",
+        {"-MXBase", "-e",
+         "my $t = XBase->create(name => 'old.dbf', version => 3, field_names => ['ID','NOTE'],"
+         " field_types => ['N','M'], field_lengths => [3,10], field_decimals => [0,0]) or die XBase->errstr;"
+         "$t->set_record(0, 1, \"first note\") or die $t->errstr;"
+         "$t->set_record(1, 2, 'x' x 600) or die $t->errstr;"
+         "$t->set_record(2, 3, undef) or die $t->errstr; $t->close;"},
+        dir.path());
+    ASSERT_EQ(static_cast<unsigned char>(fileBytes(dir.file("old.dbf")).at(0)), 0x83);
+    {
+        Table t;
+        t.open(dir.path(), "old");
+        ASSERT_EQ(t.recordCount(), 3);
+        t.read(1);
+        EXPECT_EQ(t.text("NOTE"), "first note");
+        t.read(2);
+        EXPECT_EQ(t.bytes("NOTE"), QByteArray(600, 'x'));
+        t.read(3);
+        EXPECT_TRUE(t.isBlank("NOTE"));
+        t.lockRecord(1);
+        t.read(1);
+        t.setText("NOTE", QStringLiteral("changed here, Café"));
+        t.write();
+        t.unlockRecord(1);
+        t.clearBuffer();
+        t.setInteger("ID", 4);
+        t.setText("NOTE", QString(700, QLatin1Char('y')));
+        t.append();
+        t.clearBuffer();
+        t.setInteger("ID", 5);
+        t.setBytes("NOTE", QByteArray("no \x1A here"));
+        EXPECT_THROW(t.append(), DbfError); // the kind cannot hold it: refused, not cut short
+    }
+    const QString dbfread =
+        "import dbfread,sys\n"
+        "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'): print(r['ID'], r['NOTE'])\n";
+    const QByteArray expected = "1 changed here, Caf\xc3\xa9\n2 " + QByteArray(600, 'x') + "\n3 None\n4 " +
+                                QByteArray(700, 'y') + "\n";
+    EXPECT_EQ(run("/usr/bin/python3", {"-c", dbfread, dir.file("old.dbf")}), expected);
+    EXPECT_EQ(run("dbf_dump", {"--fs", "|", dir.file("old.dbf")}), QByteArray("1|changed here, Caf\xe9\n2|") +
+                                                                       QByteArray(600, 'x') + "\n3|\n4|" +
+                                                                       QByteArray(700, 'y') + "\n");
+    packTable(dir.path(), "old");
+    EXPECT_EQ(run("/usr/bin/python3", {"-c", dbfread, dir.file("old.dbf")}), expected);
+    EXPECT_FALSE(fileBytes(dir.file("old.dbt")).contains(QByteArray("\xff\xff\x08\x00", 4)));
 }
