@@ -109,10 +109,33 @@ void Table::Impl::readCountAndCounter()
 
 void Table::Impl::repairCount()
 {
-    const std::int64_t complete = (file.size() - header.headerLength) / header.recordLength;
-    if (complete == std::int64_t(header.recordCount))
+    const std::int64_t complete =
+        std::max<std::int64_t>((file.size() - header.headerLength) / header.recordLength, 0);
+    std::int64_t count = header.recordCount;
+    if (complete < count) {
+        count = complete; // the last records were cut off
+    } else {
+        // Records past the header's count are an append whose header update was lost: they start
+        // with a deletion flag. The end-of-file marker, or padding after it, ends them.
+        const int len = header.recordLength;
+        const std::int64_t perChunk = std::max(1, (1 << 20) / len);
+        std::vector<char> chunk;
+        while (count < complete) {
+            const std::int64_t n = std::min(perChunk, complete - count);
+            chunk.resize(static_cast<size_t>(n * len));
+            file.readAt(recordOffset(static_cast<int>(count + 1)), chunk.data(), n * len);
+            std::int64_t i = 0;
+            while (i < n &&
+                   (chunk[static_cast<size_t>(i * len)] == ' ' || chunk[static_cast<size_t>(i * len)] == '*'))
+                ++i;
+            count += i;
+            if (i < n)
+                break;
+        }
+    }
+    if (count == std::int64_t(header.recordCount))
         return;
-    header.recordCount = static_cast<std::uint32_t>(std::max<std::int64_t>(complete, 0));
+    header.recordCount = static_cast<std::uint32_t>(count);
     if (file.writable()) {
         ownCounter = ++header.changeCounter;
         writeHeaderCounts(file, header.recordCount, header.lastUpdate, header.changeCounter);

@@ -284,13 +284,17 @@ TEST(DbfTable, HeaderCountIsRepairedFromCompleteRecords)
     struct Case {
         const char* what;
         int headerCount;
-        int chop; // bytes removed from the end
+        int chop;       // bytes removed from the end
+        QByteArray pad; // bytes added after the end marker, as some writers leave
         int expected;
-    } cases[] = {{"count behind (crash before header update)", 1, 0, 3},
-                 {"count ahead, last record cut", 3, 4, 2},
-                 {"count ahead, no end marker", 5, 1, 3}};
+    } cases[] = {{"count behind (crash before header update)", 1, 0, {}, 3},
+                 {"count ahead, last record cut", 3, 4, {}, 2},
+                 {"count ahead, no end marker", 5, 1, {}, 3},
+                 {"padding after the end marker", 3, 0, QByteArray(18, ' '), 3},
+                 {"count behind, padding after the marker", 2, 0, QByteArray(18, '\0'), 3},
+                 {"padding of end markers", 3, 0, QByteArray(30, '\x1A'), 3}};
     for (const Case& c : cases) {
-        QByteArray bytes = raw.left(raw.size() - c.chop);
+        QByteArray bytes = raw.left(raw.size() - c.chop) + c.pad;
         bytes[4] = static_cast<char>(c.headerCount);
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
