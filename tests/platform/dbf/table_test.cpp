@@ -1,8 +1,12 @@
 #include "platform/dbf/table.h"
 #include "support/temp_folder.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 using namespace costrel::dbf;
 using costrel::test::TempFolder;
@@ -471,4 +475,39 @@ TEST(DbfTable, SharedAndExclusiveOpensExcludeEachOther)
     c.open(dir.path(), "t", OpenMode::Exclusive);
     Table d;
     EXPECT_THROW(d.open(dir.path(), "t"), DbfError);
+}
+
+// A FIFO, a device or a folder named like a table or one of its files is refused before it is read
+// (opening a FIFO for reading would wait for a writer for ever).
+TEST(DbfTable, OnlyRegularFilesAreOpened)
+{
+    TempFolder dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("pipe.dbf")).constData(), 0600), 0);
+    QDir(dir.path()).mkdir("folder.dbf");
+    for (const char* name : {"pipe", "folder"}) {
+        SCOPED_TRACE(name);
+        for (const auto& attempt : std::vector<std::function<void()>>{
+                 [&] { readStructure(dir.path(), name); }, [&] { tagCount(dir.path(), name); },
+                 [&] { Table().open(dir.path(), name); },
+                 [&] { Table().open(dir.path(), name, OpenMode::Exclusive); }}) {
+            try {
+                attempt();
+                ADD_FAILURE() << "opened";
+            } catch (const DbfError& e) {
+                EXPECT_TRUE(e.code() == ErrorCode::NotATable || e.code() == ErrorCode::OpenFailed)
+                    << e.text().toStdString();
+            }
+        }
+    }
+    // A FIFO in place of a companion file.
+    for (const char* companion : {"t.ctg", "t.dbt"}) {
+        SCOPED_TRACE(companion);
+        TempFolder sub;
+        createTable(sub.path(), "t", allTypes());
+        QFile::remove(sub.file(companion));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(sub.file(companion)).constData(), 0600), 0);
+        if (QByteArray(companion) == "t.ctg")
+            EXPECT_THROW(readStructure(sub.path(), "t"), DbfError);
+        EXPECT_THROW(Table().open(sub.path(), "t"), DbfError);
+    }
 }
