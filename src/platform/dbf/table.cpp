@@ -286,6 +286,15 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
         t.path = path;
         t.mode = mode;
         t.header = readTableHeader(t.file);
+        t.codePage = CodePage::forDriver(t.header.languageDriver);
+        if (!t.codePage) {
+            const int number = CodePage::numberOfDriver(t.header.languageDriver);
+            throw DbfError(ErrorCode::NotATable,
+                           path +
+                               QStringLiteral(": text in code page %1 (language driver 0x%2) cannot be read")
+                                   .arg(number ? QString::number(number) : QStringLiteral("unknown"))
+                                   .arg(t.header.languageDriver, 2, 16, QLatin1Char('0')));
+        }
         t.lockHeader();
         try {
             t.readCountAndCounter();

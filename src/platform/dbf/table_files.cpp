@@ -400,7 +400,7 @@ void sortTable(const QString& folder, const QString& name, const std::vector<Sor
             records.append(rec, static_cast<size_t>(len));
             for (const SortKey& k : keys)
                 appendSortKey(keyBytes, rec + t.header.offsets[k.field], t.header.fields[k.field], true,
-                              k.descending);
+                              k.descending, *t.codePage);
         });
         const std::vector<int> order = sortByKeys(keyBytes, keyWidth, count);
         TableWriter writer(temporaryPath(path), t, static_cast<std::uint32_t>(count));

@@ -114,7 +114,7 @@ void Table::readText(int field, QString& into) const
     d->checkField(field);
     const FieldDef& f = d->header.fields[field];
     if (f.type == FieldType::Character)
-        fromCp1252(trimmedFieldRight(d->fieldBytes(field), f.width), into);
+        d->codePage->decode(trimmedFieldRight(d->fieldBytes(field), f.width), into);
     else
         into = text(field);
 }
@@ -125,11 +125,11 @@ QString Table::text(int field) const
     const FieldDef& f = d->header.fields[field];
     switch (f.type) {
     case FieldType::Character:
-        return fromCp1252(trimmedFieldRight(d->fieldBytes(field), f.width));
+        return d->codePage->decode(trimmedFieldRight(d->fieldBytes(field), f.width));
     case FieldType::Memo:
     case FieldType::Binary: {
         const QByteArray b = bytes(field);
-        return fromCp1252(std::string_view(b.constData(), static_cast<size_t>(b.size())));
+        return d->codePage->decode(std::string_view(b.constData(), static_cast<size_t>(b.size())));
     }
     case FieldType::Date: {
         const QDate dt = date(field);
@@ -142,7 +142,7 @@ QString Table::text(int field) const
             return QString();
         break;
     }
-    return fromCp1252(trimmedField(d->fieldBytes(field), f.width));
+    return d->codePage->decode(trimmedField(d->fieldBytes(field), f.width));
 }
 
 double Table::number(int field) const
@@ -245,11 +245,11 @@ void Table::setText(int field, const QString& text)
     const FieldDef& f = d->header.fields[field];
     switch (f.type) {
     case FieldType::Character:
-        setBytes(field, toCp1252(text));
+        setBytes(field, d->codePage->encode(text));
         return;
     case FieldType::Memo:
     case FieldType::Binary:
-        setBytes(field, toCp1252(text));
+        setBytes(field, d->codePage->encode(text));
         return;
     case FieldType::Numeric: {
         const QString t = text.trimmed();

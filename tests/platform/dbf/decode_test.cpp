@@ -1,3 +1,4 @@
+#include "platform/dbf/codepage.h"
 #include "platform/dbf/field_decode.h"
 #include "platform/dbf/table.h"
 #include "support/temp_folder.h"
@@ -414,5 +415,36 @@ TEST(DbfDecode, ZeroDatesAreBlank)
         EXPECT_EQ(values[1].blank, c.blank);
         t.readValues({1}, values);
         EXPECT_EQ(values[0].blank, c.blank);
+    }
+}
+
+// UPPER() keys and case-insensitive sorts upper-case letters within the table's code page.
+TEST(DbfDecode, UpperCaseStaysInTheCodePage)
+{
+    const struct {
+        unsigned char driver;
+        QString lower, upper;
+    } cases[] = {{0x01, QStringLiteral("éüñ"), QStringLiteral("ÉÜÑ")},
+                 {0x02, QStringLiteral("øàß"), QStringLiteral("ØÀß")},
+                 {0x64, QStringLiteral("łźř"), QStringLiteral("ŁŹŘ")},
+                 {0x65, QStringLiteral("привет"), QStringLiteral("ПРИВЕТ")},
+                 {0xC8, QStringLiteral("łźř"), QStringLiteral("ŁŹŘ")},
+                 {0xC9, QStringLiteral("привет"), QStringLiteral("ПРИВЕТ")},
+                 {0x57, QStringLiteral("àšÿ"), QStringLiteral("ÀŠŸ")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        const CodePage* page = CodePage::forDriver(c.driver);
+        ASSERT_NE(page, nullptr);
+        QByteArray bytes = page->encode(c.lower);
+        for (char& b : bytes)
+            b = static_cast<char>(page->upper(static_cast<unsigned char>(b)));
+        EXPECT_EQ(page->decode(std::string_view(bytes.constData(), bytes.size())), c.upper);
+        // Every byte's capital is its character's capital, or the byte itself.
+        for (int b = 0; b < 256; ++b) {
+            const char in = static_cast<char>(b), out = static_cast<char>(page->upper(b));
+            const QString from = page->decode(std::string_view(&in, 1));
+            const QString to = page->decode(std::string_view(&out, 1));
+            EXPECT_TRUE(to == from.toUpper() || to == from) << b;
+        }
     }
 }

@@ -207,3 +207,86 @@ TEST(DbfPeers, DBaseIIIMemosAreReadAndWrittenInTheirOwnKind)
     EXPECT_EQ(run("/usr/bin/python3", {"-c", dbfread, dir.file("old.dbf")}), expected);
     EXPECT_FALSE(fileBytes(dir.file("old.dbt")).contains(QByteArray("\xff\xff\x08\x00", 4)));
 }
+
+// Text is read and written in the code page the table's language driver byte names; a code page the
+// engine cannot decode is refused with its number.
+TEST(DbfPeers, TextFollowsTheLanguageDriver)
+{
+    const struct {
+        unsigned char driver;
+        QByteArray stored;
+        QString text;
+    } cases[] = {
+        {0x01, "Caf\x82 M\x81ller \xa5", QStringLiteral("Café Müller Ñ")},
+        {0x02, "Caf\x82 M\x81ller \x9d", QStringLiteral("Café Müller Ø")},
+        {0x64,
+         "\x9d\xa2"
+         "d\xab \xfc"
+         "eka",
+         QStringLiteral("Łódź Řeka")},
+        {0x65, "\x8f\xe0\xa8\xa2\xa5\xe2 \xac\xa8\xe0", QStringLiteral("Привет мир")},
+        {0xC8,
+         "\xa3\xf3"
+         "d\x9f \xd8"
+         "eka",
+         QStringLiteral("Łódź Řeka")},
+        {0xC9, "\xcf\xf0\xe8\xe2\xe5\xf2 \xec\xe8\xf0", QStringLiteral("Привет мир")},
+        {0x57, "Caf\xe9 \x80 \x8cuvre", QStringLiteral("Café € Œuvre")},
+        {0x00,
+         "Gr\xf6\xdf"
+         "e",
+         QStringLiteral("Größe")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        TempFolder dir;
+        createTable(dir.path(), "cp",
+                    TableDef{{{"NAME", FieldType::Character, 20, 0}, {"NOTE", FieldType::Memo, 10, 0}}, {}});
+        QByteArray bytes = fileBytes(dir.file("cp.dbf"));
+        bytes[29] = static_cast<char>(c.driver);
+        dir.write("cp.dbf", bytes);
+        {
+            Table t;
+            t.open(dir.path(), "cp");
+            t.clearBuffer();
+            t.setBytes("NAME", c.stored);
+            t.setBytes("NOTE", c.stored);
+            t.append();
+            t.clearBuffer();
+            t.setText("NAME", c.text);
+            t.setText("NOTE", c.text);
+            t.append();
+            for (int r = 1; r <= 2; ++r) {
+                t.read(r);
+                EXPECT_EQ(t.text("NAME"), c.text);
+                EXPECT_EQ(t.text("NOTE"), c.text);
+                EXPECT_EQ(t.bytes("NAME"), c.stored);
+            }
+        }
+        const QByteArray out =
+            run("/usr/bin/python3",
+                {"-c",
+                 "import dbfread,sys\n"
+                 "t = dbfread.DBF(sys.argv[1], encoding=None if sys.argv[2] != '0' else 'cp1252')\n"
+                 "for r in t: print(r['NAME'], r['NOTE'].rstrip('\\0'))\n",
+                 dir.file("cp.dbf"), QString::number(c.driver)});
+        const QByteArray line = (c.text + ' ' + c.text + '\n').toUtf8();
+        EXPECT_EQ(out, line + line);
+    }
+    for (const unsigned char driver : {0x13, 0x7F}) {
+        TempFolder dir;
+        createTable(dir.path(), "cp", TableDef{{{"NAME", FieldType::Character, 20, 0}}, {}});
+        QByteArray bytes = fileBytes(dir.file("cp.dbf"));
+        bytes[29] = static_cast<char>(driver);
+        dir.write("cp.dbf", bytes);
+        try {
+            Table().open(dir.path(), "cp");
+            ADD_FAILURE() << "opened";
+        } catch (const DbfError& e) {
+            EXPECT_EQ(e.code(), ErrorCode::NotATable);
+            EXPECT_TRUE(e.detail().contains(driver == 0x13 ? "code page 932" : "code page unknown"))
+                << e.detail().toStdString();
+        }
+        EXPECT_EQ(readStructure(dir.path(), "cp").fields.size(), 1u); // the structure needs no text
+    }
+}
