@@ -173,8 +173,13 @@ void Table::Impl::flushAppends()
         return;
     if (!pendingAppends.empty()) {
         pendingAppends.push_back(static_cast<char>(header::endOfFile));
-        file.writeAt(recordOffset(flushedCount + 1), pendingAppends.data(),
-                     static_cast<std::int64_t>(pendingAppends.size()));
+        try {
+            file.writeAt(recordOffset(flushedCount + 1), pendingAppends.data(),
+                         static_cast<std::int64_t>(pendingAppends.size()));
+        } catch (...) {
+            pendingAppends.pop_back(); // the records stay for the next try
+            throw;
+        }
         pendingAppends.clear();
         flushedCount = static_cast<int>(header.recordCount);
         headerDirty = true;
@@ -359,7 +364,9 @@ void Table::close()
     try {
         d->flushAppends();
     } catch (...) {
-        // Closing never reports; a failed flush leaves the header count to the repair on next open.
+        // Closing never reports. Appends are written when they are made, or at the flush() that ends
+        // their batch, so what is left here is a header count, which the next open repairs, or a
+        // batch its owner gave up on.
     }
     for (int r : d->lockedRecords)
         d->file.unlock(locks::record(r), 1);
@@ -478,9 +485,16 @@ bool Table::refresh()
     return changed;
 }
 
+void Table::beginBatch()
+{
+    d->requireOpen();
+    d->batch = true;
+}
+
 void Table::flush()
 {
     d->requireOpen();
+    d->batch = false;
     d->flushAppends();
 }
 

@@ -92,7 +92,8 @@ struct Table::Impl {
     int cacheFirst = 0;
     int cacheCount = 0;
 
-    std::string pendingAppends; // exclusive opens: appended records not yet written
+    std::string pendingAppends; // exclusive opens: appended records of a batch not yet written
+    bool batch = false;         // between beginBatch() and flush()
     int flushedCount = 0;
     bool headerDirty = false;
 

@@ -446,16 +446,28 @@ int Table::append()
     if (t.mode == OpenMode::Exclusive) {
         if (t.header.recordCount >= 0x7FFFFFFEu)
             throw DbfError(ErrorCode::ValueOutOfRange, t.path + QStringLiteral(": too many records"));
+        const std::uint32_t counter = t.header.changeCounter, own = t.ownCounter;
         t.pendingAppends.append(t.record);
         ++t.header.recordCount;
-        t.recno = static_cast<int>(t.header.recordCount);
         t.ownCounter = ++t.header.changeCounter;
         t.headerDirty = true;
-        t.invalidateOrders();
-        if (t.pendingAppends.size() >= appendFlushBytes) {
-            t.header.lastUpdate = os::currentDateTime().date();
-            t.flushAppends();
+        if (!t.batch || t.pendingAppends.size() >= appendFlushBytes) {
+            try {
+                t.header.lastUpdate = os::currentDateTime().date();
+                t.flushAppends();
+            } catch (...) {
+                // This record was not added; earlier ones of a batch wait for its flush().
+                if (!t.pendingAppends.empty()) {
+                    t.pendingAppends.resize(t.pendingAppends.size() - t.record.size());
+                    --t.header.recordCount;
+                    t.header.changeCounter = counter;
+                    t.ownCounter = own;
+                }
+                throw;
+            }
         }
+        t.recno = static_cast<int>(t.header.recordCount);
+        t.invalidateOrders();
         return t.recno;
     }
     t.lockHeader();

@@ -3,9 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace costrel::dbf;
@@ -510,4 +513,59 @@ TEST(DbfTable, OnlyRegularFilesAreOpened)
             EXPECT_THROW(readStructure(sub.path(), "t"), DbfError);
         EXPECT_THROW(Table().open(sub.path(), "t"), DbfError);
     }
+}
+
+// An exclusive open writes every append before append() returns, and a batch at its flush(); a write
+// that fails is reported, and adds no record.
+TEST(DbfTable, ExclusiveAppendsAreWrittenWhenMade)
+{
+    TempFolder dir;
+    createTable(dir.path(), "x", TableDef{{{"A", FieldType::Character, 5, 0}}, {}});
+    const QString path = dir.file("x.dbf");
+    auto countOnDisk = [&] { return static_cast<int>(fileBytes(path)[4]); };
+    Table t;
+    t.open(dir.path(), "x", OpenMode::Exclusive);
+    auto add = [&](const char* text) {
+        t.clearBuffer();
+        t.setText("A", text);
+        return t.append();
+    };
+    add("one");
+    EXPECT_EQ(countOnDisk(), 1);
+    EXPECT_TRUE(fileBytes(path).contains("one"));
+    t.beginBatch();
+    add("two");
+    add("three");
+    EXPECT_EQ(countOnDisk(), 1);
+    t.flush();
+    EXPECT_EQ(countOnDisk(), 3);
+    EXPECT_TRUE(fileBytes(path).contains("three"));
+
+    // The file may not grow: writes fail as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit full = before;
+    full.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size());
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    try {
+        add("four");
+        ADD_FAILURE() << "appended";
+    } catch (const DbfError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::WriteFailed);
+    }
+    EXPECT_EQ(t.recordCount(), 3);
+    t.beginBatch();
+    EXPECT_EQ(add("five"), 4);
+    EXPECT_THROW(t.flush(), DbfError);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+    t.flush(); // the batch is still there to write
+    t.close();
+    t.open(dir.path(), "x");
+    std::vector<QString> texts;
+    for (int r = 1; r <= t.recordCount(); ++r) {
+        t.read(r);
+        texts.push_back(t.text("A"));
+    }
+    EXPECT_EQ(texts, (std::vector<QString>{"one", "two", "three", "five"}));
 }
