@@ -290,3 +290,36 @@ TEST(DbfPeers, TextFollowsTheLanguageDriver)
         EXPECT_EQ(readStructure(dir.path(), "cp").fields.size(), 1u); // the structure needs no text
     }
 }
+
+// Blanks as other programs leave them: a number filled with '*' (a value too wide for the field) and
+// a date of zeros read as blank here, as dbfread reads them.
+TEST(DbfPeers, BlanksOfOtherWritersAreBlank)
+{
+    TempFolder dir;
+    createTable(dir.path(), "blanks",
+                TableDef{{{"QTY", FieldType::Numeric, 6, 0},
+                          {"PRICE", FieldType::Numeric, 10, 2},
+                          {"WHEN", FieldType::Date, 8, 0}},
+                         {}});
+    {
+        Table t;
+        t.open(dir.path(), "blanks");
+        t.clearBuffer();
+        t.append();
+    }
+    QByteArray bytes = fileBytes(dir.file("blanks.dbf"));
+    const int record = 32 + 3 * 32 + 1;
+    bytes.replace(record + 1, 24, "******   *******00000000");
+    dir.write("blanks.dbf", bytes);
+    Table t;
+    t.open(dir.path(), "blanks");
+    t.read(1);
+    for (const char* f : {"QTY", "PRICE", "WHEN"})
+        EXPECT_TRUE(t.isBlank(f)) << f;
+    const QByteArray out =
+        run("/usr/bin/python3", {"-c",
+                                 "import dbfread,sys\n"
+                                 "for r in dbfread.DBF(sys.argv[1]): print(list(r.values()))\n",
+                                 dir.file("blanks.dbf")});
+    EXPECT_EQ(out, "[None, None, None]\n");
+}
