@@ -31,6 +31,7 @@ void writeOldEstimateItems(const QString& folder)
     dbf::createTable(folder, "estimate.dbf", def);
     dbf::Table t;
     t.open(folder, "estimate.dbf", dbf::OpenMode::Exclusive);
+    t.beginBatch();
     for (int i = 1; i <= ItemCount; ++i) {
         t.clearBuffer();
         t.setInteger("ESTID", i);
@@ -40,6 +41,7 @@ void writeOldEstimateItems(const QString& folder)
         t.setNumber("QTY", i % 13);
         t.append();
     }
+    t.flush();
 }
 
 struct Store {

@@ -42,6 +42,7 @@ private:
         dbf::createTable(dir_.path(), "parts.DBF", def);
         dbf::Table table;
         table.open(dir_.path(), "parts.DBF", dbf::OpenMode::Exclusive);
+        table.beginBatch();
         for (int id = 1; id <= partCount; ++id) {
             table.clearBuffer();
             table.setInteger(0, id);
@@ -54,6 +55,7 @@ private:
             table.setNumber(7, 600000000.5 + id);
             table.append();
         }
+        table.flush();
         table.close();
         database.setFolder(dir_.path());
     }

@@ -78,6 +78,7 @@ void fill(const QString& name, int descWidth = 60)
         vendors.push_back(QByteArray("Vendor ") + QByteArray::number(i % 500));
     }
     const QByteArray cw("cw");
+    t.beginBatch();
     for (int i = 0; i < recordCount; ++i) {
         t.clearBuffer();
         const unsigned key = (i * 2654435761u) % 1000003u;
@@ -95,6 +96,7 @@ void fill(const QString& name, int descWidth = 60)
         t.setBoolean(markup, true);
         t.append();
     }
+    t.flush();
     t.close();
 }
 

@@ -1,6 +1,6 @@
 // Feeds damaged .dbt files to the table engine behind a sound .dbf: the first bytes of the input pick
-// the blocks the records point to, the rest is the .dbt. Every value is read, one is written and the
-// table is packed. Any outcome but a DbfError is a fault.
+// the blocks the records point to (and the memo kind), the rest is the .dbt. Every value is read, one is
+// written and the table is packed. Any outcome but a DbfError is a fault.
 #include "platform/dbf/table.h"
 
 #include <QDir>
@@ -75,6 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < pointerBytes)
         return 0;
     QByteArray dbf = base.dbf;
+    // The lowest bit of the first byte makes the table dBASE III, whose memos are text ended by 1A.
+    if (data[0] & 1)
+        dbf[0] = static_cast<char>(0x83);
     for (int r = 0; r < recordCount; ++r) {
         for (int k = 0; k < 2; ++k) {
             // 0 leaves the field blank; other values point to blocks, a few far beyond any file.

@@ -361,6 +361,7 @@ void CopyRecordsByName(dbf::Table& from, dbf::Table& to)
         if (j >= 0)
             pairs.emplace_back(i, j);
     }
+    to.beginBatch();
     for (int r = 1; r <= from.recordCount(); ++r) {
         from.read(r);
         if (from.isDeleted())

@@ -39,44 +39,73 @@ bool parseSimpleNumber(std::string_view s, double& out)
     return true;
 }
 
+// The forms a number may take in a file: a sign, digits with a point, an exponent.
+bool isNumberText(std::string_view s)
+{
+    size_t i = 0;
+    auto digits = [&] {
+        const size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        ++i;
+    size_t mantissa = digits();
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+            ++i;
+        if (digits() == 0)
+            return false;
+    }
+    return i == s.size();
+}
+
 } // namespace
 
-double parseNumberText(std::string_view s)
+bool parseNumberText(std::string_view s, double& value)
 {
-    double fast = 0;
-    if (parseSimpleNumber(s, fast))
-        return fast;
-    if (!s.empty() && s.front() == '+')
+    value = 0;
+    if (parseSimpleNumber(s, value))
+        return true;
+    if (!isNumberText(s))
+        return false;
+    if (s.front() == '+')
         s.remove_prefix(1);
     double v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    return r.ec == std::errc() && std::isfinite(v) ? v : 0.0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
 }
 
 bool decodeNumberSlow(const char* p, int width, double& value)
 {
-    const std::string_view s = trimmedField(p, width);
-    value = parseNumberText(s);
-    return !s.empty();
+    return parseNumberText(trimmedField(p, width), value);
 }
 
 bool decodeIntegerSlow(const char* p, int width, std::int64_t& value)
 {
-    std::string_view s = trimmedField(p, width);
-    if (s.empty()) {
-        value = 0;
+    const std::string_view s = trimmedField(p, width);
+    value = 0;
+    double x = 0;
+    if (!parseNumberText(s, x))
         return false;
-    }
-    if (s.front() == '+')
-        s.remove_prefix(1);
+    const std::string_view digits = !s.empty() && s.front() == '+' ? s.substr(1) : s;
     std::int64_t v = 0;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (r.ec == std::errc() && r.ptr == s.data() + s.size()) {
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (r.ec == std::errc() && r.ptr == digits.data() + digits.size())
         value = v;
-        return true;
-    }
-    const double x = parseNumberText(s);
-    value = std::fabs(x) < 9.2e18 ? std::llround(x) : 0;
+    else
+        value = std::fabs(x) < 9.2e18 ? std::llround(x) : 0;
     return true;
 }
 

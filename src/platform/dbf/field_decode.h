@@ -122,8 +122,12 @@ inline std::string_view trimmedField(const char* p, int width)
     return right.substr(b);
 }
 
-// Any text a numeric field may hold: sign, exponent, stray blanks. Blank and unreadable read as 0.
-double parseNumberText(std::string_view trimmed);
+// A number's text without blanks around it: sign, digits, point, exponent. Any other text (a field
+// filled with '*' when a value overflowed, a sign apart from its digits, trailing junk) is
+// unreadable, and reads as blank: false and 0.
+bool parseNumberText(std::string_view trimmed, double& value);
+// A numeric field's bytes as a double or rounded to an integer; false (and 0) when blank or
+// unreadable, so that every accessor agrees on what is blank.
 bool decodeNumberSlow(const char* p, int width, double& value);
 bool decodeIntegerSlow(const char* p, int width, std::int64_t& value);
 
@@ -410,6 +414,15 @@ inline bool logicalIsBlank(char c)
 inline bool logicalIsTrue(char c)
 {
     return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
+// A date field of blanks, NULs or zeros ("00000000", as some writers leave an empty date) is blank.
+inline bool dateIsBlank(const char* p)
+{
+    for (int i = 0; i < 8; ++i)
+        if (p[i] != ' ' && p[i] != '0' && p[i] != '\0')
+            return false;
+    return true;
 }
 
 // Date field (yyyymmdd); invalid when not eight digits.

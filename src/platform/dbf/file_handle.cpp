@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,12 @@ constexpr int lockWait = F_OFD_SETLKW;
 constexpr int lockNoWait = F_SETLK;
 constexpr int lockWait = F_SETLKW;
 #endif
+
+std::function<bool(const QString&, const QString&)>& renameFailure()
+{
+    static std::function<bool(const QString&, const QString&)> hook;
+    return hook;
+}
 
 } // namespace
 
@@ -60,7 +67,9 @@ void FileHandle::open(const QString& path, Access access, Create create)
     int flags = access == Access::ReadWrite ? O_RDWR : O_RDONLY;
     if (create == Create::Truncate)
         flags |= O_CREAT | O_TRUNC;
-    flags |= O_CLOEXEC;
+    // Non-blocking, so that a FIFO or a device named like a table cannot hang the open; anything
+    // but a regular file is refused before a byte is read.
+    flags |= O_CLOEXEC | O_NONBLOCK;
     QByteArray native = QFile::encodeName(path);
     int fd;
     do {
@@ -71,6 +80,12 @@ void FileHandle::open(const QString& path, Access access, Create create)
             throw DbfError(ErrorCode::TableNotFound, path);
         throw DbfError(ErrorCode::OpenFailed, systemMessage(path));
     }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw DbfError(ErrorCode::NotATable, path + QStringLiteral(": not a regular file"));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     writable_ = access == Access::ReadWrite;
     path_ = path;
@@ -179,6 +194,10 @@ void FileHandle::unlock(std::int64_t offset, std::int64_t length)
 
 void replaceFile(const QString& from, const QString& to)
 {
+    if (renameFailure() && renameFailure()(from, to)) {
+        errno = EIO;
+        throw DbfError(ErrorCode::WriteFailed, systemMessage(to));
+    }
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw DbfError(ErrorCode::WriteFailed, systemMessage(to));
 }
@@ -187,6 +206,11 @@ void removeFileIfExists(const QString& path)
 {
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
         throw DbfError(ErrorCode::WriteFailed, systemMessage(path));
+}
+
+void setRenameFailureHook(std::function<bool(const QString& from, const QString& to)> hook)
+{
+    renameFailure() = std::move(hook);
 }
 
 void syncFolder(const QString& folder)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace costrel::dbf {
 
@@ -54,5 +55,8 @@ void replaceFile(const QString& from, const QString& to);
 void removeFileIfExists(const QString& path);
 // Makes a finished rename durable.
 void syncFolder(const QString& folder);
+// For tests: a rename for which the hook returns true fails as on an I/O error, without renaming.
+// nullptr removes it.
+void setRenameFailureHook(std::function<bool(const QString& from, const QString& to)> hook);
 
 } // namespace costrel::dbf

@@ -24,15 +24,17 @@ void putLe32(unsigned char* p, std::uint32_t v)
 
 } // namespace
 
-void MemoFile::open(const QString& path, FileHandle::Access access)
+void MemoFile::open(const QString& path, FileHandle::Access access, MemoKind kind)
 {
     file_.open(path, access);
+    kind_ = kind;
     unsigned char head[24];
     if (file_.readSomeAt(0, head, 24) != 24) {
         file_.close();
         throw DbfError(ErrorCode::MemoDamaged, path);
     }
-    int size = head[20] | (head[21] << 8);
+    // dBASE III blocks are always 512 bytes, whatever the header holds there.
+    int size = kind == MemoKind::DBase3 ? defaultBlockSize : head[20] | (head[21] << 8);
     if (size == 0)
         size = defaultBlockSize;
     if (size < 64 || size % 64 != 0) {
@@ -42,7 +44,7 @@ void MemoFile::open(const QString& path, FileHandle::Access access)
     blockSize_ = size;
 }
 
-void MemoFile::create(const QString& path, const QString& tableBaseName)
+void MemoFile::create(const QString& path, const QString& tableBaseName, MemoKind kind)
 {
     FileHandle f;
     f.open(path, FileHandle::Access::ReadWrite, FileHandle::Create::Truncate);
@@ -51,26 +53,55 @@ void MemoFile::create(const QString& path, const QString& tableBaseName)
     putLe32(p, 1);
     QByteArray name = tableBaseName.toLatin1().left(8).toUpper();
     std::memcpy(p + 8, name.constData(), static_cast<size_t>(name.size()));
+    if (kind == MemoKind::DBase3)
+        p[16] = 0x03;
     p[20] = defaultBlockSize & 0xFF;
     p[21] = defaultBlockSize >> 8;
     f.writeAt(0, head.constData(), head.size());
+    f.sync();
 }
 
 QByteArray MemoFile::read(std::uint32_t block) const
 {
     const std::int64_t fileSize = file_.size();
     const std::int64_t offset = std::int64_t(block) * blockSize_;
-    unsigned char head[8];
-    if (block == 0 || offset + 8 > fileSize || file_.readSomeAt(offset, head, 8) != 8)
+    unsigned char head[8] = {};
+    if (block == 0 || offset + (kind_ == MemoKind::DBase3 ? 1 : 8) > fileSize ||
+        file_.readSomeAt(offset, head, 8) < (kind_ == MemoKind::DBase3 ? 1 : 8))
         throw DbfError(ErrorCode::MemoDamaged, file_.path() + QStringLiteral(": block %1").arg(block));
-    if (std::memcmp(head, valueMark, 4) != 0)
+    if (std::memcmp(head, valueMark, 4) != 0) {
+        // Values of dBASE III tables have no block header; ones with it were written by other
+        // programs as dBASE IV blocks, and are read as such.
+        if (kind_ == MemoKind::DBase3)
+            return readText(offset, fileSize);
         throw DbfError(ErrorCode::MemoDamaged, file_.path() + QStringLiteral(": block %1").arg(block));
+    }
     const std::uint32_t length = le32(head + 4);
     if (length < 8 || length - 8 > maxValueLength || offset + length > fileSize)
         throw DbfError(ErrorCode::MemoDamaged,
                        file_.path() + QStringLiteral(": length at block %1").arg(block));
     QByteArray value(static_cast<qsizetype>(length - 8), Qt::Uninitialized);
     file_.readAt(offset + 8, value.data(), value.size());
+    return value;
+}
+
+// A dBASE III value: the text up to the first 0x1A (1A 1A is the proper end, some writers leave
+// one), or to the end of the file.
+QByteArray MemoFile::readText(std::int64_t offset, std::int64_t fileSize) const
+{
+    QByteArray value;
+    char chunk[defaultBlockSize];
+    for (std::int64_t at = offset; at < fileSize; at += sizeof chunk) {
+        const std::int64_t n =
+            file_.readSomeAt(at, chunk, std::min<std::int64_t>(sizeof chunk, fileSize - at));
+        const char* end = static_cast<const char*>(std::memchr(chunk, 0x1A, static_cast<size_t>(n)));
+        value.append(chunk, end ? end - chunk : n);
+        if (value.size() > maxValueLength)
+            throw DbfError(ErrorCode::MemoDamaged,
+                           file_.path() + QStringLiteral(": length at block %1").arg(offset / blockSize_));
+        if (end || n < static_cast<std::int64_t>(sizeof chunk))
+            break;
+    }
     return value;
 }
 
@@ -85,13 +116,22 @@ std::uint32_t MemoFile::append(const QByteArray& value)
     const std::int64_t endBlock = (file_.size() + blockSize_ - 1) / blockSize_;
     if (next < endBlock || next == 0)
         next = static_cast<std::uint32_t>(std::max<std::int64_t>(endBlock, 1));
-    const std::int64_t total = 8 + value.size();
+    const bool text = kind_ == MemoKind::DBase3;
+    if (text && value.contains('\x1A'))
+        throw DbfError(ErrorCode::ValueOutOfRange,
+                       file_.path() + QStringLiteral(": a dBASE III memo cannot hold the byte 1A"));
+    const std::int64_t total = (text ? 2 : 8) + value.size();
     const std::int64_t blocks = (total + blockSize_ - 1) / blockSize_;
     QByteArray data(static_cast<qsizetype>(blocks * blockSize_), '\0');
     auto* p = reinterpret_cast<unsigned char*>(data.data());
-    std::memcpy(p, valueMark, 4);
-    putLe32(p + 4, static_cast<std::uint32_t>(total));
-    std::memcpy(p + 8, value.constData(), static_cast<size_t>(value.size()));
+    if (text) {
+        std::memcpy(p, value.constData(), static_cast<size_t>(value.size()));
+        p[value.size()] = p[value.size() + 1] = 0x1A;
+    } else {
+        std::memcpy(p, valueMark, 4);
+        putLe32(p + 4, static_cast<std::uint32_t>(total));
+        std::memcpy(p + 8, value.constData(), static_cast<size_t>(value.size()));
+    }
     file_.writeAt(std::int64_t(next) * blockSize_, data.constData(), data.size());
     putLe32(head, static_cast<std::uint32_t>(next + blocks));
     file_.writeAt(0, head, 4);

@@ -8,20 +8,31 @@
 
 namespace costrel::dbf {
 
-// The .dbt of a table in the dBASE IV block format: block 0 is the header (next free block, block
-// size); a value starts on a block with FF FF 08 00 and its length including those 8 bytes, so
-// values are binary-safe. New values go to the end; pack drops the unused blocks.
+// The two kinds of .dbt, told apart by the table's version byte. dBASE IV (the kind we create):
+// block 0 is the header (next free block, block size); a value starts on a block with FF FF 08 00
+// and its length including those 8 bytes, so values are binary-safe. dBASE III (tables of version
+// 0x83): blocks of 512 bytes, a value is plain text ended by 1A 1A, so it cannot hold 0x1A.
+// New values go to the end; pack drops the unused blocks.
+enum class MemoKind { DBase3, DBase4 };
+
+// The memo kind of a table of the given version byte.
+inline MemoKind memoKindOfTable(unsigned char version)
+{
+    return version == 0x83 ? MemoKind::DBase3 : MemoKind::DBase4;
+}
+
 class MemoFile {
 public:
     static constexpr int defaultBlockSize = 512;
     // A memo value may not exceed this; larger lengths in a file mean damage.
     static constexpr std::int64_t maxValueLength = 256LL * 1024 * 1024;
 
-    void open(const QString& path, FileHandle::Access access);
+    void open(const QString& path, FileHandle::Access access, MemoKind kind = MemoKind::DBase4);
     void close() { file_.close(); }
     bool isOpen() const { return file_.isOpen(); }
-    // Creates an empty memo file (header block only).
-    static void create(const QString& path, const QString& tableBaseName);
+    MemoKind kind() const { return kind_; }
+    // Creates an empty memo file (header block only), flushed to disk.
+    static void create(const QString& path, const QString& tableBaseName, MemoKind kind = MemoKind::DBase4);
 
     QByteArray read(std::uint32_t block) const;
     // Appends a value and returns its first block. The caller serialises appends (header lock).
@@ -30,8 +41,10 @@ public:
     FileHandle& file() { return file_; }
 
 private:
+    QByteArray readText(std::int64_t offset, std::int64_t fileSize) const;
     FileHandle file_;
     int blockSize_ = defaultBlockSize;
+    MemoKind kind_ = MemoKind::DBase4;
 };
 
 } // namespace costrel::dbf

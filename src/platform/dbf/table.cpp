@@ -109,10 +109,33 @@ void Table::Impl::readCountAndCounter()
 
 void Table::Impl::repairCount()
 {
-    const std::int64_t complete = (file.size() - header.headerLength) / header.recordLength;
-    if (complete == std::int64_t(header.recordCount))
+    const std::int64_t complete =
+        std::max<std::int64_t>((file.size() - header.headerLength) / header.recordLength, 0);
+    std::int64_t count = header.recordCount;
+    if (complete < count) {
+        count = complete; // the last records were cut off
+    } else {
+        // Records past the header's count are an append whose header update was lost: they start
+        // with a deletion flag. The end-of-file marker, or padding after it, ends them.
+        const int len = header.recordLength;
+        const std::int64_t perChunk = std::max(1, (1 << 20) / len);
+        std::vector<char> chunk;
+        while (count < complete) {
+            const std::int64_t n = std::min(perChunk, complete - count);
+            chunk.resize(static_cast<size_t>(n * len));
+            file.readAt(recordOffset(static_cast<int>(count + 1)), chunk.data(), n * len);
+            std::int64_t i = 0;
+            while (i < n &&
+                   (chunk[static_cast<size_t>(i * len)] == ' ' || chunk[static_cast<size_t>(i * len)] == '*'))
+                ++i;
+            count += i;
+            if (i < n)
+                break;
+        }
+    }
+    if (count == std::int64_t(header.recordCount))
         return;
-    header.recordCount = static_cast<std::uint32_t>(std::max<std::int64_t>(complete, 0));
+    header.recordCount = static_cast<std::uint32_t>(count);
     if (file.writable()) {
         ownCounter = ++header.changeCounter;
         writeHeaderCounts(file, header.recordCount, header.lastUpdate, header.changeCounter);
@@ -150,8 +173,13 @@ void Table::Impl::flushAppends()
         return;
     if (!pendingAppends.empty()) {
         pendingAppends.push_back(static_cast<char>(header::endOfFile));
-        file.writeAt(recordOffset(flushedCount + 1), pendingAppends.data(),
-                     static_cast<std::int64_t>(pendingAppends.size()));
+        try {
+            file.writeAt(recordOffset(flushedCount + 1), pendingAppends.data(),
+                         static_cast<std::int64_t>(pendingAppends.size()));
+        } catch (...) {
+            pendingAppends.pop_back(); // the records stay for the next try
+            throw;
+        }
         pendingAppends.clear();
         flushedCount = static_cast<int>(header.recordCount);
         headerDirty = true;
@@ -263,6 +291,15 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
         t.path = path;
         t.mode = mode;
         t.header = readTableHeader(t.file);
+        t.codePage = CodePage::forDriver(t.header.languageDriver);
+        if (!t.codePage) {
+            const int number = CodePage::numberOfDriver(t.header.languageDriver);
+            throw DbfError(ErrorCode::NotATable,
+                           path +
+                               QStringLiteral(": text in code page %1 (language driver 0x%2) cannot be read")
+                                   .arg(number ? QString::number(number) : QStringLiteral("unknown"))
+                                   .arg(t.header.languageDriver, 2, 16, QLatin1Char('0')));
+        }
         t.lockHeader();
         try {
             t.readCountAndCounter();
@@ -278,7 +315,8 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
             if (!QFileInfo::exists(memoPath))
                 throw DbfError(ErrorCode::MemoMissing, memoPath);
             t.memo.open(memoPath,
-                        t.file.writable() ? FileHandle::Access::ReadWrite : FileHandle::Access::ReadOnly);
+                        t.file.writable() ? FileHandle::Access::ReadWrite : FileHandle::Access::ReadOnly,
+                        memoKindOfTable(t.header.version));
         }
         t.tagPath = companionPath(path, tagExtension);
         if (QFileInfo::exists(t.tagPath)) {
@@ -326,7 +364,9 @@ void Table::close()
     try {
         d->flushAppends();
     } catch (...) {
-        // Closing never reports; a failed flush leaves the header count to the repair on next open.
+        // Closing never reports. Appends are written when they are made, or at the flush() that ends
+        // their batch, so what is left here is a header count, which the next open repairs, or a
+        // batch its owner gave up on.
     }
     for (int r : d->lockedRecords)
         d->file.unlock(locks::record(r), 1);
@@ -445,9 +485,16 @@ bool Table::refresh()
     return changed;
 }
 
+void Table::beginBatch()
+{
+    d->requireOpen();
+    d->batch = true;
+}
+
 void Table::flush()
 {
     d->requireOpen();
+    d->batch = false;
     d->flushAppends();
 }
 

@@ -39,8 +39,9 @@
 // serves instead); call refresh() (cheap when nothing changed) to see their appends. The buffer is not
 // copied out of the map until it is first changed, so until then it also shows writes made to that
 // record after read() (edit under lockRecord() to hold a record still). changeCounter() tells
-// whether anything changed, lastOwnChangeCounter() whether it was this table's own doing. Exclusive opens
-// buffer appends until flush() or close().
+// whether anything changed, lastOwnChangeCounter() whether it was this table's own doing. append()
+// writes the record before it returns; an exclusive open may gather many appends into one write
+// between beginBatch() and flush(), which reports a failed write.
 //
 // Logical types (what the structure check compares), see logicalTypeOf():
 //   C -> String, N(w<=4, 0 decimals) -> SmallInt, N(5..9, 0) -> Integer, other N -> Float,
@@ -91,7 +92,9 @@ public:
     // extension). Throws TableNotFound, TableBusy (exclusive refused or held elsewhere), NotATable...
     // A header count that disagrees with the file size is repaired by trusting complete records.
     void open(const QString& folder, const QString& name, OpenMode mode = OpenMode::Shared);
-    void close(); // flushes; never throws
+    // Writes what a batch left unflushed and releases the files; never throws (end batches with
+    // flush() to hear of a failed write).
+    void close();
     bool isOpen() const;
     OpenMode mode() const;
     QString filePath() const; // the resolved .dbf path
@@ -120,7 +123,10 @@ public:
     // Re-reads the header and drops cached records and orders when another process changed the file.
     // Returns true when something had changed.
     bool refresh();
-    void flush(); // writes buffered appends and the header
+    // Exclusive opens: appends until flush() are kept in memory and written together (also whenever
+    // they pass a few megabytes). Shared opens write every append at once regardless.
+    void beginBatch();
+    void flush(); // ends a batch: writes its appends and the header; throws when that fails
 
     // Record buffer: read() loads a record, clearBuffer() starts a blank one.
     void read(int recno);

@@ -68,7 +68,13 @@ void commit(const QString& tablePath, const std::vector<FileAction>& actions)
     maintenanceStep("before commit");
     writeMarker(marker, actions);
     maintenanceStep("committed");
-    carryOut(actions);
+    try {
+        carryOut(actions);
+    } catch (const DbfError&) {
+        // Past the marker only the new files may win. One more try (done renames are skipped); when
+        // the fault persists the marker and the temporaries stay, and the next open finishes.
+        carryOut(actions);
+    }
     maintenanceStep("files replaced");
     removeFileIfExists(marker);
     syncFolder(QFileInfo(tablePath).path());
@@ -82,8 +88,12 @@ std::vector<QString> temporaryFiles(const QString& tablePath)
     return temps;
 }
 
+// Rolls back a commit that has not reached its marker. Once the marker exists the temporaries are
+// the new table, which the next open puts in place, so they stay.
 void removeTemporaries(const QString& tablePath)
 {
+    if (QFileInfo::exists(commitMarkerPath(tablePath)))
+        return;
     for (const QString& t : temporaryFiles(tablePath)) {
         try {
             removeFileIfExists(t);
@@ -311,8 +321,8 @@ void packTable(const QString& folder, const QString& name)
         MemoFile newMemo;
         if (t.memo.isOpen()) {
             const QString memoPath = t.memo.file().path();
-            MemoFile::create(temporaryPath(memoPath), QFileInfo(path).completeBaseName());
-            newMemo.open(temporaryPath(memoPath), FileHandle::Access::ReadWrite);
+            MemoFile::create(temporaryPath(memoPath), QFileInfo(path).completeBaseName(), t.memo.kind());
+            newMemo.open(temporaryPath(memoPath), FileHandle::Access::ReadWrite, t.memo.kind());
             actions.push_back({temporaryPath(memoPath), memoPath});
         }
         TableWriter writer(temporaryPath(path), t, static_cast<std::uint32_t>(kept));
@@ -390,7 +400,7 @@ void sortTable(const QString& folder, const QString& name, const std::vector<Sor
             records.append(rec, static_cast<size_t>(len));
             for (const SortKey& k : keys)
                 appendSortKey(keyBytes, rec + t.header.offsets[k.field], t.header.fields[k.field], true,
-                              k.descending);
+                              k.descending, *t.codePage);
         });
         const std::vector<int> order = sortByKeys(keyBytes, keyWidth, count);
         TableWriter writer(temporaryPath(path), t, static_cast<std::uint32_t>(count));
@@ -448,20 +458,24 @@ void emptyTable(const QString& folder, const QString& name)
     table.open(folder, name, OpenMode::Exclusive);
     TableAccess::Impl& t = TableAccess::impl(table);
     t.pendingAppends.clear();
-    t.view.unmap(); // its pages are about to leave the file
-    t.file.truncate(t.header.headerLength);
-    const char eof = static_cast<char>(header::endOfFile);
-    t.file.writeAt(t.header.headerLength, &eof, 1);
-    t.header.recordCount = 0;
-    t.flushedCount = 0;
-    ++t.header.changeCounter;
-    t.header.lastUpdate = os::currentDateTime().date();
-    writeHeaderCounts(t.file, 0, t.header.lastUpdate, t.header.changeCounter);
-    t.headerDirty = false;
-    if (t.memo.isOpen()) {
-        const QString memoPath = t.memo.file().path();
+    const QString path = t.path;
+    // New empty files replace the live ones as pack replaces them, so that a crash or a power loss
+    // never leaves a truncated table or memo file.
+    try {
+        std::vector<FileAction> actions;
+        if (t.memo.isOpen()) {
+            const QString memoPath = t.memo.file().path();
+            MemoFile::create(temporaryPath(memoPath), QFileInfo(path).completeBaseName(), t.memo.kind());
+            actions.push_back({temporaryPath(memoPath), memoPath});
+        }
+        TableWriter writer(temporaryPath(path), t, 0);
+        writer.finish();
+        actions.push_back({temporaryPath(path), path});
         t.memo.close();
-        MemoFile::create(memoPath, QFileInfo(t.path).completeBaseName());
+        commit(path, actions);
+    } catch (const DbfError&) {
+        removeTemporaries(path);
+        throw;
     }
 }
 

@@ -80,6 +80,7 @@ TableHeader readTableHeader(const FileHandle& file)
     h.headerLength = head[8] | (head[9] << 8);
     h.recordLength = head[10] | (head[11] << 8);
     h.changeCounter = readLe32(head + header::counterOffset);
+    h.languageDriver = head[header::languageDriverOffset];
     if (h.headerLength < 32 + descriptorLength + 1 || h.headerLength > fileSize || h.recordLength < 2)
         throw DbfError(ErrorCode::HeaderDamaged, file.path());
 

@@ -33,6 +33,7 @@ struct TableHeader {
     int headerLength = 0;
     int recordLength = 0;
     std::uint32_t changeCounter = 0;
+    unsigned char languageDriver = 0; // names the code page of the text
     std::vector<FieldDef> fields;
     std::vector<int> offsets; // of each field within the record (the deletion flag is byte 0)
     bool hasMemo() const;

@@ -2,6 +2,7 @@
 
 // Internals shared by the files of the table engine; not for use outside src/platform/dbf.
 
+#include "platform/dbf/codepage.h"
 #include "platform/dbf/field_decode.h"
 #include "platform/dbf/file_handle.h"
 #include "platform/dbf/file_map.h"
@@ -48,7 +49,7 @@ int sortKeyWidth(const FieldDef& field);
 // bytes with blank lowest, dates as yyyymmdd, logicals blank < false < true. Descending keys are
 // stored inverted so that one ascending comparison serves both directions.
 void appendSortKey(std::string& out, const char* fieldBytes, const FieldDef& field, bool upper,
-                   bool descending);
+                   bool descending, const CodePage& codePage);
 // Record order by keys of keyWidth bytes each (ties keep record order); returns 1-based numbers.
 std::vector<int> sortByKeys(const std::string& keys, int keyWidth, int count);
 
@@ -57,8 +58,9 @@ struct Table::Impl {
     OpenMode mode = OpenMode::Shared;
     FileHandle file;
     MemoFile memo;
-    TableHeader header;           // recordCount and changeCounter are kept current
-    std::uint32_t ownCounter = 0; // changeCounter as this table's latest change left it
+    TableHeader header;                             // recordCount and changeCounter are kept current
+    const CodePage* codePage = &CodePage::cp1252(); // of the text, by the header's language driver
+    std::uint32_t ownCounter = 0;                   // changeCounter as this table's latest change left it
     std::vector<TagDef> tags;
     bool legacyTags = false;
     QString tagPath;
@@ -90,7 +92,8 @@ struct Table::Impl {
     int cacheFirst = 0;
     int cacheCount = 0;
 
-    std::string pendingAppends; // exclusive opens: appended records not yet written
+    std::string pendingAppends; // exclusive opens: appended records of a batch not yet written
+    bool batch = false;         // between beginBatch() and flush()
     int flushedCount = 0;
     bool headerDirty = false;
 
@@ -196,8 +199,8 @@ template <class F> void Table::Impl::scan(F&& f)
 
 // Decodes the C, N, L and D fields among `fields` of a record's bytes into out[i]; memo and binary
 // fields are left to the caller (they read the .dbt). Field numbers must be valid.
-void decodeFields(const TableHeader& header, const char* record, const std::vector<int>& fields,
-                  FieldValue* out);
+void decodeFields(const TableHeader& header, const CodePage& codePage, const char* record,
+                  const std::vector<int>& fields, FieldValue* out);
 
 struct TableAccess {
     using Impl = Table::Impl;

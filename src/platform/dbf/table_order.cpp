@@ -1,6 +1,7 @@
 // Index tags: orders of record numbers built in memory from the tag definitions.
 
 #include "platform/dbf/codepage.h"
+#include "platform/dbf/field_decode.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_impl.h"
 
@@ -57,23 +58,16 @@ int sortKeyWidth(const FieldDef& field)
     }
 }
 
-void appendSortKey(std::string& out, const char* p, const FieldDef& field, bool upper, bool descending)
+void appendSortKey(std::string& out, const char* p, const FieldDef& field, bool upper, bool descending,
+                   const CodePage& codePage)
 {
     const size_t start = out.size();
     switch (field.type) {
     case FieldType::Numeric: {
-        int b = 0, e = field.width;
-        while (b < e && (p[b] == ' ' || p[b] == '\0'))
-            ++b;
-        while (e > b && (p[e - 1] == ' ' || p[e - 1] == '\0'))
-            --e;
         double v = 0;
-        const char* first = p + b;
-        if (first < p + e && *first == '+')
-            ++first;
-        const bool blank = b == e;
-        const bool ok = std::from_chars(first, p + e, v).ec == std::errc() && std::isfinite(v);
-        appendNumberKey(out, blank, ok ? v : 0.0);
+        std::int64_t unused = 0;
+        const bool blank = !decodeNumeric(p, field.width, field.decimals, v, unused);
+        appendNumberKey(out, blank, v);
         break;
     }
     case FieldType::Logical: {
@@ -87,7 +81,7 @@ void appendSortKey(std::string& out, const char* p, const FieldDef& field, bool 
         out.append(p, static_cast<size_t>(field.width));
         if (upper)
             for (size_t i = start; i < out.size(); ++i)
-                out[i] = static_cast<char>(upperCp1252(static_cast<unsigned char>(out[i])));
+                out[i] = static_cast<char>(codePage.upper(static_cast<unsigned char>(out[i])));
         break;
     }
     if (descending)
@@ -145,7 +139,9 @@ const std::vector<int>& Table::order(std::string_view tag)
     o.keyWidth = sortKeyWidth(f);
     o.keys.clear();
     o.keys.reserve(static_cast<size_t>(count) * o.keyWidth);
-    d->scan([&](int, const char* rec) { appendSortKey(o.keys, rec + offset, f, e.upper, descending); });
+    d->scan([&](int, const char* rec) {
+        appendSortKey(o.keys, rec + offset, f, e.upper, descending, *d->codePage);
+    });
     o.recnos = sortByKeys(o.keys, o.keyWidth, count);
     o.built = true;
     return o.recnos;
@@ -166,14 +162,14 @@ int Table::seek(std::string_view tag, const QVariant& key)
     std::string search;
     size_t length = static_cast<size_t>(o.keyWidth);
     if (f.type == FieldType::Character) {
-        QByteArray bytes = toCp1252(key.toString());
+        QByteArray bytes = d->codePage->encode(key.toString());
         if (bytes.size() > f.width)
             bytes.truncate(f.width);
         search.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
         length = search.size();
         if (e.upper)
             for (char& c : search)
-                c = static_cast<char>(upperCp1252(static_cast<unsigned char>(c)));
+                c = static_cast<char>(d->codePage->upper(static_cast<unsigned char>(c)));
         if (def->descending)
             for (char& c : search)
                 c = static_cast<char>(~static_cast<unsigned char>(c));
@@ -186,15 +182,15 @@ int Table::seek(std::string_view tag, const QVariant& key)
             field.resize(std::max<size_t>(field.size(), static_cast<size_t>(f.width)), ' ');
             FieldDef wide = f;
             wide.width = static_cast<int>(field.size());
-            appendSortKey(search, field.data(), wide, false, def->descending);
+            appendSortKey(search, field.data(), wide, false, def->descending, *d->codePage);
         } else if (f.type == FieldType::Date && key.toDate().isValid()) {
             const QByteArray s = key.toDate().toString(QStringLiteral("yyyyMMdd")).toLatin1();
-            appendSortKey(search, s.constData(), f, false, def->descending);
+            appendSortKey(search, s.constData(), f, false, def->descending, *d->codePage);
         } else if (f.type == FieldType::Logical && !key.isNull()) {
             const char c = key.toBool() ? 'T' : 'F';
-            appendSortKey(search, &c, f, false, def->descending);
+            appendSortKey(search, &c, f, false, def->descending, *d->codePage);
         } else {
-            appendSortKey(search, field.data(), f, false, def->descending);
+            appendSortKey(search, field.data(), f, false, def->descending, *d->codePage);
         }
     }
     auto it = std::lower_bound(recnos.begin(), recnos.end(), search, [&](int r, const std::string& s) {

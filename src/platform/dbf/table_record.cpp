@@ -90,6 +90,13 @@ bool Table::isBlank(int field) const
     const FieldDef& f = d->header.fields[field];
     if (isMemoType(f.type) && d->pendingMemo[field].set)
         return d->pendingMemo[field].blank;
+    if (f.type == FieldType::Numeric) {
+        double number = 0;
+        std::int64_t integer = 0;
+        return !decodeNumericIn(d->bytes(), d->header.offsets[field], f.width, f.decimals, number, integer);
+    }
+    if (f.type == FieldType::Date)
+        return dateIsBlank(d->fieldBytes(field));
     const std::string_view s = trimmedField(d->fieldBytes(field), f.width);
     switch (f.type) {
     case FieldType::Logical:
@@ -107,7 +114,7 @@ void Table::readText(int field, QString& into) const
     d->checkField(field);
     const FieldDef& f = d->header.fields[field];
     if (f.type == FieldType::Character)
-        fromCp1252(trimmedFieldRight(d->fieldBytes(field), f.width), into);
+        d->codePage->decode(trimmedFieldRight(d->fieldBytes(field), f.width), into);
     else
         into = text(field);
 }
@@ -118,11 +125,11 @@ QString Table::text(int field) const
     const FieldDef& f = d->header.fields[field];
     switch (f.type) {
     case FieldType::Character:
-        return fromCp1252(trimmedFieldRight(d->fieldBytes(field), f.width));
+        return d->codePage->decode(trimmedFieldRight(d->fieldBytes(field), f.width));
     case FieldType::Memo:
     case FieldType::Binary: {
         const QByteArray b = bytes(field);
-        return fromCp1252(std::string_view(b.constData(), static_cast<size_t>(b.size())));
+        return d->codePage->decode(std::string_view(b.constData(), static_cast<size_t>(b.size())));
     }
     case FieldType::Date: {
         const QDate dt = date(field);
@@ -131,9 +138,11 @@ QString Table::text(int field) const
     case FieldType::Logical:
         return isBlank(field) ? QString() : (boolean(field) ? QStringLiteral("T") : QStringLiteral("F"));
     case FieldType::Numeric:
+        if (isBlank(field)) // unreadable text too
+            return QString();
         break;
     }
-    return fromCp1252(trimmedField(d->fieldBytes(field), f.width));
+    return d->codePage->decode(trimmedField(d->fieldBytes(field), f.width));
 }
 
 double Table::number(int field) const
@@ -236,11 +245,11 @@ void Table::setText(int field, const QString& text)
     const FieldDef& f = d->header.fields[field];
     switch (f.type) {
     case FieldType::Character:
-        setBytes(field, toCp1252(text));
+        setBytes(field, d->codePage->encode(text));
         return;
     case FieldType::Memo:
     case FieldType::Binary:
-        setBytes(field, toCp1252(text));
+        setBytes(field, d->codePage->encode(text));
         return;
     case FieldType::Numeric: {
         const QString t = text.trimmed();
@@ -437,16 +446,28 @@ int Table::append()
     if (t.mode == OpenMode::Exclusive) {
         if (t.header.recordCount >= 0x7FFFFFFEu)
             throw DbfError(ErrorCode::ValueOutOfRange, t.path + QStringLiteral(": too many records"));
+        const std::uint32_t counter = t.header.changeCounter, own = t.ownCounter;
         t.pendingAppends.append(t.record);
         ++t.header.recordCount;
-        t.recno = static_cast<int>(t.header.recordCount);
         t.ownCounter = ++t.header.changeCounter;
         t.headerDirty = true;
-        t.invalidateOrders();
-        if (t.pendingAppends.size() >= appendFlushBytes) {
-            t.header.lastUpdate = os::currentDateTime().date();
-            t.flushAppends();
+        if (!t.batch || t.pendingAppends.size() >= appendFlushBytes) {
+            try {
+                t.header.lastUpdate = os::currentDateTime().date();
+                t.flushAppends();
+            } catch (...) {
+                // This record was not added; earlier ones of a batch wait for its flush().
+                if (!t.pendingAppends.empty()) {
+                    t.pendingAppends.resize(t.pendingAppends.size() - t.record.size());
+                    --t.header.recordCount;
+                    t.header.changeCounter = counter;
+                    t.ownCounter = own;
+                }
+                throw;
+            }
         }
+        t.recno = static_cast<int>(t.header.recordCount);
+        t.invalidateOrders();
         return t.recno;
     }
     t.lockHeader();

@@ -7,8 +7,8 @@
 
 namespace costrel::dbf {
 
-void decodeFields(const TableHeader& header, const char* record, const std::vector<int>& fields,
-                  FieldValue* out)
+void decodeFields(const TableHeader& header, const CodePage& codePage, const char* record,
+                  const std::vector<int>& fields, FieldValue* out)
 {
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldDef& f = header.fields[static_cast<size_t>(fields[i])];
@@ -16,7 +16,7 @@ void decodeFields(const TableHeader& header, const char* record, const std::vect
         FieldValue& v = out[i];
         switch (f.type) {
         case FieldType::Character:
-            fromCp1252(trimmedFieldRight(p, f.width), v.text);
+            codePage.decode(trimmedFieldRight(p, f.width), v.text);
             v.blank = v.text.isEmpty();
             break;
         case FieldType::Numeric:
@@ -28,7 +28,7 @@ void decodeFields(const TableHeader& header, const char* record, const std::vect
             v.boolean = logicalIsTrue(p[0]);
             break;
         case FieldType::Date:
-            v.blank = trimmedField(p, f.width).empty();
+            v.blank = dateIsBlank(p);
             v.date = decodeDate(p);
             break;
         case FieldType::Memo:
@@ -46,7 +46,7 @@ void Table::readValues(const std::vector<int>& fields, std::vector<FieldValue>& 
         if (field < 0 || field >= count)
             d->throwBadField(field);
     values.resize(fields.size());
-    decodeFields(d->header, d->bytes(), fields, values.data());
+    decodeFields(d->header, *d->codePage, d->bytes(), fields, values.data());
     for (size_t i = 0; i < fields.size(); ++i) {
         const FieldType type = d->header.fields[static_cast<size_t>(fields[i])].type;
         if (type == FieldType::Memo) {
@@ -69,7 +69,7 @@ void Table::readValues(std::vector<FieldValue>& values) const
     const char* record = t.bytes();
     for (const Impl::FieldSlot& f : t.textFields) {
         FieldValue& v = out[f.field];
-        fromCp1252(trimmedFieldRight(record + f.offset, f.width), v.text);
+        t.codePage->decode(trimmedFieldRight(record + f.offset, f.width), v.text);
         v.blank = v.text.isEmpty();
     }
     for (const Impl::NumericSlot& f : t.numericFields) {
@@ -84,7 +84,7 @@ void Table::readValues(std::vector<FieldValue>& values) const
     for (const Impl::FieldSlot& f : t.otherFields) {
         FieldValue& v = out[f.field];
         if (t.header.fields[f.field].type == FieldType::Date) {
-            v.blank = trimmedField(record + f.offset, 8).empty();
+            v.blank = dateIsBlank(record + f.offset);
             v.date = decodeDate(record + f.offset);
         } else if (t.header.fields[f.field].type == FieldType::Memo) {
             v.blank = isBlank(f.field);

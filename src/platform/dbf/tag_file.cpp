@@ -4,7 +4,7 @@
 #include "platform/dbf/file_handle.h"
 #include "platform/dbf/table_paths.h"
 
-#include <QFile>
+#include <QByteArrayList>
 
 #include <set>
 
@@ -59,12 +59,18 @@ void validateTags(const std::vector<TagDef>& tags, const std::vector<FieldDef>& 
 
 std::vector<TagDef> readTagFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    FileHandle file;
+    try {
+        file.open(path, FileHandle::Access::ReadOnly);
+    } catch (const DbfError&) {
         throw DbfError(ErrorCode::TagFileDamaged, path);
-    if (file.size() > 1024 * 1024)
+    }
+    const std::int64_t size = file.size();
+    if (size > 1024 * 1024)
         throw DbfError(ErrorCode::TagFileDamaged, path);
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    QByteArray text(static_cast<qsizetype>(size), Qt::Uninitialized);
+    file.readAt(0, text.data(), size);
+    const QList<QByteArray> lines = text.split('\n');
     if (lines.isEmpty() || lines.first().trimmed() != title)
         throw DbfError(ErrorCode::TagFileDamaged, path);
     std::vector<TagDef> tags;

@@ -1,3 +1,4 @@
+#include "platform/dbf/codepage.h"
 #include "platform/dbf/field_decode.h"
 #include "platform/dbf/table.h"
 #include "support/temp_folder.h"
@@ -54,10 +55,20 @@ TEST(DbfDecode, NumericFieldsReadAsStored)
         {12, 4, "12.5", false, 12.5, 13},  // left-aligned, blanks after
         {12, 4, "+7", false, 7, 7},        // a plus sign
         {12, 4, "1e3", false, 1000, 1000}, // an exponent
-        {12, 4, "  abc", false, 0, 0},     // unreadable, yet not blank
-        {12, 4, "   - 5", false, 0, 0},    // a sign apart from its digits
-        {12, 4, "    .5", false, 0.5, 1},  // no digit before the point
-        {12, 4, "   5.", false, 5, 5},     // none after it
+        // Unreadable text is blank, for every accessor alike (never its readable prefix).
+        {12, 4, "  abc", true, 0, 0},
+        {12, 4, "   - 5", true, 0, 0},    // a sign apart from its digits
+        {12, 4, "  9.66+28", true, 0, 0}, // junk after the number
+        {12, 4, "   ++3", true, 0, 0},
+        {12, 4, "   1e999", true, 0, 0}, // beyond a double
+        {12, 4, "  1.5e", true, 0, 0},
+        {12, 4, "  1,5", true, 0, 0},
+        {12, 4, "************", true, 0, 0}, // how other programs show a value too wide for the field
+        {4, 0, "****", true, 0, 0},
+        {8, 2, "  ***.**", true, 0, 0},
+        {12, 4, "  -2.5E+1", false, -25, -25},
+        {12, 4, "    .5", false, 0.5, 1}, // no digit before the point
+        {12, 4, "   5.", false, 5, 5},    // none after it
         {8, 2, " 1234.56", false, 1234.56, 1235},
         {8, 2, "99999.99", false, 99999.99, 100000},
         {4, 0, "  -5", false, -5, -5},
@@ -95,6 +106,8 @@ TEST(DbfDecode, NumericFieldsReadAsStored)
         const std::string text = c.raw.trimmed().toStdString();
         const double number = std::isnan(c.number) ? std::strtod(text.c_str(), nullptr) : c.number;
         EXPECT_EQ(t.isBlank(1), c.blank);
+        EXPECT_EQ(t.value(1).isNull(), c.blank);
+        EXPECT_EQ(t.text(1).isEmpty(), c.blank);
         EXPECT_EQ(t.number(1), number);
         EXPECT_EQ(t.integer(1), c.integer);
         std::vector<FieldValue> values;
@@ -363,4 +376,75 @@ TEST(DbfDecode, ChangesStayInTheBufferUntilWritten)
     a.read(3);
     EXPECT_THROW(a.read(99), DbfError);
     EXPECT_EQ(a.integer("ID"), 3);
+}
+
+// Other programs leave an empty date as zeros; only an impossible date that is not empty is a value.
+TEST(DbfDecode, ZeroDatesAreBlank)
+{
+    const struct {
+        QByteArray raw;
+        bool blank;
+        QDate date;
+    } cases[] = {{"00000000", true, {}},
+                 {"        ", true, {}},
+                 {QByteArray(8, '\0'), true, {}},
+                 {"0000  00", true, {}},
+                 {"20240229", false, QDate(2024, 2, 29)},
+                 {"20230229", false, {}},
+                 {"2024 1 2", false, {}}};
+    TempFolder dir;
+    const std::vector<FieldDef> fields{{"L", FieldType::Character, 3, 0}, {"D", FieldType::Date, 8, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw.toStdString());
+        createTable(dir.path(), "d", TableDef{fields, {}});
+        {
+            Table t;
+            t.open(dir.path(), "d");
+            t.clearBuffer();
+            t.append();
+        }
+        patchField(dir.file("d.dbf"), fields, 1, c.raw);
+        Table t;
+        t.open(dir.path(), "d");
+        t.read(1);
+        EXPECT_EQ(t.isBlank("D"), c.blank);
+        EXPECT_EQ(t.value("D").isNull(), c.blank);
+        EXPECT_EQ(t.date("D"), c.date);
+        std::vector<FieldValue> values;
+        t.readValues(values);
+        EXPECT_EQ(values[1].blank, c.blank);
+        t.readValues({1}, values);
+        EXPECT_EQ(values[0].blank, c.blank);
+    }
+}
+
+// UPPER() keys and case-insensitive sorts upper-case letters within the table's code page.
+TEST(DbfDecode, UpperCaseStaysInTheCodePage)
+{
+    const struct {
+        unsigned char driver;
+        QString lower, upper;
+    } cases[] = {{0x01, QStringLiteral("éüñ"), QStringLiteral("ÉÜÑ")},
+                 {0x02, QStringLiteral("øàß"), QStringLiteral("ØÀß")},
+                 {0x64, QStringLiteral("łźř"), QStringLiteral("ŁŹŘ")},
+                 {0x65, QStringLiteral("привет"), QStringLiteral("ПРИВЕТ")},
+                 {0xC8, QStringLiteral("łźř"), QStringLiteral("ŁŹŘ")},
+                 {0xC9, QStringLiteral("привет"), QStringLiteral("ПРИВЕТ")},
+                 {0x57, QStringLiteral("àšÿ"), QStringLiteral("ÀŠŸ")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        const CodePage* page = CodePage::forDriver(c.driver);
+        ASSERT_NE(page, nullptr);
+        QByteArray bytes = page->encode(c.lower);
+        for (char& b : bytes)
+            b = static_cast<char>(page->upper(static_cast<unsigned char>(b)));
+        EXPECT_EQ(page->decode(std::string_view(bytes.constData(), bytes.size())), c.upper);
+        // Every byte's capital is its character's capital, or the byte itself.
+        for (int b = 0; b < 256; ++b) {
+            const char in = static_cast<char>(b), out = static_cast<char>(page->upper(b));
+            const QString from = page->decode(std::string_view(&in, 1));
+            const QString to = page->decode(std::string_view(&out, 1));
+            EXPECT_TRUE(to == from.toUpper() || to == from) << b;
+        }
+    }
 }

@@ -1,9 +1,15 @@
 #include "platform/dbf/table.h"
 #include "support/temp_folder.h"
 
+#include "platform/dbf/file_handle.h"
+
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using namespace costrel::dbf;
 using costrel::test::TempFolder;
@@ -230,4 +236,125 @@ TEST(DbfMaintenance, CompareStructures)
         EXPECT_EQ(r.difference, c.expected) << c.what;
         EXPECT_EQ(r.fieldName, c.field) << c.what;
     }
+}
+
+namespace {
+
+// Makes renames fail as a full disk or an I/O error would: the nth from now on, or every one from
+// the nth on.
+class FailRename {
+public:
+    FailRename(int nth, bool persistent)
+    {
+        setRenameFailureHook([this, nth, persistent](const QString&, const QString&) {
+            ++seen;
+            return seen == nth || (persistent && seen > nth);
+        });
+    }
+    ~FailRename() { setRenameFailureHook(nullptr); }
+    int seen = 0;
+};
+
+// What dbfread makes of a table: "id:memo" for every live record, in file order.
+QString dbfreadView(const QString& path)
+{
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c",
+                                 "import dbfread,sys\n"
+                                 "for r in dbfread.DBF(sys.argv[1]):\n"
+                                 // dbfread takes a dBASE IV value's length without its 8-byte head,
+                                 // so it shows the NUL padding after it.
+                                 "    print('%d:%s' % (r['ID'], r['NOTE'].rstrip('\\0')))\n",
+                                 path});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        ADD_FAILURE() << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString expectedView(const std::vector<int>& ids, const std::vector<int>& deleted = {})
+{
+    QString out;
+    for (int id : ids)
+        if (std::find(deleted.begin(), deleted.end(), id) == deleted.end())
+            out += QStringLiteral("%1:memo %1\n").arg(id);
+    return out;
+}
+
+} // namespace
+
+// Whichever rename of pack, sort or copy fails, the files on disk are the old table or the new one:
+// every record with its own memo, read by the engine and by dbfread. A rename that fails once is
+// tried again; while renames keep failing past the commit marker, the table does not open, and the
+// first open after finishes the change.
+TEST(DbfMaintenance, FailedRenameLeavesOldOrNewTable)
+{
+    const std::vector<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::vector<int> odd{1, 3, 5, 7, 9};
+    const std::vector<int> even{2, 4, 6, 8, 10}; // deleted wherever they are
+    struct Operation {
+        const char* name;
+        std::function<void(const QString&)> run;
+        QString table; // the table whose files are replaced
+        std::vector<int> before, after;
+    };
+    const std::vector<Operation> operations{
+        {"pack", [](const QString& d) { packTable(d, "notes"); }, "notes", all, odd},
+        {"sort",
+         [](const QString& d) {
+             sortTable(d, "notes", {{0, true}});
+         },
+         "notes",
+         all,
+         {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+        {"copy", [](const QString& d) { copyTable(d, "notes", d, "target"); }, "target", odd, all},
+    };
+    for (const Operation& op : operations) {
+        for (const bool persistent : {false, true}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(std::string(op.name) + ", rename " + std::to_string(nth) +
+                             (persistent ? " and after" : ""));
+                TempFolder dir;
+                fillNotes(dir.path());
+                if (op.table != "notes") {
+                    copyTable(dir.path(), "notes", dir.path(), op.table);
+                    packTable(dir.path(), op.table);
+                }
+                int renames = 0;
+                {
+                    FailRename fail(nth, persistent);
+                    try {
+                        op.run(dir.path());
+                        EXPECT_FALSE(persistent && fail.seen >= nth);
+                    } catch (const DbfError& e) {
+                        EXPECT_EQ(e.code(), ErrorCode::WriteFailed);
+                    }
+                    renames = fail.seen;
+                    if (QFile::exists(dir.file(op.table + ".dbf.commit"))) {
+                        Table t;
+                        EXPECT_THROW(t.open(dir.path(), op.table), DbfError);
+                    }
+                }
+                if (renames < nth)
+                    break; // every rename of the operation has had its turn
+                const std::vector<int> got = ids(dir.path(), op.table);
+                EXPECT_TRUE(got == op.before || got == op.after);
+                EXPECT_EQ(dbfreadView(dir.file(op.table + ".dbf")), expectedView(got, even));
+                EXPECT_EQ(filesIn(dir.path()).filter(".new"), QStringList());
+                EXPECT_EQ(filesIn(dir.path()).filter(".commit"), QStringList());
+            }
+        }
+    }
+}
+
+// Empty writes new files and renames them over the live ones, so a failure leaves the records.
+TEST(DbfMaintenance, FailedEmptyLeavesTheRecords)
+{
+    TempFolder dir;
+    fillNotes(dir.path());
+    {
+        FailRename fail(1, true);
+        EXPECT_THROW(emptyTable(dir.path(), "notes"), DbfError);
+    }
+    EXPECT_EQ(ids(dir.path(), "notes"), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(filesIn(dir.path()), (QStringList{"notes.ctg", "notes.dbf", "notes.dbt"}));
 }

@@ -1,8 +1,15 @@
 #include "platform/dbf/table.h"
 #include "support/temp_folder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace costrel::dbf;
 using costrel::test::TempFolder;
@@ -284,13 +291,17 @@ TEST(DbfTable, HeaderCountIsRepairedFromCompleteRecords)
     struct Case {
         const char* what;
         int headerCount;
-        int chop; // bytes removed from the end
+        int chop;       // bytes removed from the end
+        QByteArray pad; // bytes added after the end marker, as some writers leave
         int expected;
-    } cases[] = {{"count behind (crash before header update)", 1, 0, 3},
-                 {"count ahead, last record cut", 3, 4, 2},
-                 {"count ahead, no end marker", 5, 1, 3}};
+    } cases[] = {{"count behind (crash before header update)", 1, 0, {}, 3},
+                 {"count ahead, last record cut", 3, 4, {}, 2},
+                 {"count ahead, no end marker", 5, 1, {}, 3},
+                 {"padding after the end marker", 3, 0, QByteArray(18, ' '), 3},
+                 {"count behind, padding after the marker", 2, 0, QByteArray(18, '\0'), 3},
+                 {"padding of end markers", 3, 0, QByteArray(30, '\x1A'), 3}};
     for (const Case& c : cases) {
-        QByteArray bytes = raw.left(raw.size() - c.chop);
+        QByteArray bytes = raw.left(raw.size() - c.chop) + c.pad;
         bytes[4] = static_cast<char>(c.headerCount);
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -467,4 +478,94 @@ TEST(DbfTable, SharedAndExclusiveOpensExcludeEachOther)
     c.open(dir.path(), "t", OpenMode::Exclusive);
     Table d;
     EXPECT_THROW(d.open(dir.path(), "t"), DbfError);
+}
+
+// A FIFO, a device or a folder named like a table or one of its files is refused before it is read
+// (opening a FIFO for reading would wait for a writer for ever).
+TEST(DbfTable, OnlyRegularFilesAreOpened)
+{
+    TempFolder dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("pipe.dbf")).constData(), 0600), 0);
+    QDir(dir.path()).mkdir("folder.dbf");
+    for (const char* name : {"pipe", "folder"}) {
+        SCOPED_TRACE(name);
+        for (const auto& attempt : std::vector<std::function<void()>>{
+                 [&] { readStructure(dir.path(), name); }, [&] { tagCount(dir.path(), name); },
+                 [&] { Table().open(dir.path(), name); },
+                 [&] { Table().open(dir.path(), name, OpenMode::Exclusive); }}) {
+            try {
+                attempt();
+                ADD_FAILURE() << "opened";
+            } catch (const DbfError& e) {
+                EXPECT_TRUE(e.code() == ErrorCode::NotATable || e.code() == ErrorCode::OpenFailed)
+                    << e.text().toStdString();
+            }
+        }
+    }
+    // A FIFO in place of a companion file.
+    for (const char* companion : {"t.ctg", "t.dbt"}) {
+        SCOPED_TRACE(companion);
+        TempFolder sub;
+        createTable(sub.path(), "t", allTypes());
+        QFile::remove(sub.file(companion));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(sub.file(companion)).constData(), 0600), 0);
+        if (QByteArray(companion) == "t.ctg")
+            EXPECT_THROW(readStructure(sub.path(), "t"), DbfError);
+        EXPECT_THROW(Table().open(sub.path(), "t"), DbfError);
+    }
+}
+
+// An exclusive open writes every append before append() returns, and a batch at its flush(); a write
+// that fails is reported, and adds no record.
+TEST(DbfTable, ExclusiveAppendsAreWrittenWhenMade)
+{
+    TempFolder dir;
+    createTable(dir.path(), "x", TableDef{{{"A", FieldType::Character, 5, 0}}, {}});
+    const QString path = dir.file("x.dbf");
+    auto countOnDisk = [&] { return static_cast<int>(fileBytes(path)[4]); };
+    Table t;
+    t.open(dir.path(), "x", OpenMode::Exclusive);
+    auto add = [&](const char* text) {
+        t.clearBuffer();
+        t.setText("A", text);
+        return t.append();
+    };
+    add("one");
+    EXPECT_EQ(countOnDisk(), 1);
+    EXPECT_TRUE(fileBytes(path).contains("one"));
+    t.beginBatch();
+    add("two");
+    add("three");
+    EXPECT_EQ(countOnDisk(), 1);
+    t.flush();
+    EXPECT_EQ(countOnDisk(), 3);
+    EXPECT_TRUE(fileBytes(path).contains("three"));
+
+    // The file may not grow: writes fail as on a full disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit full = before;
+    full.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size());
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    try {
+        add("four");
+        ADD_FAILURE() << "appended";
+    } catch (const DbfError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::WriteFailed);
+    }
+    EXPECT_EQ(t.recordCount(), 3);
+    t.beginBatch();
+    EXPECT_EQ(add("five"), 4);
+    EXPECT_THROW(t.flush(), DbfError);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+    t.flush(); // the batch is still there to write
+    t.close();
+    t.open(dir.path(), "x");
+    std::vector<QString> texts;
+    for (int r = 1; r <= t.recordCount(); ++r) {
+        t.read(r);
+        texts.push_back(t.text("A"));
+    }
+    EXPECT_EQ(texts, (std::vector<QString>{"one", "two", "three", "five"}));
 }
