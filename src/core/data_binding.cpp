@@ -1,5 +1,6 @@
 // Binds the data module to the main window: the handlers of the tables, the grids' data sources and
-// painters, and the least of the catalog's add operations that the Insert key needs.
+// painters, and the catalog tabs.
+#include "catalog/catalog_page.h"
 #include "core/grid_painting.h"
 #include "core/main_screen.h"
 #include "data/calculated_fields.h"
@@ -14,33 +15,6 @@
 
 namespace costrel::core {
 namespace {
-
-// A new catalog row with its id and stamps, as the catalog's add operation opens it; the catalog
-// subsystem replaces this with its own.
-void addCatalogRow(data::MainState& state, dataset::TableComponent& table, dataset::TableComponent& ids,
-                   const QString& keyField)
-{
-    struct ClearBusy {
-        data::MainState& state;
-        ~ClearBusy() { state.BusyGuard = false; }
-    } clear{state};
-    if (!table.isOpen())
-        return;
-    const std::int64_t id = state.Ids.NewUniqueId(
-        ids.isOpen() ? ids.engineTable().recordCount() : table.engineTable().recordCount(),
-        [&](std::int64_t candidate) {
-            return (ids.isOpen() ? ids : table).keyExistsInFile(keyField, candidate);
-        });
-    table.append();
-    table.setInteger(keyField, id);
-    table.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(state.NoDaylightSaving));
-    table.setNumber(QStringLiteral("CREATION"), 0);
-    table.setInteger(QStringLiteral("ORGID"), state.OrganizationId);
-    table.setBoolean(QStringLiteral("DELETEDX"), false);
-    table.post();
-    state.CurrentIds[keyField == QLatin1String("PARTID") ? data::RecordKind::Parts
-                                                         : data::RecordKind::LaborItems] = id;
-}
 
 // TYPE of the estimate item in a grid row, read without moving the table.
 int estimateItemType(widgets::DBGrid& grid, int row)
@@ -122,6 +96,7 @@ void TMainScreen::AttachData(data::TEstimateData* data)
             Hooks.ShowEstimateItems();
     };
     scroll.SetBidPanelTitle = [this](const QString& title) { BidPanel->setTitle(title); };
+    attachCatalog(scroll);
     Scrolls = std::make_unique<data::ScrollHandlers>(*data, State, std::move(scroll));
 
     EstimateGrid->setDataSource(&data->EstimateSource);
@@ -135,15 +110,33 @@ void TMainScreen::AttachData(data::TEstimateData* data)
     for (widgets::DBEdit* edit : MySelf->findChildren<widgets::DBEdit*>())
         edit->setDataSource(&data->MyCompanySource);
     attachEstimatePages();
+}
 
-    if (!Hooks.AddPartItem)
-        Hooks.AddPartItem = [this](bool) {
-            addCatalogRow(State, Data->PartsTable, Data->PartsTable3, QStringLiteral("PARTID"));
-        };
-    if (!Hooks.AddLaborItem)
-        Hooks.AddLaborItem = [this](bool) {
-            addCatalogRow(State, Data->LaborTable, Data->LaborTable3, QStringLiteral("LABORID"));
-        };
+void TMainScreen::attachCatalog(data::ScrollHooks& scroll)
+{
+    catalog::CatalogWidgets w{Materials, LaborRates,    MaterialsPanel, LaborPanel,  RatesPanel, AssyPanel,
+                              PartsGrid, LaborItemGrid, LaborRateGrid,  PartsSortBy, LaborSortBy};
+    catalog::CatalogCalls calls;
+    calls.NoteChanged = [this](data::RecordKind kind, std::int64_t id) {
+        if (Changes)
+            Changes->Note(kind, id);
+    };
+    calls.ShowCostBasisSetup = [this] {
+        if (Hooks.ShowSetup)
+            Hooks.ShowSetup();
+    };
+    Catalog = std::make_unique<catalog::CatalogPage>(*Data, State, w, std::move(calls));
+    Catalog->fillScrollHooks(scroll);
+    catalog::CatalogPage* page = Catalog.get();
+    Hooks.AddPartItem = [page](bool opened) { page->AddPartItem(opened); };
+    Hooks.AddLaborItem = [page](bool opened) { page->AddLaborItem(opened); };
+    Hooks.ApplyPartsFilter = [page](const QString& filter) { page->ApplyPartsFilter(filter); };
+    Hooks.ApplyLaborFilter = [page](const QString& filter) { page->ApplyLaborFilter(filter); };
+    Hooks.RefreshCatalog = [page] { page->RefreshCatalog(); };
+    Hooks.PartsSortByClick = [page] { page->PartsSortByClick(); };
+    Hooks.LaborSortByClick = [page] { page->LaborSortByClick(); };
+    if (!Hooks.FillVendorPickLists)
+        Hooks.FillVendorPickLists = [page] { page->FillVendorPickLists(); };
 }
 
 void TMainScreen::FlushChangeLists()

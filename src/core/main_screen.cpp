@@ -1,4 +1,5 @@
 #include "core/main_screen.h"
+#include "catalog/catalog_page.h"
 #include "core/shutdown.h"
 #include "core/startup_sequence.h"
 #include "core/window_settings.h"

@@ -20,12 +20,16 @@ class TEstimateData;
 class CalculatedFields;
 class ScrollHandlers;
 class ChangeTracking;
+struct ScrollHooks;
 } // namespace costrel::data
 
 namespace costrel::estimates {
 class CustomersPage;
 class EstimatePage;
 } // namespace costrel::estimates
+namespace costrel::catalog {
+class CatalogPage;
+} // namespace costrel::catalog
 
 namespace costrel::widgets {
 class DBGrid;
@@ -112,6 +116,8 @@ public:
     std::unique_ptr<data::CalculatedFields> CalcFields;
     std::unique_ptr<data::ScrollHandlers> Scrolls;
     std::unique_ptr<data::ChangeTracking> Changes;
+    // The "Parts and materials" and "Labor" tabs' controls and handlers.
+    std::unique_ptr<catalog::CatalogPage> Catalog;
     QObject* KeyboardHook = nullptr;
     // The Customers tab and the estimate list of the Estimate tab (estimates_binding.cpp).
     estimates::CustomersPage* CustomersTab = nullptr;
@@ -167,6 +173,7 @@ private:
     void installGridPainters();
     void createEstimatePages();
     void attachEstimatePages();
+    void attachCatalog(data::ScrollHooks& scroll);
 
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     bool shownBefore_ = false;

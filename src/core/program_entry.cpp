@@ -1,9 +1,12 @@
 #include "core/program_entry.h"
 
+#include "catalog/catalog_page.h"
+#include "catalog/hours_edit.h"
 #include "core/database_selection.h"
 #include "core/forms/placeholder_forms.h"
 #include "core/main_screen.h"
 #include "core/startup_services.h"
+#include "data/change_tracking.h"
 #include "data/estimate_data.h"
 #include "platform/widgets/message_box.h"
 
@@ -155,9 +158,25 @@ void ProgramEntry::createForm(int number, const QString& className)
         forms_.push_back(std::move(selection));
         return;
     }
+    if (className == u"THoursEdit") {
+        auto hours = std::make_unique<catalog::THoursEdit>();
+        hours->setMainWindow(main_.get());
+        if (data_)
+            hours->setLaborTable(&data_->LaborTable);
+        if (main_->Catalog) {
+            main_->Catalog->setHoursEditor(hours.get());
+            TMainScreen* screen = main_.get();
+            hours->setOnWritten([screen] {
+                if (screen->Changes)
+                    screen->Changes->NoteLaborItemChanged(
+                        screen->State.CurrentIds[data::RecordKind::LaborItems]);
+            });
+        }
+        forms_.push_back(std::move(hours));
+        return;
+    }
     using Factory = std::unique_ptr<QObject> (*)();
     static const std::pair<const char*, Factory> factories[] = {
-        {"THoursEdit", make<THoursEdit>},
         {"TEditSLNames", make<TEditSLNames>},
         {"TCloneProject", make<TCloneProject>},
         {"TBidFormat", make<TBidFormat>},

@@ -602,6 +602,12 @@ TEST_F(MainWindowWithData, InsertAddsOnlyFromThePartsAndLaborGridsAndIsAlwaysSto
     data.PartsTable3.open();
     data.LaborTable.open();
     data.LaborTable3.open();
+    // A labor item is priced by the current rate; without one none is added.
+    data.RatesTable.open();
+    screen.State.NewRowExpected[RecordKind::LaborRates] = true;
+    data.RatesTable.append();
+    data.RatesTable.setInteger("RATEID", 3);
+    data.RatesTable.post();
     KeyboardHook hook(screen);
     const struct {
         QWidget* tab;

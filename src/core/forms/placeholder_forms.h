@@ -22,7 +22,6 @@ public:
         Name() : PlaceholderForm(QStringLiteral(#Name), QStringLiteral(Caption)) {}                          \
     };
 
-COSTREL_PLACEHOLDER_FORM(THoursEdit, "Hours")
 COSTREL_PLACEHOLDER_FORM(TEditSLNames, "Section and location names")
 COSTREL_PLACEHOLDER_FORM(TCloneProject, "Clone estimate")
 COSTREL_PLACEHOLDER_FORM(TBidFormat, "Bid template")

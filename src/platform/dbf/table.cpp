@@ -3,6 +3,7 @@
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/table_paths.h"
+#include "platform/dbf/write_journal.h"
 #include "platform/os/clock.h"
 
 #include <QFileInfo>
@@ -233,6 +234,7 @@ void Table::Impl::writeRecordBytes(int r, const char* bytes, std::int64_t n, int
                         bytes, static_cast<size_t>(n));
     }
     noteChange();
+    WriteJournal::note(path, ownCounter, r);
 }
 
 QByteArray Table::Impl::readMemo(int field) const

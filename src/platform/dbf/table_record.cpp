@@ -4,6 +4,7 @@
 #include "platform/dbf/field_decode.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_impl.h"
+#include "platform/dbf/write_journal.h"
 #include "platform/os/clock.h"
 
 #include <charconv>
@@ -468,6 +469,7 @@ int Table::append()
         }
         t.recno = static_cast<int>(t.header.recordCount);
         t.invalidateOrders();
+        WriteJournal::note(t.path, t.ownCounter, t.recno);
         return t.recno;
     }
     t.lockHeader();
@@ -491,6 +493,7 @@ int Table::append()
     t.flushedCount = static_cast<int>(t.header.recordCount);
     t.invalidateOrders();
     t.recno = static_cast<int>(t.header.recordCount);
+    WriteJournal::note(t.path, t.ownCounter, t.recno);
     return t.recno;
 }
 

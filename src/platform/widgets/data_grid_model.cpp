@@ -3,12 +3,97 @@
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/filter.h"
 #include "platform/dataset/table_component.h"
+#include "platform/widgets/message_box.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <optional>
 
 namespace costrel::widgets {
 
 namespace {
 // Enough rows for a screenful or two; painting asks for every cell of a row in turn.
 constexpr int cachedRows = 256;
+
+std::optional<double> typedNumber(const QString& text)
+{
+    bool ok = false;
+    double value = QLocale().toDouble(text, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> typedLogical(const QString& text)
+{
+    const QString t = text.toUpper();
+    for (const char* yes : {"TRUE", "T", "Y", "YES", "1"})
+        if (t == QLatin1String(yes))
+            return true;
+    for (const char* no : {"FALSE", "F", "N", "NO", "0"})
+        if (t == QLatin1String(no))
+            return false;
+    return std::nullopt;
+}
+
+// The value a typed text stands for in a field of this kind; nullopt when it stands for none.
+std::optional<QVariant> typedValue(const dataset::FieldInfo& field, const QString& typed)
+{
+    const QString text = typed.trimmed();
+    switch (field.kind) {
+    case dataset::FieldKind::Text:
+    case dataset::FieldKind::Memo:
+        return QVariant(typed);
+    case dataset::FieldKind::Binary:
+        return std::nullopt;
+    default:
+        break;
+    }
+    if (text.isEmpty())
+        return field.kind == dataset::FieldKind::Logical ? QVariant(false) : QVariant();
+    switch (field.kind) {
+    case dataset::FieldKind::Integer: {
+        const std::optional<double> number = typedNumber(text);
+        if (!number || *number != std::floor(*number))
+            return std::nullopt;
+        return QVariant::fromValue<qint64>(static_cast<qint64>(*number));
+    }
+    case dataset::FieldKind::Float:
+        if (const std::optional<double> number = typedNumber(text))
+            return QVariant(*number);
+        return std::nullopt;
+    case dataset::FieldKind::Logical:
+        if (const std::optional<bool> logical = typedLogical(text))
+            return QVariant(*logical);
+        return std::nullopt;
+    case dataset::FieldKind::Date: {
+        const QDate date = dataset::parseShortDate(text);
+        return date.isValid() ? std::optional<QVariant>(QVariant(date)) : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QString kindName(dataset::FieldKind kind)
+{
+    switch (kind) {
+    case dataset::FieldKind::Integer:
+        return QStringLiteral("a whole number");
+    case dataset::FieldKind::Float:
+        return QStringLiteral("a number");
+    case dataset::FieldKind::Logical:
+        return QStringLiteral("True or False");
+    case dataset::FieldKind::Date:
+        return QStringLiteral("a date (month/day/year)");
+    default:
+        return QStringLiteral("a value for this field");
+    }
+}
+
 } // namespace
 
 DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -62,6 +147,77 @@ void DataGridModel::reset()
 void DataGridModel::clearCache() const
 {
     cache_.clear();
+}
+
+void DataGridModel::setPickList(int column, const QStringList& values)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    columns_[static_cast<size_t>(column)].pickList = values;
+}
+
+void DataGridModel::setColumnReadOnly(int column, bool readOnly)
+{
+    if (column >= 0 && column < columnCount())
+        columns_[static_cast<size_t>(column)].readOnly = readOnly;
+}
+
+int DataGridModel::editableField(int column) const
+{
+    dataset::TableComponent* t = table();
+    if (!editable_ || !t || !t->isOpen() || column < 0 || column >= columnCount())
+        return -1;
+    const GridColumn& c = columns_[static_cast<size_t>(column)];
+    const int field = t->fieldIndex(c.field);
+    // Calculated fields follow the table's own fields and are never typed into.
+    if (c.readOnly || field < 0 || field >= t->engineTable().fieldCount())
+        return -1;
+    return field;
+}
+
+Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && editableField(index.column()) >= 0)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid())
+        return false;
+    return setCellText(index.row(), index.column(), value.toString());
+}
+
+bool DataGridModel::setCellText(int row, int column, const QString& text)
+{
+    const int field = editableField(column);
+    dataset::TableComponent* t = table();
+    if (field < 0 || !t || row < 0 || row >= t->rowCount())
+        return false;
+    const dataset::FieldInfo& info = t->fields().at(field);
+    const std::optional<QVariant> value = typedValue(info, text);
+    if (!value) {
+        showMessage(QStringLiteral("'%1' is not %2").arg(text.trimmed(), kindName(info.kind)),
+                    QStringLiteral("Error"), MessageIcon::Error);
+        return false;
+    }
+    try {
+        if (t->currentRow() != row)
+            t->moveToRow(row);
+        // Typing the value a field already holds changes nothing and notes nothing.
+        if (t->value(field) == *value || (t->value(field).isNull() && value->isNull()))
+            return true;
+        if (!t->isEditing())
+            t->edit();
+        t->setValue(field, *value);
+    } catch (const std::exception& error) {
+        showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
+        return false;
+    }
+    emit cellEdited(row, info.name);
+    return true;
 }
 
 int DataGridModel::rowCount(const QModelIndex& parent) const
@@ -124,10 +280,20 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
     const GridColumn& column = columns_[static_cast<size_t>(index.column())];
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(column.alignment);
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
+    if (role == PickListRole)
+        return column.pickList;
     dataset::TableComponent* t = table();
     if (!t)
+        return {};
+    if (role == LogicalRole || role == FieldWidthRole) {
+        const int f = t->fieldIndex(column.field);
+        if (f < 0)
+            return {};
+        const dataset::FieldInfo& info = t->fields().at(f);
+        return role == LogicalRole ? QVariant(info.kind == dataset::FieldKind::Logical)
+                                   : QVariant(info.kind == dataset::FieldKind::Text ? info.width : 0);
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     if (columnFields_.size() != columns_.size()) {
         columnFields_.clear();

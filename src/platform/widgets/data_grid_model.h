@@ -30,6 +30,10 @@ struct GridColumn {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     // Display text of a value; the default writes numbers plainly and dates in the short form.
     std::function<QString(const QVariant&)> format;
+    // An editing grid leaves this column alone (calculated fields are never edited).
+    bool readOnly = false;
+    // Values offered in a drop-down while the cell is edited; typing another value is allowed.
+    QStringList pickList;
 };
 
 // The rows of a table component as a Qt model: one row per visible record (and the new row while one is
@@ -45,6 +49,22 @@ public:
     void setColumns(std::vector<GridColumn> columns);
     const std::vector<GridColumn>& columns() const { return columns_; }
 
+    // Roles the cell editors ask for.
+    enum Role { PickListRole = Qt::UserRole + 1, LogicalRole, FieldWidthRole };
+
+    // Whether the user may type into the cells of the table's own fields. A typed value is set on the
+    // record (edit mode); moving to another row posts it, as every move of the table does.
+    void setEditable(bool editable) { editable_ = editable; }
+    bool editable() const { return editable_; }
+    void setPickList(int column, const QStringList& values);
+    void setColumnReadOnly(int column, bool readOnly);
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // Sets a field of a row from typed text, converting it by the field's type. Bad text is refused with
+    // a message box naming the value; nothing is written then.
+    bool setCellText(int row, int column, const QString& text);
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -58,9 +78,13 @@ public:
 signals:
     // The table's cursor is on another row.
     void currentRowChanged(int row);
+    // The user typed a value into a field of the current record (not yet posted).
+    void cellEdited(int row, const QString& field);
 
 private:
     dataset::TableComponent* table() const;
+    // The field of a column when it is one the user may edit; -1 otherwise.
+    int editableField(int column) const;
     const std::vector<QVariant>* rowValues(int row) const;
     void reset();
     void clearCache() const;
@@ -70,6 +94,7 @@ private:
     mutable std::vector<int> columnFields_;
     mutable QHash<int, std::vector<QVariant>> cache_;
     QList<QMetaObject::Connection> connections_;
+    bool editable_ = false;
 };
 
 } // namespace costrel::widgets

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/table_component.h"
+#include "platform/widgets/grid_cell_delegate.h"
 #include "platform/widgets/grid_indicator.h"
 #include "platform/widgets/message_box.h"
 
@@ -32,6 +33,24 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
             [this](const QModelIndex& current, const QModelIndex&) { rowChosen(current); });
 }
 
+void DBGrid::setEditable(bool editable)
+{
+    model_.setEditable(editable);
+    if (editable && !cellDelegate_) {
+        cellDelegate_ = new GridCellDelegate(this);
+        for (int c = 0; c < model_.columnCount(); ++c)
+            setItemDelegateForColumn(c, cellDelegate_);
+    }
+    setEditTriggers(editable ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                                   QAbstractItemView::SelectedClicked
+                             : QAbstractItemView::NoEditTriggers);
+}
+
+void DBGrid::setPickList(int column, const QStringList& values)
+{
+    model_.setPickList(column, values);
+}
+
 void DBGrid::setDataSource(dataset::DataSource* source)
 {
     model_.setDataSource(source);
@@ -40,6 +59,9 @@ void DBGrid::setDataSource(dataset::DataSource* source)
 void DBGrid::setColumns(std::vector<GridColumn> columns)
 {
     model_.setColumns(std::move(columns));
+    if (cellDelegate_)
+        for (int c = 0; c < model_.columnCount(); ++c)
+            setItemDelegateForColumn(c, cellDelegate_);
     int charWidth = fontMetrics().averageCharWidth();
     for (int c = 0; c < model_.columnCount(); ++c)
         setColumnWidth(c, model_.columns()[static_cast<size_t>(c)].width * charWidth + 8);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace costrel::dataset {
+class TableComponent;
+}
+
+namespace costrel::catalog {
+
+// The outcome of a find by words over one field of a catalog file.
+struct FindResult {
+    int matches = 0;
+    // The view filter of the live matches, ids only: no text the user typed ends up in it.
+    QString filter;
+};
+
+// Walks every record of all's file and keeps the live ones whose field holds every word of the
+// phrase; soft-deleted records never count, so a phrase only they match reports no match. A phrase
+// of fewer than 2 characters (after trimming) finds nothing and gives an empty filter.
+FindResult FindByWords(dataset::TableComponent& all, const QString& field, const QString& keyField,
+                       const QString& phrase);
+
+// The field a find searches for an item of the "By" group: 0 the code, 1 the description, 2 the
+// vendor field of the file (VENDOR for parts, SUBC for labor items).
+QString FindField(int item, const QString& vendorField);
+
+} // namespace costrel::catalog

@@ -1,0 +1,589 @@
+#include "catalog/catalog_page.h"
+
+#include "catalog/catalog_records.h"
+#include "catalog/column_flow_layout.h"
+#include "catalog/hours_edit.h"
+#include "data/estimate_data.h"
+#include "data/scroll_handlers.h"
+#include "data/view_filter.h"
+#include "platform/widgets/db_grid.h"
+#include "platform/widgets/db_navigator.h"
+#include "platform/widgets/message_box.h"
+#include "platform/widgets/radio_group.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <set>
+
+namespace costrel::catalog {
+namespace {
+
+using data::RecordKind;
+using dataset::TableComponent;
+using widgets::NavigateButton;
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    return button;
+}
+
+widgets::DBNavigator* makeNavigator(QWidget* parent, const char* name, dataset::DataSource& source,
+                                    const QStringList& hints)
+{
+    auto* navigator = new widgets::DBNavigator(parent);
+    navigator->setObjectName(QString::fromLatin1(name));
+    navigator->setDataSource(&source);
+    navigator->setVisibleButtons({NavigateButton::First, NavigateButton::Prior, NavigateButton::Next,
+                                  NavigateButton::Last, NavigateButton::Insert});
+    const NavigateButton order[] = {NavigateButton::First, NavigateButton::Prior, NavigateButton::Next,
+                                    NavigateButton::Last, NavigateButton::Insert};
+    for (int i = 0; i < 5; ++i)
+        if (QToolButton* button = navigator->button(order[i]))
+            button->setToolTip(hints[i]);
+    return navigator;
+}
+
+// The find group of a catalog tab: the "By" choice, the phrase, "Find" and "Undo".
+struct FindGroup {
+    QGroupBox* box;
+    widgets::RadioGroup* by;
+    QLineEdit* phrase;
+    QPushButton* find;
+    QPushButton* undo;
+};
+
+FindGroup makeFindGroup(QWidget* parent, const char* name, const QString& title, const char* byName,
+                        const char* editName, const char* findName, const char* undoName,
+                        const QString& findHint, const QString& undoHint)
+{
+    FindGroup g{};
+    g.box = new QGroupBox(title, parent);
+    g.box->setObjectName(QString::fromLatin1(name));
+    auto* grid = new QGridLayout(g.box);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(2);
+    g.phrase = new QLineEdit(g.box);
+    g.phrase->setObjectName(QString::fromLatin1(editName));
+    g.phrase->setToolTip(QStringLiteral("Enter full or partial text, press Enter or Lookup"));
+    g.find = makeButton(g.box, findName, QStringLiteral("Find"), findHint);
+    g.undo = makeButton(g.box, undoName, QStringLiteral("Undo"), undoHint);
+    g.by = new widgets::RadioGroup(QStringLiteral("By"), g.box);
+    g.by->setObjectName(QString::fromLatin1(byName));
+    delete g.by->layout();
+    auto* row = new QHBoxLayout(g.by);
+    row->setContentsMargins(4, 0, 4, 0);
+    grid->addWidget(g.phrase, 0, 0);
+    grid->addWidget(g.find, 0, 1);
+    grid->addWidget(g.undo, 0, 2);
+    grid->addWidget(g.by, 1, 0, 1, 3);
+    return g;
+}
+
+QStringList findItems(const QString& vendorFieldName)
+{
+    QStringList items{QStringLiteral("Code"), QStringLiteral("Description")};
+    if (!vendorFieldName.isEmpty() && vendorFieldName != QLatin1String("Do not use"))
+        items << vendorFieldName;
+    return items;
+}
+
+void place(QWidget* widget, int left, int top, int width, int height)
+{
+    if (widget)
+        widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
+} // namespace
+
+CatalogPage::CatalogPage(data::TEstimateData& data, data::MainState& state, CatalogWidgets widgets,
+                         CatalogCalls calls, QObject* parent)
+    : QObject(parent), data_(data), state_(state), w_(widgets), calls_(std::move(calls)), store_(data, state)
+{
+    createPartsControls();
+    createLaborControls();
+    createRateControls();
+    connectGrids();
+    for (QWidget* watched : {static_cast<QWidget*>(w_.MaterialsPanel), static_cast<QWidget*>(w_.LaborPanel),
+                             static_cast<QWidget*>(w_.RatesPanel), static_cast<QWidget*>(w_.AssyPanel),
+                             static_cast<QWidget*>(w_.PartsGrid), static_cast<QWidget*>(w_.LaborItemGrid),
+                             static_cast<QWidget*>(w_.PartsSortBy), static_cast<QWidget*>(w_.LaborSortBy),
+                             static_cast<QWidget*>(w_.LaborRateGrid)})
+        if (watched)
+            watched->installEventFilter(this);
+    placeControls();
+}
+
+CatalogPage::~CatalogPage() = default;
+
+void CatalogPage::createPartsControls()
+{
+    QGroupBox* panel = w_.MaterialsPanel;
+    PartsNavigator = makeNavigator(panel, "PartsNavigator", data_.PartsSource,
+                                   {QStringLiteral("First parts item"), QStringLiteral("Prior parts item"),
+                                    QStringLiteral("Next parts item"), QStringLiteral("Last parts item"),
+                                    QStringLiteral("Add parts item - pick cost basis from Parts cost basis "
+                                                   "panel before adding")});
+    PartsNavigator->setBeforeAction([this](NavigateButton b) { return PartsNavigatorBeforeAction(b); });
+    PartsNavigator->setOnClick([this](NavigateButton b) { PartsNavigatorClick(b); });
+    DeletePart = makeButton(panel, "DeletePart", QStringLiteral("Remove"),
+                            QStringLiteral("Remove an unused parts item"));
+    DupPart = makeButton(panel, "DupPart", QStringLiteral("Duplicate"),
+                         QStringLiteral("Duplicate selected part / material item"));
+    const QString moveHint = QStringLiteral("Move an unsorted record's position");
+    MovePartsUp = makeButton(panel, "MovePartsRecordUp", QStringLiteral("\u25B2"), moveHint);
+    MovePartsDown = makeButton(panel, "MovePartsRecordDown", QStringLiteral("\u25BC"), moveHint);
+    MovePartsUp->setEnabled(false);
+    MovePartsDown->setEnabled(false);
+    connect(DeletePart, &QPushButton::clicked, this, [this] { DeletePartClick(); });
+    connect(DupPart, &QPushButton::clicked, this, [this] { DupPartClick(); });
+    connect(MovePartsUp, &QPushButton::clicked, this, [this] { MovePartsRecordUpRightClick(); });
+    connect(MovePartsDown, &QPushButton::clicked, this, [this] { MovePartsRecordDownLeftClick(); });
+
+    TypeSelection = new widgets::RadioGroup(QStringLiteral("Parts cost basis"), w_.Materials);
+    TypeSelection->setObjectName(QStringLiteral("TypeSelection"));
+    TypeSelection->setToolTip(QStringLiteral("Select a cost basis and click the Change button to change an "
+                                             "existing part / material cost basis."));
+    delete TypeSelection->layout();
+    auto* flow = new ColumnFlowLayout(TypeSelection);
+    flow->setContentsMargins(6, 16, 80, 4); // the right margin holds "Change" and "Custom"
+    TypeSelection->setItems({QStringLiteral("Per foot"), QStringLiteral("Per foot-lb"),
+                             QStringLiteral("Per item"), QStringLiteral("Per meter"),
+                             QStringLiteral("Per M.-kilo")});
+    TypeSelection->setItemIndex(0);
+    TypeSelection->setOnClick([this] { TypeSelectionClick(); });
+    TypeSelection->installEventFilter(this);
+    ChangeCostBasis = makeButton(TypeSelection, "ChangeCostBasis", QStringLiteral("Change"),
+                                 QStringLiteral("Copy above cost  basis to parts & material item"));
+    CostBasis = makeButton(TypeSelection, "CostBasis", QStringLiteral("Custom"),
+                           QStringLiteral("Customize Parts cost basis"));
+    connect(ChangeCostBasis, &QPushButton::clicked, this, [this] { ChangeCostBasisClick(); });
+    connect(CostBasis, &QPushButton::clicked, this, [this] { CostBasisClick(); });
+
+    FindGroup g = makeFindGroup(panel, "LookupPartByCode", QStringLiteral("Lookup part / material item"),
+                                "SelectPartsLookup", "PartCode", "LookUpPart", "ClearPartsFilter",
+                                QStringLiteral("Locate a single or group of part / material items"),
+                                QStringLiteral("Display all part / material items"));
+    LookupPartByCode = g.box;
+    SelectPartsLookup = g.by;
+    PartCode = g.phrase;
+    LookUpPart = g.find;
+    ClearPartsFilter = g.undo;
+    SelectPartsLookup->setItems(findItems(state_.VendorFieldName));
+    SelectPartsLookup->setItemIndex(0);
+    connect(PartCode, &QLineEdit::returnPressed, this, [this] { LookUpPartClick(); });
+    connect(LookUpPart, &QPushButton::clicked, this, [this] { LookUpPartClick(); });
+    connect(ClearPartsFilter, &QPushButton::clicked, this, [this] { ClearPartsFilterClick(); });
+
+    VendorLabel1 = new QLabel(QStringLiteral("Vendor"), panel);
+    VendorLabel1->setObjectName(QStringLiteral("VendorLabel1"));
+    VendorText1 = new QLineEdit(panel);
+    VendorText1->setObjectName(QStringLiteral("VendorText1"));
+    VendorText1->setReadOnly(true);
+}
+
+void CatalogPage::createLaborControls()
+{
+    QGroupBox* panel = w_.LaborPanel;
+    LaborNavigator = makeNavigator(panel, "LaborNavigator", data_.LaborSource,
+                                   {QStringLiteral("First labor item"), QStringLiteral("Prior labor item"),
+                                    QStringLiteral("Next labor item"), QStringLiteral("Last labor item"),
+                                    QStringLiteral("Add labor item - pick hourly rate from labor rates grid "
+                                                   "before adding")});
+    LaborNavigator->setBeforeAction([this](NavigateButton b) { return LaborNavigatorBeforeAction(b); });
+    LaborNavigator->setOnClick([this](NavigateButton b) { LaborNavigatorClick(b); });
+    DeleteLaborItem =
+        makeButton(panel, "DeleteLaborItem", QStringLiteral("Remove"), QStringLiteral("Delete labor item"));
+    DupLaborItem = makeButton(panel, "DupLaborItem", QStringLiteral("Duplicate"),
+                              QStringLiteral("Duplicate selected labor item"));
+    const QString moveHint = QStringLiteral("Move an unsorted record's position");
+    MoveLaborUp = makeButton(panel, "MoveLaborRecordUp", QStringLiteral("\u25B2"), moveHint);
+    MoveLaborDown = makeButton(panel, "MoveLaborRecordDown", QStringLiteral("\u25BC"), moveHint);
+    MoveLaborUp->setEnabled(false);
+    MoveLaborDown->setEnabled(false);
+    connect(DeleteLaborItem, &QPushButton::clicked, this, [this] { DeleteLaborItemClick(); });
+    connect(DupLaborItem, &QPushButton::clicked, this, [this] { DupLaborItemClick(); });
+    connect(MoveLaborUp, &QPushButton::clicked, this, [this] { MoveLaborRecordUpRightClick(); });
+    connect(MoveLaborDown, &QPushButton::clicked, this, [this] { MoveLaborRecordDownLeftClick(); });
+
+    FindGroup g = makeFindGroup(panel, "LookupLaborByCode", QStringLiteral("Lookup labor item"),
+                                "SelectLaborLookup", "LaborCode", "LookUpLabor", "ClearLaborFilter",
+                                QStringLiteral("Locate a single or group of labor items"),
+                                QStringLiteral("Display all labor items"));
+    LookupLaborByCode = g.box;
+    SelectLaborLookup = g.by;
+    LaborCode = g.phrase;
+    LookUpLabor = g.find;
+    ClearLaborFilter = g.undo;
+    SelectLaborLookup->setItems(findItems(state_.VendorFieldName));
+    SelectLaborLookup->setItemIndex(0);
+    connect(LaborCode, &QLineEdit::returnPressed, this, [this] { LookUpLaborClick(); });
+    connect(LookUpLabor, &QPushButton::clicked, this, [this] { LookUpLaborClick(); });
+    connect(ClearLaborFilter, &QPushButton::clicked, this, [this] { ClearLaborFilterClick(); });
+
+    VendorLabel2 = new QLabel(QStringLiteral("Vendor"), panel);
+    VendorLabel2->setObjectName(QStringLiteral("VendorLabel2"));
+    VendorText2 = new QLineEdit(panel);
+    VendorText2->setObjectName(QStringLiteral("VendorText2"));
+    VendorText2->setReadOnly(true);
+}
+
+void CatalogPage::createRateControls()
+{
+    QGroupBox* panel = w_.RatesPanel;
+    RateNavigator = makeNavigator(panel, "RateNavigator", data_.RatesSource,
+                                  {QStringLiteral("First labor rate"), QStringLiteral("Prior labor rate"),
+                                   QStringLiteral("Next labor rate"), QStringLiteral("Last labor rate"),
+                                   QStringLiteral("Add labor rate")});
+    RateNavigator->setBeforeAction([this](NavigateButton b) { return RateNavigatorBeforeAction(b); });
+    RateNavigator->setOnClick([this](NavigateButton b) { RateNavigatorClick(b); });
+    DeleteRate =
+        makeButton(panel, "DeleteRate", QStringLiteral("Remove"), QStringLiteral("Remove unused labor rate"));
+    SetRate = makeButton(panel, "SetRate", QStringLiteral("Change"),
+                         QStringLiteral("Copy selected hourly rate to selected labor items"));
+    connect(DeleteRate, &QPushButton::clicked, this, [this] { DeleteRateClick(); });
+    connect(SetRate, &QPushButton::clicked, this, [this] { SetRateClick(); });
+}
+
+void CatalogPage::connectGrids()
+{
+    struct GridWiring {
+        widgets::DBGrid* grid;
+        RecordKind kind;
+        void (CatalogPage::*cellClick)(int);
+        void (CatalogPage::*titleClick)();
+        dataset::DataSource& source;
+    };
+    const GridWiring grids[] = {
+        {w_.PartsGrid, RecordKind::Parts, &CatalogPage::PartsGridCellClick, &CatalogPage::PartsGridTitleClick,
+         data_.PartsSource},
+        {w_.LaborItemGrid, RecordKind::LaborItems, &CatalogPage::LaborItemGridCellClick,
+         &CatalogPage::LaborItemGridTitleClick, data_.LaborSource},
+        {w_.LaborRateGrid, RecordKind::LaborRates, &CatalogPage::LaborRateGridCellClick,
+         &CatalogPage::LaborRateGridTitleClick, data_.RatesSource},
+    };
+    for (const GridWiring& g : grids) {
+        widgets::DBGrid* grid = g.grid;
+        grid->setEditable(true);
+        const RecordKind kind = g.kind;
+        connect(&grid->gridModel(), &widgets::DataGridModel::cellEdited, this,
+                [this, kind](int, const QString& field) { cellEdited(kind, field); });
+        auto cellClick = g.cellClick;
+        connect(grid, &QAbstractItemView::clicked, this,
+                [this, cellClick](const QModelIndex& index) { (this->*cellClick)(index.column()); });
+        auto titleClick = g.titleClick;
+        connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                [this, titleClick] { (this->*titleClick)(); });
+    }
+    // A code is stored in upper case as soon as it shows, typed or read.
+    for (auto [source, kind] : {std::pair{&data_.PartsSource, RecordKind::Parts},
+                                std::pair{&data_.LaborSource, RecordKind::LaborItems}}) {
+        connect(source, &dataset::DataSource::scrolled, this, [this, kind] { upperCaseCode(kind); });
+        connect(source, &dataset::DataSource::recordEdited, this, [this, kind](int) { upperCaseCode(kind); });
+    }
+    connect(&data_.RatesSource, &dataset::DataSource::recordEdited, this, [this](int field) {
+        if (field >= 0 && data_.RatesTable.isOpen() &&
+            field == data_.RatesTable.fieldIndex(QStringLiteral("RATE")))
+            RateIndicatorChange();
+    });
+    connect(&data_.RatesSource, &dataset::DataSource::scrolled, this, [this] { RateIndicatorChange(); });
+    for (widgets::RadioGroup* sort : {w_.PartsSortBy, w_.LaborSortBy})
+        if (sort)
+            sort->setOnClick(
+                [this, sort] { sort == w_.PartsSortBy ? PartsSortByClick() : LaborSortByClick(); });
+    // The calculated columns are shown, never typed into.
+    for (auto [grid, field] : {std::pair{w_.PartsGrid, "cBasis"}, std::pair{w_.LaborItemGrid, "cRate"}})
+        grid->gridModel().setColumnReadOnly(columnOf(grid, QString::fromLatin1(field)), true);
+}
+
+int CatalogPage::columnOf(widgets::DBGrid* grid, const QString& field)
+{
+    const auto& columns = grid->gridModel().columns();
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+        if (columns[static_cast<size_t>(c)].field == field)
+            return c;
+    return -1;
+}
+
+QString CatalogPage::columnField(widgets::DBGrid* grid, int column)
+{
+    const auto& columns = grid->gridModel().columns();
+    return column >= 0 && column < static_cast<int>(columns.size())
+               ? columns[static_cast<size_t>(column)].field
+               : QString();
+}
+
+void CatalogPage::deleteCurrent(RecordKind kind)
+{
+    const bool parts = kind == RecordKind::Parts, labor = kind == RecordKind::LaborItems;
+    TableComponent& view = parts ? data_.PartsTable : labor ? data_.LaborTable : data_.RatesTable;
+    if (!view.isOpen() || view.currentRow() < 0)
+        return;
+    const std::int64_t id = view.integer(parts   ? QStringLiteral("PARTID")
+                                         : labor ? QStringLiteral("LABORID")
+                                                 : QStringLiteral("RATEID"));
+    const DeleteRefusal refusal = parts   ? store_.PartDeleteRefusal(id)
+                                  : labor ? store_.LaborDeleteRefusal(id)
+                                          : store_.RateDeleteRefusal(id);
+    if (refusal != DeleteRefusal::None) {
+        widgets::showMessage(RefusalText(refusal), QStringLiteral("Note"), widgets::MessageIcon::Error);
+        return;
+    }
+    SoftDeleteCurrent(store_, view);
+    if (parts)
+        ApplyPartsFilter(data::LiveRecordsFilter);
+    else if (labor)
+        ApplyLaborFilter(data::LiveRecordsFilter);
+    else
+        ApplyRatesFilter(data::LiveRecordsFilter);
+    if (parts || labor)
+        FillVendorPickLists();
+}
+
+void CatalogPage::sortBy(RecordKind kind)
+{
+    const bool parts = kind == RecordKind::Parts;
+    widgets::RadioGroup* choice = parts ? w_.PartsSortBy : w_.LaborSortBy;
+    if (!state_.StartupDone || !choice)
+        return;
+    static const QStringList partTags{"RN", "CODE", "ORDER", "VENDOR", "DESC", "PRICE", "TYPE", "WEIGHTPER"};
+    static const QStringList laborTags{"RN", "CODE", "ORDER", "SUBC", "DESC", "HOURS"};
+    const QStringList& chosen = parts ? state_.SortIndexNames.Parts : state_.SortIndexNames.LaborItems;
+    const QStringList& tags = !chosen.isEmpty() ? chosen : parts ? partTags : laborTags;
+    const int item = std::max(0, choice->itemIndex());
+    // Moving rows is for the unsorted order only.
+    for (QPushButton* move : {parts ? MovePartsUp : MoveLaborUp, parts ? MovePartsDown : MoveLaborDown})
+        move->setEnabled(item == 0);
+    if (item < tags.size())
+        (parts ? data_.PartsTable : data_.LaborTable).setIndexName(tags[item]);
+}
+
+bool CatalogPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        placeControls();
+    return QObject::eventFilter(watched, event);
+}
+
+void CatalogPage::placeControls()
+{
+    struct TabControls {
+        widgets::DBGrid* grid;
+        widgets::RadioGroup* sort;
+        widgets::DBNavigator* navigator;
+        QPushButton *remove, *duplicate, *up, *down;
+        QGroupBox* find;
+        QLineEdit* vendor;
+        QLabel* vendorLabel;
+    };
+    for (const TabControls& t :
+         {TabControls{w_.PartsGrid, w_.PartsSortBy, PartsNavigator, DeletePart, DupPart, MovePartsUp,
+                      MovePartsDown, LookupPartByCode, VendorText1, VendorLabel1},
+          TabControls{w_.LaborItemGrid, w_.LaborSortBy, LaborNavigator, DeleteLaborItem, DupLaborItem,
+                      MoveLaborUp, MoveLaborDown, LookupLaborByCode, VendorText2, VendorLabel2}}) {
+        if (!t.grid || !t.navigator)
+            continue;
+        const QRect g = t.grid->geometry();
+        const int top = g.bottom() + 1 + 7;
+        place(t.navigator, g.left(), top, 150, 25);
+        place(t.remove, g.left() + 158, top, 75, 25);
+        place(t.duplicate, g.left() + 238, top, 75, 25);
+        place(t.up, g.left() + 318, top, 28, 25);
+        place(t.down, g.left() + 348, top, 28, 25);
+        const QRect sort = t.sort ? t.sort->geometry() : QRect(g.left(), top + 32, 300, 60);
+        const int findLeft = sort.right() + 1 + 8;
+        place(t.find, findLeft, sort.top() - 4, g.right() - findLeft + 1, std::max(64, sort.height() + 4));
+        // The vendor of the current item above the grid, right-aligned; the layout fits its width.
+        if (t.vendor && t.vendor->width() < 20)
+            place(t.vendor, g.right() - 200, std::max(16, g.top() - 28), 200, 22);
+        else if (t.vendor)
+            place(t.vendor, t.vendor->x(), std::max(16, g.top() - 28), t.vendor->width(), 22);
+        if (t.vendorLabel && t.vendor)
+            place(t.vendorLabel, t.vendor->x() - 4 - 60, t.vendor->y() + 3, 60, 18);
+        if (t.vendorLabel)
+            t.vendorLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (w_.AssyPanel && TypeSelection) {
+        const QRect assy = w_.AssyPanel->geometry();
+        place(TypeSelection, assy.left(), 8, assy.width(), std::max(60, assy.top() - 8 - 7));
+        const int right = TypeSelection->width() - 8 - 70;
+        place(ChangeCostBasis, right, 18, 70, 24);
+        place(CostBasis, right, 46, 70, 24);
+    }
+    if (w_.LaborRateGrid && RateNavigator) {
+        const QRect g = w_.LaborRateGrid->geometry();
+        const int top = g.bottom() + 1 + 4;
+        place(RateNavigator, g.left(), top, 125, 22);
+        place(DeleteRate, g.left() + 130, top, 60, 22);
+        place(SetRate, g.left() + 194, top, 60, 22);
+    }
+}
+
+void CatalogPage::note(RecordKind kind)
+{
+    if (calls_.NoteChanged)
+        calls_.NoteChanged(kind, state_.CurrentIds[kind]);
+}
+
+void CatalogPage::showStatus(int panel, const QString& text)
+{
+    if (state_.ShowStatusText)
+        state_.ShowStatusText(panel, text);
+}
+
+void CatalogPage::cellEdited(RecordKind kind, const QString& field)
+{
+    // The current id follows the row the edit was typed in.
+    TableComponent& view = kind == RecordKind::Parts        ? data_.PartsTable
+                           : kind == RecordKind::LaborItems ? data_.LaborTable
+                                                            : data_.RatesTable;
+    const char* key = kind == RecordKind::Parts        ? "PARTID"
+                      : kind == RecordKind::LaborItems ? "LABORID"
+                                                       : "RATEID";
+    if (view.isOpen() && view.currentRow() >= 0)
+        state_.CurrentIds[kind] = view.integer(QString::fromLatin1(key));
+    Q_UNUSED(field);
+    note(kind);
+}
+
+void CatalogPage::upperCaseCode(RecordKind kind)
+{
+    if (state_.BusyGuard || !state_.StartupDone)
+        return;
+    TableComponent& view = kind == RecordKind::Parts ? data_.PartsTable : data_.LaborTable;
+    if (!view.isOpen() || view.currentRow() < 0)
+        return;
+    const QString code = view.text(QStringLiteral("CODE"));
+    if (QLocale().toUpper(code) == code)
+        return;
+    state_.BusyGuard = true;
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{state_.BusyGuard};
+    note(kind);
+    UpperCaseCode(view);
+}
+
+int CatalogPage::selectedSlot() const
+{
+    const int item = TypeSelection ? std::max(0, TypeSelection->itemIndex()) : 0;
+    return item < state_.CostBasisSlots.size() ? state_.CostBasisSlots[item] : item;
+}
+
+int CatalogPage::laborDisplayItem() const
+{
+    auto* display = w_.LaborRates
+                        ? w_.LaborRates->findChild<widgets::RadioGroup*>(QStringLiteral("VendorFilterPanel2"))
+                        : nullptr;
+    return display ? display->itemIndex() : 0;
+}
+
+// ---- Views ------------------------------------------------------------------------------------
+
+void CatalogPage::RefreshCatalog()
+{
+    for (TableComponent* table : {&data_.PartsTable, &data_.LaborTable, &data_.RatesTable, &data_.AssyTable})
+        if (table->isOpen())
+            table->refresh();
+}
+
+namespace {
+
+// Sets a view's filter while its busy flag silences the list's scroll handler; the cursor returns to the
+// record it was on when that record is still shown.
+void applyFilter(TableComponent& view, bool& busy, const QString& keyField, const QString& filter)
+{
+    if (!view.isOpen())
+        return;
+    const std::int64_t id = view.currentRow() >= 0 ? view.integer(keyField) : 0;
+    busy = true;
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{busy};
+    if (view.filter() != filter || !view.filtered()) {
+        view.setFilter(filter);
+        view.setFiltered(true);
+    } else {
+        view.refresh();
+    }
+    if (id != 0)
+        view.locate(keyField, id);
+}
+
+} // namespace
+
+void CatalogPage::ApplyPartsFilter(const QString& filter)
+{
+    applyFilter(data_.PartsTable, state_.PartsFilterBusy, QStringLiteral("PARTID"), filter);
+}
+
+void CatalogPage::ApplyLaborFilter(const QString& filter)
+{
+    applyFilter(data_.LaborTable, state_.LaborFilterBusy, QStringLiteral("LABORID"), filter);
+}
+
+void CatalogPage::ApplyRatesFilter(const QString& filter)
+{
+    bool busy = false;
+    applyFilter(data_.RatesTable, busy, QStringLiteral("RATEID"), filter);
+}
+
+void CatalogPage::FillVendorPickLists()
+{
+    if (!state_.DatabaseOpen)
+        return;
+    // Distinct, trimmed, non-empty values in order of first occurrence, over the live records.
+    auto distinct = [](TableComponent& all, const char* field) {
+        QStringList values;
+        if (!all.isOpen())
+            return values;
+        std::set<QString> seen;
+        dbf::Table& table = all.engineTable();
+        table.refresh();
+        const std::vector<int> fields{table.field(field), table.field("DELETEDX")};
+        std::vector<dbf::FieldValue> row;
+        for (int r = 1; r <= table.recordCount(); ++r) {
+            table.read(r);
+            if (table.isDeleted())
+                continue;
+            table.readValues(fields, row);
+            const QString value = row[0].text.trimmed();
+            if (row[1].boolean || value.isEmpty() || !seen.insert(value).second)
+                continue;
+            values << value;
+        }
+        return values;
+    };
+    auto setList = [](widgets::DBGrid* grid, const char* field, const QStringList& values) {
+        const auto& columns = grid->gridModel().columns();
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+            if (columns[static_cast<size_t>(c)].field == QLatin1String(field))
+                grid->setPickList(c, values);
+    };
+    setList(w_.PartsGrid, "VENDOR", distinct(data_.PartsTable3, "VENDOR"));
+    setList(w_.LaborItemGrid, "SUBC", distinct(data_.LaborTable3, "SUBC"));
+}
+
+void CatalogPage::fillScrollHooks(data::ScrollHooks& hooks)
+{
+    hooks.ShowPartsVendor = [this](const QString& vendor) { VendorText1->setText(vendor.trimmed()); };
+    hooks.ShowLaborVendor = [this](const QString& vendor) { VendorText2->setText(vendor.trimmed()); };
+    hooks.LaborDisplayItem = [this] { return laborDisplayItem(); };
+    // The labor list shows the items of the current rate while its display is on "Labor rate".
+    hooks.FilterLaborByRate = [this](bool) {
+        ApplyLaborFilter(data::LiveRecordsWhere(
+            data::IdTerm(QStringLiteral("RATEID"), state_.CurrentIds[RecordKind::LaborRates])));
+    };
+}
+
+} // namespace costrel::catalog

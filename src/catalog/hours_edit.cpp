@@ -1,0 +1,116 @@
+#include "catalog/hours_edit.h"
+
+#include "catalog/hours_split.h"
+#include "platform/dataset/table_component.h"
+#include "platform/widgets/message_box.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace costrel::catalog {
+
+THoursEdit::THoursEdit(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("THoursEdit"));
+    setWindowTitle(QStringLiteral("Edit hours and minutes"));
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    auto* grid = new QGridLayout(this);
+    Hours = new QLineEdit(this);
+    Hours->setObjectName(QStringLiteral("Hours"));
+    Minutes = new QLineEdit(this);
+    Minutes->setObjectName(QStringLiteral("Minutes"));
+    Enter = new QPushButton(QStringLiteral("Enter"), this);
+    Enter->setObjectName(QStringLiteral("Enter"));
+    Exit = new QPushButton(QStringLiteral("Close"), this);
+    Exit->setObjectName(QStringLiteral("Exit"));
+    grid->addWidget(new QLabel(QStringLiteral("Hours"), this), 0, 0);
+    grid->addWidget(Hours, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Minutes"), this), 1, 0);
+    grid->addWidget(Minutes, 1, 1);
+    grid->addWidget(Enter, 2, 0);
+    grid->addWidget(Exit, 2, 1);
+    // The Enter key in either edit enters; a default button would also take it from the buttons.
+    Enter->setAutoDefault(false);
+    Exit->setAutoDefault(false);
+    connect(Hours, &QLineEdit::returnPressed, this, [this] { EnterClick(); });
+    connect(Minutes, &QLineEdit::returnPressed, this, [this] { EnterClick(); });
+    connect(Enter, &QPushButton::clicked, this, [this] { EnterClick(); });
+    connect(Exit, &QPushButton::clicked, this, [this] { ExitClick(); });
+    setFixedSize(sizeHint());
+}
+
+void THoursEdit::Prepare(int top, int left)
+{
+    const QPoint origin = mainWindow_ ? mainWindow_->pos() : QPoint();
+    move(left + origin.x() + 50, top + origin.y() + 75);
+    open_ = true;
+    const bool current = laborTable_ && laborTable_->isOpen() && laborTable_->currentRow() >= 0;
+    const HoursAndMinutes split =
+        SplitHours(current ? static_cast<float>(laborTable_->number(QStringLiteral("HOURS"))) : 0.0f);
+    Hours->setText(QString::number(split.hours));
+    Minutes->setText(QString::number(split.minutes));
+}
+
+void THoursEdit::ShowHoursEditor(int top, int left)
+{
+    if (open_) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        return;
+    }
+    Prepare(top, left);
+    exec();
+}
+
+bool THoursEdit::EnterClick()
+{
+    for (QLineEdit* edit : {Hours, Minutes})
+        if (edit->text().trimmed().isEmpty())
+            edit->setText(QStringLiteral("0"));
+    const std::optional<double> hours = ParseHoursText(Hours->text());
+    const std::optional<double> minutes = ParseHoursText(Minutes->text());
+    if (!hours || !minutes) {
+        QLineEdit* bad = hours ? Minutes : Hours;
+        widgets::showMessage(QStringLiteral("'%1' is not a number of %2")
+                                 .arg(bad->text().trimmed(),
+                                      bad == Hours ? QStringLiteral("hours") : QStringLiteral("minutes")),
+                             QStringLiteral("Error"), widgets::MessageIcon::Error);
+        bad->setFocus();
+        bad->selectAll();
+        return false;
+    }
+    if (laborTable_ && laborTable_->isOpen() && laborTable_->currentRow() >= 0) {
+        laborTable_->edit();
+        laborTable_->setNumber(QStringLiteral("HOURS"), JoinHours(*hours, *minutes));
+        laborTable_->post();
+        laborTable_->refresh();
+        if (onWritten_)
+            onWritten_();
+    }
+    ExitClick();
+    return true;
+}
+
+void THoursEdit::ExitClick()
+{
+    open_ = false;
+    if (isVisible())
+        reject();
+}
+
+void THoursEdit::closeEvent(QCloseEvent* event)
+{
+    open_ = false;
+    QDialog::closeEvent(event);
+}
+
+void THoursEdit::done(int result)
+{
+    open_ = false;
+    QDialog::done(result);
+}
+
+} // namespace costrel::catalog

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace costrel::dataset {
+class TableComponent;
+}
+
+namespace costrel::catalog {
+
+// "Edit hours and minutes": a labor item's HOURS entered as whole hours and minutes. Created once
+// and reused; it edits the current row of the labor list.
+class THoursEdit : public QDialog {
+    Q_OBJECT
+public:
+    explicit THoursEdit(QWidget* parent = nullptr);
+
+    // The labor list's view whose current row is edited, and what to call after a write (the change
+    // note of the labor item).
+    void setLaborTable(dataset::TableComponent* table) { laborTable_ = table; }
+    void setOnWritten(std::function<void()> written) { onWritten_ = std::move(written); }
+    // The main window the dialog is placed against.
+    void setMainWindow(QWidget* window) { mainWindow_ = window; }
+
+    // Opens the dialog for the current labor item, top and left being the labor grid's place in its
+    // panel; while it is open already, only brings it back from a minimised state.
+    void ShowHoursEditor(int top, int left);
+    // Fills the edits from the current labor item and places the dialog, without showing it.
+    void Prepare(int top, int left);
+    // Writes the edits' sum into the labor item and closes. A text that is not a number gets a message
+    // and keeps the dialog open with nothing written; returns whether it wrote.
+    bool EnterClick();
+    void ExitClick();
+    bool isOpenFlag() const { return open_; }
+
+    QLineEdit* Hours = nullptr;
+    QLineEdit* Minutes = nullptr;
+    QPushButton* Enter = nullptr;
+    QPushButton* Exit = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void done(int result) override;
+
+private:
+    dataset::TableComponent* laborTable_ = nullptr;
+    QWidget* mainWindow_ = nullptr;
+    std::function<void()> onWritten_;
+    bool open_ = false;
+};
+
+} // namespace costrel::catalog

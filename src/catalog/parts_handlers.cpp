@@ -1,0 +1,198 @@
+// The handlers of the "Parts and materials" tab.
+#include "catalog/catalog_find.h"
+#include "catalog/catalog_hints.h"
+#include "catalog/catalog_page.h"
+#include "catalog/catalog_records.h"
+#include "data/estimate_data.h"
+#include "data/view_filter.h"
+#include "platform/widgets/db_grid.h"
+#include "platform/widgets/db_navigator.h"
+#include "platform/widgets/message_box.h"
+#include "platform/widgets/radio_group.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace costrel::catalog {
+namespace {
+
+using data::RecordKind;
+using widgets::NavigateButton;
+
+} // namespace
+
+void CatalogPage::AddPartItem(bool opened)
+{
+    dataset::TableComponent& view = data_.PartsTable;
+    std::int64_t id = 0;
+    {
+        struct Clear {
+            bool& flag;
+            ~Clear() { flag = false; }
+        } clear{state_.BusyGuard};
+        if (!view.isOpen())
+            return;
+        if (!opened)
+            view.insert();
+        id = FillNewPart(store_, view, selectedSlot());
+        if (!opened)
+            view.post();
+    }
+    RefreshCatalog();
+    ApplyPartsFilter(data::LiveRecordsFilter);
+    view.locate(QStringLiteral("PARTID"), id);
+}
+
+bool CatalogPage::PartsNavigatorBeforeAction(NavigateButton button)
+{
+    if (button == NavigateButton::Insert) {
+        state_.BusyGuard = true;
+        state_.NewRowExpected[RecordKind::Parts] = true;
+        if (w_.PartsSortBy)
+            w_.PartsSortBy->setItemIndex(0);
+    }
+    return true;
+}
+
+void CatalogPage::PartsNavigatorClick(NavigateButton button)
+{
+    if (data_.PartsTable.isOpen() && data_.PartsTable.recNo() == 1)
+        w_.PartsGrid->viewport()->update();
+    if (button == NavigateButton::Insert)
+        AddPartItem(true);
+    FillVendorPickLists();
+}
+
+void CatalogPage::DupPartClick()
+{
+    const DuplicateResult copy = DuplicatePart(store_);
+    if (copy.id == 0)
+        return;
+    RefreshCatalog();
+    ApplyPartsFilter(data::LiveRecordsFilter);
+    data_.PartsTable.locate(QStringLiteral("PARTID"), copy.id);
+}
+
+void CatalogPage::ChangeCostBasisClick()
+{
+    catalog::ChangeCostBasis(store_, selectedSlot());
+}
+
+void CatalogPage::CostBasisClick()
+{
+    if (calls_.ShowCostBasisSetup)
+        calls_.ShowCostBasisSetup();
+}
+
+void CatalogPage::DeletePartClick()
+{
+    deleteCurrent(RecordKind::Parts);
+}
+
+void CatalogPage::MovePartsRecordDownLeftClick()
+{
+    MoveInUnsortedOrder(store_, data_.PartsTable, QStringLiteral("PARTID"), true);
+}
+
+void CatalogPage::MovePartsRecordUpRightClick()
+{
+    MoveInUnsortedOrder(store_, data_.PartsTable, QStringLiteral("PARTID"), false);
+}
+
+void CatalogPage::PartsSortByClick()
+{
+    sortBy(RecordKind::Parts);
+}
+
+void CatalogPage::PartsCodeIndicatorChange()
+{
+    upperCaseCode(RecordKind::Parts);
+}
+
+void CatalogPage::PartsGridTitleClick()
+{
+    w_.PartsGrid->setToolTip(PartsGridTitleHint);
+}
+
+void CatalogPage::PartsGridCellClick(int column)
+{
+    if (const std::optional<QString> hint =
+            PartsGridCellHint(columnField(w_.PartsGrid, column), state_.HelpLevel, state_.VendorFieldName))
+        w_.PartsGrid->setToolTip(*hint);
+    if (calls_.AssemblyDetailOpen && calls_.AssemblyDetailOpen() && calls_.EditPartInAssyClick)
+        calls_.EditPartInAssyClick();
+}
+
+void CatalogPage::TypeSelectionClick()
+{
+    TypeSelection->setToolTip(CostBasisGroupHint(state_.HelpLevel));
+    auto* display = w_.Materials->findChild<widgets::RadioGroup*>(QStringLiteral("VendorFilterPanel1"));
+    if (display && display->itemIndex() == 1) {
+        ApplyPartsFilter(data::LiveRecordsWhere(QStringLiteral("TYPE = ") + QString::number(selectedSlot())));
+        if (auto* change = w_.Materials->findChild<QPushButton*>(QStringLiteral("ChangePartsVendor")))
+            change->setEnabled(false);
+    }
+}
+
+void CatalogPage::find(RecordKind kind)
+{
+    const bool parts = kind == RecordKind::Parts;
+    QLineEdit* edit = parts ? PartCode : LaborCode;
+    const QString phrase = edit->text().trimmed();
+    if (phrase.size() < 2)
+        return;
+    QWidget* sheet = parts ? w_.Materials : w_.LaborRates;
+    for (const char* name : {parts ? "VendorFilterPanel1" : "VendorFilterPanel2",
+                             parts ? "PartsSelection" : "LaborItemSelection"})
+        if (auto* group = sheet->findChild<widgets::RadioGroup*>(QString::fromLatin1(name)))
+            group->setItemIndex(0);
+    const int by = std::max(0, (parts ? SelectPartsLookup : SelectLaborLookup)->itemIndex());
+    const FindResult found =
+        FindByWords(parts ? data_.PartsTable3 : data_.LaborTable3,
+                    FindField(by, parts ? QStringLiteral("VENDOR") : QStringLiteral("SUBC")),
+                    parts ? QStringLiteral("PARTID") : QStringLiteral("LABORID"), phrase);
+    if (found.matches == 0) {
+        showStatus(1, QStringLiteral("No matches found"));
+        return;
+    }
+    if (parts) {
+        ApplyPartsFilter(found.filter);
+        w_.MaterialsPanel->setTitle(QStringLiteral("Part and material items matching find"));
+    } else {
+        ApplyLaborFilter(found.filter);
+        w_.LaborPanel->setTitle(QStringLiteral("Labor items matching find"));
+    }
+    showStatus(1, QString());
+}
+
+void CatalogPage::clearFind(RecordKind kind)
+{
+    const bool parts = kind == RecordKind::Parts;
+    QWidget* sheet = parts ? w_.Materials : w_.LaborRates;
+    for (const char* name : {parts ? "VendorFilterPanel1" : "VendorFilterPanel2",
+                             parts ? "PartsSelection" : "LaborItemSelection"})
+        if (auto* group = sheet->findChild<widgets::RadioGroup*>(QString::fromLatin1(name)))
+            group->setItemIndex(0);
+    if (parts) {
+        PartCode->clear();
+        ApplyPartsFilter(data::LiveRecordsFilter);
+        w_.MaterialsPanel->setTitle(QStringLiteral("All part and material items"));
+    } else {
+        LaborCode->clear();
+        ApplyLaborFilter(data::LiveRecordsFilter);
+        w_.LaborPanel->setTitle(QStringLiteral("All labor items"));
+    }
+}
+
+void CatalogPage::LookUpPartClick()
+{
+    find(RecordKind::Parts);
+}
+
+void CatalogPage::ClearPartsFilterClick()
+{
+    clearFind(RecordKind::Parts);
+}
+
+} // namespace costrel::catalog

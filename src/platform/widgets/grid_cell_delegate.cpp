@@ -1,0 +1,81 @@
+#include "platform/widgets/grid_cell_delegate.h"
+
+#include "platform/widgets/data_grid_model.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace costrel::widgets {
+
+GridCellDelegate::GridCellDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QAbstractItemDelegate* GridCellDelegate::rowDelegate(const QStyleOptionViewItem& option) const
+{
+    auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    QAbstractItemDelegate* delegate = view ? view->itemDelegate() : nullptr;
+    return delegate == this ? nullptr : delegate;
+}
+
+void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const
+{
+    if (QAbstractItemDelegate* row = rowDelegate(option))
+        row->paint(painter, option, index);
+    else
+        QStyledItemDelegate::paint(painter, option, index);
+}
+
+QSize GridCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (QAbstractItemDelegate* row = rowDelegate(option))
+        return row->sizeHint(option, index);
+    return QStyledItemDelegate::sizeHint(option, index);
+}
+
+QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const
+{
+    const QStringList pickList = index.data(DataGridModel::PickListRole).toStringList();
+    const bool logical = index.data(DataGridModel::LogicalRole).toBool();
+    if (!pickList.isEmpty() || logical) {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(!logical);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItems(logical ? QStringList{QStringLiteral("True"), QStringLiteral("False")} : pickList);
+        combo->setFrame(false);
+        return combo;
+    }
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    const int width = index.data(DataGridModel::FieldWidthRole).toInt();
+    if (width > 0)
+        edit->setMaxLength(width);
+    return edit;
+}
+
+void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QString text = index.data(Qt::DisplayRole).toString().trimmed();
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        const int found = combo->findText(text);
+        if (combo->isEditable())
+            combo->setEditText(text);
+        else
+            combo->setCurrentIndex(std::max(found, 0));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        edit->setText(text);
+        edit->selectAll();
+    }
+}
+
+void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                    const QModelIndex& index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        model->setData(index, combo->currentText(), Qt::EditRole);
+    else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+        model->setData(index, edit->text(), Qt::EditRole);
+}
+
+} // namespace costrel::widgets

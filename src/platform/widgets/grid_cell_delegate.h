@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace costrel::widgets {
+
+// The editors of a data grid's cells: a drop-down for a column with a pick list (typing a value that
+// is not on the list is allowed), True/False for a logical field, a line edit for the rest. Painting
+// is left to the grid's own delegate, so banded or coloured rows look the same while a grid edits.
+class GridCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit GridCellDelegate(QObject* parent = nullptr);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    QAbstractItemDelegate* rowDelegate(const QStyleOptionViewItem& option) const;
+};
+
+} // namespace costrel::widgets

@@ -1,0 +1,312 @@
+// The catalog tabs inside the main window: keys, typed cells, hints, refusals and the hours dialog.
+#include "catalog/catalog_page.h"
+#include "catalog/hours_edit.h"
+#include "core/keyboard_hook.h"
+#include "core/main_screen.h"
+#include "data/change_tracking.h"
+#include "data/database_creation.h"
+#include "data/estimate_data.h"
+#include "platform/widgets/db_grid.h"
+#include "platform/widgets/db_navigator.h"
+#include "platform/widgets/grid_cell_delegate.h"
+#include "platform/widgets/radio_group.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace costrel::core {
+namespace {
+
+using data::RecordKind;
+using dataset::TableComponent;
+
+class CatalogTabs : public ::testing::Test {
+protected:
+    CatalogTabs()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        data::createDataDatabase(folder.path());
+        data.CostrelDatabase.setFolder(folder.path());
+        screen.AttachData(&data);
+        screen.State.DatabaseOpen = true;
+        screen.State.StartupDone = true;
+        screen.State.VendorFieldName = "Vendor";
+        for (TableComponent* t : {&data.PartsTable, &data.PartsTable3, &data.LaborTable, &data.LaborTable3,
+                                  &data.RatesTable, &data.RatesTable2})
+            t->open();
+    }
+
+    catalog::CatalogPage& page() { return *screen.Catalog; }
+
+    void addParts(int count)
+    {
+        for (int i = 1; i <= count; ++i) {
+            data.PartsTable3.append();
+            data.PartsTable3.setInteger("PARTID", 1000 + i);
+            data.PartsTable3.setInteger("RN", i);
+            data.PartsTable3.setText("CODE", QStringLiteral("P-%1").arg(i));
+            data.PartsTable3.setText("VENDOR", i % 2 ? "Acme" : "Bolt & Co");
+            data.PartsTable3.post();
+        }
+        data.PartsTable.refresh();
+        data.PartsTable.first();
+    }
+
+    int column(widgets::DBGrid* grid, const char* field)
+    {
+        const auto& columns = grid->gridModel().columns();
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+            if (columns[static_cast<size_t>(c)].field == QLatin1String(field))
+                return c;
+        return -1;
+    }
+
+    test::TempFolder folder;
+    data::TEstimateData data;
+    TMainScreen screen;
+    test::MessageRecorder boxes;
+};
+
+TEST_F(CatalogTabs, InsertOnThePartsGridAddsAPartOfTheChosenBasis)
+{
+    screen.TabControl->setCurrentWidget(screen.Materials);
+    page().TypeSelection->setItemIndex(3); // "Per meter"
+    KeyboardHook hook(screen);
+    hook.install();
+    screen.show();
+    QApplication::processEvents();
+    screen.PartsGrid->setFocus();
+    QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+    QApplication::sendEvent(screen.PartsGrid, &insert);
+    hook.remove();
+
+    ASSERT_EQ(data.PartsTable.recordCount(), 1);
+    EXPECT_FALSE(screen.State.BusyGuard);
+    EXPECT_EQ(data.PartsTable.integer("TYPE"), 3);
+    EXPECT_EQ(data.PartsTable.integer("LENTYPE"), 1);
+    EXPECT_TRUE(data.PartsTable.boolean("METRIC"));
+    EXPECT_EQ(data.PartsTable.text("TYPESTR"), "cw");
+    EXPECT_EQ(screen.State.CurrentIds[RecordKind::Parts], data.PartsTable.integer("PARTID"));
+}
+
+TEST_F(CatalogTabs, TheNavigatorsInsertAddsAtTheEndOfTheUnsortedList)
+{
+    addParts(3);
+    screen.TabControl->setCurrentWidget(screen.Materials);
+    screen.PartsSortBy->setItemIndex(1);
+    page().PartsNavigator->click(widgets::NavigateButton::Insert);
+    EXPECT_EQ(screen.PartsSortBy->itemIndex(), 0);
+    EXPECT_EQ(data.PartsTable.recordCount(), 4);
+    EXPECT_EQ(data.PartsTable.integer("RN"), 4);
+    EXPECT_EQ(data.PartsTable.recNo(), 4);
+    EXPECT_TRUE(page().MovePartsUp->isEnabled());
+}
+
+TEST_F(CatalogTabs, ATypedLowerCaseCodeIsStoredUpperCaseAndNoted)
+{
+    addParts(2);
+    screen.TabControl->setCurrentWidget(screen.Materials);
+    screen.State.TrackingOn = true;
+    screen.State.CurrentIds[RecordKind::Parts] = 1001;
+    widgets::DataGridModel& model = screen.PartsGrid->gridModel();
+    ASSERT_TRUE(model.setCellText(0, column(screen.PartsGrid, "CODE"), "steel-04"));
+    data.PartsTable3.refresh();
+    ASSERT_TRUE(data.PartsTable3.locate("PARTID", 1001));
+    EXPECT_EQ(data.PartsTable3.text("CODE"), "STEEL-04");
+    EXPECT_EQ(screen.State.ChangeLists[RecordKind::Parts], QList<std::int64_t>{1001});
+    EXPECT_FALSE(screen.State.BusyGuard);
+}
+
+TEST_F(CatalogTabs, ATypedValuePostsWhenTheRowIsLeft)
+{
+    addParts(2);
+    screen.TabControl->setCurrentWidget(screen.Materials);
+    screen.State.TrackingOn = true;
+    widgets::DataGridModel& model = screen.PartsGrid->gridModel();
+    const int desc = column(screen.PartsGrid, "DESC");
+    ASSERT_TRUE(model.setCellText(0, desc, "Copper pipe"));
+    EXPECT_TRUE(data.PartsTable.isEditing());
+    data.PartsTable3.refresh();
+    ASSERT_TRUE(data.PartsTable3.locate("PARTID", 1001));
+    EXPECT_EQ(data.PartsTable3.text("DESC"), "");
+    data.PartsTable.next();
+    data.PartsTable3.refresh();
+    ASSERT_TRUE(data.PartsTable3.locate("PARTID", 1001));
+    EXPECT_EQ(data.PartsTable3.text("DESC"), "Copper pipe");
+    EXPECT_EQ(screen.State.ChangeLists[RecordKind::Parts], QList<std::int64_t>{1001});
+
+    // Text that is no number is refused with a message, and nothing is set.
+    EXPECT_FALSE(model.setCellText(1, column(screen.PartsGrid, "PRICE"), "12,x"));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, "Error");
+    EXPECT_FALSE(data.PartsTable.modified());
+    // The calculated cost basis column is never editable.
+    EXPECT_FALSE(model.flags(model.index(0, column(screen.PartsGrid, "cBasis"))) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.flags(model.index(0, desc)) & Qt::ItemIsEditable);
+}
+
+TEST_F(CatalogTabs, TheVendorColumnEditsWithADropDownOfTheVendors)
+{
+    addParts(3);
+    page().FillVendorPickLists();
+    const int vendor = column(screen.PartsGrid, "VENDOR");
+    QAbstractItemDelegate* delegate = screen.PartsGrid->itemDelegateForColumn(vendor);
+    ASSERT_NE(delegate, nullptr);
+    QStyleOptionViewItem option;
+    QWidget* editor = delegate->createEditor(screen.PartsGrid->viewport(), option,
+                                             screen.PartsGrid->gridModel().index(0, vendor));
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_TRUE(combo->isEditable());
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), "Acme");
+    EXPECT_EQ(combo->itemText(1), "Bolt & Co");
+    delete editor;
+    // Other columns get a line edit limited to the field's width.
+    QWidget* code =
+        delegate->createEditor(screen.PartsGrid->viewport(), option,
+                               screen.PartsGrid->gridModel().index(0, column(screen.PartsGrid, "CODE")));
+    ASSERT_NE(qobject_cast<QLineEdit*>(code), nullptr);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(code)->maxLength(), 20);
+    delete code;
+}
+
+TEST_F(CatalogTabs, GridHintsByHelpLevel)
+{
+    addParts(1);
+    const int price = column(screen.PartsGrid, "PRICE");
+    const struct {
+        int level;
+        QString hint;
+    } cases[] = {
+        {0, "Type-in the unit price for this item\n\nDouble-click to put this item into the estimate"},
+        {1, "Type-in the unit price for this item"},
+        {2, "Type-in the unit price for this item"}, // level 2 keeps what the grid had
+    };
+    for (const auto& c : cases) {
+        screen.State.HelpLevel = c.level;
+        page().PartsGridCellClick(price);
+        EXPECT_EQ(screen.PartsGrid->toolTip(), c.hint) << c.level;
+    }
+    screen.State.HelpLevel = 0;
+    page().LaborItemGridCellClick(column(screen.LaborItemGrid, "SUBC"));
+    EXPECT_EQ(screen.LaborItemGrid->toolTip(), "Type-in new or left-click and pick a Vendor from pull-down "
+                                               "list\n\nDouble-click to put labor item into the estimate");
+    page().PartsGridTitleClick();
+    EXPECT_EQ(screen.PartsGrid->toolTip(), "Select an item then double-click to put into the estimate");
+    page().TypeSelection->setItemIndex(1);
+    EXPECT_TRUE(page().TypeSelection->toolTip().endsWith(
+        "Select a cost basis before adding a new part / material item"));
+}
+
+TEST_F(CatalogTabs, DeleteOfAPartInUseIsRefusedWithANote)
+{
+    addParts(2);
+    data.EstimateTable2.open();
+    data.EstimateTable2.append();
+    data.EstimateTable2.setBoolean("ISPART", true);
+    data.EstimateTable2.setInteger("PARTID", 1001);
+    data.EstimateTable2.post();
+    data.PartsTable.first();
+    page().DeletePartClick();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, "Note");
+    EXPECT_EQ(boxes.shown()[0].icon, widgets::MessageIcon::Error);
+    EXPECT_EQ(data.PartsTable.recordCount(), 2);
+    data.PartsTable.last();
+    page().DeletePartClick();
+    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(data.PartsTable.recordCount(), 1);
+}
+
+TEST_F(CatalogTabs, WithoutALiveRateNoLaborItemIsAdded)
+{
+    screen.TabControl->setCurrentWidget(screen.LaborRates);
+    page().AddLaborItem(false);
+    EXPECT_EQ(data.LaborTable3.engineTable().recordCount(), 0);
+    EXPECT_EQ(screen.statusText(1), "No labor rate defined");
+    EXPECT_FALSE(screen.State.BusyGuard);
+}
+
+TEST_F(CatalogTabs, AFindShowsTheMatchesOrSaysThereAreNone)
+{
+    addParts(12);
+    screen.TabControl->setCurrentWidget(screen.Materials);
+    page().PartCode->setText("p-1");
+    page().LookUpPartClick();
+    EXPECT_EQ(data.PartsTable.recordCount(), 4); // P-1, P-10, P-11, P-12
+    EXPECT_EQ(screen.MaterialsPanel->title(), "Part and material items matching find");
+    page().PartCode->setText("zz");
+    page().LookUpPartClick();
+    EXPECT_EQ(screen.statusText(1), "No matches found");
+    page().ClearPartsFilterClick();
+    EXPECT_EQ(data.PartsTable.recordCount(), 12);
+    EXPECT_EQ(screen.MaterialsPanel->title(), "All part and material items");
+}
+
+TEST_F(CatalogTabs, TheHoursDialogSplitsWritesAndRefusesText)
+{
+    data.LaborTable3.append();
+    data.LaborTable3.setInteger("LABORID", 5);
+    data.LaborTable3.setNumber("HOURS", 1.5);
+    data.LaborTable3.post();
+    data.LaborTable.refresh();
+    data.LaborTable.first();
+    catalog::THoursEdit dialog;
+    dialog.setLaborTable(&data.LaborTable);
+    dialog.Prepare(0, 0);
+    EXPECT_EQ(dialog.Hours->text(), "1");
+    EXPECT_EQ(dialog.Minutes->text(), "30");
+    EXPECT_TRUE(dialog.isOpenFlag());
+
+    dialog.Minutes->setText("half");
+    EXPECT_FALSE(dialog.EnterClick());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, "'half' is not a number of minutes");
+    EXPECT_EQ(data.LaborTable.number("HOURS"), 1.5);
+    EXPECT_TRUE(dialog.isOpenFlag());
+
+    dialog.Hours->setText("");
+    dialog.Minutes->setText("90");
+    EXPECT_TRUE(dialog.EnterClick());
+    EXPECT_EQ(dialog.Hours->text(), "0");
+    EXPECT_EQ(data.LaborTable.number("HOURS"), 1.5);
+    dialog.Prepare(0, 0);
+    dialog.Hours->setText("2");
+    dialog.Minutes->setText("15");
+    EXPECT_TRUE(dialog.EnterClick());
+    EXPECT_EQ(data.LaborTable.number("HOURS"), 2.25);
+    EXPECT_FALSE(dialog.isOpenFlag());
+}
+
+TEST_F(CatalogTabs, TypingARateRepaintsTheLaborItemsOfThatRate)
+{
+    data.RatesTable2.append();
+    data.RatesTable2.setInteger("RATEID", 7);
+    data.RatesTable2.setNumber("RATE", 40);
+    data.RatesTable2.post();
+    data.LaborTable3.append();
+    data.LaborTable3.setInteger("LABORID", 5);
+    data.LaborTable3.setInteger("RATEID", 7);
+    data.LaborTable3.post();
+    for (TableComponent* t : {&data.RatesTable, &data.LaborTable, &data.RatesTable2})
+        t->refresh();
+    data.RatesTable.first();
+    data.LaborTable.first();
+    screen.TabControl->setCurrentWidget(screen.LaborRates);
+    widgets::DataGridModel& rates = screen.LaborRateGrid->gridModel();
+    ASSERT_TRUE(rates.setCellText(0, column(screen.LaborRateGrid, "RATE"), "55.5"));
+    EXPECT_FALSE(data.RatesTable.isEditing()); // posted at once
+    widgets::DataGridModel& labor = screen.LaborItemGrid->gridModel();
+    EXPECT_EQ(labor.data(labor.index(0, column(screen.LaborItemGrid, "cRate"))).toString(), "$55.5000");
+}
+
+} // namespace
+} // namespace costrel::core
