@@ -81,10 +81,11 @@ FindGroup makeFindGroup(QWidget* parent, const char* name, const QString& title,
     delete g.by->layout();
     auto* row = new QHBoxLayout(g.by);
     row->setContentsMargins(4, 0, 4, 0);
-    grid->addWidget(g.phrase, 0, 0);
-    grid->addWidget(g.find, 0, 1);
-    grid->addWidget(g.undo, 0, 2);
-    grid->addWidget(g.by, 1, 0, 1, 3);
+    grid->addWidget(g.phrase, 0, 0, 1, 2);
+    grid->addWidget(g.find, 1, 0);
+    grid->addWidget(g.undo, 1, 1);
+    grid->addWidget(g.by, 2, 0, 1, 2);
+    g.by->setMinimumHeight(g.by->fontMetrics().height() * 2 + 8);
     return g;
 }
 
@@ -400,7 +401,10 @@ void CatalogPage::placeControls()
         place(t.down, g.left() + 348, top, 28, 25);
         const QRect sort = t.sort ? t.sort->geometry() : QRect(g.left(), top + 32, 300, 60);
         const int findLeft = sort.right() + 1 + 8;
-        place(t.find, findLeft, sort.top() - 4, g.right() - findLeft + 1, std::max(64, sort.height() + 4));
+        const int panelBottom =
+            t.grid->parentWidget() ? t.grid->parentWidget()->height() - 8 : sort.bottom() + 40;
+        place(t.find, findLeft, sort.top() - 4, g.right() - findLeft + 1,
+              std::max(90, panelBottom - sort.top() + 4));
         // The vendor of the current item above the grid, right-aligned; the layout fits its width.
         if (t.vendor && t.vendor->width() < 20)
             place(t.vendor, g.right() - 200, std::max(16, g.top() - 28), 200, 22);
@@ -420,10 +424,10 @@ void CatalogPage::placeControls()
     }
     if (w_.LaborRateGrid && RateNavigator) {
         const QRect g = w_.LaborRateGrid->geometry();
-        const int top = g.bottom() + 1 + 4;
-        place(RateNavigator, g.left(), top, 125, 22);
-        place(DeleteRate, g.left() + 130, top, 60, 22);
-        place(SetRate, g.left() + 194, top, 60, 22);
+        const int top = g.bottom() + 1 + 2;
+        place(RateNavigator, g.left(), top, 125, 20);
+        place(DeleteRate, g.left() + 130, top, 60, 20);
+        place(SetRate, g.left() + 194, top, 60, 20);
     }
 }
 
@@ -538,8 +542,21 @@ void CatalogPage::ApplyRatesFilter(const QString& filter)
     applyFilter(data_.RatesTable, busy, QStringLiteral("RATEID"), filter);
 }
 
+void CatalogPage::refreshLookupChoices()
+{
+    // The vendor choice carries the user's name for the vendor field, and goes while it is not in use.
+    const QStringList items = findItems(state_.VendorFieldName);
+    for (widgets::RadioGroup* by : {SelectPartsLookup, SelectLaborLookup})
+        if (by->items() != items) {
+            const int item = by->itemIndex();
+            by->setItems(items);
+            by->setItemIndex(item >= 0 && item < items.size() ? item : 0);
+        }
+}
+
 void CatalogPage::FillVendorPickLists()
 {
+    refreshLookupChoices();
     if (!state_.DatabaseOpen)
         return;
     // Distinct, trimmed, non-empty values in order of first occurrence, over the live records.

@@ -175,6 +175,7 @@ private:
     void cellEdited(data::RecordKind kind, const QString& field);
     void upperCaseCode(data::RecordKind kind);
     void find(data::RecordKind kind);
+    void refreshLookupChoices();
     void deleteCurrent(data::RecordKind kind);
     void sortBy(data::RecordKind kind);
     static int columnOf(widgets::DBGrid* grid, const QString& field);

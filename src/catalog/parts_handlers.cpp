@@ -138,6 +138,7 @@ void CatalogPage::TypeSelectionClick()
 void CatalogPage::find(RecordKind kind)
 {
     const bool parts = kind == RecordKind::Parts;
+    refreshLookupChoices();
     QLineEdit* edit = parts ? PartCode : LaborCode;
     const QString phrase = edit->text().trimmed();
     if (phrase.size() < 2)

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -306,6 +307,70 @@ TEST_F(CatalogTabs, TypingARateRepaintsTheLaborItemsOfThatRate)
     EXPECT_FALSE(data.RatesTable.isEditing()); // posted at once
     widgets::DataGridModel& labor = screen.LaborItemGrid->gridModel();
     EXPECT_EQ(labor.data(labor.index(0, column(screen.LaborItemGrid, "cRate"))).toString(), "$55.5000");
+}
+
+} // namespace
+} // namespace costrel::core
+
+namespace costrel::core {
+namespace {
+
+// Pictures of the two catalog tabs with a few dozen rows, for a look by eye; only when asked for
+// through COSTREL_SHOTS_DIR.
+TEST_F(CatalogTabs, PicturesOfTheCatalogTabs)
+{
+    const QString shots = qEnvironmentVariable("COSTREL_SHOTS_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "set COSTREL_SHOTS_DIR to write the pictures";
+    screen.State.CostBasisNames = {"Per foot", "Per foot-lb", "Per item", "Per meter", "Per M.-kilo"};
+    const char* const words[] = {"Copper pipe", "Steel angle", "PVC elbow",
+                                 "Brass valve", "Conduit",     "Wire 12/2"};
+    for (int i = 1; i <= 36; ++i) {
+        data.PartsTable3.append();
+        data.PartsTable3.setInteger("PARTID", 5000 + i);
+        data.PartsTable3.setInteger("RN", i);
+        data.PartsTable3.setInteger("ORDER", i * 10);
+        data.PartsTable3.setText("CODE", QStringLiteral("P-%1").arg(i, 3, 10, QChar('0')));
+        data.PartsTable3.setText("VENDOR", i % 3 ? "Acme Supply" : "Bolt & Co");
+        data.PartsTable3.setText("DESC", QStringLiteral("%1 %2").arg(words[i % 6]).arg(i));
+        data.PartsTable3.setNumber("PRICE", 1.25 * i);
+        data.PartsTable3.setNumber("WEIGHTPER", 0.5 * (i % 7));
+        data.PartsTable3.setBoolean("S3", i % 4 != 0);
+        data.PartsTable3.setInteger("TYPE", i % 5);
+        data.PartsTable3.setText("TYPESTR", "cw");
+        data.PartsTable3.post();
+    }
+    for (int r = 1; r <= 3; ++r) {
+        data.RatesTable2.append();
+        data.RatesTable2.setInteger("RATEID", r);
+        data.RatesTable2.setNumber("RATE", 35.0 + 10 * r);
+        data.RatesTable2.setText("DESC", QStringList{"Helper", "Journeyman", "Master"}[r - 1]);
+        data.RatesTable2.post();
+    }
+    for (int i = 1; i <= 32; ++i) {
+        data.LaborTable3.append();
+        data.LaborTable3.setInteger("LABORID", 7000 + i);
+        data.LaborTable3.setInteger("RN", i);
+        data.LaborTable3.setInteger("RATEID", 1 + i % 3);
+        data.LaborTable3.setText("CODE", QStringLiteral("L-%1").arg(i, 3, 10, QChar('0')));
+        data.LaborTable3.setText("SUBC", i % 2 ? "In house" : "Mason Co");
+        data.LaborTable3.setText("DESC", QStringLiteral("Install %1").arg(words[i % 6]));
+        data.LaborTable3.setNumber("HOURS", 0.25 * i);
+        data.LaborTable3.post();
+    }
+    for (TableComponent* t : {&data.PartsTable, &data.LaborTable, &data.RatesTable, &data.RatesTable2})
+        t->refresh();
+    screen.resize(1100, 760);
+    screen.show();
+    screen.FormResize();
+    page().FillVendorPickLists();
+    QDir().mkpath(shots);
+    for (QWidget* tab : {screen.Materials, screen.LaborRates}) {
+        screen.TabControl->setCurrentWidget(tab);
+        QApplication::processEvents();
+        const QString name = tab == screen.Materials ? "parts_tab.png" : "labor_tab.png";
+        EXPECT_TRUE(screen.grab().save(shots + "/" + name));
+    }
 }
 
 } // namespace
