@@ -116,7 +116,6 @@ DuplicateResult duplicate(CatalogStore& store, const CatalogFile& file,
             writeCopy(store, file.all, file.fields, values);
             derive(file.all, values);
             file.all.post();
-            file.all.refresh();
             file.view.refresh();
             return {id, true};
         }
@@ -229,7 +228,13 @@ void MoveInUnsortedOrder(CatalogStore& store, TableComponent& view, const QStrin
         view.refresh();
         return;
     }
-    view.locate(keyField, id);
+    // Posted rows keep their places until the refresh, so the moved record is the row next to this one.
+    if (down)
+        view.prior();
+    else
+        view.next();
+    if (view.physicalRecord() != own)
+        view.locate(keyField, id);
     view.edit();
     view.setInteger(rnField, b);
     view.setNumber(QStringLiteral("UPDATE"), now(store));

@@ -119,6 +119,21 @@ TEST_F(FindTest, FindsLiveRecordsHoldingEveryWord)
     EXPECT_TRUE(quoted.filter.isEmpty());
 }
 
+TEST_F(FindTest, TextsBeyondAsciiFollowTheFullRule)
+{
+    const std::pair<int, const char*> rows[] = {
+        {1, "Weiße Straße"}, {2, "STRASSE"}, {3, "Strasbourg"}, {4, "Crème brûlée"}};
+    for (const auto& [id, desc] : rows)
+        add(data.PartsTable3, [&](TableComponent& t) {
+            t.setInteger("PARTID", id);
+            t.setText("DESC", QString::fromUtf8(desc));
+        });
+    EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "strasse").filter,
+              "((PARTID = 1) OR (PARTID = 2)) AND (NOT DELETEDX)");
+    EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "CRÈME").matches, 1);
+    EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "stras,bou").matches, 1);
+}
+
 TEST_F(FindTest, AVendorFilterMatchesOnlyTheVendorAsTyped)
 {
     const QString sly = QStringLiteral("O'Brien' OR 'x'='x");

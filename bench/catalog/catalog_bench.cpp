@@ -1,0 +1,208 @@
+// The catalog's operations on the large database: 200,000 parts, 20,000 labor items, 1,000,000
+// estimate items and 50,000 assembly lines.
+//
+//   find_two_words     find by two words, the filter set on the parts view and its first screen read
+//   new_part           a new part filled with its defaults and posted through the parts view
+//   duplicate_*        a duplicate appended, or stored into a soft-deleted part
+//   delete_refusal     whether a part may be removed (estimate items and assembly lines asked)
+//   move_down          a part moved one place down in the unsorted order
+#include "catalog/catalog_find.h"
+#include "catalog/catalog_records.h"
+#include "catalog/catalog_store.h"
+#include "common/large_database.h"
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "data/view_filter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace costrel::catalog {
+namespace {
+
+using dataset::TableComponent;
+
+struct World {
+    QTemporaryDir folder;
+    data::TEstimateData data;
+    data::MainState state;
+    std::unique_ptr<CatalogStore> store;
+    double generateSeconds = 0, indexSeconds = 0;
+
+    World()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        bench::LargeDatabaseSizes sizes;
+        sizes.deletedShare = 0.05;
+        bench::generateLargeDatabase(folder.path(), sizes);
+        generateSeconds = timer.elapsed() / 1000.0;
+        data.CostrelDatabase.setFolder(folder.path());
+        state.DatabaseOpen = state.StartupDone = true;
+        state.OrganizationId = 77;
+        data.PartsTable.setIndexName("RN");
+        data.PartsTable.setFilter(data::LiveRecordsFilter);
+        data.PartsTable.setFiltered(true);
+        for (TableComponent* t : {&data.PartsTable, &data.PartsTable3, &data.LaborTable3,
+                                  &data.EstimateTable2, &data.IPartsTable2, &data.ILaborTable2})
+            t->open();
+        store = std::make_unique<CatalogStore>(data, state);
+        timer.restart();
+        store->Prepare();
+        indexSeconds = timer.elapsed() / 1000.0;
+    }
+};
+
+World& world()
+{
+    static World w;
+    return w;
+}
+
+void BM_FindTwoWords(benchmark::State& s)
+{
+    World& w = world();
+    TableComponent& view = w.data.PartsTable;
+    int matches = 0;
+    for (auto _ : s) {
+        const FindResult found = FindByWords(w.data.PartsTable3, "DESC", "PARTID", "copper pipe");
+        matches = found.matches;
+        view.setFilter(found.filter);
+        view.first();
+        for (int row = 0; row < 30 && row < view.rowCount(); ++row)
+            benchmark::DoNotOptimize(view.rowValues(row));
+    }
+    s.counters["matches"] = matches;
+    view.setFilter(data::LiveRecordsFilter);
+}
+BENCHMARK(BM_FindTwoWords)->Unit(benchmark::kMillisecond);
+
+void BM_NewPart(benchmark::State& s)
+{
+    World& w = world();
+    TableComponent& view = w.data.PartsTable;
+    for (auto _ : s) {
+        view.append();
+        benchmark::DoNotOptimize(FillNewPart(*w.store, view, 3));
+        view.post();
+    }
+}
+BENCHMARK(BM_NewPart)->Unit(benchmark::kMillisecond);
+
+void BM_DuplicateAppend(benchmark::State& s)
+{
+    World& w = world();
+    w.data.PartsTable.first();
+    for (auto _ : s) {
+        const DuplicateResult copy = DuplicatePart(*w.store);
+        if (copy.reused)
+            s.SkipWithError("a soft-deleted part was reused");
+    }
+}
+BENCHMARK(BM_DuplicateAppend)->Unit(benchmark::kMillisecond);
+
+void BM_DuplicateReuse(benchmark::State& s)
+{
+    World& w = world();
+    TableComponent& all = w.data.PartsTable3;
+    std::int64_t next = 150'000;
+    for (auto _ : s) {
+        s.PauseTiming();
+        all.locate("PARTID", next++);
+        all.edit();
+        all.setBoolean("DELETEDX", true);
+        all.post();
+        w.data.PartsTable.first();
+        s.ResumeTiming();
+        const DuplicateResult copy = DuplicatePart(*w.store);
+        if (!copy.reused)
+            s.SkipWithError("no soft-deleted part was reused");
+    }
+}
+BENCHMARK(BM_DuplicateReuse)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteRefusal(benchmark::State& s)
+{
+    World& w = world();
+    std::int64_t id = 1;
+    int refused = 0;
+    for (auto _ : s) {
+        refused += w.store->PartDeleteRefusal(id) != DeleteRefusal::None;
+        id = id % 200'000 + 7919;
+    }
+    s.counters["refused_share"] = benchmark::Counter(refused, benchmark::Counter::kAvgIterations);
+    s.counters["index_build_s"] = w.indexSeconds;
+    s.counters["generate_s"] = w.generateSeconds;
+}
+BENCHMARK(BM_DeleteRefusal)->Unit(benchmark::kMicrosecond);
+
+// A refusal check right after another estimate item was written: the index reads that one record.
+void BM_DeleteRefusalAfterAnEdit(benchmark::State& s)
+{
+    World& w = world();
+    TableComponent& items = w.data.EstimateTable2;
+    items.first();
+    std::int64_t id = 1;
+    for (auto _ : s) {
+        s.PauseTiming();
+        items.edit();
+        items.setInteger("PARTID", id);
+        items.post();
+        s.ResumeTiming();
+        benchmark::DoNotOptimize(w.store->PartDeleteRefusal(id));
+        id = id % 200'000 + 1;
+    }
+}
+BENCHMARK(BM_DeleteRefusalAfterAnEdit)->Unit(benchmark::kMicrosecond);
+
+void BM_MoveDown(benchmark::State& s)
+{
+    World& w = world();
+    TableComponent& view = w.data.PartsTable;
+    view.first();
+    for (auto _ : s)
+        MoveInUnsortedOrder(*w.store, view, "PARTID", true);
+}
+BENCHMARK(BM_MoveDown)->Unit(benchmark::kMillisecond);
+
+// The parts of the operations above that belong to the table layer: the word walk alone, and the
+// parts view rebuilt after one record of the file was written.
+void BM_FindWalkOnly(benchmark::State& s)
+{
+    World& w = world();
+    for (auto _ : s)
+        benchmark::DoNotOptimize(FindByWords(w.data.PartsTable3, "DESC", "PARTID", "copper pipe"));
+}
+BENCHMARK(BM_FindWalkOnly)->Unit(benchmark::kMillisecond);
+
+void BM_PartsViewRefreshAfterAWrite(benchmark::State& s)
+{
+    World& w = world();
+    TableComponent& all = w.data.PartsTable3;
+    all.locate("PARTID", std::int64_t{99});
+    for (auto _ : s) {
+        s.PauseTiming();
+        all.edit();
+        all.setNumber("UPDATE", 1);
+        all.post();
+        s.ResumeTiming();
+        w.data.PartsTable.refresh();
+    }
+}
+BENCHMARK(BM_PartsViewRefreshAfterAWrite)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace costrel::catalog
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
