@@ -172,6 +172,66 @@ TEST_F(DataAwareTest, NavigatorActsAndAsksBeforeDelete)
     EXPECT_EQ(before.size(), 4u);
 }
 
+TEST_F(DataAwareTest, AnEditableGridConvertsTypedTextByFieldAndPostsWhenTheRowIsLeft)
+{
+    test::MessageRecorder boxes;
+    widgets::DBGrid grid;
+    grid.setDataSource(&source);
+    grid.setColumns({{"CODE", "Code", 12},
+                     {"PRICE", "Price", 8},
+                     {"S3", "S3", 3},
+                     {"DATE", "Date", 10},
+                     {"cBasis", "Cost basis", 20},
+                     {"PARTID", "Id", 8}});
+    widgets::DataGridModel& model = grid.gridModel();
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable); // read-only until asked
+    grid.setEditable(true);
+    EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(0, 4)) & Qt::ItemIsEditable); // calculated
+    model.setColumnReadOnly(5, true);
+    EXPECT_FALSE(model.flags(model.index(0, 5)) & Qt::ItemIsEditable);
+
+    std::vector<QString> edited;
+    QObject::connect(&model, &widgets::DataGridModel::cellEdited,
+                     [&](int, const QString& field) { edited.push_back(field); });
+    const struct {
+        int column;
+        QString typed;
+        QVariant stored; // null: refused
+    } cases[] = {
+        {1, "12.5", 12.5}, {1, " 7 ", 7.0},     {1, "", QVariant()},
+        {2, "t", true},    {2, "False", false}, {3, "3/4/2026", QDate(2026, 3, 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ASSERT_TRUE(model.setCellText(1, c.column, c.typed));
+        EXPECT_EQ(table.value(model.columns()[static_cast<size_t>(c.column)].field), c.stored);
+    }
+    EXPECT_EQ(table.recNo(), 2); // the edit moved the cursor to its row
+    EXPECT_TRUE(table.isEditing());
+    for (const auto& [column, typed] : {std::pair{1, QString("12,5x")}, std::pair{2, QString("maybe")},
+                                        std::pair{3, QString("31/31/2026")}})
+        EXPECT_FALSE(model.setCellText(1, column, typed)) << typed.toStdString();
+    EXPECT_EQ(boxes.shown().size(), 3u);
+    EXPECT_EQ(boxes.shown()[0].text, "'12,5x' is not a number");
+    EXPECT_EQ(edited.size(), 6u);
+    const qint64 id = table.integer("PARTID");
+
+    table.next(); // leaving the row posts it
+    TableComponent reader{"reader"};
+    parts.setUp(reader);
+    reader.open();
+    ASSERT_TRUE(reader.locate("PARTID", id));
+    EXPECT_EQ(reader.value("DATE"), QVariant(QDate(2026, 3, 4)));
+    EXPECT_FALSE(reader.boolean("S3"));
+
+    // Typing what a field already holds changes nothing.
+    edited.clear();
+    EXPECT_TRUE(model.setCellText(table.currentRow(), 0, table.text("CODE")));
+    EXPECT_TRUE(edited.empty());
+    EXPECT_FALSE(table.isEditing());
+}
+
 TEST(RadioGroupTest, HandlerRunsWhenCodeChangesTheItem)
 {
     widgets::RadioGroup group("Display");
