@@ -65,27 +65,26 @@ FindGroup makeFindGroup(QWidget* parent, const char* name, const QString& title,
                         const char* editName, const char* findName, const char* undoName,
                         const QString& findHint, const QString& undoHint)
 {
+    // One row across the panel under the sort choice: "By", the phrase, "Find" and "Undo".
     FindGroup g{};
     g.box = new QGroupBox(title, parent);
     g.box->setObjectName(QString::fromLatin1(name));
-    auto* grid = new QGridLayout(g.box);
-    grid->setContentsMargins(6, 2, 6, 2);
-    grid->setVerticalSpacing(2);
+    auto* row = new QHBoxLayout(g.box);
+    row->setContentsMargins(6, 0, 6, 2);
+    g.by = new widgets::RadioGroup(QStringLiteral("By"), g.box);
+    g.by->setObjectName(QString::fromLatin1(byName));
+    delete g.by->layout();
+    auto* choices = new QHBoxLayout(g.by);
+    choices->setContentsMargins(4, 0, 4, 0);
     g.phrase = new QLineEdit(g.box);
     g.phrase->setObjectName(QString::fromLatin1(editName));
     g.phrase->setToolTip(QStringLiteral("Enter full or partial text, press Enter or Lookup"));
     g.find = makeButton(g.box, findName, QStringLiteral("Find"), findHint);
     g.undo = makeButton(g.box, undoName, QStringLiteral("Undo"), undoHint);
-    g.by = new widgets::RadioGroup(QStringLiteral("By"), g.box);
-    g.by->setObjectName(QString::fromLatin1(byName));
-    delete g.by->layout();
-    auto* row = new QHBoxLayout(g.by);
-    row->setContentsMargins(4, 0, 4, 0);
-    grid->addWidget(g.phrase, 0, 0, 1, 2);
-    grid->addWidget(g.find, 1, 0);
-    grid->addWidget(g.undo, 1, 1);
-    grid->addWidget(g.by, 2, 0, 1, 2);
-    g.by->setMinimumHeight(g.by->fontMetrics().height() * 2 + 8);
+    row->addWidget(g.by);
+    row->addWidget(g.phrase, 1);
+    row->addWidget(g.find);
+    row->addWidget(g.undo);
     return g;
 }
 
@@ -400,11 +399,10 @@ void CatalogPage::placeControls()
         place(t.up, g.left() + 318, top, 28, 25);
         place(t.down, g.left() + 348, top, 28, 25);
         const QRect sort = t.sort ? t.sort->geometry() : QRect(g.left(), top + 32, 300, 60);
-        const int findLeft = sort.right() + 1 + 8;
         const int panelBottom =
-            t.grid->parentWidget() ? t.grid->parentWidget()->height() - 8 : sort.bottom() + 40;
-        place(t.find, findLeft, sort.top() - 4, g.right() - findLeft + 1,
-              std::max(90, panelBottom - sort.top() + 4));
+            t.grid->parentWidget() ? t.grid->parentWidget()->height() - 6 : sort.bottom() + 60;
+        place(t.find, g.left(), sort.bottom() + 1 + 2, g.width(),
+              std::max(52, panelBottom - sort.bottom() - 2));
         // The vendor of the current item above the grid, right-aligned; the layout fits its width.
         if (t.vendor && t.vendor->width() < 20)
             place(t.vendor, g.right() - 200, std::max(16, g.top() - 28), 200, 22);
