@@ -111,7 +111,12 @@ DuplicateResult duplicate(CatalogStore& store, const CatalogFile& file,
         dbf::Table& engine = file.all.engineTable();
         engine.read(file.firstSoftDeleted);
         const std::int64_t id = engine.integer(file.keyField.toStdString());
-        if (file.all.locate(file.keyField + QStringLiteral(";DELETEDX"), QVariantList{qint64(id), true})) {
+        // The key alone is looked up through the component's key cache; the slower look-up by key and
+        // flag is needed only when a live record holds the same key first.
+        const bool found =
+            (file.all.locate(file.keyField, id) && file.all.physicalRecord() == file.firstSoftDeleted) ||
+            file.all.locate(file.keyField + QStringLiteral(";DELETEDX"), QVariantList{qint64(id), true});
+        if (found) {
             file.all.edit();
             writeCopy(store, file.all, file.fields, values);
             derive(file.all, values);

@@ -132,6 +132,24 @@ TEST_F(CatalogRecordsTest, DuplicateReusesTheFirstSoftDeletedRecordWithItsIdAndP
     EXPECT_EQ(DuplicatePart(store).id, 13);
 }
 
+TEST_F(CatalogRecordsTest, DuplicateReusesTheSoftDeletedRecordEvenWhenALiveOneSharesItsId)
+{
+    addPart(0, 1, false, "LIVE");
+    addPart(0, 2, true, "DELETED"); // stray rows removed by the guard may all have id 0
+    refreshAll();
+    ASSERT_TRUE(data.PartsTable.locate("RN", std::int64_t{1}));
+    const DuplicateResult copy = DuplicatePart(store);
+    EXPECT_TRUE(copy.reused);
+    data.PartsTable3.refresh();
+    data.PartsTable3.first();
+    EXPECT_EQ(data.PartsTable3.integer("RN"), 1);
+    EXPECT_EQ(data.PartsTable3.text("CODE"), "LIVE");
+    data.PartsTable3.next();
+    EXPECT_EQ(data.PartsTable3.integer("RN"), 2);
+    EXPECT_EQ(data.PartsTable3.text("CODE"), "LIVE");
+    EXPECT_FALSE(data.PartsTable3.boolean("DELETEDX"));
+}
+
 TEST_F(CatalogRecordsTest, DuplicateAppendsANewRecordWhenNothingIsSoftDeleted)
 {
     addPart(11, 1);
