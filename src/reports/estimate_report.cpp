@@ -60,15 +60,7 @@ void TEstimateReport::build()
         return true;
     };
 
-    rows_ = std::make_unique<report::FunctionRows>(
-        [this] {
-            data_.CestTable.first();
-            return !data_.CestTable.eof();
-        },
-        [this] {
-            data_.CestTable.next();
-            return !data_.CestTable.eof();
-        });
+    rows_ = tableRows(data_.CestTable);
     report_.pageHeader = &header;
     report_.detail = &detail;
     report_.detailRows = rows_.get();
@@ -144,6 +136,8 @@ void TEstimateReport::SummaryBandBeforePrint()
     const double anchor = report_.pageHeader->label(QStringLiteral("TotalLabel"))->geometry.left();
     Label* grand = band.label(QStringLiteral("GrandTotal"));
     grand->geometry.moveLeft(anchor - 125);
+    // The box stays inside the band, so the right-aligned total never runs past the margin.
+    grand->geometry.setWidth(std::min(216.0, report_.bandWidth() - grand->geometry.left()));
     grand->setCaption(QStringLiteral("Grand total:  ") + report::moneyText(MaterialsTotal + LaborTotal));
     band.label(QStringLiteral("MaterialLaborTotals"))
         ->setCaption(QStringLiteral("Parts and Material total:  ") + report::moneyText(MaterialsTotal) +

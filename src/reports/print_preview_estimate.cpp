@@ -9,6 +9,7 @@
 #include "reports/estimate_copy.h"
 #include "reports/estimate_report.h"
 #include "reports/page_format.h"
+#include "reports/report_run.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -80,43 +81,16 @@ bool TPrintPreviewEstimate::RunReport(bool print)
 {
     std::optional<widgets::BusyCursor> busy;
     busy.emplace();
-    report_.CountingPass = true;
     const int format = paperFormat();
-    dataset::TableComponent& copyTable = data_.CestTable;
-    if (!copyTable.isOpen())
-        copyTable.open();
-    // Whatever happens below, the copy table is closed and the counting flag cleared on the way out.
-    struct Closer {
-        TEstimateReport& report;
-        dataset::TableComponent& table;
-        ~Closer()
-        {
-            report.CountingPass = false;
-            table.close();
-        }
-    } closer{report_, copyTable};
-    if (data_.EstimateTable.isOpen())
-        data_.EstimateTable.refresh();
-    data_.EstimateTable2.setIndexName(data_.EstimateTable.indexName());
-    if (!data_.EstimateTable2.isOpen())
-        data_.EstimateTable2.open();
-
-    dataset::TableComponent& estimate = data_.ProjectsTable;
-    const std::int64_t pid = estimate.isEmpty() ? 0 : estimate.integer(QStringLiteral("PID"));
-    if (!copy_.FillEstimateCopyTable(pid, sortChoice_())) {
+    ReportRunScope scope(data_, report_.CountingPass);
+    const CurrentEstimateTexts texts = readCurrentEstimateTexts(data_);
+    if (!copy_.FillEstimateCopyTable(texts.pid, sortChoice_())) {
         state_.EstimateCopyCurrent = false;
         return false;
     }
-    const QString company = data_.MyCompanyTable.isOpen() && !data_.MyCompanyTable.isEmpty()
-                                ? data_.MyCompanyTable.text(QStringLiteral("MYCOMPY"))
-                                : QString();
-    const QString desc = estimate.isEmpty() ? QString() : estimate.text(QStringLiteral("DESC"));
-    const QString estimator = estimate.isEmpty() ? QString() : estimate.text(QStringLiteral("ESTNAME"));
-    const QString customer = data_.CompanyTable.isOpen() && !data_.CompanyTable.isEmpty()
-                                 ? data_.CompanyTable.text(QStringLiteral("NAME"))
-                                 : QString();
     auto layOut = [&](int pageCount) {
-        if (report_.LayOutEstimateReport(format, company, pageCount, desc, customer, estimator))
+        if (report_.LayOutEstimateReport(format, texts.company, pageCount, texts.desc, texts.customer,
+                                         texts.estimator))
             return true;
         busy.reset();
         widgets::showMessage(

@@ -1,5 +1,6 @@
 #include "reports/report_columns.h"
 
+#include "platform/dataset/table_component.h"
 #include "platform/report/text_measure.h"
 #include "reports/copy_row.h"
 
@@ -264,6 +265,21 @@ void placePageNumber(Band& footer, int pageCounter)
     number->setCaption(QStringLiteral("Page %1").arg(pageCounter));
     number->geometry.moveLeft(footer.label(QStringLiteral("PageOf"))->geometry.left() -
                               number->geometry.width() - 5);
+}
+
+std::unique_ptr<report::RowSource> tableRows(dataset::TableComponent& table)
+{
+    return std::make_unique<report::FunctionRows>(
+        [&table] {
+            if (!table.isOpen())
+                return false;
+            table.first();
+            return !table.eof();
+        },
+        [&table] {
+            table.next();
+            return !table.eof();
+        });
 }
 
 } // namespace costrel::reports

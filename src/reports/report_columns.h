@@ -3,6 +3,12 @@
 #include "platform/report/report.h"
 #include "reports/estimate_columns.h"
 
+#include <memory>
+
+namespace costrel::dataset {
+class TableComponent;
+}
+
 namespace costrel::reports {
 
 struct CopyRow;
@@ -39,5 +45,9 @@ void addPageFooter(report::Band& footer, double width);
 void setFooterTexts(report::Report& report, const QString& ownCompany, const QString& estimatorName,
                     const QString& date, int pageCount);
 void placePageNumber(report::Band& footer, int pageCounter);
+
+// The rows of a table component for a band: first and next on the component itself; a closed
+// component has none.
+std::unique_ptr<report::RowSource> tableRows(dataset::TableComponent& table);
 
 } // namespace costrel::reports

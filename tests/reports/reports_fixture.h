@@ -39,6 +39,7 @@ struct Item {
     int type = 4;
     double qty = 1, price = 0, feet = 0, inches = 0, meters = 0, weightPer = 0, rate = 0, hours = 0;
     int lenType = 2;
+    int tType = 0;
     bool s4 = true, s5 = true;
     QString desc = "Item", section, location, assy;
     std::int64_t pid = 100;
@@ -156,6 +157,7 @@ protected:
             t.setNumber("RATE", item.rate);
             t.setNumber("HOURS", item.hours);
             t.setInteger("LENTYPE", item.lenType);
+            t.setInteger("TTYPE", item.tType);
             t.setBoolean("S4", item.s4);
             t.setBoolean("S5", item.s5);
             t.setText("DESC", item.desc);
