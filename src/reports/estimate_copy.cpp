@@ -6,6 +6,7 @@
 #include "data/record_copy.h"
 #include "data/record_stamping.h"
 #include "data/update_stamp.h"
+#include "estimates/estimate_item_index.h"
 #include "platform/dbf/table.h"
 #include "platform/widgets/message_box.h"
 
@@ -33,6 +34,32 @@ EstimateItemWalk scanEstimateItems(dataset::TableComponent& items)
             if (items.integer(QStringLiteral("PID")) == pid && !items.boolean(QStringLiteral("DELETEDX")))
                 visit();
         }
+    };
+}
+
+EstimateItemWalk indexedEstimateItems(dataset::TableComponent& items, estimates::EstimateItemIndex& index)
+{
+    return [&items, &index](std::int64_t pid, const std::function<void()>& visit) {
+        struct Restore {
+            dataset::TableComponent& items;
+            QString filter = items.filter();
+            bool filtered = items.filtered();
+            ~Restore()
+            {
+                items.setFiltered(false);
+                items.setRecordSource({});
+                items.setFilter(filter);
+                items.setFiltered(filtered);
+                items.refresh();
+            }
+        } restore{items};
+        items.setFiltered(false);
+        items.setRecordSource([&index, pid] { return index.recordsOf(pid); });
+        items.setFilter(QStringLiteral("(PID = %1) AND (NOT DELETEDX)").arg(pid));
+        items.setFiltered(true);
+        items.refresh();
+        for (items.first(); !items.eof(); items.next())
+            visit();
     };
 }
 

@@ -7,6 +7,9 @@
 namespace costrel::dataset {
 class TableComponent;
 }
+namespace costrel::estimates {
+class EstimateItemIndex;
+}
 namespace costrel::data {
 class TEstimateData;
 struct MainState;
@@ -19,6 +22,10 @@ namespace costrel::reports {
 // through its in-memory PID index instead.
 using EstimateItemWalk = std::function<void(std::int64_t pid, const std::function<void()>& visit)>;
 EstimateItemWalk scanEstimateItems(dataset::TableComponent& items);
+
+// The walk through the in-memory PID index: items is filtered to the estimate's live rows, built
+// only from the records the index names, and keeps its index order; its own filter is put back.
+EstimateItemWalk indexedEstimateItems(dataset::TableComponent& items, estimates::EstimateItemIndex& index);
 
 // The estimate copy table cest.DBF: one estimate's items, physically sorted, for the estimate
 // report and the work order.
@@ -48,6 +55,7 @@ public:
     bool FillEstimateCopyTable(std::int64_t pid, int sortChoice);
 
     void setItemWalk(EstimateItemWalk walk) { walk_ = std::move(walk); }
+    const EstimateItemWalk& itemWalk() const { return walk_; }
 
 private:
     data::MainState& state_;

@@ -216,18 +216,15 @@ void TPrintPreviewWO::fillLists()
     dataset::TableComponent& items = data_.EstimateTable2;
     if (!items.isOpen())
         items.open();
-    items.refresh();
     QStringList sections, locations;
-    for (items.first(); !items.eof(); items.next()) {
-        if (items.integer(QStringLiteral("PID")) != pid || items.boolean(QStringLiteral("DELETEDX")))
-            continue;
+    copy_.itemWalk()(pid, [&] {
         const QString section = items.text(QStringLiteral("SECTION"));
         const QString location = items.text(QStringLiteral("LOCATION"));
         if (!sections.contains(section))
             sections << section;
         if (!locations.contains(location))
             locations << location;
-    }
+    });
     SectionList->addItems(sections);
     LocationList->addItems(locations);
 }
@@ -241,15 +238,13 @@ bool TPrintPreviewWO::FillWorkOrderItems(const QString& sectionName)
     const bool restricted =
         (RestrictSection->isChecked() || PageEject->isChecked()) && !CurrentSectionName.isEmpty();
     dataset::TableComponent& items = data_.EstimateTable2;
-    items.refresh();
-    for (items.first(); !items.eof(); items.next()) {
-        if (items.integer(QStringLiteral("PID")) != pid || items.boolean(QStringLiteral("DELETEDX")) ||
-            !items.boolean(QStringLiteral("S4")))
-            continue;
+    copy_.itemWalk()(pid, [&] {
+        if (!items.boolean(QStringLiteral("S4")))
+            return;
         if (restricted && items.text(QStringLiteral("SECTION")) != sectionName)
-            continue;
+            return;
         copy_.AppendRow(items);
-    }
+    });
     data_.CestTable.refresh();
     // The copy now holds the work order's selection, not the estimate report's.
     state_.EstimateCopyCurrent = false;

@@ -1,3 +1,4 @@
+#include "estimates/estimate_item_index.h"
 #include "reports/estimate_copy.h"
 #include "reports/estimate_report.h"
 #include "reports/page_format.h"
@@ -181,6 +182,36 @@ TEST_F(EstimateReportTest, TheFillCopiesLiveItemsOfTheEstimateAndSortsByIdentity
     ASSERT_TRUE(copy.FillEstimateCopyTable(100, 0));
     EXPECT_EQ(QFileInfo(file).size(), size);
     EXPECT_EQ(data.CestTable.recordCount(), 4);
+}
+
+TEST_F(EstimateReportTest, TheIndexedWalkCopiesTheLiveItemsInTheGridOrder)
+{
+    for (const char* code : {"Z", "A", "M"}) {
+        Item item;
+        item.code = code;
+        addItem(item);
+    }
+    Item other;
+    other.pid = 200;
+    addItem(other);
+    Item gone;
+    gone.deleted = true;
+    addItem(gone);
+    estimates::EstimateItemIndex index;
+    index.attach(&data.EstimateTable2);
+    copy.setItemWalk(indexedEstimateItems(data.EstimateTable2, index));
+    data.EstimateTable2.setFilter("CODE <> 'Q'");
+    data.EstimateTable2.setFiltered(true);
+    data.CestTable.open();
+    ASSERT_TRUE(copy.FillEstimateCopyTable(100, 0));
+    QStringList codes;
+    for (data.CestTable.first(); !data.CestTable.eof(); data.CestTable.next())
+        codes << data.CestTable.text("CODE").trimmed();
+    EXPECT_EQ(codes, (QStringList{"Z", "A", "M"}));
+    // The component's own view is back as it was.
+    EXPECT_EQ(data.EstimateTable2.filter(), "CODE <> 'Q'");
+    EXPECT_TRUE(data.EstimateTable2.filtered());
+    EXPECT_EQ(data.EstimateTable2.recordCount(), 5);
 }
 
 TEST_F(EstimateReportTest, AFailedSortStopsTheReport)
