@@ -7,6 +7,7 @@
 #include "data/main_state.h"
 #include "estimates/estimate_item_index.h"
 #include "platform/report/report_output.h"
+#include "platform/report/report_runner.h"
 #include "reports/estimate_copy.h"
 #include "reports/estimate_report.h"
 #include "reports/page_format.h"
@@ -133,6 +134,42 @@ void BM_EstimateReport1000Items(benchmark::State& bench)
     bench.counters["pages"] = s.pages.last.pageCount();
 }
 BENCHMARK(BM_EstimateReport1000Items)->Unit(benchmark::kMillisecond);
+
+// The copy filled once; each iteration lays out, counts the pages, lays out again and builds the
+// pages the preview shows.
+void BM_EstimateReportPasses(benchmark::State& bench)
+{
+    Store& s = store();
+    reports::TEstimateReport report(s.state, s.data, [] { return columns(); });
+    s.state.EstimateCopyCurrent = false;
+    s.data.CestTable.open();
+    s.copy.FillEstimateCopyTable(100, 0);
+    int pages = 0;
+    for (auto _ : bench) {
+        report.LayOutEstimateReport(0, "Costrel Contracting", 0, "Large estimate", "Benchmark customer",
+                                    "Pat");
+        report::prepareReport(report.report());
+        report.LayOutEstimateReport(0, "Costrel Contracting", report.PageCounter - 1, "Large estimate",
+                                    "Benchmark customer", "Pat");
+        pages = report::runReport(report.report()).pageCount();
+    }
+    s.data.CestTable.close();
+    bench.counters["pages"] = pages;
+}
+BENCHMARK(BM_EstimateReportPasses)->Unit(benchmark::kMillisecond);
+
+// The fill alone: truncate cest.DBF and copy the estimate's 1,000 items through the index.
+void BM_EstimateCopyFill(benchmark::State& bench)
+{
+    Store& s = store();
+    s.data.CestTable.open();
+    for (auto _ : bench) {
+        s.state.EstimateCopyCurrent = false;
+        s.copy.FillEstimateCopyTable(100, 0);
+    }
+    s.data.CestTable.close();
+}
+BENCHMARK(BM_EstimateCopyFill)->Unit(benchmark::kMillisecond);
 
 void BM_EstimateReportPdf(benchmark::State& bench)
 {

@@ -10,6 +10,8 @@
 #include "platform/dbf/table.h"
 #include "platform/widgets/message_box.h"
 
+#include <unordered_set>
+
 namespace costrel::reports {
 namespace {
 
@@ -68,31 +70,98 @@ EstimateCopy::EstimateCopy(data::MainState& state, data::TEstimateData& data)
 {
 }
 
-void EstimateCopy::Empty()
+int EstimateCopy::CopyItems(std::int64_t pid,
+                            const std::function<bool(const dataset::TableComponent&)>& accept)
 {
+    // Truncated rather than emptied record by record, so cest.DBF never carries dead records; the
+    // components see the new rows when they open again.
     dataset::TableComponent* components[] = {&data_.CestTable, &data_.CestTable2};
     bool wasOpen[2] = {};
     for (int i = 0; i < 2; ++i) {
         wasOpen[i] = components[i]->isOpen();
         components[i]->close();
     }
-    dbf::emptyTable(data_.ParametersDatabase.folder(), data_.CestTable.tableName());
-    for (int i = 0; i < 2; ++i) {
-        if (wasOpen[i])
-            components[i]->open();
-    }
-}
+    struct Reopen {
+        dataset::TableComponent** components;
+        bool* wasOpen;
+        ~Reopen()
+        {
+            for (int i = 0; i < 2; ++i) {
+                if (wasOpen[i])
+                    components[i]->open();
+            }
+        }
+    } reopen{components, wasOpen};
+    const QString folder = data_.ParametersDatabase.folder();
+    const QString name = data_.CestTable.tableName();
+    dbf::emptyTable(folder, name);
+    dbf::Table copy;
+    copy.open(folder, name);
 
-void EstimateCopy::AppendRow(dataset::TableComponent& source)
-{
-    dataset::TableComponent& copy = data_.CestTable;
-    const data::RecordId id = data::NewUniqueId(state_, data_.CestTable2, QStringLiteral("CESTID"));
-    copy.append();
-    copy.setInteger(QStringLiteral("ORGID"), state_.OrganizationId);
-    copy.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(state_.NoDaylightSaving));
-    copy.setInteger(QStringLiteral("CESTID"), id);
-    data::copy_record(source, copy);
-    copy.post();
+    dataset::TableComponent& items = data_.EstimateTable2;
+    // The item's stored fields by position, each with the copy's field of the same name.
+    struct Pair {
+        QString name;
+        dataset::FieldKind kind;
+        int target;
+    };
+    std::vector<Pair> pairs;
+    const int count = std::min<int>(items.engineTable().fieldCount(), items.fields().count());
+    for (int i = 0; i < count; ++i) {
+        const dataset::FieldInfo& field = items.fields().at(i);
+        const int target = copy.fieldIndex(field.name.toStdString());
+        if (target >= 0)
+            pairs.push_back({field.name, field.kind, target});
+    }
+    const int keyField = copy.field("CESTID");
+    // Stamps of the copy itself; an item's own stamps, when it has them, take their place.
+    const int orgField = copy.field("ORGID");
+    const int updateField = copy.field("UPDATE");
+    const double stamp = data::CurrentUpdateStamp(state_.NoDaylightSaving);
+    std::unordered_set<data::RecordId> used;
+    int copied = 0;
+    walk_(pid, [&] {
+        if (accept && !accept(items))
+            return;
+        const data::RecordId id = state_.Ids.NewUniqueId(
+            std::int64_t(used.size()), [&](data::RecordId candidate) { return used.count(candidate) > 0; });
+        used.insert(id);
+        copy.clearBuffer();
+        copy.setInteger(orgField, state_.OrganizationId);
+        copy.setNumber(updateField, stamp);
+        for (const Pair& p : pairs) {
+            if (items.isBlank(p.name)) {
+                copy.setBlank(p.target);
+                continue;
+            }
+            switch (p.kind) {
+            case dataset::FieldKind::Text:
+                copy.setText(p.target, items.text(p.name));
+                break;
+            case dataset::FieldKind::Memo:
+            case dataset::FieldKind::Binary:
+                copy.setBytes(p.target, items.bytes(p.name));
+                break;
+            case dataset::FieldKind::Integer:
+                copy.setInteger(p.target, items.integer(p.name));
+                break;
+            case dataset::FieldKind::Float:
+                copy.setNumber(p.target, items.number(p.name));
+                break;
+            case dataset::FieldKind::Logical:
+                copy.setBoolean(p.target, items.boolean(p.name));
+                break;
+            case dataset::FieldKind::Date:
+                copy.setDate(p.target, items.date(p.name));
+                break;
+            }
+        }
+        copy.setInteger(keyField, id);
+        copy.append();
+        ++copied;
+    });
+    copy.close();
+    return copied;
 }
 
 QString EstimateCopy::SortIdentityOfChoice(int choice) const
@@ -133,9 +202,7 @@ bool EstimateCopy::FillEstimateCopyTable(std::int64_t pid, int sortChoice)
     if (state_.EstimateCopyCurrent)
         return true;
     data_.ProjectsTable.refresh();
-    Empty();
-    walk_(pid, [this] { AppendRow(data_.EstimateTable2); });
-    data_.CestTable.refresh();
+    CopyItems(pid);
     const QString identity = SortIdentityOfChoice(sortChoice);
     const bool sorted = sortChoice <= 0 ? true : SortByNamedOrder(identity);
     state_.EstimateCopyCurrent = sorted;

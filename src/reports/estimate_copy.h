@@ -33,12 +33,11 @@ class EstimateCopy {
 public:
     EstimateCopy(data::MainState& state, data::TEstimateData& data);
 
-    // Empties cest.DBF by truncating the file, so it never carries dead records; components that
-    // were open are open again afterwards.
-    void Empty();
-
-    // Appends a copy of the item current in source: new CESTID, then every field of the item.
-    void AppendRow(dataset::TableComponent& source);
+    // Empties cest.DBF and copies into it the live items of estimate pid that accept (when given)
+    // lets through, in the walk's order: each a new CESTID and every field of the item. The rows are
+    // written straight to the file and the components see them after; returns how many were copied.
+    int CopyItems(std::int64_t pid,
+                  const std::function<bool(const dataset::TableComponent& item)>& accept = {});
 
     // Sorts cest.DBF by the sort order whose identity (ONAME) is given: "Code", "Index", "Assembly",
     // "Vendor", "Section", "Location", "Desc", "Type" or "Quantity". No such sort order: "Internal

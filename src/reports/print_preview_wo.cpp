@@ -234,18 +234,12 @@ bool TPrintPreviewWO::FillWorkOrderItems(const QString& sectionName)
     data_.ProjectsTable.refresh();
     data_.CestTable2.close();
     const std::int64_t pid = data_.ProjectsTable.integer(QStringLiteral("PID"));
-    copy_.Empty();
     const bool restricted =
         (RestrictSection->isChecked() || PageEject->isChecked()) && !CurrentSectionName.isEmpty();
-    dataset::TableComponent& items = data_.EstimateTable2;
-    copy_.itemWalk()(pid, [&] {
-        if (!items.boolean(QStringLiteral("S4")))
-            return;
-        if (restricted && items.text(QStringLiteral("SECTION")) != sectionName)
-            return;
-        copy_.AppendRow(items);
+    copy_.CopyItems(pid, [&](const dataset::TableComponent& item) {
+        return item.boolean(QStringLiteral("S4")) &&
+               (!restricted || item.text(QStringLiteral("SECTION")) == sectionName);
     });
-    data_.CestTable.refresh();
     // The copy now holds the work order's selection, not the estimate report's.
     state_.EstimateCopyCurrent = false;
     const int choice = sortChoice_();
