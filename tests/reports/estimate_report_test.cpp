@@ -5,7 +5,11 @@
 #include "reports/print_preview_estimate.h"
 #include "reports_fixture.h"
 
+#include "platform/widgets/radio_group.h"
+
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 
 namespace costrel::reports::test {
 namespace {
@@ -245,6 +249,22 @@ TEST_F(EstimateReportTest, PrintUsesTheSameReportAndClosesTheDialog)
     ASSERT_EQ(output.prints.size(), 1u);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(output.prints[0].pages[0].texts().contains("of  1"));
+}
+
+TEST_F(EstimateReportTest, PrintSetupStoresTheChosenFormat)
+{
+    setPageFormat(3);
+    QTimer::singleShot(0, &pageFormat, [this] {
+        EXPECT_EQ(pageFormat.SizeGroup->itemIndex(), 1);
+        pageFormat.SizeGroup->setItemIndex(2);
+        pageFormat.Ok->click();
+    });
+    dialog.EstimatePageFormatClick();
+    EXPECT_EQ(readPageFormat(data, "PAPERSZ"), 5);
+    // Closed without "Ok": the code passed in is written back.
+    QTimer::singleShot(0, &pageFormat, [this] { pageFormat.close(); });
+    dialog.EstimatePageFormatClick();
+    EXPECT_EQ(readPageFormat(data, "PAPERSZ"), 5);
 }
 
 TEST_F(EstimateReportTest, WritesPdfForALook)
