@@ -34,8 +34,7 @@ void Label::fitToCaption()
         geometry.moveRight(right);
 }
 
-template <class T>
-T& Band::adopt(std::unique_ptr<T> element, const QRectF& geometry)
+template <class T> T& Band::adopt(std::unique_ptr<T> element, const QRectF& geometry)
 {
     element->geometry = geometry;
     T& ref = *element;

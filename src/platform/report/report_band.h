@@ -123,8 +123,7 @@ public:
     std::function<void(Band&, PrintContext&)> afterPrint;
 
 private:
-    template <class T>
-    T& adopt(std::unique_ptr<T> element, const QRectF& geometry);
+    template <class T> T& adopt(std::unique_ptr<T> element, const QRectF& geometry);
 
     std::vector<std::unique_ptr<Element>> elements_;
 };
