@@ -125,6 +125,10 @@ struct MainState {
     // Pending change lists: each id at most once, in the order first noted.
     PerKind<QList<std::int64_t>> ChangeLists;
 
+    // cest.DBF holds the copy of the shown estimate's items in the chosen order; cleared whenever the
+    // shown items or their order change, so the reports copy again.
+    bool EstimateCopyCurrent = false;
+
     bool PartsFilterBusy = false;
     bool LaborFilterBusy = false;
     bool EstimateItemsBusy = false;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+namespace costrel::report {
+
+// The texts of numbers, money and dates that reports print. They do not follow the desktop's
+// locale by accident: one locale is chosen for all reports (United States English unless set),
+// so a report reads the same on every machine that prints it.
+QLocale reportLocale();
+void setReportLocale(const QLocale& locale);
+
+// The digits of |value| rounded half away from zero to the given decimals, by the exact binary
+// value (so 2.675, stored just below, gives 2.67). No sign, no grouping; "0" before the point.
+QString roundedDigits(double value, int decimals);
+
+// Money as "%15.2m" shows it, trimmed: currency symbol, thousands separators, the decimals given,
+// a negative amount in parentheses: -1234.5 gives "($1,234.50)"; 1234.5 with no decimals "$1,235".
+QString moneyText(double value, int decimals = 2);
+
+// The same right-aligned in a field of width characters (never cut).
+QString moneyField(double value, int width, int decimals = 2);
+
+// Fixed notation with decimals, no grouping, after rounding to precision significant digits, as
+// the fixed float format does: 1 with 3 decimals gives "1.000". A value with more whole digits
+// than the precision is given in scientific notation.
+QString fixedText(double value, int decimals, int precision = 15);
+
+// Fixed notation followed by a percent sign: 7.5 with 2 decimals gives "7.50%".
+QString percentText(double value, int decimals = 2);
+
+// A bid number: whole numbers without decimals, any other with four ("42", "42.5000").
+QString bidNumberText(float value);
+
+// "mmm dd, yyyy": "Mar 05, 2026". Month names are English whatever the locale.
+QString longDateText(const QDate& date);
+
+// The short date of the report locale with a four-digit year ("3/5/2026").
+QString shortDateText(const QDate& date);
+
+} // namespace costrel::report

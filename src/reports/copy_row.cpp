@@ -1,0 +1,87 @@
+#include "reports/copy_row.h"
+
+#include "estimates/line_cost.h"
+#include "platform/dataset/table_component.h"
+
+namespace costrel::reports {
+
+CopyRow readCopyRow(const dataset::TableComponent& copy)
+{
+    auto single = [&](const char* field) { return float(copy.number(QLatin1String(field))); };
+    CopyRow row;
+    row.code = copy.text(QStringLiteral("CODE")).trimmed();
+    row.assembly = copy.text(QStringLiteral("ASSY")).trimmed();
+    row.vendor = copy.text(QStringLiteral("VENDOR")).trimmed();
+    row.section = copy.text(QStringLiteral("SECTION")).trimmed();
+    row.location = copy.text(QStringLiteral("LOCATION")).trimmed();
+    row.desc = copy.text(QStringLiteral("DESC")).trimmed();
+    row.isPart = copy.boolean(QStringLiteral("ISPART"));
+    row.taxable = copy.boolean(QStringLiteral("S3"));
+    row.s4 = copy.boolean(QStringLiteral("S4"));
+    row.type = int(copy.integer(QStringLiteral("TYPE")));
+    row.lenType = estimates::LengthUnitFromField(copy.number(QStringLiteral("LENTYPE")));
+    row.tType = int(copy.integer(QStringLiteral("TTYPE")));
+    row.qty = single("QTY");
+    row.feet = single("FEET");
+    row.inches = single("INCHES");
+    row.meters = single("METERS");
+    row.price = single("PRICE");
+    row.weightPer = single("WEIGHTPER");
+    row.rate = single("RATE");
+    row.hours = single("HOURS");
+    return row;
+}
+
+RowFigures computeRowFigures(const CopyRow& row, bool pricePerFootForLongUnits)
+{
+    using namespace estimates;
+    RowFigures figures;
+    LineInputs line;
+    line.isPart = row.isPart;
+    line.type = row.type;
+    line.hours = row.hours;
+    line.rate = row.rate;
+    line.qty = row.qty;
+    line.price = row.price;
+    line.weightPer = row.weightPer;
+    line.lenType = row.lenType;
+    line.tType = row.tType;
+    line.inches = row.inches;
+    line.feet = row.feet;
+    line.meters = row.meters;
+    LineCostState state;
+    if (!row.isPart) {
+        figures.amount = ComputeLineTotal(line, state);
+        figures.hours = state.LastLineHours;
+        figures.pricePer = row.rate;
+        return figures;
+    }
+    figures.type = row.type < PerFootType ? PerItemType : row.type;
+    if (figures.type == PerItemType)
+        line.tType = 0; // the reports cost every per-item row as quantity times price
+    figures.amount = ComputeLineTotal(line, state);
+    figures.weight = state.LastLineWeight;
+    figures.pricePer = row.price;
+    const bool imperial = figures.type == PerFootType || figures.type == PerFootPoundType;
+    const bool metric = figures.type == PerMeterType || figures.type == PerMeterKiloType;
+    figures.hasLength = imperial || metric;
+    if (imperial && (row.lenType == 0 || row.lenType == 1)) {
+        // Miles and yards show as feet; a per-foot price then reads per foot too.
+        figures.length = float(double(row.feet) + double(row.inches) / 12.0);
+        if (pricePerFootForLongUnits && figures.type == PerFootType)
+            figures.pricePer = float(double(row.price) / (row.lenType == 0 ? 5280.0 : 3.0));
+    } else if (figures.hasLength) {
+        figures.length = LineLength(line);
+    }
+    return figures;
+}
+
+QString typeText(const CopyRow& row, const QStringList& costBasisNames)
+{
+    if (!row.isPart)
+        return QStringLiteral("Labor");
+    const int slot = (row.type < 2 ? 4 : row.type) - 2;
+    return slot >= 0 && slot < costBasisNames.size() ? costBasisNames[slot] : QString();
+}
+
+} // namespace costrel::reports

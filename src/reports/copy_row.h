@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace costrel::dataset {
+class TableComponent;
+}
+
+namespace costrel::reports {
+
+// What the estimate report and the work order read of one record of cest.DBF.
+struct CopyRow {
+    QString code, assembly, vendor, section, location, desc;
+    bool isPart = false, taxable = false, s4 = false;
+    int type = 0, lenType = 0, tType = 0;
+    float qty = 0, feet = 0, inches = 0, meters = 0, price = 0, weightPer = 0, rate = 0, hours = 0;
+};
+
+CopyRow readCopyRow(const dataset::TableComponent& copy);
+
+// The figures a report prints for a row, single precision as the line-cost rule gives them; a
+// per-item row always costs quantity times price. Lengths in miles and yards show in feet.
+struct RowFigures {
+    bool hasLength = false;
+    float length = 0; // shown length
+    float weight = 0; // part rows
+    float hours = 0;  // labor rows
+    float amount = 0;
+    float pricePer = 0; // the price per foot for per-foot rows in miles or yards, when asked for
+    int type = 0;       // TYPE as costed (below 2 counts as 4)
+};
+RowFigures computeRowFigures(const CopyRow& row, bool pricePerFootForLongUnits);
+
+// The type cell: the cost basis name of a part row, "Labor" for labor; a TYPE outside the named
+// bases gives an empty text.
+QString typeText(const CopyRow& row, const QStringList& costBasisNames);
+
+} // namespace costrel::reports

@@ -1,0 +1,71 @@
+#include "platform/report/number_text.h"
+
+#include <gtest/gtest.h>
+
+namespace costrel::report {
+namespace {
+
+class NumberTextTest : public ::testing::Test {
+protected:
+    NumberTextTest() { setReportLocale(QLocale(QLocale::English, QLocale::UnitedStates)); }
+};
+
+TEST_F(NumberTextTest, MoneyAsTheCurrencyFormatShowsIt)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-1234.5, 2, "($1,234.50)"}, {1234.5, 0, "$1,235"},
+        {-1234.5, 0, "($1,235)"},    {0, 2, "$0.00"},
+        {-0.001, 2, "$0.00"},        {2.675, 2, "$2.67"}, // stored just below .675
+        {0.125, 2, "$0.13"},         {1234567.891, 2, "$1,234,567.89"},
+        {10, 2, "$10.00"},           {999999.995f, 2, "$1,000,000.00"},
+        {12.3456, 4, "$12.3456"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(moneyText(c.value, c.decimals), QString::fromUtf8(c.text)) << c.value;
+}
+
+TEST_F(NumberTextTest, MoneyFieldIsPaddedNeverCut)
+{
+    EXPECT_EQ(moneyField(5, 15), QStringLiteral("          $5.00"));
+    EXPECT_EQ(moneyField(123456789012.0, 5), QStringLiteral("$123,456,789,012.00"));
+}
+
+TEST_F(NumberTextTest, RoundingIsHalfAwayFromZeroOnTheExactValue)
+{
+    EXPECT_EQ(roundedDigits(2.5, 0), QStringLiteral("3"));
+    EXPECT_EQ(roundedDigits(-2.5, 0), QStringLiteral("3"));
+    EXPECT_EQ(roundedDigits(2.675, 2), QStringLiteral("2.67")); // stored as 2.67499999...
+    EXPECT_EQ(roundedDigits(9.995f, 2), QStringLiteral("9.99"));
+    EXPECT_EQ(roundedDigits(99.5, 0), QStringLiteral("100"));
+    EXPECT_EQ(roundedDigits(0.04, 1), QStringLiteral("0.0"));
+}
+
+TEST_F(NumberTextTest, FixedPercentAndBidNumbers)
+{
+    EXPECT_EQ(fixedText(1, 3), QStringLiteral("1.000"));
+    EXPECT_EQ(fixedText(-0.004, 2), QStringLiteral("0.00"));
+    EXPECT_EQ(fixedText(-12.345678, 4), QStringLiteral("-12.3457"));
+    EXPECT_EQ(fixedText(1234567.891, 2, 10), QStringLiteral("1234567.89")); // no grouping
+    EXPECT_EQ(fixedText(10.0f / 3.0f, 2, 10), QStringLiteral("3.33"));
+    EXPECT_EQ(percentText(7.5), QStringLiteral("7.50%"));
+    EXPECT_EQ(bidNumberText(42), QStringLiteral("42"));
+    EXPECT_EQ(bidNumberText(42.5f), QStringLiteral("42.5000"));
+    EXPECT_EQ(bidNumberText(16777216.0f), QStringLiteral("16777216"));
+}
+
+TEST_F(NumberTextTest, DatesHaveFourDigitYears)
+{
+    EXPECT_EQ(longDateText(QDate(2026, 3, 5)), QStringLiteral("Mar 05, 2026"));
+    EXPECT_EQ(shortDateText(QDate(2026, 3, 5)), QStringLiteral("3/5/2026"));
+    EXPECT_EQ(longDateText(QDate()), QString());
+    setReportLocale(QLocale(QLocale::English, QLocale::Canada));
+    EXPECT_TRUE(shortDateText(QDate(2026, 3, 5)).contains(QStringLiteral("2026")));
+}
+
+} // namespace
+} // namespace costrel::report

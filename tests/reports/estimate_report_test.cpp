@@ -1,0 +1,294 @@
+#include "estimates/estimate_item_index.h"
+#include "reports/estimate_copy.h"
+#include "reports/estimate_report.h"
+#include "reports/page_format.h"
+#include "reports/print_preview_estimate.h"
+#include "reports_fixture.h"
+
+#include "platform/widgets/radio_group.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
+
+namespace costrel::reports::test {
+namespace {
+
+class EstimateReportTest : public ReportsFixture {
+protected:
+    EstimateReportTest()
+        : copy(state, data), report(state, data, [this] { return columns; }),
+          dialog(state, data, copy, report, pageFormat)
+    {
+        dialog.setSortChoice([this] { return sortChoice; });
+    }
+
+    // Runs "Preview" and returns the previewed document (empty when none was shown).
+    report::ReportDocument preview()
+    {
+        state.EstimateCopyCurrent = false;
+        const size_t before = output.previews.size();
+        dialog.PreviewEstimateClick();
+        return output.previews.size() > before ? output.previews.back() : report::ReportDocument{};
+    }
+
+    void setPageFormat(int code) { writePageFormat(data, "PAPERSZ", code); }
+
+    EstimateGridColumns columns = defaultColumns();
+    int sortChoice = 0;
+    EstimateCopy copy;
+    TEstimateReport report;
+    TPageFormat pageFormat;
+    TPrintPreviewEstimate dialog;
+};
+
+TEST_F(EstimateReportTest, AllOptionalColumnsFitLandscapeButNotPortrait)
+{
+    addItem({});
+    columns = allColumns();
+    EXPECT_EQ(preview().pageCount(), 0);
+    ASSERT_EQ(boxes.texts(),
+              QStringList{"Insufficient page width- try a landscape printer setup or remove fields"});
+    EXPECT_EQ(boxes.shown().first().icon, widgets::MessageIcon::Warning);
+    EXPECT_FALSE(data.CestTable.isOpen());
+    EXPECT_FALSE(report.CountingPass);
+
+    boxes.clear();
+    setPageFormat(1);
+    const report::ReportDocument document = preview();
+    EXPECT_EQ(document.pageCount(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+    EXPECT_EQ(document.setup.printableSize(), QSizeF(960, 720));
+}
+
+TEST_F(EstimateReportTest, DefaultFieldsFitLetterPortrait)
+{
+    addItem({});
+    EXPECT_EQ(preview().pageCount(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(EstimateReportTest, AYardsRowShowsFeetAndThePricePerFoot)
+{
+    Item yards;
+    yards.type = 2;
+    yards.lenType = 1;
+    yards.feet = 10;
+    yards.qty = 1;
+    yards.price = 3;
+    addItem(yards);
+    const QStringList texts = preview().pages.at(0).texts();
+    EXPECT_TRUE(texts.contains("10.00"));
+    EXPECT_TRUE(texts.contains("1.0000"));
+    EXPECT_TRUE(texts.contains("$10.00"));
+    EXPECT_TRUE(texts.contains("1.000"));
+    EXPECT_TRUE(texts.contains("Per foot"));
+    EXPECT_TRUE(texts.contains("Grand total:  $10.00"));
+}
+
+TEST_F(EstimateReportTest, ThreePagesAreNumberedWithTheirCount)
+{
+    for (int i = 0; i < 45; ++i) {
+        Item item;
+        item.code = QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0'));
+        item.price = 1;
+        addItem(item);
+    }
+    const report::ReportDocument document = preview();
+    ASSERT_EQ(document.pageCount(), 3);
+    for (int page = 1; page <= 3; ++page) {
+        const QStringList texts = document.pages[size_t(page - 1)].texts();
+        EXPECT_TRUE(texts.contains(QStringLiteral("Page %1").arg(page))) << page;
+        EXPECT_TRUE(texts.contains("of  3")) << page;
+        EXPECT_TRUE(texts.contains("Costrel Contracting    Estimator:  Pat       3/5/2026"));
+        EXPECT_TRUE(texts.contains("Estimate for Acme Builders:  Warehouse"));
+    }
+    EXPECT_EQ(document.title, "Acme Builders:  Warehouse");
+    // "Page n" ends five units left of "of  3".
+    const auto* of = document.pages[0].findText("of  3");
+    const auto* number = document.pages[0].findText("Page 1");
+    EXPECT_NEAR(number->rect.right(), of->rect.left() - 5, 0.01);
+    EXPECT_NEAR(of->rect.right(), report::MarginUnits + 720, 0.01);
+}
+
+TEST_F(EstimateReportTest, AssemblyMembersAreNeitherPrintedNorSummed)
+{
+    Item header;
+    header.code = "ASM";
+    header.price = 50;
+    header.s5 = false;
+    Item member;
+    member.code = "MEMBER";
+    member.price = 7;
+    member.s4 = false;
+    Item labor;
+    labor.code = "LAB";
+    labor.isPart = false;
+    labor.type = 1;
+    labor.qty = 2;
+    labor.hours = 1.5;
+    labor.rate = 20;
+    addItem(header);
+    addItem(member);
+    addItem(labor);
+    const QStringList texts = preview().pages.at(0).texts();
+    EXPECT_TRUE(texts.contains("ASM"));
+    EXPECT_FALSE(texts.contains("MEMBER"));
+    EXPECT_TRUE(texts.contains("Labor"));
+    EXPECT_TRUE(texts.contains("3.00")); // hours
+    EXPECT_TRUE(texts.contains("20.0000"));
+    EXPECT_TRUE(texts.contains("Parts and Material total:  $50.00    Labor Total:  $60.00"));
+    EXPECT_TRUE(texts.contains("Grand total:  $110.00"));
+    EXPECT_TRUE(texts.contains("Total hours:  3.00"));
+    EXPECT_FALSE(texts.join('|').contains("Total weight"));
+}
+
+TEST_F(EstimateReportTest, TheFillCopiesLiveItemsOfTheEstimateAndSortsByIdentity)
+{
+    Item b;
+    b.code = "B";
+    Item a;
+    a.code = "a";
+    Item other;
+    other.code = "OTHER";
+    other.pid = 200;
+    Item gone;
+    gone.code = "GONE";
+    gone.deleted = true;
+    Item member;
+    member.code = "M";
+    member.s4 = false;
+    for (const Item& item : {b, other, a, gone, member})
+        addItem(item);
+    data.CestTable.open();
+    ASSERT_TRUE(copy.FillEstimateCopyTable(100, 1)); // "Code"
+    QStringList codes;
+    for (data.CestTable.first(); !data.CestTable.eof(); data.CestTable.next())
+        codes << data.CestTable.text("CODE").trimmed();
+    EXPECT_EQ(codes, (QStringList{"a", "B", "M"}));
+    EXPECT_TRUE(state.EstimateCopyCurrent);
+    data.CestTable.first();
+    EXPECT_EQ(data.CestTable.integer("ORGID"), 0); // the item's own, copied over
+    EXPECT_EQ(data.CestTable.integer("PID"), 100);
+    EXPECT_GT(data.CestTable.integer("CESTID"), 0);
+
+    // While the copy is current nothing is copied again.
+    addItem(Item{});
+    EXPECT_TRUE(copy.FillEstimateCopyTable(100, 1));
+    EXPECT_EQ(data.CestTable.recordCount(), 3);
+
+    // A refill replaces the rows: the file does not grow with dead records.
+    const QString file = data.ParametersDatabase.folder() + "/cest.DBF";
+    state.EstimateCopyCurrent = false;
+    ASSERT_TRUE(copy.FillEstimateCopyTable(100, 0));
+    const qint64 size = QFileInfo(file).size();
+    state.EstimateCopyCurrent = false;
+    ASSERT_TRUE(copy.FillEstimateCopyTable(100, 0));
+    EXPECT_EQ(QFileInfo(file).size(), size);
+    EXPECT_EQ(data.CestTable.recordCount(), 4);
+}
+
+TEST_F(EstimateReportTest, TheIndexedWalkCopiesTheLiveItemsInTheGridOrder)
+{
+    for (const char* code : {"Z", "A", "M"}) {
+        Item item;
+        item.code = code;
+        addItem(item);
+    }
+    Item other;
+    other.pid = 200;
+    addItem(other);
+    Item gone;
+    gone.deleted = true;
+    addItem(gone);
+    estimates::EstimateItemIndex index;
+    index.attach(&data.EstimateTable2);
+    copy.setItemWalk(indexedEstimateItems(data.EstimateTable2, index));
+    data.EstimateTable2.setFilter("CODE <> 'Q'");
+    data.EstimateTable2.setFiltered(true);
+    data.CestTable.open();
+    ASSERT_TRUE(copy.FillEstimateCopyTable(100, 0));
+    QStringList codes;
+    for (data.CestTable.first(); !data.CestTable.eof(); data.CestTable.next())
+        codes << data.CestTable.text("CODE").trimmed();
+    EXPECT_EQ(codes, (QStringList{"Z", "A", "M"}));
+    // The component's own view is back as it was.
+    EXPECT_EQ(data.EstimateTable2.filter(), "CODE <> 'Q'");
+    EXPECT_TRUE(data.EstimateTable2.filtered());
+    EXPECT_EQ(data.EstimateTable2.recordCount(), 5);
+}
+
+TEST_F(EstimateReportTest, AFailedSortStopsTheReport)
+{
+    addItem({});
+    sortChoice = 2; // "Assy": no sort order with that identity
+    EXPECT_EQ(preview().pageCount(), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{"Internal sort error"});
+    EXPECT_FALSE(state.EstimateCopyCurrent);
+    EXPECT_FALSE(data.CestTable.isOpen());
+    EXPECT_TRUE(output.previews.empty());
+}
+
+TEST_F(EstimateReportTest, ARenamedSortOrderIsStillFound)
+{
+    data.SortTable.first();
+    data.SortTable.edit();
+    data.SortTable.setText("NAME", "Item code");
+    data.SortTable.post();
+    addItem({});
+    sortChoice = 1;
+    EXPECT_EQ(preview().pageCount(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(EstimateReportTest, PrintUsesTheSameReportAndClosesTheDialog)
+{
+    addItem({});
+    dialog.show();
+    dialog.PrintEstimateClick();
+    ASSERT_EQ(output.prints.size(), 1u);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(output.prints[0].pages[0].texts().contains("of  1"));
+}
+
+TEST_F(EstimateReportTest, PrintSetupStoresTheChosenFormat)
+{
+    setPageFormat(3);
+    QTimer::singleShot(0, &pageFormat, [this] {
+        EXPECT_EQ(pageFormat.SizeGroup->itemIndex(), 1);
+        pageFormat.SizeGroup->setItemIndex(2);
+        pageFormat.Ok->click();
+    });
+    dialog.EstimatePageFormatClick();
+    EXPECT_EQ(readPageFormat(data, "PAPERSZ"), 5);
+    // Closed without "Ok": the code passed in is written back.
+    QTimer::singleShot(0, &pageFormat, [this] { pageFormat.close(); });
+    dialog.EstimatePageFormatClick();
+    EXPECT_EQ(readPageFormat(data, "PAPERSZ"), 5);
+}
+
+TEST_F(EstimateReportTest, WritesPdfForALook)
+{
+    const QString shots = qEnvironmentVariable("COSTREL_REPORT_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "COSTREL_REPORT_SHOTS not set";
+    for (int i = 0; i < 30; ++i) {
+        Item item;
+        item.code = QStringLiteral("PART-%1").arg(i);
+        item.desc = QStringLiteral("Galvanised steel conduit, three quarter inch, run %1").arg(i);
+        item.type = 2 + i % 5;
+        item.qty = 1 + i;
+        item.price = 1.25 * (i + 1);
+        item.feet = 10;
+        item.meters = 3;
+        item.weightPer = 0.5;
+        item.assy = i % 3 ? "" : "ASM-1";
+        item.location = "Floor 1";
+        addItem(item);
+    }
+    const report::ReportDocument document = preview();
+    ASSERT_TRUE(report::writePdf(document, shots + "/estimate_report.pdf"));
+}
+
+} // namespace
+} // namespace costrel::reports::test

@@ -1,0 +1,188 @@
+#pragma once
+
+// A data and a parameters database with one customer, one estimate and the own company, and the
+// report output captured instead of shown or printed.
+#include "data/database_creation.h"
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "platform/report/number_text.h"
+#include "platform/report/report_output.h"
+#include "reports/estimate_columns.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <functional>
+#include <vector>
+
+namespace costrel::reports::test {
+
+class CapturedOutput : public report::OutputSink {
+public:
+    CapturedOutput() { report::installOutputSink(this); }
+    ~CapturedOutput() override { report::installOutputSink(nullptr); }
+    void preview(const report::ReportDocument& document) override { previews.push_back(document); }
+    bool print(const report::ReportDocument& document) override
+    {
+        prints.push_back(document);
+        return true;
+    }
+    std::vector<report::ReportDocument> previews, prints;
+};
+
+// One estimate item; fields not set stay blank.
+struct Item {
+    QString code = "P1";
+    bool isPart = true;
+    int type = 4;
+    double qty = 1, price = 0, feet = 0, inches = 0, meters = 0, weightPer = 0, rate = 0, hours = 0;
+    int lenType = 2;
+    int tType = 0;
+    bool s4 = true, s5 = true;
+    QString desc = "Item", section, location, assy;
+    std::int64_t pid = 100;
+    bool deleted = false;
+};
+
+// The estimate grid after "Set to default fields": Assy and Location in use, no vendor, section,
+// taxable or weight column.
+inline EstimateGridColumns defaultColumns()
+{
+    EstimateGridColumns c;
+    const int widths[] = {47, 31, 52, 60, 50, 50, 43, 207, 55, 55, 43, 43, 47, 54, 54, 54, 54};
+    const char* titles[] = {"Code",        "",     "Assy",     "",       "",     "Location", "",
+                            "Description", "Type", "Quantity", "Meters", "Feet", "Inches",   "Price per",
+                            "T. Hours",    "",     "Total"};
+    for (int i = 0; i < EstimateGridColumns::Count; ++i) {
+        c.titles[size_t(i)] = QString::fromLatin1(titles[i]);
+        c.widths[size_t(i)] = c.titles[size_t(i)].isEmpty() ? 0 : widths[i];
+    }
+    c.lengthWidths = {43, 43, 47};
+    return c;
+}
+
+// Every optional column in use at its default width.
+inline EstimateGridColumns allColumns()
+{
+    EstimateGridColumns c = defaultColumns();
+    const int widths[] = {47, 31, 52, 60, 50, 50, 43, 207, 55, 55, 43, 43, 47, 54, 54, 54, 54};
+    const char* titles[] = {"Code",    "Index",       "Assy",     "Vendor",   "Section", "Location",
+                            "Taxable", "Description", "Type",     "Quantity", "Meters",  "Feet",
+                            "Inches",  "Price per",   "T. Hours", "Wgt",      "Total"};
+    for (int i = 0; i < EstimateGridColumns::Count; ++i) {
+        c.titles[size_t(i)] = QString::fromLatin1(titles[i]);
+        c.widths[size_t(i)] = widths[i];
+    }
+    return c;
+}
+
+class ReportsFixture : public ::testing::Test {
+protected:
+    ReportsFixture()
+    {
+        report::setReportLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        QDir().mkpath(folder.path() + "/data");
+        QDir().mkpath(folder.path() + "/params");
+        data::createDataDatabase(folder.path() + "/data");
+        data::createParametersDatabase(folder.path() + "/params");
+        data.CostrelDatabase.setFolder(folder.path() + "/data");
+        data.ParametersDatabase.setFolder(folder.path() + "/params");
+        state.DatabaseOpen = true;
+        state.StartupDone = true;
+        state.OrganizationId = 7;
+        state.CostBasisNames = {"Per foot", "Per foot-lb", "Per item", "Per meter", "Per M.-kilo",
+                                "Named 6",  "Named 7",     "Named 8",  "Named 9",   "Named 10",
+                                "Named 11", "Named 12",    "Named 13", "Named 14",  "Named 15"};
+        state.SortIndexNames.EstimateItems = {"", "CODE", "ASSY", "LOCATION", "DESC", "TYPE", "QTY"};
+        for (dataset::TableComponent* t :
+             {&data.ProjectsTable, &data.CompanyTable, &data.MyCompanyTable, &data.EstimateTable,
+              &data.EstimateTable2, &data.EstimateTable3, &data.ParamsTable, &data.SortTable,
+              &data.WorkOrder1Table, &data.WorkOrder2Table})
+            t->open();
+        add(data.CompanyTable, [](auto& t) {
+            t.setInteger("CID", 1);
+            t.setText("NAME", "Acme Builders");
+            t.setText("ADDR1", "12 Main St");
+            t.setText("CITY", "Springfield");
+            t.setText("STATE", "IL");
+            t.setText("POSTAL", "62701");
+        });
+        add(data.ProjectsTable, [](auto& t) {
+            t.setInteger("PID", 100);
+            t.setInteger("CID", 1);
+            t.setText("DESC", "Warehouse");
+            t.setText("ESTNAME", "Pat");
+            t.setDate("DATE", QDate(2026, 3, 5));
+        });
+        add(data.MyCompanyTable, [](auto& t) { t.setText("MYCOMPY", "Costrel Contracting"); });
+        add(data.ParamsTable, [](auto& t) { t.setInteger("PAPERSZ", 0); });
+        add(data.SortTable, [](auto& t) {
+            t.setText("NAME", "Code, A-Z");
+            t.setText("ONAME", "Code");
+            t.setText("SO1", "Asc");
+            t.setInteger("SF1", 2);
+            t.setText("SO2", "Asc");
+            t.setInteger("SF2", 18);
+            t.setText("SO3", "Asc");
+            t.setInteger("SF3", 21);
+            t.setText("SO4", "Des");
+            t.setInteger("SF4", 41);
+            t.setInteger("SORTID", 1);
+        });
+    }
+
+    static void add(dataset::TableComponent& table, const std::function<void(dataset::TableComponent&)>& fill)
+    {
+        table.append();
+        fill(table);
+        table.post();
+    }
+
+    void addItem(const Item& item)
+    {
+        add(data.EstimateTable, [&](dataset::TableComponent& t) {
+            t.setInteger("ESTID", ++lastItemId);
+            t.setInteger("PID", item.pid);
+            t.setText("CODE", item.code);
+            t.setBoolean("ISPART", item.isPart);
+            t.setInteger("TYPE", item.type);
+            t.setNumber("QTY", item.qty);
+            t.setNumber("PRICE", item.price);
+            t.setNumber("FEET", item.feet);
+            t.setNumber("INCHES", item.inches);
+            t.setNumber("METERS", item.meters);
+            t.setNumber("WEIGHTPER", item.weightPer);
+            t.setNumber("RATE", item.rate);
+            t.setNumber("HOURS", item.hours);
+            t.setInteger("LENTYPE", item.lenType);
+            t.setInteger("TTYPE", item.tType);
+            t.setBoolean("S4", item.s4);
+            t.setBoolean("S5", item.s5);
+            t.setText("DESC", item.desc);
+            t.setText("SECTION", item.section);
+            t.setText("LOCATION", item.location);
+            t.setText("ASSY", item.assy);
+            t.setBoolean("DELETEDX", item.deleted);
+        });
+    }
+
+    // Every text of a document, page by page.
+    static QList<QStringList> pageTexts(const report::ReportDocument& document)
+    {
+        QList<QStringList> out;
+        for (const auto& page : document.pages)
+            out << page.texts();
+        return out;
+    }
+
+    costrel::test::TempFolder folder;
+    data::TEstimateData data;
+    data::MainState state;
+    costrel::test::MessageRecorder boxes;
+    CapturedOutput output;
+    std::int64_t lastItemId = 1000;
+};
+
+} // namespace costrel::reports::test

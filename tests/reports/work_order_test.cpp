@@ -1,0 +1,298 @@
+#include "reports/estimate_copy.h"
+#include "reports/page_format.h"
+#include "reports/print_preview_wo.h"
+#include "reports/work_order_report.h"
+#include "reports_fixture.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace costrel::reports::test {
+namespace {
+
+EstimateGridColumns roomColumns()
+{
+    EstimateGridColumns c = defaultColumns();
+    c.titles[EstimateGridColumns::Section] = "Room";
+    c.widths[EstimateGridColumns::Section] = 50;
+    c.titles[EstimateGridColumns::Location] = "Floor";
+    return c;
+}
+
+class WorkOrderTest : public ReportsFixture {
+protected:
+    WorkOrderTest()
+        : copy(state, data), report(state, data, [this] { return columns; }),
+          dialog(state, data, copy, report, pageFormat)
+    {
+        dialog.setColumns([this] { return columns; });
+        state.WorkOrderOptions.SMT = true;
+        state.WorkOrderOptions.SLT = true;
+        state.WorkOrderOptions.SSN = true;
+        state.WorkOrderOptions.SLN = true;
+        state.WorkOrderOptions.WOTITLE = "Job";
+    }
+
+    void addNote(dataset::TableComponent& table, const QString& field, const QString& name,
+                 const QString& text, int lines)
+    {
+        add(table, [&](dataset::TableComponent& t) {
+            t.setInteger("WID", ++lastItemId);
+            t.setInteger("PID", 100);
+            t.setText(field, name);
+            t.setText("NOTES", text);
+            t.setInteger("NLINES", lines);
+        });
+    }
+
+    Item sectionItem(const QString& code, const QString& section)
+    {
+        Item item;
+        item.code = code;
+        item.desc = code; // the work order has no code column
+        item.section = section;
+        item.location = "Ground";
+        item.price = 2;
+        return item;
+    }
+
+    EstimateGridColumns columns = roomColumns();
+    EstimateCopy copy;
+    TWorkOrderReport report;
+    TPageFormat pageFormat;
+    TPrintPreviewWO dialog;
+};
+
+TEST_F(WorkOrderTest, CaptionsFollowTheFieldNames)
+{
+    dialog.prepare("Room", "Floor");
+    EXPECT_EQ(dialog.ShowSectionNote->text(), "Show Room note");
+    EXPECT_EQ(dialog.PageEject->text(), "Page eject on each Room");
+    EXPECT_EQ(dialog.RestrictSection->text(), "Restrict to Room");
+    EXPECT_EQ(dialog.ShowLocationNote->text(), "Show Floor note");
+    EXPECT_EQ(dialog.SectionPanel->title(), "Room list");
+    EXPECT_EQ(dialog.LocationPanel->title(), "Floor list");
+
+    // Restricting drops the page eject at once.
+    dialog.RestrictSection->setChecked(true);
+    dialog.PageEject->setChecked(true);
+    EXPECT_FALSE(dialog.PageEject->isChecked());
+}
+
+TEST_F(WorkOrderTest, PageEjectGivesOneWorkOrderPerSectionEachNumberedFromOne)
+{
+    addItem(sectionItem("K1", "Kitchen"));
+    addItem(sectionItem("B1", "Bath"));
+    addItem(sectionItem("K2", "Kitchen"));
+    addItem(sectionItem("H1", "Hall"));
+    Item gone = sectionItem("G1", "Garage");
+    gone.deleted = true;
+    addItem(gone);
+    Item member = sectionItem("M1", "Kitchen");
+    member.s4 = false;
+    addItem(member);
+    addNote(data.WorkOrder1Table, "SECTION", "Bath", "Tile the floor", 1);
+    state.WorkOrderOptions.PE = true;
+    dialog.prepare("Room", "Floor");
+    ASSERT_EQ(dialog.SectionList->count(), 3);
+    EXPECT_EQ(dialog.PreviewWorkOrder->text(), "Preview");
+    EXPECT_EQ(dialog.RunWorkOrders(false), 3);
+    ASSERT_EQ(output.previews.size(), 3u);
+    const QStringList expected[] = {{"K1", "K2"}, {"B1"}, {"H1"}};
+    const QString all[] = {"K1", "K2", "B1", "H1", "M1", "G1"};
+    for (size_t run = 0; run < 3; ++run) {
+        const report::ReportDocument& document = output.previews[run];
+        ASSERT_EQ(document.pageCount(), 1);
+        const QStringList texts = document.pages[0].texts();
+        SCOPED_TRACE(texts.join('|').toStdString());
+        EXPECT_TRUE(texts.contains("Page 1"));
+        EXPECT_TRUE(texts.contains("of  1"));
+        for (const QString& code : all)
+            EXPECT_EQ(texts.contains(code), expected[run].contains(code)) << run << code.toStdString();
+        EXPECT_EQ(texts.contains("Bath note"), run == 1);
+    }
+    EXPECT_TRUE(output.previews[1].pages[0].texts().contains("Tile the floor"));
+    EXPECT_EQ(output.previews[0].title, "Acme Builders:  Warehouse Work order");
+    EXPECT_TRUE(output.previews[0].pages[0].texts().contains("Job Acme Builders:  Warehouse"));
+}
+
+TEST_F(WorkOrderTest, RestrictingWithoutASelectionAsksForOne)
+{
+    addItem(sectionItem("K1", "Kitchen"));
+    state.WorkOrderOptions.RTS = true;
+    dialog.prepare("Room", "Floor");
+    EXPECT_EQ(dialog.RunWorkOrders(false), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{"Please select a section"});
+    EXPECT_EQ(boxes.shown().first().icon, widgets::MessageIcon::Warning);
+    EXPECT_TRUE(output.previews.empty());
+    EXPECT_FALSE(data.CestTable.isOpen());
+
+    boxes.clear();
+    dialog.SectionList->setCurrentRow(0);
+    EXPECT_EQ(dialog.RunWorkOrders(false), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty());
+}
+
+TEST_F(WorkOrderTest, AnEstimateWithNoItemsSaysSo)
+{
+    dialog.prepare("Room", "Floor");
+    EXPECT_EQ(dialog.RunWorkOrders(false), 0);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().contains("no items"));
+}
+
+TEST_F(WorkOrderTest, NotesWithNoLinesOrNoItemNeverPrint)
+{
+    addItem(sectionItem("K1", "Kitchen"));
+    addNote(data.WorkOrder1Table, "SECTION", "Kitchen", "Hidden text", 0);
+    addNote(data.WorkOrder1Table, "SECTION", "Attic", "No item there", 2);
+    addNote(data.WorkOrder2Table, "LOCATION", "Ground", "Ground floor access", 1);
+    dialog.prepare("Room", "Floor");
+    ASSERT_EQ(dialog.RunWorkOrders(false), 1);
+    const QStringList texts = output.previews[0].pages[0].texts();
+    EXPECT_FALSE(texts.contains("Hidden text"));
+    EXPECT_FALSE(texts.contains("Kitchen note"));
+    EXPECT_FALSE(texts.contains("No item there"));
+    EXPECT_TRUE(texts.contains("Ground note"));
+    EXPECT_TRUE(texts.contains("Ground floor access"));
+}
+
+TEST_F(WorkOrderTest, ANoteThatWouldPassTheBottomStartsANewPage)
+{
+    for (int i = 0; i < 17; ++i)
+        addItem(sectionItem(QStringLiteral("C%1").arg(i), "Kitchen"));
+    QStringList lines;
+    for (int i = 1; i <= 6; ++i)
+        lines << QStringLiteral("Note line %1").arg(i);
+    addNote(data.WorkOrder1Table, "SECTION", "Kitchen", lines.join('\n'), 6);
+    dialog.prepare("Room", "Floor");
+    ASSERT_EQ(dialog.RunWorkOrders(false), 1);
+    const report::ReportDocument& document = output.previews[0];
+    // 105 + 17 x 45 + 58 = 928 of 920: the totals already go to page 2, and the note follows them.
+    ASSERT_EQ(document.pageCount(), 2);
+    const QStringList second = document.pages[1].texts();
+    EXPECT_TRUE(second.contains("Kitchen note"));
+    EXPECT_TRUE(second.contains("Note line 6"));
+    EXPECT_TRUE(second.contains("Page 2"));
+    EXPECT_TRUE(second.contains("of  2"));
+    // Pages after the last item row carry no column headings.
+    EXPECT_FALSE(second.contains("Qty"));
+    EXPECT_TRUE(document.pages[0].texts().contains("Qty"));
+
+    // With fewer items the note fits only after a page break of its own.
+    output.previews.clear();
+    for (int i = 0; i < 2; ++i) {
+        data.EstimateTable.last();
+        data.EstimateTable.deleteRecord();
+    }
+    dialog.prepare("Room", "Floor");
+    ASSERT_EQ(dialog.RunWorkOrders(false), 1);
+    const report::ReportDocument& again = output.previews[0];
+    ASSERT_EQ(again.pageCount(), 2);
+    EXPECT_TRUE(again.pages[0].texts().join('|').contains("Grand total:  $30.00"));
+    EXPECT_TRUE(again.pages[1].texts().contains("Kitchen note"));
+}
+
+TEST_F(WorkOrderTest, TheFillLeavesNoReusableEstimateCopy)
+{
+    addItem(sectionItem("K1", "Kitchen"));
+    state.EstimateCopyCurrent = true;
+    dialog.prepare("Room", "Floor");
+    dialog.RunWorkOrders(false);
+    EXPECT_FALSE(state.EstimateCopyCurrent);
+}
+
+TEST_F(WorkOrderTest, TotalsFollowTheChosenBoxes)
+{
+    Item part = sectionItem("P", "Kitchen");
+    part.qty = 3;
+    part.price = 2;
+    part.weightPer = 10;
+    part.tType = 5;
+    Item labor = sectionItem("L", "Kitchen");
+    labor.isPart = false;
+    labor.type = 1;
+    labor.qty = 2;
+    labor.hours = 1;
+    labor.rate = 25;
+    addItem(part);
+    addItem(labor);
+    state.WorkOrderOptions.SMT = false;
+    dialog.prepare("Room", "Floor");
+    ASSERT_EQ(dialog.RunWorkOrders(false), 1);
+    QStringList texts = output.previews[0].pages[0].texts();
+    EXPECT_TRUE(texts.contains("Labor Total:  $50.00"));
+    EXPECT_FALSE(texts.join('|').contains("Grand total"));
+    EXPECT_FALSE(texts.contains("$6.00"));
+
+    dialog.ShowMaterialsTotal->setChecked(true);
+    output.previews.clear();
+    ASSERT_EQ(dialog.RunWorkOrders(false), 1);
+    texts = output.previews[0].pages[0].texts();
+    EXPECT_TRUE(texts.contains("$6.00")); // a per-item row priced by weight still costs qty x price
+    EXPECT_TRUE(texts.contains("Parts and Material total:  $6.00    Labor Total:  $50.00"));
+    EXPECT_TRUE(texts.contains("Grand total:  $56.00"));
+}
+
+TEST_F(WorkOrderTest, CustomerAddressLines)
+{
+    addItem(sectionItem("K1", "Kitchen"));
+    state.WorkOrderOptions.SCA = true;
+    state.WorkOrderOptions.SUBTITLE1 = "First floor";
+    dialog.prepare("Room", "Floor");
+    ASSERT_EQ(dialog.RunWorkOrders(false), 1);
+    const QStringList texts = output.previews[0].pages[0].texts();
+    EXPECT_TRUE(texts.contains("12 Main St Springfield IL 62701"));
+    EXPECT_TRUE(texts.contains("First floor"));
+    EXPECT_EQ(report.HeaderHeight, 145);
+}
+
+TEST_F(WorkOrderTest, NoRoomForTheDescription)
+{
+    addItem(sectionItem("K1", "Kitchen"));
+    columns = allColumns();
+    state.WorkOrderOptions.SPPM = true;
+    dialog.prepare("Room", "Floor");
+    EXPECT_EQ(dialog.RunWorkOrders(false), 0);
+    EXPECT_EQ(boxes.texts(), QStringList{"Insufficient page width- try a landscape printer setup"});
+    EXPECT_FALSE(data.CestTable.isOpen());
+    EXPECT_FALSE(report.CountingPass);
+}
+
+TEST_F(WorkOrderTest, ClosingCopiesTheChoicesBack)
+{
+    dialog.prepare("Room", "Floor");
+    dialog.ShowLaborTotal->setChecked(false);
+    dialog.Title1->setText("Crew sheet");
+    dialog.FormDestroy();
+    EXPECT_FALSE(state.WorkOrderOptions.SLT);
+    EXPECT_EQ(state.WorkOrderOptions.WOTITLE, "Crew sheet");
+    EXPECT_FALSE(dialog.DialogShown);
+}
+
+TEST_F(WorkOrderTest, WritesPdfForALook)
+{
+    const QString shots = qEnvironmentVariable("COSTREL_REPORT_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "COSTREL_REPORT_SHOTS not set";
+    for (int i = 0; i < 20; ++i) {
+        Item item = sectionItem(QStringLiteral("WO-%1").arg(i), i < 12 ? "Kitchen" : "Bath");
+        item.desc = QStringLiteral("Copper pipe, half inch, with fittings %1").arg(i);
+        item.assy = i % 4 ? "" : "ASM-2";
+        item.qty = i + 1;
+        addItem(item);
+    }
+    addNote(data.WorkOrder1Table, "SECTION", "Kitchen",
+            "Shut off the water main first.\nCheck the old valves.", 2);
+    state.WorkOrderOptions.SCA = true;
+    state.WorkOrderOptions.SUBTITLE1 = "Plumbing";
+    dialog.prepare("Room", "Floor");
+    ASSERT_EQ(dialog.RunWorkOrders(false), 1);
+    ASSERT_TRUE(report::writePdf(output.previews[0], shots + "/work_order.pdf"));
+}
+
+} // namespace
+} // namespace costrel::reports::test
