@@ -12,7 +12,7 @@
 #include "exchange/win7_advice.h"
 #include "platform/widgets/message_box.h"
 #include "reports/bid_fonts.h"
-#include "setup/cw_setup.h"
+#include "setup/setup_services.h"
 
 namespace costrel::core {
 
@@ -25,8 +25,9 @@ template <typename Hook, typename... Args> void call(const Hook& hook, Args&&...
         hook(std::forward<Args>(args)...);
 }
 
-// The setup's services work on the main window's state, data and controls.
-setup::TCWSetup setupFor(TMainScreen& screen)
+} // namespace
+
+setup::SetupContext SetupContextFor(TMainScreen& screen)
 {
     setup::SetupContext context;
     context.State = &screen.State;
@@ -44,7 +45,15 @@ setup::TCWSetup setupFor(TMainScreen& screen)
         call(screen.Hooks.FillLocationPickList);
         call(screen.Hooks.FillVendorPickLists);
     };
-    return setup::TCWSetup(std::move(context));
+    return context;
+}
+
+namespace {
+
+// The setup's services work on the main window's state, data and controls.
+setup::SetupServices setupFor(TMainScreen& screen)
+{
+    return setup::SetupServices(SetupContextFor(screen));
 }
 
 } // namespace

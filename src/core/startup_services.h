@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "setup/setup_services.h"
+
 namespace costrel::dataset {
 class TableComponent;
 }
@@ -87,5 +89,8 @@ private:
 // Lets the main window's own buttons ("Refresh", "Pack and re-index") reach the databases and the
 // maintenance run through the services.
 void ConnectMainWindowHooks(TMainScreen& screen, StartupServices& services);
+
+// What the setup's services and dialog reach of the main window.
+setup::SetupContext SetupContextFor(TMainScreen& screen);
 
 } // namespace costrel::core

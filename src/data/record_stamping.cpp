@@ -94,7 +94,8 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
     work.refresh();
 }
 
-void StampAllTables(MainState& state, TEstimateData& d)
+void StampAllTables(MainState& state, TEstimateData& d,
+                    const std::function<void(const QString& table, int index, int count)>& progress)
 {
     const std::pair<dataset::TableComponent*, dataset::TableComponent*> tables[] = {
         {&d.AssyTable, &d.AssyTable2},
@@ -123,8 +124,13 @@ void StampAllTables(MainState& state, TEstimateData& d)
         {&d.TaxesTable, &d.TaxesTable},
         {&d.MarkupsTable, &d.MarkupsTable},
     };
-    for (const auto& [view, work] : tables)
+    const int count = static_cast<int>(std::size(tables));
+    for (int index = 0; index < count; ++index) {
+        const auto& [view, work] = tables[index];
+        if (progress)
+            progress(work->tableName(), index, count);
         StampTable(state, *view, *work);
+    }
 }
 
 void DeleteAllRecords(MainState& state, dataset::TableComponent& table, bool soft)

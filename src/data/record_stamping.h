@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace costrel::dataset {
 class TableComponent;
 }
@@ -28,8 +30,10 @@ RecordId NewUniqueId(MainState& state, dataset::TableComponent& table, const QSt
 // it is another component, is refreshed. Components that were closed are closed again.
 void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableComponent& work);
 
-// StampTable over the 25 tables of the data database, in their fixed order.
-void StampAllTables(MainState& state, TEstimateData& data);
+// StampTable over the 25 tables of the data database, in their fixed order. progress, when given,
+// hears the file name of each table before it is walked, with its position and the count.
+void StampAllTables(MainState& state, TEstimateData& data,
+                    const std::function<void(const QString& table, int index, int count)>& progress = {});
 
 // Empties a component after switching its filter off (it stays off): soft marks every record
 // deleted with a fresh UPDATE of its own, otherwise every record is deleted.

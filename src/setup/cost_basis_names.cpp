@@ -6,7 +6,7 @@
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/radio_group.h"
-#include "setup/cw_setup.h"
+#include "setup/setup_services.h"
 
 namespace costrel::setup {
 
@@ -25,12 +25,24 @@ QString fieldName(int slot)
 
 } // namespace
 
-void TCWSetup::DefaultCostBasisList()
+CostBasisChoice CostBasisChoiceFor(const QStringList& names)
+{
+    CostBasisChoice choice;
+    for (int slot = 0; slot < names.size(); ++slot) {
+        if (names[slot] == SetupServices::DoNotUse)
+            continue;
+        choice.items.append(names[slot]);
+        choice.itemSlots.append(slot);
+    }
+    return choice;
+}
+
+void SetupServices::DefaultCostBasisList()
 {
     c_.State->CostBasisNames = DefaultCostBasisNames();
 }
 
-void TCWSetup::SaveCostBasis()
+void SetupServices::SaveCostBasis()
 {
     data::MainState& state = *c_.State;
     dataset::TableComponent& table = c_.Data->CostFieldsTable;
@@ -47,12 +59,31 @@ void TCWSetup::SaveCostBasis()
     }
     table.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(state.NoDaylightSaving));
     for (int slot = 0; slot < 15; ++slot)
-        table.setText(fieldName(slot), state.CostBasisNames.value(slot));
+        table.setText(fieldName(slot), state.CostBasisNames.value(slot).left(20));
     table.post();
     table.refresh();
 }
 
-void TCWSetup::EnsureCostBasisRecord()
+void SetupServices::SetCustomCostBasis(const QStringList& customTexts)
+{
+    data::MainState& state = *c_.State;
+    data::TEstimateData& d = *c_.Data;
+    QStringList names = DefaultCostBasisNames().mid(0, 5);
+    for (int i = 0; i < 10; ++i)
+        names.append(customTexts.value(i));
+    state.CostBasisNames = names;
+    const int check =
+        data::CheckAndUpgradeTable(state, d.CostFieldsTable, d.RCostFieldsTable, state.DataFolder);
+    if (check < data::MissingRefField) {
+        if (!d.CostFieldsTable.isOpen())
+            d.CostFieldsTable.open();
+        SaveCostBasis();
+        d.CostFieldsTable.close();
+    }
+    LoadCostBasisNames();
+}
+
+void SetupServices::EnsureCostBasisRecord()
 {
     if (!c_.Data->CostFieldsTable.isEmpty())
         return;
@@ -60,7 +91,7 @@ void TCWSetup::EnsureCostBasisRecord()
     SaveCostBasis();
 }
 
-void TCWSetup::LoadCostBasisNames()
+void SetupServices::LoadCostBasisNames()
 {
     data::MainState& state = *c_.State;
     data::TEstimateData& d = *c_.Data;
@@ -83,13 +114,9 @@ void TCWSetup::LoadCostBasisNames()
         state.CostBasisNames = names;
     }
 
-    QStringList items;
-    for (int slot = 0; slot < state.CostBasisNames.size(); ++slot) {
-        if (state.CostBasisNames[slot] == DoNotUse)
-            continue;
-        items.append(state.CostBasisNames[slot]);
-        state.CostBasisSlots.append(slot);
-    }
+    const CostBasisChoice choice = CostBasisChoiceFor(state.CostBasisNames);
+    const QStringList& items = choice.items;
+    state.CostBasisSlots = choice.itemSlots;
     table.close();
     if (auto* choice = control<widgets::RadioGroup>("TypeSelection")) {
         choice->setItems(items);

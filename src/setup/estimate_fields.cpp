@@ -5,7 +5,8 @@
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/db_grid.h"
-#include "setup/cw_setup.h"
+#include "setup/setup_services.h"
+#include "setup/sort_orders.h"
 
 namespace costrel::setup {
 
@@ -70,7 +71,7 @@ void setWidths(widgets::DBGrid* grid, std::initializer_list<int> widths)
 
 } // namespace
 
-void TCWSetup::ApplyEstimateFields()
+void SetupServices::ApplyEstimateFields()
 {
     data::TEstimateData& d = *c_.Data;
     if (!d.ParamsTable.isOpen())
@@ -99,12 +100,13 @@ void TCWSetup::ApplyEstimateFields()
     data::MainState& state = *c_.State;
     state.VendorFieldName = texts[4] == DoNotUse ? DoNotUse : texts[4].trimmed();
     applyGridColumns(texts);
+    EnsureDefaultSorts(false);
     RebuildSortChoices();
     if (c_.ShowEstimateItems)
         c_.ShowEstimateItems();
 }
 
-void TCWSetup::applyGridColumns(const EstimateFieldTexts& texts)
+void SetupServices::applyGridColumns(const EstimateFieldTexts& texts)
 {
     const std::array<int, 17> w =
         c_.EstimateColumnWidths ? *c_.EstimateColumnWidths : DefaultNamesColumnWidths;
@@ -134,7 +136,7 @@ void TCWSetup::applyGridColumns(const EstimateFieldTexts& texts)
                   {{1, title(2), width(2, 1)}, {2, title(4), width(4, 3)}});
 }
 
-void TCWSetup::resetColumnWidths()
+void SetupServices::resetColumnWidths()
 {
     setWidths(control<widgets::DBGrid>("OtherGrid"), {45, 70, 47, 75, 300});
     setWidths(control<widgets::DBGrid>("LaborRateGrid"), {64, 158});
@@ -150,7 +152,7 @@ void TCWSetup::resetColumnWidths()
     setWidths(control<widgets::DBGrid>("LaborItemGrid"), {66, 31, 60, 289, 45, 60});
 }
 
-void TCWSetup::SetDefaultNamesClick()
+void SetupServices::SetDefaultNamesClick()
 {
     data::MainState& state = *c_.State;
     resetColumnWidths();
@@ -191,6 +193,77 @@ void TCWSetup::SetDefaultNamesClick()
     if (c_.FillPickLists)
         c_.FillPickLists();
     ApplyEstimateFields();
+    // The report sorts take the names now in force, which the reports look them up by.
+    renameFieldSorts();
+}
+
+void SetupServices::SetNewNamesClick(const EstimateFieldTexts& texts)
+{
+    data::MainState& state = *c_.State;
+    dataset::TableComponent& table = c_.Data->FieldsTable;
+    const bool wasOpen = table.isOpen();
+    if (!wasOpen)
+        table.open();
+    if (table.isEmpty()) {
+        const data::RecordId id = data::NewUniqueId(state, table, QStringLiteral("FLDSID"));
+        table.append();
+        table.setInteger(QStringLiteral("FLDSID"), id);
+        table.setInteger(QStringLiteral("ORGID"), state.OrganizationId);
+        table.setNumber(QStringLiteral("CREATION"), 0);
+        table.setBoolean(QStringLiteral("DELETEDX"), false);
+        table.setBoolean(QStringLiteral("WINDOWS"), true);
+    } else {
+        table.first();
+        table.edit();
+    }
+    table.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(state.NoDaylightSaving));
+    for (int slot : {2, 3, 4, 5, 6, 7, 12, 13, 14}) {
+        const QString& text = texts[static_cast<size_t>(slot)];
+        const bool inUse = text != DoNotUse;
+        table.setBoolean(typeField(slot), inUse);
+        if (inUse)
+            table.setText(nameField(slot), text.trimmed().left(20));
+    }
+    table.post();
+    table.refresh();
+    if (!wasOpen)
+        table.close();
+
+    if (texts[5] == DoNotUse) {
+        state.WorkOrderOptions.RTS = false;
+        state.WorkOrderOptions.SSN = false;
+        state.WorkOrderOptions.PE = false;
+        state.SectionFillMode.mode = 2;
+        state.SectionFillMode.SectionCopyCount = 4;
+    }
+    if (texts[6] == DoNotUse)
+        state.WorkOrderOptions.SLN = false;
+    if (c_.FillPickLists)
+        c_.FillPickLists();
+    ApplyEstimateFields();
+    renameFieldSorts();
+}
+
+void SetupServices::EnsureDefaultSorts(bool reset)
+{
+    data::TEstimateData& d = *c_.Data;
+    if (!d.ParamsTable.isOpen())
+        return;
+    setup::EnsureDefaultSorts(*c_.State, d.SortTable, sortBoxes(), reset);
+}
+
+SortFieldBoxes SetupServices::sortBoxes() const
+{
+    SortFieldBoxes boxes;
+    for (int slot = 2; slot <= 6; ++slot)
+        boxes[static_cast<size_t>(slot)] = fieldTexts_[static_cast<size_t>(slot)];
+    return boxes;
+}
+
+void SetupServices::renameFieldSorts()
+{
+    if (c_.Data->ParamsTable.isOpen())
+        RenameFieldSorts(c_.Data->SortTable, sortBoxes());
 }
 
 } // namespace costrel::setup

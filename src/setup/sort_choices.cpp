@@ -1,7 +1,7 @@
 // The main window's sort, find and display choices that follow the estimate field names.
 #include "data/main_state.h"
 #include "platform/widgets/radio_group.h"
-#include "setup/cw_setup.h"
+#include "setup/setup_services.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -64,7 +64,7 @@ void showWidget(QWidget* widget, bool show)
 
 } // namespace
 
-void TCWSetup::RebuildSortChoices()
+void SetupServices::RebuildSortChoices()
 {
     data::MainState& state = *c_.State;
     const EstimateFieldTexts& t = fieldTexts_;
@@ -114,6 +114,8 @@ void TCWSetup::RebuildSortChoices()
     labor.insert(labor.end(), {{"Description", "DESC"}, {"Hours", "HOURS"}});
     setChoices(control<widgets::RadioGroup>("LaborSortBy"), labor, state.SortIndexNames.LaborItems, 0);
 
+    rebuildAddendumChoice();
+
     const bool vendorOff = state.VendorFieldName == DoNotUse;
     for (const char* name : {"VendorLabel1", "VendorLabel2"})
         if (auto* label = control<QLabel>(name)) {
@@ -131,6 +133,24 @@ void TCWSetup::RebuildSortChoices()
             button->setText(change);
             button->setToolTip(hint);
         }
+}
+
+// The bid document's addendum: the section and location summaries are offered under their fields'
+// names, which is how the addendum's mode is told from the chosen caption.
+void SetupServices::rebuildAddendumChoice()
+{
+    auto* addendum = control<widgets::RadioGroup>("LineItemsSelection");
+    if (!addendum)
+        return;
+    QStringList items{QStringLiteral("None"), QStringLiteral("Estimate details")};
+    for (int slot : {5, 6})
+        if (fieldTexts_[static_cast<size_t>(slot)].trimmed() != DoNotUse)
+            items.append(fieldTexts_[static_cast<size_t>(slot)].trimmed());
+    if (addendum->items() == items)
+        return;
+    const int kept = addendum->itemIndex();
+    setGroupItems(addendum, items);
+    addendum->setItemIndex(kept < items.size() ? kept : 0);
 }
 
 } // namespace costrel::setup

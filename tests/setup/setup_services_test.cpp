@@ -2,14 +2,14 @@
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
-#include "setup/cw_setup.h"
+#include "setup/setup_services.h"
 #include "support/temp_folder.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace costrel;
-using costrel::setup::TCWSetup;
+using costrel::setup::SetupServices;
 using costrel::test::ProgramRun;
 
 namespace {
@@ -55,7 +55,7 @@ TEST(SetupServices, AFreshDatabaseHasTheDefaultFieldsAndCostBasisNames)
     EXPECT_FALSE(fields.boolean("DELETEDX"));
     EXPECT_TRUE(fields.boolean("WINDOWS"));
     for (int slot = 1; slot <= 15; ++slot) {
-        const auto& builtIn = TCWSetup::DefaultEstimateFields()[static_cast<size_t>(slot - 1)];
+        const auto& builtIn = SetupServices::DefaultEstimateFields()[static_cast<size_t>(slot - 1)];
         EXPECT_EQ(fields.text(QString("F%1NAME").arg(slot)), builtIn.name) << slot;
         EXPECT_EQ(fields.boolean(QString("F%1TYPE").arg(slot)), builtIn.inUse) << slot;
     }
@@ -69,7 +69,7 @@ TEST(SetupServices, AFreshDatabaseHasTheDefaultFieldsAndCostBasisNames)
         EXPECT_EQ(costs.text(QString("DEFAULT%1").arg(i + 1)), fixed[i]);
     EXPECT_NE(costs.integer("COSTID"), 0);
     costs.close();
-    EXPECT_EQ(run->screen.State.CostBasisNames, TCWSetup::DefaultCostBasisNames());
+    EXPECT_EQ(run->screen.State.CostBasisNames, SetupServices::DefaultCostBasisNames());
     EXPECT_EQ(run->screen.State.CostBasisSlots.size(), 15);
 
     // The default fields show Code, Assy, Location, Description, Type, Quantity, Price per,
@@ -106,7 +106,7 @@ TEST(SetupServices, CostBasisNamesFollowTheStoredRecord)
         int items;
         QStringList lastThree;
     };
-    const QString off = TCWSetup::DoNotUse;
+    const QString off = SetupServices::DoNotUse;
     for (const Case& c :
          {Case{"COSTBASIS8", "", 12, {off, off, off}}, Case{"COSTBASIS8", "   ", 12, {off, off, off}},
           Case{"COSTBASIS4", "Do not use", 14, {"Per pint", "Per quart", "Per gallon"}},
@@ -144,7 +144,7 @@ TEST(SetupServices, AnEmptyCostBasisTableGetsTheDefaultRecord)
     costs.close();
 
     run->services.LoadCostBasisNames(run->screen);
-    EXPECT_EQ(run->screen.State.CostBasisNames, TCWSetup::DefaultCostBasisNames());
+    EXPECT_EQ(run->screen.State.CostBasisNames, SetupServices::DefaultCostBasisNames());
     costs.open();
     EXPECT_EQ(costs.recordCount(), 1);
     costs.first();
@@ -229,7 +229,7 @@ TEST(SetupServices, TheHelpLevelSetsTheHintTiming)
         int width;
     };
     for (const Case& c : {Case{0, true, 14000, 200}, Case{1, true, 3000, 100}, Case{2, false, 0, 0}}) {
-        const auto timing = TCWSetup::HintTimingFor(c.level);
+        const auto timing = SetupServices::HintTimingFor(c.level);
         ASSERT_EQ(timing.has_value(), c.timed) << c.level;
         if (timing) {
             EXPECT_EQ(timing->hidePauseMs, c.pause);

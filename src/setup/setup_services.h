@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "setup/sort_orders.h"
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -31,12 +33,19 @@ struct SetupContext {
 // (1 to 15; index 0 is not used): the stored name, or "Do not use" for a slot switched off.
 using EstimateFieldTexts = std::array<QString, 16>;
 
-// The setup's services that the rest of the program calls: the cost-basis names of cfields.DBF,
-// the estimate field definitions of fields.dbf with the sort and find choices they give, and the
-// help level's hint timing. The dialog's pages themselves are not here.
-class TCWSetup {
+// The cost-basis choice of the parts page: the names of the slots in use and the slot of each item.
+struct CostBasisChoice {
+    QStringList items;
+    QList<int> itemSlots;
+};
+CostBasisChoice CostBasisChoiceFor(const QStringList& names);
+
+// The setup's services that the rest of the program and the setup dialog call: the cost-basis names
+// of cfields.DBF, the estimate field definitions of fields.dbf with the sort and find choices and
+// report sort orders they give, and the help level's hint timing.
+class SetupServices {
 public:
-    explicit TCWSetup(SetupContext context);
+    explicit SetupServices(SetupContext context);
 
     static const QString DoNotUse;
 
@@ -69,11 +78,17 @@ public:
     void EnsureCostBasisRecord();
     void DefaultCostBasisList();
     void SaveCostBasis();
+    // "Set to custom cost basis": the five fixed names, then the ten texts as typed.
+    void SetCustomCostBasis(const QStringList& customTexts);
 
     // Estimate fields (fields.dbf).
     void ApplyEstimateFields();
     void RebuildSortChoices();
     void SetDefaultNamesClick();
+    // "Set to custom fields": texts indexed by slot as the drop-downs show them.
+    void SetNewNamesClick(const EstimateFieldTexts& texts);
+    // The report sort orders that follow the field names shown.
+    void EnsureDefaultSorts(bool reset);
     const EstimateFieldTexts& fieldTexts() const { return fieldTexts_; }
 
 private:
@@ -82,6 +97,9 @@ private:
         return c_.MainWindow ? c_.MainWindow->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     }
     void applyGridColumns(const EstimateFieldTexts& texts);
+    void rebuildAddendumChoice();
+    SortFieldBoxes sortBoxes() const;
+    void renameFieldSorts();
     void resetColumnWidths();
 
     SetupContext c_;

@@ -1,5 +1,5 @@
 // The setup's defaults and the help level's hint timing.
-#include "setup/cw_setup.h"
+#include "setup/setup_services.h"
 
 #include "data/main_state.h"
 
@@ -7,13 +7,13 @@
 
 namespace costrel::setup {
 
-const QString TCWSetup::DoNotUse = QStringLiteral("Do not use");
-const char* const TCWSetup::HintHidePauseProperty = "costrelHintHidePause";
-const char* const TCWSetup::HintCaptionWidthProperty = "costrelHintCaptionWidth";
+const QString SetupServices::DoNotUse = QStringLiteral("Do not use");
+const char* const SetupServices::HintHidePauseProperty = "costrelHintHidePause";
+const char* const SetupServices::HintCaptionWidthProperty = "costrelHintCaptionWidth";
 
-TCWSetup::TCWSetup(SetupContext context) : c_(std::move(context)) {}
+SetupServices::SetupServices(SetupContext context) : c_(std::move(context)) {}
 
-const std::array<TCWSetup::EstimateFieldDefault, 15>& TCWSetup::DefaultEstimateFields()
+const std::array<SetupServices::EstimateFieldDefault, 15>& SetupServices::DefaultEstimateFields()
 {
     static const std::array<EstimateFieldDefault, 15> fields{{{"Code", true},
                                                               {"Index", false},
@@ -33,7 +33,7 @@ const std::array<TCWSetup::EstimateFieldDefault, 15>& TCWSetup::DefaultEstimateF
     return fields;
 }
 
-const QStringList& TCWSetup::DefaultCostBasisNames()
+const QStringList& SetupServices::DefaultCostBasisNames()
 {
     static const QStringList names{"Per foot",    "Per foot-lb", "Per item",     "Per meter",   "Per M.-kilo",
                                    "Per sq yard", "Per sq foot", "Per sq meter", "Per cu foot", "Per cu yard",
@@ -41,7 +41,7 @@ const QStringList& TCWSetup::DefaultCostBasisNames()
     return names;
 }
 
-std::optional<TCWSetup::HintTiming> TCWSetup::HintTimingFor(int level)
+std::optional<SetupServices::HintTiming> SetupServices::HintTimingFor(int level)
 {
     switch (level) {
     case 0:
@@ -53,7 +53,7 @@ std::optional<TCWSetup::HintTiming> TCWSetup::HintTimingFor(int level)
     }
 }
 
-void TCWSetup::HelpLevelSelectionClick(int item)
+void SetupServices::HelpLevelSelectionClick(int item)
 {
     c_.State->HelpLevel = item;
     if (const std::optional<HintTiming> timing = HintTimingFor(item)) {
