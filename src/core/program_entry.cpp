@@ -151,6 +151,10 @@ void ProgramEntry::createForm(int number, const QString& className)
         main_->AttachData(data_.get());
         return;
     }
+    if (className == u"TCWSetup") {
+        forms_.push_back(CreateSetupDialog(*main_));
+        return;
+    }
     if (className == u"TDatabaseSelection") {
         auto selection = std::make_unique<TDatabaseSelection>(*main_, services_);
         selection->setObjectName(className);
@@ -185,7 +189,6 @@ void ProgramEntry::createForm(int number, const QString& className)
         {"TAddNotes", make<TAddNotes>},
         {"TUpdateNotes", make<TUpdateNotes>},
         {"TEnterPrice", make<TEnterPrice>},
-        {"TCWSetup", make<TCWSetup>},
         {"TPrintPreviewEstimate", make<TPrintPreviewEstimate>},
         {"TPrintPreviewBidSummary", make<TPrintPreviewBidSummary>},
         {"TEditBidNumber", make<TEditBidNumber>},

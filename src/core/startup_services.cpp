@@ -1,5 +1,6 @@
 #include "core/startup_services.h"
 
+#include "core/colours.h"
 #include "core/main_screen.h"
 #include "core/window_settings.h"
 #include "data/database_open.h"
@@ -12,6 +13,8 @@
 #include "exchange/win7_advice.h"
 #include "platform/widgets/message_box.h"
 #include "reports/bid_fonts.h"
+#include "setup/colour_settings.h"
+#include "setup/cw_setup.h"
 #include "setup/setup_services.h"
 
 namespace costrel::core {
@@ -46,6 +49,33 @@ setup::SetupContext SetupContextFor(TMainScreen& screen)
         call(screen.Hooks.FillVendorPickLists);
     };
     return context;
+}
+
+std::unique_ptr<QObject> CreateSetupDialog(TMainScreen& screen)
+{
+    auto dialog = std::make_unique<setup::TCWSetup>(SetupContextFor(screen));
+    setup::TCWSetup* form = dialog.get();
+    screen.Hooks.ShowSetup = [form] { form->ShowSetup(nullptr); };
+    screen.Hooks.ShowEstimateFieldsSetup = [form] {
+        form->ShowSetup(form->page(setup::TCWSetup::EstimateFields));
+    };
+    auto samples = [form] {
+        data::ProgramOptions options;
+        for (size_t i = 0; i < form->ColourSamples().size(); ++i)
+            options.setValue(QString::fromLatin1(setup::ColourSettings()[i].field),
+                             static_cast<double>(form->ColourSamples()[i]));
+        return ColorsFromOptions(options);
+    };
+    // From the first load on, the main window paints with the dialog's samples.
+    screen.Hooks.LoadColors = [form, &screen, samples] {
+        if (!screen.Data || !screen.Data->ParamsTable.isOpen())
+            return;
+        form->LoadColors();
+        screen.ColorSamples = samples;
+    };
+    form->ApplyColorSettings = [&screen] { screen.ApplyColorSettings(); };
+    form->AdjustColumns = [&screen] { screen.AdjustColumnsClick(); };
+    return dialog;
 }
 
 namespace {

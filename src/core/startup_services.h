@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "setup/setup_services.h"
 
 namespace costrel::dataset {
@@ -92,5 +94,9 @@ void ConnectMainWindowHooks(TMainScreen& screen, StartupServices& services);
 
 // What the setup's services and dialog reach of the main window.
 setup::SetupContext SetupContextFor(TMainScreen& screen);
+
+// The setup dialog for the run, wired to the main window: its buttons open it, the colours come from
+// its samples.
+std::unique_ptr<QObject> CreateSetupDialog(TMainScreen& screen);
 
 } // namespace costrel::core

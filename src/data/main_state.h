@@ -72,6 +72,8 @@ struct QuickBooksChoices {
     QString CompanyFile;             // CPATH of qbsetup.dbf
     bool UseGroupItems = false;      // USEGROUP
     int IgnoredPrefixLength = 0;     // MATCH
+    // The edition and version were checked this run; a change of country asks for the check again.
+    bool Verified = false;
 };
 
 struct MailChoices {

@@ -6,6 +6,7 @@
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/radio_group.h"
+#include "setup/settings_record.h"
 #include "setup/setup_services.h"
 
 namespace costrel::setup {
@@ -46,17 +47,7 @@ void SetupServices::SaveCostBasis()
 {
     data::MainState& state = *c_.State;
     dataset::TableComponent& table = c_.Data->CostFieldsTable;
-    if (table.isEmpty()) {
-        const data::RecordId id = data::NewUniqueId(state, table, QStringLiteral("COSTID"));
-        table.append();
-        table.setInteger(QStringLiteral("COSTID"), id);
-        table.setInteger(QStringLiteral("ORGID"), state.OrganizationId);
-        table.setNumber(QStringLiteral("CREATION"), 0);
-        table.setBoolean(QStringLiteral("DELETEDX"), false);
-    } else {
-        table.first();
-        table.edit();
-    }
+    EditSettingsRecord(state, table, QStringLiteral("COSTID"));
     table.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(state.NoDaylightSaving));
     for (int slot = 0; slot < 15; ++slot)
         table.setText(fieldName(slot), state.CostBasisNames.value(slot).left(20));

@@ -5,6 +5,7 @@
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/db_grid.h"
+#include "setup/settings_record.h"
 #include "setup/setup_services.h"
 #include "setup/sort_orders.h"
 
@@ -161,18 +162,7 @@ void SetupServices::SetDefaultNamesClick()
     const bool wasOpen = table.isOpen();
     if (!wasOpen)
         table.open();
-    if (table.isEmpty()) {
-        const data::RecordId id = data::NewUniqueId(state, table, QStringLiteral("FLDSID"));
-        table.append();
-        table.setInteger(QStringLiteral("FLDSID"), id);
-        table.setInteger(QStringLiteral("ORGID"), state.OrganizationId);
-        table.setNumber(QStringLiteral("CREATION"), 0);
-        table.setBoolean(QStringLiteral("DELETEDX"), false);
-        table.setBoolean(QStringLiteral("WINDOWS"), true);
-    } else {
-        table.first();
-        table.edit();
-    }
+    EditSettingsRecord(state, table, QStringLiteral("FLDSID"));
     for (int slot = 1; slot <= 15; ++slot) {
         const EstimateFieldDefault& builtIn = DefaultEstimateFields()[static_cast<size_t>(slot - 1)];
         table.setBoolean(typeField(slot), builtIn.inUse);
@@ -204,18 +194,7 @@ void SetupServices::SetNewNamesClick(const EstimateFieldTexts& texts)
     const bool wasOpen = table.isOpen();
     if (!wasOpen)
         table.open();
-    if (table.isEmpty()) {
-        const data::RecordId id = data::NewUniqueId(state, table, QStringLiteral("FLDSID"));
-        table.append();
-        table.setInteger(QStringLiteral("FLDSID"), id);
-        table.setInteger(QStringLiteral("ORGID"), state.OrganizationId);
-        table.setNumber(QStringLiteral("CREATION"), 0);
-        table.setBoolean(QStringLiteral("DELETEDX"), false);
-        table.setBoolean(QStringLiteral("WINDOWS"), true);
-    } else {
-        table.first();
-        table.edit();
-    }
+    EditSettingsRecord(state, table, QStringLiteral("FLDSID"));
     table.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(state.NoDaylightSaving));
     for (int slot : {2, 3, 4, 5, 6, 7, 12, 13, 14}) {
         const QString& text = texts[static_cast<size_t>(slot)];

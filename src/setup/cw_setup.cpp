@@ -1,0 +1,223 @@
+// The setup dialog's shell: its pages, opening, closing and the remembered tab.
+#include "setup/cw_setup.h"
+
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "data/program_options.h"
+#include "data/table_upgrade.h"
+#include "data/update_stamp.h"
+#include "platform/dataset/table_component.h"
+#include "platform/os/help_opener.h"
+#include "platform/widgets/message_box.h"
+#include "platform/widgets/radio_group.h"
+#include "setup/colour_settings.h"
+#include "setup/settings_record.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace costrel::setup {
+
+namespace {
+
+struct PageInfo {
+    const char* name;
+    const char* caption;
+    const char* hint;
+};
+
+const PageInfo Pages[] = {
+    {"GeneralSetupTab", "General", "General setup for Costrel Works"},
+    {"EstimateFieldsSetupTab", "Estimate fields", "Define estimate fields"},
+    {"EstimateSectionUpdateTab", "Estimate Section field update",
+     "Configure how estimate section field is created on new and updated estimates"},
+    {"EstimateReportSortsTab", "Estimate / W. O. report sort order",
+     "Determine nested sort order for estimate and work order printouts"},
+    {"CustomCostBasisSetupTab", "Parts / materials cost basis",
+     "Setup custom parts & materials cost basis categories"},
+    {"EMailSetupTab", "E-Mail", "Configure E-Mail"},
+    {"QuickBooksSetupTab", "QuickBooks", "Configure Costrel Works for use with QuickBooks"},
+    {"ColorsTab", "Colors", ""},
+    {"BackupTab", "Auto backup", ""},
+};
+
+// A settings table of the data database, checked against its reference and holding its record.
+void ensureRecord(data::MainState& state, dataset::TableComponent& table, dataset::TableComponent& reference,
+                  const QString& keyField, const std::function<void()>& fill)
+{
+    if (table.isOpen())
+        return;
+    if (data::CheckAndUpgradeTable(state, table, reference, state.DataFolder) >= data::MissingRefField)
+        return;
+    if (!table.isOpen())
+        table.open();
+    if (!table.isEmpty())
+        return;
+    fill();
+    table.refresh();
+}
+
+} // namespace
+
+TCWSetup::TCWSetup(SetupContext context, QWidget* parent)
+    : QDialog(parent), c_(context), services_(std::move(context))
+{
+    setObjectName(QStringLiteral("TCWSetup"));
+    setWindowTitle(QStringLiteral("Costrel Works setup"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(825, 544);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("GeneralSetupTabs"));
+    tabs_->setUsesScrollButtons(false);
+    for (const PageInfo& info : Pages) {
+        auto* page = new QWidget;
+        page->setObjectName(QString::fromLatin1(info.name));
+        const int index = tabs_->addTab(page, QString::fromLatin1(info.caption));
+        if (*info.hint)
+            tabs_->setTabToolTip(index, QString::fromLatin1(info.hint));
+    }
+    orgIdTab_ = new QWidget;
+    orgIdTab_->setObjectName(QStringLiteral("OrgIDTab"));
+    tabs_->addTab(orgIdTab_, QStringLiteral("Organization ID"));
+    layout->addWidget(tabs_, 1);
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("StatusBar"));
+    statusBar_->setSizeGripEnabled(false);
+    layout->addWidget(statusBar_);
+
+    buildGeneralPage(page(General));
+    buildFieldsPage(page(EstimateFields));
+    buildSectionPage(page(SectionUpdate));
+    buildSortsPage(page(ReportSorts));
+    buildCostBasisPage(page(CostBasis));
+    buildColorsPage(page(Colors));
+    buildBackupPage(page(Backup));
+    buildOrgIdPage(orgIdTab_);
+    // Until a tab is remembered the page control shows the section page.
+    tabs_->setCurrentIndex(SectionUpdate);
+    for (size_t i = 0; i < samples_.size(); ++i)
+        samples_[i] = ColourSettings()[i].defaultValue;
+}
+
+TCWSetup::~TCWSetup()
+{
+    FormClose();
+}
+
+QWidget* TCWSetup::page(Page page) const
+{
+    return tabs_->widget(static_cast<int>(page));
+}
+
+void TCWSetup::status(const QString& text)
+{
+    statusBar_->showMessage(text);
+}
+
+void TCWSetup::openHelp(const QString& page)
+{
+    os::openHelpPage(page);
+}
+
+void TCWSetup::ShowSetup(QWidget* tab)
+{
+    if (setupOpen_) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        return;
+    }
+    PrepareToShow(tab);
+    exec();
+}
+
+void TCWSetup::PrepareToShow(QWidget* tab)
+{
+    data::MainState& state = *c_.State;
+    data::TEstimateData& d = *c_.Data;
+    if (state.LastSetupTab >= 0 && state.LastSetupTab <= Backup)
+        tabs_->setCurrentIndex(state.LastSetupTab);
+    sortsGrid_->setToolTipDuration(state.HelpLevel == 2 ? 1 : -1);
+    loadBackupPage();
+    paintEditColour();
+    if (tab)
+        tabs_->setCurrentWidget(tab);
+    if (helpLevel_->itemIndex() != state.HelpLevel)
+        helpLevel_->setItemIndex(state.HelpLevel);
+    country_->setItemIndex(state.Country);
+    status(QString());
+    if (!d.ParamsTable.isOpen()) {
+        // No database is open: the pages show what they showed last and store nothing.
+        setupOpen_ = true;
+        return;
+    }
+
+    // The two settings records: the dialog needs them to show its fields. The cost-basis record
+    // gets the default names, as every other first load gives it.
+    ensureRecord(state, d.FieldsTable, d.RFieldsTable, QStringLiteral("FLDSID"), [&] {
+        AppendSettingsRecord(state, d.FieldsTable, QStringLiteral("FLDSID"));
+        d.FieldsTable.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(state.NoDaylightSaving));
+        d.FieldsTable.post();
+    });
+    if (!d.CostFieldsTable.isOpen()) {
+        ensureRecord(state, d.CostFieldsTable, d.RCostFieldsTable, QStringLiteral("COSTID"),
+                     [&] { services_.EnsureCostBasisRecord(); });
+        d.CostFieldsTable.close();
+    }
+    services_.ApplyEstimateFields();
+    loadFieldControls();
+    sectionModeAtOpen_ = state.SectionFillMode.mode;
+    sectionCountAtOpen_ = state.SectionFillMode.SectionCopyCount;
+    orgId_->setValue(static_cast<int>(state.OrganizationId));
+    syncTrace_->setItemIndex(state.SyncTrace ? 1 : 0);
+    arizona_->setChecked(state.NoDaylightSaving);
+    for (int slot = 0; slot < 10; ++slot)
+        customBoxes_[static_cast<size_t>(slot)]->setEditText(state.CostBasisNames.value(slot + 5));
+    loadSortsGrid();
+    setupOpen_ = true;
+}
+
+void TCWSetup::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TCWSetup::FormClose()
+{
+    if (!setupOpen_)
+        return;
+    setupOpen_ = false;
+    if (tabs_->currentWidget() != orgIdTab_)
+        c_.State->LastSetupTab = tabs_->currentIndex();
+}
+
+void TCWSetup::paintEditColour()
+{
+    const QColor edit = ShownColour(samples_[EditColourIndex]);
+    std::vector<QWidget*> controls{drives_, folders_, files_, sortsGrid_};
+    for (QComboBox* box : fieldBoxes_)
+        controls.push_back(box);
+    for (QComboBox* box : customBoxes_)
+        controls.push_back(box);
+    for (QWidget* control : controls) {
+        if (!control)
+            continue;
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::Base, edit);
+        control->setPalette(palette);
+    }
+}
+
+} // namespace costrel::setup

@@ -1,0 +1,160 @@
+#pragma once
+
+// The setup dialog: the program's settings on one page control, opened modally on a given tab.
+
+#include "setup/setup_services.h"
+
+#include <QDialog>
+
+#include <array>
+#include <cstdint>
+
+class QTabWidget;
+class QStatusBar;
+class QLineEdit;
+class QComboBox;
+class QCheckBox;
+class QSpinBox;
+class QLabel;
+class QTableWidget;
+class QTreeView;
+class QListView;
+class QFileSystemModel;
+class QColorDialog;
+class QGroupBox;
+
+namespace costrel::widgets {
+class RadioGroup;
+}
+namespace costrel::exchange {
+class DriveSpaceChart;
+}
+
+namespace costrel::setup {
+
+class TCWSetup : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TCWSetup(SetupContext context, QWidget* parent = nullptr);
+    ~TCWSetup() override;
+
+    // The pages in LastSetupTab's numbering; the Organization ID page has no number.
+    enum Page {
+        General,
+        EstimateFields,
+        SectionUpdate,
+        ReportSorts,
+        CostBasis,
+        EMail,
+        QuickBooks,
+        Colors,
+        Backup
+    };
+    QWidget* page(Page page) const;
+    QWidget* OrgIDTab() const { return orgIdTab_; }
+
+    // Loads every page and shows the dialog modally on tab (null: the tab used last).
+    void ShowSetup(QWidget* tab = nullptr);
+    // The opening steps without the modal loop: what ShowSetup does before it waits.
+    void PrepareToShow(QWidget* tab);
+    bool SetupOpen() const { return setupOpen_; }
+    bool CountryClicksLive = true;
+
+    // Entry points the rest of the program calls.
+    void LoadColors();
+    void HelpLevelSelectionClick();
+    SetupServices& services() { return services_; }
+    // The fourteen colours the samples show, as stored values (see ColourSettings()).
+    const std::array<std::int64_t, 14>& ColourSamples() const { return samples_; }
+
+    // Handlers, also driven by the tests.
+    void GeneralSettingsOKClick();
+    void SetDefaultColorsClick();
+    void SaveColorsClick();
+    void AssignColour(int setting, const QColor& colour);
+    void ChangeIdClick();
+    void CreateNewIDClick();
+    void SetDefaultNamesClick();
+    void SetNewNamesClick();
+    void SectionTextSelectClick();
+    void SectionUpDownClick();
+    void SectionFieldOkClick();
+    void SetDefaultSortsClick();
+    void SetCustomSortsClick();
+    void DefaultCostBasisClick();
+    void CustomCostBasisClick();
+    void EnableAutoBackupClick();
+    void ChooseBackupFolder(const QString& folder, bool withPrefix = true);
+    void DriveComboBox2Change();
+    void ShowDriveSpace(const QString& path);
+    void UpClick();
+    void SaveBackupFolderClick();
+
+    // Hooks the main window fills in: the colours applied, the main window's "Refresh".
+    std::function<void()> ApplyColorSettings, AdjustColumns;
+
+    void done(int result) override;
+
+private:
+    void buildGeneralPage(QWidget* page);
+    void buildFieldsPage(QWidget* page);
+    void buildSectionPage(QWidget* page);
+    void buildSortsPage(QWidget* page);
+    void buildCostBasisPage(QWidget* page);
+    void buildColorsPage(QWidget* page);
+    void buildBackupPage(QWidget* page);
+    void buildOrgIdPage(QWidget* page);
+    void FormClose();
+    void loadBackupPage();
+    void loadFieldControls();
+    void loadSortsGrid();
+    void sortCellChanged(int row, int column, const QString& text);
+    void paintSample(int setting);
+    void status(const QString& text);
+    void paintEditColour();
+    void openHelp(const QString& page);
+
+    SetupContext c_;
+    SetupServices services_;
+    bool setupOpen_ = false;
+    bool busyGuard_ = false;
+    bool loadingSorts_ = false;
+    int sectionModeAtOpen_ = 0, sectionCountAtOpen_ = 0;
+    std::array<std::int64_t, 14> samples_{};
+
+    QTabWidget* tabs_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QWidget* orgIdTab_ = nullptr;
+    // General.
+    widgets::RadioGroup *country_ = nullptr, *helpLevel_ = nullptr, *syncTrace_ = nullptr;
+    QCheckBox* arizona_ = nullptr;
+    // Colors.
+    QColorDialog* picker_ = nullptr;
+    std::array<QLineEdit*, 14> sampleEdits_{};
+    // Organization ID.
+    QSpinBox* orgId_ = nullptr;
+    // Estimate fields: the drop-downs by slot (null for slots without one).
+    std::array<QComboBox*, 16> fieldBoxes_{};
+    // Section field.
+    QGroupBox* sectionPanel_ = nullptr;
+    widgets::RadioGroup* sectionTextSelect_ = nullptr;
+    QSpinBox* sectionUpDown_ = nullptr;
+    QLabel* sectionCountLabel_ = nullptr;
+    // Sort orders.
+    QTableWidget* sortsGrid_ = nullptr;
+    // Cost basis.
+    std::array<QComboBox*, 10> customBoxes_{};
+    // Auto backup.
+    QCheckBox* enableBackup_ = nullptr;
+    QGroupBox* backupGroup_ = nullptr;
+    QComboBox* drives_ = nullptr;
+    QTreeView* folders_ = nullptr;
+    QListView* files_ = nullptr;
+    QFileSystemModel *folderModel_ = nullptr, *fileModel_ = nullptr;
+    exchange::DriveSpaceChart* chart_ = nullptr;
+    QLabel* freeLabel_ = nullptr;
+    QString shownFolder_;
+};
+
+} // namespace costrel::setup

@@ -1,0 +1,254 @@
+// The setup dialog over a started program: what opening stores, the remembered tab, the colours,
+// the section rule, the backup settings, and pictures of its pages.
+#include "core/program_fixture.h"
+#include "data/record_stamping.h"
+#include "exchange/drive_space.h"
+#include "platform/dataset/table_component.h"
+#include "platform/widgets/radio_group.h"
+#include "setup/colour_settings.h"
+#include "setup/cw_setup.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace costrel;
+using costrel::setup::TCWSetup;
+using costrel::test::ProgramRun;
+
+namespace {
+
+struct OpenSetup {
+    test::ScopedHome home;
+    std::unique_ptr<ProgramRun> run = std::make_unique<ProgramRun>();
+    std::unique_ptr<TCWSetup> dialog;
+    OpenSetup()
+    {
+        run->start();
+        dialog = std::make_unique<TCWSetup>(core::SetupContextFor(run->screen));
+    }
+    void open(QWidget* tab = nullptr)
+    {
+        dialog->PrepareToShow(tab);
+        dialog->show();
+    }
+    data::MainState& state() { return run->screen.State; }
+    QTabWidget* tabs() { return dialog->findChild<QTabWidget*>("GeneralSetupTabs"); }
+    template <typename T> T* control(const char* name) { return dialog->findChild<T*>(name); }
+};
+
+using Snapshot = std::map<QString, std::vector<std::vector<QVariant>>>;
+
+Snapshot snapshot(data::TEstimateData& d)
+{
+    Snapshot out;
+    for (dataset::TableComponent* table :
+         {&d.ParamsTable, &d.QBSetupTable, &d.ETable, &d.FieldsTable, &d.CostFieldsTable}) {
+        const bool wasOpen = table->isOpen();
+        if (!wasOpen)
+            table->open();
+        table->refresh();
+        auto& rows = out[table->tableName()];
+        for (int row = 0; row < table->rowCount(); ++row)
+            rows.push_back(table->rowValues(row));
+        if (!wasOpen)
+            table->close();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SetupDialog, OpeningAndClosingStoresNothing)
+{
+    OpenSetup s;
+    const Snapshot before = snapshot(s.run->data);
+    s.open();
+    EXPECT_TRUE(s.dialog->SetupOpen());
+    s.dialog->close();
+    EXPECT_FALSE(s.dialog->SetupOpen());
+    EXPECT_EQ(snapshot(s.run->data), before);
+}
+
+TEST(SetupDialog, TheOpeningCreatesTheMissingSettingsRecords)
+{
+    OpenSetup s;
+    data::TEstimateData& d = s.run->data;
+    for (dataset::TableComponent* table : {&d.FieldsTable, &d.CostFieldsTable}) {
+        if (!table->isOpen())
+            table->open();
+        data::DeleteAllRecords(s.state(), *table, false);
+        table->close();
+    }
+    s.open();
+    s.dialog->close();
+    d.FieldsTable.open();
+    ASSERT_EQ(d.FieldsTable.recordCount(), 1);
+    d.FieldsTable.first();
+    EXPECT_TRUE(d.FieldsTable.boolean("WINDOWS"));
+    EXPECT_FALSE(d.FieldsTable.boolean("F3TYPE"));
+    EXPECT_EQ(s.control<QComboBox>("Field3")->currentText(), "Do not use");
+    d.CostFieldsTable.open();
+    ASSERT_EQ(d.CostFieldsTable.recordCount(), 1);
+    d.CostFieldsTable.first();
+    EXPECT_EQ(d.CostFieldsTable.text("COSTBASIS1"), "Per sq yard");
+    EXPECT_EQ(d.CostFieldsTable.text("COSTBAS10"), "Per gallon");
+}
+
+TEST(SetupDialog, TheTabIsRememberedExceptTheOrganizationId)
+{
+    OpenSetup s;
+    EXPECT_EQ(s.state().LastSetupTab, 8); // no "CWSUI" yet
+    s.open();
+    EXPECT_EQ(s.tabs()->currentIndex(), TCWSetup::Backup);
+    s.tabs()->setCurrentIndex(TCWSetup::CostBasis);
+    s.dialog->close();
+    EXPECT_EQ(s.state().LastSetupTab, 4);
+    s.open();
+    EXPECT_EQ(s.tabs()->currentIndex(), TCWSetup::CostBasis);
+    s.tabs()->setCurrentWidget(s.dialog->OrgIDTab());
+    s.dialog->close();
+    EXPECT_EQ(s.state().LastSetupTab, 4);
+    s.open(s.dialog->page(TCWSetup::EstimateFields));
+    EXPECT_EQ(s.tabs()->currentIndex(), TCWSetup::EstimateFields);
+    s.dialog->close();
+    QStringList captions;
+    for (int i = 0; i < s.tabs()->count(); ++i)
+        captions << s.tabs()->tabText(i);
+    EXPECT_EQ(captions, (QStringList{"General", "Estimate fields", "Estimate Section field update",
+                                     "Estimate / W. O. report sort order", "Parts / materials cost basis",
+                                     "E-Mail", "QuickBooks", "Colors", "Auto backup", "Organization ID"}));
+}
+
+TEST(SetupDialog, TheHelpLevelIsStoredAtOnceOnlyWhileOpen)
+{
+    OpenSetup s;
+    auto* level = s.control<widgets::RadioGroup>("HelpLevelSelection");
+    const int storedBefore = s.run->options().TAX;
+    level->setItemIndex(storedBefore == 1 ? 0 : 1);
+    EXPECT_EQ(s.run->options().TAX, storedBefore);
+    EXPECT_EQ(s.state().HelpLevel, level->itemIndex());
+    s.open();
+    level->setItemIndex(0);
+    EXPECT_EQ(s.run->options().TAX, 0);
+    EXPECT_EQ(qApp->property(setup::SetupServices::HintHidePauseProperty).toInt(), 14000);
+    level->setItemIndex(2);
+    EXPECT_EQ(s.run->options().TAX, 2);
+    s.dialog->close();
+}
+
+TEST(SetupDialog, DefaultColoursAreStoredAndBlackSurvivesARestart)
+{
+    OpenSetup s;
+    s.open(s.dialog->page(TCWSetup::Colors));
+    s.dialog->SetDefaultColorsClick();
+    s.dialog->AssignColour(setup::EditColourIndex, Qt::black);
+    s.dialog->SaveColorsClick();
+    EXPECT_FALSE(s.dialog->isVisible());
+    const data::ProgramOptions options = s.run->options();
+    EXPECT_EQ(options.CEST1, 0xE8F7FF);
+    EXPECT_EQ(options.CLABOR2, 0xFFFF99);
+    EXPECT_EQ(options.CASSY2, 0xD6BDB3);
+    EXPECT_EQ(options.CBACK1, 0x010101);
+    EXPECT_EQ(options.CBACK2, -2147483633.0);
+
+    TCWSetup again(core::SetupContextFor(s.run->screen));
+    again.LoadColors();
+    EXPECT_EQ(again.ColourSamples()[setup::EditColourIndex], 0x010101);
+    EXPECT_EQ(setup::ShownColour(again.ColourSamples()[setup::EditColourIndex]), QColor(1, 1, 1));
+}
+
+TEST(SetupDialog, ChangeIdWithTheSameValueSaysNoChange)
+{
+    OpenSetup s;
+    s.open(s.dialog->OrgIDTab());
+    s.dialog->ChangeIdClick();
+    EXPECT_EQ(s.control<QStatusBar>("StatusBar")->currentMessage(), "No change");
+    s.control<QSpinBox>("OrgID")->setValue(77777);
+    s.dialog->ChangeIdClick();
+    EXPECT_EQ(s.control<QStatusBar>("StatusBar")->currentMessage(), "Completed");
+    EXPECT_EQ(s.run->options().ORGID, 77777);
+    test::MessageRecorder boxes;
+    boxes.answerNext(widgets::MessageButton::Cancel);
+    s.dialog->CreateNewIDClick();
+    EXPECT_EQ(s.state().OrganizationId, 77777);
+    boxes.answerNext(widgets::MessageButton::Ok);
+    s.dialog->CreateNewIDClick();
+    EXPECT_NE(s.state().OrganizationId, 77777);
+    EXPECT_EQ(s.run->options().ORGID, s.state().OrganizationId);
+    s.dialog->close();
+}
+
+TEST(SetupDialog, ASectionRuleChangeMarksTheEstimatesWithAWarning)
+{
+    OpenSetup s;
+    s.state().SectionFillMode = {1, 7};
+    s.open(s.dialog->page(TCWSetup::SectionUpdate));
+    test::MessageRecorder boxes;
+    s.dialog->SectionFieldOkClick();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+
+    s.open(s.dialog->page(TCWSetup::SectionUpdate));
+    s.control<widgets::RadioGroup>("SectionTextSelect")->setItemIndex(0);
+    EXPECT_EQ(s.state().SectionFillMode.SectionCopyCount, 4);
+    EXPECT_EQ(s.control<QSpinBox>("SectionUpDown")->value(), 4);
+    s.dialog->SectionFieldOkClick();
+    EXPECT_EQ(boxes.texts(), QStringList{"Be sure to update your estimates after this change "});
+    EXPECT_EQ(boxes.shown()[0].icon, widgets::MessageIcon::Warning);
+    EXPECT_EQ(s.run->options().MYZIP6, 0);
+    EXPECT_EQ(s.run->options().MYZIP5, 4);
+}
+
+TEST(SetupDialog, BackupSwitchAndFolder)
+{
+    OpenSetup s;
+    test::TempFolder elsewhere;
+    s.state().AutoBackupOff = false;
+    const QString budir = s.run->options().BUDIR;
+    s.open(s.dialog->page(TCWSetup::Backup));
+    s.dialog->ChooseBackupFolder(elsewhere.path());
+    EXPECT_EQ(s.state().BackupFolder, QDir::cleanPath(elsewhere.path()));
+    EXPECT_EQ(s.control<QStatusBar>("StatusBar")->currentMessage(),
+              "Backup files go to:  " + QDir::cleanPath(elsewhere.path()));
+    EXPECT_EQ(s.run->options().BUDIR, budir);
+
+    s.control<QCheckBox>("EnableAutoBackup")->click();
+    EXPECT_TRUE(s.run->options().SF3);
+    EXPECT_TRUE(s.state().AutoBackupOff);
+    EXPECT_FALSE(s.dialog->isVisible());
+    EXPECT_EQ(s.run->options().BUDIR, budir);
+
+    s.open(s.dialog->page(TCWSetup::Backup));
+    s.control<QCheckBox>("EnableAutoBackup")->click();
+    EXPECT_FALSE(s.run->options().SF3);
+    EXPECT_TRUE(s.dialog->isVisible());
+    s.dialog->ChooseBackupFolder(elsewhere.path());
+    s.dialog->SaveBackupFolderClick();
+    EXPECT_EQ(s.run->options().BUDIR, QDir::cleanPath(elsewhere.path()));
+    EXPECT_EQ(exchange::FreeMbText(exchange::DriveSpace{20LL << 20, 10LL << 20}), "10240 free MBs");
+}
+
+// Pictures of every page for a look by eye: written only when COSTREL_SHOTS_DIR names a folder.
+TEST(SetupDialog, PicturesOfEveryPage)
+{
+    const QString folder = qEnvironmentVariable("COSTREL_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
+    OpenSetup s;
+    s.open();
+    for (int i = 0; i < s.tabs()->count(); ++i) {
+        s.tabs()->setCurrentIndex(i);
+        QApplication::processEvents();
+        const QString name = s.tabs()->widget(i)->objectName();
+        EXPECT_TRUE(s.dialog->grab().save(folder + "/" + QString("%1-%2.png").arg(i).arg(name)));
+    }
+    s.dialog->close();
+}
