@@ -51,7 +51,7 @@ const PageInfo Pages[] = {
 
 // A settings table of the data database, checked against its reference and holding its record.
 void ensureRecord(data::MainState& state, dataset::TableComponent& table, dataset::TableComponent& reference,
-                  const QString& keyField, const std::function<void()>& fill)
+                  const std::function<void()>& fill)
 {
     if (table.isOpen())
         return;
@@ -81,7 +81,8 @@ TCWSetup::TCWSetup(SetupContext context, QWidget* parent)
     layout->setSpacing(0);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("GeneralSetupTabs"));
-    tabs_->setUsesScrollButtons(false);
+    // A tab row of one line: the last tabs are reached by the row's scroll buttons.
+    tabs_->setUsesScrollButtons(true);
     for (const PageInfo& info : Pages) {
         auto* page = new QWidget;
         page->setObjectName(QString::fromLatin1(info.name));
@@ -108,8 +109,7 @@ TCWSetup::TCWSetup(SetupContext context, QWidget* parent)
     buildOrgIdPage(orgIdTab_);
     // Until a tab is remembered the page control shows the section page.
     tabs_->setCurrentIndex(SectionUpdate);
-    for (size_t i = 0; i < samples_.size(); ++i)
-        samples_[i] = ColourSettings()[i].defaultValue;
+    SetDefaultColorsClick();
 }
 
 TCWSetup::~TCWSetup()
@@ -165,13 +165,13 @@ void TCWSetup::PrepareToShow(QWidget* tab)
 
     // The two settings records: the dialog needs them to show its fields. The cost-basis record
     // gets the default names, as every other first load gives it.
-    ensureRecord(state, d.FieldsTable, d.RFieldsTable, QStringLiteral("FLDSID"), [&] {
+    ensureRecord(state, d.FieldsTable, d.RFieldsTable, [&] {
         AppendSettingsRecord(state, d.FieldsTable, QStringLiteral("FLDSID"));
         d.FieldsTable.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(state.NoDaylightSaving));
         d.FieldsTable.post();
     });
     if (!d.CostFieldsTable.isOpen()) {
-        ensureRecord(state, d.CostFieldsTable, d.RCostFieldsTable, QStringLiteral("COSTID"),
+        ensureRecord(state, d.CostFieldsTable, d.RCostFieldsTable,
                      [&] { services_.EnsureCostBasisRecord(); });
         d.CostFieldsTable.close();
     }

@@ -48,20 +48,21 @@ void TCWSetup::buildSortsPage(QWidget* page)
         titles << QStringLiteral("%1:Ordr").arg(key) << QStringLiteral("%1:Fld").arg(key);
     sortsGrid_->setHorizontalHeaderLabels(titles);
     sortsGrid_->verticalHeader()->setDefaultSectionSize(22);
-    sortsGrid_->setColumnWidth(0, 85);
+    sortsGrid_->setColumnWidth(0, 100);
     for (int column = 1; column < 9; ++column)
-        sortsGrid_->setColumnWidth(column, column % 2 ? 80 : 95);
+        sortsGrid_->setColumnWidth(column, column % 2 ? 58 : 102);
     sortsGrid_->setToolTip(
         QStringLiteral("Choose the direction and field of each key, then Set to custom sort order"));
-    grid->addWidget(sortsGrid_, 0, 0, 4, 1);
+    grid->addWidget(sortsGrid_, 0, 0, 1, 5);
     auto* setDefault = listButton(group, "SetDefaultSorts", QStringLiteral("Set to default sort order"));
     auto* help = listButton(group, "SortOrderHelp", QStringLiteral("Help"));
     auto* setCustom = listButton(group, "SetCustomSorts", QStringLiteral("Set to custom sort order"));
     auto* done = listButton(group, "SortOrderOk", QStringLiteral("Done"), QStringLiteral("Close"));
-    grid->addWidget(setDefault, 0, 1);
+    grid->addWidget(setDefault, 1, 0);
     grid->addWidget(setCustom, 1, 1);
-    grid->addWidget(help, 2, 1);
-    grid->addWidget(done, 3, 1, Qt::AlignTop);
+    grid->addWidget(help, 1, 2);
+    grid->addWidget(done, 1, 3);
+    grid->setColumnStretch(4, 1);
     layout->addWidget(group);
     connect(setDefault, &QPushButton::clicked, this, [this] { SetDefaultSortsClick(); });
     connect(setCustom, &QPushButton::clicked, this, [this] { SetCustomSortsClick(); });
