@@ -67,6 +67,9 @@ void ensureRecord(data::MainState& state, dataset::TableComponent& table, datase
 
 } // namespace
 
+const QString TCWSetup::SortsGridHint =
+    QStringLiteral("Choose the direction and field of each key, then Set to custom sort order");
+
 TCWSetup::TCWSetup(SetupContext context, QWidget* parent)
     : QDialog(parent), c_(context), services_(std::move(context))
 {
@@ -148,7 +151,8 @@ void TCWSetup::PrepareToShow(QWidget* tab)
     data::TEstimateData& d = *c_.Data;
     if (state.LastSetupTab >= 0 && state.LastSetupTab <= Backup)
         tabs_->setCurrentIndex(state.LastSetupTab);
-    sortsGrid_->setToolTipDuration(state.HelpLevel == 2 ? 1 : -1);
+    // Experts see no hints on the sort grid.
+    sortsGrid_->setToolTip(state.HelpLevel == 2 ? QString() : SortsGridHint);
     loadBackupPage();
     paintEditColour();
     if (tab)

@@ -115,6 +115,8 @@ private:
     void paintEditColour();
     void openHelp(const QString& page);
 
+    static const QString SortsGridHint;
+
     SetupContext c_;
     SetupServices services_;
     bool setupOpen_ = false;
