@@ -36,6 +36,7 @@ public:
         const QString fileName = QString::fromLatin1(name);
         dbf::createTable(folder, fileName, data::schemaFor(fileName).definition);
         table_.open(folder, fileName, dbf::OpenMode::Exclusive);
+        table_.beginBatch(); // written in large pieces, at the latest when closed
         update_ = table_.field("UPDATE");
         creation_ = table_.field("CREATION");
         orgId_ = table_.field("ORGID");

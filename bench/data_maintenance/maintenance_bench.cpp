@@ -1,5 +1,6 @@
 // The structure upgrade rebuilds a whole table at start-up and new ids are drawn on every insert;
-// both run on the largest tables (estimate items).
+// both run on the largest tables (estimate items). The upgrade of 1,000,000 items is one of the
+// large-database figures; the summary at the end gives it with its ratio to 200,000.
 #include "data/database_creation.h"
 #include "data/main_state.h"
 #include "data/record_stamping.h"
@@ -14,14 +15,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+
 using namespace costrel;
 
 namespace {
 
 constexpr int ItemCount = 200'000;
 
-// An estimate.dbf of the earlier structure (no stamps, no unit fields) with ItemCount items.
-void writeOldEstimateItems(const QString& folder)
+std::map<int, double> upgradeSeconds; // items -> best time
+
+// An estimate.dbf of the earlier structure (no stamps, no unit fields) with `count` items.
+void writeOldEstimateItems(const QString& folder, int count = ItemCount)
 {
     dbf::TableDef def = data::schemaFor(u"estimate.dbf").definition;
     std::erase_if(def.fields, [](const dbf::FieldDef& f) {
@@ -32,7 +41,7 @@ void writeOldEstimateItems(const QString& folder)
     dbf::Table t;
     t.open(folder, "estimate.dbf", dbf::OpenMode::Exclusive);
     t.beginBatch();
-    for (int i = 1; i <= ItemCount; ++i) {
+    for (int i = 1; i <= count; ++i) {
         t.clearBuffer();
         t.setInteger("ESTID", i);
         t.setInteger("PID", i % 500);
@@ -70,17 +79,29 @@ struct Store {
 
 void BM_UpgradeEarlierEstimateItems(benchmark::State& bench)
 {
+    const int count = static_cast<int>(bench.range(0));
     Store store;
+    double best = 1e9;
     for (auto _ : bench) {
         bench.PauseTiming();
         store.items.close();
-        writeOldEstimateItems(store.data);
+        writeOldEstimateItems(store.data, count);
+        // The old table has long been on disk when a start-up upgrades it: written back, still cached.
+        ::sync();
         bench.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         data::CheckAndUpgradeTable(store.state, store.items, store.reference, store.data);
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    bench.SetItemsProcessed(bench.iterations() * ItemCount);
+    bench.SetItemsProcessed(bench.iterations() * count);
+    upgradeSeconds[count] = best;
 }
-BENCHMARK(BM_UpgradeEarlierEstimateItems)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpgradeEarlierEstimateItems)
+    ->Arg(ItemCount)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // A new ESTID on a component filtered to one estimate, checked against every item of the file.
 void BM_NewUniqueIdOnFilteredItems(benchmark::State& bench)
@@ -105,5 +126,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (upgradeSeconds.count(1'000'000)) {
+        std::printf("\nUpgrade of 1,000,000 items from the earlier structure: %.3f s (goal < 3 s)\n",
+                    upgradeSeconds[1'000'000]);
+        if (upgradeSeconds.count(ItemCount))
+            std::printf("  200,000 items: %.3f s; ratio 1,000,000 / 200,000: %.2f (linear: 5)\n",
+                        upgradeSeconds[ItemCount], upgradeSeconds[1'000'000] / upgradeSeconds[ItemCount]);
+    }
     return 0;
 }

@@ -156,21 +156,43 @@ int PackAndReindexTable(MainState& state, TableComponent& table, const QString& 
     return 1;
 }
 
+namespace {
+
+// Calls visit(recno) with each record of the component's rows loaded in its engine table: one pass
+// over the file, and without reading a row list first where the rows are the whole file.
+template <typename Visit> void forEachRow(TableComponent& table, Visit visit)
+{
+    dbf::Table& file = table.engineTable();
+    if (table.showsWholeFile()) {
+        for (int recno = 1; recno <= file.recordCount(); ++recno) {
+            file.read(recno);
+            if (!file.isDeleted())
+                visit(recno);
+        }
+        return;
+    }
+    for (int recno : table.visibleRecords()) {
+        file.read(recno);
+        visit(recno);
+    }
+}
+
+} // namespace
+
 int PurgeDeletedRecords(TableComponent& table)
 {
     table.refresh();
-    int deleted = 0;
-    table.first();
-    while (!table.eof()) {
-        if (table.boolean(QStringLiteral("DELETEDX"))) {
-            table.deleteRecord();
-            ++deleted;
-        } else {
-            table.next();
-        }
-    }
-    table.refresh();
-    return deleted;
+    // One pass over the records and one marking of them all: deleting row by row through the cursor
+    // took a lock, a header write and a clock reading for each, and a shift of the row list.
+    dbf::Table& file = table.engineTable();
+    const int deletedX = table.field(QStringLiteral("DELETEDX"));
+    std::vector<int> purged;
+    forEachRow(table, [&](int recno) {
+        if (file.boolean(deletedX))
+            purged.push_back(recno);
+    });
+    table.deleteRecords(purged);
+    return static_cast<int>(purged.size());
 }
 
 void TrimFieldInAllRecords(MainState& state, TableComponent& table, const QString& field)
@@ -179,18 +201,31 @@ void TrimFieldInAllRecords(MainState& state, TableComponent& table, const QStrin
     const bool opened = !table.isOpen();
     if (opened)
         table.open();
-    table.first();
-    while (!table.eof()) {
-        const QString text = table.text(field);
-        const QString trimmed = trimmedText(text);
+    dbf::Table& file = table.engineTable();
+    const int column = table.field(field);
+    QString text;
+    std::vector<std::pair<int, QString>> changed;
+    forEachRow(table, [&](int recno) {
+        file.readText(column, text);
         // Only changed records are written: rewriting a million unchanged rows buys nothing.
-        if (trimmed != text) {
-            table.edit();
-            table.setText(field, trimmed);
-            table.post();
+        QString trimmed = trimmedText(text);
+        if (trimmed.size() != text.size())
+            changed.emplace_back(recno, std::move(trimmed));
+    });
+    for (const auto& [recno, trimmed] : changed) {
+        file.lockRecord(recno);
+        try {
+            file.read(recno);
+            file.setText(column, trimmed);
+            file.write();
+        } catch (...) {
+            file.unlockRecord(recno);
+            throw;
         }
-        table.next();
+        file.unlockRecord(recno);
     }
+    if (!changed.empty())
+        table.refresh();
     if (opened)
         table.close();
 }

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace costrel::data {
@@ -94,10 +95,11 @@ void putDate(dbf::Table& to, int field, const QDate& date)
     cannotConvert(to, field, QStringLiteral("a date"));
 }
 
-// Sets the fields of a new record to the empty value of their type; memo and binary stay as they are.
-void setEmptyValues(dbf::Table& to)
+// Sets the given fields of a new record to the empty value of their type; memo and binary stay as
+// they are.
+void setEmptyValues(dbf::Table& to, const std::vector<int>& fields)
 {
-    for (int i = 0; i < to.fieldCount(); ++i) {
+    for (int i : fields) {
         switch (defOf(to, i).type) {
         case FieldType::Logical:
             to.setBoolean(i, false);
@@ -111,27 +113,107 @@ void setEmptyValues(dbf::Table& to)
     }
 }
 
+void setEmptyValues(dbf::Table& to)
+{
+    std::vector<int> all(static_cast<size_t>(to.fieldCount()));
+    std::iota(all.begin(), all.end(), 0);
+    setEmptyValues(to, all);
+}
+
 bool isOneRecordTable(const QString& upperName)
 {
     return upperName == QLatin1String("FIELDS.DBF") || upperName == QLatin1String("CFIELDS.DBF") ||
            upperName == QLatin1String("MYCOMP.DBF");
 }
 
+// Calls done() with each live record of `from` copied by name into the buffer of `to` (every field
+// of `to` first at the empty value of its type).
+template <typename Done> void forEachCopiedRecord(dbf::Table& from, dbf::Table& to, Done done)
+{
+    struct Pair {
+        int from, to;
+        bool stored; // same type and size: the stored bytes carry the value as they are
+    };
+    std::vector<Pair> pairs;
+    for (int i = 0; i < from.fieldCount(); ++i) {
+        const int j = to.fieldIndex(defOf(from, i).name);
+        if (j < 0)
+            continue;
+        const dbf::FieldDef &a = defOf(from, i), &b = defOf(to, j);
+        const bool plain =
+            a.type == FieldType::Character || a.type == FieldType::Numeric || a.type == FieldType::Logical;
+        pairs.push_back({i, j, plain && a.type == b.type && a.width == b.width && a.decimals == b.decimals});
+    }
+    // The empty values go only where no copy always writes: a date or memo copy may leave its field.
+    std::vector<char> written(static_cast<size_t>(to.fieldCount()), 0);
+    for (const Pair& p : pairs) {
+        const LogicalType kind = dbf::logicalTypeOf(defOf(from, p.from));
+        written[static_cast<size_t>(p.to)] =
+            kind != LogicalType::Date && kind != LogicalType::Memo && kind != LogicalType::Binary;
+    }
+    std::vector<int> empty;
+    for (int k = 0; k < to.fieldCount(); ++k)
+        if (!written[static_cast<size_t>(k)])
+            empty.push_back(k);
+    to.beginBatch();
+    for (int r = 1; r <= from.recordCount(); ++r) {
+        from.read(r);
+        if (from.isDeleted())
+            continue;
+        to.clearBuffer();
+        setEmptyValues(to, empty);
+        for (const Pair& p : pairs) {
+            // A blank number or logical goes through its type, which writes 0 or false.
+            if (p.stored && (defOf(from, p.from).type == FieldType::Character || !from.isBlank(p.from)))
+                to.copyStoredValue(p.to, from, p.from);
+            else
+                CopyFieldValue(from, p.from, to, p.to);
+        }
+        done();
+    }
+}
+
 // Writes the starting values of one record; each field is resolved before any record is touched,
 // so a table without one of them fails before anything is written.
 class RecordWriter {
 public:
-    RecordWriter(dbf::Table& table, const ConversionContext& context) : table_(table), context_(context) {}
+    RecordWriter(dbf::Table& table, const ConversionContext& context) : table_(table)
+    {
+        // Decided once per field, not once per field of every record.
+        for (const dbf::FieldDef& f : table.fields())
+            newField_.push_back(!context.oldFields.contains(QString::fromStdString(f.name)));
+    }
 
     // The field's number; throws FieldNotFound when the rebuilt table lacks it.
     int need(const char* name) { return table_.field(name); }
 
     // Whether the field gets its starting value in the current record.
-    bool fresh(int field) const
-    {
-        return newRecord_ || !context_.oldFields.contains(QString::fromStdString(defOf(table_, field).name));
-    }
+    bool fresh(int field) const { return newRecord_ || newField_[static_cast<size_t>(field)]; }
     void setNewRecord(bool isNew) { newRecord_ = isNew; }
+
+    // Copy mode: each() appends every live record of `from`, copied by name and converted on the way,
+    // so the rebuilt table is written once.
+    void copyFrom(dbf::Table& from) { source_ = &from; }
+
+    // Runs convert on every live record with the record in the buffer: in place, each record written
+    // back; in copy mode, each copied record before it is appended.
+    template <typename Convert> void each(Convert convert)
+    {
+        if (!source_) {
+            for (int r = 1; r <= table_.recordCount(); ++r) {
+                table_.read(r);
+                if (table_.isDeleted())
+                    continue;
+                convert();
+                table_.write();
+            }
+            return;
+        }
+        forEachCopiedRecord(*source_, table_, [&] {
+            convert();
+            table_.append();
+        });
+    }
 
     void integer(int field, std::int64_t value)
     {
@@ -156,20 +238,10 @@ public:
 
 private:
     dbf::Table& table_;
-    const ConversionContext& context_;
+    dbf::Table* source_ = nullptr;
+    std::vector<char> newField_; // by field number: not among the old structure's fields
     bool newRecord_ = false;
 };
-
-template <typename Convert> void forEachLiveRecord(dbf::Table& table, Convert convert)
-{
-    for (int r = 1; r <= table.recordCount(); ++r) {
-        table.read(r);
-        if (table.isDeleted())
-            continue;
-        convert();
-        table.write();
-    }
-}
 
 void convertEstimateItems(dbf::Table& t, RecordWriter& w, UpdateStamp s)
 {
@@ -178,7 +250,7 @@ void convertEstimateItems(dbf::Table& t, RecordWriter& w, UpdateStamp s)
               typeStr = w.need("TYPESTR"), markup = w.need("MARKUP"), update = w.need("UPDATE"),
               creation = w.need("CREATION"), deletedX = w.need("DELETEDX"), s1 = w.need("S1"),
               s3 = w.need("S3"), s4 = w.need("S4"), s5 = w.need("S5");
-    forEachLiveRecord(t, [&] {
+    w.each([&] {
         const std::int64_t kind = t.integer(type);
         w.integer(assyId, 0);
         w.integer(tType, 0);
@@ -202,7 +274,7 @@ void convertDatedTable(dbf::Table& t, RecordWriter& w, UpdateStamp s)
 {
     const int date = w.need("DATE"), aDate = w.need("ADATE"), sDate = w.need("SDATE"),
               update = w.need("UPDATE"), creation = w.need("CREATION"), deletedX = w.need("DELETEDX");
-    forEachLiveRecord(t, [&] {
+    w.each([&] {
         const QDate day = t.date(date);
         w.number(aDate, day.isValid() ? DayNumber(day) : 0);
         w.text(sDate, day.isValid() ? DateText(day) : QString());
@@ -220,7 +292,7 @@ void convertParts(dbf::Table& t, RecordWriter& w, const ConversionContext& c)
               s3 = w.need("S3"), s4 = w.need("S4"), update = w.need("UPDATE"), creation = w.need("CREATION");
     // A table that never had ACTIVE has no inactive parts; its blank flag must not delete them all.
     const bool hadActive = c.oldFields.contains(QStringLiteral("ACTIVE"));
-    forEachLiveRecord(t, [&] {
+    w.each([&] {
         const std::int64_t kind = t.integer(type);
         w.text(typeStr, QStringLiteral("cw"));
         w.boolean(deletedX, hadActive && !t.boolean(active));
@@ -251,7 +323,7 @@ void convertLabor(dbf::Table& t, RecordWriter& w, const ConversionContext& c)
               s3 = w.need("S3"), s4 = w.need("S4"), s5 = w.need("S5"), update = w.need("UPDATE"),
               creation = w.need("CREATION");
     const bool hadActive = c.oldFields.contains(QStringLiteral("ACTIVE"));
-    forEachLiveRecord(t, [&] {
+    w.each([&] {
         w.boolean(deletedX, hadActive && !t.boolean(active));
         w.boolean(markup, true);
         w.boolean(s3, true);
@@ -306,7 +378,7 @@ void convertOneRecordTable(dbf::Table& t, RecordWriter& w, ConversionContext& c,
 void convertOther(dbf::Table& t, RecordWriter& w, UpdateStamp s)
 {
     const int update = w.need("UPDATE"), creation = w.need("CREATION"), deletedX = w.need("DELETEDX");
-    forEachLiveRecord(t, [&] {
+    w.each([&] {
         w.number(update, s);
         w.number(creation, 0);
         w.boolean(deletedX, false);
@@ -355,23 +427,7 @@ void CopyFieldValue(const dbf::Table& from, int fromField, dbf::Table& to, int t
 
 void CopyRecordsByName(dbf::Table& from, dbf::Table& to)
 {
-    std::vector<std::pair<int, int>> pairs;
-    for (int i = 0; i < from.fieldCount(); ++i) {
-        const int j = to.fieldIndex(defOf(from, i).name);
-        if (j >= 0)
-            pairs.emplace_back(i, j);
-    }
-    to.beginBatch();
-    for (int r = 1; r <= from.recordCount(); ++r) {
-        from.read(r);
-        if (from.isDeleted())
-            continue;
-        to.clearBuffer();
-        setEmptyValues(to);
-        for (const auto& [i, j] : pairs)
-            CopyFieldValue(from, i, to, j);
-        to.append();
-    }
+    forEachCopiedRecord(from, to, [&] { to.append(); });
     to.flush();
 }
 
@@ -397,12 +453,19 @@ int ReduceToNewestRecord(dbf::Table& table)
     return kept;
 }
 
-void ConvertRebuiltTable(dbf::Table& table, const QString& fileName, ConversionContext& context)
+namespace {
+
+QString upperTableName(const QString& fileName)
 {
     QString upperName = fileName.toUpper();
     if (!upperName.contains(QLatin1Char('.')))
         upperName += QStringLiteral(".DBF");
-    RecordWriter writer(table, context);
+    return upperName;
+}
+
+void convertByName(dbf::Table& table, RecordWriter& writer, ConversionContext& context,
+                   const QString& upperName)
+{
     if (upperName == QLatin1String("ESTIMATE.DBF"))
         convertEstimateItems(table, writer, context.stamp);
     else if (upperName == QLatin1String("PROJECTS.DBF") || upperName == QLatin1String("BID.DBF"))
@@ -415,7 +478,31 @@ void ConvertRebuiltTable(dbf::Table& table, const QString& fileName, ConversionC
         convertOneRecordTable(table, writer, context, upperName);
     else
         convertOther(table, writer, context.stamp);
+}
+
+} // namespace
+
+void ConvertRebuiltTable(dbf::Table& table, const QString& fileName, ConversionContext& context)
+{
+    RecordWriter writer(table, context);
+    convertByName(table, writer, context, upperTableName(fileName));
     table.flush();
+}
+
+void CopyAndConvertRecords(dbf::Table& from, dbf::Table& to, const QString& fileName,
+                           ConversionContext& context)
+{
+    const QString upperName = upperTableName(fileName);
+    if (isOneRecordTable(upperName)) {
+        // Reduced to one record as a whole table; they hold a handful of records.
+        CopyRecordsByName(from, to);
+        ConvertRebuiltTable(to, fileName, context);
+        return;
+    }
+    RecordWriter writer(to, context);
+    writer.copyFrom(from);
+    convertByName(to, writer, context, upperName);
+    to.flush();
 }
 
 QString DateText(const QDate& date)

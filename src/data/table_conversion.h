@@ -48,6 +48,11 @@ struct ConversionContext {
 // conversion writes; the caller then keeps the plain copy.
 void ConvertRebuiltTable(dbf::Table& table, const QString& fileName, ConversionContext& context);
 
+// CopyRecordsByName and ConvertRebuiltTable in one pass: each record is converted before it is
+// appended, so the rebuilt table is written once. Throws like either; `to` must be open exclusively.
+void CopyAndConvertRecords(dbf::Table& from, dbf::Table& to, const QString& fileName,
+                           ConversionContext& context);
+
 // Deletes all records but the one with the greatest UPDATE (among equal ones the later). Returns
 // the record number kept, 0 for an empty table.
 int ReduceToNewestRecord(dbf::Table& table);

@@ -59,9 +59,10 @@ private:
 };
 
 // Rebuilds the table's file in the reference structure. Everything is built in a work folder
-// beside the table (same file system): first the plain copy of the records, then a converted copy;
-// the table's files are replaced only at the end, by the engine's copy, which commits all files at
-// once. A failure or crash at any point leaves either the old table or the finished new one.
+// beside the table (same file system): the records are copied into the new structure and
+// converted there; the table's files are replaced only at the end, by the engine's move, which
+// commits all files at once. A failure or crash at any point leaves either the old table or the
+// finished new one.
 void rebuild(MainState& state, dataset::TableComponent& table, const dbf::TableDef& wanted)
 {
     // The file the component has open is the one rebuilt: reading one file and replacing another
@@ -78,37 +79,39 @@ void rebuild(MainState& state, dataset::TableComponent& table, const dbf::TableD
         throw dbf::DbfError(dbf::ErrorCode::OpenFailed, folder + QStringLiteral(": ") + work.errorString());
 
     ConversionContext context;
-    dbf::createTable(work.path(), PlainCopy, wanted);
+    QString result = ConvertedCopy;
     {
         dbf::Table old;
         old.open(folder, fileName, dbf::OpenMode::Exclusive);
-        dbf::Table plain;
-        plain.open(work.path(), PlainCopy, dbf::OpenMode::Exclusive);
         context.oldFields = FieldNamesOf(old);
-        CopyRecordsByName(old, plain);
-    }
-
-    QString result = ConvertedCopy;
-    try {
-        dbf::copyTable(work.path(), PlainCopy, work.path(), ConvertedCopy);
-        {
-            dbf::Table converted;
-            converted.open(work.path(), ConvertedCopy, dbf::OpenMode::Exclusive);
+        auto create = [&](const QString& name) {
+            dbf::createTable(work.path(), name, wanted);
+            dbf::Table copy;
+            copy.open(work.path(), name, dbf::OpenMode::Exclusive);
+            return copy;
+        };
+        try {
+            // One pass writes the converted copy: each record copied by field name and converted
+            // before it is appended.
+            dbf::Table converted = create(ConvertedCopy);
             context.stamp = CurrentUpdateStamp(state.NoDaylightSaving);
             context.ids = &state.Ids;
-            ConvertRebuiltTable(converted, table.tableName(), context);
+            CopyAndConvertRecords(old, converted, table.tableName(), context);
+            converted.close();
+            // The records that reducing a one-record table deleted go before the move.
+            dbf::packTable(work.path(), ConvertedCopy);
+        } catch (const std::exception&) {
+            // A table without the fields its conversion writes (the option tables) keeps the plain
+            // copy, its new fields at their empty values.
+            result = PlainCopy;
+            context.fieldNamesReset = false;
+            dbf::Table plain = create(PlainCopy);
+            CopyRecordsByName(old, plain);
         }
-        // The records that reducing a one-record table deleted go before the copy.
-        dbf::packTable(work.path(), ConvertedCopy);
-    } catch (const std::exception&) {
-        // A table without the fields its conversion writes (the option tables) keeps the plain
-        // copy, its new fields at their empty values.
-        result = PlainCopy;
-        context.fieldNamesReset = false;
     }
 
     try {
-        dbf::copyTable(work.path(), result, folder, fileName);
+        dbf::moveTable(work.path(), result, folder, fileName);
     } catch (const dbf::DbfError& e) {
         ShowBdeError(e.number());
         if (result == PlainCopy && !state.DamageReported) {

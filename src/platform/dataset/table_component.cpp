@@ -96,6 +96,7 @@ void TableComponent::requireOpen() const
 void TableComponent::requireCurrent() const
 {
     requireOpen();
+    ensureRows();
     if (pos_ < 0 || pos_ >= static_cast<int>(rows_.size()))
         throw DataSetError(DataSetErrorCode::NoRecord, objectName().isEmpty() ? tableName_ : objectName());
 }
@@ -142,10 +143,12 @@ void TableComponent::open()
         throw;
     }
     state_ = State::Browse;
-    rebuild();
-    pos_ = rows_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = rows_.empty();
+    // The rows are read when first asked for: a component that nothing shows or moves yet costs no
+    // pass over its file.
+    rows_.clear();
+    pos_ = -1;
+    bof_ = eof_ = true;
+    rowsDeferred_ = true;
     emit stateChanged();
     fireBefore();
     runCalc(calcValues_);
@@ -161,6 +164,7 @@ void TableComponent::close()
     discardEdit();
     table_.close();
     state_ = State::Inactive;
+    rowsDeferred_ = false;
     rows_.clear();
     pos_ = -1;
     bof_ = eof_ = true;
@@ -172,6 +176,17 @@ void TableComponent::close()
 }
 
 // ---- rows ----
+
+void TableComponent::buildDeferredRows() const
+{
+    // Only the row list is built here, as Open would have built it; no events.
+    auto* self = const_cast<TableComponent*>(this);
+    self->rowsDeferred_ = false;
+    self->rebuild();
+    self->pos_ = rows_.empty() ? -1 : 0;
+    self->bof_ = true;
+    self->eof_ = rows_.empty();
+}
 
 void TableComponent::rebuild()
 {
@@ -262,11 +277,29 @@ bool TableComponent::passes(const RecordAccess& record) const
     return !filtered_ || compiledFilter_.matches(record);
 }
 
+int TableComponent::positionOf(int recno, int near) const
+{
+    if (recno <= 0)
+        return -1;
+    const int count = static_cast<int>(rows_.size());
+    // Usually the record is where it was, or a row away (a row posted or dropped before it).
+    for (int at : {near, near - 1, near + 1})
+        if (at >= 0 && at < count && rows_[static_cast<size_t>(at)] == recno)
+            return at;
+    // In the natural order rows are in record order, except rows posted since the last rebuild.
+    if (indexName_.isEmpty() && !stale_) {
+        auto it = std::lower_bound(rows_.begin(), rows_.end(), recno);
+        return it != rows_.end() && *it == recno ? static_cast<int>(it - rows_.begin()) : -1;
+    }
+    auto it = std::find(rows_.begin(), rows_.end(), recno);
+    return it == rows_.end() ? -1 : static_cast<int>(it - rows_.begin());
+}
+
 void TableComponent::repositionOn(int recno, int fallbackPosition)
 {
-    auto it = recno > 0 ? std::find(rows_.begin(), rows_.end(), recno) : rows_.end();
-    if (it != rows_.end())
-        pos_ = static_cast<int>(it - rows_.begin());
+    const int found = positionOf(recno, fallbackPosition);
+    if (found >= 0)
+        pos_ = found;
     else
         pos_ = rows_.empty() ? -1 : std::clamp(fallbackPosition, 0, static_cast<int>(rows_.size()) - 1);
     bof_ = eof_ = rows_.empty();
@@ -274,11 +307,13 @@ void TableComponent::repositionOn(int recno, int fallbackPosition)
 
 int TableComponent::recNo() const
 {
+    ensureRows();
     return state_ == State::Insert || pos_ < 0 ? 0 : pos_ + 1;
 }
 
 int TableComponent::physicalRecord() const
 {
+    ensureRows();
     if (state_ == State::Insert || pos_ < 0 || pos_ >= static_cast<int>(rows_.size()))
         return 0;
     return rows_[static_cast<size_t>(pos_)];
@@ -286,16 +321,19 @@ int TableComponent::physicalRecord() const
 
 int TableComponent::rowCount() const
 {
+    ensureRows();
     return static_cast<int>(rows_.size()) + (state_ == State::Insert ? 1 : 0);
 }
 
 int TableComponent::currentRow() const
 {
+    ensureRows();
     return state_ == State::Insert ? insertPos_ : pos_;
 }
 
 int TableComponent::recordOfRow(int row) const
 {
+    ensureRows();
     if (row < 0 || row >= rowCount())
         return -1;
     if (state_ == State::Insert) {
@@ -334,6 +372,7 @@ void TableComponent::moveTo(int position)
 void TableComponent::first()
 {
     requireOpen();
+    ensureRows();
     checkBrowseMode();
     if (rows_.empty()) {
         bof_ = eof_ = true;
@@ -346,6 +385,7 @@ void TableComponent::first()
 void TableComponent::last()
 {
     requireOpen();
+    ensureRows();
     checkBrowseMode();
     if (rows_.empty()) {
         bof_ = eof_ = true;
@@ -358,6 +398,7 @@ void TableComponent::last()
 void TableComponent::next()
 {
     requireOpen();
+    ensureRows();
     checkBrowseMode();
     if (pos_ + 1 < static_cast<int>(rows_.size()))
         moveTo(pos_ + 1);
@@ -368,6 +409,7 @@ void TableComponent::next()
 void TableComponent::prior()
 {
     requireOpen();
+    ensureRows();
     checkBrowseMode();
     if (pos_ > 0)
         moveTo(pos_ - 1);
@@ -378,21 +420,24 @@ void TableComponent::prior()
 void TableComponent::moveToRow(int row)
 {
     requireOpen();
+    ensureRows();
     int recno = recordOfRow(row);
     if (recno < 0 || row == currentRow())
         return;
     checkBrowseMode();
-    auto it = std::find(rows_.begin(), rows_.end(), recno);
-    if (it == rows_.end())
+    const int position = positionOf(recno, row);
+    if (position < 0)
         return;
-    int position = static_cast<int>(it - rows_.begin());
     if (position != pos_)
         moveTo(position);
 }
 
 void TableComponent::applyViewChange(bool toFirst)
 {
-    int recno = physicalRecord();
+    // Rows not read yet are read once, for the new view.
+    const bool deferred = rowsDeferred_;
+    rowsDeferred_ = false;
+    int recno = deferred ? 0 : physicalRecord();
     int oldPosition = pos_;
     rebuild();
     if (toFirst)
@@ -494,7 +539,8 @@ std::optional<QVariant> TableComponent::masterKey() const
 
 void TableComponent::masterChanged(bool scrolled)
 {
-    if (!isOpen())
+    // Rows not read yet will be read for the master's record of that moment.
+    if (!isOpen() || rowsDeferred_)
         return;
     std::optional<QVariant> key = masterKey();
     if (!scrolled && key == appliedMasterKey_)

@@ -93,11 +93,34 @@ public:
     void last();
     void next();
     void prior();
-    bool eof() const { return eof_; }
-    bool bof() const { return bof_; }
-    bool isEmpty() const { return rows_.empty() && state_ != State::Insert; }
+    bool eof() const
+    {
+        ensureRows();
+        return eof_;
+    }
+    bool bof() const
+    {
+        ensureRows();
+        return bof_;
+    }
+    bool isEmpty() const
+    {
+        ensureRows();
+        return rows_.empty() && state_ != State::Insert;
+    }
     // Visible records: filter, master range, not deleted.
-    int recordCount() const { return static_cast<int>(rows_.size()); }
+    int recordCount() const
+    {
+        ensureRows();
+        return static_cast<int>(rows_.size());
+    }
+    // The file's record numbers of the visible records, in their order: for whole-table passes that
+    // read and write through engineTable() instead of moving the cursor record by record.
+    const std::vector<int>& visibleRecords() const
+    {
+        ensureRows();
+        return rows_;
+    }
     // 1-based position of the current record among the visible ones; 0 without one.
     int recNo() const;
     // The record number in the file of the current record; 0 for a new row or none.
@@ -139,6 +162,12 @@ public:
     void deleteRecord();
     // Posts a modified record, drops an untouched new row, re-reads the file; no scroll events.
     void refresh();
+    // Marks the records (file record numbers) deleted as one change and drops them from the rows
+    // without reading the file again; events as for Delete. RecordLocked when another holds one.
+    void deleteRecords(const std::vector<int>& recnos);
+    // Whether the rows are every live record of the file (no filter, no master): a pass over the
+    // file then needs no row list.
+    bool showsWholeFile() const { return !filtered_ && !masterSource_; }
     bool modified() const { return !pending_.empty(); }
 
     // Look-ups
@@ -185,6 +214,13 @@ private:
 
     void requireOpen() const;
     void requireCurrent() const;
+    // Open leaves the rows unread until something asks for them (a grid, a field, a move).
+    void ensureRows() const
+    {
+        if (rowsDeferred_)
+            buildDeferredRows();
+    }
+    void buildDeferredRows() const;
     void checkBrowseMode();
     void postPending(bool dropUntouchedNewRow);
     void discardEdit();
@@ -202,6 +238,8 @@ private:
     void masterChanged(bool scrolled);
     std::optional<QVariant> masterKey() const;
     void applyViewChange(bool toFirst);
+    // Position of a record among the rows, looked for near `near` first; -1 when not among them.
+    int positionOf(int recno, int near) const;
     void repositionOn(int recno, int fallbackPosition);
     void dropCaches();
     void checkWritable(int field) const;
@@ -231,6 +269,7 @@ private:
 
     State state_ = State::Inactive;
     std::vector<int> rows_;
+    bool rowsDeferred_ = false;
     int pos_ = -1;
     bool bof_ = true;
     bool eof_ = true;

@@ -9,6 +9,7 @@ namespace costrel::dataset {
 void TableComponent::edit()
 {
     requireOpen();
+    ensureRows();
     if (isEditing())
         return;
     if (rows_.empty()) {
@@ -30,6 +31,7 @@ void TableComponent::edit()
 void TableComponent::append()
 {
     requireOpen();
+    ensureRows();
     checkBrowseMode();
     fireBefore();
     pending_.clear();
@@ -46,6 +48,7 @@ void TableComponent::append()
 void TableComponent::insert()
 {
     requireOpen();
+    ensureRows();
     checkBrowseMode();
     fireBefore();
     pending_.clear();
@@ -62,6 +65,7 @@ void TableComponent::insert()
 void TableComponent::post()
 {
     requireOpen();
+    ensureRows();
     if (!isEditing())
         throw DataSetError(DataSetErrorCode::NotEditing, objectName().isEmpty() ? tableName_ : objectName());
     auto store = [this] {
@@ -138,6 +142,7 @@ void TableComponent::discardEdit()
 void TableComponent::cancel()
 {
     requireOpen();
+    ensureRows();
     if (state_ == State::Edit) {
         discardEdit();
         runCalc(calcValues_);
@@ -184,6 +189,7 @@ void TableComponent::checkBrowseMode()
 void TableComponent::deleteRecord()
 {
     requireOpen();
+    ensureRows();
     if (state_ == State::Insert) {
         cancel();
         return;
@@ -209,9 +215,43 @@ void TableComponent::deleteRecord()
     fireAfter();
 }
 
+void TableComponent::deleteRecords(const std::vector<int>& recnos)
+{
+    requireOpen();
+    if (recnos.empty())
+        return;
+    checkBrowseMode();
+    if (rowsDeferred_) {
+        // No rows read yet: they will be read without these.
+        table_.markDeleted(recnos);
+        return;
+    }
+    fireBefore();
+    const int recno = physicalRecord();
+    table_.markDeleted(recnos);
+    if (table_.lastOwnChangeCounter() == builtCounter_ + 1)
+        builtCounter_ = table_.lastOwnChangeCounter();
+    std::vector<int> gone(recnos);
+    std::sort(gone.begin(), gone.end());
+    std::erase_if(rows_, [&](int r) { return std::binary_search(gone.begin(), gone.end(), r); });
+    repositionOn(std::binary_search(gone.begin(), gone.end(), recno) ? 0 : recno, pos_);
+    dropCaches();
+    runCalc(calcValues_);
+    emit stateChanged();
+    emit rowsReset();
+    emit scrolled();
+    fireAfter();
+}
+
 void TableComponent::refresh()
 {
     requireOpen();
+    if (rowsDeferred_) {
+        // Nothing read yet, so nothing to bring up to date; the rows will be read as they are then.
+        table_.refresh();
+        emit rowsReset();
+        return;
+    }
     checkBrowseMode();
     bool changedOutside = table_.refresh();
     if (stale_ || changedOutside || table_.changeCounter() != builtCounter_) {

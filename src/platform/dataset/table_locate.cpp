@@ -173,6 +173,7 @@ int TableComponent::findRow(const std::vector<int>& fieldNumbers, const QVariant
 bool TableComponent::locate(const QString& fieldNames, const QVariantList& values, LocateOptions options)
 {
     requireOpen();
+    ensureRows();
     std::vector<int> fieldNumbers;
     for (const QString& name : fieldNames.split(u';', Qt::SkipEmptyParts)) {
         int index = field(name.trimmed());

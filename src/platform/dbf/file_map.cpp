@@ -54,6 +54,12 @@ void FileMap::unmap()
     failed_ = false;
 }
 
+void FileMap::releaseResident()
+{
+    if (data_ && valid_ > 0)
+        ::madvise(const_cast<char*>(data_), static_cast<size_t>(valid_), MADV_DONTNEED);
+}
+
 bool FileMap::ensure(const FileHandle& file, std::int64_t needed)
 {
     if (needed <= valid_)

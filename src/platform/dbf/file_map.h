@@ -30,6 +30,10 @@ public:
     // shorter, or when the file system cannot be mapped (the caller then reads with pread).
     bool ensure(const FileHandle& file, std::int64_t needed);
     void unmap();
+    // Gives back the process's hold on the pages read so far; they stay in the page cache, and the
+    // next read of them maps them again. Keeps long passes over a big file from counting it all
+    // against the process.
+    void releaseResident();
 
     const char* data() const { return data_; }
     std::int64_t validLength() const { return valid_; }

@@ -147,13 +147,17 @@ void Table::Impl::repairCount()
 
 void Table::Impl::noteChange()
 {
-    header.lastUpdate = os::currentDateTime().date();
     invalidateOrders();
     if (mode == OpenMode::Exclusive) {
+        // The header goes out at the flush; the clock is read once for the changes until then,
+        // not once for each of a million records.
+        if (!headerDirty)
+            header.lastUpdate = os::currentDateTime().date();
         ownCounter = ++header.changeCounter;
         headerDirty = true;
         return;
     }
+    header.lastUpdate = os::currentDateTime().date();
     lockHeader();
     try {
         const std::uint32_t count = header.recordCount;
@@ -223,6 +227,13 @@ void Table::Impl::writeMemos()
 
 void Table::Impl::writeRecordBytes(int r, const char* bytes, std::int64_t n, int offsetInRecord)
 {
+    placeRecordBytes(r, bytes, n, offsetInRecord);
+    noteChange();
+    WriteJournal::note(path, ownCounter, r);
+}
+
+void Table::Impl::placeRecordBytes(int r, const char* bytes, std::int64_t n, int offsetInRecord)
+{
     if (r > flushedCount) {
         std::memcpy(pendingAppends.data() + std::int64_t(r - flushedCount - 1) * header.recordLength +
                         offsetInRecord,
@@ -233,8 +244,6 @@ void Table::Impl::writeRecordBytes(int r, const char* bytes, std::int64_t n, int
             std::memcpy(cache.data() + std::int64_t(r - cacheFirst) * header.recordLength + offsetInRecord,
                         bytes, static_cast<size_t>(n));
     }
-    noteChange();
-    WriteJournal::note(path, ownCounter, r);
 }
 
 QByteArray Table::Impl::readMemo(int field) const

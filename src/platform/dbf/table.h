@@ -158,6 +158,10 @@ public:
     void setDate(int field, const QDate& date);        // invalid date -> blank
     void setBytes(int field, const QByteArray& bytes); // M, B (binary-safe)
     void setValue(int field, const QVariant& value);   // null -> blank
+    // Copies a field's stored bytes from another table's buffer, for copies between structures
+    // that share the field: no decoding and encoding. Both fields of one type, width and decimals
+    // (not memo or binary), else InvalidDefinition.
+    void copyStoredValue(int field, const Table& from, int fromField);
 
     bool isBlank(std::string_view name) const { return isBlank(field(name)); }
     QString text(std::string_view name) const { return text(field(name)); }
@@ -182,6 +186,9 @@ public:
     int append();
 
     void markDeleted(int recno);
+    // Marks many records deleted as one change (one lock over their range, one header write):
+    // what a purge of many records needs. RecordLocked when another holds one of them.
+    void markDeleted(const std::vector<int>& recnos);
     void undelete(int recno);
     bool isDeleted(int recno) const;
 
@@ -222,9 +229,14 @@ int tagCount(const QString& folder, const QString& name);
 
 // Removes deleted records and unused memo blocks; orders are rebuilt on the next use. Opens the table
 // exclusively (TableBusy when someone has it open). Atomic: a failure at any step leaves the original.
+// A table without deleted records or a memo file is left as it is: nothing to remove.
 void packTable(const QString& folder, const QString& name);
 // Copies the table's files (.dbf, .dbt, tags) over another table's; the target is replaced whole.
 void copyTable(const QString& fromFolder, const QString& fromName, const QString& toFolder,
+               const QString& toName);
+// Moves a table's files (.dbf, .dbt, tags) over another table's in a folder of the same file system,
+// committed like copyTable; the source is gone afterwards. For tables built in a work folder.
+void moveTable(const QString& fromFolder, const QString& fromName, const QString& toFolder,
                const QString& toName);
 // Removes every record; fields and tags stay. Exclusive.
 void emptyTable(const QString& folder, const QString& name);

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <functional>
 
 namespace costrel::dbf {
 
@@ -313,6 +314,9 @@ void packTable(const QString& folder, const QString& name)
         maintenanceStep("begin");
         int kept = 0;
         t.scan([&](int, const char* rec) { kept += rec[0] != '*'; });
+        // Nothing to remove and no memo blocks that could be unused: a copy would be the same file.
+        if (kept == static_cast<int>(t.header.recordCount) && !t.memo.isOpen())
+            return;
         std::vector<int> memoFields;
         for (size_t i = 0; i < t.header.fields.size(); ++i)
             if (isMemoType(t.header.fields[i].type))
@@ -415,6 +419,32 @@ void sortTable(const QString& folder, const QString& name, const std::vector<Sor
     }
 }
 
+namespace {
+
+// Puts a table's files (its companions, then the .dbf) at the temporary paths of another table's
+// with `put`, and returns the commit's actions: each in place of its counterpart, and a companion the
+// source lacks removed.
+std::vector<FileAction> stageTableFiles(const QString& from, const QString& to,
+                                        const std::function<void(const QString&, const QString&)>& put)
+{
+    std::vector<FileAction> actions;
+    for (const QString& ext : companionExtensions) {
+        const QString companion = companionPath(from, ext);
+        const QString dest = companionPath(to, ext);
+        if (QFileInfo::exists(companion)) {
+            put(companion, temporaryPath(dest));
+            actions.push_back({temporaryPath(dest), dest});
+        } else {
+            actions.push_back({QString(), dest});
+        }
+    }
+    put(from, temporaryPath(to));
+    actions.push_back({temporaryPath(to), to});
+    return actions;
+}
+
+} // namespace
+
 void copyTable(const QString& fromFolder, const QString& fromName, const QString& toFolder,
                const QString& toName)
 {
@@ -428,19 +458,7 @@ void copyTable(const QString& fromFolder, const QString& fromName, const QString
     // Appends by others wait until the copy is complete, so the copy is one consistent state.
     s.lockHeader();
     try {
-        std::vector<FileAction> actions;
-        for (const QString& ext : companionExtensions) {
-            const QString from = companionPath(s.path, ext);
-            const QString dest = companionPath(to, ext);
-            if (QFileInfo::exists(from)) {
-                copyFile(from, temporaryPath(dest));
-                actions.push_back({temporaryPath(dest), dest});
-            } else {
-                actions.push_back({QString(), dest});
-            }
-        }
-        copyFile(s.path, temporaryPath(to));
-        actions.push_back({temporaryPath(to), to});
+        const std::vector<FileAction> actions = stageTableFiles(s.path, to, copyFile);
         maintenanceStep("written");
         target.close();
         commit(to, actions);
@@ -450,6 +468,33 @@ void copyTable(const QString& fromFolder, const QString& fromName, const QString
         throw;
     }
     s.unlockHeader();
+}
+
+void moveTable(const QString& fromFolder, const QString& fromName, const QString& toFolder,
+               const QString& toName)
+{
+    const QString from = resolveTablePath(fromFolder, fromName);
+    if (!QFileInfo::exists(from))
+        throw DbfError(ErrorCode::TableNotFound, from);
+    const QString to = resolveTablePath(toFolder, toName);
+    Table target = claimExisting(toFolder, toName);
+    // On disk before the commit marker says they are the table.
+    auto syncAndPlace = [](const QString& file, const QString& place) {
+        FileHandle f;
+        f.open(file, FileHandle::Access::ReadWrite);
+        f.sync();
+        f.close();
+        replaceFile(file, place);
+    };
+    try {
+        const std::vector<FileAction> actions = stageTableFiles(from, to, syncAndPlace);
+        maintenanceStep("written");
+        target.close();
+        commit(to, actions);
+    } catch (const DbfError&) {
+        removeTemporaries(to);
+        throw;
+    }
 }
 
 void emptyTable(const QString& folder, const QString& name)

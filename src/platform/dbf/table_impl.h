@@ -88,6 +88,7 @@ struct Table::Impl {
     std::vector<NumericSlot> numericFields;
 
     FileMap view;            // records on disk, read in place
+    int mappedReads = 0;     // reads in place since the map's pages were last given back
     std::vector<char> cache; // read-ahead of whole records, where the file cannot be mapped
     int cacheFirst = 0;
     int cacheCount = 0;
@@ -175,6 +176,8 @@ struct Table::Impl {
     void flushAppends();
     void writeMemos();
     void writeRecordBytes(int r, const char* bytes, std::int64_t n, int offsetInRecord);
+    // The same without noting the change: for batches that note it once.
+    void placeRecordBytes(int r, const char* bytes, std::int64_t n, int offsetInRecord);
     // Writes the deletion flag of record r ('*' deleted, ' ' live), under its lock when shared.
     void writeDeletionFlag(int r, char flag);
     QByteArray readMemo(int field) const;

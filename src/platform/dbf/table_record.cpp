@@ -7,6 +7,7 @@
 #include "platform/dbf/write_journal.h"
 #include "platform/os/clock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,8 @@ namespace costrel::dbf {
 namespace {
 
 constexpr size_t appendFlushBytes = 8 * 1024 * 1024;
+// Bytes of records read in place after which the map's pages are given back.
+constexpr int residentReadBytes = 32 * 1024 * 1024;
 
 QString label(const FieldDef& f)
 {
@@ -53,6 +56,11 @@ void Table::read(int recno)
     t.current = bytes ? bytes : t.record.data();
     t.inPlace = bytes != nullptr;
     t.recno = recno;
+    // A pass over a large file would otherwise keep every page it read resident in this process.
+    if (bytes && ++t.mappedReads >= std::max(1, residentReadBytes / t.header.recordLength)) {
+        t.mappedReads = 0;
+        t.view.releaseResident();
+    }
     // Scans read in file order: start loading a record a few ahead, so that decoding this one does
     // not wait on memory. (A prefetch never faults.)
 #if defined(__GNUC__) || defined(__clang__)
@@ -352,6 +360,18 @@ void Table::setDate(int field, const QDate& date)
         p[i] = static_cast<char>('0' + v[i]);
 }
 
+void Table::copyStoredValue(int field, const Table& from, int fromField)
+{
+    d->checkField(field);
+    from.d->checkField(fromField);
+    const FieldDef& f = d->header.fields[field];
+    const FieldDef& g = from.d->header.fields[fromField];
+    if (isMemoType(f.type) || f.type != g.type || f.width != g.width || f.decimals != g.decimals)
+        throw DbfError(ErrorCode::InvalidDefinition,
+                       QStringLiteral("%1 cannot take the stored value of %2").arg(label(f), label(g)));
+    std::memcpy(d->writableField(field), from.d->fieldBytes(fromField), static_cast<size_t>(f.width));
+}
+
 void Table::setBytes(int field, const QByteArray& bytes)
 {
     d->checkField(field);
@@ -520,6 +540,48 @@ void Table::Impl::writeDeletionFlag(int r, char flag)
 void Table::markDeleted(int recno)
 {
     d->writeDeletionFlag(recno, '*');
+}
+
+void Table::markDeleted(const std::vector<int>& recnos)
+{
+    d->requireOpen();
+    if (recnos.empty())
+        return;
+    const auto [low, high] = std::minmax_element(recnos.begin(), recnos.end());
+    d->recordBytes(*low);
+    d->recordBytes(*high);
+    // One lock over the whole range instead of one per record; where this table holds record locks
+    // of its own in the range (releasing the range would drop them) or another holds one, record by
+    // record as before.
+    const bool ownLocksInRange = d->lockedRecords.lower_bound(*low) != d->lockedRecords.end() &&
+                                 *d->lockedRecords.lower_bound(*low) <= *high;
+    const std::int64_t span = std::int64_t(*high) - *low + 1;
+    const bool shared = d->mode == OpenMode::Shared;
+    if (shared && (ownLocksInRange || !d->file.lock(locks::record(*low), span, true, false))) {
+        for (int r : recnos)
+            markDeleted(r);
+        return;
+    }
+    const char flag = '*';
+    try {
+        for (int r : recnos) {
+            d->recordBytes(r);
+            d->placeRecordBytes(r, &flag, 1, 0);
+            if (d->recno == r)
+                d->writable()[0] = flag;
+        }
+        d->noteChange();
+        // One step of the counter for many records: the journal cannot account for it, and its gap
+        // sends an index over the file back to a full read, which a mass change needs anyway.
+        if (recnos.size() == 1)
+            WriteJournal::note(d->path, d->ownCounter, recnos.front());
+    } catch (...) {
+        if (shared)
+            d->file.unlock(locks::record(*low), span);
+        throw;
+    }
+    if (shared)
+        d->file.unlock(locks::record(*low), span);
 }
 
 void Table::undelete(int recno)
