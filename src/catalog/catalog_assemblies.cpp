@@ -7,6 +7,7 @@
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/radio_group.h"
 
+#include <QBoxLayout>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -46,11 +47,16 @@ QLabel* makeStatusBar(QWidget* parent, const char* name)
     return bar;
 }
 
+// A group whose items run down, or across when row is set.
 widgets::RadioGroup* makeGroup(QWidget* parent, const char* name, const QString& title,
-                               const QStringList& items, const QString& hint = {})
+                               const QStringList& items, const QString& hint = {}, bool row = false)
 {
     auto* group = new widgets::RadioGroup(title, parent);
     group->setObjectName(QString::fromLatin1(name));
+    if (row) {
+        delete group->layout();
+        new QHBoxLayout(group);
+    }
     group->setItems(items);
     group->setItemIndex(0);
     group->setToolTip(hint);
@@ -215,7 +221,8 @@ void CatalogAssemblies::buildItemControls(bool partsPage)
         {QStringLiteral("All"), partsPage ? QStringLiteral("Cost basis") : QStringLiteral("Labor rate"),
          QStringLiteral("Vendor")},
         partsPage ? QStringLiteral("Control which part / material items are displayed")
-                  : QStringLiteral("Control which labor items are displayed"));
+                  : QStringLiteral("Control which labor items are displayed"),
+        true);
     items->setOnClick(
         [this, partsPage] { partsPage ? Views.VendorFilterPanel1Click() : Views.VendorFilterPanel2Click(); });
     auto* change = makeButton(panel, partsPage ? "ChangePartsVendor" : "ChangeLaborVendor",
@@ -226,8 +233,10 @@ void CatalogAssemblies::buildItemControls(bool partsPage)
         partsPage ? Views.ChangePartsVendorClick() : Views.ChangeLaborVendorClick();
     });
     panel->installEventFilter(this);
-    if (auto* sort = child<QWidget>(panel, partsPage ? "PartsSortBy" : "LaborSortBy"))
-        sort->installEventFilter(this);
+    for (const char* name :
+         {partsPage ? "PartsSortBy" : "LaborSortBy", partsPage ? "PartsGrid" : "LaborItemGrid"})
+        if (auto* watched = child<QWidget>(panel, name))
+            watched->installEventFilter(this);
     placeItemControls(partsPage);
 }
 
@@ -250,31 +259,38 @@ void CatalogAssemblies::placeAssemblyPanel(bool partsPage)
     at(partsPage ? "DupAssy" : "DupAssy2", 168, top, 26, 24);
     at(partsPage ? "AddPartToAssy" : "AddLaborToAssy", 8, top + 25, 75, 24);
     at(partsPage ? "EditPartInAssy" : "EditLaborInAssy", 93, top + 25, 75, 24);
-    at(partsPage ? "RemovePartFromThisAssy" : "RemoveLaborFromAssy", 8, top + 50, 75, 24);
+    at(partsPage ? "RemovePartFromThisAssy" : "RemoveLaborFromAssy", 8, top + 50, 83, 24);
     at(partsPage ? "AssyStatusBar3" : "AssyStatusBar1", 8, top + 77, width, 18);
     at(partsPage ? "AssyStatusBar4" : "AssyStatusBar2", 8, top + 95, width, 18);
     at(partsPage ? "AssySelection1" : "AssySelection2", 8, top + 114, width,
        std::max(52, panel->height() - top - 116));
 }
 
-// Vendor edit above the grid; the Display and item groups right of the sort choice.
+// The Display and item groups in a row under the sort choice (the find group has the room right of
+// it); the change button after the buttons under the grid.
 void CatalogAssemblies::placeItemControls(bool partsPage)
 {
     QGroupBox* panel = child<QGroupBox>(root_, partsPage ? "MaterialsPanel" : "LaborPanel");
-    QWidget* sort = child<QWidget>(panel, partsPage ? "PartsSortBy" : "LaborSortBy");
     if (!panel)
         return;
-    const int groupTop = sort ? sort->y() : panel->height() - 70;
+    QWidget* sort = child<QWidget>(panel, partsPage ? "PartsSortBy" : "LaborSortBy");
+    const QRect sortBounds = sort ? sort->geometry() : QRect(8, panel->height() - 120, 370, 60);
+    const int top = sortBounds.bottom() + 3;
+    const int height = std::max(40, panel->height() - top - 4);
     auto at = [panel](const char* name, int x, int y, int w, int h) {
         if (auto* widget = child<QWidget>(panel, name))
             widget->setGeometry(x, y, std::max(10, w), h);
     };
-    // From the panel's right edge: the item group, and left of it the Display group with the change
-    // button under it, so that the sort choice at the left keeps its room.
-    const int itemsLeft = panel->width() - 8 - 180;
-    at(partsPage ? "VendorFilterPanel1" : "VendorFilterPanel2", itemsLeft, groupTop, 180, 84);
-    at(partsPage ? "PartsSelection" : "LaborItemSelection", itemsLeft - 106, groupTop - 4, 100, 66);
-    at(partsPage ? "ChangePartsVendor" : "ChangeLaborVendor", itemsLeft - 106, groupTop + 64, 100, 24);
+    // The item group runs up to the find group beside the sort choice.
+    QWidget* find = child<QWidget>(panel, partsPage ? "LookupPartByCode" : "LookupLaborByCode");
+    const int right = find ? find->x() - 6 : sortBounds.right();
+    at(partsPage ? "PartsSelection" : "LaborItemSelection", sortBounds.left(), top, 96, height);
+    const int itemsLeft = sortBounds.left() + 100;
+    at(partsPage ? "VendorFilterPanel1" : "VendorFilterPanel2", itemsLeft, top, right - itemsLeft, height);
+    // The change button ends the row of buttons under the grid.
+    if (QWidget* grid = child<QWidget>(panel, partsPage ? "PartsGrid" : "LaborItemGrid"))
+        at(partsPage ? "ChangePartsVendor" : "ChangeLaborVendor", grid->x() + 384,
+           grid->geometry().bottom() + 8, 110, 25);
 }
 
 bool CatalogAssemblies::eventFilter(QObject* watched, QEvent* event)
@@ -283,7 +299,8 @@ bool CatalogAssemblies::eventFilter(QObject* watched, QEvent* event)
         for (bool partsPage : {true, false}) {
             QWidget* items = child<QWidget>(root_, partsPage ? "MaterialsPanel" : "LaborPanel");
             QWidget* sort = child<QWidget>(root_, partsPage ? "PartsSortBy" : "LaborSortBy");
-            if (watched == items || watched == sort)
+            QWidget* itemGrid = child<QWidget>(root_, partsPage ? "PartsGrid" : "LaborItemGrid");
+            if (watched == items || watched == sort || watched == itemGrid)
                 placeItemControls(partsPage);
             QWidget* panel = child<QWidget>(root_, partsPage ? "AssyPanel" : "AssyPanel2");
             QWidget* grid = child<QWidget>(root_, partsPage ? "AssyGrid1" : "AssyGrid2");

@@ -338,6 +338,9 @@ TEST_F(CatalogAssembliesTest, Screenshots)
     QApplication::processEvents();
     screen.grab().save(shots + "/parts-all.png");
     lineWindow->grab().save(shots + "/line-window.png");
+    screen.TabControl->setCurrentWidget(screen.LaborRates);
+    QApplication::processEvents();
+    screen.grab().save(shots + "/labor.png");
     findWindow->ShowDialog();
     findWindow->SearchText->setText("pipe 2in");
     findWindow->FindClick();
