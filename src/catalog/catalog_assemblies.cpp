@@ -7,8 +7,9 @@
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/radio_group.h"
 
-#include <QBoxLayout>
+#include <QAbstractButton>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -47,17 +48,22 @@ QLabel* makeStatusBar(QWidget* parent, const char* name)
     return bar;
 }
 
-// A group whose items run down, or across when row is set.
+// A group whose items run down in one column, or in two columns top to bottom (as the sort choices
+// do, so that the setup's rebuild of the items keeps the two columns).
 widgets::RadioGroup* makeGroup(QWidget* parent, const char* name, const QString& title,
-                               const QStringList& items, const QString& hint = {}, bool row = false)
+                               const QStringList& items, const QString& hint = {}, bool twoColumns = false)
 {
     auto* group = new widgets::RadioGroup(title, parent);
     group->setObjectName(QString::fromLatin1(name));
-    if (row) {
-        delete group->layout();
-        new QHBoxLayout(group);
-    }
     group->setItems(items);
+    if (twoColumns) {
+        const QList<QAbstractButton*> buttons = group->findChildren<QAbstractButton*>();
+        delete group->layout();
+        auto* grid = new QGridLayout(group);
+        const int rows = (static_cast<int>(buttons.size()) + 1) / 2;
+        for (int i = 0; i < buttons.size(); ++i)
+            grid->addWidget(buttons[i], i % rows, i / rows);
+    }
     group->setItemIndex(0);
     group->setToolTip(hint);
     if (QLayout* layout = group->layout()) {
@@ -221,8 +227,7 @@ void CatalogAssemblies::buildItemControls(bool partsPage)
         {QStringLiteral("All"), partsPage ? QStringLiteral("Cost basis") : QStringLiteral("Labor rate"),
          QStringLiteral("Vendor")},
         partsPage ? QStringLiteral("Control which part / material items are displayed")
-                  : QStringLiteral("Control which labor items are displayed"),
-        true);
+                  : QStringLiteral("Control which labor items are displayed"));
     items->setOnClick(
         [this, partsPage] { partsPage ? Views.VendorFilterPanel1Click() : Views.VendorFilterPanel2Click(); });
     auto* change = makeButton(panel, partsPage ? "ChangePartsVendor" : "ChangeLaborVendor",
@@ -266,27 +271,25 @@ void CatalogAssemblies::placeAssemblyPanel(bool partsPage)
        std::max(52, panel->height() - top - 116));
 }
 
-// The Display and item groups in a row under the sort choice (the find group has the room right of
-// it); the change button after the buttons under the grid.
+// The Display and item groups right of the sort choice (the find group runs under it); the change
+// button after the buttons under the grid.
 void CatalogAssemblies::placeItemControls(bool partsPage)
 {
     QGroupBox* panel = child<QGroupBox>(root_, partsPage ? "MaterialsPanel" : "LaborPanel");
     if (!panel)
         return;
     QWidget* sort = child<QWidget>(panel, partsPage ? "PartsSortBy" : "LaborSortBy");
-    const QRect sortBounds = sort ? sort->geometry() : QRect(8, panel->height() - 120, 370, 60);
-    const int top = sortBounds.bottom() + 3;
-    const int height = std::max(40, panel->height() - top - 4);
+    const QRect sortBounds = sort ? sort->geometry() : QRect(8, panel->height() - 130, 370, 60);
     auto at = [panel](const char* name, int x, int y, int w, int h) {
         if (auto* widget = child<QWidget>(panel, name))
             widget->setGeometry(x, y, std::max(10, w), h);
     };
-    // The item group runs up to the find group beside the sort choice.
-    QWidget* find = child<QWidget>(panel, partsPage ? "LookupPartByCode" : "LookupLaborByCode");
-    const int right = find ? find->x() - 6 : sortBounds.right();
-    at(partsPage ? "PartsSelection" : "LaborItemSelection", sortBounds.left(), top, 96, height);
-    const int itemsLeft = sortBounds.left() + 100;
-    at(partsPage ? "VendorFilterPanel1" : "VendorFilterPanel2", itemsLeft, top, right - itemsLeft, height);
+    const int left = sortBounds.right() + 7;
+    const int top = sortBounds.top() - 6;
+    const int height = std::max(68, sortBounds.height() + 8);
+    at(partsPage ? "PartsSelection" : "LaborItemSelection", left, top, 84, height);
+    at(partsPage ? "VendorFilterPanel1" : "VendorFilterPanel2", left + 88, top,
+       panel->width() - 8 - (left + 88), height);
     // The change button ends the row of buttons under the grid.
     if (QWidget* grid = child<QWidget>(panel, partsPage ? "PartsGrid" : "LaborItemGrid"))
         at(partsPage ? "ChangePartsVendor" : "ChangeLaborVendor", grid->x() + 384,
