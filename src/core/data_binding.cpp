@@ -1,5 +1,6 @@
 // Binds the data module to the main window: the handlers of the tables, the grids' data sources and
 // painters, and the catalog tabs.
+#include "catalog/catalog_assemblies.h"
 #include "catalog/catalog_page.h"
 #include "core/grid_painting.h"
 #include "core/main_screen.h"
@@ -110,6 +111,7 @@ void TMainScreen::AttachData(data::TEstimateData* data)
     for (widgets::DBEdit* edit : MySelf->findChildren<widgets::DBEdit*>())
         edit->setDataSource(&data->MyCompanySource);
     attachEstimatePages();
+    attachAssemblies();
 }
 
 void TMainScreen::attachCatalog(data::ScrollHooks& scroll)
@@ -125,6 +127,12 @@ void TMainScreen::attachCatalog(data::ScrollHooks& scroll)
         if (Hooks.ShowSetup)
             Hooks.ShowSetup();
     };
+    // The assembly line window, made after the catalog tabs (attachAssemblies).
+    calls.AssemblyDetailOpen = [this] {
+        return Assemblies && Assemblies->Operations.LineWindowOpen && Assemblies->Operations.LineWindowOpen();
+    };
+    calls.EditPartInAssyClick = [this] { Assemblies->Operations.EditPartInAssyClick(); };
+    calls.EditLaborInAssyClick = [this] { Assemblies->Operations.EditLaborInAssyClick(); };
     Catalog = std::make_unique<catalog::CatalogPage>(*Data, State, w, std::move(calls));
     Catalog->fillScrollHooks(scroll);
     catalog::CatalogPage* page = Catalog.get();

@@ -1,5 +1,6 @@
 #include "core/main_screen.h"
 #include "catalog/catalog_page.h"
+#include "catalog/catalog_assemblies.h"
 #include "core/shutdown.h"
 #include "core/startup_sequence.h"
 #include "core/window_settings.h"

@@ -28,6 +28,7 @@ class CustomersPage;
 class EstimatePage;
 } // namespace costrel::estimates
 namespace costrel::catalog {
+class CatalogAssemblies;
 class CatalogPage;
 } // namespace costrel::catalog
 
@@ -122,6 +123,9 @@ public:
     // The Customers tab and the estimate list of the Estimate tab (estimates_binding.cpp).
     estimates::CustomersPage* CustomersTab = nullptr;
     estimates::EstimatePage* EstimateTab = nullptr;
+    // The assembly panels, Display groups and item groups of the two catalog pages
+    // (catalog_binding.cpp); made when the data module is attached.
+    std::unique_ptr<catalog::CatalogAssemblies> Assemblies;
 
     // Binds the calculated fields, scroll handlers and change tracking to data (before any table opens).
     void AttachData(data::TEstimateData* data);
@@ -174,6 +178,7 @@ private:
     void createEstimatePages();
     void attachEstimatePages();
     void attachCatalog(data::ScrollHooks& scroll);
+    void attachAssemblies();
 
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     bool shownBefore_ = false;

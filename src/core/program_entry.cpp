@@ -1,6 +1,8 @@
 #include "core/program_entry.h"
 
+#include "catalog/catalog_assemblies.h"
 #include "catalog/catalog_page.h"
+#include "catalog/find_assy.h"
 #include "catalog/hours_edit.h"
 #include "core/database_selection.h"
 #include "core/forms/placeholder_forms.h"
@@ -179,6 +181,14 @@ void ProgramEntry::createForm(int number, const QString& className)
         forms_.push_back(std::move(hours));
         return;
     }
+    if (main_->Assemblies && className == u"TSetAssyDetail") {
+        forms_.push_back(main_->Assemblies->CreateLineWindow());
+        return;
+    }
+    if (main_->Assemblies && className == u"TFindAssy") {
+        forms_.push_back(main_->Assemblies->CreateFindWindow());
+        return;
+    }
     using Factory = std::unique_ptr<QObject> (*)();
     static const std::pair<const char*, Factory> factories[] = {
         {"TEditSLNames", make<TEditSLNames>},
@@ -193,7 +203,6 @@ void ProgramEntry::createForm(int number, const QString& className)
         {"TPrintPreviewBidSummary", make<TPrintPreviewBidSummary>},
         {"TEditBidNumber", make<TEditBidNumber>},
         {"TImportWizard", make<TImportWizard>},
-        {"TSetAssyDetail", make<TSetAssyDetail>},
         {"TPrintPreviewWO", make<TPrintPreviewWO>},
         {"TEditBidDate", make<TEditBidDate>},
         {"TImportQBItems", make<TImportQBItems>},
@@ -211,7 +220,6 @@ void ProgramEntry::createForm(int number, const QString& className)
         {"TSpecifyMarkupType", make<TSpecifyMarkupType>},
         {"TSyncDb", make<TSyncDb>},
         {"TEditAssyDetail", make<TEditAssyDetail>},
-        {"TFindAssy", make<TFindAssy>},
     };
     for (const auto& [name, factory] : factories) {
         if (className == QLatin1String(name)) {

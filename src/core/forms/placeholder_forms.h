@@ -35,7 +35,6 @@ COSTREL_PLACEHOLDER_FORM(TPrintPreviewEstimate, "Print estimate")
 COSTREL_PLACEHOLDER_FORM(TPrintPreviewBidSummary, "Bid summary")
 COSTREL_PLACEHOLDER_FORM(TEditBidNumber, "Bid number")
 COSTREL_PLACEHOLDER_FORM(TImportWizard, "Import")
-COSTREL_PLACEHOLDER_FORM(TSetAssyDetail, "Assembly line")
 COSTREL_PLACEHOLDER_FORM(TPrintPreviewWO, "Work order")
 COSTREL_PLACEHOLDER_FORM(TEditBidDate, "Bid date")
 COSTREL_PLACEHOLDER_FORM(TImportQBItems, "QuickBooks items")
@@ -53,7 +52,6 @@ COSTREL_PLACEHOLDER_FORM(TBidSummaryReport, "Bid summary report")
 COSTREL_PLACEHOLDER_FORM(TSpecifyMarkupType, "Markup type")
 COSTREL_PLACEHOLDER_FORM(TSyncDb, "Sync")
 COSTREL_PLACEHOLDER_FORM(TEditAssyDetail, "Assembly quantity")
-COSTREL_PLACEHOLDER_FORM(TFindAssy, "Find assembly")
 
 #undef COSTREL_PLACEHOLDER_FORM
 
