@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace costrel::lha {
+
+// Decodes an lh4/lh5/lh6/lh7 stream (window of 1 << windowBits bytes: 12, 13, 15 or 16) into exactly
+// outSize bytes at out. Throws LhaError when the stream is damaged or ends early.
+void DecodeLzh(const std::uint8_t* in, std::size_t inSize, int windowBits, std::uint8_t* out,
+               std::size_t outSize);
+
+} // namespace costrel::lha
