@@ -96,7 +96,7 @@ BackupMediaPanel::BackupMediaPanel(data::MainState& state, QWidget* parent)
     SpaceChart = new DriveSpaceChart(this);
     SpaceChart->setObjectName(QStringLiteral("DriveSpaceChart"));
     SpaceChart->setToolTip(QStringLiteral("Red is used space, Blue is unused"));
-    SpaceChart->setMinimumSize(120, 120);
+    SpaceChart->setFixedSize(140, 140);
     SizeLabel = new QLabel(this);
     SizeLabel->setObjectName(QStringLiteral("DriveSpaceLabel"));
     SizeLabel->setAlignment(Qt::AlignHCenter);
@@ -116,8 +116,9 @@ BackupMediaPanel::BackupMediaPanel(data::MainState& state, QWidget* parent)
     grid->addWidget(DirectoryListBox, 2, 0);
     grid->addWidget(FileListBox, 1, 1, 2, 1);
     auto* side = new QVBoxLayout;
-    side->addWidget(SpaceChart, 1);
+    side->addWidget(SpaceChart);
     side->addWidget(SizeLabel);
+    side->addStretch(1);
     for (QPushButton* b : {BackupAll, Restore, RemoveFile})
         side->addWidget(b);
     grid->addLayout(side, 0, 2, 3, 1);
