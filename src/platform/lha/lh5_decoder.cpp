@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace costrel::lha {
@@ -145,54 +146,67 @@ public:
     {
     }
 
-    void decode(std::uint8_t* out, std::size_t outSize)
+    // Decodes into buf from pos until pos reaches stop (a match may run up to MaxMatch past it) or
+    // every byte of the stream is out. buf[0] is byte base of the output; capacity is buf's size.
+    std::size_t decode(std::uint8_t* buf, std::size_t pos, std::size_t stop, std::size_t capacity,
+                       std::uint64_t base)
     {
-        std::size_t pos = 0;
-        while (pos < outSize) {
-            std::uint32_t blockCodes = bits_.get(16);
-            if (blockCodes == 0)
-                damaged("empty block");
-            readBlockTables();
-            if (bits_.overrun())
-                damaged("ends early");
-            while (blockCodes-- > 0 && pos < outSize) {
-                const int c = charCode_.read(bits_);
-                if (c < 256) {
-                    out[pos++] = static_cast<std::uint8_t>(c);
-                    continue;
-                }
+        while (pos < stop && remaining_ > 0) {
+            if (blockCodes_ == 0) {
+                blockCodes_ = bits_.get(16);
+                if (blockCodes_ == 0)
+                    damaged("empty block");
+                readBlockTables();
+                if (bits_.overrun())
+                    damaged("ends early");
+            }
+            --blockCodes_;
+            const int c = charCode_.read(bits_);
+            if (c < 256) {
+                buf[pos++] = static_cast<std::uint8_t>(c);
+                --remaining_;
+            } else {
                 const std::size_t len = static_cast<std::size_t>(c - 256 + MinMatch);
-                int j = positionCode_.read(bits_);
+                const int j = positionCode_.read(bits_);
                 std::size_t back = j <= 1 ? j : (std::size_t{1} << (j - 1)) + bits_.get(j - 1);
                 back += 1;
-                if (len > outSize - pos)
+                if (len > remaining_)
                     damaged("match past the end");
                 if (back > (std::size_t{1} << shape_.windowBits))
                     damaged("match too far back");
-                copyMatch(out, pos, back, len);
+                copyMatch(buf, capacity, pos, back, len, base);
                 pos += len;
+                remaining_ -= len;
             }
-            if (bits_.overrun())
+            if ((blockCodes_ == 0 || remaining_ == 0) && bits_.overrun())
                 damaged("ends early");
         }
+        return pos;
     }
 
+    void setSize(std::uint64_t outSize) { remaining_ = outSize; }
+    std::uint64_t remaining() const { return remaining_; }
+
 private:
-    static void copyMatch(std::uint8_t* out, std::size_t pos, std::size_t back, std::size_t len)
+    static void copyMatch(std::uint8_t* buf, std::size_t capacity, std::size_t pos, std::size_t back,
+                          std::size_t len, std::uint64_t base)
     {
-        if (back > pos) {
+        if (back > base + pos) {
             // Before the start the window holds blanks.
             for (std::size_t i = 0; i < len; ++i, ++pos)
-                out[pos] = pos >= back ? out[pos - back] : ' ';
+                buf[pos] = base + pos >= back ? buf[pos - back] : ' ';
             return;
         }
-        const std::uint8_t* from = out + pos - back;
-        std::uint8_t* to = out + pos;
-        if (back >= len) {
-            std::memcpy(to, from, len);
-        } else if (back >= 8) {
-            for (std::size_t i = 0; i < len; i += 8)
-                std::memcpy(to + i, from + i, std::min<std::size_t>(8, len - i));
+        const std::uint8_t* from = buf + pos - back;
+        std::uint8_t* to = buf + pos;
+        if (back >= 8 && pos + len + 8 <= capacity) {
+            // Eight bytes at a time; the last step may write past the match, into bytes not yet
+            // decoded, which later codes overwrite.
+            for (std::size_t i = 0; i < len; i += 8) {
+                std::uint64_t v;
+                std::memcpy(&v, from + i, 8);
+                std::memcpy(to + i, &v, 8);
+            }
         } else {
             for (std::size_t i = 0; i < len; ++i)
                 to[i] = from[i];
@@ -279,6 +293,8 @@ private:
     Decoder<8> lengthCode_;
     Decoder<12> charCode_;
     Decoder<8> positionCode_;
+    std::uint32_t blockCodes_ = 0;
+    std::uint64_t remaining_ = 0;
 };
 
 } // namespace
@@ -286,7 +302,31 @@ private:
 void DecodeLzh(const std::uint8_t* in, std::size_t inSize, int windowBits, std::uint8_t* out,
                std::size_t outSize)
 {
-    Stream(in, inSize, windowBits).decode(out, outSize);
+    Stream stream(in, inSize, windowBits);
+    stream.setSize(outSize);
+    stream.decode(out, 0, outSize, outSize, 0);
+}
+
+void DecodeLzh(const std::uint8_t* in, std::size_t inSize, int windowBits, std::uint64_t outSize,
+               const std::function<void(const std::uint8_t*, std::size_t)>& sink)
+{
+    // The last 64 KiB stay in front of each piece as the window of the next.
+    constexpr std::size_t History = std::size_t{1} << 16, Piece = std::size_t{1} << 20;
+    std::vector<std::uint8_t> buf(History + Piece + MaxMatch + 8);
+    Stream stream(in, inSize, windowBits);
+    stream.setSize(outSize);
+    std::size_t pos = 0;
+    std::uint64_t base = 0;
+    while (stream.remaining() > 0) {
+        const std::size_t start = pos;
+        pos = stream.decode(buf.data(), pos, History + Piece, buf.size(), base);
+        sink(buf.data() + start, pos - start);
+        if (pos > History) {
+            std::memmove(buf.data(), buf.data() + pos - History, History);
+            base += pos - History;
+            pos = History;
+        }
+    }
 }
 
 } // namespace costrel::lha

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace costrel::lha {
 
@@ -9,5 +10,9 @@ namespace costrel::lha {
 // outSize bytes at out. Throws LhaError when the stream is damaged or ends early.
 void DecodeLzh(const std::uint8_t* in, std::size_t inSize, int windowBits, std::uint8_t* out,
                std::size_t outSize);
+
+// The same in pieces of about a megabyte: sink gets consecutive parts of the outSize bytes.
+void DecodeLzh(const std::uint8_t* in, std::size_t inSize, int windowBits, std::uint64_t outSize,
+               const std::function<void(const std::uint8_t*, std::size_t)>& sink);
 
 } // namespace costrel::lha

@@ -16,9 +16,6 @@ constexpr MethodShape Shape = ShapeForWindow(13);
 constexpr std::uint32_t WindowSize = 1u << Shape.windowBits;
 constexpr std::uint32_t WindowMask = WindowSize - 1;
 constexpr int HashBits = 15;
-// Codes per block: large enough that the code tables cost little, small enough to follow changes
-// between the parts of a table file (header, records, memo blocks).
-constexpr std::size_t BlockTokens = 0x4000;
 // A three-byte match further back than this costs more than three literals.
 constexpr std::uint32_t FarShortMatch = 4096;
 
@@ -39,7 +36,8 @@ public:
         : d_(data), n_(size), effort_(effort), head_(std::size_t{1} << HashBits, 0), prev_(WindowSize, 0),
           bits_(out)
     {
-        tokens_.reserve(BlockTokens);
+        blockTokens_ = static_cast<std::size_t>(std::clamp(effort.blockCodes, 1, 0xFFFF));
+        tokens_.reserve(blockTokens_);
     }
 
     void run()
@@ -85,9 +83,16 @@ private:
         return (v * 2654435761u) >> (32 - HashBits);
     }
 
+    // Inside a run of one byte only the run's start is kept in the chains: the run itself is found at
+    // distance 1, and long runs would otherwise fill the chains with useless candidates.
+    bool insideRun(std::size_t p) const
+    {
+        return p > 0 && p + 3 <= n_ && d_[p - 1] == d_[p] && d_[p] == d_[p + 1] && d_[p] == d_[p + 2];
+    }
+
     void insert(std::size_t p)
     {
-        if (p + MinMatch > n_)
+        if (p + MinMatch > n_ || insideRun(p))
             return;
         const std::uint32_t h = hash(p);
         prev_[p & WindowMask] = head_[h];
@@ -121,6 +126,15 @@ private:
         if (best >= maxLen)
             return;
         const std::size_t limit = p > WindowSize ? p - WindowSize : 0;
+        if (p > 0 && d_[p - 1] == d_[p] && best < maxLen) {
+            const int len = matchLength(p - 1, p, maxLen);
+            if (len > best) {
+                best = bestLen = len;
+                bestDist = 1;
+                if (len >= effort_.niceLength || len >= maxLen)
+                    return;
+            }
+        }
         int chain = shorter >= 16 ? effort_.maxChain / 4 : effort_.maxChain;
         std::uint32_t cand = head_[hash(p)];
         while (cand != 0 && chain-- > 0) {
@@ -144,7 +158,7 @@ private:
     void emitLiteral(std::uint8_t byte)
     {
         tokens_.push_back({byte, 0});
-        if (tokens_.size() == BlockTokens)
+        if (tokens_.size() == blockTokens_)
             sendBlock();
     }
 
@@ -152,7 +166,7 @@ private:
     {
         tokens_.push_back(
             {static_cast<std::uint16_t>(256 + len - MinMatch), static_cast<std::uint16_t>(dist - 1)});
-        if (tokens_.size() == BlockTokens)
+        if (tokens_.size() == blockTokens_)
             sendBlock();
     }
 
@@ -300,6 +314,7 @@ private:
     std::vector<std::uint32_t> head_;
     std::vector<std::uint32_t> prev_;
     std::vector<Token> tokens_;
+    std::size_t blockTokens_ = 0;
     BitWriter bits_;
 };
 

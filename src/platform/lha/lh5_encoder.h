@@ -8,9 +8,10 @@ namespace costrel::lha {
 
 // How hard the match search tries; the defaults are what the archive writer uses.
 struct Lh5Effort {
-    int maxChain = 96;    // candidates tried per position
-    int lazyBelow = 64;   // a match this long is taken without looking one byte further
-    int niceLength = 160; // a match this long ends the search
+    int maxChain = 512;     // candidates tried per position
+    int lazyBelow = 256;    // a match this long is taken without looking one byte further
+    int niceLength = 256;   // a match this long ends the search
+    int blockCodes = 12288; // codes per block (at most 65535), each block with its own code tables
 };
 
 // The lh5 stream (8 KiB window) of size bytes of data: blocks of matches and literals, each with its

@@ -107,31 +107,39 @@ LhaReader::~LhaReader()
     delete mapping_;
 }
 
-void LhaReader::decodeInto(const LhaEntry& entry, std::uint8_t* out) const
+void LhaReader::decode(const LhaEntry& entry, const Sink& sink) const
 {
     const std::uint8_t* in = mapping_->data + entry.dataOffset;
     const int windowBits = WindowBitsOf(entry.method);
+    std::uint16_t crc = 0;
+    const auto checked = [&](const std::uint8_t* data, std::size_t size) {
+        crc = Crc16(data, size, crc);
+        sink(data, size);
+    };
     try {
         if (windowBits == 0) {
             if (entry.compressedSize != entry.originalSize)
                 throw LhaError(QStringLiteral("Damaged stored data"));
             if (entry.originalSize)
-                std::memcpy(out, in, entry.originalSize);
+                checked(in, entry.originalSize);
         } else if (entry.originalSize > 0) {
-            DecodeLzh(in, entry.compressedSize, windowBits, out, entry.originalSize);
+            DecodeLzh(in, entry.compressedSize, windowBits, entry.originalSize, checked);
         }
     } catch (const LhaError& e) {
         throw LhaError(QStringLiteral("The archive entry \"%1\" is damaged: %2").arg(entry.name, e.text()));
     }
-    if (Crc16(out, entry.originalSize) != entry.crc)
+    if (crc != entry.crc)
         throw LhaError(
             QStringLiteral("The archive entry \"%1\" is damaged: its CRC does not match").arg(entry.name));
 }
 
 QByteArray LhaReader::contents(const LhaEntry& entry) const
 {
-    QByteArray out(static_cast<qsizetype>(entry.originalSize), Qt::Uninitialized);
-    decodeInto(entry, reinterpret_cast<std::uint8_t*>(out.data()));
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(entry.originalSize));
+    decode(entry, [&out](const std::uint8_t* data, std::size_t size) {
+        out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    });
     return out;
 }
 
@@ -146,17 +154,14 @@ void LhaReader::extractAll(const QString& targetFolder,
 
     for (const LhaEntry& e : entries_) {
         QFile out(staging.filePath(e.name));
-        if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate))
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw LhaError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
-        if (e.originalSize > 0) {
-            if (!out.resize(static_cast<qint64>(e.originalSize)))
+        decode(e, [&out](const std::uint8_t* data, std::size_t size) {
+            if (out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != qint64(size))
                 throw LhaError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
-            uchar* target = out.map(0, static_cast<qint64>(e.originalSize));
-            if (!target)
-                throw LhaError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
-            decodeInto(e, target);
-            out.unmap(target);
-        }
+        });
+        if (!out.flush())
+            throw LhaError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
         if (e.modified.isValid())
             out.setFileTime(e.modified, QFileDevice::FileModificationTime);
         out.close();

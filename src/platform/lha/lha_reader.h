@@ -38,7 +38,9 @@ public:
                     const std::function<void(const QString&)>& afterEach = {}) const;
 
 private:
-    void decodeInto(const LhaEntry& entry, std::uint8_t* out) const;
+    // Decodes the entry in pieces, checking its CRC-16 once all are out.
+    using Sink = std::function<void(const std::uint8_t*, std::size_t)>;
+    void decode(const LhaEntry& entry, const Sink& sink) const;
 
     QString path_;
     class Mapping;
