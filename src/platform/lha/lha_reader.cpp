@@ -85,6 +85,9 @@ QString UnsafeEntryReason(const LhaEntry& entry)
 LhaReader::LhaReader(const QString& archivePath) : path_(archivePath), mapping_(new Mapping(archivePath))
 {
     try {
+        // Even an archive of no files has its end marker.
+        if (mapping_->size == 0)
+            throw LhaError(QStringLiteral("The archive %1 is empty").arg(archivePath));
         entries_ = ParseHeaders(mapping_->data, mapping_->size);
         QSet<QString> seen;
         for (const LhaEntry& e : entries_) {

@@ -94,7 +94,8 @@ TEST(LhaHostile, UnsafeEntriesAreRefusedBeforeAnythingIsWritten)
             reader.extractAll(folder.file("target"));
             ADD_FAILURE() << c.what << ": not refused";
         } catch (const LhaError& e) {
-            EXPECT_TRUE(e.text().contains(QLatin1String(c.reason))) << c.what << ": " << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QLatin1String(c.reason)))
+                << c.what << ": " << e.text().toStdString();
         }
         EXPECT_TRUE(Contents(folder.file("target")).isEmpty()) << c.what;
         EXPECT_FALSE(QFile::exists(folder.file("evil.txt"))) << c.what;
@@ -138,6 +139,7 @@ TEST(LhaHostile, DamagedOrTruncatedDataLeavesTheTargetAsItWas)
         {"cut inside the last entry", bytes.left(secondData)},
         {"cut inside a header", bytes.left(10)},
         {"cut one byte short", bytes.left(bytes.size() - 2)},
+        {"empty file", QByteArray()},
     };
     for (const Case& c : cases) {
         const QString archive = folder.file("damaged.lzh");
