@@ -99,6 +99,13 @@ private:
         head_[h] = static_cast<std::uint32_t>(p + 1);
     }
 
+    std::uint16_t load16(std::size_t at) const
+    {
+        std::uint16_t v;
+        std::memcpy(&v, d_ + at, 2);
+        return v;
+    }
+
     int matchLength(std::size_t a, std::size_t b, int maxLen) const
     {
         int len = 0;
@@ -141,7 +148,8 @@ private:
             const std::size_t c = cand - 1;
             if (c < limit || c >= p)
                 break;
-            if (d_[c + best] == d_[p + best] && d_[c] == d_[p] && d_[c + 1] == d_[p + 1]) {
+            // The two bytes that would make the match longer than the best, then the first two.
+            if (load16(c + best - 1) == load16(p + best - 1) && load16(c) == load16(p)) {
                 const int len = matchLength(c, p, maxLen);
                 if (len > best && !(len == MinMatch && p - c > FarShortMatch)) {
                     best = len;
