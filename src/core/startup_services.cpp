@@ -1,5 +1,6 @@
 #include "core/startup_services.h"
 
+#include "core/backup_media_wiring.h"
 #include "core/colours.h"
 #include "core/main_screen.h"
 #include "core/window_settings.h"
@@ -129,6 +130,7 @@ void ConnectMainWindowHooks(TMainScreen& screen, StartupServices& services)
     hooks.LoadCostBasisNames = [s, v] { v->LoadCostBasisNames(*s); };
     hooks.ApplyEstimateFields = [s, v] { v->ApplyEstimateFields(*s); };
     hooks.ShowDriveSpace = [s](const QString& path) { exchange::ShowDriveSpace(*s->Utilities, path); };
+    ConnectBackupMedia(screen, services);
 }
 
 void StartupServices::PackAndReindexAll(TMainScreen& screen)

@@ -105,6 +105,8 @@ struct MainState {
     bool NoDaylightSaving = false;
     bool OlderWindows = false;
     bool IsAdministrator = false;
+    // Set when a backup starts, cleared when a restore starts; picks the archive progress word.
+    bool ArchiveIsBackup = false;
 
     QString DataAliasName;
     QString DataFolder;

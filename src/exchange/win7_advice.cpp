@@ -4,9 +4,46 @@
 #include "platform/os/os_profile.h"
 #include "platform/widgets/message_box.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
 namespace costrel::exchange {
 
 const QString TWin7Advice::Caption = QStringLiteral("Windows Advisory");
+const QString TWin7Advice::RestoreAdvice =
+    QStringLiteral("Please restart Costrel Works and run as an administrator before restoring a backup.");
+
+namespace {
+
+bool MayWriteIn(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    QFileInfo place(QDir::cleanPath(QDir(folder).absolutePath()));
+    while (!place.exists()) {
+        const QString parent = place.path();
+        if (parent == place.filePath())
+            return false;
+        place = QFileInfo(parent);
+    }
+    return place.isDir() && ::access(QFile::encodeName(place.filePath()).constData(), W_OK | X_OK) == 0;
+}
+
+} // namespace
+
+TWin7Advice::AdministratorTest TWin7Advice::RestoreTest(const data::MainState& state)
+{
+    const QStringList folders{state.DataFolder, state.RestoreFolder};
+    return [folders]() -> std::optional<bool> {
+        for (const QString& folder : folders)
+            if (!MayWriteIn(folder))
+                return false;
+        return true;
+    };
+}
 
 void TWin7Advice::CheckAdministrator(data::MainState& state, const QString& message,
                                      const AdministratorTest& test)

@@ -25,6 +25,12 @@ public:
                                    const AdministratorTest& test = {});
 
     static const QString Caption;
+    // The advice before a backup is restored.
+    static const QString RestoreAdvice;
+
+    // The test before a restore: the process counts as an administrator when it may write both the
+    // data folder and the restore folder (a folder not made yet: the nearest one above it).
+    static AdministratorTest RestoreTest(const data::MainState& state);
 };
 
 } // namespace costrel::exchange

@@ -2,6 +2,7 @@
 
 #include "data/main_state.h"
 #include "support/message_recorder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,32 @@ TEST(Win7Advice, OlderWindowsCountsAsAdministratorWithoutAsking)
     EXPECT_TRUE(state.IsAdministrator);
     EXPECT_FALSE(asked);
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST(Win7Advice, ARestoreNeedsTheDataAndRestoreFoldersWritable)
+{
+    test::TempFolder place;
+    const QString file = place.write("plain file", "x");
+    const struct {
+        const char* what;
+        QString data, restore;
+        bool administrator;
+    } cases[] = {
+        {"both writable", place.path(), place.file("restore"), true}, // restore folder not made yet
+        {"data folder under a file", file + "/data", place.path(), false},
+        {"restore folder under a file", place.path(), file + "/restore", false},
+        {"no restore folder set", place.path(), QString(), false},
+    };
+    for (const auto& c : cases) {
+        costrel::test::MessageRecorder boxes;
+        data::MainState state;
+        state.DataFolder = c.data;
+        state.RestoreFolder = c.restore;
+        TWin7Advice::CheckAdministrator(state, TWin7Advice::RestoreAdvice, TWin7Advice::RestoreTest(state));
+        EXPECT_EQ(state.IsAdministrator, c.administrator) << c.what;
+        EXPECT_EQ(boxes.texts(), c.administrator ? QStringList() : QStringList{TWin7Advice::RestoreAdvice})
+            << c.what;
+    }
 }
 
 } // namespace

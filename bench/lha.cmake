@@ -1,0 +1,3 @@
+# Backup archives: our lh5 writer and reader against jlha, bsdtar, lhasa and 7z on the large database.
+add_executable(bench_lha ${CMAKE_CURRENT_LIST_DIR}/lha/lha_bench.cpp)
+target_link_libraries(bench_lha PRIVATE costrel_lha costrel_bench_common benchmark::benchmark)

@@ -1,0 +1,113 @@
+#include "exchange/backup_archive.h"
+
+#include "platform/lha/lha_error.h"
+#include "platform/lha/lha_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace costrel::exchange {
+
+namespace {
+
+const QString WritingSuffix = QStringLiteral(".writing");
+
+// The locale's short date with the year widened to four digits.
+QString DatePattern(const QLocale& locale)
+{
+    QString pattern = locale.dateFormat(QLocale::ShortFormat);
+    if (!pattern.contains(QLatin1String("yyyy")))
+        pattern.replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
+    return pattern;
+}
+
+// The locale's long time without its time zone.
+QString TimePattern(const QLocale& locale)
+{
+    QString pattern = locale.timeFormat(QLocale::LongFormat);
+    pattern.remove(QRegularExpression(QStringLiteral("t+")));
+    return pattern;
+}
+
+// Any run of blanks (the locales use no-break and narrow blanks too) as one plain blank.
+QString PlainBlanks(const QString& text)
+{
+    return text.simplified();
+}
+
+} // namespace
+
+QString BackupDateTimeText(const QDateTime& when, const QLocale& locale)
+{
+    const QString date = PlainBlanks(locale.toString(when.date(), DatePattern(locale)));
+    const QTime time = when.time();
+    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
+        return date;
+    return date + QLatin1Char(' ') + PlainBlanks(locale.toString(time, TimePattern(locale)));
+}
+
+QString BackupArchiveName(const QString& aliasName, const QString& backupFolder, const QDateTime& when,
+                          const QLocale& locale)
+{
+    QString stamp = BackupDateTimeText(when, locale);
+    for (const QChar c : {QLatin1Char('/'), QLatin1Char(' '), QLatin1Char(':')})
+        stamp.replace(c, QLatin1Char('_'));
+    const QString base = aliasName + QLatin1Char('_') + stamp;
+    if (backupFolder.isEmpty())
+        return base;
+    if (backupFolder.endsWith(QLatin1Char('/')) || backupFolder.endsWith(QDir::separator()))
+        return backupFolder + base;
+    return backupFolder + QLatin1Char('/') + base;
+}
+
+bool IsBackupArchiveFile(const QString& fileName, const QString& aliasName)
+{
+    const QRegularExpression own(
+        QStringLiteral("^%1_.+\\.zip(%2)?$")
+            .arg(QRegularExpression::escape(aliasName), QRegularExpression::escape(WritingSuffix)),
+        QRegularExpression::CaseInsensitiveOption);
+    QString name = fileName;
+    if (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    return own.match(name).hasMatch();
+}
+
+QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName)
+{
+    QStringList names;
+    const QFileInfoList files =
+        QDir(dataFolder)
+            .entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& file : files)
+        if (!IsBackupArchiveFile(file.fileName(), aliasName))
+            names << file.fileName();
+    return names;
+}
+
+void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, const QStringList& names,
+                        const std::function<void(const QString&)>& afterEach)
+{
+    const QFileInfo target(archivePath);
+    const QString writing = target.dir().filePath(QLatin1Char('.') + target.fileName() + WritingSuffix);
+    try {
+        lha::LhaWriter writer(writing);
+        for (const QString& name : names) {
+            writer.addFile(QDir(dataFolder).filePath(name), name);
+            if (afterEach)
+                afterEach(name);
+        }
+        writer.finish();
+        if (std::rename(QFile::encodeName(writing).constData(), QFile::encodeName(archivePath).constData()) !=
+            0)
+            throw lha::LhaError(QStringLiteral("Cannot name the archive %1").arg(archivePath));
+    } catch (...) {
+        QFile::remove(writing);
+        throw;
+    }
+}
+
+} // namespace costrel::exchange

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace costrel::exchange {
+
+// The date and time of a backup as its name shows it: the locale's date order with a four-digit year,
+// a blank, and the locale's time without a time zone ("M/d/yyyy h:mm:ss AP" in the United States).
+// Midnight, to the second, gives the date alone.
+QString BackupDateTimeText(const QDateTime& when, const QLocale& locale);
+
+// The archive's path without its extension: the folder, one separator, then the data alias, "_" and
+// the date and time text with every "/", blank and ":" made "_" (CWXData_12_13_2026_2_48_55_PM).
+QString BackupArchiveName(const QString& aliasName, const QString& backupFolder, const QDateTime& when,
+                          const QLocale& locale = QLocale::system());
+
+// Whether a file name is one that BackupArchiveName gives for this alias (an earlier backup).
+bool IsBackupArchiveFile(const QString& fileName, const QString& aliasName);
+
+// The names of the regular files of the data folder that go into a backup: every one but earlier
+// backups and archives still being written, in name order.
+QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName);
+
+// Writes the archive archivePath (".zip" included) of the named files of dataFolder, each stored under
+// its own name. The archive is written under a hidden temporary name beside it and renamed into place
+// once complete; on any failure the temporary file is removed and LhaError thrown. afterEach gets each
+// file's name once it is in the archive.
+void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, const QStringList& names,
+                        const std::function<void(const QString&)>& afterEach);
+
+} // namespace costrel::exchange

@@ -1,0 +1,101 @@
+#include "exchange/backup_database.h"
+
+#include "data/main_state.h"
+#include "exchange/backup_archive.h"
+#include "platform/widgets/message_box.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <exception>
+
+namespace costrel::exchange {
+
+namespace {
+
+void call(const std::function<void()>& hook)
+{
+    if (hook)
+        hook();
+}
+
+// The hourglass for as long as the object lives, unless released earlier.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~BusyCursor() { release(); }
+    void release()
+    {
+        if (active_)
+            QApplication::restoreOverrideCursor();
+        active_ = false;
+    }
+
+private:
+    bool active_ = true;
+};
+
+// The compression and its failure.
+bool RunArchiveCompress(data::MainState& state, const BackupHooks& hooks, const QString& archivePath,
+                        BusyCursor& cursor)
+{
+    const QStringList names = FilesToBackUp(state.DataFolder, state.DataAliasName);
+    const auto afterEach = [&state](const QString& name) { CompLHAAfterProcessed(state, name); };
+    try {
+        if (hooks.Compress)
+            hooks.Compress(archivePath, state.DataFolder, names, afterEach);
+        else
+            WriteBackupArchive(archivePath, state.DataFolder, names, afterEach);
+        return true;
+    } catch (const std::exception&) {
+    }
+    cursor.release();
+    widgets::MessageRequest box;
+    box.text = QStringLiteral("Check backup media selection");
+    box.caption = QStringLiteral("Backup failed");
+    box.icon = widgets::MessageIcon::Error;
+    widgets::showMessage(box);
+    return false;
+}
+
+} // namespace
+
+void CompLHAAfterProcessed(data::MainState& state, const QString& fileName)
+{
+    state.ShowStatusText(0,
+                         state.ArchiveIsBackup ? QStringLiteral("Backing up") : QStringLiteral("Restoring"));
+    state.ShowStatusText(1, fileName);
+}
+
+bool BackupDatabase(data::MainState& state, const BackupHooks& hooks)
+{
+    BusyCursor cursor;
+    state.ShowStatusText(0, QStringLiteral("Backing up database to: "));
+    state.ShowStatusText(1, state.BackupFolder);
+    state.ArchiveIsBackup = true;
+    state.ShowStatusText(0, QStringLiteral("Begin"));
+    state.ShowStatusText(1, QStringLiteral("backup"));
+    const QDateTime now = hooks.Now ? hooks.Now() : QDateTime::currentDateTime();
+    const QString archive =
+        BackupArchiveName(state.DataAliasName, state.BackupFolder, now) + QStringLiteral(".zip");
+    if (!RunArchiveCompress(state, hooks, archive, cursor))
+        return false;
+    call(hooks.RedrawFileList);
+    call(hooks.ShowDriveSpace);
+    state.ShowStatusText(0, QStringLiteral("Backup completed"));
+    state.ShowStatusText(1, QString());
+    return true;
+}
+
+void BackupAllClick(data::MainState& state, const BackupHooks& hooks)
+{
+    call(hooks.SaveBackupFolder);
+    call(hooks.FlushChangeLists);
+    call(hooks.CloseAllTables);
+    const bool done = BackupDatabase(state, hooks);
+    call(hooks.OpenAndValidateDatabase);
+    if (!done)
+        state.CloseMainWindow();
+}
+
+} // namespace costrel::exchange

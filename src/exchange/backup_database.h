@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace costrel::data {
+struct MainState;
+}
+
+namespace costrel::exchange {
+
+// What a backup needs of the main window and the data module.
+struct BackupHooks {
+    // "Backup to file": BUDIR := BackupFolder, the change lists flushed, every table closed, and
+    // afterwards the database opened and checked again.
+    std::function<void()> SaveBackupFolder, FlushChangeLists, CloseAllTables, OpenAndValidateDatabase;
+    // After the archive is written: the backup folder's file list and the backup drive's chart.
+    std::function<void()> RedrawFileList, ShowDriveSpace;
+    // Writes the archive; the default is WriteBackupArchive. Throws on failure.
+    std::function<void(const QString& archivePath, const QString& dataFolder, const QStringList& names,
+                       const std::function<void(const QString&)>& afterEach)>
+        Compress;
+    // The clock; the default is the current local time.
+    std::function<QDateTime()> Now;
+};
+
+// Writes one backup archive of the data folder into BackupFolder, with its status texts. Expects
+// every table to be closed. On failure shows "Check backup media selection" ("Backup failed") and
+// returns false; the caller decides what follows.
+bool BackupDatabase(data::MainState& state, const BackupHooks& hooks);
+
+// "Backup to file": saves the backup folder, flushes the change lists, closes the tables, backs up and
+// reopens the database. After a failed backup the database is reopened and the main window closed,
+// which ends the program.
+void BackupAllClick(data::MainState& state, const BackupHooks& hooks);
+
+// The archive's progress event, for backups and restores alike: "Backing up" or "Restoring" and the
+// file just processed.
+void CompLHAAfterProcessed(data::MainState& state, const QString& fileName);
+
+} // namespace costrel::exchange

@@ -1,0 +1,341 @@
+#include "platform/lha/lh5_encoder.h"
+
+#include "platform/lha/bit_writer.h"
+#include "platform/lha/huffman_code.h"
+#include "platform/lha/lh5_format.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace costrel::lha {
+
+namespace {
+
+constexpr MethodShape Shape = ShapeForWindow(13);
+constexpr std::uint32_t WindowSize = 1u << Shape.windowBits;
+constexpr std::uint32_t WindowMask = WindowSize - 1;
+constexpr int HashBits = 15;
+// A three-byte match further back than this costs more than three literals.
+constexpr std::uint32_t FarShortMatch = 4096;
+
+struct Token {
+    std::uint16_t code;     // literal byte, or 256 + length - 3
+    std::uint16_t position; // distance - 1, for matches
+};
+
+int BitLength(unsigned v)
+{
+    return v == 0 ? 0 : 32 - std::countl_zero(v);
+}
+
+class Encoder {
+public:
+    Encoder(const std::uint8_t* data, std::size_t size, const Lh5Effort& effort,
+            std::vector<std::uint8_t>& out)
+        : d_(data), n_(size), effort_(effort), head_(std::size_t{1} << HashBits, 0), prev_(WindowSize, 0),
+          bits_(out)
+    {
+        blockTokens_ = static_cast<std::size_t>(std::clamp(effort.blockCodes, 1, 0xFFFF));
+        tokens_.reserve(blockTokens_);
+    }
+
+    void run()
+    {
+        std::size_t p = 0;
+        int prevLen = 0;
+        std::uint32_t prevDist = 0;
+        bool pending = false;
+        while (p < n_) {
+            int curLen = 0;
+            std::uint32_t curDist = 0;
+            if (prevLen < effort_.lazyBelow)
+                findMatch(p, prevLen, curLen, curDist);
+            insert(p);
+            if (prevLen >= MinMatch && curLen <= prevLen) {
+                emitMatch(prevLen, prevDist);
+                const std::size_t end = p - 1 + prevLen;
+                for (std::size_t q = p + 1; q < end; ++q)
+                    insert(q);
+                p = end;
+                prevLen = 0;
+                pending = false;
+            } else {
+                if (pending)
+                    emitLiteral(d_[p - 1]);
+                pending = true;
+                prevLen = curLen;
+                prevDist = curDist;
+                ++p;
+            }
+        }
+        if (pending)
+            emitLiteral(d_[p - 1]);
+        if (!tokens_.empty())
+            sendBlock();
+        bits_.flush();
+    }
+
+private:
+    std::uint32_t hash(std::size_t p) const
+    {
+        const std::uint32_t v = d_[p] | (d_[p + 1] << 8) | (d_[p + 2] << 16);
+        return (v * 2654435761u) >> (32 - HashBits);
+    }
+
+    // Inside a run of one byte only the run's start is kept in the chains: the run itself is found at
+    // distance 1, and long runs would otherwise fill the chains with useless candidates.
+    bool insideRun(std::size_t p) const
+    {
+        return p > 0 && p + 3 <= n_ && d_[p - 1] == d_[p] && d_[p] == d_[p + 1] && d_[p] == d_[p + 2];
+    }
+
+    void insert(std::size_t p)
+    {
+        if (p + MinMatch > n_ || insideRun(p))
+            return;
+        const std::uint32_t h = hash(p);
+        prev_[p & WindowMask] = head_[h];
+        head_[h] = static_cast<std::uint32_t>(p + 1);
+    }
+
+    std::uint16_t load16(std::size_t at) const
+    {
+        std::uint16_t v;
+        std::memcpy(&v, d_ + at, 2);
+        return v;
+    }
+
+    int matchLength(std::size_t a, std::size_t b, int maxLen) const
+    {
+        int len = 0;
+        while (len + 8 <= maxLen) {
+            std::uint64_t x, y;
+            std::memcpy(&x, d_ + a + len, 8);
+            std::memcpy(&y, d_ + b + len, 8);
+            if (x != y)
+                return len + std::countr_zero(x ^ y) / 8;
+            len += 8;
+        }
+        while (len < maxLen && d_[a + len] == d_[b + len])
+            ++len;
+        return len;
+    }
+
+    // The longest match at p that is longer than shorter (0 when none is).
+    void findMatch(std::size_t p, int shorter, int& bestLen, std::uint32_t& bestDist) const
+    {
+        bestLen = 0;
+        const int maxLen = static_cast<int>(std::min<std::size_t>(MaxMatch, n_ - p));
+        if (maxLen < MinMatch)
+            return;
+        int best = std::max(shorter, MinMatch - 1);
+        if (best >= maxLen)
+            return;
+        const std::size_t limit = p > WindowSize ? p - WindowSize : 0;
+        if (p > 0 && d_[p - 1] == d_[p] && best < maxLen) {
+            const int len = matchLength(p - 1, p, maxLen);
+            if (len > best) {
+                best = bestLen = len;
+                bestDist = 1;
+                if (len >= effort_.niceLength || len >= maxLen)
+                    return;
+            }
+        }
+        int chain = shorter >= 16 ? effort_.maxChain / 4 : effort_.maxChain;
+        std::uint32_t cand = head_[hash(p)];
+        while (cand != 0 && chain-- > 0) {
+            const std::size_t c = cand - 1;
+            if (c < limit || c >= p)
+                break;
+            // The two bytes that would make the match longer than the best, then the first two.
+            if (load16(c + best - 1) == load16(p + best - 1) && load16(c) == load16(p)) {
+                const int len = matchLength(c, p, maxLen);
+                if (len > best && !(len == MinMatch && p - c > FarShortMatch)) {
+                    best = len;
+                    bestLen = len;
+                    bestDist = static_cast<std::uint32_t>(p - c);
+                    if (len >= effort_.niceLength || len >= maxLen)
+                        break;
+                }
+            }
+            cand = prev_[c & WindowMask];
+        }
+    }
+
+    void emitLiteral(std::uint8_t byte)
+    {
+        tokens_.push_back({byte, 0});
+        if (tokens_.size() == blockTokens_)
+            sendBlock();
+    }
+
+    void emitMatch(int len, std::uint32_t dist)
+    {
+        tokens_.push_back(
+            {static_cast<std::uint16_t>(256 + len - MinMatch), static_cast<std::uint16_t>(dist - 1)});
+        if (tokens_.size() == blockTokens_)
+            sendBlock();
+    }
+
+    static int usedSymbol(const std::vector<std::uint32_t>& freq, int& count)
+    {
+        count = 0;
+        int symbol = 0;
+        for (std::size_t i = 0; i < freq.size(); ++i)
+            if (freq[i]) {
+                ++count;
+                symbol = static_cast<int>(i);
+            }
+        return symbol;
+    }
+
+    // Walks the literal/length code lengths as they are sent: zero runs become the codes 0 to 2.
+    template <typename Emit>
+    static void walkCharLengths(const std::vector<std::uint8_t>& len, int n, Emit&& emit)
+    {
+        int i = 0;
+        while (i < n) {
+            const int k = len[i++];
+            if (k != 0) {
+                emit(k + 2, 0, 0);
+                continue;
+            }
+            int run = 1;
+            while (i < n && len[i] == 0) {
+                ++i;
+                ++run;
+            }
+            if (run <= 2) {
+                for (int r = 0; r < run; ++r)
+                    emit(0, 0, 0);
+            } else if (run <= 18) {
+                emit(1, 4, run - 3);
+            } else if (run == 19) {
+                emit(0, 0, 0);
+                emit(1, 4, 15);
+            } else {
+                emit(2, CharCountBits, run - 20);
+            }
+        }
+    }
+
+    void writeLengths(const std::vector<std::uint8_t>& len, int countBits, int special)
+    {
+        int n = static_cast<int>(len.size());
+        while (n > 0 && len[n - 1] == 0)
+            --n;
+        bits_.put(countBits, n);
+        int i = 0;
+        while (i < n) {
+            const int k = len[i++];
+            if (k <= 6)
+                bits_.put(3, k);
+            else
+                bits_.put(k - 3, (1u << (k - 3)) - 2);
+            if (i == special) {
+                int zeros = 0;
+                while (zeros < 3 && i < n && len[i] == 0) {
+                    ++i;
+                    ++zeros;
+                }
+                bits_.put(2, zeros);
+            }
+        }
+    }
+
+    void sendBlock()
+    {
+        std::vector<std::uint32_t> cFreq(CharCodes, 0), pFreq(Shape.positionCodes, 0);
+        for (const Token& t : tokens_) {
+            ++cFreq[t.code];
+            if (t.code >= 256)
+                ++pFreq[BitLength(t.position)];
+        }
+        bits_.put(16, static_cast<std::uint32_t>(tokens_.size()));
+
+        int cUsed = 0;
+        const int cSymbol = usedSymbol(cFreq, cUsed);
+        std::vector<std::uint8_t> cLen(CharCodes, 0);
+        std::vector<std::uint16_t> cCode(CharCodes, 0);
+        if (cUsed >= 2) {
+            cLen = CodeLengths(cFreq, MaxCodeLength);
+            cCode = CanonicalCodes(cLen);
+            int n = CharCodes;
+            while (n > 0 && cLen[n - 1] == 0)
+                --n;
+            std::vector<std::uint32_t> tFreq(LengthCodes, 0);
+            walkCharLengths(cLen, n, [&](int sym, int, int) { ++tFreq[sym]; });
+            int tUsed = 0;
+            const int tSymbol = usedSymbol(tFreq, tUsed);
+            std::vector<std::uint8_t> tLen(LengthCodes, 0);
+            std::vector<std::uint16_t> tCode(LengthCodes, 0);
+            if (tUsed >= 2) {
+                tLen = CodeLengths(tFreq, MaxCodeLength);
+                tCode = CanonicalCodes(tLen);
+                writeLengths(tLen, LengthCountBits, 3);
+            } else {
+                bits_.put(LengthCountBits, 0);
+                bits_.put(LengthCountBits, tSymbol);
+            }
+            bits_.put(CharCountBits, n);
+            walkCharLengths(cLen, n, [&](int sym, int extraBits, int extra) {
+                bits_.put(tLen[sym], tCode[sym]);
+                if (extraBits)
+                    bits_.put(extraBits, extra);
+            });
+        } else {
+            bits_.put(LengthCountBits, 0);
+            bits_.put(LengthCountBits, 0);
+            bits_.put(CharCountBits, 0);
+            bits_.put(CharCountBits, cSymbol);
+        }
+
+        int pUsed = 0;
+        const int pSymbol = usedSymbol(pFreq, pUsed);
+        std::vector<std::uint8_t> pLen(Shape.positionCodes, 0);
+        std::vector<std::uint16_t> pCode(Shape.positionCodes, 0);
+        if (pUsed >= 2) {
+            pLen = CodeLengths(pFreq, MaxCodeLength);
+            pCode = CanonicalCodes(pLen);
+            writeLengths(pLen, Shape.positionCountBits, -1);
+        } else {
+            bits_.put(Shape.positionCountBits, 0);
+            bits_.put(Shape.positionCountBits, pSymbol);
+        }
+
+        for (const Token& t : tokens_) {
+            bits_.put(cLen[t.code], cCode[t.code]);
+            if (t.code >= 256) {
+                const int j = BitLength(t.position);
+                bits_.put(pLen[j], pCode[j]);
+                if (j > 1)
+                    bits_.put(j - 1, t.position - (1u << (j - 1)));
+            }
+        }
+        tokens_.clear();
+    }
+
+    const std::uint8_t* d_;
+    std::size_t n_;
+    Lh5Effort effort_;
+    std::vector<std::uint32_t> head_;
+    std::vector<std::uint32_t> prev_;
+    std::vector<Token> tokens_;
+    std::size_t blockTokens_ = 0;
+    BitWriter bits_;
+};
+
+} // namespace
+
+std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size, const Lh5Effort& effort)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(size / 2 + 64);
+    if (size == 0)
+        return out;
+    Encoder(data, size, effort, out).run();
+    return out;
+}
+
+} // namespace costrel::lha

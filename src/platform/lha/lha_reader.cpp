@@ -1,0 +1,184 @@
+#include "platform/lha/lha_reader.h"
+
+#include "platform/lha/crc16.h"
+#include "platform/lha/lh5_decoder.h"
+#include "platform/lha/lha_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+
+namespace costrel::lha {
+
+namespace {
+
+// The window size of each method we decode; 0 for stored data, -1 for any other method.
+int WindowBitsOf(const QByteArray& method)
+{
+    if (method == "-lh0-")
+        return 0;
+    if (method == "-lh4-")
+        return 12;
+    if (method == "-lh5-")
+        return 13;
+    if (method == "-lh6-")
+        return 15;
+    if (method == "-lh7-")
+        return 16;
+    return -1;
+}
+
+} // namespace
+
+class LhaReader::Mapping {
+public:
+    explicit Mapping(const QString& path) : file(path)
+    {
+        if (!file.open(QIODevice::ReadOnly))
+            throw LhaError(QStringLiteral("Cannot open the archive %1: %2").arg(path, file.errorString()));
+        size = static_cast<std::size_t>(file.size());
+        if (size > 0) {
+            data = file.map(0, file.size());
+            if (!data)
+                throw LhaError(
+                    QStringLiteral("Cannot read the archive %1: %2").arg(path, file.errorString()));
+        }
+    }
+    QFile file;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+
+QString UnsafeEntryReason(const LhaEntry& entry)
+{
+    const QByteArray& raw = entry.rawName;
+    if (entry.method == "-lhd-" || entry.directoryAttribute)
+        return QStringLiteral("is a folder");
+    if (entry.unixMode >= 0 && (entry.unixMode & 0xF000) != 0 && (entry.unixMode & 0xF000) != 0x8000)
+        return QStringLiteral("is a link or other special file");
+    if (WindowBitsOf(entry.method) < 0)
+        return QStringLiteral("uses the method %1, which is not supported")
+            .arg(QString::fromLatin1(entry.method));
+    if (raw.isEmpty())
+        return QStringLiteral("has no name");
+    if (raw == "." || raw == "..")
+        return QStringLiteral("names a folder");
+    for (const char ch : raw) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '/' || c == '\\' || c == 0xFF)
+            return QStringLiteral("has a folder in its name");
+        if (c == ':')
+            return QStringLiteral("has a drive or stream in its name");
+        if (c < 0x20 || c == 0x7F)
+            return QStringLiteral("has control characters in its name");
+    }
+    if (entry.originalSize > 0xFFFFFFFFu)
+        return QStringLiteral("is too large");
+    return {};
+}
+
+LhaReader::LhaReader(const QString& archivePath) : path_(archivePath), mapping_(new Mapping(archivePath))
+{
+    try {
+        // Even an archive of no files has its end marker.
+        if (mapping_->size == 0)
+            throw LhaError(QStringLiteral("The archive %1 is empty").arg(archivePath));
+        entries_ = ParseHeaders(mapping_->data, mapping_->size);
+        QSet<QString> seen;
+        for (const LhaEntry& e : entries_) {
+            const QString reason = UnsafeEntryReason(e);
+            if (!reason.isEmpty())
+                throw LhaError(QStringLiteral("The archive entry \"%1\" %2").arg(e.name, reason));
+            const QString key = e.name.toCaseFolded();
+            if (seen.contains(key))
+                throw LhaError(QStringLiteral("The archive holds \"%1\" more than once").arg(e.name));
+            seen.insert(key);
+        }
+    } catch (...) {
+        delete mapping_;
+        throw;
+    }
+}
+
+LhaReader::~LhaReader()
+{
+    delete mapping_;
+}
+
+void LhaReader::decode(const LhaEntry& entry, const Sink& sink) const
+{
+    const std::uint8_t* in = mapping_->data + entry.dataOffset;
+    const int windowBits = WindowBitsOf(entry.method);
+    std::uint16_t crc = 0;
+    const auto checked = [&](const std::uint8_t* data, std::size_t size) {
+        crc = Crc16(data, size, crc);
+        sink(data, size);
+    };
+    try {
+        if (windowBits == 0) {
+            if (entry.compressedSize != entry.originalSize)
+                throw LhaError(QStringLiteral("Damaged stored data"));
+            if (entry.originalSize)
+                checked(in, entry.originalSize);
+        } else if (entry.originalSize > 0) {
+            DecodeLzh(in, entry.compressedSize, windowBits, entry.originalSize, checked);
+        }
+    } catch (const LhaError& e) {
+        throw LhaError(QStringLiteral("The archive entry \"%1\" is damaged: %2").arg(entry.name, e.text()));
+    }
+    if (crc != entry.crc)
+        throw LhaError(
+            QStringLiteral("The archive entry \"%1\" is damaged: its CRC does not match").arg(entry.name));
+}
+
+QByteArray LhaReader::contents(const LhaEntry& entry) const
+{
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(entry.originalSize));
+    decode(entry, [&out](const std::uint8_t* data, std::size_t size) {
+        out.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    });
+    return out;
+}
+
+void LhaReader::extractAll(const QString& targetFolder,
+                           const std::function<void(const QString&)>& afterEach) const
+{
+    if (!QFileInfo(targetFolder).isDir())
+        throw LhaError(QStringLiteral("The folder %1 does not exist").arg(targetFolder));
+    QTemporaryDir staging(QDir(targetFolder).filePath(QStringLiteral(".extracting-XXXXXX")));
+    if (!staging.isValid())
+        throw LhaError(QStringLiteral("Cannot write in the folder %1").arg(targetFolder));
+
+    for (const LhaEntry& e : entries_) {
+        QFile out(staging.filePath(e.name));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw LhaError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+        decode(e, [&out](const std::uint8_t* data, std::size_t size) {
+            if (out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != qint64(size))
+                throw LhaError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+        });
+        if (!out.flush())
+            throw LhaError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+        if (e.modified.isValid())
+            out.setFileTime(e.modified, QFileDevice::FileModificationTime);
+        out.close();
+    }
+
+    // Everything decoded and checked: move the files into place.
+    for (const LhaEntry& e : entries_) {
+        const QString from = staging.filePath(e.name);
+        const QString to = QDir(targetFolder).filePath(e.name);
+        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+            throw LhaError(QStringLiteral("Cannot put %1 into %2").arg(e.name, targetFolder));
+        if (afterEach)
+            afterEach(e.name);
+    }
+}
+
+} // namespace costrel::lha

@@ -1,0 +1,129 @@
+// The backup from the Utilities tab of a running program: the options, the tables, the archive.
+#include "exchange/backup_media_panel.h"
+#include "platform/lha/lha_reader.h"
+#include "program_fixture.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace costrel;
+using costrel::test::ProgramRun;
+
+namespace {
+
+exchange::BackupMediaPanel* panelOf(ProgramRun& run)
+{
+    return run.screen.Utilities->findChild<exchange::BackupMediaPanel*>("MediaPanel");
+}
+
+QStringList archivesIn(const QString& folder)
+{
+    return QDir(folder).entryList({"*.zip"}, QDir::Files);
+}
+
+} // namespace
+
+TEST(BackupMedia, BackupToFileSavesTheFolderArchivesEveryTableAndReopens)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    test::TempFolder target;
+    ProgramRun run;
+    run.start();
+    ASSERT_TRUE(run.screen.State.DatabaseOpen);
+    run.screen.TabControl->setCurrentWidget(run.screen.Utilities);
+    exchange::BackupMediaPanel* panel = panelOf(run);
+    ASSERT_NE(panel, nullptr);
+    run.screen.State.BackupFolder = target.path();
+
+    panel->BackupAll->click();
+
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(", ").toStdString();
+    EXPECT_TRUE(run.screen.State.DatabaseOpen);
+    EXPECT_EQ(run.options().BUDIR, target.path());
+    EXPECT_EQ(run.screen.statusText(0), "Backup completed");
+    const QStringList archives = archivesIn(target.path());
+    ASSERT_EQ(archives.size(), 1);
+    EXPECT_TRUE(archives[0].startsWith(run.screen.State.DataAliasName + "_"));
+
+    // Every file of the data folder, by its own name, as it was written when the tables were closed.
+    lha::LhaReader reader(target.file(archives[0]));
+    QStringList names;
+    for (const lha::LhaEntry& e : reader.entries()) {
+        names << e.name;
+        QFile live(QDir(run.screen.State.DataFolder).filePath(e.name));
+        ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+        EXPECT_EQ(reader.contents(e), live.readAll()) << e.name.toStdString();
+    }
+    names.sort();
+    QStringList files = QDir(run.screen.State.DataFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.sort();
+    EXPECT_EQ(names, files);
+    EXPECT_TRUE(names.contains("parts.DBF", Qt::CaseInsensitive));
+}
+
+TEST(BackupMedia, AFailedBackupToFileReopensAndClosesTheProgram)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    test::TempFolder target;
+    ProgramRun run;
+    run.start();
+    run.screen.State.BackupFolder = target.file("gone");
+
+    panelOf(run)->BackupAll->click();
+
+    EXPECT_EQ(boxes.texts(), QStringList{"Check backup media selection"});
+    EXPECT_TRUE(run.screen.State.DatabaseOpen);
+    EXPECT_EQ(run.closeRequests, 1);
+    EXPECT_NE(run.screen.statusText(0), "Backup completed");
+}
+
+TEST(BackupMedia, ShutDownWritesTheAutomaticBackup)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    test::TempFolder target;
+    ProgramRun run;
+    run.start();
+    run.screen.State.BackupFolder = target.path();
+    run.screen.State.AutoBackupOff = false;
+    run.shutDown();
+    EXPECT_EQ(archivesIn(target.path()).size(), 1);
+    EXPECT_FALSE(run.screen.State.DatabaseOpen); // the tables stay closed
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST(BackupMedia, UtilitiesTabWithTheBrowserOnAFolderOfBackups)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    test::TempFolder target;
+    for (const char* name : {"CWXData_12_1_2026_5_02_11_PM.zip", "CWXData_12_8_2026_5_10_40_PM.zip",
+                             "CWXData_12_13_2026_2_48_55_PM.zip"})
+        target.write(QString("Backups/") + name, QByteArray(40000, 'x'));
+    target.write("Backups/2025/CWXData_12_31_2025.zip", "old");
+    ProgramRun run;
+    run.start();
+    run.screen.State.BackupFolder = target.file("Backups");
+    run.screen.show();
+    run.screen.resize(1200, 800);
+    run.screen.TabControl->setCurrentWidget(run.screen.Utilities);
+    run.screen.FormResize();
+    exchange::BackupMediaPanel* panel = panelOf(run);
+    EXPECT_EQ(panel->shownFolder(), target.file("Backups"));
+    EXPECT_EQ(panel->FileListBox->count(), 3);
+    const QPixmap shot = run.screen.grab();
+    EXPECT_FALSE(shot.isNull());
+    const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(shots));
+        shot.save(QString::fromLocal8Bit(shots) + "/utilities_backup_browser.png");
+    }
+}

@@ -1,0 +1,166 @@
+// Archives built by hand to attack the reader: it must refuse them before writing anything, and a
+// damaged entry must leave the target folder as it was.
+#include "lha_fixtures.h"
+#include "platform/lha/crc16.h"
+#include "platform/lha/lha_error.h"
+#include "platform/lha/lha_header.h"
+#include "platform/lha/lha_reader.h"
+#include "platform/lha/lha_writer.h"
+#include "support/temp_folder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace costrel;
+using namespace costrel::lha;
+
+namespace {
+
+// One stored entry with a level 2 header.
+QByteArray StoredEntry(const QByteArray& name, const QByteArray& bytes, const QByteArray& method = "-lh0-")
+{
+    EntryHeader h;
+    h.name = name;
+    h.method = method;
+    h.compressedSize = h.originalSize = static_cast<std::uint32_t>(bytes.size());
+    h.crc = Crc16(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size());
+    return BuildLevel2Header(h) + bytes;
+}
+
+// One stored entry with a level 0 header, as old DOS archivers wrote them (folders with "\").
+QByteArray Level0Entry(const QByteArray& name, const QByteArray& bytes)
+{
+    QByteArray h;
+    auto put16 = [&h](unsigned v) { h += char(v & 0xFF), h += char(v >> 8); };
+    h += "--";
+    h += "-lh0-";
+    put16(bytes.size()), put16(0);
+    put16(bytes.size()), put16(0);
+    put16(0), put16(0x5A21); // a DOS date and time
+    h += char(0x20);
+    h += char(0);
+    h += char(name.size());
+    h += name;
+    put16(Crc16(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()));
+    h[0] = char(h.size() - 2);
+    unsigned sum = 0;
+    for (int i = 2; i < h.size(); ++i)
+        sum += static_cast<unsigned char>(h[i]);
+    h[1] = char(sum & 0xFF);
+    return h + bytes;
+}
+
+QStringList Contents(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+TEST(LhaHostile, UnsafeEntriesAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* what;
+        QByteArray archive;
+        const char* reason;
+    };
+    const QByteArray good = StoredEntry("good.txt", "fine");
+    const Case cases[] = {
+        {"parent folders", good + StoredEntry("..\\..\\evil.txt", "x"), "folder"},
+        {"parent folders, level 0", good + Level0Entry("..\\..\\evil.txt", "x"), "folder"},
+        {"sub folder", good + StoredEntry("sub\\inner.txt", "x"), "folder"},
+        {"forward slash", good + Level0Entry("sub/inner.txt", "x"), "folder"},
+        {"absolute", good + StoredEntry("/abs", "x"), "folder"},
+        {"drive prefix", good + StoredEntry("C:x", "x"), "drive"},
+        {"empty name", good + StoredEntry("", "x"), "no name"},
+        {"dot", good + StoredEntry(".", "x"), "folder"},
+        {"dot dot", good + StoredEntry("..", "x"), "folder"},
+        {"control byte", good + StoredEntry("bell\x07.txt", "x"), "control"},
+        {"duplicate in other case", good + StoredEntry("GOOD.TXT", "x"), "more than once"},
+        {"directory entry", good + StoredEntry("folder", "", "-lhd-"), "folder"},
+        {"unknown method", good + StoredEntry("packed.bin", "x", "-lz5-"), "not supported"},
+    };
+    for (const Case& c : cases) {
+        test::TempFolder folder;
+        QFile f(folder.file("hostile.lzh"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.archive + '\0');
+        f.close();
+        QDir().mkpath(folder.file("target"));
+        try {
+            LhaReader reader(folder.file("hostile.lzh"));
+            reader.extractAll(folder.file("target"));
+            ADD_FAILURE() << c.what << ": not refused";
+        } catch (const LhaError& e) {
+            EXPECT_TRUE(e.text().contains(QLatin1String(c.reason)))
+                << c.what << ": " << e.text().toStdString();
+        }
+        EXPECT_TRUE(Contents(folder.file("target")).isEmpty()) << c.what;
+        EXPECT_FALSE(QFile::exists(folder.file("evil.txt"))) << c.what;
+    }
+}
+
+TEST(LhaHostile, TheWriterRefusesNamesTheReaderWouldRefuse)
+{
+    test::TempFolder folder;
+    LhaWriter writer(folder.file("a.lzh"));
+    for (const char* name : {"", "sub/x", "..", "a\\b", "C:x"})
+        EXPECT_THROW(writer.addData(QString::fromLatin1(name), "x", {}), LhaError) << name;
+}
+
+TEST(LhaHostile, DamagedOrTruncatedDataLeavesTheTargetAsItWas)
+{
+    test::TempFolder folder;
+    const QByteArray first = test::MixedBytes(40000, 31), second = test::MixedBytes(90000, 32);
+    {
+        LhaWriter writer(folder.file("sound.lzh"));
+        writer.addData("first.dbf", first, {});
+        writer.addData("second.dbf", second, {});
+        writer.finish();
+    }
+    QFile sound(folder.file("sound.lzh"));
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    const QByteArray bytes = sound.readAll();
+    const int secondData = bytes.size() - 2000; // inside the second entry's data
+
+    struct Case {
+        const char* what;
+        QByteArray archive;
+    };
+    QByteArray flipped = bytes;
+    flipped[secondData] = char(flipped[secondData] ^ 0x10);
+    QByteArray flippedFirst = bytes;
+    flippedFirst[200] = char(flippedFirst[200] ^ 0x01);
+    const Case cases[] = {
+        {"flipped byte in the last entry", flipped},
+        {"flipped byte in the first entry", flippedFirst},
+        {"cut inside the last entry", bytes.left(secondData)},
+        {"cut inside a header", bytes.left(10)},
+        {"cut one byte short", bytes.left(bytes.size() - 2)},
+        {"empty file", QByteArray()},
+    };
+    for (const Case& c : cases) {
+        const QString archive = folder.file("damaged.lzh");
+        QFile f(archive);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.archive);
+        f.close();
+        const QString target = folder.file("target");
+        QDir(target).removeRecursively();
+        folder.write("target/first.dbf", "the live table");
+        bool threw = false;
+        try {
+            LhaReader reader(archive);
+            reader.extractAll(target);
+        } catch (const LhaError&) {
+            threw = true;
+        }
+        EXPECT_TRUE(threw) << c.what;
+        EXPECT_EQ(Contents(target), QStringList{"first.dbf"}) << c.what;
+        QFile kept(target + "/first.dbf");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("the live table")) << c.what;
+    }
+}

@@ -1,0 +1,141 @@
+// Our archives against the other LHA readers and writers on the machine: each must read what we
+// write, and we must read what jlha writes at every header level.
+#include "lha_fixtures.h"
+#include "platform/lha/lha_reader.h"
+#include "platform/lha/lha_writer.h"
+#include "support/temp_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace costrel;
+using namespace costrel::lha;
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QString output;
+};
+
+ToolRun RunTool(const QString& program, const QStringList& args, const QString& folder)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(120000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The files of a small data folder: tables, an index, a memo, an empty file and noise.
+QList<QPair<QString, QByteArray>> SampleFiles()
+{
+    return {{"parts.DBF", test::MixedBytes(150000, 21)},
+            {"parts.MDX", test::MixedBytes(20000, 22)},
+            {"estimate.dbt", QByteArray(70000, ' ') + test::MixedBytes(3000, 23)},
+            {"empty.txt", QByteArray()},
+            {"noise.bin", test::RandomBytes(50000, 24)}};
+}
+
+class LhaPeers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const auto& [name, bytes] : SampleFiles())
+            folder_.write("data/" + name, bytes);
+        archive_ = folder_.file("ours.lzh");
+        LhaWriter writer(archive_);
+        for (const auto& [name, bytes] : SampleFiles())
+            writer.addFile(folder_.file("data/" + name), name);
+        writer.finish();
+    }
+
+    void expectExtracted(const QString& outFolder)
+    {
+        for (const auto& [name, bytes] : SampleFiles())
+            EXPECT_EQ(ReadFile(outFolder + "/" + name), bytes) << name.toStdString();
+    }
+
+    static void requireTool(const char* name)
+    {
+        if (QStandardPaths::findExecutable(name).isEmpty())
+            GTEST_SKIP() << name << " is not installed (tools/setup-debian.sh installs it)";
+    }
+
+    test::TempFolder folder_;
+    QString archive_;
+};
+
+} // namespace
+
+TEST_F(LhaPeers, LhasaListsTestsAndExtractsOurArchive)
+{
+    requireTool("lha");
+    const ToolRun test = RunTool("lha", {"t", archive_}, folder_.path());
+    EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
+    const ToolRun list = RunTool("lha", {"l", archive_}, folder_.path());
+    for (const auto& [name, bytes] : SampleFiles())
+        EXPECT_TRUE(list.output.contains(name)) << list.output.toStdString();
+    QDir().mkpath(folder_.file("lhasa"));
+    const ToolRun x = RunTool("lha", {"xw=" + folder_.file("lhasa"), archive_}, folder_.path());
+    EXPECT_EQ(x.exitCode, 0) << x.output.toStdString();
+    expectExtracted(folder_.file("lhasa"));
+}
+
+TEST_F(LhaPeers, BsdtarListsAndExtractsOurArchive)
+{
+    requireTool("bsdtar");
+    const ToolRun list = RunTool("bsdtar", {"-tf", archive_}, folder_.path());
+    EXPECT_EQ(list.exitCode, 0) << list.output.toStdString();
+    QStringList expected;
+    for (const auto& [name, bytes] : SampleFiles())
+        expected << name;
+    EXPECT_EQ(list.output.split('\n', Qt::SkipEmptyParts), expected);
+    QDir().mkpath(folder_.file("bsdtar"));
+    const ToolRun x = RunTool("bsdtar", {"-xf", archive_, "-C", folder_.file("bsdtar")}, folder_.path());
+    EXPECT_EQ(x.exitCode, 0) << x.output.toStdString();
+    expectExtracted(folder_.file("bsdtar"));
+}
+
+TEST_F(LhaPeers, SevenZipTestsAndExtractsOurArchive)
+{
+    requireTool("7z");
+    const ToolRun test = RunTool("7z", {"t", archive_}, folder_.path());
+    EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
+    const ToolRun x = RunTool("7z", {"x", "-y", "-o" + folder_.file("7z"), archive_}, folder_.path());
+    EXPECT_EQ(x.exitCode, 0) << x.output.toStdString();
+    expectExtracted(folder_.file("7z"));
+}
+
+TEST_F(LhaPeers, WeReadWhatJlhaWritesAtEveryHeaderLevel)
+{
+    requireTool("jlha");
+    for (const char* level : {"0", "1", "2"}) {
+        const QString archive = folder_.file(QStringLiteral("jlha%1.lzh").arg(level));
+        QStringList args{QStringLiteral("a%1").arg(level), archive};
+        for (const auto& [name, bytes] : SampleFiles())
+            args << name;
+        const ToolRun add = RunTool("jlha", args, folder_.file("data"));
+        ASSERT_EQ(add.exitCode, 0) << add.output.toStdString();
+        LhaReader reader(archive);
+        ASSERT_EQ(reader.entries().size(), SampleFiles().size()) << level;
+        for (const LhaEntry& e : reader.entries())
+            EXPECT_EQ(e.level, QByteArray(level).toInt()) << e.name.toStdString();
+        const QString out = folder_.file(QStringLiteral("fromjlha%1").arg(level));
+        QDir().mkpath(out);
+        reader.extractAll(out);
+        expectExtracted(out);
+    }
+}

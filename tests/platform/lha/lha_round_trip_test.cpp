@@ -1,0 +1,153 @@
+#include "lha_fixtures.h"
+#include "platform/lha/crc16.h"
+#include "platform/lha/lh5_decoder.h"
+#include "platform/lha/lh5_encoder.h"
+#include "platform/lha/lha_error.h"
+#include "platform/lha/lha_reader.h"
+#include "platform/lha/lha_writer.h"
+#include "support/temp_folder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace costrel;
+using namespace costrel::lha;
+
+namespace {
+
+std::uint16_t SlowCrc(const QByteArray& bytes)
+{
+    unsigned c = 0;
+    for (const char ch : bytes) {
+        c ^= static_cast<unsigned char>(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? (c >> 1) ^ 0xA001u : c >> 1;
+    }
+    return static_cast<std::uint16_t>(c);
+}
+
+std::uint16_t Crc(const QByteArray& bytes)
+{
+    return Crc16(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size());
+}
+
+QByteArray Decode(const std::vector<std::uint8_t>& packed, int size)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    DecodeLzh(packed.data(), packed.size(), 13, reinterpret_cast<std::uint8_t*>(out.data()), size);
+    return out;
+}
+
+std::vector<std::uint8_t> Encode(const QByteArray& bytes, const Lh5Effort& effort = {})
+{
+    return CompressLh5(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size(), effort);
+}
+
+} // namespace
+
+TEST(Crc16, MatchesTheCheckValueAndTheBitwiseDefinition)
+{
+    EXPECT_EQ(Crc(QByteArray("123456789")), 0xBB3D);
+    const QByteArray noise = test::RandomBytes(1000, 7);
+    for (int n : {0, 1, 7, 8, 9, 15, 16, 17, 999})
+        EXPECT_EQ(Crc(noise.left(n)), SlowCrc(noise.left(n))) << n;
+    // Continuing from an earlier value is the same as one pass.
+    const auto first = Crc16(reinterpret_cast<const std::uint8_t*>(noise.constData()), 333);
+    EXPECT_EQ(Crc16(reinterpret_cast<const std::uint8_t*>(noise.constData()) + 333, 667, first), Crc(noise));
+}
+
+TEST(Lh5Codec, RoundTripsEveryKindOfInput)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    QByteArray rising;
+    for (int i = 0; i < 70000; ++i)
+        rising += char(i * 7 + i / 256);
+    const Case cases[] = {
+        {"one byte", QByteArray("x")},
+        {"three bytes", QByteArray("abc")},
+        {"random 1 MiB", test::RandomBytes(1 << 20, 1)},
+        {"run of one byte 1 MiB", QByteArray(1 << 20, 'A')},
+        {"mixed 300 KiB", test::MixedBytes(300 * 1024, 2)},
+        {"repeat at the window's edge",
+         QByteArray(8192, 'q') + test::RandomBytes(5000, 3) + QByteArray(8192, 'q')},
+        {"periodic", QByteArray("0123456789abcdef").repeated(20000)},
+        {"rising", rising},
+    };
+    for (const Case& c : cases) {
+        const auto packed = Encode(c.bytes);
+        EXPECT_EQ(Decode(packed, c.bytes.size()), c.bytes) << c.what;
+    }
+    // The single-symbol and two-symbol table forms, and every effort setting.
+    for (const Lh5Effort effort : {Lh5Effort{1, 3, 3}, Lh5Effort{}, Lh5Effort{4096, 256, 256}}) {
+        const QByteArray bytes = test::MixedBytes(100000, 5);
+        EXPECT_EQ(Decode(Encode(bytes, effort), bytes.size()), bytes);
+    }
+}
+
+TEST(Lh5Codec, CompressesRepetitiveDataWell)
+{
+    EXPECT_LT(Encode(QByteArray(1 << 20, 'A')).size(), 2000u);
+    const QByteArray mixed = test::MixedBytes(1 << 20, 9);
+    EXPECT_LT(Encode(mixed).size(), std::size_t(mixed.size() / 2));
+}
+
+TEST(Lh5Codec, DamagedOrShortStreamsThrow)
+{
+    const QByteArray bytes = test::MixedBytes(200000, 4);
+    auto packed = Encode(bytes);
+    // Cut short: an error, never a read past the end.
+    for (std::size_t keep :
+         {std::size_t(0), std::size_t(1), std::size_t(5), packed.size() / 2, packed.size() - 40}) {
+        std::vector<std::uint8_t> cut(packed.begin(), packed.begin() + keep);
+        EXPECT_THROW(Decode(cut, bytes.size()), LhaError) << keep;
+    }
+}
+
+TEST(LhaArchive, RoundTripsThroughOurWriterAndReader)
+{
+    test::TempFolder folder;
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        QByteArray method;
+    };
+    const Case cases[] = {
+        {"random.bin", test::RandomBytes(1 << 20, 11), "-lh0-"},
+        {"run.bin", QByteArray(1 << 20, '\x55'), "-lh5-"},
+        {"empty.dbf", QByteArray(), "-lh0-"},
+        {"Mixed.DBF", test::MixedBytes(70000, 12), "-lh5-"},
+    };
+    const QString archive = folder.file("backup.zip");
+    {
+        LhaWriter writer(archive);
+        for (const Case& c : cases)
+            writer.addFile(folder.write("in/" + c.name, c.bytes), c.name);
+        writer.finish();
+    }
+    LhaReader reader(archive);
+    ASSERT_EQ(reader.entries().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const LhaEntry& e = reader.entries()[i];
+        EXPECT_EQ(e.name, cases[i].name);
+        EXPECT_EQ(e.method, cases[i].method) << e.name.toStdString();
+        EXPECT_EQ(e.crc, Crc(cases[i].bytes));
+        EXPECT_EQ(reader.contents(e), cases[i].bytes);
+    }
+    QDir().mkpath(folder.file("out"));
+    QStringList processed;
+    reader.extractAll(folder.file("out"), [&](const QString& name) { processed << name; });
+    EXPECT_EQ(processed, (QStringList{"random.bin", "run.bin", "empty.dbf", "Mixed.DBF"}));
+    for (const Case& c : cases) {
+        QFile f(folder.file("out/" + c.name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.bytes);
+    }
+    // Only the files: the private folder used while extracting is gone.
+    EXPECT_EQ(
+        QDir(folder.file("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4);
+}
