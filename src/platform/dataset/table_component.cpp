@@ -199,7 +199,7 @@ void TableComponent::rebuild()
         appliedMasterKey_ = key;
         if (!key) {
             builtCounter_ = table_.changeCounter();
-            stale_ = false;
+            stale_ = sourceChanged_ = false;
             return;
         }
     }
@@ -269,7 +269,7 @@ void TableComponent::rebuild()
         }
     }
     builtCounter_ = table_.changeCounter();
-    stale_ = false;
+    stale_ = sourceChanged_ = false;
 }
 
 bool TableComponent::passes(const RecordAccess& record) const
@@ -474,7 +474,7 @@ void TableComponent::setFilter(const QString& text)
 void TableComponent::setRecordSource(RecordSource source)
 {
     recordSource_ = std::move(source);
-    stale_ = true;
+    stale_ = sourceChanged_ = true;
 }
 
 void TableComponent::setFiltered(bool filtered)

@@ -225,6 +225,9 @@ private:
     void postPending(bool dropUntouchedNewRow);
     void discardEdit();
     void rebuild();
+    // Brings the rows up to date after writes this process made (only the written records are read
+    // again); false when the view or the changes need a rebuild.
+    bool updateRows();
     bool passes(const RecordAccess& record) const;
     void moveTo(int position);
     void fireBefore();
@@ -278,6 +281,7 @@ private:
     int lockedRecord_ = 0;
     bool stale_ = false;
     std::uint32_t builtCounter_ = 0;
+    bool sourceChanged_ = false; // the record source changed since the rows were built
 
     std::vector<QString> calcValues_;
     bool inCalc_ = false;

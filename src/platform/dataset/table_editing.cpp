@@ -258,7 +258,8 @@ void TableComponent::refresh()
         int recno = physicalRecord();
         int oldPosition = pos_;
         bool wasBof = bof_;
-        rebuild();
+        if (!updateRows())
+            rebuild();
         repositionOn(recno, oldPosition);
         bof_ = bof_ || (wasBof && pos_ == 0);
     }

@@ -200,6 +200,9 @@ public:
     // Record numbers of all records (deleted ones included) in the order of a tag, built in memory
     // on first use and rebuilt after a change. Equal keys keep record order.
     const std::vector<int>& order(std::string_view tag);
+    // A record's sort key in order(tag) as last built: orders compare keys bytewise (memcmp), equal
+    // keys by record number. Valid until the next change; RecordOutOfRange when not built.
+    std::string_view orderKey(std::string_view tag, int recno);
     // Position in order(tag) of the first record whose key is >= key (partial: key is a prefix for
     // text keys). Returns -1 when the key is past the end.
     int seek(std::string_view tag, const QVariant& key);

@@ -41,6 +41,13 @@ struct TagOrder {
     int keyWidth = 0;
     std::string keys;        // keyWidth bytes per record, in record order
     std::vector<int> recnos; // record numbers in key order
+    // What the keys were built from, so that a few changed records can be re-keyed in place.
+    bool kept = false;         // keys and recnos are whole as of `counter` (even when not `built`)
+    std::uint32_t counter = 0; // the table's change counter the keys reflect
+    FieldDef field;
+    int offset = 0;
+    bool upper = false;
+    bool descending = false;
 };
 
 // Width of a field's sort key; keys compare with memcmp.
@@ -209,6 +216,11 @@ struct TableAccess {
     using Impl = Table::Impl;
     static Table::Impl& impl(Table& table) { return *table.d; }
 };
+
+// Brings a kept order up to the table's present change counter by re-keying only the records this
+// process wrote since (WriteJournal). False when that cannot account for every change (another
+// process, a pack, too many records): the order must then be built again from the file.
+bool catchUpOrder(TableAccess::Impl& table, TagOrder& order);
 
 // Finishes or rolls back a pack or sort that was interrupted (temporary files, commit marker).
 void recoverInterruptedCommit(const QString& tablePath);

@@ -131,6 +131,11 @@ const std::vector<int>& Table::order(std::string_view tag)
     TagOrder& o = d->orders[name];
     if (o.built)
         return o.recnos;
+    if (catchUpOrder(*d, o)) {
+        o.built = true;
+        return o.recnos;
+    }
+    o.kept = false; // until the keys below are whole
     const TagExpression e = parseTagExpression(def->expression, d->header.fields);
     const FieldDef& f = d->header.fields[e.field];
     const int offset = d->header.offsets[e.field];
@@ -144,7 +149,26 @@ const std::vector<int>& Table::order(std::string_view tag)
     });
     o.recnos = sortByKeys(o.keys, o.keyWidth, count);
     o.built = true;
+    o.kept = true;
+    o.counter = d->header.changeCounter;
+    o.field = f;
+    o.offset = offset;
+    o.upper = e.upper;
+    o.descending = descending;
     return o.recnos;
+}
+
+std::string_view Table::orderKey(std::string_view tag, int recno)
+{
+    const TagOrder* o = nullptr;
+    auto it = d->orders.find(upperName(tag));
+    if (it != d->orders.end() && it->second.built)
+        o = &it->second;
+    if (!o || recno < 1 || std::int64_t(recno) * o->keyWidth > static_cast<std::int64_t>(o->keys.size()))
+        throw DbfError(
+            ErrorCode::RecordOutOfRange,
+            QStringLiteral("no key of record %1 in order %2 of %3").arg(recno).arg(upperName(tag), d->path));
+    return {o->keys.data() + std::int64_t(recno - 1) * o->keyWidth, static_cast<size_t>(o->keyWidth)};
 }
 
 int Table::seek(std::string_view tag, const QVariant& key)

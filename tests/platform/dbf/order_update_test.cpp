@@ -1,0 +1,197 @@
+// Tag orders kept up to date in place after single-record writes must equal a full rebuild.
+
+#include "platform/dbf/table.h"
+#include "support/temp_folder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace costrel::dbf;
+using costrel::test::TempFolder;
+
+namespace {
+
+const char* const tagNames[] = {"NAME", "BID", "WHEN", "LIVE"};
+
+TableDef keyed()
+{
+    return TableDef{{{"NAME", FieldType::Character, 6, 0},
+                     {"ID", FieldType::Numeric, 7, 2},
+                     {"WHEN", FieldType::Date, 8, 0},
+                     {"LIVE", FieldType::Logical, 1, 0}},
+                    {{"NAME", "UPPER(NAME)", false},
+                     {"BID", "ID", true},
+                     {"WHEN", "WHEN", false},
+                     {"LIVE", "LIVE", false}}};
+}
+
+// Few distinct values, so that equal keys (kept in record order) are common; blanks too.
+void fillRandom(Table& t, std::mt19937& rng)
+{
+    static const char* const names[] = {"", "apple", "Apple", "pear", "b", "zz", "APPLE"};
+    std::uniform_int_distribution<int> pick(0, 6);
+    t.setText("NAME", names[pick(rng)]);
+    if (pick(rng) == 0)
+        t.setBlank("ID");
+    else
+        t.setNumber("ID", (pick(rng) - 3) * 1.25);
+    t.setDate("WHEN", pick(rng) == 0 ? QDate() : QDate(2024, 1, 1).addDays(pick(rng)));
+    if (pick(rng) == 0)
+        t.setBlank("LIVE");
+    else
+        t.setBoolean("LIVE", pick(rng) % 2 == 0);
+}
+
+// The orders as a table opened now builds them from the file.
+std::vector<std::vector<int>> rebuiltOrders(const QString& folder)
+{
+    Table fresh;
+    fresh.open(folder, "keyed");
+    std::vector<std::vector<int>> orders;
+    for (const char* tag : tagNames)
+        orders.push_back(fresh.order(tag));
+    return orders;
+}
+
+std::vector<std::vector<int>> ordersOf(Table& t)
+{
+    std::vector<std::vector<int>> orders;
+    for (const char* tag : tagNames)
+        orders.push_back(t.order(tag));
+    return orders;
+}
+
+class OrderUpdate : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        createTable(dir.path(), "keyed", keyed());
+        writer.open(dir.path(), "keyed");
+        viewer.open(dir.path(), "keyed");
+        for (int i = 0; i < 60; ++i) {
+            writer.clearBuffer();
+            fillRandom(writer, rng);
+            writer.append();
+        }
+        ASSERT_EQ(ordersOf(writer), rebuiltOrders(dir.path()));
+        ASSERT_EQ(ordersOf(viewer), rebuiltOrders(dir.path()));
+    }
+
+    TempFolder dir;
+    std::mt19937 rng{1234};
+    Table writer, viewer;
+};
+
+TEST_F(OrderUpdate, SingleWritesAppendsAndDeletionsKeepEveryOrderEqualToARebuild)
+{
+    // Kinds of change, at random: a record's keys rewritten, one key set equal to another record's, an
+    // append, a deletion flag, a write that changes no key.
+    std::uniform_int_distribution<int> kind(0, 4);
+    for (int step = 0; step < 300; ++step) {
+        const int count = writer.recordCount();
+        std::uniform_int_distribution<int> record(1, count);
+        const int r = record(rng);
+        const int k = kind(rng);
+        switch (k) {
+        case 0:
+            writer.read(r);
+            fillRandom(writer, rng);
+            writer.write();
+            break;
+        case 1: {
+            writer.read(record(rng));
+            const QString name = writer.text("NAME");
+            writer.read(r);
+            writer.setText("NAME", name);
+            writer.write();
+            break;
+        }
+        case 2:
+            writer.clearBuffer();
+            fillRandom(writer, rng);
+            writer.append();
+            break;
+        case 3:
+            if (writer.isDeleted(r))
+                writer.undelete(r);
+            else
+                writer.markDeleted(r);
+            break;
+        default:
+            writer.read(r);
+            writer.write();
+            break;
+        }
+        // Both the table that wrote and another one of this process follow in place; checking only
+        // every few steps lets several changes pile up between two looks.
+        if (step % 3 == 0 || k == 2) {
+            const auto expected = rebuiltOrders(dir.path());
+            ASSERT_EQ(ordersOf(writer), expected) << "step " << step << " kind " << k;
+            ASSERT_EQ(ordersOf(viewer), expected) << "step " << step << " kind " << k;
+        }
+    }
+}
+
+TEST_F(OrderUpdate, ManyChangesAtOnceRebuild)
+{
+    for (int i = 0; i < 600; ++i) {
+        writer.read(i % writer.recordCount() + 1);
+        fillRandom(writer, rng);
+        writer.write();
+    }
+    EXPECT_EQ(ordersOf(viewer), rebuiltOrders(dir.path()));
+}
+
+TEST_F(OrderUpdate, AChangeThisProcessDidNotMakeRebuilds)
+{
+    // Another program rewrites record 5's name and moves the header's change counter: nothing in
+    // this process knows which record changed.
+    writer.read(5);
+    writer.setText("NAME", "apple");
+    writer.write();
+    ordersOf(viewer);
+    writer.close();
+    {
+        QFile f(dir.file("keyed.dbf"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray head = f.read(32);
+        const int headerLength = static_cast<unsigned char>(head[8]) | static_cast<unsigned char>(head[9])
+                                                                           << 8;
+        const int recordLength = static_cast<unsigned char>(head[10]) | static_cast<unsigned char>(head[11])
+                                                                            << 8;
+        f.seek(headerLength + 4 * recordLength + 1);
+        f.write("ZZZZZZ");
+        head[16] = static_cast<char>(head[16] + 1);
+        f.seek(0);
+        f.write(head);
+    }
+    const auto expected = rebuiltOrders(dir.path());
+    EXPECT_EQ(expected[0].back(), 5);
+    EXPECT_EQ(ordersOf(viewer), expected);
+}
+
+TEST_F(OrderUpdate, ExclusiveBatchAppendsAndWritesAreFollowed)
+{
+    writer.close();
+    viewer.close();
+    Table t;
+    t.open(dir.path(), "keyed", OpenMode::Exclusive);
+    ordersOf(t);
+    t.beginBatch();
+    for (int i = 0; i < 20; ++i) {
+        t.clearBuffer();
+        fillRandom(t, rng);
+        t.append();
+        t.read(i + 3);
+        fillRandom(t, rng);
+        t.write();
+    }
+    const auto kept = ordersOf(t); // appends still pending in the batch
+    t.flush();
+    t.close();
+    EXPECT_EQ(kept, rebuiltOrders(dir.path()));
+}
+
+} // namespace
