@@ -1,6 +1,7 @@
 // Binds the Customers tab, the estimate list of the Estimate tab and the estimators to the main
 // window: what they reach in the window and the hooks through which the window calls them.
 #include "core/main_screen.h"
+#include "core/report_dialogs.h"
 #include "data/estimate_data.h"
 #include "estimates/customers_page.h"
 #include "estimates/estimate_page.h"
@@ -60,12 +61,7 @@ void TMainScreen::createEstimatePages()
     };
     context.ItemsPanel = EstimatePanel;
     context.EstimateSortItem = [this] { return EstimateSortBy->itemIndex(); };
-    context.ItemColumnTitle = [this](int column) {
-        // A field not in use has its column hidden: its title counts as empty.
-        if (EstimateGrid->isColumnHidden(column) || EstimateGrid->columnWidth(column) == 0)
-            return QString();
-        return EstimateGrid->model()->headerData(column, Qt::Horizontal).toString();
-    };
+    context.ItemColumnTitle = [this](int column) { return estimateColumnTitle(*EstimateGrid, column); };
     context.RepaintItemGrid = [this] { EstimateGrid->viewport()->update(); };
 
     CustomersTab = new estimates::CustomersPage(Customers, context);
@@ -81,6 +77,13 @@ void TMainScreen::createEstimatePages()
     Hooks.ShowEstimateItems = [estimate] { estimate->ShowEstimateItems(); };
     Hooks.EstimateSortByClick = [estimate] { estimate->EstimateSortByClick(); };
     EstimateSortBy->setOnClick([estimate] { estimate->EstimateSortByClick(); });
+
+    Reports = new ReportDialogs(*this);
+    ReportDialogs* reports = Reports;
+    Hooks.ShowPrintEstimate = [reports] { reports->ShowPrintEstimate(); };
+    Hooks.ShowPrintWorkOrder = [reports](const QString& section, const QString& location) {
+        reports->ShowPrintWorkOrder(section, location);
+    };
 
     // Focus entering or leaving the Customers page.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {

@@ -126,6 +126,8 @@ public:
     // The assembly panels, Display groups and item groups of the two catalog pages
     // (catalog_binding.cpp); made when the data module is attached.
     std::unique_ptr<catalog::CatalogAssemblies> Assemblies;
+    // The print dialogs of the Estimate tab (report_dialogs.cpp).
+    class ReportDialogs* Reports = nullptr;
 
     // Binds the calculated fields, scroll handlers and change tracking to data (before any table opens).
     void AttachData(data::TEstimateData* data);

@@ -85,6 +85,8 @@ void EstimateItemsView::ShowEstimateItems()
         return;
     data::MainState& state = *ctx_.State;
     data::TEstimateData& d = *ctx_.Data;
+    // The items may have changed since the last copy: the estimate report copies them again.
+    state.EstimateCopyCurrent = false;
     if (!state.DatabaseOpen || !d.EstimateTable.isOpen())
         return;
     const bool estimate = hasRecord(d.ProjectsTable);
