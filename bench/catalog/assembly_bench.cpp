@@ -4,6 +4,7 @@
 #include "catalog/assembly_operations.h"
 #include "catalog/catalog_views.h"
 #include "common/large_database.h"
+#include "common/offscreen_benchmarks.h"
 #include "data/estimate_data.h"
 #include "data/record_stamping.h"
 #include "data/scroll_handlers.h"
@@ -183,10 +184,6 @@ BENCHMARK(BM_AssembliesRelatedToPart)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    costrel::bench::runBenchmarksOffscreen(argc, argv);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The structure upgrade rebuilds a whole table at start-up and new ids are drawn on every insert;
 // both run on the largest tables (estimate items). The upgrade of 1,000,000 items is one of the
 // large-database figures; the summary at the end gives it with its ratio to 200,000.
+#include "common/offscreen_benchmarks.h"
 #include "data/database_creation.h"
 #include "data/main_state.h"
 #include "data/record_stamping.h"
@@ -121,11 +122,7 @@ BENCHMARK(BM_NewUniqueIdOnFilteredItems)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    costrel::bench::runBenchmarksOffscreen(argc, argv);
     if (upgradeSeconds.count(1'000'000)) {
         std::printf("\nUpgrade of 1,000,000 items from the earlier structure: %.3f s (goal < 3 s)\n",
                     upgradeSeconds[1'000'000]);

@@ -1,6 +1,7 @@
 // The Customers and Estimate tabs on a large database: moving to another customer, and removing an
 // estimate with its rows and notes. Run with the offscreen platform (the pages are widgets).
 #include "common/large_database.h"
+#include "common/offscreen_benchmarks.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "estimates/customers_page.h"
@@ -216,11 +217,6 @@ BENCHMARK(BM_IndexFirstRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Workplace::held().reset();
+    costrel::bench::runBenchmarksOffscreen(argc, argv, [] { Workplace::held().reset(); });
     return 0;
 }

@@ -2,6 +2,7 @@
 // from the fill of the copy table to the second pass, its PDF, and the work orders of that estimate
 // with a page eject over its 20 sections. The items file also holds 9,000 rows of other estimates,
 // which the fill never reads thanks to the PID index.
+#include "common/offscreen_benchmarks.h"
 #include "data/database_creation.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
@@ -208,10 +209,6 @@ BENCHMARK(BM_WorkOrdersPageEject20Sections)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    costrel::bench::runBenchmarksOffscreen(argc, argv);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The setup dialog over the large database: opening it (and closing it untouched), and "Change ID",
 // which re-stamps every record of the data database.
 #include "common/large_database.h"
+#include "common/offscreen_benchmarks.h"
 #include "data/database_creation.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
@@ -81,10 +82,6 @@ BENCHMARK(BM_ChangeOrganizationId)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    costrel::bench::runBenchmarksOffscreen(argc, argv);
     return 0;
 }
