@@ -1,0 +1,69 @@
+#pragma once
+
+#include "exchange/restore_table_list.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace costrel::data {
+struct MainState;
+class TEstimateData;
+} // namespace costrel::data
+
+namespace costrel::exchange {
+
+// What a restore needs of the main window, the setup and the views. Empty hooks do nothing.
+struct RestoreHooks {
+    // The full path of the file selected in the backup browser; empty when none is.
+    std::function<QString()> SelectedFile;
+    // Sets IsAdministrator, advising a user who is not one; the default is the Windows Advisory
+    // with the restore's own test.
+    std::function<void(const QString& advice)> CheckAdministrator;
+    std::function<void()> CloseAllTables, OpenAndValidateDatabase;
+    // After the merge, in this order.
+    std::function<void()> SetDefaultNamesClick, PackAndReindexAll, LoadCostBasisNames, ApplyEstimateFields,
+        FitGridColumns, ShowFirstRecords, RefreshCatalog, RefreshBidView, ShowDriveSpace, ResetSortChoices;
+};
+
+// Smart restore: a backup archive merged into the live tables record by record, newer records
+// winning (RestoredTableMerge). Each restore extracts into a fresh folder inside the restore folder,
+// so a table left there by an earlier restore is never merged.
+class SmartRestore {
+public:
+    SmartRestore(data::MainState& state, data::TEstimateData& data, RestoreHooks hooks);
+
+    // "Smart restore": the questions, the extraction, the merge of every table of RestoreTableList
+    // and the steps after it; a successful restore asks for a restart and closes the main window.
+    void RestoreClick();
+
+    // Extracts the archive into a fresh folder; false (after the "Restore failed" box) when the
+    // archive is refused.
+    bool ExtractArchive(const QString& archivePath);
+    // The folder of the last extraction.
+    QString extractionFolder() const { return extractionFolder_; }
+    void setExtractionFolder(const QString& folder);
+
+    // Merges one restored table into the live one (every table closed beforehand and afterwards).
+    void MergeRestoredTable(const RestoreTableEntry& entry);
+    // Replaces a missing or damaged live table by its restored copy.
+    void ReloadTableFromBackup(const QString& file);
+
+    static const QString RestartAdvice;
+    // The prefix of the folders each restore extracts into.
+    static const QString ExtractionPrefix;
+
+private:
+    void status(const QString& panel0, const QString& panel1);
+    void checkLiveTable(const RestoreTableEntry& entry);
+    // Closes both merge tables and checks the live one against its reference.
+    void abandonMerge(const RestoreTableEntry& entry);
+    void mergeAll();
+
+    data::MainState& state_;
+    data::TEstimateData& data_;
+    RestoreHooks hooks_;
+    QString extractionFolder_;
+};
+
+} // namespace costrel::exchange

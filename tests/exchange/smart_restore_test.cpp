@@ -1,0 +1,403 @@
+#include "exchange/smart_restore.h"
+
+#include "exchange/restored_table_merge.h"
+#include "exchange/win7_advice.h"
+#include "restore_fixture.h"
+
+#include <QFile>
+
+namespace costrel::exchange {
+namespace {
+
+using test::Record;
+using widgets::MessageButton;
+
+// Stamps of 2020: single precision cannot tell apart values less than 64 seconds from each other.
+constexpr double Base = 600'000'000.0;
+
+Record part(qint64 id, const char* desc, double update, bool deleted = false, double creation = 7)
+{
+    return {{"PARTID", id},        {"DESC", desc}, {"UPDATE", update},
+            {"DELETEDX", deleted}, {"ORGID", 11},  {"CREATION", creation}};
+}
+
+class SmartRestoreTest : public test::RestoreFixture {
+protected:
+    SmartRestoreTest()
+    {
+        hooks.CheckAdministrator = [this](const QString&) { state.IsAdministrator = true; };
+        auto step = [this](const char* name) { return [this, name] { steps << name; }; };
+        hooks.CloseAllTables = [this] {
+            steps << "CloseAllTables";
+            data::CloseAllTables(state, store);
+        };
+        hooks.OpenAndValidateDatabase = step("OpenAndValidateDatabase");
+        hooks.SetDefaultNamesClick = step("SetDefaultNamesClick");
+        hooks.PackAndReindexAll = step("PackAndReindexAll");
+        hooks.LoadCostBasisNames = step("LoadCostBasisNames");
+        hooks.ApplyEstimateFields = step("ApplyEstimateFields");
+        hooks.FitGridColumns = step("FitGridColumns");
+        hooks.ShowFirstRecords = step("ShowFirstRecords");
+        hooks.RefreshCatalog = step("RefreshCatalog");
+        hooks.RefreshBidView = step("RefreshBidView");
+        hooks.ShowDriveSpace = step("ShowDriveSpace");
+        hooks.ResetSortChoices = step("ResetSortChoices");
+    }
+
+    void restore(const QString& path)
+    {
+        hooks.SelectedFile = [path] { return path; };
+        SmartRestore(state, store, hooks).RestoreClick();
+    }
+    void restoreYes(const QString& path)
+    {
+        boxes.answerNext(MessageButton::Yes);
+        boxes.answerNext(MessageButton::Yes);
+        restore(path);
+    }
+
+    bool statusShown(int panel, const QString& text) const
+    {
+        return std::find(statusLog.begin(), statusLog.end(), std::make_pair(panel, text)) != statusLog.end();
+    }
+
+    RestoreHooks hooks;
+};
+
+// The backup's parts against the live ones, each key with the outcome the merge must give.
+struct PartCase {
+    const char* what;
+    qint64 id;
+    std::optional<Record> backup, live;
+    enum Outcome { Overwritten, Stays, Appended, Absent } outcome;
+};
+
+TEST_F(SmartRestoreTest, MergesPartsNewerWinsAndAppendsNewKeys)
+{
+    const std::vector<PartCase> cases{
+        {"newer in backup", 1, part(1, "backup", Base + 100), part(1, "live", Base + 50),
+         PartCase::Overwritten},
+        {"equal stamps", 2, part(2, "backup", Base + 100), part(2, "live", Base + 100), PartCase::Stays},
+        {"older in backup", 3, part(3, "backup", Base + 100), part(3, "live", Base + 200), PartCase::Stays},
+        {"only in backup", 4, part(4, "backup", Base), std::nullopt, PartCase::Appended},
+        {"deleted in backup, not live", 5, part(5, "backup", Base, true), std::nullopt, PartCase::Absent},
+        {"30 s newer (same in single precision)", 6, part(6, "backup", Base + 30), part(6, "live", Base),
+         PartCase::Overwritten},
+        {"deleted later in backup", 7, part(7, "backup", Base + 500, true), part(7, "live", Base),
+         PartCase::Overwritten},
+        {"only live", 8, std::nullopt, part(8, "live", Base), PartCase::Stays},
+    };
+    std::vector<Record> backupRows, liveRows;
+    for (const PartCase& c : cases) {
+        if (c.backup)
+            backupRows.push_back(*c.backup);
+        if (c.live)
+            liveRows.push_back(*c.live);
+    }
+    writeTable("parts.DBF", backupRows);
+    const QString archive = backUp();
+    writeTable("parts.DBF", liveRows);
+
+    restoreYes(archive);
+
+    const auto rows = readTable("parts.DBF");
+    for (const PartCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QVariantMap* row = withKey(rows, "PARTID", c.id);
+        if (c.outcome == PartCase::Absent) {
+            EXPECT_EQ(row, nullptr);
+            continue;
+        }
+        ASSERT_NE(row, nullptr);
+        switch (c.outcome) {
+        case PartCase::Overwritten:
+            EXPECT_EQ(row->value("DESC").toString(), "backup");
+            EXPECT_DOUBLE_EQ(row->value("UPDATE").toDouble(), now());
+            EXPECT_EQ(row->value("ORGID").toLongLong(), 4242);
+            EXPECT_EQ(row->value("DELETEDX").toBool(), c.backup->at(3).second.toBool());
+            EXPECT_DOUBLE_EQ(row->value("CREATION").toDouble(), 7);
+            break;
+        case PartCase::Stays:
+            EXPECT_EQ(row->value("DESC").toString(), "live");
+            EXPECT_EQ(row->value("ORGID").toLongLong(), 11);
+            break;
+        case PartCase::Appended:
+            EXPECT_EQ(row->value("DESC").toString(), "backup");
+            EXPECT_DOUBLE_EQ(row->value("UPDATE").toDouble(), now());
+            EXPECT_EQ(row->value("ORGID").toLongLong(), 4242);
+            EXPECT_DOUBLE_EQ(row->value("CREATION").toDouble(), 0);
+            EXPECT_FALSE(row->value("DELETEDX").toBool());
+            break;
+        case PartCase::Absent:
+            break;
+        }
+    }
+    EXPECT_EQ(rows.size(), 7u);
+}
+
+TEST_F(SmartRestoreTest, RunsTheStepsInOrderAndAsksForARestart)
+{
+    const QString archive = backUp();
+    restoreYes(archive);
+
+    const QStringList expected{"CloseAllTables",     "OpenAndValidateDatabase", "PackAndReindexAll",
+                               "LoadCostBasisNames", "ApplyEstimateFields",     "FitGridColumns",
+                               "ShowFirstRecords",   "RefreshCatalog",          "RefreshBidView",
+                               "ShowDriveSpace",     "ResetSortChoices",        "CloseMainWindow"};
+    EXPECT_EQ(steps, expected);
+    ASSERT_EQ(boxes.shown().size(), 3);
+    EXPECT_EQ(boxes.shown()[0].text, "Restore " + archive);
+    EXPECT_EQ(boxes.shown()[0].caption, "Restore");
+    EXPECT_EQ(boxes.shown()[0].defaultButton, MessageButton::No);
+    EXPECT_EQ(boxes.shown()[1].text, "Are all other Costrel Works copies closed down ?");
+    EXPECT_EQ(boxes.shown()[1].caption, "Restore advisory");
+    EXPECT_EQ(boxes.shown()[2].text, "Please restart Costrel Works normally");
+    EXPECT_EQ(boxes.shown()[2].caption, "Advisory");
+    EXPECT_EQ(boxes.shown()[2].icon, widgets::MessageIcon::Warning);
+    EXPECT_TRUE(statusShown(0, "Scanning"));
+    EXPECT_TRUE(statusShown(0, "Completed backup file scan"));
+    EXPECT_TRUE(statusShown(0, "Checking bid.dbf"));
+    EXPECT_TRUE(statusShown(0, "Appending estimate.dbf"));
+    EXPECT_TRUE(statusShown(0, "Restoring"));
+    EXPECT_TRUE(statusShown(1, "Completed database update"));
+    EXPECT_FALSE(state.ArchiveIsBackup);
+}
+
+TEST_F(SmartRestoreTest, ProgressCountsTheRestoredRecords)
+{
+    std::vector<Record> rows;
+    for (int i = 1; i <= 3; ++i)
+        rows.push_back(part(i, "p", Base));
+    writeTable("parts.DBF", rows);
+    const QString archive = backUp();
+    restoreYes(archive);
+    EXPECT_TRUE(statusShown(1, "Record 1 of 3"));
+    EXPECT_TRUE(statusShown(1, "Record 3 of 3"));
+}
+
+TEST_F(SmartRestoreTest, OlderWindowsStaysOpen)
+{
+    state.OlderWindows = true;
+    restoreYes(backUp());
+    EXPECT_FALSE(steps.contains("CloseMainWindow"));
+    EXPECT_EQ(boxes.shown().size(), 2);
+}
+
+TEST_F(SmartRestoreTest, MyCompanyWithAnotherIdKeepsOnlyTheBackupsRecord)
+{
+    writeTable("mycomp.dbf", {{{"CID", 10}, {"MYCOMPY", "Backup Ltd"}, {"UPDATE", Base}}});
+    const QString archive = backUp();
+    writeTable("mycomp.dbf", {{{"CID", 20}, {"MYCOMPY", "Live Ltd"}, {"UPDATE", Base + 5000}}});
+
+    restoreYes(archive);
+
+    const auto rows = readTable("mycomp.dbf");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value("CID").toLongLong(), 10);
+    EXPECT_EQ(rows[0].value("MYCOMPY").toString(), "Backup Ltd");
+}
+
+TEST_F(SmartRestoreTest, ABackupWithoutRatesLeavesTheLiveRatesAlone)
+{
+    writeTable("rates.DBF", {{{"RATEID", 1}, {"DESC", "backup"}, {"UPDATE", Base + 900}}});
+    const QString archive = backUp({"rates"});
+    writeTable("rates.DBF", {{{"RATEID", 1}, {"DESC", "live"}, {"UPDATE", Base}}});
+    const QByteArray before = [&] {
+        QFile f(dbf::resolveTablePath(dataFolder, "rates.DBF"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    restoreYes(archive);
+
+    QFile after(dbf::resolveTablePath(dataFolder, "rates.DBF"));
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+}
+
+TEST_F(SmartRestoreTest, AnOlderStructureInTheBackupIsUpgradedBeforeTheMerge)
+{
+    dbf::TableDef older = data::schemaFor(u"labor.dbf").definition;
+    std::erase_if(older.fields, [](const dbf::FieldDef& f) { return f.name == "ITEMLID"; });
+    writeTable("labor.dbf", {{{"LABORID", 3}, {"DESC", "old labor"}, {"UPDATE", Base}}}, dataFolder, &older);
+    const QString archive = backUp();
+    writeTable("labor.dbf", {});
+
+    restoreYes(archive);
+
+    const auto rows = readTable("labor.dbf");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value("DESC").toString(), "old labor");
+    EXPECT_TRUE(rows[0].contains("ITEMLID"));
+    EXPECT_EQ(dbf::readStructure(dataFolder, "labor.dbf").fields.size(),
+              data::schemaFor(u"labor.dbf").definition.fields.size());
+}
+
+TEST_F(SmartRestoreTest, ALiveTableThatCannotBeOpenedIsReplacedByTheRestoredCopy)
+{
+    writeTable("estnames.dbf", {{{"PID", 1}, {"NAME", "Ann"}}, {{"PID", 2}, {"NAME", "Bo"}}});
+    const QString archive = backUp();
+    QFile damaged(dbf::resolveTablePath(dataFolder, "estnames.dbf"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("not a table at all");
+    damaged.close();
+
+    restoreYes(archive);
+
+    const auto rows = readTable("estnames.dbf");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].value("NAME").toString(), "Bo");
+}
+
+TEST_F(SmartRestoreTest, ATableHeldByAnotherCopyIsReportedAndLeftAlone)
+{
+    writeTable("estnames.dbf", {{{"PID", 1}, {"NAME", "Ann"}}});
+    const QString archive = backUp();
+    writeTable("estnames.dbf", {{{"PID", 2}, {"NAME", "Live"}}});
+    dbf::Table held;
+    held.open(dataFolder, "estnames.dbf", dbf::OpenMode::Shared);
+
+    restoreYes(archive);
+    held.close();
+
+    const auto rows = readTable("estnames.dbf");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].value("NAME").toString(), "Live");
+    EXPECT_TRUE(boxes.texts().contains(
+        "estnames.dbf is open in another copy of Costrel Works and was not restored."));
+}
+
+TEST_F(SmartRestoreTest, StaleFilesInTheRestoreFolderAreNeverMerged)
+{
+    const QString archive = backUp({"parts"});
+    QDir().mkpath(restoreFolder);
+    writeTable("parts.DBF", {part(99, "stale", Base)}, restoreFolder);
+    QDir().mkpath(restoreFolder + "/restore-old");
+    writeTable("parts.DBF", {part(98, "stale", Base)}, restoreFolder + "/restore-old");
+
+    restoreYes(archive);
+
+    EXPECT_TRUE(readTable("parts.DBF").empty());
+}
+
+TEST_F(SmartRestoreTest, TableFilesAreFoundWhateverTheirCase)
+{
+    // The archive holds "PARTS.DBF"; the list names "parts.dbf"; the live file is "parts.DBF".
+    writeTable("parts.DBF", {part(1, "backup", Base)});
+    QDir data(dataFolder);
+    data.rename("parts.DBF", "PARTS.DBF");
+    const QString archive = backUp();
+    data.rename("PARTS.DBF", "parts.DBF");
+    writeTable("parts.DBF", {});
+
+    restoreYes(archive);
+
+    ASSERT_EQ(readTable("parts.DBF").size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(dataFolder + "/PARTS.DBF") &&
+                 QFileInfo::exists(dataFolder + "/parts.DBF"));
+}
+
+struct Refusal {
+    const char* what;
+    QString fileName;
+    QList<MessageButton> answers;
+    QStringList boxTexts;
+    std::pair<int, QString> lastStatus;
+};
+
+TEST_F(SmartRestoreTest, RefusalsRestoreNothing)
+{
+    writeTable("parts.DBF", {part(1, "backup", Base)});
+    const QString archive = backUp();
+    writeTable("parts.DBF", {});
+    const QString upper = backupFolder + "/CWXData_upper.ZIP";
+    const QString tablet = backupFolder + "/CWXData_tablet.bcw";
+    QFile::copy(archive, upper);
+    QFile::copy(archive, tablet);
+    const QString refused = backupFolder + "/CWXData_bad.zip";
+    {
+        QFile bad(refused);
+        bad.open(QIODevice::WriteOnly);
+        bad.write(QByteArray(4000, 'x'));
+    }
+    const QString question = "Are all other Costrel Works copies closed down ?";
+    const std::vector<Refusal> cases{
+        {"no file", "", {}, {"Select a backup file"}, {}},
+        {"No to the first question", archive, {MessageButton::No}, {"Restore " + archive}, {}},
+        {"No to the second question",
+         archive,
+         {MessageButton::Yes, MessageButton::No},
+         {"Restore " + archive, question},
+         {1, "on the network before restoring."}},
+        {"upper-case extension",
+         upper,
+         {MessageButton::Yes, MessageButton::Yes},
+         {"Restore " + upper, question},
+         {}},
+        {"tablet backup",
+         tablet,
+         {MessageButton::Yes, MessageButton::Yes},
+         {"Restore " + tablet, question, "Windows Costrel Works does not process Ipad backup files"},
+         {}},
+        {"refused archive",
+         refused,
+         {MessageButton::Yes, MessageButton::Yes},
+         {"Restore " + refused, question, "Check backup file selection"},
+         {0, "Invalid backup file"}},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        steps.clear();
+        statusLog.clear();
+        for (MessageButton b : c.answers)
+            boxes.answerNext(b);
+        restore(c.fileName);
+        EXPECT_EQ(boxes.texts(), c.boxTexts);
+        EXPECT_TRUE(steps.isEmpty()) << steps.join(",").toStdString();
+        EXPECT_TRUE(readTable("parts.DBF").empty());
+        if (!c.lastStatus.second.isEmpty())
+            EXPECT_TRUE(statusShown(c.lastStatus.first, c.lastStatus.second));
+    }
+    // Nothing extracted for the refused archive.
+    EXPECT_TRUE(QDir(restoreFolder).entryList({"restore-*"}, QDir::Dirs).isEmpty());
+}
+
+TEST_F(SmartRestoreTest, WithoutRightsTheAdviceIsShownAndNothingRestored)
+{
+    writeTable("parts.DBF", {part(1, "backup", Base)});
+    const QString archive = backUp();
+    writeTable("parts.DBF", {});
+    hooks.CheckAdministrator = [this](const QString& advice) {
+        TWin7Advice::CheckAdministrator(state, advice, [] { return std::optional<bool>(false); });
+    };
+    restore(archive);
+    EXPECT_EQ(boxes.texts(), QStringList{TWin7Advice::RestoreAdvice});
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_TRUE(readTable("parts.DBF").empty());
+}
+
+TEST(KeepNewestRecord, KeepsTheGreatestStampAndTheLaterOfEquals)
+{
+    test::TempFolder folder;
+    dbf::createTable(folder.path(), "fields.dbf", data::schemaFor(u"fields.dbf").definition);
+    dbf::Table t;
+    t.open(folder.path(), "fields.dbf", dbf::OpenMode::Exclusive);
+    for (auto [id, update] : {std::pair{1, Base + 10}, {2, Base + 40}, {3, Base + 40}, {4, Base + 20}}) {
+        t.clearBuffer();
+        t.setInteger("FLDSID", id);
+        t.setNumber("UPDATE", update);
+        t.append();
+    }
+    EXPECT_EQ(KeepNewestRecord(t), 3);
+    int kept = 0;
+    for (int r = 1; r <= t.recordCount(); ++r)
+        if (!t.isDeleted(r)) {
+            t.read(r);
+            kept = int(t.integer("FLDSID"));
+        }
+    EXPECT_EQ(kept, 3);
+}
+
+} // namespace
+} // namespace costrel::exchange
