@@ -38,7 +38,7 @@ TEmptyDB::TEmptyDB(data::MainState& state, data::TEstimateData& data, EmptyDbHoo
 {
     setObjectName(QStringLiteral("EmptyDB"));
     setWindowTitle(QStringLiteral("Empty database"));
-    setFixedSize(440, 470);
+    setFixedSize(440, 452);
 
     FileSelectionPanel = new QGroupBox(QStringLiteral("Select files to empty"), this);
     FileSelectionPanel->setObjectName(QStringLiteral("FileSelectionPanel"));
@@ -78,7 +78,7 @@ TEmptyDB::TEmptyDB(data::MainState& state, data::TEstimateData& data, EmptyDbHoo
         box->setObjectName(QString::fromLatin1(name));
         box->setEditable(true);
         box->setEnabled(false);
-        box->setGeometry(214, 22 + row * RowHeight - 1, 196, 22);
+        box->setGeometry(240, 22 + row * RowHeight - 1, 172, 22);
         return box;
     };
     PartsComboBox = vendorBox("PartsComboBox", 4);
@@ -140,7 +140,7 @@ QCheckBox* TEmptyDB::addChoice(const char* name, const QString& caption, int row
 {
     auto* box = new QCheckBox(caption, FileSelectionPanel);
     box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(12, 22 + row * RowHeight, 200, 20);
+    box->setGeometry(12, 22 + row * RowHeight, 226, 20);
     box->setChecked(on);
     return box;
 }
