@@ -7,8 +7,40 @@
 #include "exchange/backup_database.h"
 #include "exchange/backup_media_panel.h"
 #include "exchange/drive_space.h"
+#include "exchange/smart_restore.h"
+#include "platform/widgets/radio_group.h"
 
 namespace costrel::core {
+
+exchange::RestoreHooks RestoreHooksFor(TMainScreen& screen, StartupServices& services,
+                                       exchange::BackupMediaPanel& panel)
+{
+    TMainScreen* s = &screen;
+    StartupServices* v = &services;
+    exchange::BackupMediaPanel* p = &panel;
+    exchange::RestoreHooks hooks;
+    hooks.SelectedFile = [p] { return p->selectedFilePath(); };
+    hooks.CloseAllTables = [s, v] { v->CloseAllTables(*s); };
+    hooks.OpenAndValidateDatabase = [s, v] { v->OpenAndValidateDatabase(*s); };
+    hooks.SetDefaultNamesClick = [s, v] { v->SetDefaultNamesClick(*s); };
+    hooks.PackAndReindexAll = [s, v] { v->PackAndReindexAll(*s); };
+    hooks.LoadCostBasisNames = [s, v] { v->LoadCostBasisNames(*s); };
+    hooks.ApplyEstimateFields = [s, v] { v->ApplyEstimateFields(*s); };
+    hooks.FitGridColumns = [s] { s->FitGridColumns(); };
+    hooks.ShowFirstRecords = [s] {
+        for (dataset::TableComponent* view : {&s->Data->CompanyTable, &s->Data->ProjectsTable})
+            if (view->isOpen())
+                view->first();
+    };
+    hooks.RefreshCatalog = [s, v] { v->RefreshCatalog(*s); };
+    hooks.ShowDriveSpace = [s, p] { exchange::ShowDriveSpace(*s->Utilities, p->backupDrive()); };
+    hooks.ResetSortChoices = [s] {
+        for (widgets::RadioGroup* by : {s->LaborSortBy, s->PartsSortBy})
+            if (by)
+                by->setItemIndex(0);
+    };
+    return hooks;
+}
 
 exchange::BackupMediaPanel* ConnectBackupMedia(TMainScreen& screen, StartupServices& services)
 {
@@ -37,6 +69,10 @@ exchange::BackupMediaPanel* ConnectBackupMedia(TMainScreen& screen, StartupServi
     hooks.ShowDriveSpace = [s, panel] { exchange::ShowDriveSpace(*s->Utilities, panel->backupDrive()); };
 
     panel->BackupAllClicked = [s, hooks] { exchange::BackupAllClick(s->State, hooks); };
+    panel->RestoreClicked = [s, v, panel] {
+        if (s->Data)
+            exchange::SmartRestore(s->State, *s->Data, RestoreHooksFor(*s, *v, *panel)).RestoreClick();
+    };
     screen.Hooks.ShowBackupFolder = [panel] { panel->ShowBackupFolder(); };
     // At shut-down the tables are closed already and stay closed; a failure ends in its box.
     screen.Hooks.BackupDatabase = [s, hooks] { exchange::BackupDatabase(s->State, hooks); };

@@ -1,6 +1,7 @@
 #include "core/startup_services.h"
 
 #include "core/backup_media_wiring.h"
+#include "core/empty_database_wiring.h"
 #include "core/colours.h"
 #include "core/main_screen.h"
 #include "core/window_settings.h"
@@ -131,6 +132,7 @@ void ConnectMainWindowHooks(TMainScreen& screen, StartupServices& services)
     hooks.ApplyEstimateFields = [s, v] { v->ApplyEstimateFields(*s); };
     hooks.ShowDriveSpace = [s](const QString& path) { exchange::ShowDriveSpace(*s->Utilities, path); };
     ConnectBackupMedia(screen, services);
+    ConnectEmptyDatabase(screen, services);
 }
 
 void StartupServices::PackAndReindexAll(TMainScreen& screen)

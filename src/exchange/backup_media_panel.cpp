@@ -153,6 +153,12 @@ BackupMediaPanel::BackupMediaPanel(data::MainState& state, QWidget* parent)
     });
 }
 
+QString BackupMediaPanel::selectedFilePath() const
+{
+    const QListWidgetItem* item = FileListBox->currentItem();
+    return item && item->isSelected() ? item->data(PathRole).toString() : QString();
+}
+
 QString BackupMediaPanel::backupDrive() const
 {
     return DriveComboBox->currentText();

@@ -44,6 +44,8 @@ public:
     // The folder the file list shows.
     QString shownFolder() const { return shownFolder_; }
     QString baseFolder() const { return baseFolder_; }
+    // The full path of the file selected in the file list; empty when none is.
+    QString selectedFilePath() const;
     void RedrawFileList();
 
     // The handlers of the controls.

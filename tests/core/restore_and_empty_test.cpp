@@ -1,0 +1,118 @@
+// Smart restore and "Empty database" from the Utilities tab of a running program.
+#include "core/empty_database_wiring.h"
+#include "exchange/backup_media_panel.h"
+#include "exchange/empty_db_dialog.h"
+#include "platform/dbf/table.h"
+#include "program_fixture.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace costrel;
+using costrel::test::ProgramRun;
+using widgets::MessageButton;
+
+namespace {
+
+exchange::BackupMediaPanel* panelOf(ProgramRun& run)
+{
+    return run.screen.Utilities->findChild<exchange::BackupMediaPanel*>("MediaPanel");
+}
+
+bool hasLivePart(const QString& folder, qint64 id)
+{
+    dbf::Table parts;
+    parts.open(folder, "parts.dbf");
+    for (int r = 1; r <= parts.recordCount(); ++r) {
+        parts.read(r);
+        if (!parts.isDeleted() && parts.integer("PARTID") == id && !parts.boolean("DELETEDX"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(SmartRestore, RestoresTheSelectedBackupAndAsksForARestart)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    test::TempFolder target;
+    ProgramRun run;
+    run.start();
+    ASSERT_TRUE(run.screen.State.DatabaseOpen);
+    const QString dataFolder = run.screen.State.DataFolder;
+    int added = 0;
+    {
+        dbf::Table parts;
+        parts.open(dataFolder, "parts.dbf");
+        parts.clearBuffer();
+        parts.setInteger("PARTID", 777);
+        parts.setText("DESC", "only in the backup");
+        added = parts.append();
+    }
+    run.screen.State.BackupFolder = target.path();
+    exchange::BackupMediaPanel* panel = panelOf(run);
+    panel->BackupAll->click();
+    {
+        dbf::Table parts;
+        parts.open(dataFolder, "parts.dbf");
+        parts.markDeleted(added);
+    }
+    ASSERT_FALSE(hasLivePart(dataFolder, 777));
+    panel->ShowBackupFolder();
+    panel->RedrawFileList();
+    ASSERT_EQ(panel->FileListBox->count(), 1);
+    panel->FileListBox->setCurrentRow(0);
+    const QString archive = panel->selectedFilePath();
+    boxes.answerNext(MessageButton::Yes);
+    boxes.answerNext(MessageButton::Yes);
+
+    panel->Restore->click();
+
+    EXPECT_EQ(boxes.texts(),
+              (QStringList{"Restore " + archive, "Are all other Costrel Works copies closed down ?",
+                           "Please restart Costrel Works normally"}));
+    EXPECT_EQ(run.closeRequests, 1);
+    EXPECT_TRUE(hasLivePart(dataFolder, 777));
+    EXPECT_EQ(run.screen.statusText(1), "Completed database update");
+    EXPECT_TRUE(run.screen.State.DatabaseOpen);
+}
+
+TEST(EmptyDatabase, TheEmptyButtonOpensTheDialogWhichEmptiesAndPacks)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    ProgramRun run;
+    run.start();
+    ASSERT_TRUE(run.screen.State.DatabaseOpen);
+    {
+        dbf::Table company;
+        company.open(run.screen.State.DataFolder, "company.dbf");
+        company.clearBuffer();
+        company.setInteger("CID", 5);
+        company.append();
+    }
+    auto* button = run.screen.Utilities->findChild<QPushButton*>("EmptyDatabase");
+    ASSERT_NE(button, nullptr);
+    boxes.answerNext(MessageButton::Yes);
+    const int packsBefore = run.services.callCount("PackAndReindexAll");
+    QTimer::singleShot(0, [&] {
+        exchange::TEmptyDB* dialog = core::EmptyDatabaseDialog(run.screen, run.services);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->EmptyDB->click();
+    });
+    button->click();
+
+    EXPECT_EQ(run.services.callCount("PackAndReindexAll"), packsBefore + 1);
+    dbf::Table company;
+    company.open(run.screen.State.DataFolder, "company.dbf");
+    EXPECT_EQ(company.recordCount(), 0);
+    EXPECT_FALSE(core::EmptyDatabaseDialog(run.screen, run.services)->isVisible());
+}
