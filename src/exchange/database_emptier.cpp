@@ -7,6 +7,8 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 
+#include <QFileInfo>
+
 #include <exception>
 #include <functional>
 #include <set>
@@ -179,8 +181,44 @@ EmptyResult DatabaseEmptier::Run(const EmptyChoices& c)
     return result;
 }
 
+bool DatabaseEmptier::emptyWholeFile(dataset::TableComponent& table)
+{
+    dataset::Database* database = table.database();
+    if (!database)
+        return false;
+    const QString folder = database->folder();
+    const QString path = dbf::resolveTablePath(folder, table.tableName());
+    // Every component of this program on the file lets go of it for the moment.
+    std::vector<dataset::TableComponent*> closed;
+    for (const data::TableEntry& entry : data_.tables()) {
+        dataset::TableComponent* other = entry.component;
+        if (!other->isOpen() || other->database() != database ||
+            dbf::resolveTablePath(folder, other->tableName()) != path)
+            continue;
+        if (other->isEditing())
+            other->post();
+        other->close();
+        closed.push_back(other);
+    }
+    bool emptied = true;
+    try {
+        dbf::emptyTable(folder, QFileInfo(path).fileName());
+    } catch (const dbf::DbfError& error) {
+        // Another workstation has it open: the records are deleted one by one instead.
+        if (error.code() != dbf::ErrorCode::TableBusy)
+            throw;
+        emptied = false;
+    }
+    for (dataset::TableComponent* other : closed)
+        other->open();
+    return emptied;
+}
+
 void DatabaseEmptier::EmptyTable(dataset::TableComponent& table, bool soft)
 {
+    // Physically, a whole file goes fastest by being replaced with an empty one.
+    if (!soft && emptyWholeFile(table))
+        return;
     TablePass pass(table);
     dbf::Table& t = pass.table();
     std::vector<int> records;

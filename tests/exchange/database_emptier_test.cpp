@@ -176,6 +176,23 @@ TEST_F(EmptierTest, InitialChoicesEmptyThoseTablesAndKeepTheRest)
         EXPECT_EQ(live(table).size(), 1u) << table.toStdString();
 }
 
+TEST_F(EmptierTest, ATableHeldElsewhereIsEmptiedRecordByRecord)
+{
+    writeTable("company.dbf", {{{"CID", 1}}, {{"CID", 2}}});
+    data::OpenAndValidateDatabase(state, store);
+    ASSERT_TRUE(store.CompanyTable.isOpen());
+    dbf::Table held;
+    held.open(dataFolder, "company.dbf");
+    EmptyChoices c;
+    c.AllEstimates = c.AllParts = c.AllLabor = c.OtherItems = c.AllBids = false;
+    EXPECT_TRUE(run(c).error.isEmpty());
+    EXPECT_TRUE(readTable("company.dbf").empty());
+    EXPECT_EQ(held.recordCount(), 2) << "deleted in place, not replaced";
+    EXPECT_TRUE(store.CompanyTable.isOpen());
+    store.CompanyTable.refresh();
+    EXPECT_EQ(store.CompanyTable.recordCount(), 0);
+}
+
 TEST_F(EmptierTest, PropagationLeavesSoftDeletedStampedRecords)
 {
     fillEveryTable();

@@ -1,0 +1,177 @@
+// Smart restore of a backup of the large database into a live database of the same size whose
+// records differ in one in ten (the backup newer there, so those are written), at full and half
+// size; and "Empty database" of all customers and estimates of the large database, pack included.
+//
+//   bench_restore [--benchmark_filter=...]      COSTREL_BENCH_DIR: where the data go (default /tmp)
+#include "common/large_database.h"
+#include "common/offscreen_benchmarks.h"
+#include "data/database_creation.h"
+#include "data/database_open.h"
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "data/pack_reindex.h"
+#include "data/table_schema.h"
+#include "exchange/backup_archive.h"
+#include "exchange/database_emptier.h"
+#include "exchange/smart_restore.h"
+#include "platform/dbf/table.h"
+#include "platform/widgets/message_box.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+using namespace costrel;
+
+namespace {
+
+QString BenchRoot()
+{
+    const QByteArray dir = qgetenv("COSTREL_BENCH_DIR");
+    return dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
+}
+
+// Every box answered Yes.
+class YesToAll : public widgets::MessageSink {
+public:
+    YesToAll() { widgets::installMessageSink(this); }
+    ~YesToAll() override { widgets::installMessageSink(nullptr); }
+    widgets::MessageButton show(const widgets::MessageRequest&) override
+    {
+        return widgets::MessageButton::Yes;
+    }
+};
+
+// The live database: the generated one with the stamps of one record in ten set back, so that the
+// backup's copy of those records is newer.
+int AgeOneInTen(const QString& folder)
+{
+    int aged = 0;
+    for (const exchange::RestoreTableEntry& entry : exchange::RestoreTableList()) {
+        dbf::Table t;
+        t.open(folder, entry.file, dbf::OpenMode::Exclusive);
+        const int update = t.field("UPDATE");
+        for (int r = 10; r <= t.recordCount(); r += 10) {
+            t.read(r);
+            if (t.isDeleted())
+                continue;
+            t.setNumber(update, t.number(update) - 1000);
+            t.write();
+            ++aged;
+        }
+    }
+    return aged;
+}
+
+struct Installation {
+    QTemporaryDir root{BenchRoot() + "/costrel-restore-XXXXXX"};
+    QString data = root.filePath("data"), parameters = root.filePath("program"),
+            restore = root.filePath("restore"), backups = root.filePath("backups");
+    data::MainState state;
+    std::unique_ptr<data::TEstimateData> store = std::make_unique<data::TEstimateData>();
+
+    Installation()
+    {
+        QDir().mkpath(backups);
+        data::createParametersDatabase(parameters);
+        state.DataFolder = data;
+        state.ParametersFolder = parameters;
+        state.RestoreFolder = restore;
+        state.OrganizationId = 77;
+    }
+    void point() { data::PointDatabases(state, *store); }
+};
+
+std::map<double, double> restoreSeconds; // scale -> seconds
+
+void BM_SmartRestore(benchmark::State& bench)
+{
+    const double scale = double(bench.range(0)) / 100.0;
+    bench::LargeDatabaseSizes sizes;
+    sizes.scale = scale;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        Installation site;
+        bench::generateLargeDatabase(site.data, sizes);
+        const QString archive = site.backups + "/CWXData_bench.zip";
+        exchange::WriteBackupArchive(archive, site.data, exchange::FilesToBackUp(site.data, "CWXData"), {});
+        const int aged = AgeOneInTen(site.data);
+        site.point();
+        data::OpenAndValidateDatabase(site.state, *site.store);
+        int progress = 0;
+        site.state.ShowStatusText = [&](int panel, const QString& text) {
+            if (panel == 1 && text.startsWith(QLatin1String("Record ")))
+                ++progress;
+        };
+        exchange::RestoreHooks hooks;
+        hooks.SelectedFile = [archive] { return archive; };
+        hooks.CheckAdministrator = [&](const QString&) { site.state.IsAdministrator = true; };
+        hooks.CloseAllTables = [&] { data::CloseAllTables(site.state, *site.store); };
+        hooks.OpenAndValidateDatabase = [&] { data::OpenAndValidateDatabase(site.state, *site.store); };
+        hooks.PackAndReindexAll = [&] { data::PackAndReindexAll(site.state, *site.store); };
+        YesToAll yes;
+        bench.ResumeTiming();
+
+        QElapsedTimer timer;
+        timer.start();
+        exchange::SmartRestore(site.state, *site.store, hooks).RestoreClick();
+        const double seconds = timer.nsecsElapsed() / 1e9;
+
+        bench.PauseTiming();
+        restoreSeconds[scale] =
+            restoreSeconds.count(scale) ? std::min(restoreSeconds[scale], seconds) : seconds;
+        bench.counters["aged_records"] = aged;
+        bench.counters["progress_texts"] = progress;
+        bench.counters["progress_per_s"] = progress / seconds;
+        site.store.reset();
+        bench.ResumeTiming();
+    }
+}
+
+void BM_EmptyCustomersAndEstimates(benchmark::State& bench)
+{
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        Installation site;
+        bench::generateLargeDatabase(site.data, {});
+        site.point();
+        data::OpenAndValidateDatabase(site.state, *site.store);
+        exchange::EmptyChoices choices;
+        choices.AllParts = choices.AllLabor = choices.OtherItems = choices.AllBids = false;
+        bench.ResumeTiming();
+
+        QElapsedTimer timer;
+        timer.start();
+        const exchange::EmptyResult result = exchange::DatabaseEmptier(site.state, *site.store).Run(choices);
+        const double removal = timer.nsecsElapsed() / 1e9;
+        data::PackAndReindexAll(site.state, *site.store);
+
+        bench.PauseTiming();
+        bench.counters["removal_s"] = removal;
+        bench.counters["pack_s"] = timer.nsecsElapsed() / 1e9 - removal;
+        if (!result.error.isEmpty())
+            bench.SkipWithError(result.error.toStdString().c_str());
+        site.store.reset();
+        bench.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_SmartRestore)->Arg(50)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_EmptyCustomersAndEstimates)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    bench::runBenchmarksOffscreen(argc, argv);
+    if (restoreSeconds.count(0.5) && restoreSeconds.count(1.0))
+        std::printf("Smart restore: full %.1f s, half %.1f s, ratio %.2f (linear: 2.0)\n",
+                    restoreSeconds[1.0], restoreSeconds[0.5], restoreSeconds[1.0] / restoreSeconds[0.5]);
+    return 0;
+}
