@@ -11,7 +11,7 @@ namespace costrel::core {
 exchange::TEmptyDB* EmptyDatabaseDialog(TMainScreen& screen, StartupServices& services)
 {
     if (auto* dialog =
-            screen.findChild<exchange::TEmptyDB*>(QStringLiteral("EmptyDB"), Qt::FindDirectChildrenOnly))
+            screen.findChild<exchange::TEmptyDB*>(QStringLiteral("TEmptyDB"), Qt::FindDirectChildrenOnly))
         return dialog;
     if (!screen.Data)
         return nullptr;

@@ -36,7 +36,7 @@ TEmptyDB::TEmptyDB(data::MainState& state, data::TEstimateData& data, EmptyDbHoo
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       state_(state), data_(data), hooks_(std::move(hooks))
 {
-    setObjectName(QStringLiteral("EmptyDB"));
+    setObjectName(QStringLiteral("TEmptyDB"));
     setWindowTitle(QStringLiteral("Empty database"));
     setFixedSize(440, 452);
 
