@@ -1,6 +1,7 @@
 // Smart restore of a backup of the large database into a live database of the same size whose
 // records differ in one in ten (the backup newer there, so those are written), at full and half
-// size; and "Empty database" of all customers and estimates of the large database, pack included.
+// size; and "Empty database" of all customers and estimates of the large database, pack included
+// (the pack keeps soft-deleted records only while the installation syncs, so here it removes them).
 //
 //   bench_restore [--benchmark_filter=...]      COSTREL_BENCH_DIR: where the data go (default /tmp)
 #include "common/large_database.h"
@@ -144,6 +145,7 @@ void BM_EmptyCustomersAndEstimates(benchmark::State& bench)
         data::OpenAndValidateDatabase(site.state, *site.store);
         exchange::EmptyChoices choices;
         choices.AllParts = choices.AllLabor = choices.OtherItems = choices.AllBids = false;
+        choices.PropagateDelete = bench.range(0) != 0;
         bench.ResumeTiming();
 
         QElapsedTimer timer;
@@ -165,7 +167,13 @@ void BM_EmptyCustomersAndEstimates(benchmark::State& bench)
 } // namespace
 
 BENCHMARK(BM_SmartRestore)->Arg(50)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_EmptyCustomersAndEstimates)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// 0: deleted at once; 1: "Propagate deletes to cloud", every record soft-deleted and stamped.
+BENCHMARK(BM_EmptyCustomersAndEstimates)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv)
 {

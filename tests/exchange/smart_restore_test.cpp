@@ -5,6 +5,10 @@
 #include "restore_fixture.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 
 namespace costrel::exchange {
 namespace {
@@ -65,6 +69,29 @@ protected:
 };
 
 // The backup's parts against the live ones, each key with the outcome the merge must give.
+// The live parts as an independent dBASE reader sees them: PARTID -> [DESC, UPDATE, DELETEDX, ORGID],
+// records deleted in the file left out.
+QJsonObject PartsByDbfread(const QString& folder)
+{
+    const QString script = QStringLiteral(R"(
+import json, os, sys
+from dbfread import DBF
+folder = sys.argv[1]
+name = [n for n in os.listdir(folder) if n.lower() == 'parts.dbf'][0]
+rows = {}
+for r in DBF(os.path.join(folder, name), ignore_missing_memofile=True):
+    rows[str(r['PARTID'])] = [r['DESC'], r['UPDATE'], r['DELETEDX'], r['ORGID']]
+print(json.dumps(rows))
+)");
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", script, folder});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "dbfread failed: " << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
 struct PartCase {
     const char* what;
     qint64 id;
@@ -133,6 +160,18 @@ TEST_F(SmartRestoreTest, MergesPartsNewerWinsAndAppendsNewKeys)
         }
     }
     EXPECT_EQ(rows.size(), 7u);
+
+    // An independent reader sees the same records.
+    const QJsonObject read = PartsByDbfread(dataFolder);
+    EXPECT_EQ(read.size(), 7);
+    for (const QVariantMap& row : rows) {
+        const QJsonArray other = read.value(row.value("PARTID").toString()).toArray();
+        ASSERT_EQ(other.size(), 4) << row.value("PARTID").toLongLong();
+        EXPECT_EQ(other[0].toString(), row.value("DESC").toString());
+        EXPECT_DOUBLE_EQ(other[1].toDouble(), row.value("UPDATE").toDouble());
+        EXPECT_EQ(other[2].toBool(), row.value("DELETEDX").toBool());
+        EXPECT_EQ(other[3].toInteger(), row.value("ORGID").toLongLong());
+    }
 }
 
 TEST_F(SmartRestoreTest, RunsTheStepsInOrderAndAsksForARestart)
