@@ -181,7 +181,7 @@ EmptyResult DatabaseEmptier::Run(const EmptyChoices& c)
     return result;
 }
 
-bool DatabaseEmptier::emptyWholeFile(dataset::TableComponent& table)
+bool DatabaseEmptier::emptyWholeFile(dataset::TableComponent& table, bool soft)
 {
     dataset::Database* database = table.database();
     if (!database)
@@ -200,24 +200,40 @@ bool DatabaseEmptier::emptyWholeFile(dataset::TableComponent& table)
         other->close();
         closed.push_back(other);
     }
-    bool emptied = true;
+    bool done = true;
     try {
-        dbf::emptyTable(folder, QFileInfo(path).fileName());
+        const QString name = QFileInfo(path).fileName();
+        if (soft) {
+            // Held alone, the records are written without a lock each.
+            dbf::Table t;
+            t.open(folder, name, dbf::OpenMode::Exclusive);
+            std::vector<int> records;
+            for (int r = 1; r <= t.recordCount(); ++r)
+                if (!t.isDeleted(r))
+                    records.push_back(r);
+            SoftDelete(t, records, stamp_);
+            t.close();
+        } else {
+            dbf::emptyTable(folder, name);
+        }
     } catch (const dbf::DbfError& error) {
-        // Another workstation has it open: the records are deleted one by one instead.
-        if (error.code() != dbf::ErrorCode::TableBusy)
+        // Another workstation has it open: the records are marked one by one through the share.
+        if (error.code() != dbf::ErrorCode::TableBusy) {
+            for (dataset::TableComponent* other : closed)
+                other->open();
             throw;
-        emptied = false;
+        }
+        done = false;
     }
     for (dataset::TableComponent* other : closed)
         other->open();
-    return emptied;
+    return done;
 }
 
 void DatabaseEmptier::EmptyTable(dataset::TableComponent& table, bool soft)
 {
-    // Physically, a whole file goes fastest by being replaced with an empty one.
-    if (!soft && emptyWholeFile(table))
+    // A whole file goes fastest held alone: replaced by an empty one, or marked without locks.
+    if (emptyWholeFile(table, soft))
         return;
     TablePass pass(table);
     dbf::Table& t = pass.table();

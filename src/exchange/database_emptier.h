@@ -59,8 +59,9 @@ public:
     static QStringList VendorNames(data::TEstimateData& data);
 
 private:
-    // Replaces the table's file by an empty one; false when another holds the file open.
-    bool emptyWholeFile(dataset::TableComponent& table);
+    // Empties the table's file held alone (replaced by an empty file, or every record soft-deleted);
+    // false when another holds the file open.
+    bool emptyWholeFile(dataset::TableComponent& table, bool soft);
     void step(EmptyResult& result, const QString& what, const std::function<void()>& work);
     // Soft-deletes the live records whose field holds one of the ids; returns their ids in keyField.
     Ids softDeleteWhere(dataset::TableComponent& table, const char* field, const Ids& ids,

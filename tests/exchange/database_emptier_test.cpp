@@ -178,19 +178,25 @@ TEST_F(EmptierTest, InitialChoicesEmptyThoseTablesAndKeepTheRest)
 
 TEST_F(EmptierTest, ATableHeldElsewhereIsEmptiedRecordByRecord)
 {
-    writeTable("company.dbf", {{{"CID", 1}}, {{"CID", 2}}});
-    data::OpenAndValidateDatabase(state, store);
-    ASSERT_TRUE(store.CompanyTable.isOpen());
-    dbf::Table held;
-    held.open(dataFolder, "company.dbf");
-    EmptyChoices c;
-    c.AllEstimates = c.AllParts = c.AllLabor = c.OtherItems = c.AllBids = false;
-    EXPECT_TRUE(run(c).error.isEmpty());
-    EXPECT_TRUE(readTable("company.dbf").empty());
-    EXPECT_EQ(held.recordCount(), 2) << "deleted in place, not replaced";
-    EXPECT_TRUE(store.CompanyTable.isOpen());
-    store.CompanyTable.refresh();
-    EXPECT_EQ(store.CompanyTable.recordCount(), 0);
+    for (const bool soft : {false, true}) {
+        SCOPED_TRACE(soft ? "soft" : "physical");
+        writeTable("company.dbf", {{{"CID", 1}}, {{"CID", 2}}});
+        data::OpenAndValidateDatabase(state, store);
+        ASSERT_TRUE(store.CompanyTable.isOpen());
+        dbf::Table held;
+        held.open(dataFolder, "company.dbf");
+        EmptyChoices c;
+        c.AllEstimates = c.AllParts = c.AllLabor = c.OtherItems = c.AllBids = false;
+        c.PropagateDelete = soft;
+        EXPECT_TRUE(run(c).error.isEmpty());
+        EXPECT_TRUE(live("company.dbf").empty());
+        EXPECT_EQ(readTable("company.dbf").size(), soft ? 2u : 0u);
+        if (soft)
+            expectStampedWhereDeleted("company.dbf");
+        EXPECT_EQ(held.recordCount(), 2) << "changed in place, not replaced";
+        EXPECT_TRUE(store.CompanyTable.isOpen());
+        data::CloseAllTables(state, store);
+    }
 }
 
 TEST_F(EmptierTest, PropagationLeavesSoftDeletedStampedRecords)
