@@ -1,6 +1,7 @@
 #include "exchange/empty_db_dialog.h"
 
 #include "core/application_look.h"
+#include "platform/os/help_opener.h"
 #include "restore_fixture.h"
 
 #include <QApplication>
@@ -91,6 +92,23 @@ TEST_F(EmptyDialogTest, AFailureIsReportedAndThePackStillRuns)
                                                "material and assy items, all labor and assy items."))
         << boxes.shown()[1].text.toStdString();
     EXPECT_EQ(steps, (QStringList{"UntickRestrictCustomer", "PackAndReindexAll", "ApplyCustomerFilters"}));
+}
+
+TEST_F(EmptyDialogTest, HelpOpensTheEmptyDatabasePage)
+{
+    struct Pages : os::HelpSink {
+        QStringList opened;
+        bool open(const QString& page, const QString&) override
+        {
+            opened << page;
+            return true;
+        }
+    } pages;
+    os::installHelpSink(&pages);
+    TEmptyDB dialog(state, store, hooks);
+    dialog.Help2->click();
+    os::installHelpSink(nullptr);
+    EXPECT_EQ(pages.opened, QStringList{"Empty_database.htm"});
 }
 
 TEST_F(EmptyDialogTest, Picture)
