@@ -2,6 +2,7 @@
 
 #include "platform/dataset/table_component.h"
 
+#include <QFontDatabase>
 #include <QPalette>
 #include <QWidget>
 
@@ -65,6 +66,38 @@ void TSpecifyFonts::LoadBidDocumentFonts(const dataset::TableComponent& bidTempl
     for (const auto& use : uses)
         if (auto* control = window.findChild<QWidget*>(QLatin1String(use.control)))
             LoadBidFont(bidTemplates, QLatin1String(use.slot), *control);
+}
+
+bool IsUnsupportedFontName(const QString& name)
+{
+    const qsizetype length = name.size();
+    if (length < 7)
+        return false;
+    for (qsizetype p = 0; p < length; ++p) {
+        const QChar c = name[p];
+        if (c == u'@' || c == u'-')
+            return true;
+        const qsizetype following = length - 1 - p;
+        if (following >= 2) {
+            const QStringView pair = QStringView(name).mid(p, 2);
+            if (pair == u"MS" || pair == u"PM")
+                return true;
+        }
+        if (following >= 7 && QStringView(name).mid(p, 7).compare(u"UNICODE", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsUnsupportedFont(const QFont& font)
+{
+    const QString family = font.family();
+    if (QFontDatabase::hasFamily(family)) {
+        const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
+        if (!systems.contains(QFontDatabase::Latin))
+            return true;
+    }
+    return IsUnsupportedFontName(family);
 }
 
 } // namespace costrel::reports

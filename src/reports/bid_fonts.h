@@ -38,4 +38,15 @@ public:
     static void LoadBidDocumentFonts(const dataset::TableComponent& bidTemplates, QWidget& window);
 };
 
+// Whether a font name may be used on a bid document: names shorter than 7 characters always may;
+// longer ones may not hold "@" or "-" anywhere, "MS" or "PM" before their last two characters, or
+// the word "Unicode" (any case) before their last seven. So "Comic Sans MS" and "Lucida Sans
+// Unicode" pass, "MS Sans Serif" and "Arial Unicode MS" do not.
+bool IsUnsupportedFontName(const QString& name);
+
+// The name rule, plus the script: a font installed here that does not cover Latin text (a symbol
+// font) may not be used. A face that is not installed is judged by its name alone, since Qt
+// prints it in a Latin substitute.
+bool IsUnsupportedFont(const QFont& font);
+
 } // namespace costrel::reports
