@@ -461,6 +461,7 @@ bool TBidReport::fitLoop(const BidPaperConstants& paper, int descriptionWidth)
             setLeft(*toText[i], to[i]->geometry.left() + captionWidth + 12);
         }
 
+        image.enabled = !logo_.isNull();
         if (!logo_.isNull()) {
             image.image = logo_;
             image.geometry = QRectF(LOGOLEFT, LOGOTOP, logo_.width(), logo_.height());
@@ -529,7 +530,9 @@ bool TBidReport::fitLoop(const BidPaperConstants& paper, int descriptionWidth)
             setBandHeight(*DataBand, description.geometry.height() + 11);
         }
 
-        const double t1 = Flags.SINGLE ? TRTOP - paper.termsOffset : 10;
+        // Like the title and the signature, the terms never start above their band (a template
+        // made for a shorter paper).
+        const double t1 = Flags.SINGLE ? std::max(0, TRTOP - paper.termsOffset) : 10;
         setTop(termsCaption, t1);
         setLeft(termsCaption, TRLEFT);
         setTop(terms, bottomOf(termsCaption) + 5);
