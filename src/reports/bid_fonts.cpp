@@ -13,14 +13,20 @@ namespace {
 constexpr int BoldStyle = 1;
 constexpr int ItalicStyle = 2;
 
+} // namespace
+
 // Colours are stored as Windows colour values: red in the low byte, then green, then blue.
-QColor colorFromStoredValue(std::int64_t value)
+QColor ColorFromStoredValue(std::int64_t value)
 {
     const auto bgr = static_cast<quint32>(value);
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
-} // namespace
+std::int64_t StoredValueOfColor(const QColor& color)
+{
+    return std::int64_t(color.red()) | (std::int64_t(color.green()) << 8) |
+           (std::int64_t(color.blue()) << 16);
+}
 
 void TSpecifyFonts::LoadBidFont(const dataset::TableComponent& bidTemplates, const QString& slot,
                                 BidFont& font)
@@ -41,7 +47,7 @@ void TSpecifyFonts::LoadBidFont(const dataset::TableComponent& bidTemplates, con
     font.font.setItalic((style & ItalicStyle) != 0);
     // A negative size would make Qt complain and keep the old size; it gets the default as 0 does.
     font.font.setPointSize(size > 0 ? static_cast<int>(size) : 10);
-    font.color = colorFromStoredValue(integer("COLOR"));
+    font.color = ColorFromStoredValue(integer("COLOR"));
 }
 
 void TSpecifyFonts::LoadBidFont(const dataset::TableComponent& bidTemplates, const QString& slot,

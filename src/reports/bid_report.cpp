@@ -21,12 +21,6 @@ constexpr std::int64_t DefaultBarColorValue = 0xFFFFCC;
 const QColor Silver(192, 192, 192);
 const QColor OutlineGrey(0x80, 0x80, 0x80);
 
-QColor colorFromStoredValue(std::int64_t value)
-{
-    const auto bgr = static_cast<quint32>(value);
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
 double bottomOf(const report::Element& e)
 {
     return e.geometry.bottom();
@@ -317,7 +311,7 @@ bool TBidReport::LayOutBidDocument(bool preview, int pageFormat, std::int64_t bi
         t.post();
         t.refresh();
     }
-    Flags.barColor = colorFromStoredValue(barValue);
+    Flags.barColor = ColorFromStoredValue(barValue);
 
     auto& description = element<report::TextBlock>(DataBand, "BodyTextLine3");
     description.alignment = alignment == 0   ? Qt::AlignLeft

@@ -15,15 +15,6 @@ namespace {
 using report::ImageItem;
 using report::ShapeItem;
 
-QByteArray jpegOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
-
 class BidReportTest : public ReportsFixture {
 protected:
     BidReportTest() : bidReport(state, data, [this] { return columns; })
