@@ -56,9 +56,14 @@ void TBidFormat::ShowDialog()
         for (QWidget* w : std::initializer_list<QWidget*>{TextGroup, LastFile, TemplateGrid})
             w->setPalette(palette);
     }
+    // Hints are for beginners only; each control keeps its own to give back.
     const bool hints = state_.HelpLevel == 0;
-    for (QWidget* w : findChildren<QWidget*>())
-        w->setToolTipDuration(hints ? -1 : 0);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        const QVariant kept = w->property("costrelHint");
+        if (!kept.isValid())
+            w->setProperty("costrelHint", w->toolTip());
+        w->setToolTip(hints ? w->property("costrelHint").toString() : QString());
+    }
     EnsureDefaultTemplate(state_, data_);
     FilterLiveTemplates(data_);
     LoadTemplateIntoForm();

@@ -336,7 +336,8 @@ bool TBidReport::LayOutBidDocument(bool preview, int pageFormat, std::int64_t bi
         e.geometry.moveRight(printable);
     };
     endAtRight(ProjectHeaderBand, "BidNumberText");
-    endAtRight(LineItemsBand, "LineItem7");
+    // The last addendum column keeps its left (641 on Letter) whatever width the mode gives it.
+    element<Label>(LineItemsBand, "LineItem7").geometry.moveLeft(printable - 79);
     for (const char* name : {"BodyTextLine4", "BodyTextLine5", "BodyTextLine6"})
         endAtRight(TotalsBand, name);
 

@@ -334,6 +334,37 @@ TEST_F(BidReportTest, ABarColourOfZeroBecomesTheDefaultAndIsStored)
     EXPECT_EQ(bar->fill, QColor(204, 255, 255));
 }
 
+TEST_F(BidReportTest, AddendumColumnsFollowTheEstimateGrid)
+{
+    report::Band* band = bidReport.report().band("LineItemsBand");
+    auto geometry = [&](int n) { return band->find(QStringLiteral("LineItem%1").arg(n))->geometry; };
+    // Estimate details with units: the weight column from the grid's "T. Weight" width.
+    bidReport.LayOutBidDocument(false, 0, 5, 1, "Room", "Floor", {}, 0, true);
+    EXPECT_EQ(bidReport.WeightHeading, "T. Weight");
+    EXPECT_EQ(geometry(5).width(), 54 + 10);
+    EXPECT_EQ(geometry(6).width(), 54 + 50);
+    EXPECT_EQ(geometry(7).left(), 641);
+    EXPECT_EQ(geometry(6).right(), geometry(7).left() - 5);
+    EXPECT_EQ(geometry(1).right(), geometry(2).left() - 5);
+    // Without units the weight column has no width and no heading.
+    bidReport.LayOutBidDocument(false, 0, 5, 1, "Room", "Floor", {}, 0, false);
+    EXPECT_EQ(bidReport.WeightHeading, "");
+    EXPECT_EQ(geometry(5).width(), 0);
+    EXPECT_EQ(geometry(5).left(), geometry(6).left());
+    // Location summaries arrange their columns like section summaries.
+    bidReport.LayOutBidDocument(false, 0, 5, 2, "Room", "Floor", {}, 0, true);
+    QList<QRectF> sections;
+    for (int n = 1; n <= 7; ++n)
+        sections << geometry(n);
+    bidReport.LayOutBidDocument(false, 0, 5, 3, "Room", "Floor", {}, 0, true);
+    for (int n = 1; n <= 7; ++n)
+        EXPECT_EQ(geometry(n), sections[n - 1]) << n;
+    EXPECT_EQ(geometry(2).width(), 95);
+    EXPECT_EQ(band->height, 24);
+    bidReport.LayOutBidDocument(false, 0, 5, 0, "Room", "Floor", {}, 0, true);
+    EXPECT_EQ(band->height, 0);
+}
+
 TEST_F(BidReportTest, PageFormatsLayOutPortraitOnTheirPaper)
 {
     const struct {
