@@ -272,7 +272,7 @@ bool TBidReport::LayOutBidDocument(bool preview, int pageFormat, std::int64_t bi
                                    const QString& sectionCaption, const QString& locationCaption,
                                    const QStringList& lineList, int pageCount, bool includeUnits)
 {
-    Q_UNUSED(bidId); // the bands read the current bid record
+    takeRecords(bidId);
     PreviewFlag = preview;
     LineItemMode = lineItemMode;
     SectionCaption = sectionCaption;
@@ -383,6 +383,23 @@ bool TBidReport::LayOutBidDocument(bool preview, int pageFormat, std::int64_t bi
 
     clearPrintedCaptions();
     return fits;
+}
+
+void TBidReport::takeRecords(std::int64_t bidId)
+{
+    const dataset::TableComponent& bids = data_.BidTable;
+    const bool current = bids.isOpen() && !bids.isEmpty() && bids.integer(QStringLiteral("BIDID")) == bidId;
+    if (current)
+        bid_.takeCurrent(bids);
+    else
+        bid_.takeFromFile(data_.CostrelDatabase.folder(), QStringLiteral("bid.dbf"), "BIDID", bidId);
+    const std::int64_t customerId = bid_.integer(QStringLiteral("CID"));
+    const dataset::TableComponent& customers = data_.CompanyTable;
+    if (customers.isOpen() && !customers.isEmpty() && customers.integer(QStringLiteral("CID")) == customerId)
+        customer_.takeCurrent(customers);
+    else
+        customer_.takeFromFile(data_.CostrelDatabase.folder(), QStringLiteral("company.dbf"), "CID",
+                               customerId);
 }
 
 void TBidReport::clearPrintedCaptions()

@@ -2,6 +2,7 @@
 
 #include "platform/report/report.h"
 #include "reports/estimate_columns.h"
+#include "reports/record_values.h"
 
 #include <QDate>
 #include <QImage>
@@ -37,8 +38,9 @@ BidPaperConstants BidPaperConstantsFor(int pageFormatCode);
 
 // The bid document: customer block and logo on every page, the title bar, project line and bid
 // number, the project description, the totals, the terms, the signature and the addendum lines,
-// laid out from the bid's template (the current record of BidFormatTable). The bands read the
-// current records of BidTable (the bid) and CompanyTable (its customer) while they print.
+// laid out from the bid's template (the current record of BidFormatTable). The bid and its customer
+// are taken at each layout: the current records of BidTable and CompanyTable when they are the
+// ones, else read by key, so the document never prints another bid's texts.
 class TBidReport {
 public:
     using ColumnSource = std::function<EstimateGridColumns()>;
@@ -82,6 +84,7 @@ private:
     void placeColumns(int mode);
     void applyFonts();
     void clearPrintedCaptions();
+    void takeRecords(std::int64_t bidId);
 
     void QuickRepBeforePrint();
     void QuickRepEndPage();
@@ -101,7 +104,8 @@ private:
     report::Report report_;
     report::StringRows lines_;
     QImage logo_;
-    double headerHeight_ = 0; // the page header without the title of pages after the signature
+    RecordValues bid_, customer_; // the bid and its customer as laid out
+    double headerHeight_ = 0;     // the page header without the title of pages after the signature
 
     report::Band *PageHeaderBand = nullptr, *BlankBand = nullptr, *ProjectHeaderBand = nullptr,
                  *DataBand = nullptr, *TotalsBand = nullptr, *TermsBand = nullptr, *SignatureBand = nullptr,

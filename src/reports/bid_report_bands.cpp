@@ -43,13 +43,7 @@ void TBidReport::QuickRepEndPage()
 
 bool TBidReport::PageHeaderBandBeforePrint(report::Band& band)
 {
-    const dataset::TableComponent& bid = data_.BidTable;
-    const dataset::TableComponent& customer = data_.CompanyTable;
-    const bool hasBid = bid.isOpen() && !bid.isEmpty();
-    const bool hasCustomer = customer.isOpen() && !customer.isEmpty();
-    auto field = [&](const char* name) {
-        return hasCustomer ? customer.text(QLatin1String(name)) : QString();
-    };
+    auto field = [&](const char* name) { return customer_.text(QLatin1String(name)); };
 
     Label& pageTitle = label(&band, QStringLiteral("PageTitle"));
     pageTitle.enabled = AfterSignature && !GroupName.isEmpty();
@@ -61,7 +55,7 @@ bool TBidReport::PageHeaderBandBeforePrint(report::Band& band)
         band.height = headerHeight_;
     }
 
-    const bool alternate = hasCustomer && customer.boolean(QStringLiteral("USEALT"));
+    const bool alternate = customer_.boolean(QStringLiteral("USEALT"));
     const QString contact = field(alternate ? "CONTACT2" : "CONTACT1");
     const QString phone = field(alternate ? "PHONE2" : "PHONE1");
     const QString a1 = field(alternate ? "ADDR3" : "ADDR1").trimmed();
@@ -92,16 +86,13 @@ bool TBidReport::PageHeaderBandBeforePrint(report::Band& band)
         setLine(5, QStringLiteral("Phone:"), phone);
         setLine(6, QStringLiteral("Date:"), date);
     }
-    Q_UNUSED(hasBid);
     return true;
 }
 
 bool TBidReport::ProjectHeaderBandBeforePrint()
 {
-    const dataset::TableComponent& bid = data_.BidTable;
-    const bool hasBid = bid.isOpen() && !bid.isEmpty();
-    auto text = [&](const char* name) { return hasBid ? bid.text(QLatin1String(name)) : QString(); };
-    const float bidNumber = hasBid ? float(bid.number(QStringLiteral("BIDNO"))) : 0.0f;
+    auto text = [&](const char* name) { return bid_.text(QLatin1String(name)); };
+    const float bidNumber = float(bid_.number(QStringLiteral("BIDNO")));
 
     Label& title = label(ProjectHeaderBand, QStringLiteral("Title"));
     title.setCaption(text("TITLE").trimmed());
@@ -124,10 +115,8 @@ bool TBidReport::ProjectHeaderBandBeforePrint()
 
 bool TBidReport::DataBandBeforePrint()
 {
-    const dataset::TableComponent& bid = data_.BidTable;
-    const bool hasBid = bid.isOpen() && !bid.isEmpty();
     auto* description = dynamic_cast<report::TextBlock*>(DataBand->find(QStringLiteral("BodyTextLine3")));
-    description->text = hasBid ? bid.text(QStringLiteral("PDESC")) : QString();
+    description->text = bid_.text(QStringLiteral("PDESC"));
     DataBand->find(QStringLiteral("ProjectOutline"))->enabled = Flags.OUTLINE || PreviewFlag;
     return true;
 }
@@ -145,10 +134,8 @@ bool TBidReport::TotalsBandBeforePrint()
             header->setCaption(QString());
         return true;
     }
-    const dataset::TableComponent& bid = data_.BidTable;
-    const bool hasBid = bid.isOpen() && !bid.isEmpty();
-    auto number = [&](const QString& name) { return hasBid ? bid.number(name) : 0.0; };
-    auto code = [&](int slot) { return hasBid ? bid.integer(QStringLiteral("TAXCODE%1").arg(slot)) : 0; };
+    auto number = [&](const QString& name) { return bid_.number(name); };
+    auto code = [&](int slot) { return bid_.integer(QStringLiteral("TAXCODE%1").arg(slot)); };
 
     // Sums of money in double; the texts round to cents (or to whole units) half away from zero.
     double subtotal = number(QStringLiteral("GTOTAL"));
@@ -169,7 +156,7 @@ bool TBidReport::TotalsBandBeforePrint()
     const int decimals = Flags.ROUNDUP ? 0 : 2;
     const double amounts[3] = {subtotal, taxes, grandTotal};
     for (int i = 0; i < 3; ++i) {
-        headers[i]->setCaption(hasBid ? bid.text(QStringLiteral("TEXT%1").arg(i + 4)).trimmed() : QString());
+        headers[i]->setCaption(bid_.text(QStringLiteral("TEXT%1").arg(i + 4)).trimmed());
         values[i]->setCaption(report::moneyText(amounts[i], decimals));
     }
     return true;
@@ -177,24 +164,19 @@ bool TBidReport::TotalsBandBeforePrint()
 
 bool TBidReport::TermsBandBeforePrint()
 {
-    const dataset::TableComponent& bid = data_.BidTable;
-    const bool hasBid = bid.isOpen() && !bid.isEmpty();
     TermsBand->find(QStringLiteral("TermsShape"))->enabled = PreviewFlag;
-    label(TermsBand, QStringLiteral("TermsCaption"))
-        .setCaption(hasBid ? bid.text(QStringLiteral("TEXT7")).trimmed() : QString());
+    label(TermsBand, QStringLiteral("TermsCaption")).setCaption(bid_.text(QStringLiteral("TEXT7")).trimmed());
     auto* terms = dynamic_cast<report::TextBlock*>(TermsBand->find(QStringLiteral("BodyTextLine7")));
-    terms->text = hasBid ? bid.text(QStringLiteral("TERMS")) : QString();
+    terms->text = bid_.text(QStringLiteral("TERMS"));
     return true;
 }
 
 bool TBidReport::SignatureBandBeforePrint()
 {
-    const dataset::TableComponent& bid = data_.BidTable;
-    const bool hasBid = bid.isOpen() && !bid.isEmpty();
     Label& sig1 = label(SignatureBand, QStringLiteral("SigLine1"));
     Label& sig2 = label(SignatureBand, QStringLiteral("SigLine2"));
-    sig1.setCaption(hasBid ? bid.text(QStringLiteral("SIG1")).trimmed() : QString());
-    sig2.setCaption(hasBid ? bid.text(QStringLiteral("SIG2")).trimmed() : QString());
+    sig1.setCaption(bid_.text(QStringLiteral("SIG1")).trimmed());
+    sig2.setCaption(bid_.text(QStringLiteral("SIG2")).trimmed());
     sig2.geometry.moveLeft(sig1.geometry.left() + sig1.geometry.width() - sig2.geometry.width());
     return true;
 }

@@ -194,6 +194,26 @@ TEST_F(BidReportTest, HeightsNeverReachTheLayerBelowZero)
               bidReport.report().setup.printableSize().width());
 }
 
+TEST_F(BidReportTest, TheBidLaidOutPrintsWhateverRecordsTheWindowsShow)
+{
+    add(data.BidTable, [](dataset::TableComponent& t) {
+        t.setInteger("BIDID", 6);
+        t.setInteger("CID", 1);
+        t.setText("DESC", "Another bid");
+        t.setNumber("BIDNO", 7);
+    });
+    add(data.CompanyTable, [](dataset::TableComponent& t) {
+        t.setInteger("CID", 3);
+        t.setText("NAME", "Shown customer");
+    });
+    // The windows stand on bid 6 and customer 3; the document is asked for bid 5.
+    const QStringList texts = run(BidDocumentOutput::Print).pages[0].texts();
+    EXPECT_TRUE(texts.contains("Warehouse addition"));
+    EXPECT_TRUE(texts.contains("Acme Builders"));
+    EXPECT_FALSE(texts.contains("Another bid"));
+    EXPECT_FALSE(texts.contains("Shown customer"));
+}
+
 TEST_F(BidReportTest, PreviewFramesShowOnlyInThePreview)
 {
     const report::ReportDocument preview = run(BidDocumentOutput::Preview);
@@ -232,7 +252,12 @@ TEST_F(BidReportTest, HeaderShowsTheCustomerBlockAndBidNumber)
         t.setText("STATE2", "IL");
         t.setText("PHONE2", "555-0100");
     });
-    editBid([](dataset::TableComponent& t) { t.setNumber("BIDNO", 10234.5); });
+    // The bid's own customer prints, whichever customer the window shows.
+    data.CompanyTable.first();
+    editBid([](dataset::TableComponent& t) {
+        t.setNumber("BIDNO", 10234.5);
+        t.setInteger("CID", 2);
+    });
     const QStringList alternate = run(BidDocumentOutput::Print).pages[0].texts();
     for (const char* text : {"PO Box 1", "Suite 2 Joliet IL", "555-0100", "10234.5000"})
         EXPECT_TRUE(alternate.contains(text)) << text << " in " << alternate.join('|').toStdString();
