@@ -2,8 +2,11 @@
 
 #include "platform/report/report_output.h"
 #include "platform/report/report_runner.h"
+#include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/message_box.h"
+
 #include "reports/bid_report.h"
+#include <optional>
 
 namespace costrel::reports {
 
@@ -15,13 +18,17 @@ bool RunBidDocument(TBidReport& report, BidDocumentOutput output, const BidDocum
                                         request.sectionCaption, request.locationCaption, request.lineList,
                                         pageCount, request.includeUnits);
     };
+    // The hourglass stays up while the document is laid out and its pages counted.
+    std::optional<widgets::BusyCursor> busy(std::in_place);
     if (!layOut(0)) {
+        busy.reset();
         widgets::showMessage(QStringLiteral("Click Reset button in bid printout formatting screen"),
                              QStringLiteral("Bid format out of bounds"), widgets::MessageIcon::Warning);
         return false;
     }
     const int pages = report::prepareReport(report.report());
     layOut(pages);
+    busy.reset();
     switch (output) {
     case BidDocumentOutput::Preview:
         report::previewReport(report.report());
