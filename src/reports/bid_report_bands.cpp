@@ -1,5 +1,6 @@
 // What the bands of the bid document print, filled just before each band prints.
 #include "bids/bid_line_list.h"
+#include "bids/bid_number.h"
 #include "data/estimate_data.h"
 #include "platform/report/number_text.h"
 #include "platform/report/text_measure.h"
@@ -92,13 +93,12 @@ bool TBidReport::PageHeaderBandBeforePrint(report::Band& band)
 bool TBidReport::ProjectHeaderBandBeforePrint()
 {
     auto text = [&](const char* name) { return bid_.text(QLatin1String(name)); };
-    const float bidNumber = float(bid_.number(QStringLiteral("BIDNO")));
 
     Label& title = label(ProjectHeaderBand, QStringLiteral("Title"));
     title.setCaption(text("TITLE").trimmed());
 
     Label& number = label(ProjectHeaderBand, QStringLiteral("BidNumberText"));
-    number.setCaption(report::bidNumberText(bidNumber));
+    number.setCaption(bids::FormatBidNumber(bid_.number(QStringLiteral("BIDNO"))));
     Label& heading = label(ProjectHeaderBand, QStringLiteral("BidNumberHeading"));
     heading.setCaption(text("TEXT3").trimmed());
     heading.geometry.moveLeft(number.geometry.left() - heading.geometry.width() - 28);

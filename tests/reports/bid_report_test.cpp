@@ -261,6 +261,9 @@ TEST_F(BidReportTest, HeaderShowsTheCustomerBlockAndBidNumber)
     const QStringList alternate = run(BidDocumentOutput::Print).pages[0].texts();
     for (const char* text : {"PO Box 1", "Suite 2 Joliet IL", "555-0100", "10234.5000"})
         EXPECT_TRUE(alternate.contains(text)) << text << " in " << alternate.join('|').toStdString();
+    // Bid numbers are kept in double precision: one past single precision's whole numbers.
+    editBid([](dataset::TableComponent& t) { t.setNumber("BIDNO", 16777217); });
+    EXPECT_TRUE(run(BidDocumentOutput::Print).pages[0].texts().contains("16777217"));
     const auto& header = bidReport.report().band("PageHeaderBand");
     EXPECT_EQ(header->label("ToLine4")->caption(), "");
     EXPECT_EQ(header->label("ToLine5")->caption(), "Phone:");
