@@ -2,6 +2,7 @@
 
 #include "platform/dataset/table_component.h"
 
+#include <QFontDatabase>
 #include <QPalette>
 #include <QWidget>
 
@@ -12,14 +13,20 @@ namespace {
 constexpr int BoldStyle = 1;
 constexpr int ItalicStyle = 2;
 
+} // namespace
+
 // Colours are stored as Windows colour values: red in the low byte, then green, then blue.
-QColor colorFromStoredValue(std::int64_t value)
+QColor ColorFromStoredValue(std::int64_t value)
 {
     const auto bgr = static_cast<quint32>(value);
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
-} // namespace
+std::int64_t StoredValueOfColor(const QColor& color)
+{
+    return std::int64_t(color.red()) | (std::int64_t(color.green()) << 8) |
+           (std::int64_t(color.blue()) << 16);
+}
 
 void TSpecifyFonts::LoadBidFont(const dataset::TableComponent& bidTemplates, const QString& slot,
                                 BidFont& font)
@@ -40,7 +47,7 @@ void TSpecifyFonts::LoadBidFont(const dataset::TableComponent& bidTemplates, con
     font.font.setItalic((style & ItalicStyle) != 0);
     // A negative size would make Qt complain and keep the old size; it gets the default as 0 does.
     font.font.setPointSize(size > 0 ? static_cast<int>(size) : 10);
-    font.color = colorFromStoredValue(integer("COLOR"));
+    font.color = ColorFromStoredValue(integer("COLOR"));
 }
 
 void TSpecifyFonts::LoadBidFont(const dataset::TableComponent& bidTemplates, const QString& slot,
@@ -65,6 +72,38 @@ void TSpecifyFonts::LoadBidDocumentFonts(const dataset::TableComponent& bidTempl
     for (const auto& use : uses)
         if (auto* control = window.findChild<QWidget*>(QLatin1String(use.control)))
             LoadBidFont(bidTemplates, QLatin1String(use.slot), *control);
+}
+
+bool IsUnsupportedFontName(const QString& name)
+{
+    const qsizetype length = name.size();
+    if (length < 7)
+        return false;
+    for (qsizetype p = 0; p < length; ++p) {
+        const QChar c = name[p];
+        if (c == u'@' || c == u'-')
+            return true;
+        const qsizetype following = length - 1 - p;
+        if (following >= 2) {
+            const QStringView pair = QStringView(name).mid(p, 2);
+            if (pair == u"MS" || pair == u"PM")
+                return true;
+        }
+        if (following >= 7 && QStringView(name).mid(p, 7).compare(u"UNICODE", Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsUnsupportedFont(const QFont& font)
+{
+    const QString family = font.family();
+    if (QFontDatabase::hasFamily(family)) {
+        const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
+        if (!systems.contains(QFontDatabase::Latin))
+            return true;
+    }
+    return IsUnsupportedFontName(family);
 }
 
 } // namespace costrel::reports

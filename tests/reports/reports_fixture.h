@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <functional>
 #include <vector>
 
@@ -45,6 +47,16 @@ struct Item {
     std::int64_t pid = 100;
     bool deleted = false;
 };
+
+// The bytes of a JPEG file of the picture.
+inline QByteArray jpegOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
 
 // The estimate grid after "Set to default fields": Assy and Location in use, no vendor, section,
 // taxable or weight column.

@@ -62,6 +62,8 @@ public:
     std::vector<double> tabStops;
     double tabInterval = 48;
     bool stretch = true;
+    // Left, centred or right; lines broken at tabs always start at their tab stops.
+    Qt::Alignment alignment = Qt::AlignLeft;
 };
 
 class Shape : public Element {

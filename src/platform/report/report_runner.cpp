@@ -19,16 +19,21 @@ struct ReportRunner::BandLayout {
 namespace {
 
 void addLines(std::vector<PageItem>& items, const std::vector<LaidOutLine>& lines, size_t from, size_t to,
-              const QFont& font, const QColor& color, double left, double top, double width, double height)
+              const TextBlock& block, const QFont& font, double left, double top, double height)
 {
+    const double width = block.geometry.width();
+    const Qt::Alignment horizontal = block.alignment & Qt::AlignHorizontal_Mask;
     for (size_t i = from; i < to; ++i) {
         const double y = top + double(i - from) * height;
+        const bool aligned = horizontal != Qt::AlignLeft && lines[i].size() == 1;
         for (const LinePiece& piece : lines[i]) {
             TextItem item;
             item.rect = QRectF(left + piece.x, y, std::max(0.0, width - piece.x), height);
             item.text = piece.text;
             item.font = font;
-            item.color = color;
+            item.color = block.color;
+            if (aligned)
+                item.alignment = int(horizontal | Qt::AlignTop);
             items.emplace_back(std::move(item));
         }
     }
@@ -94,8 +99,8 @@ ReportRunner::BandLayout ReportRunner::layOut(const Band& band) const
             } else {
                 const size_t fit =
                     size_t(std::max(0.0, std::floor(block->geometry.height() / height + 0.001)));
-                addLines(layout.items, lines, 0, std::min(fit, lines.size()), font, block->color,
-                         block->geometry.left(), block->geometry.top(), block->geometry.width(), height);
+                addLines(layout.items, lines, 0, std::min(fit, lines.size()), *block, font,
+                         block->geometry.left(), block->geometry.top(), height);
             }
         } else if (const auto* shape = dynamic_cast<const Shape*>(element.get())) {
             ShapeItem item;
@@ -195,8 +200,8 @@ bool ReportRunner::printBand(Band& band)
             const TextBlock& block = *layout.block;
             const QFont font = resolvedFont(block.font);
             std::vector<PageItem> first = layout.items;
-            addLines(first, layout.lines, 0, fit, font, block.color, block.geometry.left(), blockTop,
-                     block.geometry.width(), layout.lineHeight);
+            addLines(first, layout.lines, 0, fit, block, font, block.geometry.left(), blockTop,
+                     layout.lineHeight);
             placeItems(first, top);
             size_t next = fit;
             while (next < layout.lines.size()) {
@@ -206,8 +211,8 @@ bool ReportRunner::printBand(Band& band)
                 size_t count = size_t(std::max(1.0, std::floor(available / layout.lineHeight + 1e-6)));
                 count = std::min(count, layout.lines.size() - next);
                 std::vector<PageItem> part;
-                addLines(part, layout.lines, next, next + count, font, block.color, block.geometry.left(), 0,
-                         block.geometry.width(), layout.lineHeight);
+                addLines(part, layout.lines, next, next + count, block, font, block.geometry.left(), 0,
+                         layout.lineHeight);
                 placeItems(part, context_.position_);
                 context_.position_ += double(count) * layout.lineHeight;
                 next += count;
@@ -221,8 +226,8 @@ bool ReportRunner::printBand(Band& band)
     }
     if (layout.block) {
         const TextBlock& block = *layout.block;
-        addLines(layout.items, layout.lines, 0, layout.lines.size(), resolvedFont(block.font), block.color,
-                 block.geometry.left(), block.geometry.top(), block.geometry.width(), layout.lineHeight);
+        addLines(layout.items, layout.lines, 0, layout.lines.size(), block, resolvedFont(block.font),
+                 block.geometry.left(), block.geometry.top(), layout.lineHeight);
     }
     placeItems(layout.items, top);
     context_.position_ = top + layout.height;

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "estimates/estimate_sums.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace costrel::data {
+class TEstimateData;
+}
+namespace costrel::estimates {
+class EstimateItemIndex;
+}
+
+namespace costrel::bids {
+
+// The addendum of the bid document: one text line per printed line, fields separated by tabs, at
+// most seven fields. A first field "desc" starts an estimate's details, "eject" is a column heading
+// line, anything else a data, spacer or total line.
+//
+// Line amounts are single precision, each product and sum rounded as it is formed, with the bid's
+// markup fractions applied; the totals of an estimate or a summary add the amounts in double.
+
+// Addendum modes.
+enum LineItemMode : int { NoAddendum = 0, EstimateDetails = 1, SectionSummary = 2, LocationSummary = 3 };
+
+// One estimate row with the texts its line shows.
+struct LineListItem {
+    estimates::EstimateItemRow row;
+    QString desc;
+    QString typeStr; // "cw": the type column shows the cost-basis name of the slot
+};
+
+// One row of matssum.DBF or locssum.DBF.
+struct SummaryRow {
+    std::int64_t bidId = 0;
+    QString desc;
+    double laborSum = 0;
+    double matsSum = 0;
+};
+
+// The lines of one estimate in estimate-details mode: title, heading, one line per listed item,
+// the spacer and the total. items are the estimate's rows in the order to list; assembly members
+// are priced into their headers and get no line of their own, soft-deleted rows none at all.
+QStringList EstimateDetailLines(const QString& estimateDesc, std::int64_t pid,
+                                std::span<const LineListItem> items, const estimates::MarkupFractions& markup,
+                                const QStringList& costBasisNames);
+
+// The lines of a section or location summary for one bid; rows of other bids are passed over.
+QStringList SummaryLines(const QString& caption, std::int64_t bidId, std::span<const SummaryRow> rows,
+                         const estimates::MarkupFractions& markup);
+
+// The n-th tab-separated field of a line, from 1; a line with fewer fields (or n below 1) gives
+// its last field, a line without tabs itself.
+QString TabField(const QString& line, int n);
+
+// Builds the addendum from the tables: the bid's live estimates (links in iproj.dbf) in the
+// record order of projects.dbf, each estimate's items found through the in-memory item index, and
+// the summary rows of matssum.DBF or locssum.DBF in MATSDESC order.
+class BidLineList {
+public:
+    using ItemSource = std::function<std::vector<LineListItem>(std::int64_t pid)>;
+
+    BidLineList(data::TEstimateData& data, estimates::EstimateItemIndex& index);
+
+    // The estimate's rows in the order to list; by default the index's file order. The main form
+    // puts in its sort order here.
+    void setItemSource(ItemSource source) { itemSource_ = std::move(source); }
+
+    // The lines of a mode; modes other than 1 to 3 give none.
+    QStringList Build(int mode, std::int64_t bidId, const estimates::MarkupFractions& markup,
+                      const QString& sectionCaption, const QString& locationCaption,
+                      const QStringList& costBasisNames);
+
+    // The live estimates of a bid, in projects.dbf order: PID and DESC.
+    std::vector<std::pair<std::int64_t, QString>> BidEstimates(std::int64_t bidId);
+
+    // The rows of one estimate through the index (deletion-flagged records left out).
+    std::vector<LineListItem> IndexedItems(std::int64_t pid);
+
+private:
+    std::vector<SummaryRow> readSummaryRows(bool locations);
+
+    data::TEstimateData& data_;
+    estimates::EstimateItemIndex& index_;
+    ItemSource itemSource_;
+};
+
+} // namespace costrel::bids

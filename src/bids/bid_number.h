@@ -1,0 +1,33 @@
+#pragma once
+
+// Bid numbers: one type and one text form for every place that shows, stores or sends one (the bid
+// grid, the number dialog, the Bid document tab, the bid summary, the bid document and the
+// accounting export).
+//
+// They are held in double precision, as the N fields of bid.dbf and params.dbf store them: a number
+// drawn from a record id above 16,777,216 stays unique, and numbering on by one never stalls.
+#include <QString>
+
+#include <cstdint>
+
+namespace costrel::bids {
+
+using BidNumber = double;
+
+// A whole number shows without decimals ("42"); one with a fraction shows four ("42.5000",
+// "-42.5000"); no surrounding blanks.
+QString FormatBidNumber(BidNumber number);
+
+// The number that sequential numbering gives after the last one given.
+inline BidNumber NextSequentialBidNumber(BidNumber lastGiven)
+{
+    return lastGiven + 1;
+}
+
+// The number that random and user-select numbering give a bid: its record id.
+inline BidNumber BidNumberFromId(std::int64_t bidId)
+{
+    return static_cast<BidNumber>(bidId);
+}
+
+} // namespace costrel::bids

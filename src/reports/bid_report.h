@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/report/report.h"
+#include "reports/estimate_columns.h"
+#include "reports/record_values.h"
+
+#include <QDate>
+#include <QImage>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+namespace costrel::data {
+class TEstimateData;
+struct MainState;
+} // namespace costrel::data
+
+namespace costrel::reports {
+
+// The template flags the layout reads and the printing follows.
+struct BidTemplateFlags {
+    bool SINGLE = false, USELOGO = false, OUTLINE = false, ROUNDUP = false;
+    bool INCTOPL = false, INCBOTL = false, BOLDPROJ = false, NEW = false;
+    int SCALE = 0;
+    bool COLOR = true;
+    QColor barColor;
+};
+
+// Paper constants of the bid document, by page format code (portrait always).
+struct BidPaperConstants {
+    int pageBodyLimit = 920;
+    int titleOffset = 60;
+    int descriptionOffset = 42;
+    int termsOffset = 540;
+    int signatureOffset = 135;
+};
+BidPaperConstants BidPaperConstantsFor(int pageFormatCode);
+
+// The bid document: customer block and logo on every page, the title bar, project line and bid
+// number, the project description, the totals, the terms, the signature and the addendum lines,
+// laid out from the bid's template (the current record of BidFormatTable). The bid and its customer
+// are taken at each layout: the current records of BidTable and CompanyTable when they are the
+// ones, else read by key, so the document never prints another bid's texts.
+class TBidReport {
+public:
+    using ColumnSource = std::function<EstimateGridColumns()>;
+
+    TBidReport(data::MainState& state, data::TEstimateData& data, ColumnSource columns = {});
+    ~TBidReport();
+
+    // Places the elements for one pass. False only when a single-page template still does not fit
+    // its page after three passes; nothing may be printed then.
+    bool LayOutBidDocument(bool preview, int pageFormat, std::int64_t bidId, int lineItemMode,
+                           const QString& sectionCaption, const QString& locationCaption,
+                           const QStringList& lineList, int pageCount, bool includeUnits);
+
+    report::Report& report() { return report_; }
+
+    // What the Bid document tab gives the printing: its date and "Insert totals in project
+    // description".
+    QDate DocumentDate;
+    bool PutTotalsInDesc = false;
+
+    // Layout state.
+    bool PreviewFlag = false;
+    bool IncludeUnits = false;
+    int LineItemMode = 0;
+    QString SectionCaption, LocationCaption;
+    QStringList LineList;
+    QString WeightHeading;
+    BidTemplateFlags Flags;
+    int Passes = 0; // passes the last fit loop ran
+
+    // Printing state.
+    QString GroupName;
+    int PageCounter = 1;
+    int LineCounter = 0;
+    bool DataFontSet = false;
+    bool AfterSignature = false;
+
+private:
+    void build();
+    bool fitLoop(const BidPaperConstants& paper, int descriptionWidth);
+    void placeColumns(int mode);
+    void applyFonts();
+    void clearPrintedCaptions();
+    void takeRecords(std::int64_t bidId);
+
+    void QuickRepBeforePrint();
+    void QuickRepEndPage();
+    bool PageHeaderBandBeforePrint(report::Band& band);
+    bool ProjectHeaderBandBeforePrint();
+    bool DataBandBeforePrint();
+    bool TotalsBandBeforePrint();
+    bool TermsBandBeforePrint();
+    bool SignatureBandBeforePrint();
+    bool LineItemsBandBeforePrint(report::Band& band);
+    bool PageFooterBandBeforePrint();
+    void setLineItemFonts(const char* slot);
+
+    data::MainState& state_;
+    data::TEstimateData& data_;
+    ColumnSource columnSource_;
+    report::Report report_;
+    report::StringRows lines_;
+    QImage logo_;
+    RecordValues bid_, customer_; // the bid and its customer as laid out
+    double headerHeight_ = 0;     // the page header without the title of pages after the signature
+
+    report::Band *PageHeaderBand = nullptr, *BlankBand = nullptr, *ProjectHeaderBand = nullptr,
+                 *DataBand = nullptr, *TotalsBand = nullptr, *TermsBand = nullptr, *SignatureBand = nullptr,
+                 *LineItemsBand = nullptr, *PageFooterBand = nullptr;
+};
+
+} // namespace costrel::reports

@@ -1,0 +1,279 @@
+// What the bands of the bid document print, filled just before each band prints.
+#include "bids/bid_line_list.h"
+#include "bids/bid_number.h"
+#include "data/estimate_data.h"
+#include "platform/report/number_text.h"
+#include "platform/report/text_measure.h"
+#include "reports/bid_fonts.h"
+#include "reports/bid_report.h"
+
+namespace costrel::reports {
+
+namespace {
+
+using report::Label;
+
+Label& label(report::Band* band, const QString& name)
+{
+    return *band->label(name);
+}
+
+// The tax codes of the materials taxes that are not shown: the bid document folds them into the
+// subtotal.
+bool isHiddenMaterialsTax(std::int64_t code)
+{
+    return code == 3 || code == 50;
+}
+
+} // namespace
+
+void TBidReport::QuickRepBeforePrint()
+{
+    GroupName = LineList.isEmpty() ? QString() : bids::TabField(LineList.first(), 2);
+    DataFontSet = false;
+    PageCounter = 1;
+    AfterSignature = false;
+    LineCounter = 0;
+}
+
+void TBidReport::QuickRepEndPage()
+{
+    ++PageCounter;
+    PreviewFlag = false; // the preview frames show on the first page only
+}
+
+bool TBidReport::PageHeaderBandBeforePrint(report::Band& band)
+{
+    auto field = [&](const char* name) { return customer_.text(QLatin1String(name)); };
+
+    Label& pageTitle = label(&band, QStringLiteral("PageTitle"));
+    pageTitle.enabled = AfterSignature && !GroupName.isEmpty();
+    if (pageTitle.enabled) {
+        pageTitle.setCaption(GroupName);
+        pageTitle.geometry.moveTop(headerHeight_ + 8);
+        band.height = pageTitle.geometry.bottom() + 8;
+    } else {
+        band.height = headerHeight_;
+    }
+
+    const bool alternate = customer_.boolean(QStringLiteral("USEALT"));
+    const QString contact = field(alternate ? "CONTACT2" : "CONTACT1");
+    const QString phone = field(alternate ? "PHONE2" : "PHONE1");
+    const QString a1 = field(alternate ? "ADDR3" : "ADDR1").trimmed();
+    const QString a2 = field(alternate ? "ADDR4" : "ADDR2").trimmed();
+    const QString city = field(alternate ? "CITY2" : "CITY").trimmed();
+    const QString stateName = field(alternate ? "STATE2" : "STATE").trimmed();
+    const QString postal = field(alternate ? "POSTAL2" : "POSTAL").trimmed();
+    const QString country = field(alternate ? "COUNTRY2" : "COUNTRY").trimmed();
+    label(&band, QStringLiteral("ToLine1Text")).setCaption(field("NAME"));
+    label(&band, QStringLiteral("ToLine2Text")).setCaption(contact);
+    const QString placeStart = (!a1.isEmpty() && a2.isEmpty()) ? a1 : a2;
+    const QString place =
+        (placeStart + u' ' + city + u' ' + stateName + u' ' + postal + u' ' + country).trimmed();
+    const QString date = report::shortDateText(DocumentDate);
+
+    auto setLine = [&](int n, const QString& caption, const QString& text) {
+        label(&band, QStringLiteral("ToLine%1").arg(n)).setCaption(caption);
+        label(&band, QStringLiteral("ToLine%1Text").arg(n)).setCaption(text);
+    };
+    if (a1.isEmpty() || a2.isEmpty()) {
+        setLine(3, QStringLiteral("Address:"), place);
+        setLine(4, QStringLiteral("Phone:"), phone);
+        setLine(5, QStringLiteral("Date:"), date);
+        setLine(6, QString(), QString());
+    } else {
+        setLine(3, QStringLiteral("Address:"), a1);
+        setLine(4, QString(), place);
+        setLine(5, QStringLiteral("Phone:"), phone);
+        setLine(6, QStringLiteral("Date:"), date);
+    }
+    return true;
+}
+
+bool TBidReport::ProjectHeaderBandBeforePrint()
+{
+    auto text = [&](const char* name) { return bid_.text(QLatin1String(name)); };
+
+    Label& title = label(ProjectHeaderBand, QStringLiteral("Title"));
+    title.setCaption(text("TITLE").trimmed());
+
+    Label& number = label(ProjectHeaderBand, QStringLiteral("BidNumberText"));
+    number.setCaption(bids::FormatBidNumber(bid_.number(QStringLiteral("BIDNO"))));
+    Label& heading = label(ProjectHeaderBand, QStringLiteral("BidNumberHeading"));
+    heading.setCaption(text("TEXT3").trimmed());
+    heading.geometry.moveLeft(number.geometry.left() - heading.geometry.width() - 28);
+
+    Label& line1 = label(ProjectHeaderBand, QStringLiteral("BodyTextLine1"));
+    line1.setCaption(text("DESC"));
+    // The project line never runs under the bid number heading.
+    const double room = heading.geometry.left() - 8 - line1.geometry.left();
+    if (line1.geometry.width() > room)
+        line1.geometry.setWidth(std::max(0.0, room));
+    report_.title = line1.caption() + QStringLiteral(" formal bid");
+    return true;
+}
+
+bool TBidReport::DataBandBeforePrint()
+{
+    auto* description = dynamic_cast<report::TextBlock*>(DataBand->find(QStringLiteral("BodyTextLine3")));
+    description->text = bid_.text(QStringLiteral("PDESC"));
+    DataBand->find(QStringLiteral("ProjectOutline"))->enabled = Flags.OUTLINE || PreviewFlag;
+    return true;
+}
+
+bool TBidReport::TotalsBandBeforePrint()
+{
+    Label* headers[3];
+    Label* values[3];
+    for (int i = 0; i < 3; ++i) {
+        headers[i] = &label(TotalsBand, QStringLiteral("BodyTextLine%1Header").arg(i + 4));
+        values[i] = &label(TotalsBand, QStringLiteral("BodyTextLine%1").arg(i + 4));
+    }
+    if (PutTotalsInDesc) {
+        for (Label* header : headers)
+            header->setCaption(QString());
+        return true;
+    }
+    auto number = [&](const QString& name) { return bid_.number(name); };
+    auto code = [&](int slot) { return bid_.integer(QStringLiteral("TAXCODE%1").arg(slot)); };
+
+    // Sums of money in double; the texts round to cents (or to whole units) half away from zero.
+    double subtotal = number(QStringLiteral("GTOTAL"));
+    const double tax[3] = {number(QStringLiteral("TAX1")), number(QStringLiteral("TAX2")),
+                           number(QStringLiteral("TAX3"))};
+    int folded = -1;
+    for (int slot = 0; slot < 3 && folded < 0; ++slot)
+        if (isHiddenMaterialsTax(code(slot + 1)))
+            folded = slot;
+    double taxes = 0;
+    for (int slot = 0; slot < 3; ++slot) {
+        if (slot == folded)
+            subtotal += tax[slot];
+        else
+            taxes += tax[slot];
+    }
+    const double grandTotal = subtotal + taxes;
+    const int decimals = Flags.ROUNDUP ? 0 : 2;
+    const double amounts[3] = {subtotal, taxes, grandTotal};
+    for (int i = 0; i < 3; ++i) {
+        headers[i]->setCaption(bid_.text(QStringLiteral("TEXT%1").arg(i + 4)).trimmed());
+        values[i]->setCaption(report::moneyText(amounts[i], decimals));
+    }
+    return true;
+}
+
+bool TBidReport::TermsBandBeforePrint()
+{
+    TermsBand->find(QStringLiteral("TermsShape"))->enabled = PreviewFlag;
+    label(TermsBand, QStringLiteral("TermsCaption")).setCaption(bid_.text(QStringLiteral("TEXT7")).trimmed());
+    auto* terms = dynamic_cast<report::TextBlock*>(TermsBand->find(QStringLiteral("BodyTextLine7")));
+    terms->text = bid_.text(QStringLiteral("TERMS"));
+    return true;
+}
+
+bool TBidReport::SignatureBandBeforePrint()
+{
+    Label& sig1 = label(SignatureBand, QStringLiteral("SigLine1"));
+    Label& sig2 = label(SignatureBand, QStringLiteral("SigLine2"));
+    sig1.setCaption(bid_.text(QStringLiteral("SIG1")).trimmed());
+    sig2.setCaption(bid_.text(QStringLiteral("SIG2")).trimmed());
+    sig2.geometry.moveLeft(sig1.geometry.left() + sig1.geometry.width() - sig2.geometry.width());
+    return true;
+}
+
+bool TBidReport::PageFooterBandBeforePrint()
+{
+    Label& number = label(PageFooterBand, QStringLiteral("PageNumber"));
+    number.setCaption(QStringLiteral("Page ") + QString::number(PageCounter));
+    Label& of = label(PageFooterBand, QStringLiteral("PageOf"));
+    of.geometry.moveLeft(number.geometry.left() + number.geometry.width() + 5);
+    return true;
+}
+
+void TBidReport::setLineItemFonts(const char* slot)
+{
+    BidFont font{report::reportFont(), Qt::black};
+    TSpecifyFonts::LoadBidFont(data_.BidFormatTable, QLatin1String(slot), font);
+    for (int i = 1; i <= 7; ++i) {
+        Label& item = label(LineItemsBand, QStringLiteral("LineItem%1").arg(i));
+        item.setFont(font.font);
+        item.color = font.color;
+    }
+}
+
+bool TBidReport::LineItemsBandBeforePrint(report::Band& band)
+{
+    if (LineItemMode == 0)
+        return false;
+    ++LineCounter;
+    if (LineList.isEmpty())
+        return false;
+    const QString line = lines_.current();
+    const QString f1 = bids::TabField(line, 1);
+    Label* items[7];
+    for (int i = 0; i < 7; ++i)
+        items[i] = &label(&band, QStringLiteral("LineItem%1").arg(i + 1));
+    auto set = [&](std::initializer_list<QString> texts) {
+        int i = 0;
+        for (const QString& text : texts)
+            items[i++]->setCaption(text);
+    };
+    auto field = [&](int n) { return bids::TabField(line, n); };
+
+    if (f1 == QLatin1String("desc") && LineItemMode == 1) {
+        band.forceNewPage = true;
+        GroupName = field(2);
+        set({GroupName, {}, {}, {}, {}, {}, {}});
+        DataFontSet = false;
+        return true;
+    }
+    if (f1 == QLatin1String("eject")) {
+        band.forceNewPage = false;
+        if (LineItemMode == 1) {
+            if (IncludeUnits)
+                set({QStringLiteral("Item"), QStringLiteral("Type"), QStringLiteral("Qty"),
+                     QStringLiteral("Length/Hours"), WeightHeading, QStringLiteral("Price per"),
+                     QStringLiteral("Subtotal")});
+            else
+                set({QStringLiteral("Item"),
+                     {},
+                     QStringLiteral("Qty"),
+                     {},
+                     WeightHeading,
+                     QStringLiteral("Price per"),
+                     QStringLiteral("Subtotal")});
+        } else {
+            set({LineItemMode == 2 ? SectionCaption : LocationCaption,
+                 {},
+                 {},
+                 {},
+                 QStringLiteral("Labor"),
+                 QStringLiteral("Materials"),
+                 QStringLiteral("Subtotal")});
+        }
+        setLineItemFonts("F1");
+        DataFontSet = false;
+        return true;
+    }
+    if (f1 != QLatin1String("desc"))
+        band.forceNewPage = false;
+    if (LineItemMode == 1) {
+        if (IncludeUnits)
+            set({field(1), field(2), field(3), field(4), field(5), field(6), field(7)});
+        else
+            set({field(1), {}, field(3), {}, field(5), field(6), field(7)});
+    } else {
+        QString first = field(1);
+        const int count = int(LineList.size());
+        if (first.isEmpty() && LineCounter != count && LineCounter != count - 1)
+            first = QStringLiteral("(blank)");
+        set({first, {}, {}, {}, field(5), field(6), field(7)});
+    }
+    if (!DataFontSet) {
+        setLineItemFonts("F2");
+        DataFontSet = true;
+    }
+    return true;
+}
+
+} // namespace costrel::reports

@@ -1,0 +1,291 @@
+#include "bids/bid_line_list.h"
+
+#include "data/database_creation.h"
+#include "data/estimate_data.h"
+#include "estimates/estimate_item_index.h"
+#include "platform/report/number_text.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace costrel::bids {
+namespace {
+
+using estimates::MarkupFractions;
+
+const QStringList CostBasisNames{"Per foot", "Per foot-lb", "Per item", "Per meter", "Per M.-kilo",
+                                 "Named 6",  "Named 7",     "Named 8",  "Named 9",   "Named 10",
+                                 "Named 11", "Named 12",    "Named 13", "Named 14",  "Named 15"};
+
+LineListItem part(const QString& desc, int type, float qty, float price)
+{
+    LineListItem item;
+    item.row.pid = 100;
+    item.row.line.isPart = true;
+    item.row.line.type = type;
+    item.row.line.qty = qty;
+    item.row.line.price = price;
+    item.row.line.lenType = 2;
+    item.desc = desc;
+    item.typeStr = "Per foot";
+    return item;
+}
+
+LineListItem labor(const QString& desc, float qty, float hours, float rate)
+{
+    LineListItem item;
+    item.row.pid = 100;
+    item.row.line.isPart = false;
+    item.row.line.type = 1;
+    item.row.line.qty = qty;
+    item.row.line.hours = hours;
+    item.row.line.rate = rate;
+    item.desc = desc;
+    return item;
+}
+
+QStringList fieldsOf(const QString& line)
+{
+    return line.split('\t');
+}
+
+class LineListTest : public ::testing::Test {
+protected:
+    LineListTest() { report::setReportLocale(QLocale(QLocale::English, QLocale::UnitedStates)); }
+};
+
+TEST_F(LineListTest, EstimateDetailLinesFollowThePricingOfEachKindOfRow)
+{
+    LineListItem perFoot = part("  Pipe  ", 2, 2, 1.5f);
+    perFoot.row.line.feet = 10;
+    perFoot.row.line.inches = 6;
+    LineListItem weight = part("Beam", 3, 2, 3);
+    weight.row.line.feet = 10;
+    weight.row.line.weightPer = 0.5f;
+    weight.typeStr = "Per foot-lb";
+    LineListItem named = part("Bolt", 4, 3, 2);
+    named.typeStr = "cw";
+    LineListItem typeZero = part("Odd", 0, 4, 2.5f);
+    typeZero.typeStr = "Per item";
+    LineListItem badUnit = part("Rope", 2, 2, 1);
+    badUnit.row.line.lenType = 5;
+    badUnit.row.line.feet = 10;
+
+    const struct {
+        LineListItem item;
+        MarkupFractions markup;
+        QStringList fields;
+    } cases[] = {
+        {labor("Install", 2, 3, 20),
+         {0, 0.1f},
+         {"Install", "Labor", "6.0000", "6.0000", "", "$22.0000", "$132.00"}},
+        {perFoot, {0.1f, 0}, {"Pipe", "Per foot", "2.0000", "10.50", "", "$1.6500", "$34.65"}},
+        {weight, {}, {"Beam", "Per foot-lb", "2.0000", "10.00", "10.0000", "$3.0000", "$30.00"}},
+        {named, {}, {"Bolt", "Per item", "3.0000", "", "", "$2.0000", "$6.00"}},
+        {typeZero, {}, {"Odd", "Per item", "4.0000", "", "", "$2.5000", "$10.00"}},
+        {badUnit, {}, {"Rope", "Per foot", "2.0000", "0.00", "", "$1.0000", "$0.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item.desc.toStdString());
+        const LineListItem items[] = {c.item};
+        const QStringList lines = EstimateDetailLines("Warehouse", 100, items, c.markup, CostBasisNames);
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_EQ(fieldsOf(lines[2]), c.fields);
+        EXPECT_EQ(lines[4], QString(6, '\t') + c.fields.last());
+    }
+}
+
+TEST_F(LineListTest, AnAssemblyHeaderIsPricedFromItsMembersWhichGetNoLines)
+{
+    LineListItem header = part("Frame", 4, 2, 99);
+    header.row.s4 = true;
+    header.row.s5 = false;
+    header.row.assyId = 7;
+    header.typeStr = "Per item";
+    LineListItem member1 = part("Stud", 4, 1, 10);
+    member1.row.s4 = false;
+    member1.row.assyId = 7;
+    LineListItem member2 = part("Nail", 4, 1, 5);
+    member2.row.s4 = false;
+    member2.row.assyId = 7;
+    const LineListItem items[] = {header, member1, member2};
+    const QStringList lines = EstimateDetailLines("Shed", 100, items, {}, CostBasisNames);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(fieldsOf(lines[2]), (QStringList{"Frame", "Per item", "2.0000", "", "", "$15.0000", "$30.00"}));
+    EXPECT_EQ(lines[4], "\t\t\t\t\t\t$30.00");
+}
+
+TEST_F(LineListTest, TitleHeadingAndTotalLinesHaveTheirFieldCounts)
+{
+    const LineListItem items[] = {labor("A", 1, 1, 10), labor("B", 1, 1, 0.125f)};
+    const QStringList lines = EstimateDetailLines("Warehouse ", 100, items, {}, CostBasisNames);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], "desc\tWarehouse ");
+    EXPECT_EQ(lines[1], "eject\tWarehouse  details\t\t\t\t\t");
+    EXPECT_EQ(fieldsOf(lines[1]).size(), 7);
+    EXPECT_EQ(fieldsOf(lines[2]).size(), 7);
+    EXPECT_EQ(lines[4], "");
+    // The total adds the amounts in double and rounds half away from zero: 10 + 0.125.
+    EXPECT_EQ(lines[5], "\t\t\t\t\t\t$10.13");
+}
+
+TEST_F(LineListTest, AnEstimateWithoutLiveItemsGivesExactlyFourLines)
+{
+    LineListItem gone = labor("Gone", 1, 1, 10);
+    gone.row.deleted = true;
+    LineListItem other = labor("Other estimate", 1, 1, 10);
+    other.row.pid = 200;
+    const LineListItem items[] = {gone, other};
+    const QStringList lines = EstimateDetailLines("Empty", 100, items, {}, CostBasisNames);
+    EXPECT_EQ(lines, (QStringList{"desc\tEmpty", "eject\tEmpty details\t\t\t\t\t", "", "\t\t\t\t\t\t$0.00"}));
+}
+
+TEST_F(LineListTest, SummaryLinesSkipOtherBidsAndApplyTheMarkups)
+{
+    const SummaryRow rows[] = {
+        {5, "Basement ", 100, 200},
+        {6, "Other bid", 1000, 1000},
+        {5, "", 10, 20},
+    };
+    const QStringList lines = SummaryLines("Room", 5, rows, {0.5f, 0.1f});
+    EXPECT_EQ(lines, (QStringList{
+                         "eject\tRoom summary\t\t",
+                         "Basement\t\t\t\t$110.00\t$300.00\t$410.00",
+                         "\t\t\t\t$11.00\t$30.00\t$41.00",
+                         "",
+                         "\t\t\t\t$121.00\t$330.00\t$451.00",
+                     }));
+    EXPECT_EQ(fieldsOf(lines[0]).size(), 4);
+    EXPECT_EQ(SummaryLines("", 5, {}, {}).first(), "eject\t summary\t\t");
+}
+
+TEST_F(LineListTest, TabFieldGivesTheLastFieldWhenShort)
+{
+    const struct {
+        QString line;
+        int n;
+        QString expected;
+    } cases[] = {
+        {"a\tb\tc", 1, "a"}, {"a\tb\tc", 3, "c"}, {"a\tb\tc", 4, "c"}, {"abc", 3, "abc"},
+        {"a\t\tc", 2, ""},   {"a\tb", 0, "b"},    {"", 2, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TabField(c.line, c.n), c.expected) << c.line.toStdString() << " " << c.n;
+}
+
+// The list built from the tables: links, estimates and items through the index.
+class LineListTablesTest : public LineListTest {
+protected:
+    LineListTablesTest()
+    {
+        data::createDataDatabase(folder.path());
+        data.CostrelDatabase.setFolder(folder.path());
+        for (dataset::TableComponent* t : {&data.ProjectsTable, &data.IProjectTable, &data.EstimateTable,
+                                           &data.EstimateTable2, &data.MatssumTable})
+            t->open();
+        index.attach(&data.EstimateTable2);
+    }
+
+    void add(dataset::TableComponent& t, const std::function<void(dataset::TableComponent&)>& fill)
+    {
+        t.append();
+        fill(t);
+        t.post();
+    }
+    void addEstimate(qint64 pid, const QString& desc, bool deleted = false)
+    {
+        add(data.ProjectsTable, [&](auto& t) {
+            t.setInteger("PID", pid);
+            t.setText("DESC", desc);
+            t.setBoolean("DELETEDX", deleted);
+        });
+    }
+    void link(qint64 bid, qint64 pid, bool deleted = false)
+    {
+        add(data.IProjectTable, [&](auto& t) {
+            t.setInteger("IPID", ++lastId);
+            t.setInteger("BIDID", bid);
+            t.setInteger("PID", pid);
+            t.setBoolean("DELETEDX", deleted);
+        });
+    }
+    void addLabor(qint64 pid, const QString& desc, double rate)
+    {
+        add(data.EstimateTable, [&](auto& t) {
+            t.setInteger("ESTID", ++lastId);
+            t.setInteger("PID", pid);
+            t.setBoolean("ISPART", false);
+            t.setInteger("TYPE", 1);
+            t.setNumber("QTY", 1);
+            t.setNumber("HOURS", 1);
+            t.setNumber("RATE", rate);
+            t.setBoolean("S4", true);
+            t.setBoolean("S5", true);
+            t.setText("DESC", desc);
+        });
+    }
+
+    costrel::test::TempFolder folder;
+    data::TEstimateData data;
+    estimates::EstimateItemIndex index;
+    qint64 lastId = 1000;
+};
+
+TEST_F(LineListTablesTest, EstimateDetailsListTheBidsLiveEstimatesInRecordOrder)
+{
+    addEstimate(300, "Second by link, first by record");
+    addEstimate(100, "Warehouse");
+    addEstimate(200, "Not in the bid");
+    addEstimate(400, "Soft-deleted estimate", true);
+    addEstimate(500, "Link removed");
+    link(5, 100);
+    link(5, 300);
+    link(6, 200);
+    link(5, 400);
+    link(5, 500, true);
+    addLabor(100, "Install", 20);
+    addLabor(200, "Elsewhere", 30);
+    addLabor(300, "Paint", 10);
+
+    BidLineList list(data, index);
+    const QStringList lines = list.Build(EstimateDetails, 5, {}, "Section", "Location", CostBasisNames);
+    EXPECT_EQ(lines,
+              (QStringList{"desc\tSecond by link, first by record",
+                           "eject\tSecond by link, first by record details\t\t\t\t\t",
+                           "Paint\tLabor\t1.0000\t1.0000\t\t$10.0000\t$10.00", "", "\t\t\t\t\t\t$10.00",
+                           "desc\tWarehouse", "eject\tWarehouse details\t\t\t\t\t",
+                           "Install\tLabor\t1.0000\t1.0000\t\t$20.0000\t$20.00", "", "\t\t\t\t\t\t$20.00"}));
+    EXPECT_TRUE(list.Build(EstimateDetails, 7, {}, "Section", "Location", CostBasisNames).isEmpty());
+    EXPECT_TRUE(list.Build(NoAddendum, 5, {}, "Section", "Location", CostBasisNames).isEmpty());
+    EXPECT_TRUE(list.Build(9, 5, {}, "Section", "Location", CostBasisNames).isEmpty());
+}
+
+TEST_F(LineListTablesTest, SectionSummaryReadsTheSumsInDescriptionOrder)
+{
+    for (auto [bid, desc, labor] :
+         {std::tuple{5, "Roof", 10.0}, std::tuple{6, "Attic", 99.0}, std::tuple{5, "Basement", 20.0}}) {
+        add(data.MatssumTable, [&](auto& t) {
+            t.setInteger("MATSID", ++lastId);
+            t.setInteger("BIDID", bid);
+            t.setText("MATSDESC", desc);
+            t.setNumber("LABORSUM", labor);
+            t.setNumber("MATSSUM", 1);
+        });
+    }
+    BidLineList list(data, index);
+    const QStringList lines = list.Build(SectionSummary, 5, {}, "Room", "Floor", CostBasisNames);
+    EXPECT_EQ(lines, (QStringList{"eject\tRoom summary\t\t", "Basement\t\t\t\t$20.00\t$1.00\t$21.00",
+                                  "Roof\t\t\t\t$10.00\t$1.00\t$11.00", "", "\t\t\t\t$30.00\t$2.00\t$32.00"}));
+}
+
+} // namespace
+} // namespace costrel::bids

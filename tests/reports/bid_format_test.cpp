@@ -1,0 +1,313 @@
+#include "reports/bid_fonts.h"
+#include "reports/bid_format.h"
+#include "reports/page_format.h"
+
+#include "platform/widgets/db_navigator.h"
+#include "platform/widgets/radio_group.h"
+#include "reports_fixture.h"
+#include "support/file_dialog_answers.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace costrel::reports::test {
+namespace {
+
+QByteArray greenJpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    return jpegOf(image);
+}
+
+class BidFormatTest : public ReportsFixture {
+protected:
+    BidFormatTest() : editor(state, data, pageFormat)
+    {
+        for (dataset::TableComponent* t : {&data.BidTable, &data.BidFormatTable, &data.BidFormatTable2})
+            t->open();
+        data.ParamsTable.first();
+    }
+
+    int spin(const char* field) { return editor.Positions.at(field)->value(); }
+    void setCount1(int code)
+    {
+        data.ParamsTable.edit();
+        data.ParamsTable.setInteger("COUNT1", code);
+        data.ParamsTable.post();
+    }
+
+    TPageFormat pageFormat;
+    TBidFormat editor;
+};
+
+TEST_F(BidFormatTest, OpeningOnAnEmptyTableShowsTheDefaultTemplate)
+{
+    editor.ShowDialog();
+    EXPECT_TRUE(editor.OpenFlag);
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.windowTitle(), "Bid printout formatting");
+    EXPECT_EQ(editor.geometry().width(), 895);
+    ASSERT_EQ(data.BidFormatTable.recordCount(), 1);
+    EXPECT_EQ(data.BidFormatTable.text("DESC"), "Default template");
+    EXPECT_EQ(spin("BTTOP"), 60);
+    EXPECT_EQ(spin("TRWEI"), 720);
+    EXPECT_EQ(spin("LOGOLEFT"), 480);
+    EXPECT_TRUE(editor.SinglePage->isChecked());
+    EXPECT_TRUE(editor.IncludeLogo->isChecked());
+    EXPECT_TRUE(editor.TopColorBar->isChecked());
+    EXPECT_TRUE(editor.Positions.at("BTHEI")->isEnabled());
+    if (const QString keep = qEnvironmentVariable("COSTREL_BID_PDF_DIR"); !keep.isEmpty())
+        editor.grab().save(keep + "/template-editor.png");
+}
+
+TEST_F(BidFormatTest, LoadingReadsOddStoredValuesSafely)
+{
+    editor.ShowDialog();
+    data.BidFormatTable.edit();
+    data.BidFormatTable.setInteger("SIGTOP", 3);
+    data.BidFormatTable.setInteger("TRWEI", 0);
+    data.BidFormatTable.setBoolean("SINGLE", false);
+    data.BidFormatTable.setBoolean("OUTLINE", true);
+    data.BidFormatTable.post();
+    editor.LoadTemplateIntoForm();
+    EXPECT_EQ(editor.Position->itemIndex(), 0);
+    EXPECT_EQ(spin("TRWEI"), 550);
+    EXPECT_FALSE(editor.Positions.at("BTHEI")->isEnabled());
+    EXPECT_FALSE(editor.Outline->isEnabled());
+}
+
+TEST_F(BidFormatTest, ResetShowsThePaperPositionsAndOnlySaveStoresThem)
+{
+    setCount1(4);
+    editor.ShowDialog();
+    editor.ResetPositionsClick();
+    EXPECT_EQ(spin("BTHEI"), 480);
+    EXPECT_EQ(spin("TRTOP"), 650);
+    EXPECT_EQ(spin("SIGLEFT"), 700);
+    EXPECT_EQ(spin("LOGOLEFT"), 460);
+    EXPECT_EQ(spin("BTWEI"), 700);
+    EXPECT_EQ(spin("TRWEI"), 700);
+    EXPECT_EQ(data.BidFormatTable.integer("BTHEI"), 330);
+    EXPECT_FALSE(data.BidFormatTable.boolean("SET"));
+
+    editor.RoundUp->setChecked(true);
+    editor.OkClick();
+    EXPECT_FALSE(editor.OpenFlag);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(data.BidFormatTable.integer("BTHEI"), 480);
+    EXPECT_EQ(data.BidFormatTable.integer("TRWEI"), 700);
+    EXPECT_TRUE(data.BidFormatTable.boolean("SET"));
+    EXPECT_TRUE(data.BidFormatTable.boolean("ROUNDUP"));
+}
+
+TEST_F(BidFormatTest, APaperChangeWarnsThatPositionsMayNoLongerFit)
+{
+    editor.ShowDialog();
+    QTimer::singleShot(0, &pageFormat, [this] {
+        pageFormat.SizeGroup->setItemIndex(2);
+        pageFormat.Ok->click();
+    });
+    editor.BidDocumentPageFormatClick();
+    EXPECT_EQ(data.ParamsTable.integer("COUNT1"), 4);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, "Caution");
+    EXPECT_EQ(
+        boxes.shown()[0].text,
+        "Text positioning may be invalid for new page size-- click Reset to get defaults for new page size");
+    EXPECT_EQ(spin("BTHEI"), 330);
+
+    QTimer::singleShot(0, &pageFormat, [this] { pageFormat.Ok->click(); });
+    editor.BidDocumentPageFormatClick();
+    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(editor.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(BidFormatTest, TheLogoIsImportedIntoTheRecordAndShownAtItsScale)
+{
+    costrel::test::FileDialogAnswers files;
+    editor.ShowDialog();
+    const QString path = folder.path() + "/logo.jpg";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray jpeg = greenJpeg(160, 40);
+    file.write(jpeg);
+    file.close();
+    files.enqueue(path);
+    editor.ImportLogoClick();
+    EXPECT_EQ(editor.LastFile->text(), "logo.jpg");
+    EXPECT_EQ(data.BidFormatTable.bytes("IMAGE"), jpeg);
+    EXPECT_TRUE(data.BidFormatTable.boolean("IMAGEP"));
+    EXPECT_TRUE(editor.Scale->isEnabled());
+    EXPECT_EQ(editor.LogoPreview->pixmap().size(), QSize(160, 40));
+    editor.Scale->setCurrentIndex(2);
+    emit editor.Scale->activated(2);
+    EXPECT_EQ(editor.LogoPreview->pixmap().size(), QSize(40, 10));
+    EXPECT_FALSE(QFile::exists(QDir::currentPath() + "/IMAGE.JPG"));
+
+    editor.DeleteLogoClick();
+    EXPECT_TRUE(data.BidFormatTable.bytes("IMAGE").isEmpty());
+    EXPECT_FALSE(data.BidFormatTable.boolean("IMAGEP"));
+    EXPECT_TRUE(editor.LogoPreview->pixmap().isNull());
+
+    // A tiny logo is stored but not shown; a file that is no picture is not stored.
+    QFile small(path);
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+    small.write(greenJpeg(5, 5));
+    small.close();
+    files.enqueue(path);
+    editor.ImportLogoClick();
+    EXPECT_FALSE(data.BidFormatTable.bytes("IMAGE").isEmpty());
+    EXPECT_TRUE(editor.LogoPreview->pixmap().isNull());
+    editor.DeleteLogoClick();
+    QFile text(folder.path() + "/notes.jpg");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    files.enqueue(text.fileName());
+    editor.ImportLogoClick();
+    EXPECT_TRUE(data.BidFormatTable.bytes("IMAGE").isEmpty());
+    // A cancelled file dialog changes nothing.
+    files.enqueue(QString());
+    editor.ImportLogoClick();
+    EXPECT_EQ(editor.LastFile->text(), "notes.jpg");
+}
+
+TEST_F(BidFormatTest, EnablingRulesFollowTheBoxes)
+{
+    editor.ShowDialog();
+    editor.IncludeLogo->setChecked(false);
+    editor.IncludeLogoClick();
+    for (QCheckBox* box : {editor.TopLines, editor.BottomLines, editor.TopColorBar, editor.BottomColorBar}) {
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_FALSE(box->isChecked());
+    }
+    editor.Outline->setChecked(true);
+    editor.SinglePage->setChecked(false);
+    editor.SinglePageClick();
+    EXPECT_FALSE(editor.Outline->isChecked());
+    EXPECT_FALSE(editor.Positions.at("TRTOP")->isEnabled());
+    EXPECT_TRUE(editor.Positions.at("TRLEFT")->isEnabled());
+}
+
+TEST_F(BidFormatTest, AddAndRemoveWorkOnTheTemplateList)
+{
+    editor.ShowDialog();
+    data.BidFormatTable.edit();
+    data.BidFormatTable.setText("TITLE", "QUOTE");
+    data.BidFormatTable.post();
+    const qint64 first = data.BidFormatTable.integer("BIDFID2");
+    editor.Navigator->click(widgets::NavigateButton::Insert);
+    EXPECT_EQ(data.BidFormatTable.recordCount(), 2);
+    EXPECT_EQ(data.BidFormatTable.text("DESC"), "New template");
+    EXPECT_EQ(data.BidFormatTable.text("TITLE"), "QUOTE");
+    EXPECT_NE(data.BidFormatTable.integer("BIDFID2"), first);
+    editor.DeleteTemplateClick();
+    EXPECT_EQ(data.BidFormatTable.recordCount(), 1);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(BidFormatTest, ClosingKeepsTheBoundsAndTellsTheBidTab)
+{
+    int closed = 0;
+    editor.onClosed = [&] { ++closed; };
+    editor.ShowDialog();
+    editor.setGeometry(40, 50, 900, 660);
+    editor.close();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(editor.OpenFlag);
+    EXPECT_EQ(state.BidFormatWindowBounds.width, 900);
+    EXPECT_EQ(state.BidFormatWindowBounds.height, 660);
+}
+
+class SpecifyFontsTest : public BidFormatTest {
+protected:
+    SpecifyFontsTest()
+    {
+        editor.ShowDialog();
+        data.BidFormatTable.edit();
+        data.BidFormatTable.setText("F6NAME", "Times New Roman");
+        data.BidFormatTable.setInteger("F6SIZE", 12);
+        data.BidFormatTable.post();
+    }
+    TSpecifyFonts& fonts() { return *editor.Fonts; }
+};
+
+TEST_F(SpecifyFontsTest, OkWritesTheSlotWithoutUnderlineOrStrikeOut)
+{
+    QFont chosen("Courier New", 9);
+    chosen.setBold(true);
+    chosen.setUnderline(true);
+    chosen.setStrikeOut(true);
+    BidFont seen;
+    fonts().setFontChooser([&](const BidFont& stored, QWidget*) {
+        seen = stored;
+        return std::optional<BidFont>(BidFont{chosen, QColor(0, 0, 255)});
+    });
+    const double before = data.BidFormatTable.number("UPDATE");
+    EXPECT_TRUE(fonts().ChooseSlotFont("F6"));
+    EXPECT_EQ(seen.font.family(), "Times New Roman");
+    EXPECT_EQ(seen.font.pointSize(), 12);
+    EXPECT_EQ(data.BidFormatTable.text("F6NAME"), "Courier New");
+    EXPECT_EQ(data.BidFormatTable.integer("F6STYLE"), 1);
+    EXPECT_EQ(data.BidFormatTable.integer("F6SIZE"), 9);
+    EXPECT_EQ(data.BidFormatTable.integer("F6COLOR"), 0xFF0000);
+    EXPECT_GE(data.BidFormatTable.number("UPDATE"), before);
+}
+
+TEST_F(SpecifyFontsTest, CancelLeavesTheRecordAsItWas)
+{
+    data.BidFormatTable.edit();
+    data.BidFormatTable.setText("F2NAME", "MS Sans Serif");
+    data.BidFormatTable.setNumber("UPDATE", 5);
+    data.BidFormatTable.post();
+    int asked = 0;
+    fonts().setFontChooser([&](const BidFont&, QWidget*) {
+        ++asked;
+        return std::optional<BidFont>();
+    });
+    EXPECT_FALSE(fonts().ChooseSlotFont("F2"));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(data.BidFormatTable.text("F2NAME"), "MS Sans Serif");
+    EXPECT_EQ(data.BidFormatTable.number("UPDATE"), 5);
+}
+
+TEST_F(SpecifyFontsTest, AnUnsupportedChoiceAsksAgain)
+{
+    QStringList statuses;
+    int asked = 0;
+    fonts().setFontChooser([&](const BidFont&, QWidget*) {
+        statuses << fonts().StatusPanel->text();
+        ++asked;
+        return std::optional<BidFont>(
+            BidFont{QFont(asked == 1 ? "Arial Unicode MS" : "Tahoma", 10), Qt::black});
+    });
+    EXPECT_TRUE(fonts().ChooseSlotFont("F1"));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(statuses, (QStringList{"", "Unsupported font; Choose another"}));
+    EXPECT_EQ(fonts().StatusPanel->text(), "");
+    EXPECT_EQ(data.BidFormatTable.text("F1NAME"), "Tahoma");
+}
+
+TEST_F(SpecifyFontsTest, DoneOfTheColourDialogStoresTheBarColour)
+{
+    editor.Colors->setColor(QColor(10, 20, 30));
+    editor.Colors->DoneClick();
+    EXPECT_EQ(data.BidFormatTable.integer("BIDFID"), 10 | (20 << 8) | (30 << 16));
+    QTimer::singleShot(0, editor.Colors, [this] {
+        EXPECT_EQ(editor.Colors->color(), QColor(10, 20, 30));
+        editor.Colors->Done->click();
+    });
+    editor.ChooseShapeColorClick();
+    EXPECT_FALSE(editor.Colors->OpenFlag);
+}
+
+} // namespace
+} // namespace costrel::reports::test
