@@ -2,6 +2,7 @@
 
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "data/update_stamp.h"
 #include "exchange/import_target.h"
 
 #include <QHash>
@@ -78,6 +79,9 @@ int AddAssembliesFromPairs(data::MainState& state, data::TEstimateData& data)
         if (assemblies.findLive(code) != 0)
             continue;
 
+        const double now = data::CurrentUpdateStamp(state.NoDaylightSaving);
+        for (ImportTarget* target : {&assemblies, &partLines, &laborLines})
+            target->setRowStamp(now);
         assemblies.openRow(code);
         assemblies.setText("DESC", description);
         assemblies.row().setInteger("COUNT", 1);

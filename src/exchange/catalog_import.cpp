@@ -3,6 +3,7 @@
 #include "catalog/cost_basis.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "data/update_stamp.h"
 #include "exchange/import_checks.h"
 #include "exchange/import_target.h"
 #include "exchange/unit_keywords.h"
@@ -57,6 +58,8 @@ public:
         rates_.insert(key(stored, rate), target_.currentId());
         return target_.currentId();
     }
+
+    void setRowStamp(double stamp) { target_.setRowStamp(stamp); }
 
 private:
     static QString key(const QString& description, double rate)
@@ -181,6 +184,13 @@ ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& da
         }
         const QString description = (item.description + item.suffix).left(60);
         const bool writesPart = item.materialPrice > 0 || item.otherPrice > 0;
+        const bool writesLabor = item.laborHours > 0;
+        if (writesPart || writesLabor) {
+            const double now = data::CurrentUpdateStamp(state.NoDaylightSaving);
+            parts.setRowStamp(now);
+            labor.setRowStamp(now);
+            rates.setRowStamp(now);
+        }
         if (writesPart) {
             if (parts.openRow(item.code)) {
                 writeNewItemDefaults(parts);
@@ -203,7 +213,6 @@ ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& da
                            static_cast<double>(item.materialPrice) + static_cast<double>(item.otherPrice));
             part.setNumber("WEIGHTPER", item.weightPer);
         }
-        const bool writesLabor = item.laborHours > 0;
         if (writesLabor) {
             if (labor.openRow(item.code)) {
                 writeNewItemDefaults(labor);

@@ -66,7 +66,7 @@ bool ImportTarget::openRow(const QString& key)
     table_.read(recno);
     isNew_ = false;
     currentId_ = table_.integer(idField_);
-    table_.setNumber("UPDATE", data::CurrentUpdateStamp(state_.NoDaylightSaving));
+    table_.setNumber("UPDATE", stamp());
     return false;
 }
 
@@ -79,8 +79,13 @@ void ImportTarget::openNewRow()
     table_.setInteger(idField_, currentId_);
     table_.setInteger("ORGID", state_.OrganizationId);
     table_.setNumber("CREATION", 0);
-    table_.setNumber("UPDATE", data::CurrentUpdateStamp(state_.NoDaylightSaving));
+    table_.setNumber("UPDATE", stamp());
     table_.setBoolean(deletedField_, false);
+}
+
+double ImportTarget::stamp() const
+{
+    return rowStamp_ != 0 ? rowStamp_ : data::CurrentUpdateStamp(state_.NoDaylightSaving);
 }
 
 void ImportTarget::postRow()

@@ -50,16 +50,22 @@ public:
     std::int64_t currentId() const { return currentId_; }
     // Records in the file (deleted ones too), read when the table was opened plus those appended.
     int fileRecordCount() const { return table_.recordCount(); }
+    // The UPDATE that openRow and openNewRow write until the next call: one clock reading per source row
+    // serves every record the row writes. 0: a reading per record.
+    void setRowStamp(double stamp) { rowStamp_ = stamp; }
     // Cuts a text to a field's width and writes it.
     void setText(const char* field, const QString& text);
 
 private:
+    double stamp() const;
+
     data::MainState& state_;
     dbf::Table table_;
     int keyField_ = -1, idField_ = -1, deletedField_ = -1;
     QHash<QString, int> live_;
     std::unordered_set<std::int64_t> ids_;
     std::int64_t currentId_ = 0;
+    double rowStamp_ = 0;
     bool isNew_ = false;
 };
 
