@@ -28,6 +28,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace costrel::exchange {
 
 namespace {
@@ -175,6 +177,11 @@ void TImportWizard::OpenSourceClick()
     }
     widgets::BusyCursor busy;
     model_->setRows(std::move(result.rows));
+    // Each column as wide as its longest name or value, within reason.
+    const int charWidth = dBaseGrid->fontMetrics().averageCharWidth();
+    for (int column = 0; column < model_->columnCount(); ++column)
+        dBaseGrid->setColumnWidth(column,
+                                  std::clamp(sourceRows().ColumnWidths.at(column) * charWidth + 12, 40, 320));
     if (model_->rowCount() > 0)
         dBaseGrid->setCurrentIndex(model_->index(0, 0));
     updateNavigator();
