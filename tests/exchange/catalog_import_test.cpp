@@ -268,3 +268,25 @@ TEST_F(CatalogImportTest, HeadingNeedsEveryNamedColumn)
     ImportCatalogItems(state, data, rowsOf("Code,Description,Material\r\n,Acme,\r\nA1,Pipe,1\r\n"), m);
     EXPECT_EQ(records("parts.DBF")[0].at("VENDOR").toString(), QString());
 }
+
+TEST(SourceNumbers, ReadAsSpreadsheetsWriteThem)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const struct {
+        const char* text;
+        std::optional<double> number;
+    } cases[] = {
+        {"", 0.0},
+        {"   ", 0.0},
+        {"12.5", 12.5},
+        {" 7 ", 7.0},
+        {"1,250.00", 1250.0},
+        {"-3", -3.0},
+        {"1,234,567.5", 1234567.5},
+        {"n/a", std::nullopt},
+        {"12 ft", std::nullopt},
+        {"1.2.3", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadSourceNumber(QString::fromLatin1(c.text)), c.number) << c.text;
+}

@@ -80,6 +80,21 @@ TEST_F(CustomerImportTest, LongValuesAreCut)
     EXPECT_EQ(rows[0].at("PHONE1").toString().size(), 20);
 }
 
+TEST_F(CustomerImportTest, UnstorableCharacterStopsWithItsRow)
+{
+    const ImportOutcome outcome = ImportCustomers(
+        state, data,
+        rowsOf(QStringLiteral("Company,City\r\nAcme,Oslo\r\n\u6771\u4eac Ltd,Tokyo\r\nLast,Rome\r\n")),
+        customerMapping(false));
+    EXPECT_EQ(outcome.CustomersAdded, 1);
+    EXPECT_TRUE(outcome.error.startsWith(
+        QStringLiteral("Row 2, column \"Company\": the character \"\u6771\" (U+6771)")))
+        << outcome.error.toStdString();
+    EXPECT_TRUE(outcome.error.contains("Imported before this row: 1 customers."))
+        << outcome.error.toStdString();
+    EXPECT_EQ(records("company.dbf").size(), 1u);
+}
+
 class AssemblyPairsTest : public ImportFixture {};
 
 TEST_F(AssemblyPairsTest, PairsBecomeAssembliesOnce)
