@@ -20,7 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 using namespace costrel;
 
@@ -149,9 +151,12 @@ void BM_OpenSourceInWizard(benchmark::State& run)
 }
 BENCHMARK(BM_OpenSourceInWizard)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// range(1) = 1: another workstation has the catalog tables open, so every record is written as it is
+// made instead of the appends being gathered.
 void BM_ImportPriceBook(benchmark::State& run)
 {
     const int rows = static_cast<int>(run.range(0));
+    const bool shared = run.range(1) != 0;
     const Catalog& catalog = catalogData();
     exchange::SourceReadResult source = exchange::ReadSourceFile(priceBook(rows), {u',', true});
     exchange::CatalogMapping mapping;
@@ -169,6 +174,10 @@ void BM_ImportPriceBook(benchmark::State& run)
         state.OrganizationId = 7;
         data::TEstimateData data;
         data.CostrelDatabase.setFolder(catalog.work);
+        std::vector<dbf::Table> others(shared ? 3 : 0);
+        for (size_t i = 0; i < others.size(); ++i)
+            others[i].open(catalog.work,
+                           QString::fromLatin1(std::array{"parts.DBF", "labor.dbf", "rates.DBF"}[i]));
         run.ResumeTiming();
         outcome = exchange::ImportCatalogItems(state, data, source.rows, mapping);
     }
@@ -178,7 +187,13 @@ void BM_ImportPriceBook(benchmark::State& run)
         benchmark::Counter(static_cast<double>(rows),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ImportPriceBook)->Arg(50'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportPriceBook)
+    ->ArgNames({"rows", "shared"})
+    ->Args({50'000, 0})
+    ->Args({100'000, 0})
+    ->Args({100'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 

@@ -104,6 +104,8 @@ int AddAssembliesFromPairs(data::MainState& state, data::TEstimateData& data)
         laborLines.row().setNumber("HOURS", 1);
         laborLines.postRow();
     }
+    for (ImportTarget* target : {&assemblies, &partLines, &laborLines})
+        target->finish();
     return added;
 }
 

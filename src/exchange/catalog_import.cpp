@@ -60,6 +60,7 @@ public:
     }
 
     void setRowStamp(double stamp) { target_.setRowStamp(stamp); }
+    void finish() { target_.finish(); }
 
 private:
     static QString key(const QString& description, double rate)
@@ -173,6 +174,11 @@ ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& da
     ImportTarget parts(state, data.PartsTable4, "CODE", "PARTID");
     ImportTarget labor(state, data.LaborTable4, "CODE", "LABORID");
     RateBook rates(state, data);
+    auto finish = [&] {
+        parts.finish();
+        labor.finish();
+        rates.finish();
+    };
     QString vendor;
     for (int row = 0; row < rows.rowCount(); ++row) {
         followHeading(rows, row, mapping, vendor);
@@ -180,6 +186,7 @@ ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& da
         const QString stop = readItemRow(rows, row, mapping, item);
         if (!stop.isEmpty()) {
             StopAtRow(outcome, stop, true);
+            finish();
             return outcome;
         }
         const QString description = (item.description + item.suffix).left(60);
@@ -235,6 +242,7 @@ ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& da
         if (writesLabor)
             labor.postRow();
     }
+    finish();
     return outcome;
 }
 

@@ -67,6 +67,7 @@ ImportOutcome ImportCustomers(data::MainState& state, data::TEstimateData& data,
         }
         if (!stop.isEmpty()) {
             StopAtRow(outcome, stop, false);
+            target.finish();
             return outcome;
         }
         QString postal = zip5;
@@ -91,6 +92,7 @@ ImportOutcome ImportCustomers(data::MainState& state, data::TEstimateData& data,
         if (open)
             target.postRow();
     }
+    target.finish();
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 #include "data/update_stamp.h"
 #include "platform/dataset/database.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/dbf_error.h"
 
 namespace costrel::exchange {
 
@@ -19,29 +20,82 @@ QString withoutTrailingBlanks(const QString& text)
 
 } // namespace
 
-ImportTarget::ImportTarget(data::MainState& state, const dataset::TableComponent& component,
-                           const char* keyField, const char* idField)
+ImportTarget::ImportTarget(data::MainState& state, dataset::TableComponent& component, const char* keyField,
+                           const char* idField)
     : state_(state)
 {
-    table_.open(component.database()->folder(), component.tableName());
-    idField_ = table_.field(idField);
-    deletedField_ = table_.field("DELETEDX");
-    keyField_ = keyField && *keyField ? table_.field(keyField) : -1;
-    std::vector<int> wanted{idField_, deletedField_};
-    if (keyField_ >= 0)
-        wanted.push_back(keyField_);
-    std::vector<dbf::FieldValue> values;
-    const int count = table_.recordCount();
-    ids_.reserve(static_cast<size_t>(count) * 2);
-    live_.reserve(count);
-    for (int recno = 1; recno <= count; ++recno) {
-        table_.read(recno);
-        table_.readValues(wanted, values);
-        ids_.insert(values[0].integer);
-        if (keyField_ < 0 || table_.isDeleted() || values[1].boolean)
-            continue;
-        keepFirst(live_, values[2].text, recno); // the first one found stays
+    try {
+        open(component);
+        idField_ = table_.field(idField);
+        deletedField_ = table_.field("DELETEDX");
+        keyField_ = keyField && *keyField ? table_.field(keyField) : -1;
+        std::vector<int> wanted{idField_, deletedField_};
+        if (keyField_ >= 0)
+            wanted.push_back(keyField_);
+        std::vector<dbf::FieldValue> values;
+        const int count = table_.recordCount();
+        ids_.reserve(static_cast<size_t>(count) * 2);
+        live_.reserve(count);
+        for (int recno = 1; recno <= count; ++recno) {
+            table_.read(recno);
+            table_.readValues(wanted, values);
+            ids_.insert(values[0].integer);
+            if (keyField_ < 0 || table_.isDeleted() || values[1].boolean)
+                continue;
+            keepFirst(live_, values[2].text, recno); // the first one found stays
+        }
+    } catch (...) {
+        table_.close();
+        reopenClosed();
+        throw;
     }
+}
+
+void ImportTarget::open(dataset::TableComponent& component)
+{
+    dataset::Database* database = component.database();
+    const QString folder = database->folder();
+    const QString path = dbf::resolveTablePath(folder, component.tableName());
+    for (dataset::TableComponent* other : database->tables()) {
+        if (!other->isOpen() || dbf::resolveTablePath(folder, other->tableName()) != path)
+            continue;
+        if (other->isEditing())
+            other->post();
+        other->close();
+        closed_.push_back(other);
+    }
+    try {
+        table_.open(folder, component.tableName(), dbf::OpenMode::Exclusive);
+        table_.beginBatch();
+    } catch (const dbf::DbfError& error) {
+        // Another workstation has it open: shared, every record written as it is made.
+        if (error.code() != dbf::ErrorCode::TableBusy)
+            throw;
+        table_.open(folder, component.tableName());
+    }
+}
+
+ImportTarget::~ImportTarget()
+{
+    table_.close();
+    reopenClosed();
+}
+
+void ImportTarget::reopenClosed()
+{
+    for (dataset::TableComponent* other : std::exchange(closed_, {})) {
+        try {
+            other->open();
+        } catch (const std::exception&) {
+            // The main window's "Refresh" after the wizard opens every table again.
+        }
+    }
+}
+
+void ImportTarget::finish()
+{
+    if (heldAlone())
+        table_.flush();
 }
 
 QString ImportTarget::storedKey(const QString& key) const

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 namespace costrel::dataset {
 class TableComponent;
@@ -21,13 +22,18 @@ namespace costrel::exchange {
 
 // A table an import writes to, opened on its own beside the program's components: its live records by
 // a text key (CODE, NAME, ...), the ids in its whole file, and the record being written. Everything is
-// read once, so each row's look-up costs the same however large the table is; the components over the
-// file see the writes at their next refresh.
+// read once, so each row's look-up costs the same however large the table is.
+//
+// While no other workstation has the file open, the program's own components over it let go of it
+// for the run (an edit in progress is posted first) and the file is held alone, so that appends are
+// gathered and written together; they are opened again when the target goes. Otherwise the file is
+// shared and every record is written as it is made.
 class ImportTarget {
 public:
     // keyField: the text field records are found by (empty: none); idField: the record id.
-    ImportTarget(data::MainState& state, const dataset::TableComponent& component, const char* keyField,
+    ImportTarget(data::MainState& state, dataset::TableComponent& component, const char* keyField,
                  const char* idField);
+    ~ImportTarget();
     ImportTarget(const ImportTarget&) = delete;
     ImportTarget& operator=(const ImportTarget&) = delete;
 
@@ -45,6 +51,10 @@ public:
     void openNewRow();
     // Writes the current record, appending a new one; its key then finds it.
     void postRow();
+    // Writes what is still gathered; throws dbf::DbfError when that fails. The destructor writes it
+    // too, but cannot report a failure.
+    void finish();
+    bool heldAlone() const { return table_.mode() == dbf::OpenMode::Exclusive; }
 
     dbf::Table& row() { return table_; }
     std::int64_t currentId() const { return currentId_; }
@@ -58,9 +68,12 @@ public:
 
 private:
     double stamp() const;
+    void open(dataset::TableComponent& component);
+    void reopenClosed();
 
     data::MainState& state_;
     dbf::Table table_;
+    std::vector<dataset::TableComponent*> closed_;
     int keyField_ = -1, idField_ = -1, deletedField_ = -1;
     QHash<QString, int> live_;
     std::unordered_set<std::int64_t> ids_;

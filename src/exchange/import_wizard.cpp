@@ -207,6 +207,8 @@ void TImportWizard::DoImportClick()
             outcome = ImportCustomers(state_, data_, sourceRows(), customerMapping());
     } catch (const dbf::DbfError& error) {
         outcome.error = error.text();
+    } catch (const std::exception& error) {
+        outcome.error = QString::fromLocal8Bit(error.what());
     }
     PartsAdded = outcome.PartsAdded;
     LaborAdded = outcome.LaborAdded;
@@ -234,6 +236,8 @@ void TImportWizard::AddAssysClick()
             added = AddAssembliesFromPairs(state_, data_);
         } catch (const dbf::DbfError& failure) {
             error = failure.text();
+        } catch (const std::exception& failure) {
+            error = QString::fromLocal8Bit(failure.what());
         }
         refreshViews({"AssyTable2", "IPartsTable", "ILaborTable", "IPartsTable2", "ILaborTable2"});
     }

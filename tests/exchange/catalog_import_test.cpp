@@ -1,6 +1,7 @@
 #include "import_fixture.h"
 
 #include "exchange/catalog_import.h"
+#include "exchange/import_target.h"
 #include "exchange/unit_keywords.h"
 
 using namespace costrel;
@@ -289,4 +290,34 @@ TEST(SourceNumbers, ReadAsSpreadsheetsWriteThem)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadSourceNumber(QString::fromLatin1(c.text)), c.number) << c.text;
+}
+
+TEST_F(CatalogImportTest, SharedWhenAnotherHoldsTheFileAndViewsOpenAgain)
+{
+    data.PartsTable.open();
+    data.PartsTable3.open();
+    dbf::Table otherWorkstation;
+    otherWorkstation.open(folder.path(), "parts.DBF");
+    const ImportOutcome outcome = ImportCatalogItems(
+        state, data, rowsOf("Code,Material,Hours\r\nA1,2,1\r\nA1,3,\r\nB2,4,\r\n"), priceBookMapping());
+    EXPECT_EQ(outcome.PartsAdded, 2);
+    EXPECT_EQ(outcome.LaborAdded, 1);
+    otherWorkstation.refresh();
+    EXPECT_EQ(otherWorkstation.recordCount(), 2);
+    EXPECT_TRUE(data.PartsTable.isOpen());
+    EXPECT_TRUE(data.PartsTable3.isOpen());
+    EXPECT_EQ(data.PartsTable.recordCount(), 2);
+    EXPECT_FALSE(data.LaborTable.isOpen()) << "closed components stay closed";
+}
+
+TEST_F(CatalogImportTest, FileHeldAloneOnlyWhileNoOtherHasIt)
+{
+    {
+        ImportTarget alone(state, data.PartsTable4, "CODE", "PARTID");
+        EXPECT_TRUE(alone.heldAlone());
+    }
+    dbf::Table otherWorkstation;
+    otherWorkstation.open(folder.path(), "parts.DBF");
+    ImportTarget shared(state, data.PartsTable4, "CODE", "PARTID");
+    EXPECT_FALSE(shared.heldAlone());
 }
