@@ -6,6 +6,7 @@
 #include "catalog/hours_edit.h"
 #include "core/database_selection.h"
 #include "core/forms/placeholder_forms.h"
+#include "core/import_wizard_wiring.h"
 #include "core/main_screen.h"
 #include "core/startup_services.h"
 #include "data/change_tracking.h"
@@ -155,6 +156,10 @@ void ProgramEntry::createForm(int number, const QString& className)
     }
     if (className == u"TCWSetup") {
         forms_.push_back(CreateSetupDialog(*main_));
+        return;
+    }
+    if (className == u"TImportWizard" && data_) {
+        forms_.push_back(CreateImportWizard(*main_));
         return;
     }
     if (className == u"TDatabaseSelection") {

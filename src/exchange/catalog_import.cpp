@@ -1,0 +1,249 @@
+#include "exchange/catalog_import.h"
+
+#include "catalog/cost_basis.h"
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "data/update_stamp.h"
+#include "exchange/import_checks.h"
+#include "exchange/import_target.h"
+#include "exchange/unit_keywords.h"
+
+#include <QHash>
+
+#include <cstdio>
+
+namespace costrel::exchange {
+
+namespace {
+
+// What one source row says about a part and a labor item.
+struct ItemRow {
+    QString code, description, suffix;
+    int type = 2;
+    double weightPer = 0;
+    float materialPrice = 0, otherPrice = 0, laborCost = 0, laborHours = 0;
+};
+
+// The hourly rates of rates.DBF by description and rate, and the new ones this import makes.
+class RateBook {
+public:
+    RateBook(data::MainState& state, data::TEstimateData& data)
+        : target_(state, data.RatesTable2, "", "RATEID")
+    {
+        dbf::Table& table = target_.row();
+        const std::vector<int> wanted{table.field("DESC"), table.field("RATE"), table.field("RATEID"),
+                                      table.field("DELETEDX")};
+        std::vector<dbf::FieldValue> values;
+        for (int recno = 1; recno <= table.recordCount(); ++recno) {
+            table.read(recno);
+            table.readValues(wanted, values);
+            if (!table.isDeleted() && !values[3].boolean)
+                keepFirst(rates_, key(values[0].text, values[1].number), values[2].integer);
+        }
+    }
+
+    std::int64_t rateId(const QString& description, double rate)
+    {
+        const QString stored = description.left(60);
+        auto found = rates_.constFind(key(stored, rate));
+        if (found != rates_.constEnd())
+            return found.value();
+        target_.openNewRow();
+        dbf::Table& row = target_.row();
+        row.setText("DESC", stored);
+        row.setNumber("RATE", rate);
+        for (const char* flag : {"S1", "S2", "S3"})
+            row.setBoolean(flag, false);
+        target_.postRow();
+        rates_.insert(key(stored, rate), target_.currentId());
+        return target_.currentId();
+    }
+
+    void setRowStamp(double stamp) { target_.setRowStamp(stamp); }
+    void finish() { target_.finish(); }
+
+private:
+    static QString key(const QString& description, double rate)
+    {
+        return QString::number(rate, 'f', 6) + u'\n' + description;
+    }
+
+    ImportTarget target_;
+    QHash<QString, std::int64_t> rates_;
+};
+
+void writeNewItemDefaults(ImportTarget& target)
+{
+    dbf::Table& row = target.row();
+    const int number = target.fileRecordCount() + 1;
+    row.setInteger("RN", number);
+    row.setInteger("ORDER", number);
+    row.setText("ITEMLID", QString());
+    row.setBoolean("S1", false);
+    row.setBoolean("S2", false);
+    row.setBoolean("S3", true);
+}
+
+// Step 1 of a row: a row that holds a description and no cost basis, price or hours is a heading;
+// its description becomes the vendor of the rows that follow. A list naming a column the source does
+// not have leaves the vendor as it was.
+void followHeading(const SourceRows& rows, int row, const CatalogMapping& mapping, QString& vendor)
+{
+    if (IsUnmapped(mapping.DescField)) {
+        vendor.clear();
+        return;
+    }
+    bool missing = false;
+    auto cell = [&](const QString& list) {
+        if (IsUnmapped(list))
+            return QString();
+        const int column = MappedColumn(rows, list);
+        if (column < 0) {
+            missing = true;
+            return QString();
+        }
+        return rows.value(row, column);
+    };
+    const QString description = cell(mapping.DescField).left(60);
+    const bool empty = cell(mapping.CostBasisField).trimmed().isEmpty() &&
+                       cell(mapping.MaterialUnitPriceField).trimmed().isEmpty() &&
+                       cell(mapping.LaborHourValueField).trimmed().isEmpty();
+    if (!missing && empty)
+        vendor = description;
+}
+
+// Steps 2 and 3: the row's values; the stop text when a cell cannot be read.
+QString readItemRow(const SourceRows& rows, int row, const CatalogMapping& mapping, ItemRow& item)
+{
+    const bool priced = !IsUnmapped(mapping.MaterialUnitPriceField);
+    for (int column = 0; column < rows.columnCount(); ++column) {
+        const QString name = rows.ColumnNames.at(column).trimmed();
+        if (name.isEmpty())
+            continue;
+        const QString& value = rows.value(row, column);
+        auto number = [&](float& into) {
+            const std::optional<double> read = ReadSourceNumber(value);
+            if (!read)
+                return NotANumberText(value, row + 1, name);
+            into = static_cast<float>(*read);
+            return QString();
+        };
+        QString stop;
+        if (MapsColumn(mapping.CostBasisField, name)) {
+            if (const UnitKeyword* keyword = FindUnitKeyword(value)) {
+                item.type = keyword->type;
+                item.weightPer = keyword->weightPer;
+                item.suffix = QString::fromLatin1(keyword->suffix);
+            }
+        } else if (MapsColumn(mapping.CodeField, name)) {
+            item.code = value.left(20);
+            stop = UnstorableText(item.code, row + 1, name);
+        } else if (MapsColumn(mapping.DescField, name)) {
+            item.description = value.left(60);
+            stop = UnstorableText(item.description, row + 1, name);
+        } else {
+            if (priced && MapsColumn(mapping.MaterialUnitPriceField, name))
+                stop = number(item.materialPrice);
+            if (stop.isEmpty() && priced && MapsColumn(mapping.OtherRateField, name))
+                stop = number(item.otherPrice);
+            if (stop.isEmpty() && MapsColumn(mapping.LaborHourValueField, name))
+                stop = number(item.laborHours);
+            if (stop.isEmpty() && MapsColumn(mapping.LaborRateField, name))
+                stop = number(item.laborCost);
+        }
+        if (!stop.isEmpty())
+            return stop;
+    }
+    return {};
+}
+
+} // namespace
+
+double HourlyRateOf(float laborCost, float laborHours)
+{
+    const float rate = laborCost / laborHours;
+    char text[64];
+    std::snprintf(text, sizeof text, "%15.0f", static_cast<double>(rate));
+    return QString::fromLatin1(text).trimmed().toDouble();
+}
+
+ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& data, const SourceRows& rows,
+                                 const CatalogMapping& mapping)
+{
+    ImportOutcome outcome;
+    ImportTarget parts(state, data.PartsTable4, "CODE", "PARTID");
+    ImportTarget labor(state, data.LaborTable4, "CODE", "LABORID");
+    RateBook rates(state, data);
+    auto finish = [&] {
+        parts.finish();
+        labor.finish();
+        rates.finish();
+    };
+    QString vendor;
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        followHeading(rows, row, mapping, vendor);
+        ItemRow item;
+        const QString stop = readItemRow(rows, row, mapping, item);
+        if (!stop.isEmpty()) {
+            StopAtRow(outcome, stop, true);
+            finish();
+            return outcome;
+        }
+        const QString description = (item.description + item.suffix).left(60);
+        const bool writesPart = item.materialPrice > 0 || item.otherPrice > 0;
+        const bool writesLabor = item.laborHours > 0;
+        if (writesPart || writesLabor) {
+            const double now = data::CurrentUpdateStamp(state.NoDaylightSaving);
+            parts.setRowStamp(now);
+            labor.setRowStamp(now);
+            rates.setRowStamp(now);
+        }
+        if (writesPart) {
+            if (parts.openRow(item.code)) {
+                writeNewItemDefaults(parts);
+                parts.row().setNumber("WEIGHTPER", 0);
+                ++outcome.PartsAdded;
+            }
+            dbf::Table& part = parts.row();
+            const catalog::CostBasisUnits units = catalog::CostBasisUnitsOf(item.type);
+            parts.setText("VENDOR", vendor);
+            parts.setText("DESC", description);
+            part.setInteger("TYPE", item.type);
+            part.setText("TYPESTR", QStringLiteral("cw"));
+            part.setInteger("LENTYPE", units.lengthType);
+            part.setInteger("WEITYPE", units.weightType);
+            part.setInteger("VOLTYPE", 0);
+            part.setBoolean("METRIC", units.metric);
+            part.setBoolean("MARKUP", true);
+            part.setBoolean("S3", true);
+            part.setNumber("PRICE",
+                           static_cast<double>(item.materialPrice) + static_cast<double>(item.otherPrice));
+            part.setNumber("WEIGHTPER", item.weightPer);
+        }
+        if (writesLabor) {
+            if (labor.openRow(item.code)) {
+                writeNewItemDefaults(labor);
+                ++outcome.LaborAdded;
+            }
+            dbf::Table& laborItem = labor.row();
+            labor.setText("SUBC", vendor);
+            labor.setText("DESC", description);
+            laborItem.setNumber("HOURS", item.laborHours);
+            laborItem.setBoolean("MARKUP", true);
+            laborItem.setBoolean("S3", true);
+            if (item.laborCost > 0) {
+                const QString rateDescription = vendor.isEmpty() ? item.description : vendor;
+                laborItem.setInteger(
+                    "RATEID", rates.rateId(rateDescription, HourlyRateOf(item.laborCost, item.laborHours)));
+            }
+        }
+        if (writesPart)
+            parts.postRow();
+        if (writesLabor)
+            labor.postRow();
+    }
+    finish();
+    return outcome;
+}
+
+} // namespace costrel::exchange

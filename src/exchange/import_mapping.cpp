@@ -1,0 +1,41 @@
+#include "exchange/import_mapping.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace costrel::exchange {
+
+bool MapsColumn(const QString& listText, const QString& columnName)
+{
+    const QString text = listText.trimmed();
+    return !text.isEmpty() && text.compare(columnName.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+int MappedColumn(const SourceRows& rows, const QString& listText)
+{
+    for (int column = 0; column < rows.columnCount(); ++column)
+        if (MapsColumn(listText, rows.ColumnNames.at(column)))
+            return column;
+    return -1;
+}
+
+std::optional<double> ReadSourceNumber(const QString& value)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty())
+        return 0.0;
+    bool ok = false;
+    double number = QLocale().toDouble(text, &ok);
+    if (ok)
+        return number;
+    number = QLocale::c().toDouble(text, &ok);
+    if (ok)
+        return number;
+    // Thousands separators as spreadsheet programs write them in the plain form.
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+    if (grouped.match(text).hasMatch())
+        return QLocale::c().toDouble(QString(text).remove(u','));
+    return std::nullopt;
+}
+
+} // namespace costrel::exchange

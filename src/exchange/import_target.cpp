@@ -1,0 +1,164 @@
+#include "exchange/import_target.h"
+
+#include "data/main_state.h"
+#include "data/update_stamp.h"
+#include "platform/dataset/database.h"
+#include "platform/dataset/table_component.h"
+#include "platform/dbf/dbf_error.h"
+
+namespace costrel::exchange {
+
+namespace {
+
+QString withoutTrailingBlanks(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    return text.left(end);
+}
+
+} // namespace
+
+ImportTarget::ImportTarget(data::MainState& state, dataset::TableComponent& component, const char* keyField,
+                           const char* idField)
+    : state_(state)
+{
+    try {
+        open(component);
+        idField_ = table_.field(idField);
+        deletedField_ = table_.field("DELETEDX");
+        keyField_ = keyField && *keyField ? table_.field(keyField) : -1;
+        std::vector<int> wanted{idField_, deletedField_};
+        if (keyField_ >= 0)
+            wanted.push_back(keyField_);
+        std::vector<dbf::FieldValue> values;
+        const int count = table_.recordCount();
+        ids_.reserve(static_cast<size_t>(count) * 2);
+        live_.reserve(count);
+        for (int recno = 1; recno <= count; ++recno) {
+            table_.read(recno);
+            table_.readValues(wanted, values);
+            ids_.insert(values[0].integer);
+            if (keyField_ < 0 || table_.isDeleted() || values[1].boolean)
+                continue;
+            keepFirst(live_, values[2].text, recno); // the first one found stays
+        }
+    } catch (...) {
+        table_.close();
+        reopenClosed();
+        throw;
+    }
+}
+
+void ImportTarget::open(dataset::TableComponent& component)
+{
+    dataset::Database* database = component.database();
+    const QString folder = database->folder();
+    const QString path = dbf::resolveTablePath(folder, component.tableName());
+    for (dataset::TableComponent* other : database->tables()) {
+        if (!other->isOpen() || dbf::resolveTablePath(folder, other->tableName()) != path)
+            continue;
+        if (other->isEditing())
+            other->post();
+        other->close();
+        closed_.push_back(other);
+    }
+    try {
+        table_.open(folder, component.tableName(), dbf::OpenMode::Exclusive);
+        table_.beginBatch();
+    } catch (const dbf::DbfError& error) {
+        // Another workstation has it open: shared, every record written as it is made.
+        if (error.code() != dbf::ErrorCode::TableBusy)
+            throw;
+        table_.open(folder, component.tableName());
+    }
+}
+
+ImportTarget::~ImportTarget()
+{
+    table_.close();
+    reopenClosed();
+}
+
+void ImportTarget::reopenClosed()
+{
+    for (dataset::TableComponent* other : std::exchange(closed_, {})) {
+        try {
+            other->open();
+        } catch (const std::exception&) {
+            // The main window's "Refresh" after the wizard opens every table again.
+        }
+    }
+}
+
+void ImportTarget::finish()
+{
+    if (heldAlone())
+        table_.flush();
+}
+
+QString ImportTarget::storedKey(const QString& key) const
+{
+    const int width = keyField_ < 0 ? 0 : table_.fields().at(static_cast<size_t>(keyField_)).width;
+    return withoutTrailingBlanks(key.left(width));
+}
+
+int ImportTarget::findLive(const QString& key) const
+{
+    return live_.value(storedKey(key), 0);
+}
+
+bool ImportTarget::openRow(const QString& key)
+{
+    const int recno = findLive(key);
+    if (recno == 0) {
+        openNewRow();
+        table_.setText(keyField_, storedKey(key));
+        return true;
+    }
+    table_.read(recno);
+    isNew_ = false;
+    currentId_ = table_.integer(idField_);
+    table_.setNumber("UPDATE", stamp());
+    return false;
+}
+
+void ImportTarget::openNewRow()
+{
+    table_.clearBuffer();
+    isNew_ = true;
+    currentId_ = state_.Ids.NewUniqueId(table_.recordCount(),
+                                        [this](data::RecordId id) { return ids_.count(id) > 0; });
+    table_.setInteger(idField_, currentId_);
+    table_.setInteger("ORGID", state_.OrganizationId);
+    table_.setNumber("CREATION", 0);
+    table_.setNumber("UPDATE", stamp());
+    table_.setBoolean(deletedField_, false);
+}
+
+double ImportTarget::stamp() const
+{
+    return rowStamp_ != 0 ? rowStamp_ : data::CurrentUpdateStamp(state_.NoDaylightSaving);
+}
+
+void ImportTarget::postRow()
+{
+    if (!isNew_) {
+        table_.write();
+        return;
+    }
+    const int recno = table_.append();
+    ids_.insert(currentId_);
+    if (keyField_ >= 0)
+        keepFirst(live_, table_.text(keyField_), recno);
+    isNew_ = false;
+}
+
+void ImportTarget::setText(const char* field, const QString& text)
+{
+    const int index = table_.field(field);
+    table_.setText(index, text.left(table_.fields().at(static_cast<size_t>(index)).width));
+}
+
+} // namespace costrel::exchange

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "data/record_ids.h"
+#include "platform/dbf/table.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+namespace costrel::dataset {
+class TableComponent;
+}
+
+namespace costrel::data {
+struct MainState;
+}
+
+namespace costrel::exchange {
+
+// A table an import writes to, opened on its own beside the program's components: its live records by
+// a text key (CODE, NAME, ...), the ids in its whole file, and the record being written. Everything is
+// read once, so each row's look-up costs the same however large the table is.
+//
+// While no other workstation has the file open, the program's own components over it let go of it
+// for the run (an edit in progress is posted first) and the file is held alone, so that appends are
+// gathered and written together; they are opened again when the target goes. Otherwise the file is
+// shared and every record is written as it is made.
+class ImportTarget {
+public:
+    // keyField: the text field records are found by (empty: none); idField: the record id.
+    ImportTarget(data::MainState& state, dataset::TableComponent& component, const char* keyField,
+                 const char* idField);
+    ~ImportTarget();
+    ImportTarget(const ImportTarget&) = delete;
+    ImportTarget& operator=(const ImportTarget&) = delete;
+
+    // The key as the table holds it: cut to the field's width, trailing blanks dropped.
+    QString storedKey(const QString& key) const;
+    // The record number of the first live record (DELETEDX false) whose key equals key exactly; 0
+    // when there is none.
+    int findLive(const QString& key) const;
+
+    // Makes the record a source row writes to current: the first live record whose key equals key
+    // exactly, with a new UPDATE; else a new record with a new id, the organisation id, CREATION 0,
+    // UPDATE and DELETEDX false. Returns true for a new record.
+    bool openRow(const QString& key);
+    // A new record (no key look-up), stamped as openRow stamps one.
+    void openNewRow();
+    // Writes the current record, appending a new one; its key then finds it.
+    void postRow();
+    // Writes what is still gathered; throws dbf::DbfError when that fails. The destructor writes it
+    // too, but cannot report a failure.
+    void finish();
+    bool heldAlone() const { return table_.mode() == dbf::OpenMode::Exclusive; }
+
+    dbf::Table& row() { return table_; }
+    std::int64_t currentId() const { return currentId_; }
+    // Records in the file (deleted ones too), read when the table was opened plus those appended.
+    int fileRecordCount() const { return table_.recordCount(); }
+    // The UPDATE that openRow and openNewRow write until the next call: one clock reading per source row
+    // serves every record the row writes. 0: a reading per record.
+    void setRowStamp(double stamp) { rowStamp_ = stamp; }
+    // Cuts a text to a field's width and writes it.
+    void setText(const char* field, const QString& text);
+
+private:
+    double stamp() const;
+    void open(dataset::TableComponent& component);
+    void reopenClosed();
+
+    data::MainState& state_;
+    dbf::Table table_;
+    std::vector<dataset::TableComponent*> closed_;
+    int keyField_ = -1, idField_ = -1, deletedField_ = -1;
+    QHash<QString, int> live_;
+    std::unordered_set<std::int64_t> ids_;
+    std::int64_t currentId_ = 0;
+    double rowStamp_ = 0;
+    bool isNew_ = false;
+};
+
+} // namespace costrel::exchange
+
+namespace costrel::exchange {
+
+// Inserts into a hash unless the key is there already: the first record found stays.
+template <typename Hash, typename Key, typename Value>
+void keepFirst(Hash& hash, const Key& key, Value&& value)
+{
+    if (!hash.contains(key))
+        hash.insert(key, std::forward<Value>(value));
+}
+
+} // namespace costrel::exchange

@@ -1,0 +1,212 @@
+#include "exchange/source_reader.h"
+
+#include "exchange/source_text.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <new>
+
+namespace costrel::exchange {
+
+namespace {
+
+bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+} // namespace
+
+bool ReadSourceLine(QStringView text, qsizetype& position, const SourceFormat& format, QString& line)
+{
+    line.clear();
+    const qsizetype size = text.size();
+    if (position >= size)
+        return false;
+    const bool quotes = format.quotedFields();
+    const QChar reference = text[position];
+    bool uniform = true;
+    bool endSeen = false;
+    bool inQuotes = false;
+    qsizetype next = size;
+    for (qsizetype i = position; i < size; ++i) {
+        const QChar c = text[i];
+        if (c == u'$' || (c == u'"' && !quotes)) {
+            if (!endSeen && c != reference)
+                uniform = false;
+            continue;
+        }
+        if (endSeen) {
+            next = isLineEnd(c) ? i + 1 : i;
+            break;
+        }
+        if (c != reference && !isLineEnd(c))
+            uniform = false;
+        if (c == u'"')
+            inQuotes = !inQuotes;
+        if (isLineEnd(c) && !inQuotes)
+            endSeen = true;
+        else
+            line.append(c);
+    }
+    position = next;
+    if (uniform)
+        line.clear();
+    return true;
+}
+
+QString NextSourceField(QStringView line, qsizetype& position, bool blankFieldsCount,
+                        const SourceFormat& format)
+{
+    const qsizetype size = line.size();
+    const QChar delimiter = format.delimiter;
+    const bool quotes = format.quotedFields();
+    for (;;) {
+        if (!blankFieldsCount)
+            while (position < size && line[position] == delimiter)
+                ++position;
+        if (position >= size) {
+            position = size + 1;
+            return {};
+        }
+        QString field;
+        qsizetype i = position;
+        const bool quoted = quotes && line[i] == u'"';
+        if (quoted) {
+            for (++i; i < size; ++i) {
+                if (line[i] != u'"') {
+                    field.append(line[i]);
+                } else if (i + 1 < size && line[i + 1] == u'"') {
+                    field.append(u'"');
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+        }
+        // What follows a closing quote up to the delimiter still belongs to the field; a stray quote
+        // outside a quoted field is dropped, as in tab files.
+        for (; i < size && line[i] != delimiter; ++i)
+            if (!quotes || line[i] != u'"')
+                field.append(line[i]);
+        position = i + 1;
+        // An empty quoted field is a blank field: passed over unless blank fields count.
+        if (!field.isEmpty() || blankFieldsCount || !quoted)
+            return field;
+    }
+}
+
+SourceReadResult ReadSourceText(QStringView text, const SourceFormat& format, const SourceProgress& progress)
+{
+    SourceReadResult result;
+    SourceRows& rows = result.rows;
+    qsizetype position = 0;
+    QString line;
+    while (ReadSourceLine(text, position, format, line)) {
+        if (line.isEmpty())
+            break;
+        if (progress)
+            progress(position, text.size());
+        ++result.linesRead;
+        qsizetype at = 0;
+        if (result.linesRead == 1) {
+            for (QString name = NextSourceField(line, at, false, format); !name.isEmpty();
+                 name = NextSourceField(line, at, false, format)) {
+                rows.ColumnNames.append(name);
+                rows.ColumnWidths.append(static_cast<int>(name.size()));
+            }
+            if (rows.ColumnNames.isEmpty()) {
+                result.error = SourceError::NoFields;
+                return result;
+            }
+            QSet<QString> seen;
+            for (const QString& name : std::as_const(rows.ColumnNames)) {
+                const QString key = name.trimmed().toCaseFolded();
+                if (seen.contains(key)) {
+                    result.error = SourceError::DuplicateColumn;
+                    result.detail = name.trimmed();
+                    rows.clear();
+                    return result;
+                }
+                seen.insert(key);
+            }
+        } else {
+            const int columns = rows.columnCount();
+            int taken = 0;
+            while (taken < columns) {
+                if (format.includeBlankFields && at > line.size())
+                    break;
+                QString value = NextSourceField(line, at, format.includeBlankFields, format);
+                if (value.isEmpty() && !format.includeBlankFields)
+                    break;
+                int& width = rows.ColumnWidths[taken];
+                width = std::max(width, static_cast<int>(value.size()));
+                rows.SourceValues.append(std::move(value));
+                ++taken;
+            }
+            for (; taken < columns; ++taken)
+                rows.SourceValues.append(QString());
+        }
+        if (position >= text.size())
+            break;
+    }
+    if (result.linesRead == 0)
+        result.error = SourceError::NoRecords;
+    else if (rows.SourceValues.isEmpty())
+        result.error = SourceError::NoFieldData;
+    return result;
+}
+
+SourceReadResult ReadSourceFile(const QString& path, const SourceFormat& format,
+                                const SourceProgress& progress)
+{
+    SourceReadResult result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = SourceError::CannotOpen;
+        result.detail = file.errorString();
+        return result;
+    }
+    try {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            result.error = SourceError::CannotOpen;
+            result.detail = file.errorString();
+            return result;
+        }
+        file.close();
+        const QString text = DecodeSourceText(bytes);
+        return ReadSourceText(text, format, progress);
+    } catch (const std::bad_alloc&) {
+        result = {};
+        result.error = SourceError::NoMemory;
+        return result;
+    }
+}
+
+QString SourceErrorText(const SourceReadResult& result)
+{
+    switch (result.error) {
+    case SourceError::None:
+        return {};
+    case SourceError::NoMemory:
+        return QStringLiteral("Unable to allocate enough memory for record size");
+    case SourceError::CannotOpen:
+        return QStringLiteral("Unable to read the source file: %1").arg(result.detail);
+    case SourceError::NoRecords:
+        return QStringLiteral("No records in source file");
+    case SourceError::NoFields:
+        return QStringLiteral("No fields defined in source file");
+    case SourceError::NoFieldData:
+        return QStringLiteral("No field data found in source file");
+    case SourceError::DuplicateColumn:
+        return QStringLiteral("The column name \"%1\" appears more than once in the first line of the "
+                              "source file. Give each column its own name and open the file again.")
+            .arg(result.detail);
+    }
+    return {};
+}
+
+} // namespace costrel::exchange

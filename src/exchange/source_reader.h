@@ -1,0 +1,70 @@
+#pragma once
+
+#include "exchange/source_rows.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+
+namespace costrel::exchange {
+
+// How a source file is taken apart. Chosen when the file is opened.
+struct SourceFormat {
+    QChar delimiter = u'\t';
+    // Every field between two delimiters is a value, empty ones included.
+    bool includeBlankFields = false;
+    // Comma files: double quotes as spreadsheet programs write them. A quoted field keeps its commas
+    // and line ends, and "" in it is one quote. Tab files drop every double quote.
+    bool quotedFields() const { return delimiter == u','; }
+};
+
+// Reads the line that starts at position of text into line and moves position to the next line.
+// Lines end at CR or LF; a CR or LF right after a line end belongs to it, so CR LF, LF CR, CR CR and
+// LF LF each end one line. "$" never enters a line, nor does a double quote outside comma files. A
+// line whose characters (CR and LF aside) are all one character reads as empty: a blank line, a row
+// of delimiters only, a row of one character. Returns false when position is at the end of text.
+bool ReadSourceLine(QStringView text, qsizetype& position, const SourceFormat& format, QString& line);
+
+// The field of line that starts at position (0-based), with position moved past the delimiter that
+// ends it. Without blank fields, delimiters at the start are skipped first and an empty result means
+// that the line holds no further field; with them, a delimiter at the start gives an empty field. A
+// start at or past the end gives an empty field.
+QString NextSourceField(QStringView line, qsizetype& position, bool blankFieldsCount,
+                        const SourceFormat& format);
+
+// Why a source file gave no rows.
+enum class SourceError {
+    None,
+    NoMemory,        // the file could not be held in memory
+    CannotOpen,      // the file could not be read
+    NoRecords,       // an empty file, or a first line that reads as empty
+    NoFields,        // a header line without a name
+    NoFieldData,     // a header line and no row
+    DuplicateColumn, // two columns of one name
+};
+
+struct SourceReadResult {
+    SourceRows rows;
+    SourceError error = SourceError::None;
+    QString detail; // the column named twice; the system's reason a file could not be read
+    int linesRead = 0;
+};
+
+// Hears the progress of a read: characters processed and the length of the text.
+using SourceProgress = std::function<void(qsizetype position, qsizetype size)>;
+
+// Takes a decoded text apart: the first line names the columns, every further line up to the first
+// empty one is a row.
+SourceReadResult ReadSourceText(QStringView text, const SourceFormat& format,
+                                const SourceProgress& progress = {});
+
+// Reads a file whole, decodes it (DecodeSourceText) and takes it apart.
+SourceReadResult ReadSourceFile(const QString& path, const SourceFormat& format,
+                                const SourceProgress& progress = {});
+
+// The box text of a read that gave no rows.
+QString SourceErrorText(const SourceReadResult& result);
+
+} // namespace costrel::exchange

@@ -1,0 +1,237 @@
+#include "exchange/source_reader.h"
+#include "exchange/source_text.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+using namespace costrel::exchange;
+
+namespace {
+
+SourceFormat tabs(bool blanks = false)
+{
+    return {u'\t', blanks};
+}
+
+SourceFormat commas(bool blanks = false)
+{
+    return {u',', blanks};
+}
+
+// The lines of a text as ReadSourceText takes them, up to the first empty one.
+QStringList linesOf(const QString& text, const SourceFormat& format)
+{
+    QStringList lines;
+    qsizetype position = 0;
+    QString line;
+    while (ReadSourceLine(text, position, format, line) && !line.isEmpty())
+        lines.append(line);
+    return lines;
+}
+
+// Rows as "a|b|c" per row.
+QStringList rowsOf(const SourceRows& rows)
+{
+    QStringList out;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        QStringList values;
+        for (int c = 0; c < rows.columnCount(); ++c)
+            values.append(rows.value(r, c));
+        out.append(values.join(u'|'));
+    }
+    return out;
+}
+
+struct LineCase {
+    const char* name;
+    QString text;
+    QStringList lines;
+};
+
+} // namespace
+
+TEST(SourceLines, LineEndsAndEmptyLines)
+{
+    // A line of one character, or of one character repeated, reads as empty: the lines here are longer.
+    const LineCase cases[] = {
+        {"crlf", "A1\r\nB2\r\nC3", {"A1", "B2", "C3"}},
+        {"lf", "A1\nB2\nC3\n", {"A1", "B2", "C3"}},
+        {"cr", "A1\rB2\rC3\r", {"A1", "B2", "C3"}},
+        {"lf cr pairs", "A1\n\rB2", {"A1", "B2"}},
+        {"lf lf continues", "A1\n\nB2\nC3", {"A1", "B2", "C3"}},
+        {"lf lf lf stops", "A1\n\n\nB2", {"A1"}},
+        {"crlf crlf stops", "A1\r\n\r\nB2", {"A1"}},
+        {"delimiter-only line is empty", "A\t1\r\n\t\t\r\nB\t2", {"A\t1"}},
+        {"one character repeated is empty", "AB\r\nxxx\r\nCD", {"AB"}},
+        {"one character is empty", "AB\r\n5\r\nCD", {"AB"}},
+        {"dollar and quotes never enter a line", "\"A\"\t$5\r\nB2", {"A\t5", "B2"}},
+        {"dollar after a line end is skipped", "A1\n$\nB2", {"A1", "B2"}},
+        {"last line without line end", "A1\r\nBC", {"A1", "BC"}},
+        {"one-character last field kept", "Pipe,Ea,5\r\n", {"Pipe,Ea,5"}},
+    };
+    for (const LineCase& c : cases)
+        EXPECT_EQ(linesOf(c.text, tabs()), c.lines) << c.name;
+}
+
+TEST(SourceLines, CommaFilesKeepQuotedLineEnds)
+{
+    EXPECT_EQ(linesOf("A,\"x\r\ny\",B\r\nC,D", commas()), (QStringList{"A,\"x\r\ny\",B", "C,D"}));
+    // A quote that opens the next line is not lost.
+    EXPECT_EQ(linesOf("A1\n\"B\"", commas()), (QStringList{"A1", "\"B\""}));
+}
+
+TEST(SourceLines, NothingReadAtEnd)
+{
+    qsizetype position = 3;
+    QString line;
+    EXPECT_FALSE(ReadSourceLine(u"abc", position, tabs(), line));
+    position = 0;
+    EXPECT_FALSE(ReadSourceLine(u"", position, tabs(), line));
+}
+
+struct FieldCase {
+    const char* name;
+    QString line;
+    SourceFormat format;
+    bool blanks;
+    QStringList fields;
+};
+
+TEST(SourceFields, FieldRules)
+{
+    const FieldCase cases[] = {
+        {"runs of delimiters count as one", "A,,B,", commas(), false, {"A", "B"}},
+        {"blank fields count", "A,,B,", commas(), true, {"A", "", "B", ""}},
+        {"tab file keeps commas", "1,250.00\tx", tabs(), false, {"1,250.00", "x"}},
+        {"unquoted comma splits", "1,250.00", commas(), false, {"1", "250.00"}},
+        {"quoted comma stays", "\"Smith, John\",5", commas(), false, {"Smith, John", "5"}},
+        {"doubled quote is a quote", "\"12\"\" pipe\",x", commas(), false, {"12\" pipe", "x"}},
+        {"empty quoted field is blank", "A,\"\",B", commas(), false, {"A", "B"}},
+        {"empty quoted field counted", "A,\"\",B", commas(), true, {"A", "", "B"}},
+        {"values not trimmed", " a , b", commas(), false, {" a ", " b"}},
+        {"one-character last field", "Pipe,Ea,5", commas(), false, {"Pipe", "Ea", "5"}},
+    };
+    for (const FieldCase& c : cases) {
+        QStringList fields;
+        qsizetype at = 0;
+        while (at <= c.line.size()) {
+            QString field = NextSourceField(c.line, at, c.blanks, c.format);
+            if (field.isEmpty() && !c.blanks)
+                break;
+            fields.append(field);
+        }
+        EXPECT_EQ(fields, c.fields) << c.name;
+    }
+}
+
+struct FileCase {
+    const char* name;
+    QString text;
+    SourceFormat format;
+    QStringList columns;
+    QStringList rows;
+};
+
+TEST(SourceText, ColumnsAndValues)
+{
+    const FileCase cases[] = {
+        {"header with blank names", "Code,,Desc,\r\nA,B", commas(), {"Code", "Desc"}, {"A|B"}},
+        {"A,,B without blank fields", "X,Y,Z\r\nA,,B", commas(), {"X", "Y", "Z"}, {"A|B|"}},
+        {"A,,B with blank fields", "X,Y,Z\r\nA,,B", commas(true), {"X", "Y", "Z"}, {"A||B"}},
+        {"extra fields ignored, missing ones empty",
+         "X,Y\r\n1,2,3\r\n45",
+         commas(),
+         {"X", "Y"},
+         {"1|2", "45|"}},
+        {"tab currency", "Item\tPrice\r\nPipe\t$1,250.00", tabs(), {"Item", "Price"}, {"Pipe|1,250.00"}},
+        {"unquoted comma currency",
+         "Item,Price,More\r\nPipe,$1,250.00",
+         commas(),
+         {"Item", "Price", "More"},
+         {"Pipe|1|250.00"}},
+        {"quoted comma currency",
+         "Item,Price\r\nPipe,\"$1,250.00\"",
+         commas(),
+         {"Item", "Price"},
+         {"Pipe|1,250.00"}},
+        {"quoted name",
+         "Name,City\r\n\"Smith, John\",Oslo",
+         commas(),
+         {"Name", "City"},
+         {"Smith, John|Oslo"}},
+        {"tab file drops quotes",
+         "Name\tCity\r\n\"Smith, John\"\tOslo",
+         tabs(),
+         {"Name", "City"},
+         {"Smith, John|Oslo"}},
+        {"names kept as written", " Code \tdesc\nA\tB", tabs(), {" Code ", "desc"}, {"A|B"}},
+    };
+    for (const FileCase& c : cases) {
+        const SourceReadResult result = ReadSourceText(c.text, c.format);
+        EXPECT_EQ(result.error, SourceError::None) << c.name;
+        EXPECT_EQ(result.rows.ColumnNames, c.columns) << c.name;
+        EXPECT_EQ(rowsOf(result.rows), c.rows) << c.name;
+    }
+}
+
+TEST(SourceText, ColumnWidthsAreTheLongestOfNameAndValues)
+{
+    const SourceReadResult result = ReadSourceText(u"Code\tDescription\r\nABCDEFG\tx\r\nA\tshort", tabs());
+    EXPECT_EQ(result.rows.ColumnWidths, (QList<int>{7, 11}));
+}
+
+TEST(SourceText, Messages)
+{
+    struct Case {
+        QString text;
+        SourceError error;
+        const char* message;
+    } cases[] = {
+        {"", SourceError::NoRecords, "No records in source file"},
+        {"\r\nA,B", SourceError::NoRecords, "No records in source file"},
+        {",,,\r\nA,B", SourceError::NoRecords, "No records in source file"},
+        {"\"\",\"\"\r\nA,B", SourceError::NoFields, "No fields defined in source file"},
+        {"Code,Desc\r\n", SourceError::NoFieldData, "No field data found in source file"},
+        {"Code,Desc", SourceError::NoFieldData, "No field data found in source file"},
+    };
+    for (const Case& c : cases) {
+        const SourceReadResult result = ReadSourceText(c.text, commas());
+        EXPECT_EQ(result.error, c.error) << c.text.toStdString();
+        EXPECT_EQ(SourceErrorText(result), QString::fromLatin1(c.message)) << c.text.toStdString();
+    }
+}
+
+TEST(SourceText, DuplicateColumnIsNamed)
+{
+    const SourceReadResult result = ReadSourceText(u"Code,Price,price \r\nA,1,2", commas());
+    EXPECT_EQ(result.error, SourceError::DuplicateColumn);
+    EXPECT_TRUE(SourceErrorText(result).contains(u"\"price\""));
+    EXPECT_TRUE(result.rows.ColumnNames.isEmpty());
+}
+
+TEST(SourceText, ProgressHearsEveryLine)
+{
+    QList<qsizetype> positions;
+    ReadSourceText(u"A1\nB2\nC3", tabs(), [&](qsizetype at, qsizetype size) {
+        positions.append(at);
+        EXPECT_EQ(size, 8);
+    });
+    EXPECT_EQ(positions, (QList<qsizetype>{3, 6, 8}));
+}
+
+TEST(SourceDecoding, Cp1252Utf8AndByteOrderMark)
+{
+    const QString expected = QStringLiteral("Jos\u00e9 \u20ac5");
+    EXPECT_EQ(DecodeSourceText(QByteArray("Jos\xe9 \x80"
+                                          "5")),
+              expected);
+    EXPECT_EQ(DecodeSourceText(expected.toUtf8()), expected);
+    EXPECT_EQ(DecodeSourceText(QByteArray("\xEF\xBB\xBF") + expected.toUtf8()), expected);
+}
+
+TEST(SourceDecoding, UnstorableCharacters)
+{
+    EXPECT_TRUE(FirstUnstorableCharacter(u"Jos\u00e9 \u20ac").isNull());
+    EXPECT_EQ(FirstUnstorableCharacter(u"a\u2192b\u4e2d"), QChar(0x2192));
+}
