@@ -107,7 +107,7 @@ void CatalogRowWriter::ImportServiceItem(const QString& name, const QString& des
         for (const char* flag : {"S1", "S2", "S3"})
             labor.setBoolean(QString::fromLatin1(flag), false);
         labor.setInteger(QStringLiteral("RN"), rows + 1);
-        labor.setText(ItemListId, CutToField(listId, 35));
+        SetFieldText(labor, ItemListId, listId);
         labor.setText(QStringLiteral("SUBC"), QString());
         labor.setText(QStringLiteral("CODE"), MakeItemCode(name, state_).trimmed());
         labor.setText(QStringLiteral("DESC"), desc);
@@ -154,7 +154,7 @@ void CatalogRowWriter::ImportPartItem(const QString& name, const QString& descri
         // "Per item", with the unit fields that cost basis gives, as every part the catalog makes.
         catalog::WriteCostBasis(parts, 2, true);
         parts.setText(QStringLiteral("TYPESTR"), catalog::CostBasisMarker);
-        parts.setText(ItemListId, CutToField(listId, 35));
+        SetFieldText(parts, ItemListId, listId);
         parts.setNumber(QStringLiteral("UPDATE"), stamp());
         parts.post();
         ++counts_.NewItemCount;
@@ -182,7 +182,7 @@ void CatalogRowWriter::ImportSalesTaxItem(int otherItemType, const QString& name
     } else {
         const std::int64_t otherId = data::NewUniqueId(state_, other, QStringLiteral("OTHERID"));
         appendNew(other, state_.OrganizationId);
-        other.setText(ItemListId, CutToField(listId, 35));
+        SetFieldText(other, ItemListId, listId);
         other.setInteger(QStringLiteral("OTHERID"), otherId);
         other.setNumber(QStringLiteral("PRICE"), price);
         other.setInteger(QStringLiteral("ETAXI"), 1);
@@ -220,7 +220,7 @@ std::int64_t CatalogRowWriter::ImportAssembly(const QString& name, const QString
         assemblies.setInteger(QStringLiteral("ASSYID"), id);
         assemblies.setText(QStringLiteral("CODE"), MakeItemCode(name, state_).trimmed());
         assemblies.setText(QStringLiteral("DESC"), desc);
-        assemblies.setText(ItemListId, CutToField(listId, 35));
+        SetFieldText(assemblies, ItemListId, listId);
         assemblies.setBoolean(QStringLiteral("S1"), false);
         assemblies.setBoolean(QStringLiteral("S2"), false);
         assemblies.post();

@@ -52,8 +52,8 @@ MergeResult CustomerMerge::merge(const qbsdk::CustomerRet& customer)
             continue;
         customers_.edit();
         customers_.setBoolean(QStringLiteral("S3"), true);
-        customers_.setText(QStringLiteral("LISTID"), CutToField(listId, 25));
-        customers_.setText(QStringLiteral("FULLNAME"), CutToField(fullName, 254));
+        SetFieldText(customers_, QStringLiteral("LISTID"), listId);
+        SetFieldText(customers_, QStringLiteral("FULLNAME"), fullName);
         customers_.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(state_.NoDaylightSaving));
         customers_.post();
         k.listId = listId;
@@ -73,8 +73,8 @@ void CustomerMerge::add(const qbsdk::CustomerRet& c, const QString& listId, cons
 {
     const std::int64_t cid = data::NewUniqueId(state_, customers_, QStringLiteral("CID"));
     TableComponent& t = customers_;
-    auto put = [&t](const char* field, const QString& value, int width) {
-        t.setText(QString::fromLatin1(field), CutToField(value.trimmed(), width));
+    auto put = [&t](const char* field, const QString& value) {
+        SetFieldText(t, QString::fromLatin1(field), value.trimmed());
     };
     const qbsdk::Address bill = c.BillAddress.value_or(qbsdk::Address{});
     const qbsdk::Address ship = c.ShipAddress.value_or(qbsdk::Address{});
@@ -86,28 +86,28 @@ void CustomerMerge::add(const qbsdk::CustomerRet& c, const QString& listId, cons
     for (const char* flag : {"DELETEDX", "S1", "USEALT"})
         t.setBoolean(QString::fromLatin1(flag), false);
     t.setBoolean(QStringLiteral("S3"), true);
-    put("LISTID", listId, 25);
-    put("FULLNAME", fullName, 254);
-    put("NAME", name, 80);
-    put("CONTACT1", c.Contact, 80);
-    put("CONTACT2", c.AltContact, 80);
-    put("FAX", c.Fax, 20);
-    put("PHONE1", c.Phone, 20);
-    put("PHONE2", c.AltPhone, 20);
-    put("EMAIL1", c.Email, 50);
-    put("EMAIL2", QString(), 50);
-    put("ADDR1", bill.Addr2, 40);
-    put("ADDR2", bill.Addr3, 40);
-    put("CITY", bill.City, 40);
-    put("STATE", us_ ? bill.State : bill.Province, 15);
-    put("POSTAL", bill.PostalCode, 20);
-    put("COUNTRY", bill.Country, 20);
-    put("ADDR3", ship.Addr2, 40);
-    put("ADDR4", ship.Addr3, 40);
-    put("CITY2", ship.City, 40);
-    put("STATE2", us_ ? ship.State : ship.Province, 15);
-    put("POSTAL2", ship.PostalCode, 20);
-    put("COUNTRY2", ship.Country, 20);
+    put("LISTID", listId);
+    put("FULLNAME", fullName);
+    put("NAME", name);
+    put("CONTACT1", c.Contact);
+    put("CONTACT2", c.AltContact);
+    put("FAX", c.Fax);
+    put("PHONE1", c.Phone);
+    put("PHONE2", c.AltPhone);
+    put("EMAIL1", c.Email);
+    put("EMAIL2", QString());
+    put("ADDR1", bill.Addr2);
+    put("ADDR2", bill.Addr3);
+    put("CITY", bill.City);
+    put("STATE", us_ ? bill.State : bill.Province);
+    put("POSTAL", bill.PostalCode);
+    put("COUNTRY", bill.Country);
+    put("ADDR3", ship.Addr2);
+    put("ADDR4", ship.Addr3);
+    put("CITY2", ship.City);
+    put("STATE2", us_ ? ship.State : ship.Province);
+    put("POSTAL2", ship.PostalCode);
+    put("COUNTRY2", ship.Country);
     t.post();
     known_.push_back({cid, name.trimmed(), listId, fullName});
 }

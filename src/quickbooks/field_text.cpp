@@ -1,12 +1,18 @@
 #include "quickbooks/field_text.h"
 
 #include "data/main_state.h"
+#include "platform/dataset/table_component.h"
 
 namespace costrel::quickbooks {
 
 QString CutToField(const QString& text, int width)
 {
     return text.size() > width ? text.left(width) : text;
+}
+
+void SetFieldText(dataset::TableComponent& table, const QString& field, const QString& text)
+{
+    table.setText(field, CutToField(text, table.fields().at(table.field(field)).width));
 }
 
 QString TrimBlanks(const QString& text)

@@ -7,8 +7,14 @@
 namespace costrel::data {
 struct MainState;
 }
+namespace costrel::dataset {
+class TableComponent;
+}
 
 namespace costrel::quickbooks {
+
+// Sets a text field of the record being edited, cut to the field's width.
+void SetFieldText(dataset::TableComponent& table, const QString& field, const QString& text);
 
 // Without leading and trailing blanks and control characters.
 QString TrimBlanks(const QString& text);
