@@ -7,6 +7,7 @@
 #include "core/database_selection.h"
 #include "core/forms/placeholder_forms.h"
 #include "core/main_screen.h"
+#include "core/quickbooks_wiring.h"
 #include "core/startup_services.h"
 #include "data/change_tracking.h"
 #include "data/estimate_data.h"
@@ -155,6 +156,10 @@ void ProgramEntry::createForm(int number, const QString& className)
     }
     if (className == u"TCWSetup") {
         forms_.push_back(CreateSetupDialog(*main_));
+        return;
+    }
+    if (className == u"TImportQBItems") {
+        forms_.push_back(CreateQuickBooksForms(*main_, data_.get()));
         return;
     }
     if (className == u"TDatabaseSelection") {

@@ -138,7 +138,7 @@ bool QuickBooksItemImport::ImportItems(const QString& countryCode, qbsdk::QBSess
     return true;
 }
 
-bool QuickBooksItemImport::ImportQBItemsClick()
+bool QuickBooksItemImport::ImportQBItemsClick(const std::function<void()>& showCounts)
 {
     data::MainState& state = *link_.State;
     Counts = {};
@@ -157,6 +157,8 @@ bool QuickBooksItemImport::ImportQBItemsClick()
     }
     if (link_.CatalogImported)
         link_.CatalogImported(ItemType);
+    if (showCounts)
+        showCounts();
     if (Counts.MissingLineCount > 0)
         widgets::showMessage(QString::number(Counts.MissingLineCount) +
                                  QStringLiteral(" assembly line items not found"),

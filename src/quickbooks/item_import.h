@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace costrel::qbsdk {
 class QBSessionManager;
 }
@@ -40,8 +42,9 @@ public:
     bool ImportItems(const QString& countryCode, qbsdk::QBSessionManager& manager);
 
     // The whole import: the session, the items, the views refreshed and the counts as texts.
+    // showCounts runs once the views are refreshed, before the box about missing assembly lines.
     // False when the version check or the country stopped it (the status texts stay as they were).
-    bool ImportQBItemsClick();
+    bool ImportQBItemsClick(const std::function<void()>& showCounts = {});
     QString NewItemsText() const;
     // Empty without duplicates.
     QString DuplicateItemsText() const;

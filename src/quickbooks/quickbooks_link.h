@@ -59,6 +59,8 @@ public:
     std::function<void()> RefreshMainWindow, CustomersMerged;
     // The catalog views after an item import of a choice of "Choose item type to import".
     std::function<void(int choice)> CatalogImported;
+    // Puts the parts, labor and other items sort choices on "Unsorted" before an item import.
+    std::function<void()> ResetSortChoices;
 
     // The stored application id, or the program's own when none is stored.
     static QString ApplicationId();

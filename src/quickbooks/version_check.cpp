@@ -5,6 +5,7 @@
 #include "platform/qbsdk/session_manager.h"
 #include "platform/widgets/message_box.h"
 #include "quickbooks/edition_code.h"
+#include "quickbooks/options_record.h"
 #include "quickbooks/quickbooks_link.h"
 
 namespace costrel::quickbooks {
@@ -21,15 +22,9 @@ int levelOf(const QString& version)
 // USCAN of qbsetup.dbf, stored at once.
 void storeCountry(data::TEstimateData* d, int country)
 {
-    if (!d || !d->QBSetupTable.isOpen())
+    if (!d || !EditOptionsRecord(d->QBSetupTable))
         return;
     dataset::TableComponent& qb = d->QBSetupTable;
-    if (qb.isEmpty())
-        qb.append();
-    else {
-        qb.first();
-        qb.edit();
-    }
     qb.setNumber(QStringLiteral("USCAN"), country);
     qb.post();
     qb.refresh();
