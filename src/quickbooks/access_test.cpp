@@ -1,7 +1,7 @@
 #include "quickbooks/access_test.h"
 
 #include "platform/widgets/busy_cursor.h"
-#include "platform/widgets/message_box.h"
+#include "quickbooks/box.h"
 #include "quickbooks/quickbooks_link.h"
 #include "quickbooks/quickbooks_session.h"
 
@@ -19,8 +19,7 @@ struct StepBoxes {
     void operator()(const char* text, const char* caption) const
     {
         if (expert)
-            widgets::showMessage(QString::fromLatin1(text), QString::fromLatin1(caption),
-                                 MessageIcon::Warning);
+            ShowBox(QString::fromLatin1(text), QString::fromLatin1(caption), MessageIcon::Warning);
     }
 };
 
@@ -46,11 +45,11 @@ bool queryCustomers(QuickBooksSession& session, const StepBoxes& step)
     step("Found response", "Test8");
     // No customers at all is access all the same.
     if (response->StatusCode != qbsdk::StatusOk && response->StatusCode != qbsdk::StatusNoMatch) {
-        widgets::showMessage(response->StatusMessage, QStringLiteral("QuickBooks error"), MessageIcon::Error);
+        ShowBox(response->StatusMessage, QStringLiteral("QuickBooks error"), MessageIcon::Error);
         return false;
     }
-    widgets::showMessage(QStringLiteral("QuickBooks access verified"), QStringLiteral("Costrel Works"),
-                         MessageIcon::Warning);
+    ShowBox(QStringLiteral("QuickBooks access verified"), QStringLiteral("Costrel Works"),
+            MessageIcon::Warning);
     return true;
 }
 

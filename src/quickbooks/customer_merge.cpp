@@ -6,7 +6,7 @@
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/busy_cursor.h"
-#include "platform/widgets/message_box.h"
+#include "quickbooks/box.h"
 #include "quickbooks/field_text.h"
 #include "quickbooks/quickbooks_link.h"
 #include "quickbooks/quickbooks_session.h"
@@ -120,7 +120,7 @@ void ImportCustomersClick(QuickBooksLink& link)
     confirm.icon = MessageIcon::Question;
     confirm.buttons = widgets::MessageButtons::OkCancel;
     confirm.defaultButton = widgets::MessageButton::Cancel;
-    if (widgets::showMessage(confirm) != widgets::MessageButton::Ok)
+    if (ShowBox(confirm) != widgets::MessageButton::Ok)
         return;
     data::MainState& state = *link.State;
     data::TEstimateData& d = *link.Data;

@@ -3,7 +3,7 @@
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "platform/qbsdk/session_manager.h"
-#include "platform/widgets/message_box.h"
+#include "quickbooks/box.h"
 #include "quickbooks/edition_code.h"
 #include "quickbooks/quickbooks_link.h"
 #include "quickbooks/quickbooks_session.h"
@@ -160,9 +160,8 @@ bool QuickBooksItemImport::ImportQBItemsClick(const std::function<void()>& showC
     if (showCounts)
         showCounts();
     if (Counts.MissingLineCount > 0)
-        widgets::showMessage(QString::number(Counts.MissingLineCount) +
-                                 QStringLiteral(" assembly line items not found"),
-                             QStringLiteral("Incomplete inventory assembly import"), MessageIcon::Warning);
+        ShowBox(QString::number(Counts.MissingLineCount) + QStringLiteral(" assembly line items not found"),
+                QStringLiteral("Incomplete inventory assembly import"), MessageIcon::Warning);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "quickbooks/quickbooks_session.h"
 
 #include "data/main_state.h"
-#include "platform/widgets/message_box.h"
+#include "quickbooks/box.h"
 #include "quickbooks/edition_code.h"
 #include "quickbooks/quickbooks_link.h"
 #include "quickbooks/version_check.h"
@@ -27,15 +27,15 @@ SessionOutcome QuickBooksSession::open(const QString& companyFile, const std::fu
             afterStep(step);
     };
     if (const long code = manager_->OpenConnection(QuickBooksLink::ApplicationId(), ApplicationName)) {
-        widgets::showMessage(QuickBooksErrorText(code), QStringLiteral("Unable to connect to QuickBooks"),
-                             MessageIcon::Error);
+        ShowBox(QuickBooksErrorText(code), QStringLiteral("Unable to connect to QuickBooks"),
+                MessageIcon::Error);
         return SessionOutcome::ConnectFailed;
     }
     connected_ = true;
     after(1);
     if (const long code = manager_->BeginSession(companyFile, qbsdk::OpenMode::DoNotCare)) {
-        widgets::showMessage(QuickBooksErrorText(code),
-                             QStringLiteral("Unable to establish QuickBooks session"), MessageIcon::Error);
+        ShowBox(QuickBooksErrorText(code), QStringLiteral("Unable to establish QuickBooks session"),
+                MessageIcon::Error);
         close();
         return SessionOutcome::BeginFailed;
     }
@@ -54,8 +54,8 @@ SessionOutcome QuickBooksSession::open(const QString& companyFile, const std::fu
         country_ = QStringLiteral("US");
         break;
     default:
-        widgets::showMessage(QStringLiteral("Only US and Canadian QuickBooks are supported by Costrel Works"),
-                             QStringLiteral("QuickBooks advisory"), MessageIcon::Error);
+        ShowBox(QStringLiteral("Only US and Canadian QuickBooks are supported by Costrel Works"),
+                QStringLiteral("QuickBooks advisory"), MessageIcon::Error);
         close();
         return SessionOutcome::CountryRefused;
     }
@@ -94,9 +94,9 @@ bool ResponseSucceeded(const qbsdk::Response& response, const QString& noMatchTe
     if (response.StatusCode == qbsdk::StatusOk)
         return true;
     if (response.StatusCode != qbsdk::StatusNoMatch)
-        widgets::showMessage(response.StatusMessage, QStringLiteral("QuickBooks error"), MessageIcon::Error);
+        ShowBox(response.StatusMessage, QStringLiteral("QuickBooks error"), MessageIcon::Error);
     else if (!noMatchText.isEmpty())
-        widgets::showMessage(noMatchText, QStringLiteral("QuickBooks advisory"), MessageIcon::Error);
+        ShowBox(noMatchText, QStringLiteral("QuickBooks advisory"), MessageIcon::Error);
     return false;
 }
 

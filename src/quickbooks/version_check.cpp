@@ -3,7 +3,7 @@
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "platform/qbsdk/session_manager.h"
-#include "platform/widgets/message_box.h"
+#include "quickbooks/box.h"
 #include "quickbooks/edition_code.h"
 #include "quickbooks/options_record.h"
 #include "quickbooks/quickbooks_link.h"
@@ -102,8 +102,8 @@ bool verify_qb_edition(qbsdk::QBSessionManager& manager, QuickBooksLink& link)
     QStringList versions;
     const QString token = GetQbxmlVersions(versions, manager, link);
     if (token == VersionsGetFailed) {
-        widgets::showMessage(QStringLiteral("get versions failed"), QStringLiteral("QuickBooks advisory"),
-                             MessageIcon::Error);
+        ShowBox(QStringLiteral("get versions failed"), QStringLiteral("QuickBooks advisory"),
+                MessageIcon::Error);
         state.QuickBooksSettings.Verified = false;
         return false;
     }
@@ -114,7 +114,7 @@ bool verify_qb_edition(qbsdk::QBSessionManager& manager, QuickBooksLink& link)
         if (state.Country == 1)
             correctCountry(link, 0);
     } else {
-        widgets::showMessage(
+        ShowBox(
             QStringLiteral("An edition of QuickBooks is installed that is not supported by Costrel Works"),
             QStringLiteral("Costrel Works setup error"), MessageIcon::Error);
         state.QuickBooksSettings.Verified = false;
@@ -127,7 +127,7 @@ bool verify_qb_edition(qbsdk::QBSessionManager& manager, QuickBooksLink& link)
         result = ListContains(versions, required.version);
         level = levelOf(required.version);
         if (!result)
-            widgets::showMessage(required.message, QStringLiteral("QuickBooks advisory"), MessageIcon::Error);
+            ShowBox(required.message, QStringLiteral("QuickBooks advisory"), MessageIcon::Error);
     }
     state.QuickBooksSettings.Verified = result;
     checked = {state.Country, result ? level : 0};

@@ -89,3 +89,20 @@ TEST(CompanyFile, NewIdsNeverRepeatAndFullNamesFollowParents)
     file.Customers[0].ParentListID = file.Customers[1].ListID;
     EXPECT_FALSE(file.fullNameOf(file.Customers[1]).isEmpty());
 }
+
+TEST(CompanyFile, TheShippedSampleLoadsAndItsLinesNameItsItems)
+{
+    const QString path = qEnvironmentVariable("COSTREL_TEST_SOURCE_DIR") +
+                         QStringLiteral("/resources/quickbooks/Sample company.qbw");
+    CompanyFileResult read = ReadCompanyFile(path);
+    ASSERT_TRUE(read.file) << read.error.toStdString();
+    CompanyFile& file = *read.file;
+    EXPECT_FALSE(file.Customers.isEmpty());
+    for (const ItemRet& item : file.Items)
+        for (const ItemLine& line : item.Lines)
+            EXPECT_TRUE(line.ItemListID && file.itemByListId(*line.ItemListID)) << item.Name->toStdString();
+    // New ids do not collide with the ids in the file.
+    const QString fresh = file.NewListId();
+    EXPECT_FALSE(file.itemByListId(fresh));
+    EXPECT_FALSE(file.customerByListId(fresh));
+}
