@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -159,14 +160,19 @@ void TCWSetup::buildQuickBooksPage(QWidget* page)
     // The version check shows the versions here and corrects the country radio without it counting
     // as the user's choice.
     quickbooks::QuickBooksLink& link = quickBooks();
-    link.SetupStatus = [this](const QString& text) {
-        status(text);
-        statusBar_->repaint();
+    // A dialog that is gone no longer hears them.
+    link.SetupStatus = [self = QPointer<TCWSetup>(this)](const QString& text) {
+        if (!self)
+            return;
+        self->status(text);
+        self->statusBar_->repaint();
     };
-    link.ShowCountry = [this](int country) {
-        CountryClicksLive = false;
-        country_->setItemIndex(country);
-        CountryClicksLive = true;
+    link.ShowCountry = [self = QPointer<TCWSetup>(this)](int country) {
+        if (!self)
+            return;
+        self->CountryClicksLive = false;
+        self->country_->setItemIndex(country);
+        self->CountryClicksLive = true;
     };
 }
 
