@@ -8,6 +8,7 @@
 #include "core/forms/placeholder_forms.h"
 #include "core/import_wizard_wiring.h"
 #include "core/main_screen.h"
+#include "core/quickbooks_wiring.h"
 #include "core/startup_services.h"
 #include "data/change_tracking.h"
 #include "data/estimate_data.h"
@@ -160,6 +161,10 @@ void ProgramEntry::createForm(int number, const QString& className)
     }
     if (className == u"TImportWizard" && data_) {
         forms_.push_back(CreateImportWizard(*main_));
+        return;
+    }
+    if (className == u"TImportQBItems") {
+        forms_.push_back(CreateQuickBooksForms(*main_, data_.get()));
         return;
     }
     if (className == u"TDatabaseSelection") {

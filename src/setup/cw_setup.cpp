@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -109,6 +110,7 @@ TCWSetup::TCWSetup(SetupContext context, QWidget* parent)
     buildCostBasisPage(page(CostBasis));
     buildColorsPage(page(Colors));
     buildBackupPage(page(Backup));
+    buildQuickBooksPage(page(QuickBooks));
     buildOrgIdPage(orgIdTab_);
     // Until a tab is remembered the page control shows the section page.
     tabs_->setCurrentIndex(SectionUpdate);
@@ -163,6 +165,7 @@ void TCWSetup::PrepareToShow(QWidget* tab)
     status(QString());
     if (!d.ParamsTable.isOpen()) {
         // No database is open: the pages show what they showed last and store nothing.
+        loadQuickBooksPage();
         setupOpen_ = true;
         return;
     }
@@ -189,6 +192,7 @@ void TCWSetup::PrepareToShow(QWidget* tab)
     for (int slot = 0; slot < 10; ++slot)
         customBoxes_[static_cast<size_t>(slot)]->setEditText(state.CostBasisNames.value(slot + 5));
     loadSortsGrid();
+    loadQuickBooksPage();
     setupOpen_ = true;
 }
 
@@ -210,7 +214,7 @@ void TCWSetup::FormClose()
 void TCWSetup::paintEditColour()
 {
     const QColor edit = ShownColour(samples_[EditColourIndex]);
-    std::vector<QWidget*> controls{drives_, folders_, files_, sortsGrid_};
+    std::vector<QWidget*> controls{drives_, folders_, files_, sortsGrid_, companyFiles_, qbDrives_};
     for (QComboBox* box : fieldBoxes_)
         controls.push_back(box);
     for (QComboBox* box : customBoxes_)

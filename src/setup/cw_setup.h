@@ -16,18 +16,24 @@ class QComboBox;
 class QCheckBox;
 class QSpinBox;
 class QLabel;
+class QPushButton;
 class QTableWidget;
 class QTreeView;
 class QListView;
 class QFileSystemModel;
 class QColorDialog;
 class QGroupBox;
+class QListWidget;
+class QProgressDialog;
 
 namespace costrel::widgets {
 class RadioGroup;
 }
 namespace costrel::exchange {
 class DriveSpaceChart;
+}
+namespace costrel::quickbooks {
+class QuickBooksLink;
 }
 
 namespace costrel::setup {
@@ -90,6 +96,23 @@ public:
     void ShowDriveSpace(const QString& path);
     void UpClick();
     void SaveBackupFolderClick();
+    // QuickBooks page.
+    void CompanyPathChange();
+    void BrowseForCompanyFileClick();
+    void BrowseToQBWFileClick();
+    void FindQBWFilesClick();
+    void CompanyFilesClick();
+    void UseGroupsClick();
+    void EnableAutoAccessClick();
+    void QBOkClick();
+    void QuickBooksHelpClick();
+    void TestQBAccessClick();
+    void InstallQBAccessClick();
+    void RunQuickBooksInstaller(const QString& installer);
+    // What the QuickBooks operations share for the run (the item lists among them).
+    quickbooks::QuickBooksLink& quickBooks();
+    // Hears the company file search's progress window after each folder (tests press Cancel).
+    std::function<void(QProgressDialog&)> SearchProgress;
 
     // Hooks the main window fills in: the colours applied, the main window's "Refresh".
     std::function<void()> ApplyColorSettings, AdjustColumns;
@@ -105,6 +128,9 @@ private:
     void buildColorsPage(QWidget* page);
     void buildBackupPage(QWidget* page);
     void buildOrgIdPage(QWidget* page);
+    void buildQuickBooksPage(QWidget* page);
+    void loadQuickBooksPage();
+    void chooseCompanyFile(const QString& file);
     void FormClose();
     void loadBackupPage();
     void loadFieldControls();
@@ -157,6 +183,14 @@ private:
     exchange::DriveSpaceChart* chart_ = nullptr;
     QLabel* freeLabel_ = nullptr;
     QString shownFolder_;
+    // QuickBooks.
+    QGroupBox* companyFileGroup_ = nullptr;
+    QListWidget* companyFiles_ = nullptr;
+    QComboBox* qbDrives_ = nullptr;
+    QLineEdit* companyPath_ = nullptr;
+    QCheckBox *enableAutoAccess_ = nullptr, *useGroups_ = nullptr;
+    QSpinBox* matching_ = nullptr;
+    QPushButton* installQBAccess_ = nullptr;
 };
 
 } // namespace costrel::setup

@@ -1,0 +1,55 @@
+#pragma once
+
+// The simulated accounting company file: its lists and estimates in memory, kept on disk as a JSON
+// document (extension ".qbw"). It stands in for the company file of the accounting program, whose
+// SDK exists only on Windows.
+
+#include "platform/qbsdk/qb_types.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace costrel::qbsdk {
+
+struct CompanyFile {
+    QString CompanyName;
+    QList<CustomerRet> Customers;
+    QList<ItemRet> Items;
+    QList<SalesTaxCodeRet> SalesTaxCodes;
+    QList<EstimateRet> Estimates;
+    // The counter behind new list ids, transaction ids and line ids; never reused.
+    qint64 NextId = 1;
+
+    // A new id in the SDK's form ("8000002A-1234567890").
+    QString NewListId();
+    QString NewTxnLineId();
+    // The next edit sequence of a record whose sequence is `current`.
+    static QString NextEditSequence(const QString& current);
+
+    CustomerRet* customerByListId(const QString& listId);
+    CustomerRet* customerByFullName(const QString& fullName);
+    ItemRet* itemByListId(const QString& listId);
+    ItemRet* itemByFullName(const QString& fullName);
+    EstimateRet* estimateByTxnId(const QString& txnId);
+    const SalesTaxCodeRet* taxCodeByListId(const QString& listId) const;
+    // The full name of a customer: its parents' names and its own, joined by ":".
+    QString fullNameOf(const CustomerRet& customer) const;
+
+    bool operator==(const CompanyFile&) const = default;
+};
+
+// Reading and writing the document. Errors come back as a text that names the fault and, for a
+// document that does not parse, its line and column.
+struct CompanyFileResult {
+    std::optional<CompanyFile> file;
+    QString error;
+};
+CompanyFileResult ReadCompanyFile(const QString& path);
+CompanyFileResult ParseCompanyFile(const QByteArray& json);
+// Written through a temporary file and a rename; false with the error text on failure.
+bool WriteCompanyFile(const CompanyFile& file, const QString& path, QString* error = nullptr);
+QByteArray CompanyFileJson(const CompanyFile& file);
+
+} // namespace costrel::qbsdk

@@ -1,0 +1,462 @@
+// The company file as a JSON document. Absent members read as absent values; a member of the wrong
+// type is an error that names it, so a hand-edited file never loads half.
+#include "platform/qbsdk/company_file.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <jansson.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace costrel::qbsdk {
+
+namespace {
+
+constexpr const char* FormatName = "costrel-simulated-company-file";
+constexpr int FormatVersion = 1;
+
+struct JsonDeleter {
+    void operator()(json_t* value) const { json_decref(value); }
+};
+using JsonPtr = std::unique_ptr<json_t, JsonDeleter>;
+
+struct BadDocument : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void bad(const QString& where, const char* what)
+{
+    throw BadDocument((where + QStringLiteral(": ") + QLatin1String(what)).toStdString());
+}
+
+// Reading.
+
+std::optional<QString> optText(json_t* object, const char* key, const QString& where)
+{
+    json_t* v = json_object_get(object, key);
+    if (!v || json_is_null(v))
+        return std::nullopt;
+    if (!json_is_string(v))
+        bad(where + QLatin1Char('.') + QLatin1String(key), "a text is expected");
+    return QString::fromUtf8(json_string_value(v), static_cast<int>(json_string_length(v)));
+}
+
+QString text(json_t* object, const char* key, const QString& where)
+{
+    return optText(object, key, where).value_or(QString());
+}
+
+std::optional<double> optNumber(json_t* object, const char* key, const QString& where)
+{
+    json_t* v = json_object_get(object, key);
+    if (!v || json_is_null(v))
+        return std::nullopt;
+    if (!json_is_number(v))
+        bad(where + QLatin1Char('.') + QLatin1String(key), "a number is expected");
+    return json_number_value(v);
+}
+
+bool flag(json_t* object, const char* key, bool fallback, const QString& where)
+{
+    json_t* v = json_object_get(object, key);
+    if (!v || json_is_null(v))
+        return fallback;
+    if (!json_is_boolean(v))
+        bad(where + QLatin1Char('.') + QLatin1String(key), "true or false is expected");
+    return json_is_true(v);
+}
+
+json_t* array(json_t* object, const char* key, const QString& where)
+{
+    json_t* v = json_object_get(object, key);
+    if (v && !json_is_array(v))
+        bad(where + QLatin1Char('.') + QLatin1String(key), "a list is expected");
+    return v;
+}
+
+template <typename Read> void eachObject(json_t* list, const QString& where, Read read)
+{
+    if (!list)
+        return;
+    for (size_t i = 0; i < json_array_size(list); ++i) {
+        const QString at = QStringLiteral("%1[%2]").arg(where).arg(i);
+        json_t* entry = json_array_get(list, i);
+        if (!json_is_object(entry))
+            bad(at, "an object is expected");
+        read(entry, at);
+    }
+}
+
+std::optional<Address> readAddress(json_t* object, const char* key, const QString& where)
+{
+    json_t* v = json_object_get(object, key);
+    if (!v || json_is_null(v))
+        return std::nullopt;
+    const QString at = where + QLatin1Char('.') + QLatin1String(key);
+    if (!json_is_object(v))
+        bad(at, "an object is expected");
+    Address a;
+    a.Addr1 = text(v, "Addr1", at);
+    a.Addr2 = text(v, "Addr2", at);
+    a.Addr3 = text(v, "Addr3", at);
+    a.City = text(v, "City", at);
+    a.State = text(v, "State", at);
+    a.Province = text(v, "Province", at);
+    a.PostalCode = text(v, "PostalCode", at);
+    a.Country = text(v, "Country", at);
+    return a;
+}
+
+CustomerRet readCustomer(json_t* o, const QString& at)
+{
+    CustomerRet c;
+    c.ListID = optText(o, "ListID", at);
+    c.EditSequence = optText(o, "EditSequence", at);
+    c.Name = optText(o, "Name", at);
+    c.ParentListID = optText(o, "ParentRef", at);
+    c.IsActive = flag(o, "IsActive", true, at);
+    c.Contact = text(o, "Contact", at);
+    c.AltContact = text(o, "AltContact", at);
+    c.Phone = text(o, "Phone", at);
+    c.AltPhone = text(o, "AltPhone", at);
+    c.Fax = text(o, "Fax", at);
+    c.Email = text(o, "Email", at);
+    c.BillAddress = readAddress(o, "BillAddress", at);
+    c.ShipAddress = readAddress(o, "ShipAddress", at);
+    return c;
+}
+
+QList<ItemLine> readLines(json_t* o, const QString& at)
+{
+    QList<ItemLine> lines;
+    eachObject(array(o, "Lines", at), at + QStringLiteral(".Lines"), [&](json_t* l, const QString& where) {
+        lines.append({optText(l, "ItemRef", where), optNumber(l, "Quantity", where)});
+    });
+    return lines;
+}
+
+ItemRet readItem(json_t* o, const QString& at)
+{
+    ItemRet item;
+    const QString type = text(o, "Type", at);
+    const std::optional<ItemKind> kind = ItemKindFromName(type);
+    if (!kind)
+        bad(at + QStringLiteral(".Type"), "not an item kind");
+    item.ortype = *kind;
+    item.ListID = optText(o, "ListID", at);
+    item.EditSequence = optText(o, "EditSequence", at);
+    item.Name = optText(o, "Name", at);
+    item.IsActive = flag(o, "IsActive", true, at);
+    if (json_t* sp = json_object_get(o, "SalesOrPurchase"); sp && !json_is_null(sp)) {
+        const QString where = at + QStringLiteral(".SalesOrPurchase");
+        if (!json_is_object(sp))
+            bad(where, "an object is expected");
+        item.ORSalesPurchase.SalesOrPurchase = SalesOrPurchase{
+            text(sp, "Desc", where), optNumber(sp, "Price", where), optNumber(sp, "PricePercent", where)};
+    }
+    if (json_t* sp = json_object_get(o, "SalesAndPurchase"); sp && !json_is_null(sp)) {
+        const QString where = at + QStringLiteral(".SalesAndPurchase");
+        if (!json_is_object(sp))
+            bad(where, "an object is expected");
+        item.ORSalesPurchase.SalesAndPurchase =
+            SalesAndPurchase{text(sp, "SalesDesc", where), text(sp, "PurchaseDesc", where),
+                             optNumber(sp, "SalesPrice", where), optNumber(sp, "PurchaseCost", where)};
+    }
+    item.SalesDesc = optText(o, "SalesDesc", at);
+    item.PurchaseDesc = optText(o, "PurchaseDesc", at);
+    item.SalesPrice = optNumber(o, "SalesPrice", at);
+    item.PurchaseCost = optNumber(o, "PurchaseCost", at);
+    item.TaxRate = optNumber(o, "TaxRate", at);
+    item.ItemDesc = text(o, "ItemDesc", at);
+    item.Lines = readLines(o, at);
+    return item;
+}
+
+EstimateLineRet readEstimateLine(json_t* o, const QString& at)
+{
+    EstimateLineRet line;
+    line.TxnLineID = text(o, "TxnLineID", at);
+    line.ItemListID = text(o, "ItemRef", at);
+    line.Desc = text(o, "Desc", at);
+    line.Quantity = optNumber(o, "Quantity", at).value_or(0);
+    line.Rate = optNumber(o, "Rate", at).value_or(0);
+    line.Amount = optNumber(o, "Amount", at).value_or(0);
+    line.SalesTaxCodeListID = text(o, "SalesTaxCodeRef", at);
+    return line;
+}
+
+EstimateRet readEstimate(json_t* o, const QString& at)
+{
+    EstimateRet e;
+    e.TxnID = text(o, "TxnID", at);
+    e.EditSequence = text(o, "EditSequence", at);
+    e.RefNumber = text(o, "RefNumber", at);
+    e.CustomerListID = text(o, "CustomerRef", at);
+    e.Memo = text(o, "Memo", at);
+    e.TxnDate = text(o, "TxnDate", at);
+    eachObject(array(o, "Lines", at), at + QStringLiteral(".Lines"),
+               [&](json_t* l, const QString& where) { e.Lines.append(readEstimateLine(l, where)); });
+    eachObject(
+        array(o, "GroupLines", at), at + QStringLiteral(".GroupLines"), [&](json_t* g, const QString& where) {
+            EstimateGroupLineRet group;
+            group.TxnLineID = text(g, "TxnLineID", where);
+            group.ItemGroupListID = text(g, "ItemGroupRef", where);
+            group.Desc = text(g, "Desc", where);
+            group.Quantity = optNumber(g, "Quantity", where).value_or(1);
+            eachObject(array(g, "Lines", where), where + QStringLiteral(".Lines"),
+                       [&](json_t* l, const QString& w) { group.Lines.append(readEstimateLine(l, w)); });
+            e.GroupLines.append(group);
+        });
+    return e;
+}
+
+CompanyFile readDocument(json_t* root)
+{
+    const QString at = QStringLiteral("document");
+    if (!json_is_object(root))
+        bad(at, "an object is expected");
+    if (text(root, "Format", at) != QLatin1String(FormatName))
+        bad(at, "not a simulated company file");
+    CompanyFile file;
+    file.CompanyName = text(root, "CompanyName", at);
+    file.NextId = static_cast<qint64>(optNumber(root, "NextId", at).value_or(1));
+    eachObject(array(root, "Customers", at), QStringLiteral("Customers"),
+               [&](json_t* o, const QString& where) { file.Customers.append(readCustomer(o, where)); });
+    eachObject(array(root, "Items", at), QStringLiteral("Items"),
+               [&](json_t* o, const QString& where) { file.Items.append(readItem(o, where)); });
+    eachObject(array(root, "SalesTaxCodes", at), QStringLiteral("SalesTaxCodes"),
+               [&](json_t* o, const QString& where) {
+                   file.SalesTaxCodes.append({text(o, "ListID", where), text(o, "Name", where),
+                                              flag(o, "IsTaxable", false, where)});
+               });
+    eachObject(array(root, "Estimates", at), QStringLiteral("Estimates"),
+               [&](json_t* o, const QString& where) { file.Estimates.append(readEstimate(o, where)); });
+    return file;
+}
+
+// Writing.
+
+void put(json_t* o, const char* key, json_t* value)
+{
+    json_object_set_new(o, key, value);
+}
+void putText(json_t* o, const char* key, const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    put(o, key, json_stringn(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+void putOpt(json_t* o, const char* key, const std::optional<QString>& value)
+{
+    if (value)
+        putText(o, key, *value);
+}
+void putNonEmpty(json_t* o, const char* key, const QString& value)
+{
+    if (!value.isEmpty())
+        putText(o, key, value);
+}
+void putOpt(json_t* o, const char* key, const std::optional<double>& value)
+{
+    if (value)
+        put(o, key, json_real(*value));
+}
+
+json_t* addressJson(const Address& a)
+{
+    json_t* o = json_object();
+    putNonEmpty(o, "Addr1", a.Addr1);
+    putNonEmpty(o, "Addr2", a.Addr2);
+    putNonEmpty(o, "Addr3", a.Addr3);
+    putNonEmpty(o, "City", a.City);
+    putNonEmpty(o, "State", a.State);
+    putNonEmpty(o, "Province", a.Province);
+    putNonEmpty(o, "PostalCode", a.PostalCode);
+    putNonEmpty(o, "Country", a.Country);
+    return o;
+}
+
+json_t* customerJson(const CustomerRet& c)
+{
+    json_t* o = json_object();
+    putOpt(o, "ListID", c.ListID);
+    putOpt(o, "EditSequence", c.EditSequence);
+    putOpt(o, "Name", c.Name);
+    putOpt(o, "ParentRef", c.ParentListID);
+    put(o, "IsActive", json_boolean(c.IsActive));
+    putNonEmpty(o, "Contact", c.Contact);
+    putNonEmpty(o, "AltContact", c.AltContact);
+    putNonEmpty(o, "Phone", c.Phone);
+    putNonEmpty(o, "AltPhone", c.AltPhone);
+    putNonEmpty(o, "Fax", c.Fax);
+    putNonEmpty(o, "Email", c.Email);
+    if (c.BillAddress)
+        put(o, "BillAddress", addressJson(*c.BillAddress));
+    if (c.ShipAddress)
+        put(o, "ShipAddress", addressJson(*c.ShipAddress));
+    return o;
+}
+
+json_t* itemJson(const ItemRet& item)
+{
+    json_t* o = json_object();
+    putText(o, "Type", ItemKindName(item.ortype));
+    putOpt(o, "ListID", item.ListID);
+    putOpt(o, "EditSequence", item.EditSequence);
+    putOpt(o, "Name", item.Name);
+    put(o, "IsActive", json_boolean(item.IsActive));
+    if (const auto& sp = item.ORSalesPurchase.SalesOrPurchase) {
+        json_t* s = json_object();
+        putText(s, "Desc", sp->Desc);
+        putOpt(s, "Price", sp->Price);
+        putOpt(s, "PricePercent", sp->PricePercent);
+        put(o, "SalesOrPurchase", s);
+    }
+    if (const auto& sp = item.ORSalesPurchase.SalesAndPurchase) {
+        json_t* s = json_object();
+        putText(s, "SalesDesc", sp->SalesDesc);
+        putText(s, "PurchaseDesc", sp->PurchaseDesc);
+        putOpt(s, "SalesPrice", sp->SalesPrice);
+        putOpt(s, "PurchaseCost", sp->PurchaseCost);
+        put(o, "SalesAndPurchase", s);
+    }
+    putOpt(o, "SalesDesc", item.SalesDesc);
+    putOpt(o, "PurchaseDesc", item.PurchaseDesc);
+    putOpt(o, "SalesPrice", item.SalesPrice);
+    putOpt(o, "PurchaseCost", item.PurchaseCost);
+    putOpt(o, "TaxRate", item.TaxRate);
+    putNonEmpty(o, "ItemDesc", item.ItemDesc);
+    if (!item.Lines.isEmpty()) {
+        json_t* lines = json_array();
+        for (const ItemLine& line : item.Lines) {
+            json_t* l = json_object();
+            putOpt(l, "ItemRef", line.ItemListID);
+            putOpt(l, "Quantity", line.Quantity);
+            json_array_append_new(lines, l);
+        }
+        put(o, "Lines", lines);
+    }
+    return o;
+}
+
+json_t* estimateLineJson(const EstimateLineRet& line)
+{
+    json_t* l = json_object();
+    putText(l, "TxnLineID", line.TxnLineID);
+    putText(l, "ItemRef", line.ItemListID);
+    putNonEmpty(l, "Desc", line.Desc);
+    put(l, "Quantity", json_real(line.Quantity));
+    put(l, "Rate", json_real(line.Rate));
+    put(l, "Amount", json_real(line.Amount));
+    putNonEmpty(l, "SalesTaxCodeRef", line.SalesTaxCodeListID);
+    return l;
+}
+
+json_t* estimateJson(const EstimateRet& e)
+{
+    json_t* o = json_object();
+    putText(o, "TxnID", e.TxnID);
+    putText(o, "EditSequence", e.EditSequence);
+    putNonEmpty(o, "RefNumber", e.RefNumber);
+    putText(o, "CustomerRef", e.CustomerListID);
+    putNonEmpty(o, "Memo", e.Memo);
+    putNonEmpty(o, "TxnDate", e.TxnDate);
+    json_t* lines = json_array();
+    for (const EstimateLineRet& line : e.Lines)
+        json_array_append_new(lines, estimateLineJson(line));
+    put(o, "Lines", lines);
+    json_t* groups = json_array();
+    for (const EstimateGroupLineRet& g : e.GroupLines) {
+        json_t* go = json_object();
+        putText(go, "TxnLineID", g.TxnLineID);
+        putText(go, "ItemGroupRef", g.ItemGroupListID);
+        putNonEmpty(go, "Desc", g.Desc);
+        put(go, "Quantity", json_real(g.Quantity));
+        json_t* inner = json_array();
+        for (const EstimateLineRet& line : g.Lines)
+            json_array_append_new(inner, estimateLineJson(line));
+        put(go, "Lines", inner);
+        json_array_append_new(groups, go);
+    }
+    put(o, "GroupLines", groups);
+    return o;
+}
+
+} // namespace
+
+CompanyFileResult ParseCompanyFile(const QByteArray& json)
+{
+    json_error_t error;
+    JsonPtr root(json_loadb(json.constData(), static_cast<size_t>(json.size()), 0, &error));
+    if (!root)
+        return {std::nullopt, QStringLiteral("line %1, column %2: %3")
+                                  .arg(error.line)
+                                  .arg(error.column)
+                                  .arg(QString::fromUtf8(error.text))};
+    try {
+        return {readDocument(root.get()), QString()};
+    } catch (const BadDocument& e) {
+        return {std::nullopt, QString::fromUtf8(e.what())};
+    }
+}
+
+CompanyFileResult ReadCompanyFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {std::nullopt, path + QStringLiteral(": ") + f.errorString()};
+    CompanyFileResult result = ParseCompanyFile(f.readAll());
+    if (!result.file)
+        result.error = path + QStringLiteral(": ") + result.error;
+    return result;
+}
+
+QByteArray CompanyFileJson(const CompanyFile& file)
+{
+    JsonPtr root(json_object());
+    json_t* o = root.get();
+    putText(o, "Format", QString::fromLatin1(FormatName));
+    put(o, "FormatVersion", json_integer(FormatVersion));
+    putText(o, "CompanyName", file.CompanyName);
+    put(o, "NextId", json_integer(file.NextId));
+    json_t* customers = json_array();
+    for (const CustomerRet& c : file.Customers)
+        json_array_append_new(customers, customerJson(c));
+    put(o, "Customers", customers);
+    json_t* items = json_array();
+    for (const ItemRet& item : file.Items)
+        json_array_append_new(items, itemJson(item));
+    put(o, "Items", items);
+    json_t* codes = json_array();
+    for (const SalesTaxCodeRet& code : file.SalesTaxCodes) {
+        json_t* c = json_object();
+        putText(c, "ListID", code.ListID);
+        putText(c, "Name", code.Name);
+        put(c, "IsTaxable", json_boolean(code.IsTaxable));
+        json_array_append_new(codes, c);
+    }
+    put(o, "SalesTaxCodes", codes);
+    json_t* estimates = json_array();
+    for (const EstimateRet& e : file.Estimates)
+        json_array_append_new(estimates, estimateJson(e));
+    put(o, "Estimates", estimates);
+    char* dumped = json_dumps(o, JSON_INDENT(2) | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(17));
+    QByteArray out(dumped);
+    free(dumped);
+    out.append('\n');
+    return out;
+}
+
+bool WriteCompanyFile(const CompanyFile& file, const QString& path, QString* error)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(CompanyFileJson(file)) < 0 || !out.commit()) {
+        if (error)
+            *error = path + QStringLiteral(": ") + out.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace costrel::qbsdk

@@ -1,0 +1,61 @@
+#pragma once
+
+// The session manager: a connection to the accounting program, a session on one company file, the
+// qbXML versions it accepts, request sets and their answers. It works on the simulated program of
+// SdkHost::current() and its JSON company files; a request that changes the file saves it at once.
+
+#include "platform/qbsdk/company_file.h"
+#include "platform/qbsdk/qb_requests.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace costrel::qbsdk {
+
+class SdkHost;
+
+enum class OpenMode { SingleUser = 0, MultiUser = 1, DoNotCare = 2 };
+
+class QBSessionManager {
+public:
+    QBSessionManager();
+    // Logs "Release".
+    ~QBSessionManager();
+    QBSessionManager(const QBSessionManager&) = delete;
+    QBSessionManager& operator=(const QBSessionManager&) = delete;
+
+    // 0 on success, else an error code.
+    long OpenConnection(const QString& applicationId, const QString& applicationName);
+    // An empty path: the company file that the accounting program has open.
+    long BeginSession(const QString& companyFile, OpenMode mode);
+    // The versions accepted, in the program's order; nullopt when the call failed.
+    std::optional<QStringList> QBXMLVersionsForSession();
+    // nullptr when no request set can be made for that country and version.
+    std::unique_ptr<MsgSetRequest> CreateMsgSetRequest(const QString& country, int majorVersion,
+                                                       int minorVersion);
+    // nullptr when the requests could not be sent.
+    std::unique_ptr<MsgSetResponse> DoRequests(const MsgSetRequest& request);
+    long EndSession();
+    long CloseConnection();
+
+    // The company file of the open session; empty outside one.
+    QString CompanyFilePath() const { return path_; }
+    // Why the last call failed, for a trace; empty after a success.
+    QString LastError() const { return lastError_; }
+
+private:
+    void log(const QString& call);
+    bool fails(const QString& call, long* code = nullptr);
+
+    SdkHost& host_;
+    bool connected_ = false;
+    bool inSession_ = false;
+    QString path_;
+    std::optional<CompanyFile> file_;
+    QString lastError_;
+};
+
+} // namespace costrel::qbsdk

@@ -1,0 +1,56 @@
+#pragma once
+
+// "Import QuickBooks items": the items of one kind brought into the catalog inside one session.
+
+#include "quickbooks/catalog_rows.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace costrel::qbsdk {
+class QBSessionManager;
+}
+
+namespace costrel::quickbooks {
+
+class QuickBooksLink;
+
+// The choices of "Choose item type to import", in order.
+enum ItemTypeChoice {
+    ServiceToLabor = 0,
+    InventoryToParts = 1,
+    NonInventoryToParts = 2,
+    OtherChargeToParts = 3,
+    SalesTaxToOther = 4,
+    AssembliesToAssemblies = 5,
+};
+
+// The other item type of a tax item.
+inline constexpr int TaxOtherItemType = 2;
+
+class QuickBooksItemImport {
+public:
+    explicit QuickBooksItemImport(QuickBooksLink& link);
+
+    int ItemType = ServiceToLabor;
+    bool UseSales = false;
+    ImportCounts Counts;
+
+    // Sends the item query in the open, verified session and writes the items of the chosen kind;
+    // true when QuickBooks answered with status 0.
+    bool ImportItems(const QString& countryCode, qbsdk::QBSessionManager& manager);
+
+    // The whole import: the session, the items, the views refreshed and the counts as texts.
+    // showCounts runs once the views are refreshed, before the box about missing assembly lines.
+    // False when the version check or the country stopped it (the status texts stay as they were).
+    bool ImportQBItemsClick(const std::function<void()>& showCounts = {});
+    QString NewItemsText() const;
+    // Empty without duplicates.
+    QString DuplicateItemsText() const;
+
+private:
+    QuickBooksLink& link_;
+};
+
+} // namespace costrel::quickbooks

@@ -1,0 +1,108 @@
+// The simulated company file as a JSON document: a round trip keeps every value, and a damaged or
+// foreign document is refused with a text that says where.
+#include "platform/qbsdk/company_file.h"
+#include "platform/qbsdk/sample_company.h"
+#include "support/temp_folder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace costrel;
+using namespace costrel::qbsdk;
+
+TEST(CompanyFile, RoundTripThroughJsonKeepsEverything)
+{
+    test::TempFolder folder;
+    CompanyFile file = test::SampleCompany();
+    // Values that a careless writer loses: absent versus empty, a percentage price, lines without
+    // an item, text outside Latin-1, an estimate with a group line.
+    file.Items[0].ORSalesPurchase.SalesOrPurchase->PricePercent = 12.5;
+    ItemRet assembly;
+    assembly.ortype = ItemKind::InventoryAssembly;
+    assembly.ListID = file.NewListId();
+    assembly.Name = QStringLiteral("Panel Ω");
+    file.Items.append(assembly);
+    file.Items.last().Lines = {{std::nullopt, 2.0}, {file.Items[1].ListID, std::nullopt}};
+    file.Customers[0].FullName = std::nullopt;
+    EstimateRet e;
+    e.TxnID = file.NewListId();
+    e.EditSequence = QStringLiteral("7");
+    e.CustomerListID = *file.Customers[0].ListID;
+    e.Lines = {{QStringLiteral("L1"), *file.Items[0].ListID, QStringLiteral("Work"), 2, 45, 90,
+                QStringLiteral("TAX")}};
+    e.GroupLines = {{QStringLiteral("G1"), *file.Items[3].ListID, QStringLiteral("Rough"), 1, e.Lines}};
+    file.Estimates.append(e);
+
+    const QString path = folder.file(QStringLiteral("Sample.qbw"));
+    QString error;
+    ASSERT_TRUE(WriteCompanyFile(file, path, &error)) << error.toStdString();
+    const CompanyFileResult read = ReadCompanyFile(path);
+    ASSERT_TRUE(read.file) << read.error.toStdString();
+    EXPECT_EQ(*read.file, file);
+    // Writing what was read gives the same bytes.
+    EXPECT_EQ(CompanyFileJson(*read.file), CompanyFileJson(file));
+}
+
+TEST(CompanyFile, BadDocumentsAreRefusedWithTheirPlace)
+{
+    struct Case {
+        const char* json;
+        const char* errorPart;
+    } cases[] = {
+        {"{\"Format\": \"costrel-simulated-company-file\",", "line 1"},
+        {"[]", "an object is expected"},
+        {"{\"Format\": \"something else\"}", "not a simulated company file"},
+        {"{\"Format\": \"costrel-simulated-company-file\", \"Customers\": [{\"Name\": 5}]}",
+         "Customers[0].Name"},
+        {"{\"Format\": \"costrel-simulated-company-file\", \"Items\": [{\"Type\": \"ItemBogusRet\"}]}",
+         "Items[0].Type"},
+        {"{\"Format\": \"costrel-simulated-company-file\", \"Items\": [{\"Type\": \"ItemSalesTaxRet\", "
+         "\"TaxRate\": \"8\"}]}",
+         "Items[0].TaxRate"},
+    };
+    for (const Case& c : cases) {
+        const CompanyFileResult r = ParseCompanyFile(QByteArray(c.json));
+        EXPECT_FALSE(r.file) << c.json;
+        EXPECT_TRUE(r.error.contains(QLatin1String(c.errorPart))) << r.error.toStdString();
+    }
+}
+
+TEST(CompanyFile, AMissingFileIsAnErrorNamingIt)
+{
+    test::TempFolder folder;
+    const CompanyFileResult r = ReadCompanyFile(folder.file(QStringLiteral("none.qbw")));
+    EXPECT_FALSE(r.file);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("none.qbw")));
+}
+
+TEST(CompanyFile, NewIdsNeverRepeatAndFullNamesFollowParents)
+{
+    CompanyFile file = test::SampleCompany();
+    QStringList ids;
+    for (int i = 0; i < 50; ++i)
+        ids.append(file.NewListId());
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), 50);
+    EXPECT_EQ(file.fullNameOf(file.Customers[1]), QStringLiteral("Smith:Kitchen"));
+    EXPECT_EQ(CompanyFile::NextEditSequence(QStringLiteral("41")), QStringLiteral("42"));
+    // A parent chain that loops ends instead of running on.
+    file.Customers[0].ParentListID = file.Customers[1].ListID;
+    EXPECT_FALSE(file.fullNameOf(file.Customers[1]).isEmpty());
+}
+
+TEST(CompanyFile, TheShippedSampleLoadsAndItsLinesNameItsItems)
+{
+    const QString path = qEnvironmentVariable("COSTREL_TEST_SOURCE_DIR") +
+                         QStringLiteral("/resources/quickbooks/Sample company.qbw");
+    CompanyFileResult read = ReadCompanyFile(path);
+    ASSERT_TRUE(read.file) << read.error.toStdString();
+    CompanyFile& file = *read.file;
+    EXPECT_FALSE(file.Customers.isEmpty());
+    for (const ItemRet& item : file.Items)
+        for (const ItemLine& line : item.Lines)
+            EXPECT_TRUE(line.ItemListID && file.itemByListId(*line.ItemListID)) << item.Name->toStdString();
+    // New ids do not collide with the ids in the file.
+    const QString fresh = file.NewListId();
+    EXPECT_FALSE(file.itemByListId(fresh));
+    EXPECT_FALSE(file.customerByListId(fresh));
+}
