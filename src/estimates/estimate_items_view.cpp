@@ -4,6 +4,7 @@
 #include "data/estimate_data.h"
 #include "data/view_filter.h"
 #include "estimates/line_cost.h"
+#include "estimates/rounding.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 
@@ -121,7 +122,8 @@ EstimateItemsView::Totals EstimateItemsView::QuickTotals()
             ReadEstimateRows(index_, ctx_.Data->ProjectsTable.integer(QStringLiteral("PID")));
         sums = SumQuickTotal(rows);
     }
-    return {data::FormatMoney(sums.cost, 2), QString::number(static_cast<double>(sums.weight), 'f', 2)};
+    return {data::FormatMoney(RoundToCents(sums.cost), 2),
+            QString::number(RoundToCents(sums.weight), 'f', 2)};
 }
 
 } // namespace costrel::estimates

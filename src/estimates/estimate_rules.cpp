@@ -2,6 +2,7 @@
 
 #include "estimates/customer_rules.h"
 #include "estimates/estimate_item_index.h"
+#include "estimates/item_edits.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 
@@ -16,17 +17,10 @@ const QString DELETEDX = QStringLiteral("DELETEDX");
 // Writes DELETEDX and the stamp into one record of the file, under its lock.
 void softDeleteRecord(dbf::Table& file, int recno, UpdateStamp stamp)
 {
-    file.lockRecord(recno);
-    try {
-        file.read(recno);
-        file.setBoolean("DELETEDX", true);
-        file.setNumber("UPDATE", stamp);
-        file.write();
-    } catch (...) {
-        file.unlockRecord(recno);
-        throw;
-    }
-    file.unlockRecord(recno);
+    WriteRecordLocked(file, recno, [stamp](dbf::Table& record) {
+        record.setBoolean("DELETEDX", true);
+        record.setNumber("UPDATE", stamp);
+    });
 }
 
 // Soft-deletes every note of the estimate in one notes table. The notes tables hold a few rows per

@@ -28,9 +28,12 @@ struct EstimateItemRow {
     LineInputs line;
 };
 
+// Sums of row amounts and weights. Each row's amount is the single-precision result of the line-cost
+// rule; the sums accumulate in double, so that long estimates lose no cents, and are rounded to
+// cents where they are shown or stored (RoundToCents).
 struct CostAndWeight {
-    float cost = 0;
-    float weight = 0;
+    double cost = 0;
+    double weight = 0;
 };
 
 // Markup fractions of the current bid (0.1 for ten percent).
@@ -41,7 +44,7 @@ struct MarkupFractions {
 
 // The quick total of one estimate: every live, shown row (free items and assembly headers, never
 // the hidden members, whose cost is in their header) costed by the line-cost rule and added in
-// single precision. Labor rows add no weight. The rows are those of one estimate, in stored order.
+// double. Labor rows add no weight. The rows are those of one estimate, in stored order.
 CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows);
 
 // Cost and weight of the hidden members of one assembly inserted as a single item: the rows with

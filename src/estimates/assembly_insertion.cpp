@@ -1,0 +1,143 @@
+#include "estimates/assembly_insertion.h"
+
+#include "catalog/file_scan.h"
+#include "data/estimate_data.h"
+#include "estimates/estimate_item_index.h"
+#include "estimates/estimate_item_writer.h"
+#include "estimates/estimate_items_view.h"
+#include "estimates/estimate_sums.h"
+#include "estimates/rounding.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace costrel::estimates {
+
+namespace {
+
+// The first live line of each item of one assembly in a line file (iparts.dbf or ilabor.dbf).
+std::unordered_map<RecordId, MemberLine> liveLines(const dataset::TableComponent& lines,
+                                                   const char* itemField, const char* qtyField, bool lengths,
+                                                   RecordId assyId)
+{
+    std::unordered_map<RecordId, MemberLine> found;
+    if (!lines.isOpen())
+        return found;
+    dbf::Table file = catalog::OpenFileOf(lines);
+    std::vector<int> fields{file.field("ASSYID"), file.field("DELETEDX"), file.field(itemField),
+                            file.field(qtyField)};
+    if (lengths)
+        fields.insert(fields.end(), {file.field("FEET"), file.field("INCHES"), file.field("METERS")});
+    const int assyField = fields[0];
+    std::vector<dbf::FieldValue> v;
+    for (int r = 1; r <= file.recordCount(); ++r) {
+        file.read(r);
+        if (file.isDeleted() || file.integer(assyField) != assyId)
+            continue;
+        file.readValues(fields, v);
+        if (v[1].boolean)
+            continue;
+        MemberLine line;
+        line.qty = static_cast<float>(v[3].number);
+        if (lengths) {
+            line.feet = static_cast<float>(v[4].number);
+            line.inches = static_cast<float>(v[5].number);
+            line.meters = static_cast<float>(v[6].number);
+        }
+        found.emplace(v[2].integer, line);
+    }
+    return found;
+}
+
+// Calls take(file) for each live catalog record whose key is one of the wanted ids, in file order.
+template <typename Take>
+void forEachLiveItem(const dataset::TableComponent& items, const char* keyField,
+                     const std::unordered_map<RecordId, MemberLine>& wanted, Take take)
+{
+    if (wanted.empty() || !items.isOpen())
+        return;
+    dbf::Table file = catalog::OpenFileOf(items);
+    const int key = file.field(keyField);
+    const int deleted = file.field("DELETEDX");
+    for (int r = 1; r <= file.recordCount(); ++r) {
+        file.read(r);
+        if (file.isDeleted() || !wanted.contains(file.integer(key)) || file.boolean(deleted))
+            continue;
+        if (!take(file))
+            return;
+    }
+}
+
+// RATE of every live labor rate, by RATEID.
+std::unordered_map<RecordId, float> liveRates(const dataset::TableComponent& rates)
+{
+    std::unordered_map<RecordId, float> found;
+    if (!rates.isOpen())
+        return found;
+    dbf::Table file = catalog::OpenFileOf(rates);
+    for (int r = 1; r <= file.recordCount(); ++r) {
+        file.read(r);
+        if (!file.isDeleted() && !file.boolean("DELETEDX"))
+            found.emplace(file.integer("RATEID"), static_cast<float>(file.number("RATE")));
+    }
+    return found;
+}
+
+} // namespace
+
+bool AssemblyInEstimate(EstimateItemIndex& index, RecordId pid, RecordId assyId)
+{
+    for (const EstimateItemRow& row : ReadEstimateRows(index, pid))
+        if (!row.deleted && row.assyId == assyId)
+            return true;
+    return false;
+}
+
+AssemblyInsertResult AddAssemblyToEstimate(data::TEstimateData& data, EstimateItemIndex& index,
+                                           EstimateItemWriter& writer, const AssemblyInsertion& insertion)
+{
+    AssemblyInsertResult result;
+    const AssemblyRef& assembly = insertion.assembly;
+    if (AssemblyInEstimate(index, assembly.pid, assembly.assyId)) {
+        result.refused = true;
+        return result;
+    }
+    const auto partLines = liveLines(data.IPartsTable2, "PARTID", "QTY", true, assembly.assyId);
+    forEachLiveItem(data.PartsTable2, "PARTID", partLines, [&](const dbf::Table& file) {
+        const CatalogPart part = ReadCatalogPart(file);
+        const auto line = partLines.find(part.partId);
+        result.lastEstId =
+            writer.AppendEstimateItem(PartMemberValues(part, line->second, insertion.quantity, assembly));
+        ++result.partMembers;
+        return true;
+    });
+
+    const auto laborLines = liveLines(data.ILaborTable2, "LABORID", "HOURS", false, assembly.assyId);
+    const auto rates =
+        laborLines.empty() ? std::unordered_map<RecordId, float>{} : liveRates(data.RatesTable2);
+    forEachLiveItem(data.LaborTable2, "LABORID", laborLines, [&](const dbf::Table& file) {
+        const CatalogLabor labor = ReadCatalogLabor(file);
+        const auto rate = rates.find(labor.rateId);
+        if (rate == rates.end()) {
+            result.laborShortfall = true;
+            return false;
+        }
+        const auto line = laborLines.find(labor.laborId);
+        result.lastEstId = writer.AppendEstimateItem(
+            LaborMemberValues(labor, line->second, rate->second, insertion.quantity, assembly));
+        ++result.laborMembers;
+        return true;
+    });
+
+    if (assembly.single) {
+        // The members as stored, read back through the index: the sums a refresh will find.
+        const std::vector<EstimateItemRow> rows = ReadEstimateRows(index, assembly.pid);
+        const CostAndWeight sums = SumAssemblyCostAndWeight(rows, assembly.pid, assembly.assyId);
+        result.lastEstId = writer.AppendEstimateItem(
+            AssemblyHeaderValues(assembly, RoundToCents(sums.cost), sums.weight, insertion.shownRows));
+        result.headerWritten = true;
+    }
+    return result;
+}
+
+} // namespace costrel::estimates

@@ -1,0 +1,58 @@
+#include "estimates/entry_rules.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace costrel::estimates {
+
+std::optional<float> ParseAssemblyQuantity(const QString& text)
+{
+    bool ok = false;
+    const double value = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value) || value <= 0 || value > MaxAssemblyQuantity)
+        return std::nullopt;
+    const auto quantity = static_cast<float>(value);
+    // A positive amount too small for single precision would insert members of quantity 0.
+    if (quantity <= 0)
+        return std::nullopt;
+    return quantity;
+}
+
+QString AssemblyQuantityError()
+{
+    return QStringLiteral("The quantity must be a number above 0 and at most 32767.");
+}
+
+QString PriceEntryText(float value)
+{
+    // Ties to even on the decimal digits: nearbyint rounds that way in the default rounding mode,
+    // and the product in extended precision keeps the float's exact value.
+    const long double scaled = std::nearbyint(static_cast<long double>(value) * 10000.0L);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = locale.toString(static_cast<double>(scaled / 10000.0L), 'f', 4);
+    const QChar point = QLocale().decimalPoint().at(0);
+    if (text.contains(point)) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(point))
+            text.chop(1);
+    }
+    if (text == QStringLiteral("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+std::optional<float> ParsePriceEntry(const QString& text)
+{
+    bool ok = false;
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value) || !std::isfinite(static_cast<float>(value)))
+        return std::nullopt;
+    return static_cast<float>(value);
+}
+
+} // namespace costrel::estimates

@@ -1,0 +1,89 @@
+#include "estimates/pick_lists.h"
+
+#include "catalog/file_scan.h"
+#include "estimates/estimate_item_index.h"
+#include "platform/dataset/table_component.h"
+
+namespace costrel::estimates {
+
+namespace {
+
+// Adds a text field of every record of a file (deletion-flagged records left out); with
+// skipSoftDeleted, also those whose DELETEDX is set.
+void addFileField(PickListBuilder& list, const dataset::TableComponent& table, const char* field,
+                  bool skipSoftDeleted)
+{
+    if (!table.isOpen())
+        return;
+    dbf::Table file = catalog::OpenFileOf(table);
+    const int value = file.field(field);
+    const int deleted = file.field("DELETEDX");
+    QString text;
+    for (int r = 1; r <= file.recordCount(); ++r) {
+        file.read(r);
+        if (file.isDeleted() || (skipSoftDeleted && file.boolean(deleted)))
+            continue;
+        file.readText(value, text);
+        list.add(text);
+    }
+}
+
+void addEstimateField(PickListBuilder& list, EstimateItemIndex& index, RecordId pid, const char* field)
+{
+    if (!index.walker() || !index.walker()->isOpen())
+        return;
+    const std::vector<int> records = index.recordsOf(pid);
+    dbf::Table& file = index.walker()->engineTable();
+    const int value = file.field(field);
+    QString text;
+    for (int recno : records) {
+        file.read(recno);
+        if (file.isDeleted())
+            continue;
+        file.readText(value, text);
+        list.add(text);
+    }
+}
+
+} // namespace
+
+void PickListBuilder::add(const QString& value)
+{
+    // Most values repeat: look the untrimmed text up first, so that a repeat costs no copy.
+    if (value.isEmpty() || seen_.contains(value))
+        return;
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    seen_.insert(value);
+    if (trimmed.size() != value.size() && seen_.contains(trimmed))
+        return;
+    seen_.insert(trimmed);
+    values_.append(trimmed);
+}
+
+QStringList EstimatorPickList(const dataset::TableComponent& estimators)
+{
+    PickListBuilder list;
+    addFileField(list, estimators, "NAME", true);
+    return list.values();
+}
+
+QStringList EstimateRowPickList(EstimateItemIndex& index, RecordId pid, const char* field)
+{
+    PickListBuilder list;
+    addEstimateField(list, index, pid, field);
+    return list.values();
+}
+
+QStringList VendorPickList(const dataset::TableComponent& parts, const dataset::TableComponent& labor,
+                           EstimateItemIndex& index, RecordId pid)
+{
+    PickListBuilder list;
+    addFileField(list, parts, "VENDOR", false);
+    addFileField(list, labor, "SUBC", false);
+    addEstimateField(list, index, pid, "VENDOR");
+    return list.values();
+}
+
+} // namespace costrel::estimates
