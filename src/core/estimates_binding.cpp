@@ -1,9 +1,11 @@
 // Binds the Customers tab, the estimate list of the Estimate tab and the estimators to the main
 // window: what they reach in the window and the hooks through which the window calls them.
+#include "catalog/catalog_page.h"
 #include "core/main_screen.h"
 #include "core/report_dialogs.h"
 #include "data/estimate_data.h"
 #include "estimates/customers_page.h"
+#include "estimates/estimate_items_tab.h"
 #include "estimates/estimate_page.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
@@ -100,6 +102,42 @@ void TMainScreen::attachEstimatePages()
 {
     CustomersTab->attach(Data, Changes.get());
     EstimateTab->attach(Data, Changes.get());
+    if (!EstimateItems)
+        attachEstimateItems();
+}
+
+void TMainScreen::attachEstimateItems()
+{
+    estimates::EstimatePage* page = EstimateTab;
+    page->context().QuickTotalClick = [page] { page->QuickTotalClick(); };
+    estimates::EstimateGridWidgets grid;
+    grid.EstimateGrid = EstimateGrid;
+    grid.ProjectGrid = page->ProjectGrid;
+    grid.PartsGrid = PartsGrid;
+    grid.LaborItemGrid = LaborItemGrid;
+    grid.EstimateColumnWidths = &EstimateColumnWidths;
+    estimates::CatalogAddWidgets catalog{
+        PartsGrid, LaborItemGrid, AssyGrid1, AssyGrid2, MaterialsPanel, LaborPanel, [this] {
+            return GridColors.Assy1;
+        }};
+    EstimateItems = std::make_unique<estimates::EstimateItemsTab>(*page, std::move(grid), std::move(catalog));
+    estimates::EstimateGrid* items = &EstimateItems->grid();
+    items->SortByCodeAndTotal = [this, page] {
+        EstimateSortBy->setItemIndex(1);
+        page->EstimateSortByClick();
+        page->QuickTotalClick();
+    };
+    Hooks.ShowEstimateCounts = [items] { items->ShowEstimateCounts(); };
+    Hooks.AdjustLengthColumns = [items] { items->AdjustLengthColumns(); };
+    Hooks.FillSectionPickList = [items] { items->FillSectionPickList(); };
+    Hooks.FillLocationPickList = [items] { items->FillLocationPickList(); };
+    Hooks.FillEstimatorPickList = [items] { items->FillEstimatorPickList(); };
+    // The catalog's own follow-ups (its find choices) first, then the one list of every vendor.
+    Hooks.FillVendorPickLists = [this, items] {
+        if (Catalog)
+            Catalog->FillVendorPickLists();
+        items->FillVendorPickLists();
+    };
 }
 
 } // namespace costrel::core

@@ -1,12 +1,13 @@
 #include "core/main_screen.h"
-#include "catalog/catalog_page.h"
 #include "catalog/catalog_assemblies.h"
+#include "catalog/catalog_page.h"
 #include "core/shutdown.h"
 #include "core/startup_sequence.h"
 #include "core/window_settings.h"
 #include "data/calculated_fields.h"
 #include "data/change_tracking.h"
 #include "data/scroll_handlers.h"
+#include "estimates/estimate_items_tab.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QCheckBox>

@@ -26,6 +26,7 @@ struct ScrollHooks;
 namespace costrel::estimates {
 class CustomersPage;
 class EstimatePage;
+class EstimateItemsTab;
 } // namespace costrel::estimates
 namespace costrel::catalog {
 class CatalogAssemblies;
@@ -123,6 +124,9 @@ public:
     // The Customers tab and the estimate list of the Estimate tab (estimates_binding.cpp).
     estimates::CustomersPage* CustomersTab = nullptr;
     estimates::EstimatePage* EstimateTab = nullptr;
+    // The item grid of the Estimate tab and the catalog's adds to it; made when the data module is
+    // attached.
+    std::unique_ptr<estimates::EstimateItemsTab> EstimateItems;
     // The assembly panels, Display groups and item groups of the two catalog pages
     // (catalog_binding.cpp); made when the data module is attached.
     std::unique_ptr<catalog::CatalogAssemblies> Assemblies;
@@ -179,6 +183,7 @@ private:
     void installGridPainters();
     void createEstimatePages();
     void attachEstimatePages();
+    void attachEstimateItems();
     void attachCatalog(data::ScrollHooks& scroll);
     void attachAssemblies();
 

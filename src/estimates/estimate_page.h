@@ -50,6 +50,7 @@ public:
     void QuickTotalClick();
 
     EstimateItemsView& items() { return items_; }
+    EstimatesContext& context() { return ctx_; }
 
     QGroupBox* ProjectPanel = nullptr;
     widgets::DBGrid* CompanyGrid = nullptr;

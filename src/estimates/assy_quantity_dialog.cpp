@@ -1,0 +1,136 @@
+#include "estimates/assy_quantity_dialog.h"
+
+#include "estimates/entry_rules.h"
+#include "platform/os/help_opener.h"
+#include "platform/widgets/message_box.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace costrel::estimates {
+
+TEditAssyDetail::TEditAssyDetail(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("EditAssyDetail"));
+    setWindowTitle(QStringLiteral("Enter Assembly quantity"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                   Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto* form = new QFormLayout;
+    Code = new QLineEdit(this);
+    Code->setObjectName(QStringLiteral("Code"));
+    Desc = new QLineEdit(this);
+    Desc->setObjectName(QStringLiteral("Desc"));
+    for (QLineEdit* shown : {Code, Desc}) {
+        shown->setReadOnly(true);
+        shown->setFocusPolicy(Qt::NoFocus);
+    }
+    Desc->setMinimumWidth(260);
+    Qty = new QDoubleSpinBox(this);
+    Qty->setObjectName(QStringLiteral("Qty"));
+    Qty->setRange(1, MaxAssemblyQuantity);
+    Qty->setDecimals(4);
+    Qty->setValue(1);
+    form->addRow(QStringLiteral("Code:"), Code);
+    form->addRow(QStringLiteral("Description:"), Desc);
+    form->addRow(QStringLiteral("Quantity:"), Qty);
+    AddAsSingle = new QCheckBox(QStringLiteral("Insert into estimate as single item"), this);
+    AddAsSingle->setObjectName(QStringLiteral("AddAsSingle"));
+    AddAsSingle->setChecked(false);
+    Done = new QPushButton(QStringLiteral("OK"), this);
+    Done->setObjectName(QStringLiteral("Done"));
+    Done->setDefault(true);
+    Cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    Cancel->setObjectName(QStringLiteral("Cancel"));
+    BidFormatHelp = new QPushButton(QStringLiteral("Help"), this);
+    BidFormatHelp->setObjectName(QStringLiteral("BidFormatHelp"));
+    BidFormatHelp->setFocusPolicy(Qt::NoFocus);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Done);
+    buttons->addWidget(Cancel);
+    buttons->addWidget(BidFormatHelp);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(AddAsSingle);
+    layout->addLayout(buttons);
+    connect(Done, &QPushButton::clicked, this, [this] { DoneClick(); });
+    connect(Cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
+    connect(BidFormatHelp, &QPushButton::clicked, this, [this] { BidFormatHelpClick(); });
+}
+
+void TEditAssyDetail::ShowAssyQuantity(const QString& code, const QString& description, float proposed)
+{
+    if (open_) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        return;
+    }
+    open_ = true;
+    AssyInsertCancelled = true;
+    if (FieldColor.isValid())
+        for (QWidget* field : std::initializer_list<QWidget*>{Code, Desc, Qty}) {
+            QPalette palette = field->palette();
+            palette.setColor(QPalette::Base, FieldColor);
+            field->setPalette(palette);
+        }
+    const bool hints = HelpLevel != 2;
+    Done->setToolTip(hints ? QStringLiteral("Add assembly to estimate.") : QString());
+    Cancel->setToolTip(hints ? QStringLiteral("Cancel assembly insertion.") : QString());
+    Code->setText(code);
+    Desc->setText(description);
+    proposed_ = proposed;
+    Qty->setValue(proposed);
+    Qty->setFocus();
+    Qty->selectAll();
+    exec();
+    open_ = false;
+}
+
+void TEditAssyDetail::DoneClick()
+{
+    // The typed text, not the box's clamped value: a quantity out of range is refused with a word
+    // instead of being quietly changed.
+    const std::optional<float> quantity = ParseAssemblyQuantity(Qty->cleanText());
+    if (!quantity) {
+        widgets::MessageRequest request;
+        request.text = AssemblyQuantityError();
+        request.caption = QStringLiteral("Enter Assembly quantity");
+        request.icon = widgets::MessageIcon::Warning;
+        widgets::showMessage(request);
+        return;
+    }
+    AssyInsertCancelled = false;
+    AssyQuantity = *quantity;
+    AssyAsSingleItem = AddAsSingle->isChecked();
+    done(Accepted);
+}
+
+void TEditAssyDetail::CancelClick()
+{
+    AssyInsertCancelled = true;
+    AssyQuantity = proposed_;
+    done(Rejected);
+}
+
+void TEditAssyDetail::reject()
+{
+    CancelClick();
+}
+
+void TEditAssyDetail::BidFormatHelpClick()
+{
+    os::openHelpPage(QStringLiteral("Assy_insertion.htm"));
+}
+
+void TEditAssyDetail::closeEvent(QCloseEvent* event)
+{
+    open_ = false;
+    QDialog::closeEvent(event);
+}
+
+} // namespace costrel::estimates

@@ -1,0 +1,80 @@
+#include "estimates/enter_price.h"
+
+#include "estimates/entry_rules.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace costrel::estimates {
+
+TEnterPrice::TEnterPrice(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("EnterPrice"));
+    setWindowTitle(QStringLiteral("EnterPrice"));
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(false);
+    Amount = new QLineEdit(this);
+    Amount->setObjectName(QStringLiteral("Amount"));
+    Amount->setToolTip(QStringLiteral("Enter new amount, press Enter or Ok"));
+    Ok = new QPushButton(QStringLiteral("Ok"), this);
+    Ok->setObjectName(QStringLiteral("Ok"));
+    Ok->setToolTip(QStringLiteral("Update estimate item with this amount"));
+    // Enter in the edit confirms once, through the edit, not again through a default button.
+    Ok->setAutoDefault(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Amount);
+    layout->addWidget(Ok, 0, Qt::AlignHCenter);
+    setFixedSize(204, 98);
+    connect(Ok, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(Amount, &QLineEdit::returnPressed, this, [this] { OkClick(); });
+}
+
+void TEnterPrice::ShowEnterPrice(const QString& prompt, const Row& row)
+{
+    if (open_) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        raise();
+        return;
+    }
+    open_ = true;
+    row_ = row;
+    setWindowTitle(prompt);
+    Amount->setText(PriceEntryText(row.value));
+    Amount->selectAll();
+    show();
+    Amount->setFocus();
+}
+
+void TEnterPrice::OkClick()
+{
+    const std::optional<float> amount = ParsePriceEntry(Amount->text());
+    if (!amount) {
+        status(QStringLiteral("Invalid amount entered"));
+        return;
+    }
+    if (!WriteAmount || !WriteAmount(row_, *amount)) {
+        status(QStringLiteral("The estimate item is no longer there"));
+        close();
+        return;
+    }
+    if (*amount != row_.value)
+        status(row_.isPart ? QStringLiteral("Price per updated") : QStringLiteral("Labor rate updated"));
+    close();
+}
+
+void TEnterPrice::status(const QString& text)
+{
+    if (ShowStatus)
+        ShowStatus(text);
+}
+
+void TEnterPrice::closeEvent(QCloseEvent* event)
+{
+    open_ = false;
+    QDialog::closeEvent(event);
+}
+
+} // namespace costrel::estimates

@@ -1,0 +1,464 @@
+// The item grid of the Estimate tab and the catalog's adds to it, on a started program.
+#include "core/application_look.h"
+#include "data/calculated_fields.h"
+#include "estimates/assy_quantity_dialog.h"
+#include "estimates/catalog_add_handlers.h"
+#include "estimates/enter_price.h"
+#include "estimates/estimate_grid.h"
+#include "estimates/estimate_items_tab.h"
+#include "estimates/estimate_page.h"
+#include "platform/dbf/table.h"
+#include "platform/widgets/db_grid.h"
+#include "program_fixture.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace costrel {
+namespace {
+
+using data::RecordId;
+using dataset::TableComponent;
+using estimates::EstimateGrid;
+using test::ProgramRun;
+
+class EstimateItemsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { core::ApplyApplicationLook(*qApp); }
+
+    EstimateItemsTest()
+    {
+        run.start();
+        run.screen.resize(1000, 700);
+        run.screen.State.ShowStatusText = [this](int panel, const QString& text) { status[panel] = text; };
+        run.screen.State.CostBasisNames = {"Per foot", "Per foot-lb", "Per item", "Per meter", "Per M.-kilo"};
+        customer(5, "Acme Roofing");
+        estimate(50, 5, "Garage roof");
+        estimate(51, 5, "Porch");
+    }
+
+    TableComponent& items() { return run.data.EstimateTable; }
+    EstimateGrid& grid() { return run.screen.EstimateItems->grid(); }
+    estimates::CatalogAddHandlers& adding() { return run.screen.EstimateItems->adding(); }
+
+    void customer(RecordId cid, const QString& name)
+    {
+        TableComponent& t = run.data.CompanyTable2;
+        t.append();
+        t.setInteger("CID", cid);
+        t.setText("NAME", name);
+        t.setBoolean("DELETEDX", false);
+        t.setNumber("UPDATE", 1);
+        t.post();
+    }
+    void estimate(RecordId pid, RecordId cid, const QString& desc)
+    {
+        TableComponent& t = run.data.ProjectsTable2;
+        t.append();
+        t.setInteger("PID", pid);
+        t.setInteger("CID", cid);
+        t.setText("DESC", desc);
+        t.setText("ESTNAME", "Ann");
+        t.setBoolean("DELETEDX", false);
+        t.setNumber("UPDATE", 1);
+        t.post();
+    }
+    void part(RecordId id, const char* code, int slot, double price, double weight,
+              const char* vendor = "Acme")
+    {
+        TableComponent& t = run.data.PartsTable3;
+        t.append();
+        t.setInteger("PARTID", id);
+        t.setText("CODE", code);
+        t.setText("DESC", QStringLiteral("Part %1").arg(code));
+        t.setText("VENDOR", vendor);
+        t.setInteger("TYPE", slot);
+        t.setNumber("PRICE", price);
+        t.setNumber("WEIGHTPER", weight);
+        t.setInteger("LENTYPE", slot == 0 || slot == 1 ? 2 : slot == 3 || slot == 4 ? 1 : 0);
+        t.setBoolean("METRIC", slot == 3 || slot == 4);
+        t.setText("TYPESTR", "cw");
+        t.setBoolean("S3", true);
+        t.setBoolean("DELETEDX", false);
+        t.setNumber("UPDATE", 1);
+        t.post();
+    }
+    void labor(RecordId id, const char* code, RecordId rateId, double hours)
+    {
+        TableComponent& t = run.data.LaborTable3;
+        t.append();
+        t.setInteger("LABORID", id);
+        t.setText("CODE", code);
+        t.setText("DESC", QStringLiteral("Labor %1").arg(code));
+        t.setText("SUBC", "Crew");
+        t.setInteger("RATEID", rateId);
+        t.setNumber("HOURS", hours);
+        t.setBoolean("DELETEDX", false);
+        t.setNumber("UPDATE", 1);
+        t.post();
+    }
+    void rate(RecordId id, double value)
+    {
+        TableComponent& t = run.data.RatesTable2;
+        t.append();
+        t.setInteger("RATEID", id);
+        t.setNumber("RATE", value);
+        t.setText("DESC", "Journeyman");
+        t.setBoolean("DELETEDX", false);
+        t.setNumber("UPDATE", 1);
+        t.post();
+    }
+    void assembly(RecordId id, const char* code, const char* desc)
+    {
+        TableComponent& t = run.data.AssyTable2;
+        t.append();
+        t.setInteger("ASSYID", id);
+        t.setText("CODE", code);
+        t.setText("DESC", desc);
+        t.setBoolean("DELETEDX", false);
+        t.setNumber("UPDATE", 1);
+        t.post();
+    }
+    void line(TableComponent& lines, const char* itemField, const char* qtyField, RecordId assyId,
+              RecordId itemId, double qty)
+    {
+        lines.append();
+        lines.setInteger("ASSYID", assyId);
+        lines.setInteger(itemField, itemId);
+        lines.setInteger(QStringLiteral(itemField).replace("ID", "").prepend("I") + "ID",
+                         assyId * 100 + itemId);
+        lines.setNumber(qtyField, qty);
+        lines.setBoolean("DELETEDX", false);
+        lines.setNumber("UPDATE", 1);
+        lines.post();
+    }
+
+    // Shows the customer's estimate with the catalog read again, as a move in the lists does.
+    void showEstimate(RecordId pid)
+    {
+        for (TableComponent* t : {&run.data.CompanyTable, &run.data.ProjectsTable, &run.data.PartsTable,
+                                  &run.data.LaborTable, &run.data.RatesTable, &run.data.AssyTable})
+            t->refresh();
+        run.screen.State.FilteredCustomerId = 0;
+        ASSERT_TRUE(run.data.CompanyTable.locate("CID", RecordId{5}));
+        run.screen.CustomersTab->ApplyCustomerFilters();
+        ASSERT_TRUE(run.data.ProjectsTable.locate("PID", pid));
+        run.screen.EstimateTab->ShowEstimateItems();
+    }
+
+    void addPart(RecordId id)
+    {
+        ASSERT_TRUE(run.data.PartsTable.locate("PARTID", id));
+        adding().PartsGridDblClick();
+    }
+
+    // Answers the quantity dialog once it is shown.
+    void answerQuantity(const QString& quantity, bool single)
+    {
+        QTimer::singleShot(0, [this, quantity, single] {
+            estimates::TEditAssyDetail& dialog = adding().quantityDialog();
+            dialog.AddAsSingle->setChecked(single);
+            dialog.Qty->lineEdit()->setText(quantity);
+            dialog.DoneClick();
+            if (dialog.isVisible()) // refused: leave by Cancel
+                dialog.CancelClick();
+        });
+    }
+
+    int column(const char* field)
+    {
+        const auto& columns = run.screen.EstimateGrid->gridModel().columns();
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+            if (columns[static_cast<size_t>(c)].field == QLatin1String(field))
+                return c;
+        return -1;
+    }
+
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    ProgramRun run;
+    std::map<int, QString> status;
+};
+
+TEST_F(EstimateItemsTest, LengthColumnsShowWhenARowIsPricedByLength)
+{
+    part(1, "ELBOW", 2, 3, 1);
+    part(2, "CABLE", 3, 0.5, 0.1);
+    part(3, "PIPE", 0, 2, 1);
+    labor(4, "INST", 40, 1);
+    rate(40, 50);
+    showEstimate(50);
+    widgets::DBGrid* g = run.screen.EstimateGrid;
+    run.screen.show();
+    auto shown = [g](int c) { return !g->isColumnHidden(c) && g->columnWidth(c) > 0; };
+    auto descFills = [g] {
+        int others = 0;
+        for (int c = 0; c < EstimateGrid::ColumnCount; ++c)
+            if (c != EstimateGrid::DescColumn && !g->isColumnHidden(c))
+                others += g->columnWidth(c);
+        return g->columnWidth(EstimateGrid::DescColumn) == g->width() - others - 48;
+    };
+
+    addPart(1);
+    ASSERT_TRUE(run.data.LaborTable.locate("LABORID", RecordId{4}));
+    adding().LaborItemGridDblClick();
+    EXPECT_FALSE(shown(EstimateGrid::MetersColumn));
+    EXPECT_FALSE(shown(EstimateGrid::FeetColumn));
+    EXPECT_FALSE(shown(EstimateGrid::InchesColumn));
+    EXPECT_TRUE(descFills());
+
+    addPart(2); // per meter
+    EXPECT_TRUE(shown(EstimateGrid::MetersColumn));
+    EXPECT_EQ(g->columnWidth(EstimateGrid::MetersColumn),
+              run.screen.EstimateColumnWidths[EstimateGrid::MetersColumn]);
+    EXPECT_EQ(g->gridModel().headerData(EstimateGrid::MetersColumn, Qt::Horizontal).toString(), "Meters");
+    EXPECT_FALSE(shown(EstimateGrid::FeetColumn));
+    EXPECT_TRUE(descFills());
+
+    addPart(3); // per foot
+    EXPECT_TRUE(shown(EstimateGrid::FeetColumn));
+    EXPECT_TRUE(shown(EstimateGrid::InchesColumn));
+    EXPECT_TRUE(descFills());
+    EXPECT_EQ(status[1], "PIPE added to estimate");
+    EXPECT_EQ(items().recordCount(), 4);
+
+    // The other estimate has none of them.
+    showEstimate(51);
+    EXPECT_FALSE(shown(EstimateGrid::MetersColumn));
+    EXPECT_FALSE(shown(EstimateGrid::FeetColumn));
+}
+
+TEST_F(EstimateItemsTest, ADoubleClickOnTaxableTogglesIt)
+{
+    part(1, "ELBOW", 2, 3, 1);
+    showEstimate(50);
+    addPart(1);
+    items().first();
+    ASSERT_TRUE(items().boolean("S3"));
+    grid().EstimateGridDblClick(EstimateGrid::TaxableColumn);
+    EXPECT_FALSE(items().boolean("S3"));
+    grid().EstimateGridDblClick(EstimateGrid::TaxableColumn);
+    EXPECT_TRUE(items().boolean("S3"));
+    EXPECT_FALSE(items().isEditing());
+}
+
+TEST_F(EstimateItemsTest, PriceOverrideShowsFourDecimalsAndWritesTheRowItOpenedOn)
+{
+    part(1, "ELBOW", 2, 12.50, 1);
+    part(2, "TEE", 2, 0.03125, 1);
+    showEstimate(50);
+    addPart(1);
+    addPart(2);
+    estimates::TEnterPrice& window = grid().enterPrice();
+    ASSERT_TRUE(items().locate("CODE", QVariant("TEE")));
+    grid().EstimateGridDblClick(EstimateGrid::PriceColumn);
+    EXPECT_EQ(window.Amount->text(), "0.0312");
+    EXPECT_EQ(window.windowTitle(), "Enter new price per amount");
+    window.close();
+
+    ASSERT_TRUE(items().locate("CODE", QVariant("ELBOW")));
+    grid().EstimateGridDblClick(EstimateGrid::PriceColumn);
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Amount->text(), "12.5");
+    // Bad text keeps the window open.
+    window.Amount->setText("12,5");
+    window.OkClick();
+    EXPECT_EQ(status[0], "Invalid amount entered");
+    EXPECT_TRUE(window.isVisible());
+    // The grid moves on; the window still writes the row it opened on.
+    ASSERT_TRUE(items().locate("CODE", QVariant("TEE")));
+    window.Amount->setText("13");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window.Amount, &enter);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(status[0], "Price per updated");
+    items().refresh();
+    ASSERT_TRUE(items().locate("CODE", QVariant("ELBOW")));
+    EXPECT_DOUBLE_EQ(items().number("PRICE"), 13);
+    ASSERT_TRUE(items().locate("CODE", QVariant("TEE")));
+    EXPECT_DOUBLE_EQ(items().number("PRICE"), 0.03125);
+}
+
+TEST_F(EstimateItemsTest, AnAssemblyAsASingleItemShowsOneHeaderAndIsRefusedTheSecondTime)
+{
+    part(1, "ELBOW", 2, 2.5, 1.5);
+    part(2, "PIPE", 0, 0.3, 0.2);
+    labor(4, "INST", 40, 1.5);
+    rate(40, 40);
+    assembly(9, "WALL", "Wall frame");
+    line(run.data.IPartsTable2, "PARTID", "QTY", 9, 1, 2);
+    line(run.data.IPartsTable2, "PARTID", "QTY", 9, 2, 1);
+    line(run.data.ILaborTable2, "LABORID", "HOURS", 9, 4, 0.5);
+    showEstimate(50);
+    ASSERT_TRUE(run.data.AssyTable.locate("ASSYID", RecordId{9}));
+    run.data.IPartsTable.refresh();
+    run.data.ILaborTable.refresh();
+
+    answerQuantity("3", true);
+    adding().AssyGridDblClick();
+    EXPECT_EQ(status[1], "WALL assy added to estimate");
+    EXPECT_EQ(items().recordCount(), 1); // the header alone
+    items().first();
+    EXPECT_EQ(items().text("CODE"), "WALL");
+    // The check box keeps its state for the next insertion.
+    EXPECT_TRUE(adding().quantityDialog().AddAsSingle->isChecked());
+
+    answerQuantity("1", false);
+    adding().AssyGridDblClick();
+    EXPECT_EQ(status[1], "Assembly already exists in this estimate");
+    EXPECT_EQ(items().recordCount(), 1);
+
+    // A quantity out of range is refused with a message and inserts nothing.
+    ASSERT_TRUE(run.data.ProjectsTable.locate("PID", RecordId{51}));
+    run.screen.EstimateTab->ShowEstimateItems();
+    answerQuantity("40000", false);
+    adding().AssyGridDblClick();
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().back().text, "The quantity must be a number above 0 and at most 32767.");
+    EXPECT_EQ(items().recordCount(), 0);
+
+    // The quick total counts the header once.
+    ASSERT_TRUE(run.data.ProjectsTable.locate("PID", RecordId{50}));
+    run.screen.EstimateTab->ShowEstimateItems();
+    run.screen.EstimateTab->QuickTotalClick();
+    items().first();
+    EXPECT_EQ(run.screen.EstimateTab->TotalAmt->text(), data::FormatMoney(items().number("PRICE"), 2));
+}
+
+TEST_F(EstimateItemsTest, DuplicateCopiesAFreeRowAndRefusesAnAssemblyHeader)
+{
+    part(1, "ELBOW", 2, 2.5, 1.5);
+    assembly(9, "WALL", "Wall frame");
+    line(run.data.IPartsTable2, "PARTID", "QTY", 9, 1, 2);
+    showEstimate(50);
+    addPart(1);
+    ASSERT_TRUE(run.data.AssyTable.locate("ASSYID", RecordId{9}));
+    run.data.IPartsTable.refresh();
+    answerQuantity("1", true);
+    adding().AssyGridDblClick();
+    ASSERT_EQ(items().recordCount(), 2);
+
+    ASSERT_TRUE(items().locate("CODE", QVariant("WALL")));
+    grid().DupEstItemClick();
+    EXPECT_EQ(status[1], "An assembly inserted as a single item cannot be duplicated");
+    EXPECT_EQ(items().recordCount(), 2);
+
+    ASSERT_TRUE(items().locate("CODE", QVariant("ELBOW")));
+    grid().DupEstItemClick();
+    EXPECT_EQ(status[1], "ELBOW added to estimate");
+    EXPECT_EQ(items().recordCount(), 3);
+    EXPECT_EQ(run.screen.EstimateSortBy->itemIndex(), 1);
+}
+
+TEST_F(EstimateItemsTest, PickListsReachTheirColumnsAndTheGridEditsInPlace)
+{
+    part(1, "ELBOW", 2, 2.5, 1.5, "Bolt Co");
+    showEstimate(50);
+    addPart(1);
+    items().first();
+    widgets::DataGridModel& model = run.screen.EstimateGrid->gridModel();
+    ASSERT_TRUE(model.setCellText(0, column("SECTION"), "  North "));
+    items().post();
+    ASSERT_TRUE(model.setCellText(0, column("LOCATION"), "Attic"));
+    items().post();
+    EXPECT_EQ(model.columns()[static_cast<size_t>(column("SECTION"))].pickList, QStringList{"North"});
+    EXPECT_EQ(model.columns()[static_cast<size_t>(column("LOCATION"))].pickList, QStringList{"Attic"});
+    run.screen.Hooks.FillVendorPickLists();
+    EXPECT_TRUE(model.columns()[static_cast<size_t>(column("VENDOR"))].pickList.contains("Bolt Co"));
+    // Code and the calculated columns stay as they are.
+    EXPECT_FALSE(model.flags(model.index(0, column("CODE"))) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model.flags(model.index(0, column("cAmount"))) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.flags(model.index(0, column("QTY"))) & Qt::ItemIsEditable);
+    EXPECT_FALSE(run.screen.EstimateGrid->horizontalHeader()->sectionsMovable());
+}
+
+TEST_F(EstimateItemsTest, AddingNeedsAnEstimateAndALaborRate)
+{
+    labor(4, "INST", 41, 1);
+    showEstimate(50);
+    ASSERT_TRUE(run.data.LaborTable.locate("LABORID", RecordId{4}));
+    adding().LaborItemGridDblClick();
+    EXPECT_EQ(status[1], "No labor rate defined");
+    ASSERT_FALSE(boxes.shown().empty());
+    EXPECT_EQ(boxes.shown().back().caption, "Error");
+    EXPECT_EQ(items().recordCount(), 0);
+}
+
+// Pictures of the Estimate tab with free items and a single-item assembly, for a look by eye:
+// written when COSTREL_SHOTS_DIR names a folder.
+TEST_F(EstimateItemsTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("COSTREL_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
+    QDir().mkpath(folder);
+    run.screen.State.ShowStatusText = [](int, const QString&) {};
+    part(1, "EL-90", 2, 2.35, 0.4, "Acme Supply");
+    part(2, "CU-12", 0, 3.1, 0.29, "Acme Supply");
+    part(3, "CBL-3", 3, 1.85, 0.12, "Bolt & Co");
+    part(4, "VALVE", 2, 18.5, 1.2, "Bolt & Co");
+    labor(5, "INST", 40, 1.5);
+    labor(6, "SOLDER", 40, 0.25);
+    rate(40, 52.5);
+    assembly(9, "BATH", "Bathroom rough-in");
+    line(run.data.IPartsTable2, "PARTID", "QTY", 9, 1, 6);
+    line(run.data.IPartsTable2, "PARTID", "QTY", 9, 4, 2);
+    line(run.data.ILaborTable2, "LABORID", "HOURS", 9, 5, 3);
+    showEstimate(50);
+    run.screen.show();
+    run.screen.resize(1000, 700);
+    QApplication::processEvents();
+    for (RecordId id : {1, 2, 3})
+        addPart(id);
+    ASSERT_TRUE(run.data.LaborTable.locate("LABORID", RecordId{6}));
+    adding().LaborItemGridDblClick();
+    ASSERT_TRUE(run.data.AssyTable.locate("ASSYID", RecordId{9}));
+    run.data.IPartsTable.refresh();
+    run.data.ILaborTable.refresh();
+    answerQuantity("2", true);
+    adding().AssyGridDblClick();
+    widgets::DataGridModel& model = run.screen.EstimateGrid->gridModel();
+    for (int row = 0; row < items().recordCount(); ++row) {
+        model.setCellText(row, column("QTY"), QString::number(row + 2));
+        model.setCellText(row, column("SECTION"), row % 2 ? "Kitchen" : "Bath");
+        model.setCellText(row, column("FEET"), "12");
+        items().post();
+    }
+    run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
+    ASSERT_TRUE(run.data.ProjectsTable.locate("PID", RecordId{50}));
+    run.screen.EstimateTab->ShowEstimateItems();
+    run.screen.EstimateTab->QuickTotalClick();
+    QApplication::processEvents();
+    EXPECT_TRUE(run.screen.grab().save(QDir(folder).filePath("estimate_items.png")));
+    ASSERT_TRUE(items().locate("CODE", QVariant("EL-90")));
+    grid().EstimateGridDblClick(EstimateGrid::PriceColumn);
+    QApplication::processEvents();
+    EXPECT_TRUE(grid().enterPrice().grab().save(QDir(folder).filePath("enter_price.png")));
+    grid().enterPrice().close();
+    run.screen.TabControl->setCurrentWidget(run.screen.Materials);
+    QApplication::processEvents();
+    EXPECT_TRUE(run.screen.grab().save(QDir(folder).filePath("parts_add_all.png")));
+    estimates::TEditAssyDetail& dialog = adding().quantityDialog();
+    QTimer::singleShot(0, [&dialog, folder] {
+        QApplication::processEvents();
+        dialog.grab().save(QDir(folder).filePath("assembly_quantity.png"));
+        dialog.CancelClick();
+    });
+    dialog.ShowAssyQuantity("BATH", "Bathroom rough-in", 1);
+}
+
+} // namespace
+} // namespace costrel
