@@ -1,4 +1,5 @@
 add_executable(bench_estimates ${CMAKE_CURRENT_LIST_DIR}/estimates/line_cost_bench.cpp
-                               ${CMAKE_CURRENT_LIST_DIR}/estimates/customer_estimates_bench.cpp)
+                               ${CMAKE_CURRENT_LIST_DIR}/estimates/customer_estimates_bench.cpp
+                               ${CMAKE_CURRENT_LIST_DIR}/estimates/estimate_items_bench.cpp)
 target_link_libraries(bench_estimates PRIVATE costrel_estimates costrel_estimate_tabs costrel_bench_common
                                               benchmark::benchmark)

@@ -4,6 +4,7 @@
 #include "common/offscreen_benchmarks.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "estimate_items_bench.h"
 #include "estimates/customers_page.h"
 #include "estimates/estimate_page.h"
 #include "platform/dbf/table.h"
@@ -217,6 +218,9 @@ BENCHMARK(BM_IndexFirstRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    costrel::bench::runBenchmarksOffscreen(argc, argv, [] { Workplace::held().reset(); });
+    costrel::bench::runBenchmarksOffscreen(argc, argv, [] {
+        Workplace::held().reset();
+        costrel::bench::releaseEstimateItemsWorkplace();
+    });
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace costrel::estimates {
 
@@ -26,29 +27,40 @@ bool hasRecord(const TableComponent& table)
     return table.isOpen() && table.currentRow() >= 0;
 }
 
-// Keeps a button at the bottom right of its panel as the panel is resized.
-class KeepBottomRight : public QObject {
+// Keeps a button at the right end of the row of the catalog list's navigator, under the grid; placed
+// after the catalog's own placing of that row has run.
+class EndOfNavigatorRow : public QObject {
 public:
-    explicit KeepBottomRight(QWidget* button) : QObject(button), button_(button)
+    EndOfNavigatorRow(QWidget* button, const char* navigator)
+        : QObject(button), button_(button), navigator_(QString::fromLatin1(navigator))
     {
         button->parentWidget()->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize) {
-            auto* panel = static_cast<QWidget*>(watched);
-            button_->move(panel->width() - button_->width() - 8, panel->height() - button_->height() - 6);
-        }
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            QTimer::singleShot(0, this, [this] { place(); });
         return false;
     }
 
 private:
+    void place()
+    {
+        QWidget* panel = button_->parentWidget();
+        auto* navigator = panel->window()->findChild<QWidget*>(navigator_);
+        const int y = navigator ? navigator->mapTo(panel->window(), QPoint(0, 0)).y() -
+                                      panel->mapTo(panel->window(), QPoint(0, 0)).y()
+                                : panel->height() - button_->height() - 6;
+        button_->move(panel->width() - button_->width() - 8, y);
+    }
+
     QWidget* button_;
+    QString navigator_;
 };
 
-QPushButton* addAllButton(QGroupBox* panel, const char* name, const QString& hint)
+QPushButton* addAllButton(QGroupBox* panel, const char* name, const char* navigator, const QString& hint)
 {
     if (!panel)
         return nullptr;
@@ -56,7 +68,7 @@ QPushButton* addAllButton(QGroupBox* panel, const char* name, const QString& hin
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(hint);
     button->resize(std::max(60, button->sizeHint().width()), 25);
-    new KeepBottomRight(button);
+    new EndOfNavigatorRow(button, navigator);
     return button;
 }
 
@@ -79,9 +91,9 @@ CatalogAddHandlers::CatalogAddHandlers(EstimatesContext& context, EstimateItemsV
     : QObject(parent), ctx_(context), items_(items), writer_(writer), w_(std::move(widgets))
 {
     quantity_ = new TEditAssyDetail(w_.PartsGrid ? w_.PartsGrid->window() : nullptr);
-    AddAllParts = addAllButton(w_.MaterialsPanel, "AddAllParts",
+    AddAllParts = addAllButton(w_.MaterialsPanel, "AddAllParts", "PartsNavigator",
                                QStringLiteral("Add all shown parts and materials to the estimate"));
-    AddAllLabor = addAllButton(w_.LaborPanel, "AddAllLabor",
+    AddAllLabor = addAllButton(w_.LaborPanel, "AddAllLabor", "LaborNavigator",
                                QStringLiteral("Add all shown labor items to the estimate"));
     if (AddAllParts)
         connect(AddAllParts, &QPushButton::clicked, this, [this] { AddAllPartsClick(); });

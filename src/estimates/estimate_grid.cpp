@@ -397,8 +397,9 @@ void EstimateGrid::DupEstItemClick()
     const EstimateItemValues values = DuplicateItemValues(items, currentPid());
     const RecordId estid = writer_.AppendEstimateItem(values);
     ctx_.State->CurrentIds[data::RecordKind::EstimateItems] = estid;
-    ctx_.status(1, values.code + QStringLiteral(" added to estimate"));
     EstimatesContext::call(SortByCodeAndTotal);
+    // After the sort, whose counts would cover it.
+    ctx_.status(1, values.code + QStringLiteral(" added to estimate"));
 }
 
 } // namespace costrel::estimates

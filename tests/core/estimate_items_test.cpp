@@ -3,12 +3,14 @@
 #include "data/calculated_fields.h"
 #include "estimates/assy_quantity_dialog.h"
 #include "estimates/catalog_add_handlers.h"
+#include "estimates/customers_page.h"
 #include "estimates/enter_price.h"
 #include "estimates/estimate_grid.h"
 #include "estimates/estimate_items_tab.h"
 #include "estimates/estimate_page.h"
 #include "platform/dbf/table.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/radio_group.h"
 #include "program_fixture.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
@@ -43,7 +45,11 @@ protected:
     {
         run.start();
         run.screen.resize(1000, 700);
-        run.screen.State.ShowStatusText = [this](int panel, const QString& text) { status[panel] = text; };
+        run.screen.State.ShowStatusText =
+            [this, shown = run.screen.State.ShowStatusText](int panel, const QString& text) {
+                status[panel] = text;
+                shown(panel, text);
+            };
         run.screen.State.CostBasisNames = {"Per foot", "Per foot-lb", "Per item", "Per meter", "Per M.-kilo"};
         customer(5, "Acme Roofing");
         estimate(50, 5, "Garage roof");
@@ -138,7 +144,7 @@ protected:
         lines.append();
         lines.setInteger("ASSYID", assyId);
         lines.setInteger(itemField, itemId);
-        lines.setInteger(QStringLiteral(itemField).replace("ID", "").prepend("I") + "ID",
+        lines.setInteger(QLatin1String(itemField) == QLatin1String("PARTID") ? "IPARTID" : "ILABORID",
                          assyId * 100 + itemId);
         lines.setNumber(qtyField, qty);
         lines.setBoolean("DELETEDX", false);
@@ -171,7 +177,7 @@ protected:
         QTimer::singleShot(0, [this, quantity, single] {
             estimates::TEditAssyDetail& dialog = adding().quantityDialog();
             dialog.AddAsSingle->setChecked(single);
-            dialog.Qty->lineEdit()->setText(quantity);
+            dialog.Qty->findChild<QLineEdit*>()->setText(quantity);
             dialog.DoneClick();
             if (dialog.isVisible()) // refused: leave by Cancel
                 dialog.CancelClick();
@@ -203,6 +209,8 @@ TEST_F(EstimateItemsTest, LengthColumnsShowWhenARowIsPricedByLength)
     showEstimate(50);
     widgets::DBGrid* g = run.screen.EstimateGrid;
     run.screen.show();
+    run.screen.resize(1400, 700); // room for every column
+    QApplication::processEvents();
     auto shown = [g](int c) { return !g->isColumnHidden(c) && g->columnWidth(c) > 0; };
     auto descFills = [g] {
         int others = 0;
@@ -370,10 +378,10 @@ TEST_F(EstimateItemsTest, PickListsReachTheirColumnsAndTheGridEditsInPlace)
     addPart(1);
     items().first();
     widgets::DataGridModel& model = run.screen.EstimateGrid->gridModel();
+    // A typed section or location is posted and its list rebuilt at once.
     ASSERT_TRUE(model.setCellText(0, column("SECTION"), "  North "));
-    items().post();
+    EXPECT_FALSE(items().isEditing());
     ASSERT_TRUE(model.setCellText(0, column("LOCATION"), "Attic"));
-    items().post();
     EXPECT_EQ(model.columns()[static_cast<size_t>(column("SECTION"))].pickList, QStringList{"North"});
     EXPECT_EQ(model.columns()[static_cast<size_t>(column("LOCATION"))].pickList, QStringList{"Attic"});
     run.screen.Hooks.FillVendorPickLists();
@@ -405,7 +413,6 @@ TEST_F(EstimateItemsTest, Screenshots)
     if (folder.isEmpty())
         GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
     QDir().mkpath(folder);
-    run.screen.State.ShowStatusText = [](int, const QString&) {};
     part(1, "EL-90", 2, 2.35, 0.4, "Acme Supply");
     part(2, "CU-12", 0, 3.1, 0.29, "Acme Supply");
     part(3, "CBL-3", 3, 1.85, 0.12, "Bolt & Co");
@@ -430,12 +437,22 @@ TEST_F(EstimateItemsTest, Screenshots)
     run.data.ILaborTable.refresh();
     answerQuantity("2", true);
     adding().AssyGridDblClick();
+    // Quantities, lengths and sections typed into the free rows.
+    struct Typed {
+        const char* code;
+        const char* field;
+        const char* value;
+    };
+    const Typed typed[] = {
+        {"EL-90", "QTY", "8"},       {"EL-90", "SECTION", "Bath"}, {"CU-12", "QTY", "4"},
+        {"CU-12", "FEET", "10"},     {"CU-12", "INCHES", "6"},     {"CBL-3", "QTY", "2"},
+        {"CBL-3", "METERS", "12.5"}, {"SOLDER", "QTY", "6"},       {"SOLDER", "SECTION", "Kitchen"}};
     widgets::DataGridModel& model = run.screen.EstimateGrid->gridModel();
-    for (int row = 0; row < items().recordCount(); ++row) {
-        model.setCellText(row, column("QTY"), QString::number(row + 2));
-        model.setCellText(row, column("SECTION"), row % 2 ? "Kitchen" : "Bath");
-        model.setCellText(row, column("FEET"), "12");
-        items().post();
+    for (const Typed& t : typed) {
+        ASSERT_TRUE(items().locate("CODE", QVariant(t.code)));
+        ASSERT_TRUE(model.setCellText(items().currentRow(), column(t.field), t.value));
+        if (items().isEditing())
+            items().post();
     }
     run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
     ASSERT_TRUE(run.data.ProjectsTable.locate("PID", RecordId{50}));
@@ -451,6 +468,9 @@ TEST_F(EstimateItemsTest, Screenshots)
     run.screen.TabControl->setCurrentWidget(run.screen.Materials);
     QApplication::processEvents();
     EXPECT_TRUE(run.screen.grab().save(QDir(folder).filePath("parts_add_all.png")));
+    run.screen.TabControl->setCurrentWidget(run.screen.LaborRates);
+    QApplication::processEvents();
+    EXPECT_TRUE(run.screen.grab().save(QDir(folder).filePath("labor_add_all.png")));
     estimates::TEditAssyDetail& dialog = adding().quantityDialog();
     QTimer::singleShot(0, [&dialog, folder] {
         QApplication::processEvents();
