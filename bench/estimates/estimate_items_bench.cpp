@@ -271,8 +271,8 @@ void BM_InsertAssemblyAsSingleItem(benchmark::State& st)
         insertion.assembly = {pid, BigAssembly, QStringLiteral("BIG"), QStringLiteral("Big"), true};
         insertion.quantity = 2;
         insertion.shownRows = w.data.EstimateTable.recordCount();
-        const auto result =
-            estimates::AddAssemblyToEstimate(w.data, w.page->items().index(), w.tab->writer(), insertion);
+        const auto result = estimates::AddAssemblyToEstimate(w.data, w.page->items().index(), w.tab->writer(),
+                                                             insertion, &w.tab->adding().assemblyIndexes());
         members = result.partMembers + result.laborMembers;
         w.data.EstimateTable.refresh();
         w.tab->grid().AdjustLengthColumns();

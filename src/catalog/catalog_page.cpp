@@ -555,7 +555,7 @@ void CatalogPage::refreshLookupChoices()
 void CatalogPage::FillVendorPickLists()
 {
     refreshLookupChoices();
-    if (!state_.DatabaseOpen)
+    if (!state_.DatabaseOpen || (calls_.FillVendorPickLists && calls_.FillVendorPickLists()))
         return;
     // Distinct, trimmed, non-empty values in order of first occurrence, over the live records.
     auto distinct = [](TableComponent& all, const char* field) {

@@ -54,6 +54,9 @@ struct CatalogCalls {
     // The assembly line detail dialog is open for editing, and what a click in a grid does then.
     std::function<bool()> AssemblyDetailOpen;
     std::function<void()> EditPartInAssyClick, EditLaborInAssyClick;
+    // The one vendor list of the main window (parts, labor items and the current estimate) given to
+    // the grids; false while there is none, and the catalog lists its own vendors.
+    std::function<bool()> FillVendorPickLists;
 };
 
 // The "Parts and materials" and "Labor" tabs: their buttons, navigators, cost basis and find groups,

@@ -10,6 +10,7 @@
 #include "data/program_options.h"
 #include "data/scroll_handlers.h"
 #include "data/update_stamp.h"
+#include "estimates/estimate_items_tab.h"
 #include "platform/widgets/db_edit.h"
 #include "platform/widgets/db_grid.h"
 #include <QGroupBox>
@@ -133,6 +134,12 @@ void TMainScreen::attachCatalog(data::ScrollHooks& scroll)
     };
     calls.EditPartInAssyClick = [this] { Assemblies->Operations.EditPartInAssyClick(); };
     calls.EditLaborInAssyClick = [this] { Assemblies->Operations.EditLaborInAssyClick(); };
+    calls.FillVendorPickLists = [this] {
+        if (!EstimateItems)
+            return false;
+        EstimateItems->grid().FillVendorPickLists();
+        return true;
+    };
     Catalog = std::make_unique<catalog::CatalogPage>(*Data, State, w, std::move(calls));
     Catalog->fillScrollHooks(scroll);
     catalog::CatalogPage* page = Catalog.get();

@@ -1,6 +1,5 @@
 // Binds the Customers tab, the estimate list of the Estimate tab and the estimators to the main
 // window: what they reach in the window and the hooks through which the window calls them.
-#include "catalog/catalog_page.h"
 #include "core/main_screen.h"
 #include "core/report_dialogs.h"
 #include "data/estimate_data.h"
@@ -132,12 +131,10 @@ void TMainScreen::attachEstimateItems()
     Hooks.FillSectionPickList = [items] { items->FillSectionPickList(); };
     Hooks.FillLocationPickList = [items] { items->FillLocationPickList(); };
     Hooks.FillEstimatorPickList = [items] { items->FillEstimatorPickList(); };
-    // The catalog's own follow-ups (its find choices) first, then the one list of every vendor.
-    Hooks.FillVendorPickLists = [this, items] {
-        if (Catalog)
-            Catalog->FillVendorPickLists();
-        items->FillVendorPickLists();
-    };
+    // The vendor list stays with the catalog's routine, which hands the grids the one list of all
+    // vendors once this grid is there.
+    if (!Hooks.FillVendorPickLists)
+        Hooks.FillVendorPickLists = [items] { items->FillVendorPickLists(); };
 }
 
 } // namespace costrel::core

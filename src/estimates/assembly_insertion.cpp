@@ -9,16 +9,28 @@
 #include "estimates/rounding.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace costrel::estimates {
 
 namespace {
 
+// The records to look at: those the index lists for the keys, or the whole file.
+std::vector<int> candidates(dbf::Table& file, KeyRecordIndex* index, const std::unordered_set<RecordId>& keys)
+{
+    if (index)
+        return index->recordsOf(file, keys);
+    std::vector<int> all(static_cast<size_t>(file.recordCount()));
+    for (int r = 1; r <= file.recordCount(); ++r)
+        all[static_cast<size_t>(r - 1)] = r;
+    return all;
+}
+
 // The first live line of each item of one assembly in a line file (iparts.dbf or ilabor.dbf).
 std::unordered_map<RecordId, MemberLine> liveLines(const dataset::TableComponent& lines,
                                                    const char* itemField, const char* qtyField, bool lengths,
-                                                   RecordId assyId)
+                                                   RecordId assyId, KeyRecordIndex* index)
 {
     std::unordered_map<RecordId, MemberLine> found;
     if (!lines.isOpen())
@@ -30,7 +42,7 @@ std::unordered_map<RecordId, MemberLine> liveLines(const dataset::TableComponent
         fields.insert(fields.end(), {file.field("FEET"), file.field("INCHES"), file.field("METERS")});
     const int assyField = fields[0];
     std::vector<dbf::FieldValue> v;
-    for (int r = 1; r <= file.recordCount(); ++r) {
+    for (int r : candidates(file, index, {assyId})) {
         file.read(r);
         if (file.isDeleted() || file.integer(assyField) != assyId)
             continue;
@@ -52,14 +64,17 @@ std::unordered_map<RecordId, MemberLine> liveLines(const dataset::TableComponent
 // Calls take(file) for each live catalog record whose key is one of the wanted ids, in file order.
 template <typename Take>
 void forEachLiveItem(const dataset::TableComponent& items, const char* keyField,
-                     const std::unordered_map<RecordId, MemberLine>& wanted, Take take)
+                     const std::unordered_map<RecordId, MemberLine>& wanted, KeyRecordIndex* index, Take take)
 {
     if (wanted.empty() || !items.isOpen())
         return;
     dbf::Table file = catalog::OpenFileOf(items);
     const int key = file.field(keyField);
     const int deleted = file.field("DELETEDX");
-    for (int r = 1; r <= file.recordCount(); ++r) {
+    std::unordered_set<RecordId> keys;
+    for (const auto& [id, line] : wanted)
+        keys.insert(id);
+    for (int r : candidates(file, index, keys)) {
         file.read(r);
         if (file.isDeleted() || !wanted.contains(file.integer(key)) || file.boolean(deleted))
             continue;
@@ -94,7 +109,8 @@ bool AssemblyInEstimate(EstimateItemIndex& index, RecordId pid, RecordId assyId)
 }
 
 AssemblyInsertResult AddAssemblyToEstimate(data::TEstimateData& data, EstimateItemIndex& index,
-                                           EstimateItemWriter& writer, const AssemblyInsertion& insertion)
+                                           EstimateItemWriter& writer, const AssemblyInsertion& insertion,
+                                           AssemblyRecordIndexes* indexes)
 {
     AssemblyInsertResult result;
     const AssemblyRef& assembly = insertion.assembly;
@@ -102,32 +118,36 @@ AssemblyInsertResult AddAssemblyToEstimate(data::TEstimateData& data, EstimateIt
         result.refused = true;
         return result;
     }
-    const auto partLines = liveLines(data.IPartsTable2, "PARTID", "QTY", true, assembly.assyId);
-    forEachLiveItem(data.PartsTable2, "PARTID", partLines, [&](const dbf::Table& file) {
-        const CatalogPart part = ReadCatalogPart(file);
-        const auto line = partLines.find(part.partId);
-        result.lastEstId =
-            writer.AppendEstimateItem(PartMemberValues(part, line->second, insertion.quantity, assembly));
-        ++result.partMembers;
-        return true;
-    });
+    const auto partLines = liveLines(data.IPartsTable2, "PARTID", "QTY", true, assembly.assyId,
+                                     indexes ? &indexes->partLines : nullptr);
+    forEachLiveItem(data.PartsTable2, "PARTID", partLines, indexes ? &indexes->parts : nullptr,
+                    [&](const dbf::Table& file) {
+                        const CatalogPart part = ReadCatalogPart(file);
+                        const auto line = partLines.find(part.partId);
+                        result.lastEstId = writer.AppendEstimateItem(
+                            PartMemberValues(part, line->second, insertion.quantity, assembly));
+                        ++result.partMembers;
+                        return true;
+                    });
 
-    const auto laborLines = liveLines(data.ILaborTable2, "LABORID", "HOURS", false, assembly.assyId);
+    const auto laborLines = liveLines(data.ILaborTable2, "LABORID", "HOURS", false, assembly.assyId,
+                                      indexes ? &indexes->laborLines : nullptr);
     const auto rates =
         laborLines.empty() ? std::unordered_map<RecordId, float>{} : liveRates(data.RatesTable2);
-    forEachLiveItem(data.LaborTable2, "LABORID", laborLines, [&](const dbf::Table& file) {
-        const CatalogLabor labor = ReadCatalogLabor(file);
-        const auto rate = rates.find(labor.rateId);
-        if (rate == rates.end()) {
-            result.laborShortfall = true;
-            return false;
-        }
-        const auto line = laborLines.find(labor.laborId);
-        result.lastEstId = writer.AppendEstimateItem(
-            LaborMemberValues(labor, line->second, rate->second, insertion.quantity, assembly));
-        ++result.laborMembers;
-        return true;
-    });
+    forEachLiveItem(data.LaborTable2, "LABORID", laborLines, indexes ? &indexes->labor : nullptr,
+                    [&](const dbf::Table& file) {
+                        const CatalogLabor labor = ReadCatalogLabor(file);
+                        const auto rate = rates.find(labor.rateId);
+                        if (rate == rates.end()) {
+                            result.laborShortfall = true;
+                            return false;
+                        }
+                        const auto line = laborLines.find(labor.laborId);
+                        result.lastEstId = writer.AppendEstimateItem(LaborMemberValues(
+                            labor, line->second, rate->second, insertion.quantity, assembly));
+                        ++result.laborMembers;
+                        return true;
+                    });
 
     if (assembly.single) {
         // The members as stored, read back through the index: the sums a refresh will find.

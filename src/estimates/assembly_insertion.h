@@ -3,6 +3,7 @@
 // An assembly put into an estimate: as separate free rows tagged with the assembly, or as one
 // header row standing for hidden member rows.
 #include "estimates/catalog_item_values.h"
+#include "estimates/key_record_index.h"
 
 namespace costrel::data {
 class TEstimateData;
@@ -12,6 +13,15 @@ namespace costrel::estimates {
 
 class EstimateItemIndex;
 class EstimateItemWriter;
+
+// The in-memory indexes an insertion finds the assembly's lines and items through; kept across
+// insertions by the page that inserts.
+struct AssemblyRecordIndexes {
+    KeyRecordIndex partLines{"ASSYID"};
+    KeyRecordIndex laborLines{"ASSYID"};
+    KeyRecordIndex parts{"PARTID"};
+    KeyRecordIndex labor{"LABORID"};
+};
 
 struct AssemblyInsertion {
     AssemblyRef assembly;
@@ -36,7 +46,9 @@ bool AssemblyInEstimate(EstimateItemIndex& index, RecordId pid, RecordId assyId)
 // each with the quantity of its live line times the assembly quantity; a single item ends with the
 // header, whose PRICE and WEIGHTPER sum the members as they were stored (so a later refresh, which
 // reads them back, finds the same sums). The header is written also when labor items were left out.
+// Without indexes, the line and item files are read whole.
 AssemblyInsertResult AddAssemblyToEstimate(data::TEstimateData& data, EstimateItemIndex& index,
-                                           EstimateItemWriter& writer, const AssemblyInsertion& insertion);
+                                           EstimateItemWriter& writer, const AssemblyInsertion& insertion,
+                                           AssemblyRecordIndexes* indexes = nullptr);
 
 } // namespace costrel::estimates

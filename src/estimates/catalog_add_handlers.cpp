@@ -240,7 +240,8 @@ void CatalogAddHandlers::AssyGridDblClick()
     assembly.single = quantity_->AssyAsSingleItem;
     AssemblyInsertion insertion{assembly, quantity_->AssyQuantity,
                                 d.EstimateTable.isOpen() ? d.EstimateTable.recordCount() : 0};
-    const AssemblyInsertResult result = AddAssemblyToEstimate(d, items_.index(), writer_, insertion);
+    const AssemblyInsertResult result =
+        AddAssemblyToEstimate(d, items_.index(), writer_, insertion, &assemblyIndexes_);
     if (result.refused) {
         ctx_.status(0, QString());
         ctx_.status(1, QStringLiteral("Assembly already exists in this estimate"));

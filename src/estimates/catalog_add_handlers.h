@@ -2,6 +2,7 @@
 
 // The catalog tabs filling the current estimate: a double click on a part, a labor item or an
 // assembly, and the two "Add all" buttons.
+#include "estimates/assembly_insertion.h"
 #include "estimates/estimates_context.h"
 
 #include <QObject>
@@ -44,6 +45,7 @@ public:
     void AssyGridDblClick();
 
     TEditAssyDetail& quantityDialog() { return *quantity_; }
+    AssemblyRecordIndexes& assemblyIndexes() { return assemblyIndexes_; }
     QPushButton* AddAllParts = nullptr;
     QPushButton* AddAllLabor = nullptr;
 
@@ -57,6 +59,7 @@ private:
     EstimateItemWriter& writer_;
     CatalogAddWidgets w_;
     TEditAssyDetail* quantity_ = nullptr;
+    AssemblyRecordIndexes assemblyIndexes_;
 };
 
 } // namespace costrel::estimates

@@ -77,7 +77,10 @@ void EstimateItemIndex::catchUp()
     if (indexed_ == 0)
         ++fullReads_;
     const int pidField = file.field("PID");
-    pidOf_.reserve(static_cast<size_t>(count) + 1);
+    // Grown by half at a time: reserving the exact size on every catch-up of one append would copy
+    // the whole list each time.
+    if (pidOf_.capacity() < static_cast<size_t>(count) + 1)
+        pidOf_.reserve(std::max(static_cast<size_t>(count) + 1, pidOf_.capacity() * 3 / 2));
     for (int recno = indexed_ + 1; recno <= count; ++recno) {
         file.read(recno);
         place(recno, file.integer(pidField));

@@ -5,57 +5,51 @@
 #include "estimates/estimate_item_index.h"
 #include "estimates/section_rule.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
 
 namespace costrel::estimates {
 
-void WriteEstimateItem(dataset::TableComponent& items, const EstimateItemValues& v,
-                       const NewRowStamps& stamps)
+int WriteEstimateItem(dbf::Table& items, const EstimateItemValues& v, const NewRowStamps& stamps)
 {
-    items.append();
-    try {
-        items.setBoolean(QStringLiteral("DELETEDX"), false);
-        items.setInteger(QStringLiteral("ORGID"), stamps.organisation);
-        items.setInteger(QStringLiteral("ASSYID"), v.assyId);
-        items.setNumber(QStringLiteral("UPDATE"), stamps.update);
-        items.setNumber(QStringLiteral("CREATION"), 0);
-        items.setNumber(QStringLiteral("WEIGHTPER"), v.weightPer);
-        items.setNumber(QStringLiteral("HOURS"), v.hours);
-        items.setInteger(QStringLiteral("TYPE"), v.type);
-        items.setText(QStringLiteral("TYPESTR"), v.typeStr);
-        items.setInteger(QStringLiteral("LENTYPE"), v.lenType);
-        items.setInteger(QStringLiteral("WEITYPE"), v.weiType);
-        items.setInteger(QStringLiteral("VOLTYPE"), v.volType);
-        items.setInteger(QStringLiteral("ORDER"), v.order);
-        items.setText(QStringLiteral("CODE"), v.code);
-        items.setText(QStringLiteral("ASSY"), v.assy);
-        items.setText(QStringLiteral("VENDOR"), v.vendor);
-        items.setText(QStringLiteral("SECTION"), v.section);
-        items.setText(QStringLiteral("LOCATION"), v.location);
-        items.setText(QStringLiteral("DESC"), v.desc);
-        items.setInteger(QStringLiteral("PID"), v.pid);
-        items.setNumber(QStringLiteral("QTY"), v.qty);
-        items.setNumber(QStringLiteral("FEET"), v.feet);
-        items.setNumber(QStringLiteral("INCHES"), v.inches);
-        items.setNumber(QStringLiteral("METERS"), v.meters);
-        items.setNumber(QStringLiteral("RATE"), v.rate);
-        items.setNumber(QStringLiteral("PRICE"), v.price);
-        items.setInteger(QStringLiteral("PARTID"), v.partId);
-        items.setInteger(QStringLiteral("LABORID"), v.laborId);
-        items.setBoolean(QStringLiteral("ISPART"), v.isPart);
-        items.setInteger(QStringLiteral("ESTID"), stamps.estid);
-        items.setBoolean(QStringLiteral("S1"), v.s1);
-        items.setBoolean(QStringLiteral("S3"), v.s3);
-        items.setBoolean(QStringLiteral("S4"), v.s4);
-        items.setBoolean(QStringLiteral("S5"), v.s5);
-        items.setBoolean(QStringLiteral("MARKUP"), v.markup);
-        items.setBoolean(QStringLiteral("OUTOFDATE"), false);
-        items.post();
-    } catch (...) {
-        // A value the file cannot hold leaves no half-written row behind.
-        if (items.isEditing())
-            items.cancel();
-        throw;
-    }
+    items.clearBuffer();
+    items.setBoolean("DELETEDX", false);
+    items.setInteger("ORGID", stamps.organisation);
+    items.setInteger("ASSYID", v.assyId);
+    items.setNumber("UPDATE", stamps.update);
+    items.setNumber("CREATION", 0);
+    items.setNumber("WEIGHTPER", v.weightPer);
+    items.setNumber("HOURS", v.hours);
+    items.setInteger("TYPE", v.type);
+    items.setText("TYPESTR", v.typeStr);
+    items.setInteger("LENTYPE", v.lenType);
+    items.setInteger("WEITYPE", v.weiType);
+    items.setInteger("VOLTYPE", v.volType);
+    items.setInteger("ORDER", v.order);
+    items.setText("CODE", v.code);
+    items.setText("ASSY", v.assy);
+    items.setText("VENDOR", v.vendor);
+    items.setText("SECTION", v.section);
+    items.setText("LOCATION", v.location);
+    items.setText("DESC", v.desc);
+    items.setInteger("PID", v.pid);
+    items.setNumber("QTY", v.qty);
+    items.setNumber("FEET", v.feet);
+    items.setNumber("INCHES", v.inches);
+    items.setNumber("METERS", v.meters);
+    items.setNumber("RATE", v.rate);
+    items.setNumber("PRICE", v.price);
+    items.setInteger("PARTID", v.partId);
+    items.setInteger("LABORID", v.laborId);
+    items.setBoolean("ISPART", v.isPart);
+    items.setInteger("ESTID", stamps.estid);
+    items.setBoolean("S1", v.s1);
+    items.setBoolean("S3", v.s3);
+    items.setBoolean("S4", v.s4);
+    items.setBoolean("S5", v.s5);
+    items.setBoolean("MARKUP", v.markup);
+    items.setBoolean("OUTOFDATE", false);
+    // A value the file cannot hold throws before anything is appended.
+    return items.append();
 }
 
 RecordId EstimateItemWriter::AppendEstimateItem(EstimateItemValues values)
@@ -74,14 +68,18 @@ RecordId EstimateItemWriter::AppendEstimateItem(EstimateItemValues values)
     }
     state_.BusyGuard = true;
     state_.NewRowExpected[data::RecordKind::EstimateItems] = true;
+    // Straight into the file: the callers bring the item view up to date once, after all their rows.
+    dbf::Table& file = index_.walker() && index_.walker()->isOpen() ? index_.walker()->engineTable()
+                                                                    : data_.EstimateTable.engineTable();
+    int recno = 0;
     try {
-        WriteEstimateItem(data_.EstimateTable, values, stamps);
+        recno = WriteEstimateItem(file, values, stamps);
     } catch (...) {
         state_.BusyGuard = false;
         throw;
     }
     state_.BusyGuard = false;
-    index_.noteRecord(data_.EstimateTable.engineTable().recordCount(), values.pid);
+    index_.noteRecord(recno, values.pid);
     return stamps.estid;
 }
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-namespace costrel::dataset {
-class TableComponent;
+namespace costrel::dbf {
+class Table;
 }
 namespace costrel::data {
 class TEstimateData;
@@ -46,13 +46,13 @@ struct NewRowStamps {
     RecordId organisation = 0;
 };
 
-// Appends the row to the component and posts it; the section must already be decided.
-void WriteEstimateItem(dataset::TableComponent& items, const EstimateItemValues& values,
-                       const NewRowStamps& stamps);
+// Appends the row to the file and returns its record number; the section must already be decided.
+int WriteEstimateItem(dbf::Table& items, const EstimateItemValues& values, const NewRowStamps& stamps);
 
 // The writer as the program uses it: new ESTID unique in the whole file, update stamp, organisation,
 // default section, the busy guard and the new-row flag around the append, and the row noted in the
-// item index at once.
+// item index at once. The row goes straight into the file; the caller refreshes the item view once
+// it has written all its rows.
 class EstimateItemWriter {
 public:
     EstimateItemWriter(data::MainState& state, data::TEstimateData& data, EstimateItemIndex& index)

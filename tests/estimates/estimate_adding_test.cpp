@@ -27,13 +27,14 @@ protected:
         laborLine(Assembly, 5, 0.5f);
     }
 
-    AssemblyInsertResult insert(bool single, float quantity = 3, std::int64_t shown = 7)
+    AssemblyInsertResult insert(bool single, float quantity = 3, std::int64_t shown = 7,
+                                AssemblyRecordIndexes* indexes = nullptr, RecordId pid = Estimate)
     {
         AssemblyInsertion insertion;
-        insertion.assembly = {Estimate, Assembly, "WALL", "Wall frame", single};
+        insertion.assembly = {pid, Assembly, "WALL", "Wall frame", single};
         insertion.quantity = quantity;
         insertion.shownRows = shown;
-        return AddAssemblyToEstimate(data, index, writer, insertion);
+        return AddAssemblyToEstimate(data, index, writer, insertion, indexes);
     }
 
     static float amount(LineInputs line, float* weight = nullptr)
@@ -178,6 +179,40 @@ TEST_F(EstimateAddingTest, AnAssemblyWithOnlyRemovedLinesLeavesAnEmptyHeaderOrNo
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].price, 0);
     EXPECT_EQ(rows[0].weightPer, 0);
+}
+
+TEST_F(EstimateAddingTest, IndexedInsertionFindsWhatAWholeReadFindsAndFollowsAppends)
+{
+    auto codesAndQuantities = [this](RecordId pid) {
+        std::vector<std::pair<QString, double>> rows;
+        for (const StoredRow& row : rowsOf(pid))
+            rows.emplace_back(row.code, row.qty);
+        return rows;
+    };
+    AssemblyRecordIndexes indexes;
+    insert(true, 2, 0, nullptr, Estimate);
+    insert(true, 2, 0, &indexes, Estimate + 1);
+    EXPECT_EQ(codesAndQuantities(Estimate + 1), codesAndQuantities(Estimate));
+    EXPECT_EQ(indexes.parts.fullReads(), 1);
+
+    // A line added to the assembly afterwards is found without reading the files whole again.
+    partLine(Assembly, 3, 4);
+    insert(false, 1, 0, &indexes, Estimate + 2);
+    const auto rows = rowsOf(Estimate + 2);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2].code, "UNUSED");
+    EXPECT_EQ(indexes.partLines.fullReads(), 1);
+    EXPECT_EQ(indexes.parts.fullReads(), 1);
+
+    // A part record rewritten with another key makes the index read the file again.
+    dbf::Table& parts = data.PartsTable2.engineTable();
+    parts.read(1);
+    parts.setInteger("PARTID", 11);
+    parts.write();
+    insert(false, 1, 0, &indexes, Estimate + 3);
+    EXPECT_EQ(indexes.parts.fullReads(), 2);
+    for (const StoredRow& row : rowsOf(Estimate + 3))
+        EXPECT_NE(row.code, "PIPE");
 }
 
 TEST_F(EstimateAddingTest, SingleRowsTakeTheirValuesByTheWayTheyAreAdded)
