@@ -66,8 +66,9 @@ RecordId EstimateItemWriter::AppendEstimateItem(EstimateItemValues values)
         values.section = DefaultSectionFor(fill, QString(), values.code);
         state_.SectionFillMode.SectionCopyCount = fill.SectionCopyCount;
     }
+    // The row never passes through the item view, so the view holds no new row of its own that its
+    // scroll handling must be told about.
     state_.BusyGuard = true;
-    state_.NewRowExpected[data::RecordKind::EstimateItems] = true;
     // Straight into the file: the callers bring the item view up to date once, after all their rows.
     dbf::Table& file = index_.walker() && index_.walker()->isOpen() ? index_.walker()->engineTable()
                                                                     : data_.EstimateTable.engineTable();

@@ -50,7 +50,7 @@ struct NewRowStamps {
 int WriteEstimateItem(dbf::Table& items, const EstimateItemValues& values, const NewRowStamps& stamps);
 
 // The writer as the program uses it: new ESTID unique in the whole file, update stamp, organisation,
-// default section, the busy guard and the new-row flag around the append, and the row noted in the
+// default section, the busy guard around the append, and the row noted in the
 // item index at once. The row goes straight into the file; the caller refreshes the item view once
 // it has written all its rows.
 class EstimateItemWriter {

@@ -262,7 +262,8 @@ TEST_F(EstimateAddingTest, SingleRowsTakeTheirValuesByTheWayTheyAreAdded)
     EXPECT_EQ(f.number("CREATION"), 0);
     EXPECT_FALSE(f.boolean("OUTOFDATE"));
     EXPECT_FALSE(state.BusyGuard);
-    EXPECT_TRUE(state.NewRowExpected[data::RecordKind::EstimateItems]);
+    // No new row was opened in the item view, so its stray-row check stays armed.
+    EXPECT_FALSE(state.NewRowExpected[data::RecordKind::EstimateItems]);
 }
 
 TEST_F(EstimateAddingTest, AddAllAddsExactlyTheRowsTheViewShows)

@@ -1,6 +1,7 @@
 // Pick lists, the typed quantities and prices, the price override and the duplicate of a row.
 #include "adding_fixture.h"
 #include "estimates/entry_rules.h"
+#include "estimates/grid_hints.h"
 #include "estimates/item_edits.h"
 #include "estimates/pick_lists.h"
 #include "estimates/rounding.h"
@@ -59,6 +60,59 @@ TEST(ParseAssemblyQuantity, AboveZeroAndAtMost32767)
     };
     for (const auto& [text, quantity] : cases)
         EXPECT_EQ(ParseAssemblyQuantity(QString::fromLatin1(text)), quantity) << text;
+}
+
+TEST(EstimateCellText, ByColumnAndRowKind)
+{
+    struct Case {
+        const char* field;
+        bool isPart;
+        int type;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"cPrice", true, 4, "Double-click to edit Price per"},
+        {"cPrice", false, 1, "Double-click to edit individual item labor rate"},
+        {"S3", false, 1, "Double-click to change taxable status"},
+        {"VENDOR", true, 4, "Type-in new or left-click and pick a Supplier from pull-down list"},
+        {"cType", false, 1, "Labor item"},
+        {"cWeight", false, 1, "N/A"},
+        {"cHours", true, 4, "N/A"},
+        {"cAmount", true, 3, "Calculated from qty, Price per, weight and length"},
+        {"cAmount", true, 5, "Calculated from qty, Price per and length"},
+        {"cAmount", true, 9, "Calculated from qty and Price per"},
+        {"cAmount", true, 1, ""},
+        {"cAmount", false, 1, "Calcuated from qty, T. Hours and labor rate"},
+        {"FEET", true, 2, "Type-in the number of feet"},
+        {"Feet", true, 5, "Feet N/A"},
+        {"INCHES", false, 1, "N/A"},
+        {"meters", true, 6, "Type-in whole or fractional length in meters"},
+        {"METERS", true, 3, "Meters N/A"},
+        {"ASSY", true, 4, ""},
+        {"ORDER", true, 4, ""},
+    };
+    for (const Case& c : cases) {
+        HintCell cell{c.field, "Title", "", c.isPart, c.type};
+        EXPECT_EQ(EstimateCellText(cell, "Supplier"), QString::fromLatin1(c.text))
+            << c.field << " " << c.type;
+    }
+    HintCell section{"SECTION", "Section", "North", true, 4};
+    EXPECT_EQ(EstimateCellText(section, {}), "Double-click to edit North Section notes");
+}
+
+TEST(EstimateCellHint, TheHelpLevelAddsOrRemovesSentences)
+{
+    const HintCell assy{"ASSY", "Assembly", "", true, 4};
+    EXPECT_EQ(EstimateCellHint(assy, {}, 1), "");
+    EXPECT_FALSE(EstimateCellHint(assy, {}, 1).isNull());
+    EXPECT_EQ(EstimateCellHint(assy, {}, 0),
+              "\n\nAdd an estimate item by Double-clicking on a part / material or labor item");
+    EXPECT_TRUE(EstimateCellHint(assy, {}, 2).isNull());
+    const HintCell location{"LOCATION", "Room", "Attic", true, 4};
+    EXPECT_EQ(
+        EstimateCellHint(location, {}, 0),
+        "Double-click to edit Attic Room notes\n\nType-in new or left-click and pick a Room from pull-down "
+        "list\n\nAdd an estimate item by Double-clicking on a part / material or labor item");
 }
 
 TEST(RoundToCents, HalfAwayFromZeroOnTheStoredValue)
