@@ -209,8 +209,9 @@ TEST_F(EstimateTabsTest, CountsShowOnTheCustomersTabOnly)
     run.screen.TabControl->setCurrentWidget(run.screen.Customers);
     EXPECT_EQ(run.screen.statusText(0), "9 total customers");
     EXPECT_EQ(run.screen.statusText(1), "6 active customers");
-    run.screen.setStatusText(0, {});
+    // Entering the Estimate tab writes its own counts; the customer counts must add nothing after.
     run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
+    run.screen.setStatusText(0, {});
     run.screen.CustomersTab->CountCustomers(true);
     EXPECT_EQ(run.screen.statusText(0), "");
 }
@@ -400,8 +401,17 @@ TEST(EstimateCountAtStart, TheStartOnTheEstimateTabCountsTheEstimates)
         run.shutDown();
     }
     ProgramRun next;
+    // Later steps of the start show the shown estimate's item count in the same panel, so every
+    // text the panel got is kept.
+    QStringList panel1;
+    next.screen.State.ShowStatusText =
+        [&panel1, shown = next.screen.State.ShowStatusText](int panel, const QString& text) {
+            if (panel == 1)
+                panel1 << text;
+            shown(panel, text);
+        };
     next.start();
-    EXPECT_EQ(next.screen.statusText(1), "3 total estimates");
+    EXPECT_TRUE(panel1.contains("3 total estimates")) << panel1.join(" | ").toStdString();
 }
 
 // Pictures of the two tabs with data, for a person to look at: written when COSTREL_SHOT_DIR names
