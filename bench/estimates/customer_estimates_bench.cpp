@@ -4,6 +4,7 @@
 #include "common/offscreen_benchmarks.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "estimate_files.h"
 #include "estimate_items_bench.h"
 #include "estimates/customers_page.h"
 #include "estimates/estimate_page.h"
@@ -118,20 +119,9 @@ struct Workplace {
     int addEstimate(int items)
     {
         const int pid = ++nextEstimateId;
-        auto append = [&](dataset::TableComponent& component, const std::function<void(dbf::Table&)>& fill) {
-            dbf::Table& file = component.engineTable();
-            file.clearBuffer();
-            fill(file);
-            file.append();
-        };
-        append(data.ProjectsTable, [&](dbf::Table& t) {
-            t.setInteger("PID", pid);
-            t.setInteger("CID", 1);
-            t.setText("DESC", "Large job");
-            t.setBoolean("DELETEDX", false);
-        });
+        bench::appendLargeJob(data.ProjectsTable, pid);
         for (int i = 0; i < items; ++i)
-            append(data.EstimateTable2, [&](dbf::Table& t) {
+            bench::appendToFile(data.EstimateTable2, [&](dbf::Table& t) {
                 t.setInteger("ESTID", ++nextItemId);
                 t.setInteger("PID", pid);
                 t.setBoolean("S4", true);
@@ -143,7 +133,7 @@ struct Workplace {
                 t.setBoolean("DELETEDX", false);
             });
         for (dataset::TableComponent* notes : {&data.WorkOrder1Table, &data.WorkOrder2Table})
-            append(*notes, [&](dbf::Table& t) {
+            bench::appendToFile(*notes, [&](dbf::Table& t) {
                 t.setInteger("WID", pid);
                 t.setInteger("PID", pid);
                 t.setBoolean("DELETEDX", false);

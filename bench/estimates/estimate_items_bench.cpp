@@ -6,6 +6,7 @@
 #include "common/large_database.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "estimate_files.h"
 #include "estimates/assembly_insertion.h"
 #include "estimates/catalog_add_handlers.h"
 #include "estimates/estimate_grid.h"
@@ -172,20 +173,9 @@ struct Workplace {
     int addEstimate(int items)
     {
         const int pid = ++nextEstimateId;
-        auto append = [&](dataset::TableComponent& component, const std::function<void(dbf::Table&)>& fill) {
-            dbf::Table& file = component.engineTable();
-            file.clearBuffer();
-            fill(file);
-            file.append();
-        };
-        append(data.ProjectsTable2, [&](dbf::Table& t) {
-            t.setInteger("PID", pid);
-            t.setInteger("CID", 1);
-            t.setText("DESC", "Large job");
-            t.setBoolean("DELETEDX", false);
-        });
+        bench::appendLargeJob(data.ProjectsTable2, pid);
         for (int i = 0; i < items; ++i)
-            append(data.EstimateTable2, [&](dbf::Table& t) {
+            bench::appendToFile(data.EstimateTable2, [&](dbf::Table& t) {
                 t.setInteger("ESTID", ++nextItemId);
                 t.setInteger("PID", pid);
                 t.setText("CODE", "P" + QString::number(i));

@@ -3,11 +3,13 @@
 #include "data/change_tracking.h"
 #include "data/estimate_data.h"
 #include "estimates/enter_price.h"
+#include "estimates/estimate_item_index.h"
 #include "estimates/estimate_item_writer.h"
 #include "estimates/estimate_items_view.h"
 #include "estimates/grid_hints.h"
 #include "estimates/item_edits.h"
 #include "estimates/pick_lists.h"
+#include "platform/dbf/table.h"
 #include "platform/widgets/db_grid.h"
 
 #include <QEvent>
@@ -183,12 +185,25 @@ void EstimateGrid::AdjustLengthColumns()
     widgets::DBGrid* grid = w_.EstimateGrid;
     if (!grid || !ctx_.Data)
         return;
+    // Only the four fields that decide it are read: this runs after every added row.
     bool imperial = false, metric = false;
-    for (const EstimateItemRow& row : ReadEstimateRows(items_.index(), currentPid())) {
-        if (row.deleted || !row.s4 || !row.line.isPart)
-            continue;
-        imperial = imperial || row.line.type == 2 || row.line.type == 3;
-        metric = metric || row.line.type == 5 || row.line.type == 6;
+    EstimateItemIndex& index = items_.index();
+    const std::vector<int> records = index.recordsOf(currentPid());
+    if (!records.empty()) {
+        dbf::Table& file = index.walker()->engineTable();
+        const std::vector<int> fields{file.field("S4"), file.field("DELETEDX"), file.field("ISPART"),
+                                      file.field("TYPE")};
+        std::vector<dbf::FieldValue> v;
+        for (int recno : records) {
+            file.read(recno);
+            if (file.isDeleted())
+                continue;
+            file.readValues(fields, v);
+            if (!v[0].boolean || v[1].boolean || !v[2].boolean)
+                continue;
+            imperial = imperial || v[3].integer == 2 || v[3].integer == 3;
+            metric = metric || v[3].integer == 5 || v[3].integer == 6;
+        }
     }
     const std::array<int, 17> remembered =
         w_.EstimateColumnWidths ? *w_.EstimateColumnWidths : std::array<int, 17>{};
@@ -199,24 +214,10 @@ void EstimateGrid::AdjustLengthColumns()
     };
     const Length lengths[] = {
         {MetersColumn, metric, "Meters"}, {FeetColumn, imperial, "Feet"}, {InchesColumn, imperial, "Inches"}};
-    std::vector<widgets::GridColumn> columns = grid->gridModel().columns();
-    bool retitled = false;
-    for (const Length& l : lengths) {
-        const QString title = l.shown ? QString::fromLatin1(l.title) : QString();
-        if (static_cast<int>(columns.size()) > l.column &&
-            columns[static_cast<size_t>(l.column)].title != title) {
-            columns[static_cast<size_t>(l.column)].title = title;
-            retitled = true;
-        }
-    }
-    if (retitled) {
-        std::vector<int> widths;
-        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
-            widths.push_back(grid->columnWidth(c));
-        grid->setColumns(std::move(columns));
-        for (int c = 0; c < static_cast<int>(widths.size()); ++c)
-            grid->setColumnWidth(c, widths[static_cast<size_t>(c)]);
-    }
+    std::vector<std::pair<int, QString>> titles;
+    for (const Length& l : lengths)
+        titles.emplace_back(l.column, l.shown ? QString::fromLatin1(l.title) : QString());
+    grid->setColumnTitles(titles);
     for (const Length& l : lengths) {
         const int width = l.shown ? remembered[static_cast<size_t>(l.column)] : 0;
         grid->setColumnHidden(l.column, width == 0);

@@ -40,22 +40,10 @@ void changeColumns(widgets::DBGrid* grid, const std::vector<ColumnChange>& chang
 {
     if (!grid)
         return;
-    std::vector<widgets::GridColumn> columns = grid->gridModel().columns();
-    bool retitled = false;
+    std::vector<std::pair<int, QString>> titles;
     for (const ColumnChange& change : changes)
-        if (change.column < static_cast<int>(columns.size()) &&
-            columns[change.column].title != change.title) {
-            columns[change.column].title = change.title;
-            retitled = true;
-        }
-    if (retitled) {
-        std::vector<int> widths;
-        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
-            widths.push_back(grid->columnWidth(c));
-        grid->setColumns(std::move(columns));
-        for (int c = 0; c < static_cast<int>(widths.size()); ++c)
-            grid->setColumnWidth(c, widths[static_cast<size_t>(c)]);
-    }
+        titles.emplace_back(change.column, change.title);
+    grid->setColumnTitles(titles);
     for (const ColumnChange& change : changes)
         if (change.width >= 0)
             grid->setColumnWidth(change.column, change.width);

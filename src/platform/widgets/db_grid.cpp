@@ -68,6 +68,26 @@ void DBGrid::setColumns(std::vector<GridColumn> columns)
     followCursor(model_.currentRow());
 }
 
+void DBGrid::setColumnTitles(const std::vector<std::pair<int, QString>>& titles)
+{
+    std::vector<GridColumn> columns = model_.columns();
+    bool retitled = false;
+    for (const auto& [column, title] : titles)
+        if (column >= 0 && column < static_cast<int>(columns.size()) &&
+            columns[static_cast<size_t>(column)].title != title) {
+            columns[static_cast<size_t>(column)].title = title;
+            retitled = true;
+        }
+    if (!retitled)
+        return;
+    std::vector<int> widths;
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+        widths.push_back(columnWidth(c));
+    setColumns(std::move(columns));
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c)
+        setColumnWidth(c, widths[static_cast<size_t>(c)]);
+}
+
 void DBGrid::followCursor(int row)
 {
     if (following_)

@@ -1,0 +1,31 @@
+#pragma once
+
+// Records written straight into the files of the large database, as another workstation would.
+#include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
+
+#include <functional>
+
+namespace costrel::bench {
+
+// Appends one record to the file of a component; fill sets its fields.
+inline void appendToFile(dataset::TableComponent& component, const std::function<void(dbf::Table&)>& fill)
+{
+    dbf::Table& file = component.engineTable();
+    file.clearBuffer();
+    fill(file);
+    file.append();
+}
+
+// A live estimate of the first customer, "Large job".
+inline void appendLargeJob(dataset::TableComponent& estimates, int pid)
+{
+    appendToFile(estimates, [pid](dbf::Table& t) {
+        t.setInteger("PID", pid);
+        t.setInteger("CID", 1);
+        t.setText("DESC", "Large job");
+        t.setBoolean("DELETEDX", false);
+    });
+}
+
+} // namespace costrel::bench
