@@ -22,30 +22,9 @@ using namespace costrel;
 
 namespace {
 
-// Answers every question with OK.
-class AlwaysOk : public widgets::MessageSink {
-public:
-    widgets::MessageButton show(const widgets::MessageRequest&) override
-    {
-        return widgets::MessageButton::Ok;
-    }
-};
-
 // The large database with every item row shown in the grid (free items), a few notes per table,
 // and the two tabs over it. Made once for all the benchmarks of this program.
-struct Workplace {
-    // Made at first use; dropped by main while the application object still exists.
-    static std::unique_ptr<Workplace>& held()
-    {
-        static std::unique_ptr<Workplace> place;
-        return place;
-    }
-    static Workplace& instance()
-    {
-        if (!held())
-            held() = std::make_unique<Workplace>();
-        return *held();
-    }
+struct Workplace : bench::HeldOnce<Workplace> {
     ~Workplace() { widgets::installMessageSink(nullptr); }
 
     QTemporaryDir dir;
@@ -54,7 +33,7 @@ struct Workplace {
     QWidget customersSheet, estimateSheet, myCompanySheet, itemsPanel;
     std::unique_ptr<estimates::CustomersPage> customers;
     std::unique_ptr<estimates::EstimatePage> estimate;
-    AlwaysOk ok;
+    bench::AlwaysOk ok;
     int nextEstimateId = 10'000'000;
     int nextItemId = 10'000'000;
 

@@ -27,29 +27,10 @@ using namespace costrel;
 
 namespace {
 
-class AlwaysOk : public widgets::MessageSink {
-public:
-    widgets::MessageButton show(const widgets::MessageRequest&) override
-    {
-        return widgets::MessageButton::Ok;
-    }
-};
-
 // An assembly of 50 part lines and 20 labor lines, beyond the generator's assemblies.
 constexpr int BigAssembly = 900'001;
 
-struct Workplace {
-    static std::unique_ptr<Workplace>& held()
-    {
-        static std::unique_ptr<Workplace> place;
-        return place;
-    }
-    static Workplace& instance()
-    {
-        if (!held())
-            held() = std::make_unique<Workplace>();
-        return *held();
-    }
+struct Workplace : bench::HeldOnce<Workplace> {
     ~Workplace() { widgets::installMessageSink(nullptr); }
 
     QTemporaryDir dir;
@@ -63,7 +44,7 @@ struct Workplace {
     std::unique_ptr<estimates::EstimatePage> page;
     std::unique_ptr<estimates::EstimateItemsTab> tab;
     std::array<int, 17> widths{47, 31, 52, 60, 50, 60, 43, 155, 30, 52, 43, 53, 47, 54, 54, 54, 54};
-    AlwaysOk ok;
+    bench::AlwaysOk ok;
     int nextEstimateId = 10'000'000;
     int nextItemId = 10'000'000;
 
