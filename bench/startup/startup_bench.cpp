@@ -112,9 +112,11 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
     if (!screen)
         return 1;
     // Connected after the window's own handler: runs once the start-up is through, and the zero
-    // timer then fires when the events it left (painting the grids) are done.
+    // timer then fires when the events it left (painting the grids) are done. exit(), not quit():
+    // quit() closes the windows first, and closing the main window runs the shut-down (with its
+    // automatic backup of the whole database), which is not part of the start-up.
     QObject::connect(screen->Start, &QTimer::timeout, &app,
-                     [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+                     [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); });
     screen->show();
     QApplication::exec();
     std::printf("pss_kb %ld\n", sampler.stop());

@@ -185,6 +185,23 @@ public:
     // Appends the buffer as a new record under the header lock; returns its number.
     int append();
 
+    // Passes over many records. They read the file in blocks of about a megabyte: reading every
+    // record of a large file in place from the map takes a page fault every few records.
+    //
+    // Loads records first..last (limited to the table) into the buffer in file order and calls
+    // visit() with each, deleted ones included. No locks: a record shows the file as its block was
+    // read, a moment before visit() sees it. The buffer keeps the last record.
+    void forEachRecord(int first, int last, const std::function<void()>& visit);
+    // The same pass as one change to many records (a re-stamp, a mass update): edit() changes the
+    // buffer with the set...() calls and setDeleted() and returns whether it did; changed records go
+    // back to the file in blocks. A shared open holds one lock over the range meanwhile (RecordLocked,
+    // before anything is written, when another holds a record in it; records this table holds
+    // locked stay so); the header is written once. Records are written whole, so a failure part-way
+    // leaves each record as it was or as edit() left it. Returns how many records changed.
+    int rewriteRecords(int first, int last, const std::function<bool()>& edit);
+    // Sets the buffer's deletion flag; it goes to the file with the record (write(), rewriteRecords()).
+    void setDeleted(bool deleted);
+
     void markDeleted(int recno);
     // Marks many records deleted as one change (one lock over their range, one header write):
     // what a purge of many records needs. RecordLocked when another holds one of them.
