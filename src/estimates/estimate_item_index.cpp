@@ -78,10 +78,8 @@ void EstimateItemIndex::catchUp()
         ++fullReads_;
     const int pidField = file.field("PID");
     pidOf_.reserve(static_cast<size_t>(count) + 1);
-    for (int recno = indexed_ + 1; recno <= count; ++recno) {
-        file.read(recno);
-        place(recno, file.integer(pidField));
-    }
+    // In blocks: read in place from the map, a large file costs a page fault every few records.
+    file.forEachRecord(indexed_ + 1, count, [&] { place(file.recno(), file.integer(pidField)); });
     indexed_ = count;
 }
 
