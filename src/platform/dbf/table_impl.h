@@ -79,7 +79,7 @@ struct Table::Impl {
     // writable() to change.
     std::string record; // never resized while open, so its data() stays put
     const char* current = nullptr;
-    bool inPlace = false; // current lies in the mapped file
+    bool inPlace = false; // current lies outside record: in the mapped file or a pass's block
     int recno = 0;
     std::vector<PendingMemo> pendingMemo;
     bool memoPending = false; // some pendingMemo entry is set

@@ -180,9 +180,22 @@ void Table::forEachRecord(int first, int last, const std::function<void()>& visi
     d->requireOpen();
     if (!d->limitToTable(first, last))
         return;
-    d->forEachBlock(first, last, false, [&](int r, char* bytes) {
-        d->loadBuffer(r, bytes);
-        visit();
+    Impl& t = *d;
+    // The buffer shows each record where it lies in the block, as read() shows it in the map; the
+    // record left in it is copied out while the block is still there.
+    t.forEachBlock(first, last, false, [&](int r, char* bytes) {
+        t.current = bytes;
+        t.inPlace = true;
+        t.recno = r;
+        t.clearPendingMemos();
+        try {
+            visit();
+        } catch (...) {
+            t.ownBuffer();
+            throw;
+        }
+        if (r == last)
+            t.ownBuffer();
         return false;
     });
 }

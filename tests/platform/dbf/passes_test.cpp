@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,23 @@ TEST(DbfPasses, ForEachRecordVisitsTheRangeInFileOrderWithWaitingAppends)
     t.forEachRecord(1, 10, [&] { deleted += t.isDeleted() ? t.recno() : 0; });
     EXPECT_EQ(deleted, 3);
     t.flush();
+
+    // The buffer keeps the last record visited, also when the visit throws: it can be changed and
+    // written like a record read().
+    t.forEachRecord(5, 8, [] {});
+    EXPECT_EQ(t.recno(), 8);
+    EXPECT_THROW(t.forEachRecord(1, 100,
+                                 [&] {
+                                     if (t.recno() == 6)
+                                         throw std::runtime_error("stop");
+                                 }),
+                 std::runtime_error);
+    EXPECT_EQ(t.recno(), 6);
+    t.setText("NAME", QStringLiteral("six"));
+    t.write();
+    t.read(6);
+    EXPECT_EQ(t.text("NAME"), QStringLiteral("six"));
+    EXPECT_EQ(t.integer("ID"), 6);
 }
 
 TEST(DbfPasses, RewriteChangesWhatTheEditChangesAsOneChange)
