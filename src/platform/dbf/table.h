@@ -61,6 +61,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace costrel::dbf {
@@ -162,6 +163,20 @@ public:
     // that share the field: no decoding and encoding. Both fields of one type, width and decimals
     // (not memo or binary), else InvalidDefinition.
     void copyStoredValue(int field, const Table& from, int fromField);
+
+    // Many fields' stored bytes copied at once, for copies of many records between structures that
+    // share fields: planned once from pairs {field of this table, field of `from`} of one type, width
+    // and decimals (C, N or L), applied to each record as a few block copies. Blank numbers and
+    // logicals arrive as 0 and false, as setInteger(0) and setBoolean(false) write them.
+    struct StoredCopyPlan {
+        struct Range {
+            int from, to, length; // byte offsets in the two records
+        };
+        std::vector<Range> ranges;
+        std::vector<int> numbers, logicals; // fields of this table checked for blanks
+    };
+    StoredCopyPlan planStoredCopy(const Table& from, const std::vector<std::pair<int, int>>& fields) const;
+    void copyStored(const Table& from, const StoredCopyPlan& plan);
 
     bool isBlank(std::string_view name) const { return isBlank(field(name)); }
     QString text(std::string_view name) const { return text(field(name)); }
