@@ -77,7 +77,7 @@ void EstimateItemIndex::catchUp()
     if (indexed_ == 0)
         ++fullReads_;
     const int pidField = file.field("PID");
-    pidOf_.reserve(static_cast<size_t>(count) + 1);
+    pidOf_.resize(static_cast<size_t>(count) + 1, 0);
     // In blocks: read in place from the map, a large file costs a page fault every few records.
     file.forEachRecord(indexed_ + 1, count, [&] { place(file.recno(), file.integer(pidField)); });
     indexed_ = count;
