@@ -5,7 +5,10 @@
 //
 // The start-up pack is measured on the large database with 200,000 of its 1,000,000 estimate items
 // soft-deleted, and on the same share at half size: a linear pack takes about half the time there.
-// The figures and their ratios are printed at the end of the run.
+// The upgrade of 1,000,000 estimate items from the earlier structure runs in a child too ("--upgrade
+// COUNT"), so that the four large-database figures and their ratios are printed together at the end
+// of the run.
+#include "common/earlier_items_upgrade.h"
 #include "common/large_database.h"
 #include "core/main_screen.h"
 #include "core/program_entry.h"
@@ -56,14 +59,15 @@ long pssKilobytes()
     return kb;
 }
 
-// Samples PSS until stopped; reading smaps_rollup walks the page tables, so not too often.
+// Samples PSS until stopped; reading smaps_rollup walks the page tables (the mapped 727 MB file's
+// too), so not too often: at 50 ms the sampling took a twentieth of the large start's time.
 class PssSampler {
 public:
     PssSampler()
         : thread_([this] {
               while (!stop_) {
                   peak_ = std::max(peak_.load(), pssKilobytes());
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
               }
           })
     {
@@ -112,14 +116,27 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
     if (!screen)
         return 1;
     // Connected after the window's own handler: runs once the start-up is through, and the zero
-    // timer then fires when the events it left (painting the grids) are done.
+    // timer then fires when the events it left (painting the grids) are done. exit(), not quit():
+    // quit() closes the windows first, and closing the main window runs the shut-down (with its
+    // automatic backup of the whole database), which is not part of the start-up.
     QObject::connect(screen->Start, &QTimer::timeout, &app,
-                     [] { QTimer::singleShot(0, qApp, &QCoreApplication::quit); });
+                     [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); });
     screen->show();
     QApplication::exec();
     std::printf("pss_kb %ld\n", sampler.stop());
     std::fflush(stdout);
     std::_Exit(0); // the shut-down is not part of the start-up
+}
+
+// The upgrade of earlier estimate items, in a child of its own like the starts (it needs the
+// application for its busy cursor). Prints the seconds.
+int runUpgradeChild(int count, int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::printf("upgrade_s %.6f\n", bench::timeEstimateItemsUpgrade(count));
+    std::fflush(stdout);
+    std::_Exit(0);
 }
 
 // ---- the parent: the benchmarks ----
@@ -254,6 +271,27 @@ void BM_StartupPackHalf(benchmark::State& state)
 }
 BENCHMARK(BM_StartupPackHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The last of the four large-database figures, so that one run prints them all.
+void BM_UpgradeEarlierItems(benchmark::State& state)
+{
+    double best = 1e9;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QString::fromStdString(self), {QStringLiteral("--upgrade"), QStringLiteral("1000000")});
+        child.waitForFinished(-1);
+        const QByteArray out = child.readAllStandardOutput();
+        const qsizetype at = out.indexOf("upgrade_s ");
+        if (child.exitCode() != 0 || at < 0)
+            throw std::runtime_error("the upgrade child failed: " + out.toStdString());
+        const double seconds = out.mid(at + 10).trimmed().toDouble();
+        state.SetIterationTime(seconds);
+        best = std::min(best, seconds);
+    }
+    figures["upgrade_s"] = best;
+}
+BENCHMARK(BM_UpgradeEarlierItems)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void printSummary()
 {
     auto has = [](const char* name) { return figures.count(name) > 0; };
@@ -271,6 +309,9 @@ void printSummary()
     if (has("startup_large_pss_mb"))
         std::printf("  peak PSS at start-up, large database: %.0f MB (goal < 300 MB)\n",
                     figures["startup_large_pss_mb"]);
+    if (has("upgrade_s"))
+        std::printf("  upgrade of 1,000,000 estimate items from the earlier structure: %.3f s (goal < 3 s)\n",
+                    figures["upgrade_s"]);
 }
 
 } // namespace
@@ -279,6 +320,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 4 && std::string(argv[1]) == "--child")
         return runChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), argc, argv);
+    if (argc >= 3 && std::string(argv[1]) == "--upgrade")
+        return runUpgradeChild(std::stoi(argv[2]), argc, argv);
     self = std::filesystem::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

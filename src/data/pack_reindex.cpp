@@ -164,11 +164,10 @@ template <typename Visit> void forEachRow(TableComponent& table, Visit visit)
 {
     dbf::Table& file = table.engineTable();
     if (table.showsWholeFile()) {
-        for (int recno = 1; recno <= file.recordCount(); ++recno) {
-            file.read(recno);
+        file.forEachRecord(1, file.recordCount(), [&] {
             if (!file.isDeleted())
-                visit(recno);
-        }
+                visit(file.recno());
+        });
         return;
     }
     for (int recno : table.visibleRecords()) {

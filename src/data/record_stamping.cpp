@@ -4,8 +4,11 @@
 #include "data/main_state.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace costrel::data {
 
@@ -79,15 +82,25 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
     {
         Unfiltered all(work);
         const UpdateStamp stamp = CurrentUpdateStamp(state.NoDaylightSaving);
-        work.first();
-        while (!work.eof()) {
-            work.edit();
-            work.setNumber(QStringLiteral("UPDATE"), stamp);
-            work.setNumber(QStringLiteral("CREATION"), 0);
-            work.setInteger(QStringLiteral("ORGID"), state.OrganizationId);
-            work.post();
-            work.next();
+        // One change rewritten in blocks: through the cursor every record took a lock, a write and a
+        // header update of its own, about a minute for the items of a large database.
+        dbf::Table& file = work.engineTable();
+        const int update = file.field("UPDATE"), creation = file.field("CREATION"),
+                  orgId = file.field("ORGID");
+        const bool whole = work.showsWholeFile();
+        std::vector<int> rows;
+        if (!whole) {
+            rows = work.visibleRecords();
+            std::sort(rows.begin(), rows.end());
         }
+        file.rewriteRecords(1, file.recordCount(), [&] {
+            if (file.isDeleted() || (!whole && !std::binary_search(rows.begin(), rows.end(), file.recno())))
+                return false;
+            file.setNumber(update, stamp);
+            file.setNumber(creation, 0);
+            file.setInteger(orgId, state.OrganizationId);
+            return true;
+        });
     }
     if (separate)
         view.refresh();

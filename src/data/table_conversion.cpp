@@ -155,22 +155,29 @@ template <typename Done> void forEachCopiedRecord(dbf::Table& from, dbf::Table& 
     for (int k = 0; k < to.fieldCount(); ++k)
         if (!written[static_cast<size_t>(k)])
             empty.push_back(k);
+    // Fields stored alike are copied as byte ranges planned once (blank numbers and logicals still
+    // arrive as 0 and false); only the others are converted one by one.
+    std::vector<std::pair<int, int>> storedPairs;
+    std::vector<Pair> converted;
+    for (const Pair& p : pairs) {
+        if (p.stored)
+            storedPairs.emplace_back(p.to, p.from);
+        else
+            converted.push_back(p);
+    }
+    const dbf::Table::StoredCopyPlan plan = to.planStoredCopy(from, storedPairs);
     to.beginBatch();
-    for (int r = 1; r <= from.recordCount(); ++r) {
-        from.read(r);
+    // In blocks: read in place from the map, a large file costs a page fault every few records.
+    from.forEachRecord(1, from.recordCount(), [&] {
         if (from.isDeleted())
-            continue;
+            return;
         to.clearBuffer();
         setEmptyValues(to, empty);
-        for (const Pair& p : pairs) {
-            // A blank number or logical goes through its type, which writes 0 or false.
-            if (p.stored && (defOf(from, p.from).type == FieldType::Character || !from.isBlank(p.from)))
-                to.copyStoredValue(p.to, from, p.from);
-            else
-                CopyFieldValue(from, p.from, to, p.to);
-        }
+        to.copyStored(from, plan);
+        for (const Pair& p : converted)
+            CopyFieldValue(from, p.from, to, p.to);
         done();
-    }
+    });
 }
 
 // Writes the starting values of one record; each field is resolved before any record is touched,

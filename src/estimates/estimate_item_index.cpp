@@ -81,10 +81,8 @@ void EstimateItemIndex::catchUp()
     // the whole list each time.
     if (pidOf_.capacity() < static_cast<size_t>(count) + 1)
         pidOf_.reserve(std::max(static_cast<size_t>(count) + 1, pidOf_.capacity() * 3 / 2));
-    for (int recno = indexed_ + 1; recno <= count; ++recno) {
-        file.read(recno);
-        place(recno, file.integer(pidField));
-    }
+    // In blocks: read in place from the map, a large file costs a page fault every few records.
+    file.forEachRecord(indexed_ + 1, count, [&] { place(file.recno(), file.integer(pidField)); });
     indexed_ = count;
 }
 

@@ -77,7 +77,14 @@ void EstimateItemsView::attach()
         return;
     index_.attach(&ctx_.Data->EstimateTable2);
     // While the item view is filtered to one estimate, it is built from that estimate's rows only.
-    ctx_.Data->EstimateTable.setRecordSource([this] { return index_.recordsOf(shownPid_); });
+    dataset::TableComponent& items = ctx_.Data->EstimateTable;
+    items.setRecordSource([this] { return index_.recordsOf(shownPid_); });
+    // Until an estimate is shown the view shows none: opened unfiltered, it would list every item of
+    // the file only to be filtered to one estimate moments later.
+    if (!items.isOpen() && !items.filtered()) {
+        items.setFilter(VisibleRowsFilter(shownPid_));
+        items.setFiltered(true);
+    }
 }
 
 void EstimateItemsView::ShowEstimateItems()

@@ -232,8 +232,11 @@ void TableComponent::rebuild()
     } else if (indexName_.isEmpty()) {
         int count = table_.recordCount();
         rows_.reserve(static_cast<size_t>(count));
-        for (int recno = 1; recno <= count; ++recno)
-            consider(recno);
+        // Read in blocks: in place from the map, a large file costs a page fault every few records.
+        table_.forEachRecord(1, count, [&] {
+            if (!table_.isDeleted() && inRange() && passes(record))
+                rows_.push_back(table_.recno());
+        });
     } else {
         std::vector<int> order = table_.order(indexName_.toStdString());
         const dbf::TagDef* tag = nullptr;
@@ -254,14 +257,14 @@ void TableComponent::rebuild()
                     rows_.push_back(order[i]);
             }
         } else {
-            // Records are read in file order, which the engine serves from its read-ahead; reading them in
-            // tag order would jump about the file for every record.
+            // Records are read in file order, in blocks; reading them in tag order would jump about
+            // the file for every record.
             int count = table_.recordCount();
             std::vector<char> visible(static_cast<size_t>(count) + 1, 0);
-            for (int recno = 1; recno <= count; ++recno) {
-                table_.read(recno);
-                visible[static_cast<size_t>(recno)] = !table_.isDeleted() && inRange() && passes(record);
-            }
+            table_.forEachRecord(1, count, [&] {
+                visible[static_cast<size_t>(table_.recno())] =
+                    !table_.isDeleted() && inRange() && passes(record);
+            });
             rows_.reserve(static_cast<size_t>(count));
             for (int recno : order)
                 if (recno > 0 && recno <= count && visible[static_cast<size_t>(recno)])

@@ -152,6 +152,17 @@ void FileHandle::truncate(std::int64_t size)
         throw DbfError(ErrorCode::WriteFailed, systemMessage(path_));
 }
 
+void FileHandle::startWriteBack(std::int64_t offset, std::int64_t n)
+{
+#if defined(__linux__)
+    // Only starts the writes; errors surface at sync().
+    ::sync_file_range(fd_, offset, n, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)offset;
+    (void)n;
+#endif
+}
+
 void FileHandle::sync()
 {
     if (::fdatasync(fd_) != 0)

@@ -37,6 +37,8 @@ public:
     std::int64_t readSomeAt(std::int64_t offset, void* data, std::int64_t n) const;
     void writeAt(std::int64_t offset, const void* data, std::int64_t n);
     void truncate(std::int64_t size);
+    // Starts writing a range to the disk without waiting, so that a later sync() has less left.
+    void startWriteBack(std::int64_t offset, std::int64_t n);
     void sync();
 
     // Byte-range locks; exclusive or shared, waiting or not. Returns false when not granted.

@@ -178,9 +178,14 @@ void Table::Impl::flushAppends()
         return;
     if (!pendingAppends.empty()) {
         pendingAppends.push_back(static_cast<char>(header::endOfFile));
+        const std::int64_t at = recordOffset(flushedCount + 1);
+        const auto n = static_cast<std::int64_t>(pendingAppends.size());
         try {
-            file.writeAt(recordOffset(flushedCount + 1), pendingAppends.data(),
-                         static_cast<std::int64_t>(pendingAppends.size()));
+            file.writeAt(at, pendingAppends.data(), n);
+            // A batch this large is a table being built (a pack, an upgrade), which is synced before
+            // it replaces the old one: its disk writes start now, beside the building.
+            if (n >= std::int64_t(4) << 20)
+                file.startWriteBack(at, n - 1);
         } catch (...) {
             pendingAppends.pop_back(); // the records stay for the next try
             throw;

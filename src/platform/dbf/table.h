@@ -61,6 +61,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace costrel::dbf {
@@ -163,6 +164,20 @@ public:
     // (not memo or binary), else InvalidDefinition.
     void copyStoredValue(int field, const Table& from, int fromField);
 
+    // Many fields' stored bytes copied at once, for copies of many records between structures that
+    // share fields: planned once from pairs {field of this table, field of `from`} of one type, width
+    // and decimals (C, N or L), applied to each record as a few block copies. Blank numbers and
+    // logicals arrive as 0 and false, as setInteger(0) and setBoolean(false) write them.
+    struct StoredCopyPlan {
+        struct Range {
+            int from, to, length; // byte offsets in the two records
+        };
+        std::vector<Range> ranges;
+        std::vector<int> numbers, logicals; // fields of this table checked for blanks
+    };
+    StoredCopyPlan planStoredCopy(const Table& from, const std::vector<std::pair<int, int>>& fields) const;
+    void copyStored(const Table& from, const StoredCopyPlan& plan);
+
     bool isBlank(std::string_view name) const { return isBlank(field(name)); }
     QString text(std::string_view name) const { return text(field(name)); }
     double number(std::string_view name) const { return number(field(name)); }
@@ -184,6 +199,23 @@ public:
     void write();
     // Appends the buffer as a new record under the header lock; returns its number.
     int append();
+
+    // Passes over many records. They read the file in blocks of about a megabyte: reading every
+    // record of a large file in place from the map takes a page fault every few records.
+    //
+    // Loads records first..last (limited to the table) into the buffer in file order and calls
+    // visit() with each, deleted ones included. No locks: a record shows the file as its block was
+    // read, a moment before visit() sees it. The buffer keeps the last record.
+    void forEachRecord(int first, int last, const std::function<void()>& visit);
+    // The same pass as one change to many records (a re-stamp, a mass update): edit() changes the
+    // buffer with the set...() calls and setDeleted() and returns whether it did; changed records go
+    // back to the file in blocks. A shared open holds one lock over the range meanwhile (RecordLocked,
+    // before anything is written, when another holds a record in it; records this table holds
+    // locked stay so); the header is written once. Records are written whole, so a failure part-way
+    // leaves each record as it was or as edit() left it. Returns how many records changed.
+    int rewriteRecords(int first, int last, const std::function<bool()>& edit);
+    // Sets the buffer's deletion flag; it goes to the file with the record (write(), rewriteRecords()).
+    void setDeleted(bool deleted);
 
     void markDeleted(int recno);
     // Marks many records deleted as one change (one lock over their range, one header write):

@@ -12,6 +12,7 @@
 #include "platform/dbf/tag_file.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -78,7 +79,7 @@ struct Table::Impl {
     // writable() to change.
     std::string record; // never resized while open, so its data() stays put
     const char* current = nullptr;
-    bool inPlace = false; // current lies in the mapped file
+    bool inPlace = false; // current lies outside record: in the mapped file or a pass's block
     int recno = 0;
     std::vector<PendingMemo> pendingMemo;
     bool memoPending = false; // some pendingMemo entry is set
@@ -187,6 +188,23 @@ struct Table::Impl {
     void placeRecordBytes(int r, const char* bytes, std::int64_t n, int offsetInRecord);
     // Writes the deletion flag of record r ('*' deleted, ' ' live), under its lock when shared.
     void writeDeletionFlag(int r, char flag);
+    // Calls visit(recno, bytes) for records first..last in file order (only those of `only`, an
+    // ascending list, when given), read in blocks of about a megabyte; when writing, the records
+    // visit() returns true for go back in one write per block. Appends of a batch waiting in memory
+    // are visited where they wait.
+    using BlockVisitor = std::function<bool(int recno, char* bytes)>;
+    void forEachBlock(int first, int last, bool writing, const BlockVisitor& visit,
+                      const std::vector<int>* only = nullptr);
+    // Limits a range of record numbers to the table; false when nothing is left.
+    bool limitToTable(int& first, int& last) const;
+    // Loads record r from bytes into the buffer, as read() does.
+    void loadBuffer(int r, const char* bytes);
+    // Shared opens: locks records first..last for this table, records it holds already apart.
+    bool lockRecordRange(int first, int last);
+    void unlockRecordRange(int first, int last);
+    // forEachBlock with writing, under lockRecordRange (RecordLocked when refused), noted as one
+    // change; returns how many records edit() changed.
+    int rewriteRange(int first, int last, const BlockVisitor& edit, const std::vector<int>* only = nullptr);
     QByteArray readMemo(int field) const;
     QByteArray readMemoAt(const char* fieldBytes) const; // the value a memo field's bytes point to
 };

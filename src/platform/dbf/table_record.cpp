@@ -547,41 +547,32 @@ void Table::markDeleted(const std::vector<int>& recnos)
     d->requireOpen();
     if (recnos.empty())
         return;
-    const auto [low, high] = std::minmax_element(recnos.begin(), recnos.end());
-    d->recordBytes(*low);
-    d->recordBytes(*high);
-    // One lock over the whole range instead of one per record; where this table holds record locks
-    // of its own in the range (releasing the range would drop them) or another holds one, record by
-    // record as before.
-    const bool ownLocksInRange = d->lockedRecords.lower_bound(*low) != d->lockedRecords.end() &&
-                                 *d->lockedRecords.lower_bound(*low) <= *high;
-    const std::int64_t span = std::int64_t(*high) - *low + 1;
-    const bool shared = d->mode == OpenMode::Shared;
-    if (shared && (ownLocksInRange || !d->file.lock(locks::record(*low), span, true, false))) {
-        for (int r : recnos)
+    std::vector<int> sorted(recnos);
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    d->recordBytes(sorted.front());
+    d->recordBytes(sorted.back());
+    // One lock over the whole range and the flags written in blocks, instead of a lock and a write
+    // for each record; where another holds a record in the range, record by record as before.
+    try {
+        d->rewriteRange(
+            sorted.front(), sorted.back(),
+            [](int, char* bytes) {
+                if (bytes[0] == '*')
+                    return false;
+                bytes[0] = '*';
+                return true;
+            },
+            &sorted);
+    } catch (const DbfError& e) {
+        if (e.code() != ErrorCode::RecordLocked)
+            throw;
+        for (int r : sorted)
             markDeleted(r);
         return;
     }
-    const char flag = '*';
-    try {
-        for (int r : recnos) {
-            d->recordBytes(r);
-            d->placeRecordBytes(r, &flag, 1, 0);
-            if (d->recno == r)
-                d->writable()[0] = flag;
-        }
-        d->noteChange();
-        // One step of the counter for many records: the journal cannot account for it, and its gap
-        // sends an index over the file back to a full read, which a mass change needs anyway.
-        if (recnos.size() == 1)
-            WriteJournal::note(d->path, d->ownCounter, recnos.front());
-    } catch (...) {
-        if (shared)
-            d->file.unlock(locks::record(*low), span);
-        throw;
-    }
-    if (shared)
-        d->file.unlock(locks::record(*low), span);
+    if (std::binary_search(sorted.begin(), sorted.end(), d->recno))
+        d->writable()[0] = '*';
 }
 
 void Table::undelete(int recno)

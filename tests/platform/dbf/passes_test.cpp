@@ -1,0 +1,270 @@
+// Passes over many records: reads in blocks, rewrites in blocks as one change.
+#include "platform/dbf/table.h"
+#include "support/temp_folder.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace costrel::dbf;
+using costrel::test::TempFolder;
+
+namespace {
+
+// Records of 101 bytes, so that 25,000 of them span three blocks of a megabyte.
+constexpr int manyRecords = 25'000;
+
+TableDef itemsDef()
+{
+    return TableDef{{{"ID", FieldType::Numeric, 8, 0},
+                     {"ORGID", FieldType::Numeric, 10, 0},
+                     {"STAMP", FieldType::Numeric, 16, 6},
+                     {"NAME", FieldType::Character, 60, 0},
+                     {"GONE", FieldType::Logical, 1, 0},
+                     {"NOTE", FieldType::Memo, 10, 0}},
+                    {{"ORGID", "ORGID", false}}};
+}
+
+// Records ID 1..count, ORGID 5, NAME "item <id>", GONE on every seventh; record 3 deleted.
+void fillItems(const QString& folder, int count)
+{
+    createTable(folder, "items", itemsDef());
+    Table t;
+    t.open(folder, "items", OpenMode::Exclusive);
+    t.beginBatch();
+    for (int i = 1; i <= count; ++i) {
+        t.clearBuffer();
+        t.setInteger("ID", i);
+        t.setInteger("ORGID", 5);
+        t.setNumber("STAMP", 1.5);
+        t.setText("NAME", QStringLiteral("item %1").arg(i));
+        t.setBoolean("GONE", i % 7 == 0);
+        t.append();
+    }
+    t.flush();
+    if (count >= 3)
+        t.markDeleted(3);
+}
+
+struct SimulatedCrash {};
+
+class CrashAtBlock {
+public:
+    explicit CrashAtBlock(int nth)
+    {
+        setMaintenanceStepHook([nth, seen = 0](std::string_view step) mutable {
+            if (step == "block rewritten" && ++seen == nth)
+                throw SimulatedCrash{};
+        });
+    }
+    ~CrashAtBlock() { setMaintenanceStepHook(nullptr); }
+};
+
+// Gives every live record ORGID `org` and STAMP 2.25.
+int restamp(Table& t, int org)
+{
+    return t.rewriteRecords(1, t.recordCount(), [&] {
+        if (t.isDeleted())
+            return false;
+        t.setInteger("ORGID", org);
+        t.setNumber("STAMP", 2.25);
+        return true;
+    });
+}
+
+} // namespace
+
+TEST(DbfPasses, ForEachRecordVisitsTheRangeInFileOrderWithWaitingAppends)
+{
+    TempFolder dir;
+    fillItems(dir.path(), manyRecords);
+    Table t;
+    t.open(dir.path(), "items", OpenMode::Exclusive);
+    t.beginBatch();
+    t.clearBuffer();
+    t.setInteger("ID", manyRecords + 1);
+    t.append(); // waits in memory until the flush
+    const struct {
+        int first, last;
+        int expectedFirst, expectedLast;
+    } cases[] = {{1, manyRecords + 1, 1, manyRecords + 1},
+                 {-5, 2, 1, 2},
+                 {manyRecords - 1, manyRecords + 100, manyRecords - 1, manyRecords + 1},
+                 {10, 9, 0, -1}};
+    for (const auto& c : cases) {
+        std::vector<int> seen;
+        bool idsMatch = true;
+        t.forEachRecord(c.first, c.last, [&] {
+            seen.push_back(t.recno());
+            idsMatch = idsMatch && t.integer("ID") == t.recno();
+        });
+        ASSERT_EQ(seen.size(), static_cast<size_t>(c.expectedLast - c.expectedFirst + 1)) << c.first;
+        if (!seen.empty()) {
+            EXPECT_EQ(seen.front(), c.expectedFirst);
+            EXPECT_EQ(seen.back(), c.expectedLast);
+        }
+        EXPECT_TRUE(idsMatch) << c.first;
+    }
+    int deleted = 0;
+    t.forEachRecord(1, 10, [&] { deleted += t.isDeleted() ? t.recno() : 0; });
+    EXPECT_EQ(deleted, 3);
+    t.flush();
+
+    // The buffer keeps the last record visited, also when the visit throws: it can be changed and
+    // written like a record read().
+    t.forEachRecord(5, 8, [] {});
+    EXPECT_EQ(t.recno(), 8);
+    EXPECT_THROW(t.forEachRecord(1, 100,
+                                 [&] {
+                                     if (t.recno() == 6)
+                                         throw std::runtime_error("stop");
+                                 }),
+                 std::runtime_error);
+    EXPECT_EQ(t.recno(), 6);
+    t.setText("NAME", QStringLiteral("six"));
+    t.write();
+    t.read(6);
+    EXPECT_EQ(t.text("NAME"), QStringLiteral("six"));
+    EXPECT_EQ(t.integer("ID"), 6);
+}
+
+TEST(DbfPasses, RewriteChangesWhatTheEditChangesAsOneChange)
+{
+    TempFolder dir;
+    fillItems(dir.path(), manyRecords);
+    Table t, other;
+    t.open(dir.path(), "items");
+    other.open(dir.path(), "items");
+    other.order("ORGID"); // built before: must follow the rewrite
+    const std::uint32_t counter = t.changeCounter();
+    EXPECT_EQ(restamp(t, 77), manyRecords - 1);
+    EXPECT_EQ(t.changeCounter(), counter + 1);
+    EXPECT_EQ(t.lastOwnChangeCounter(), counter + 1);
+    EXPECT_TRUE(other.refresh());
+    for (int r : {1, 2, 4, 12'000, manyRecords}) {
+        other.read(r);
+        EXPECT_EQ(other.integer("ORGID"), 77) << r;
+        EXPECT_DOUBLE_EQ(other.number("STAMP"), 2.25) << r;
+        EXPECT_EQ(other.text("NAME"), QStringLiteral("item %1").arg(r)) << r;
+    }
+    other.read(3);
+    EXPECT_EQ(other.integer("ORGID"), 5); // deleted: left alone
+    EXPECT_EQ(other.order("ORGID").front(), 3);
+
+    // Nothing changed: nothing written, the counter stays.
+    EXPECT_EQ(restamp(t, 77), 0);
+    EXPECT_EQ(t.changeCounter(), counter + 1);
+}
+
+TEST(DbfPasses, RewriteSetsDeletionFlagsAndMemos)
+{
+    TempFolder dir;
+    fillItems(dir.path(), 50);
+    Table t;
+    t.open(dir.path(), "items");
+    const int changed = t.rewriteRecords(1, 50, [&] {
+        if (t.recno() == 1)
+            t.setText("NOTE", QStringLiteral("a note of record one"));
+        else if (t.boolean("GONE"))
+            t.setDeleted(true);
+        else if (t.recno() == 3)
+            t.setDeleted(false);
+        else
+            return false;
+        return true;
+    });
+    EXPECT_EQ(changed, 1 + 7 + 1);
+    Table fresh;
+    fresh.open(dir.path(), "items");
+    for (int r = 1; r <= 50; ++r)
+        EXPECT_EQ(fresh.isDeleted(r), r % 7 == 0) << r;
+    fresh.read(1);
+    EXPECT_EQ(fresh.text("NOTE"), QStringLiteral("a note of record one"));
+}
+
+TEST(DbfPasses, RewriteRefusedWhileAnotherHoldsARecordOfTheRange)
+{
+    TempFolder dir;
+    fillItems(dir.path(), 100);
+    Table t, holder;
+    t.open(dir.path(), "items");
+    holder.open(dir.path(), "items");
+    holder.lockRecord(60);
+    EXPECT_THROW(restamp(t, 9), DbfError);
+    t.read(1);
+    EXPECT_EQ(t.integer("ORGID"), 5); // refused before anything was written
+    holder.unlockRecord(60);
+
+    // This table's own lock inside the range is kept through the pass and after it.
+    t.lockRecord(40);
+    EXPECT_EQ(restamp(t, 9), 99);
+    EXPECT_TRUE(t.isRecordLockedByMe(40));
+    EXPECT_THROW(holder.lockRecord(40), DbfError);
+    EXPECT_NO_THROW(holder.lockRecord(41));
+    holder.unlockRecord(41);
+    t.unlockRecord(40);
+    EXPECT_NO_THROW(holder.lockRecord(40));
+}
+
+TEST(DbfPasses, CrashPartWayLeavesEachRecordOldOrNew)
+{
+    TempFolder dir;
+    fillItems(dir.path(), manyRecords);
+    std::uint32_t counter = 0;
+    {
+        Table t;
+        t.open(dir.path(), "items");
+        counter = t.changeCounter();
+        CrashAtBlock crash(2);
+        EXPECT_THROW(restamp(t, 77), SimulatedCrash);
+    }
+    Table t;
+    t.open(dir.path(), "items");
+    EXPECT_EQ(t.recordCount(), manyRecords);
+    EXPECT_EQ(t.changeCounter(), counter + 1); // others hear of the blocks written
+    int restamped = 0;
+    bool whole = true, inOrder = true, seenOld = false;
+    t.forEachRecord(1, manyRecords, [&] {
+        if (t.isDeleted())
+            return;
+        const bool isNew = t.integer("ORGID") == 77;
+        whole = whole && (isNew ? t.number("STAMP") == 2.25 : t.number("STAMP") == 1.5) &&
+                t.text("NAME") == QStringLiteral("item %1").arg(t.recno());
+        inOrder = inOrder && !(isNew && seenOld);
+        seenOld = seenOld || !isNew;
+        restamped += isNew ? 1 : 0;
+    });
+    EXPECT_TRUE(whole);
+    EXPECT_TRUE(inOrder); // the blocks before the crash, then none
+    EXPECT_GT(restamped, 0);
+    EXPECT_LT(restamped, manyRecords - 1);
+    // Running it again finishes the job.
+    EXPECT_EQ(restamp(t, 77), manyRecords - 1 - restamped);
+}
+
+TEST(DbfPasses, DbfreadReadsARewrittenTable)
+{
+    TempFolder dir;
+    fillItems(dir.path(), manyRecords);
+    {
+        Table t;
+        t.open(dir.path(), "items");
+        t.markDeleted(std::vector<int>{manyRecords, 10, 20'000, 10});
+        restamp(t, 123456789);
+    }
+    QProcess p;
+    p.start("/usr/bin/python3", {"-c",
+                                 "import dbfread,sys\n"
+                                 "t = dbfread.DBF(sys.argv[1], ignore_missing_memofile=True)\n"
+                                 "rs = list(t)\n"
+                                 "print(len(rs), len(t.deleted), sorted(set(r['ORGID'] for r in rs)),\n"
+                                 "      sorted(set(r['STAMP'] for r in rs)), rs[-1]['NAME'])\n",
+                                 dir.file("items.dbf")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+              QStringLiteral("%1 4 [123456789] [2.25] item %2").arg(manyRecords - 4).arg(manyRecords - 1));
+}
