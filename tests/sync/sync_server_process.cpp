@@ -42,7 +42,7 @@ SyncServerProcess::SyncServerProcess(Mode mode) : mode_(mode)
              QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), key,
              QStringLiteral("-out"), certificate_, QStringLiteral("-days"), QStringLiteral("2"),
              QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-             QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-quiet")});
+             QStringLiteral("subjectAltName=IP:127.0.0.1")});
         if (made != 0)
             return;
         args << QStringLiteral("--cert") << certificate_ << QStringLiteral("--key") << key;

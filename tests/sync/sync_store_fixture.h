@@ -21,7 +21,9 @@ public:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         data::createDataDatabase(folder.path());
+        data::createParametersDatabase(parameters.path());
         data.CostrelDatabase.setFolder(folder.path());
+        data.ParametersDatabase.setFolder(parameters.path());
         state.DatabaseOpen = true;
         state.StartupDone = true;
         state.OrganizationId = 77;
@@ -30,7 +32,7 @@ public:
                                 "Basis 10", "Basis 11",    "Basis 12", "Basis 13",  "Basis 14"};
         for (const auto& entry : data.tables())
             if (entry.role != data::ComponentRole::Reference && entry.role != data::ComponentRole::Transfer &&
-                entry.database == &data.CostrelDatabase)
+                (entry.database == &data.CostrelDatabase || entry.component == &data.ParamsTable))
                 entry.component->open();
     }
 
@@ -43,6 +45,7 @@ public:
     }
 
     costrel::test::TempFolder folder;
+    costrel::test::TempFolder parameters;
     data::TEstimateData data;
     data::MainState state;
 };
