@@ -130,7 +130,7 @@ void SyncConversions::FillMirrors()
         const std::int64_t id = file.integer("OTHERID");
         const double update = file.number("UPDATE");
         if (mirrors.locate(QStringLiteral("IDV"), id)) {
-            if (!(update - mirrors.number(QStringLiteral("UPDATE")) > 0.001))
+            if (!IsNewerStamp(update, mirrors.number(QStringLiteral("UPDATE"))))
                 continue;
             mirrors.edit();
         } else {
@@ -170,7 +170,7 @@ void SyncConversions::ReadBackMirrors()
             const bool deleted = mirrors->boolean(QStringLiteral("DELETEDX"));
             bool write = true;
             if (items.locate(QStringLiteral("OTHERID"), id)) {
-                write = update - items.number(QStringLiteral("UPDATE")) > 0.001;
+                write = IsNewerStamp(update, items.number(QStringLiteral("UPDATE")));
                 if (write)
                     items.edit();
             } else if (deleted) {

@@ -264,7 +264,7 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
             const auto found = byId.constFind(id);
             if (found != byId.cend()) {
                 file.read(*found);
-                if (!(stamp - file.number(updateField) > 0.001))
+                if (!IsNewerStamp(stamp, file.number(updateField)))
                     continue;
                 if (!deleted) {
                     ++UpdatedCount;

@@ -86,6 +86,13 @@ private:
     bool failTable(const QString& panel0, const QString& name);
 };
 
+// Whether stamp a is newer than stamp b: by more than 0.001, stamps being kept to the millisecond
+// (so that two stamps one millisecond apart are not newer either way, whatever the rounding).
+inline bool IsNewerStamp(double a, double b)
+{
+    return a - b > 0.001 + 1e-7;
+}
+
 // Every record the component shows, by file record number (a component without filter: every
 // record of the file); the sync walks its components whole.
 std::vector<int> RecordsOf(dataset::TableComponent& table);
