@@ -83,25 +83,45 @@ bool SyncRunner::EnsureSyncLogin()
     return Hooks.AskForLogin && Hooks.AskForLogin(Login);
 }
 
+void SyncRunner::guarded(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        // A table that cannot be written (locked by another workstation, a full disk) ends the run;
+        // what was merged before stays merged.
+        busy(false);
+        status(1, QStringLiteral("Sync stopped: ") + QString::fromUtf8(e.what()));
+        errorBox(QString::fromUtf8(e.what()), QStringLiteral("Sync error"));
+    }
+    busy(false);
+}
+
 void SyncRunner::SyncToCloudClick()
 {
-    if (!configure() || !EnsureSyncLogin()) {
-        busy(false);
+    if (!state_.DatabaseOpen || !configure())
         return;
-    }
-    busy(true);
-    if (Hooks.FlushChangeLists)
-        Hooks.FlushChangeLists();
-    RunSync(false);
-    busy(false);
+    guarded([this] {
+        if (!EnsureSyncLogin())
+            return;
+        busy(true);
+        if (Hooks.FlushChangeLists)
+            Hooks.FlushChangeLists();
+        RunSync(false);
+    });
 }
 
 void SyncRunner::ForceSyncClick()
 {
-    if (!configure() || !EnsureSyncLogin()) {
-        busy(false);
+    if (!state_.DatabaseOpen || !configure())
         return;
-    }
+    guarded([this] { forceSync(); });
+}
+
+void SyncRunner::forceSync()
+{
+    if (!EnsureSyncLogin())
+        return;
     const bool confirmed =
         Hooks.ConfirmForcedSync
             ? Hooks.ConfirmForcedSync()
@@ -116,7 +136,6 @@ void SyncRunner::ForceSyncClick()
     status(1, QString());
     busy(true);
     RunSync(true);
-    busy(false);
 }
 
 bool SyncRunner::RunSync(bool forced)

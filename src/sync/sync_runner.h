@@ -62,6 +62,8 @@ public:
 
 private:
     bool configure();
+    void forceSync();
+    void guarded(const std::function<void()>& work);
     void setSyncState(bool enabled);
     void status(int panel, const QString& text);
     void busy(bool on);

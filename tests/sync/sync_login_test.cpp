@@ -1,4 +1,5 @@
 #include "data/program_options.h"
+#include "data/record_stamping.h"
 #include "sync/sync_engine_fixture.h"
 #include "sync/sync_runner.h"
 
@@ -140,6 +141,33 @@ TEST_F(SyncStart, TheLoginDialogIsAskedOnlyWithoutAStoredLogin)
     runner.SyncToCloudClick();
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(SyncStart, ForceSyncAsksFirstAndResendsEverything)
+{
+    SyncStore::add(store.data.EstimatorTable2, [](dataset::TableComponent& t) {
+        t.setNumber("PID", 1);
+        t.setNumber("UPDATE", 50);
+        t.setNumber("CREATION", 50);
+    });
+    runner.Hooks.StampAllTables = [this] { data::StampAllTables(store.state, store.data); };
+    server.control("login=x");
+    boxes.answerNext(widgets::MessageButton::No);
+    runner.ForceSyncClick();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text,
+              QString("This will force this database into the cloud. Please confirm."));
+    EXPECT_EQ(boxes.shown()[0].caption, QString("Sync advisory"));
+    EXPECT_EQ(boxes.shown()[0].defaultButton, widgets::MessageButton::No);
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    boxes.answerNext(widgets::MessageButton::Yes);
+    runner.ForceSyncClick();
+    EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(runner.Engine.Memo.contains("Start force sync: Initiate connection"));
+    ASSERT_TRUE(store.data.EstimatorTable2.locate("PID", std::int64_t(1)));
+    EXPECT_EQ(store.data.EstimatorTable2.number("CREATION"), 0.0);
+    EXPECT_GT(store.data.EstimatorTable2.number("UPDATE"), 50.0);
 }
 
 TEST(SyncLoginRules, TypedLoginsAreChecked)
