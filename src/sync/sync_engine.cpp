@@ -247,13 +247,12 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
             json_t* value;
             json_object_foreach(object, key, value)
             {
-                const QByteArray name = QByteArray(key).toUpper();
-                if (name == "IDV") {
+                if (qstricmp(key, "idv") == 0) {
                     id = ReceivedWholeNumber(value);
                     hasId = true;
-                } else if (name == "UPDATE") {
+                } else if (qstricmp(key, "update") == 0) {
                     stamp = ReceivedRealNumber(value);
-                } else if (name == "DELETEDX") {
+                } else if (qstricmp(key, "deletedx") == 0) {
                     deleted = ReceivedWholeNumber(value) != 0;
                 }
             }

@@ -10,6 +10,7 @@
 #include <jansson.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace costrel::sync {
 
@@ -148,10 +149,10 @@ ReceivedFieldKind SyncRecordDecoder::kindOf(const QString& localName) const
 
 const SyncRecordDecoder::Target& SyncRecordDecoder::targetOf(const char* key) const
 {
-    const QByteArray raw(key);
-    auto found = targets_.constFind(raw);
+    auto found = targets_.constFind(QByteArray::fromRawData(key, static_cast<qsizetype>(std::strlen(key))));
     if (found != targets_.cend())
         return *found;
+    const QByteArray raw(key);
     Target target;
     const QString serverKey = QString::fromUtf8(raw);
     if (!lists_.IsSkippedOnReceive(serverKey)) {

@@ -97,6 +97,14 @@ TEST_F(SyncStart, ARefusedConnectionIsAnHttpRequestFailure)
     EXPECT_TRUE(ReadStoredLogin(store.data.ParamsTable).complete());
 }
 
+TEST_F(SyncStart, ARedirectIsNotFollowed)
+{
+    server.control("redirect=1");
+    runner.SyncToCloudClick();
+    EXPECT_TRUE(statuses.contains("1:HTTP request failure"));
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
 TEST_F(SyncStart, WithoutAServerNothingIsSent)
 {
     runner.ServerSettings = [] { return SyncServerSettings{}; };

@@ -25,6 +25,7 @@ class State:
         self.login_answer = "DO_SYNC"
         self.fail_next = 0  # answer status 500 to this many requests
         self.reply_fault = ""  # html, noclose, brace, intupdate: applied to the next yes-reply
+        self.redirect_next = False  # answer the next request with a redirect elsewhere
         self.log_path = None
 
 
@@ -74,6 +75,8 @@ class Handler(BaseHTTPRequestHandler):
                     STATE.fail_next = int(query["fail"][0])
                 if "fault" in query:
                     STATE.reply_fault = query["fault"][0]
+                if "redirect" in query:
+                    STATE.redirect_next = True
                 if "clear" in query:
                     STATE.tables.clear()
             self.answer(200, "OK")
@@ -87,6 +90,14 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(404, "not found")
 
     def take_failure(self):
+        with STATE.lock:
+            redirect, STATE.redirect_next = STATE.redirect_next, False
+        if redirect:
+            self.send_response(302)
+            self.send_header("Location", "http://127.0.0.1:1/stolen")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return True
         with STATE.lock:
             if STATE.fail_next > 0:
                 STATE.fail_next -= 1
