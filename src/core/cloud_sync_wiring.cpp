@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <memory>
@@ -21,8 +22,8 @@ namespace {
 // not exist yet when the tab's buttons are made) and kept as long as the tab.
 class SyncHolder : public QObject {
 public:
-    SyncHolder(TMainScreen& screen, StartupServices& services, QObject* parent)
-        : QObject(parent), screen_(screen), services_(services)
+    SyncHolder(TMainScreen& screen, StartupServices& services, QProgressBar* progress, QObject* parent)
+        : QObject(parent), screen_(screen), services_(services), progress_(progress)
     {
     }
     sync::SyncRunner* runner();
@@ -30,6 +31,7 @@ public:
 private:
     TMainScreen& screen_;
     StartupServices& services_;
+    QProgressBar* progress_;
     std::unique_ptr<sync::SyncRunner> runner_;
     std::unique_ptr<sync::TSyncLogin> login_;
     std::unique_ptr<sync::TSyncDb> trace_;
@@ -81,6 +83,10 @@ sync::SyncRunner* SyncHolder::runner()
     runner.Hooks.Setup.ApplyEstimateFields = [s, v] { v->ApplyEstimateFields(*s); };
     runner.Hooks.Setup.LoadCostBasisNames = [s, v] { v->LoadCostBasisNames(*s); };
     runner.Engine.Hooks.TraceLine = [trace](const QString& line) { trace->appendLine(line); };
+    runner.Engine.Hooks.Progress = [bar = progress_](int position) {
+        bar->setValue(position);
+        bar->repaint();
+    };
     return runner_.get();
 }
 
@@ -88,7 +94,14 @@ void ConnectCloudSync(TMainScreen& screen, StartupServices& services)
 {
     if (!screen.Utilities)
         return;
-    auto* holder = new SyncHolder(screen, services, screen.Utilities);
+    // The run's progress, under its buttons.
+    auto* progress = new QProgressBar(screen.Utilities);
+    progress->setObjectName(QStringLiteral("ProgressBar"));
+    progress->setGeometry(20, 262, 150, 16);
+    progress->setRange(0, 100);
+    progress->setValue(0);
+    progress->setTextVisible(false);
+    auto* holder = new SyncHolder(screen, services, progress, screen.Utilities);
     QObject::connect(utilitiesButton(screen.Utilities, "SyncToCloud", QStringLiteral("Sync with cloud"), 200,
                                      QStringLiteral("Sync database with cloud")),
                      &QPushButton::clicked, holder, [holder] {
