@@ -2,6 +2,7 @@
 
 #include "core/backup_media_wiring.h"
 #include "core/empty_database_wiring.h"
+#include "core/cloud_sync_wiring.h"
 #include "core/colours.h"
 #include "core/main_screen.h"
 #include "core/window_settings.h"
@@ -133,6 +134,7 @@ void ConnectMainWindowHooks(TMainScreen& screen, StartupServices& services)
     hooks.ShowDriveSpace = [s](const QString& path) { exchange::ShowDriveSpace(*s->Utilities, path); };
     ConnectBackupMedia(screen, services);
     ConnectEmptyDatabase(screen, services);
+    ConnectCloudSync(screen, services);
 }
 
 void StartupServices::PackAndReindexAll(TMainScreen& screen)

@@ -1,0 +1,64 @@
+#include "sync/sync_database.h"
+
+#include "data/estimate_data.h"
+#include "platform/dataset/table_component.h"
+#include "sync/sync_conversions.h"
+#include "sync/sync_engine.h"
+#include "sync/sync_table_plan.h"
+
+namespace costrel::sync {
+
+namespace {
+
+void progress(SyncEngine& engine, int position)
+{
+    if (engine.Hooks.Progress)
+        engine.Hooks.Progress(position);
+}
+
+} // namespace
+
+bool SyncDatabase(SyncEngine& engine, SyncConversions& conversions, data::TEstimateData& data,
+                  const std::function<void(const QString& trace)>& copyTrace)
+{
+    engine.InsertedCount = engine.UpdatedCount = engine.DeletedCount = 0;
+    progress(engine, 0);
+    engine.status(0, QString());
+    engine.status(1, QStringLiteral("Pre-processing Other items"));
+    conversions.FillMirrors();
+
+    engine.ApplyReceivedTable = [&conversions](const QByteArray& reply, const QString& name) {
+        return conversions.ApplyReceivedTable(reply, name);
+    };
+    for (const SyncTableStep& step : SyncTablePlan()) {
+        progress(engine, step.progress);
+        engine.status(1, step.statusText);
+        dataset::TableComponent* table = data.table(step.component);
+        if (!table || !table->isOpen()) {
+            engine.status(0, QStringLiteral("Failed on Sync ") + step.serverName + QStringLiteral(" table"));
+            engine.status(1, step.serverName.toUpper() + QStringLiteral(" sync failure"));
+            return false;
+        }
+        conversions.RunPreSyncPass(step.pass);
+        step.fillLists(engine.Lists);
+        if (!engine.SyncOneTable(step.serverName, *table))
+            return false;
+    }
+
+    progress(engine, 95);
+    engine.status(1, QStringLiteral("Completing sync"));
+    conversions.ReadBackMirrors();
+    progress(engine, 100);
+    const QString counts = QString::number(engine.InsertedCount) + QStringLiteral(" records inserted, ") +
+                           QString::number(engine.UpdatedCount) + QStringLiteral(" updated, ") +
+                           QString::number(engine.DeletedCount) + QStringLiteral(" deleted");
+    engine.status(1, QStringLiteral("Completed database sync: ") + counts);
+    if (engine.TraceEnabled) {
+        engine.trace(QStringLiteral("Complete database sync: ") + counts);
+        if (copyTrace)
+            copyTrace(engine.Memo.join(QLatin1Char('\n')));
+    }
+    return true;
+}
+
+} // namespace costrel::sync

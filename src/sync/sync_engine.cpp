@@ -1,0 +1,317 @@
+#include "sync/sync_engine.h"
+
+#include "data/pack_reindex.h"
+#include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
+#include "platform/http/url_text.h"
+#include "platform/widgets/message_box.h"
+#include "sync/sync_record_coder.h"
+#include "sync/sync_reply.h"
+
+#include <QHash>
+
+#include <jansson.h>
+
+#include <cmath>
+
+namespace costrel::sync {
+
+namespace {
+
+void showBox(const QString& text, const QString& caption)
+{
+    widgets::showMessage(text, caption, widgets::MessageIcon::Error);
+}
+
+struct PendingMark {
+    int recno;
+    double update;
+};
+
+} // namespace
+
+std::vector<int> RecordsOf(dataset::TableComponent& table)
+{
+    if (!table.showsWholeFile())
+        return table.visibleRecords();
+    dbf::Table& file = table.engineTable();
+    std::vector<int> records;
+    const int count = file.recordCount();
+    records.reserve(static_cast<size_t>(count));
+    for (int recno = 1; recno <= count; ++recno)
+        if (!file.isDeleted(recno))
+            records.push_back(recno);
+    return records;
+}
+
+QString TraceFileName(dataset::TableComponent& table)
+{
+    return table.engineTable().fileName().toUpper();
+}
+
+SyncEngine::SyncEngine()
+{
+    Transport = [this](const QString& url, const QByteArray* body) {
+        return body ? Http.postForm(url, *body) : Http.get(url);
+    };
+}
+
+void SyncEngine::resetRun()
+{
+    InsertedCount = UpdatedCount = DeletedCount = 0;
+    Memo.clear();
+}
+
+void SyncEngine::trace(const QString& line)
+{
+    if (!TraceEnabled)
+        return;
+    Memo.append(line);
+    if (Hooks.TraceLine)
+        Hooks.TraceLine(line);
+}
+
+void SyncEngine::status(int panel, const QString& text) const
+{
+    if (Hooks.Status)
+        Hooks.Status(panel, text);
+}
+
+bool SyncEngine::failTable(const QString& panel0, const QString& name)
+{
+    status(0, panel0);
+    status(1, name.toUpper() + QStringLiteral(" sync failure"));
+    return false;
+}
+
+bool SyncEngine::SyncOneTable(const QString& name, dataset::TableComponent& table)
+{
+    dbf::Table& file = table.engineTable();
+    const int creationField = file.field("CREATION");
+    const int updateField = file.field("UPDATE");
+    SyncRecordEncoder encoder(file, Lists);
+    if (!encoder.untravelledFields().isEmpty())
+        showBox(QStringLiteral("Undefined data type in process_record"), QStringLiteral("Programming error"));
+
+    // Records count as sent only once the request that carried them went through: a batch that
+    // fails stays unsent and goes out with the next run.
+    std::vector<PendingMark> batch;
+    auto markSent = [&] {
+        for (const PendingMark& mark : batch) {
+            file.read(mark.recno);
+            if (file.number(updateField) == mark.update) {
+                file.setNumber(creationField, mark.update);
+                file.write();
+            }
+        }
+        batch.clear();
+    };
+
+    int total = 0;
+    bool lastOk = true;
+    RequestBody = "json=[";
+    QString error;
+    for (int recno : RecordsOf(table)) {
+        file.read(recno);
+        const double update = file.number(updateField);
+        if (file.number(creationField) >= update)
+            continue;
+        if (!batch.empty())
+            RequestBody.append(',');
+        if (!encoder.encode(file, RequestBody, error)) {
+            showBox(error, QStringLiteral("Pack error"));
+            table.refresh();
+            return failTable(QStringLiteral("Failed on Sync process_record"), name);
+        }
+        batch.push_back({recno, update});
+        if (static_cast<int>(batch.size()) == BatchSize) {
+            RequestBody.append(']');
+            total += BatchSize;
+            if (!DoSync(name, false, BatchSize, total)) {
+                table.refresh();
+                return failTable(QStringLiteral("Failed on DoSync"), name);
+            }
+            markSent();
+            RequestBody = "json=[";
+        }
+    }
+    // The last request always asks for the server's records, also after a full last batch.
+    {
+        const int count = static_cast<int>(batch.size());
+        RequestBody.append(']');
+        total += count;
+        lastOk = DoSync(name, true, count, total);
+        if (lastOk)
+            markSent();
+    }
+    table.refresh();
+    if (!lastOk)
+        return failTable(QStringLiteral("Failed on Sync ") + name + QStringLiteral(" table"), name);
+
+    if (ReplyText.size() <= 4) {
+        status(1, QStringLiteral("Synced ") + name + QStringLiteral(" table"));
+        return true;
+    }
+    const QString phpFailure = QStringLiteral("PHP failure on syncing: ") + name + QStringLiteral(" table");
+    if (!ReplyText.startsWith('[')) {
+        failTable(phpFailure, name);
+        trace(QStringLiteral("Sync error: ") + name.toUpper() + QStringLiteral(", return data= ") +
+              QString::fromUtf8(ReplyText));
+        return false;
+    }
+    if (!ReplyText.endsWith(']'))
+        return failTable(phpFailure, name);
+
+    const bool applied = ApplyReceivedTable ? ApplyReceivedTable(ReplyText, name) : false;
+    if (!applied)
+        return failTable(QStringLiteral("Decode Failure on syncing: ") + name + QStringLiteral(" table"),
+                         name);
+    table.refresh();
+    PurgeDeletedRecords(table);
+    status(1, QStringLiteral("Synced: ") + name + QStringLiteral(" table"));
+    trace(QStringLiteral("  Complete sync: ") + name.toUpper());
+    return true;
+}
+
+bool SyncEngine::DoSync(const QString& name, bool allowOutput, int recordsOut, int total)
+{
+    const QString allow = allowOutput ? QStringLiteral("yes") : QStringLiteral("no");
+    trace(QStringLiteral("Start sync: ") + name.toUpper() + QStringLiteral(", records out=") +
+          QString::number(recordsOut) + QStringLiteral(", allow return=") + allow +
+          QStringLiteral(" Total=") + QString::number(total));
+    const QString url = http::WithTrailingSlash(ServerAddress) + QStringLiteral("SyncTable.php?id=") +
+                        QString::fromLatin1(http::PercentEncode(QString::number(OrganizationId))) +
+                        QStringLiteral("&tablename=") + QString::fromLatin1(http::PercentEncode(name)) +
+                        QStringLiteral("&allowoutput=") + allow;
+    http::HttpResult result;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        result = Transport(url, &RequestBody);
+        if (result.ok) {
+            ReplyText = result.body;
+            return true;
+        }
+        trace(QStringLiteral(" Retry=") + QString::number(attempt));
+    }
+    showBox(QStringLiteral("Database sync failed on request, retry=3"), QStringLiteral("Advisory"));
+    trace(QStringLiteral("Sync error: ") + name.toUpper() + QStringLiteral(", records in from request= ") +
+          QString::number(result.body.size()) +
+          (result.error.isEmpty() ? QString() : QStringLiteral(" (") + result.error + QLatin1Char(')')));
+    ReplyText.clear();
+    return false;
+}
+
+MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, const QByteArray& reply,
+                                              const QString& keyField)
+{
+    MergeResult result;
+    const QString fileName = TraceFileName(table);
+    ParsedReply parsed = ParseSyncReply(reply);
+    trace(QStringLiteral("  ") + fileName + QStringLiteral(", received ") +
+          QString::number(parsed.records.size()) + QStringLiteral(" records"));
+    if (!parsed.error.isEmpty()) {
+        showBox(parsed.error, QStringLiteral("JSON decode error"));
+        return result;
+    }
+
+    dbf::Table& file = table.engineTable();
+    file.refresh();
+    const int keyColumn = file.field(keyField.toStdString());
+    const int updateField = file.field("UPDATE");
+    const int creationField = file.field("CREATION");
+    const int deletedField = file.field("DELETEDX");
+    // Every record of the file by its id, soft-deleted ones too: a received record must find the
+    // local one whatever view the component has.
+    QHash<std::int64_t, int> byId;
+    const int count = file.recordCount();
+    byId.reserve(count);
+    for (int recno = 1; recno <= count; ++recno) {
+        if (file.isDeleted(recno))
+            continue;
+        file.read(recno);
+        byId.insert(file.integer(keyColumn), recno);
+    }
+
+    SyncRecordDecoder decoder(file, Lists);
+    auto unknownKey = [&](const QString& key) {
+        trace(QStringLiteral("  ") + fileName + QStringLiteral(", received key ") + key +
+              QStringLiteral(" names no field; skipped"));
+    };
+    try {
+        for (const JsonRecord& record : parsed.records) {
+            json_t* object = record.get();
+            std::int64_t id = 0;
+            double stamp = 0;
+            bool deleted = false;
+            bool hasId = false;
+            const char* key;
+            json_t* value;
+            json_object_foreach(object, key, value)
+            {
+                if (qstricmp(key, "idv") == 0) {
+                    id = ReceivedWholeNumber(value);
+                    hasId = true;
+                } else if (qstricmp(key, "update") == 0) {
+                    stamp = ReceivedRealNumber(value);
+                } else if (qstricmp(key, "deletedx") == 0) {
+                    deleted = ReceivedWholeNumber(value) != 0;
+                }
+            }
+            if (!hasId) {
+                trace(QStringLiteral("  ") + fileName + QStringLiteral(", a record without idv skipped"));
+                continue;
+            }
+            const auto found = byId.constFind(id);
+            if (found != byId.cend()) {
+                file.read(*found);
+                if (!IsNewerStamp(stamp, file.number(updateField)))
+                    continue;
+                if (!deleted) {
+                    ++UpdatedCount;
+                    ++result.updated;
+                }
+            } else {
+                if (deleted)
+                    continue;
+                file.clearBuffer();
+                file.setBoolean(deletedField, false);
+                ++InsertedCount;
+                ++result.added;
+            }
+            decoder.store(object, file, unknownKey);
+            file.setNumber(keyColumn, static_cast<double>(id));
+            file.setNumber(updateField, stamp);
+            file.setNumber(creationField, stamp);
+            if (found != byId.cend()) {
+                file.write();
+                result.changedRecords.push_back(*found);
+            } else {
+                const int recno = file.append();
+                byId.insert(id, recno);
+                result.changedRecords.push_back(recno);
+            }
+        }
+    } catch (const std::exception& e) {
+        table.refresh();
+        showBox(QString::fromUtf8(e.what()), QStringLiteral("Decode error"));
+        return result;
+    }
+    table.refresh();
+    trace(QStringLiteral("  ") + fileName + QStringLiteral(", ") + QString::number(result.added) +
+          QStringLiteral(" records added."));
+    trace(QStringLiteral("  ") + fileName + QStringLiteral(", ") + QString::number(result.updated) +
+          QStringLiteral(" records updated."));
+    result.ok = true;
+    return result;
+}
+
+int SyncEngine::PurgeDeletedRecords(dataset::TableComponent& table)
+{
+    const int purged = data::PurgeDeletedRecords(table);
+    table.refresh();
+    DeletedCount += purged;
+    trace(QStringLiteral("  ") + TraceFileName(table) + QStringLiteral(", ") + QString::number(purged) +
+          QStringLiteral(" records deleted."));
+    return purged;
+}
+
+} // namespace costrel::sync

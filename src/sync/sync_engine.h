@@ -1,0 +1,103 @@
+#pragma once
+
+// The sync engine (TSyncDb without its window): the exchange of one table with the sync server
+// (changed records posted in batches of 100, the server's records merged newer-wins, soft-deleted
+// records purged), the run's counts and its trace.
+
+#include "platform/http/http_client.h"
+#include "sync/sync_field_lists.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace costrel::dataset {
+class TableComponent;
+}
+
+namespace costrel::sync {
+
+// What a run shows while it works; empty hooks show nothing.
+struct SyncHooks {
+    std::function<void(int panel, const QString& text)> Status;
+    std::function<void(int position)> Progress;
+    // Each trace line as it is written (the trace window appends it to its memo).
+    std::function<void(const QString& line)> TraceLine;
+};
+
+// Where the engine's requests go; the default sends them with the engine's HTTP client. A null body
+// makes a GET.
+using SyncTransport = std::function<http::HttpResult(const QString& url, const QByteArray* body)>;
+
+// The records one reply changed in a table, for the passes that convert them.
+struct MergeResult {
+    bool ok = false;
+    int added = 0;
+    int updated = 0;
+    std::vector<int> changedRecords; // file record numbers inserted or updated, in reply order
+};
+
+class SyncEngine {
+public:
+    static constexpr int BatchSize = 100;
+
+    SyncEngine();
+
+    // The server's base address ("https://host/path/"); requests append "SyncTable.php?...".
+    QString ServerAddress;
+    std::int64_t OrganizationId = 0;
+    http::HttpClient Http;
+    SyncTransport Transport; // set by the constructor to use Http
+    SyncHooks Hooks;
+
+    SyncFieldLists Lists;
+    QByteArray RequestBody;
+    QByteArray ReplyText;
+    int InsertedCount = 0;
+    int UpdatedCount = 0;
+    int DeletedCount = 0;
+    bool TraceEnabled = false;
+    // The trace memo's lines of the current run.
+    QStringList Memo;
+
+    // The conversions' merge of a reply (ApplyReceivedTable); given the reply and the server table
+    // name, true when every record was merged.
+    std::function<bool(const QByteArray& reply, const QString& name)> ApplyReceivedTable;
+
+    // Exchanges one table; false after a failure, with the status set.
+    bool SyncOneTable(const QString& name, dataset::TableComponent& table);
+    // One POST of RequestBody, tried at most three times; the reply in ReplyText.
+    bool DoSync(const QString& name, bool allowOutput, int recordsOut, int total);
+    // Merges a reply into a table by its key field, newer UPDATE winning by more than 0.001.
+    MergeResult DecodeReceivedRecords(dataset::TableComponent& table, const QByteArray& reply,
+                                      const QString& keyField);
+    // Removes for good every record whose DELETEDX is set; counts them into DeletedCount.
+    int PurgeDeletedRecords(dataset::TableComponent& table);
+
+    // Starts a run: counts to 0, memo cleared.
+    void resetRun();
+    void trace(const QString& line);
+    void status(int panel, const QString& text) const;
+
+private:
+    bool failTable(const QString& panel0, const QString& name);
+};
+
+// Whether stamp a is newer than stamp b: by more than 0.001, stamps being kept to the millisecond
+// (so that two stamps one millisecond apart are not newer either way, whatever the rounding).
+inline bool IsNewerStamp(double a, double b)
+{
+    return a - b > 0.001 + 1e-7;
+}
+
+// Every record the component shows, by file record number (a component without filter: every
+// record of the file); the sync walks its components whole.
+std::vector<int> RecordsOf(dataset::TableComponent& table);
+
+// The table's file name in upper case, as the trace names it ("COMPANY.DBF").
+QString TraceFileName(dataset::TableComponent& table);
+
+} // namespace costrel::sync

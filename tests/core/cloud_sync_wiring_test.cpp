@@ -1,0 +1,46 @@
+#include "program_fixture.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+#include "sync/sync_login.h"
+#include "sync/sync_runner.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace costrel;
+using costrel::test::ProgramRun;
+
+TEST(CloudSyncWiring, TheUtilitiesTabStartsTheSyncAndSaysWhenNoServerIsSet)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    ProgramRun run;
+    run.start();
+    ASSERT_TRUE(run.screen.State.DatabaseOpen);
+    auto* sync = run.screen.Utilities->findChild<QPushButton*>("SyncToCloud");
+    auto* force = run.screen.Utilities->findChild<QPushButton*>("ForceSync");
+    ASSERT_TRUE(sync && force);
+    EXPECT_EQ(sync->text(), QString("Sync with cloud"));
+    EXPECT_EQ(sync->toolTip(), QString("Sync database with cloud"));
+    EXPECT_EQ(force->text(), QString("Force sync"));
+    EXPECT_EQ(force->toolTip(), QString("Force this database into cloud"));
+
+    boxes.clear();
+    sync->click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith("No sync server is configured"));
+
+    // With a server that cannot be reached and a stored login, the check fails in the status bar.
+    sync::SyncServerSettings{"http://127.0.0.1:1/", {}}.write();
+    sync::StoreLogin(run.data.ParamsTable, {"user1", "secret1"});
+    QStringList statuses;
+    const auto shown = run.screen.State.ShowStatusText;
+    run.screen.State.ShowStatusText = [&](int panel, const QString& text) {
+        statuses.append(QString::number(panel) + ":" + text);
+        shown(panel, text);
+    };
+    boxes.clear();
+    sync->click();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(statuses.contains("1:HTTP request failure"));
+}

@@ -1,0 +1,255 @@
+#include "sync/sync_engine_fixture.h"
+#include "sync/sync_table_plan.h"
+
+namespace costrel::sync {
+namespace {
+
+using test::SyncStore;
+
+class TableExchange : public test::SyncFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.started());
+        for (const SyncTableStep& step : SyncTablePlan())
+            if (step.serverName == "Estnames")
+                step.fillLists(engine.Lists);
+        engine.ApplyReceivedTable = [this](const QByteArray& reply, const QString& name) {
+            return conversions.ApplyReceivedTable(reply, name);
+        };
+    }
+    bool syncEstimators() { return engine.SyncOneTable("Estnames", store.data.EstimatorTable2); }
+    int recordsIn(const QByteArray& body)
+    {
+        if (body == "json=[]")
+            return 0;
+        return static_cast<int>(body.count("\"idv\""));
+    }
+};
+
+TEST_F(TableExchange, ChangedRecordsGoInBatchesOfAHundred)
+{
+    addEstimators(150);
+    ASSERT_TRUE(syncEstimators());
+    const auto posts = server.posts();
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(posts[0].path(), QString("/sync/SyncTable.php"));
+    EXPECT_EQ(posts[0].query("id"), QString("77"));
+    EXPECT_EQ(posts[0].query("tablename"), QString("Estnames"));
+    EXPECT_EQ(posts[0].query("allowoutput"), QString("no"));
+    EXPECT_EQ(recordsIn(posts[0].body), 100);
+    EXPECT_EQ(posts[1].query("allowoutput"), QString("yes"));
+    EXPECT_EQ(recordsIn(posts[1].body), 50);
+    EXPECT_TRUE(posts[0].body.startsWith("json=[{\"idv\":1.0,\"name\":\"Estimator 1\","));
+    EXPECT_EQ(posts[0].headers.value("Content-Type").toString(),
+              QString("application/x-www-form-urlencoded"));
+    EXPECT_EQ(posts[0].headers.value("User-Agent").toString(), QString("Costrel%20Works"));
+    EXPECT_EQ(posts[0].headers.value("Accept").toString(), QString("text/html, */*"));
+    EXPECT_TRUE(engine.Memo.contains("Start sync: ESTNAMES, records out=100, allow return=no Total=100"));
+    EXPECT_TRUE(engine.Memo.contains("Start sync: ESTNAMES, records out=50, allow return=yes Total=150"));
+    EXPECT_TRUE(engine.Memo.contains("  Complete sync: ESTNAMES"));
+    EXPECT_EQ(unsentCount(store.data.EstimatorTable2), 0);
+    // The server's records came back with the stamps just sent: nothing to merge.
+    EXPECT_EQ(engine.InsertedCount + engine.UpdatedCount, 0);
+    EXPECT_TRUE(statuses.contains("1:Synced: Estnames table"));
+}
+
+TEST_F(TableExchange, NothingChangedSendsOneEmptyRequestThatAsksForRecords)
+{
+    addEstimators(3);
+    ASSERT_TRUE(syncEstimators());
+    server.clearLog();
+    ASSERT_TRUE(syncEstimators());
+    const auto posts = server.posts();
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts[0].body, QByteArray("json=[]"));
+    EXPECT_EQ(posts[0].query("allowoutput"), QString("yes"));
+    EXPECT_TRUE(engine.Memo.contains("Start sync: ESTNAMES, records out=0, allow return=yes Total=0"));
+}
+
+TEST_F(TableExchange, AFullLastBatchIsFollowedByAnEmptyRequestForTheServersRecords)
+{
+    addEstimators(100);
+    ASSERT_TRUE(syncEstimators());
+    const auto posts = server.posts();
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(recordsIn(posts[0].body), 100);
+    EXPECT_EQ(posts[0].query("allowoutput"), QString("no"));
+    EXPECT_EQ(posts[1].body, QByteArray("json=[]"));
+    EXPECT_EQ(posts[1].query("allowoutput"), QString("yes"));
+}
+
+TEST_F(TableExchange, NewerRecordsWinByMoreThanAThousandth)
+{
+    addEstimators(5, 1, 1000.0);
+    // Local: 1..5 at 1000. Received: 1 newer by 0.002, 2 equal, 3 older, 4 deleted and newer,
+    // 6 new, 7 deleted and absent.
+    const QByteArray reply = R"([{"idv":"1","name":"One","update":"1000.002","deletedx":"0"},)"
+                             R"({"idv":"2","name":"Two","update":"1000","deletedx":"0"},)"
+                             R"({"idv":"3","name":"Three","update":"999","deletedx":"0"},)"
+                             R"({"idv":"4","name":"Four","update":"1001","deletedx":"1"},)"
+                             R"({"idv":"6","name":"Six","update":"1001","deletedx":"0","orgid":"77"},)"
+                             R"({"idv":"7","name":"Seven","update":"1001","deletedx":"1"}])";
+    const MergeResult merged = engine.DecodeReceivedRecords(store.data.EstimatorTable2, reply, "PID");
+    ASSERT_TRUE(merged.ok);
+    EXPECT_EQ(merged.added, 1);
+    EXPECT_EQ(merged.updated, 1);
+    EXPECT_EQ(engine.InsertedCount, 1);
+    EXPECT_EQ(engine.UpdatedCount, 1);
+    auto& t = store.data.EstimatorTable2;
+    struct Expect {
+        int id;
+        const char* name;
+        bool deleted;
+        double update;
+    };
+    for (const Expect& e : {Expect{1, "One", false, 1000.002}, Expect{2, "Estimator 2", false, 1000},
+                            Expect{3, "Estimator 3", false, 1000}, Expect{4, "Four", true, 1001},
+                            Expect{5, "Estimator 5", false, 1000}, Expect{6, "Six", false, 1001}}) {
+        ASSERT_TRUE(t.locate("PID", std::int64_t(e.id))) << e.id;
+        EXPECT_EQ(t.text("NAME"), QString(e.name));
+        EXPECT_EQ(t.boolean("DELETEDX"), e.deleted);
+        EXPECT_DOUBLE_EQ(t.number("UPDATE"), e.update);
+    }
+    EXPECT_FALSE(t.locate("PID", std::int64_t(7)));
+    // Received records are marked as exchanged.
+    ASSERT_TRUE(t.locate("PID", std::int64_t(6)));
+    EXPECT_EQ(t.number("CREATION"), t.number("UPDATE"));
+    EXPECT_TRUE(engine.Memo.contains("  ESTNAMES.DBF, received 6 records"));
+    EXPECT_TRUE(engine.Memo.contains("  ESTNAMES.DBF, 1 records added."));
+    EXPECT_EQ(engine.PurgeDeletedRecords(t), 1);
+    EXPECT_FALSE(t.locate("PID", std::int64_t(4)));
+}
+
+TEST_F(TableExchange, AFailedRequestIsTriedAgain)
+{
+    addEstimators(2);
+    server.control("fail=1");
+    ASSERT_TRUE(syncEstimators());
+    EXPECT_TRUE(engine.Memo.contains(" Retry=1"));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(unsentCount(store.data.EstimatorTable2), 0);
+}
+
+TEST_F(TableExchange, ThreeFailuresStopTheTableAndTheRecordsGoWithTheNextRun)
+{
+    addEstimators(150);
+    server.control("fail=3");
+    EXPECT_FALSE(syncEstimators());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QString("Database sync failed on request, retry=3"));
+    EXPECT_EQ(boxes.shown()[0].caption, QString("Advisory"));
+    EXPECT_TRUE(statuses.contains("0:Failed on DoSync"));
+    EXPECT_TRUE(statuses.contains("1:ESTNAMES sync failure"));
+    EXPECT_TRUE(engine.Memo.contains(" Retry=3"));
+    EXPECT_EQ(unsentCount(store.data.EstimatorTable2), 150);
+
+    server.clearLog();
+    ASSERT_TRUE(syncEstimators());
+    const auto posts = server.posts();
+    ASSERT_EQ(posts.size(), 2);
+    EXPECT_EQ(recordsIn(posts[0].body) + recordsIn(posts[1].body), 150);
+    EXPECT_EQ(unsentCount(store.data.EstimatorTable2), 0);
+}
+
+TEST_F(TableExchange, TheLastRequestFailingNamesTheTable)
+{
+    addEstimators(1);
+    server.control("fail=3");
+    EXPECT_FALSE(syncEstimators());
+    EXPECT_TRUE(statuses.contains("0:Failed on Sync Estnames table"));
+    EXPECT_EQ(unsentCount(store.data.EstimatorTable2), 1);
+}
+
+TEST_F(TableExchange, RepliesThatAreNotRecordArraysFailTheTable)
+{
+    addEstimators(1);
+    server.control("fault=html");
+    EXPECT_FALSE(syncEstimators());
+    EXPECT_TRUE(statuses.contains("0:PHP failure on syncing: Estnames table"));
+    EXPECT_TRUE(engine.Memo.contains(
+        "Sync error: ESTNAMES, return data= <html><body>Warning: mysql error</body></html>"));
+
+    server.control("fault=noclose");
+    const int traced = static_cast<int>(engine.Memo.size());
+    EXPECT_FALSE(syncEstimators());
+    EXPECT_EQ(statuses.count("0:PHP failure on syncing: Estnames table"), 2);
+    EXPECT_FALSE(engine.Memo.mid(traced).join("\n").contains("return data="));
+}
+
+TEST_F(TableExchange, ValuesWithBracesAndIntegerStampsAreMerged)
+{
+    addEstimators(2);
+    ASSERT_TRUE(syncEstimators());
+    // Another installation's newer edit, which the server holds.
+    SyncStore other;
+    SyncEngine otherEngine;
+    configure(otherEngine, other);
+    otherEngine.Lists = engine.Lists;
+    SyncConversions otherConversions(otherEngine, other.state, other.data);
+    otherEngine.ApplyReceivedTable = [&](const QByteArray& reply, const QString& name) {
+        return otherConversions.ApplyReceivedTable(reply, name);
+    };
+    SyncStore::add(other.data.EstimatorTable2, [](dataset::TableComponent& t) {
+        t.setNumber("PID", 1);
+        t.setText("NAME", "Renamed");
+        t.setNumber("UPDATE", 5000.5);
+    });
+    ASSERT_TRUE(otherEngine.SyncOneTable("Estnames", other.data.EstimatorTable2));
+
+    server.control("fault=brace");
+    ASSERT_TRUE(syncEstimators());
+    auto& t = store.data.EstimatorTable2;
+    ASSERT_TRUE(t.locate("PID", std::int64_t(1)));
+    EXPECT_EQ(t.text("NAME"), QString("x}y"));
+
+    // A stamp sent as a JSON integer is read as the number it is.
+    SyncStore::add(other.data.EstimatorTable2, [](dataset::TableComponent& t) {
+        t.setNumber("PID", 9);
+        t.setText("NAME", "Nine");
+        t.setNumber("UPDATE", 7000);
+    });
+    ASSERT_TRUE(otherEngine.SyncOneTable("Estnames", other.data.EstimatorTable2));
+    server.control("fault=intupdate");
+    ASSERT_TRUE(syncEstimators());
+    ASSERT_TRUE(t.locate("PID", std::int64_t(9)));
+    EXPECT_EQ(t.number("UPDATE"), 7000.0);
+}
+
+TEST_F(TableExchange, AReplyThatCannotBeReadIsADecodeFailure)
+{
+    const QByteArray reply = R"([{"idv":"1","name":"a}b","update":"5"}, {"idv":"2"]})";
+    const MergeResult merged = engine.DecodeReceivedRecords(store.data.EstimatorTable2, reply, "PID");
+    EXPECT_FALSE(merged.ok);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, QString("JSON decode error"));
+}
+
+TEST_F(TableExchange, PurgeRemovesSoftDeletedRecords)
+{
+    addEstimators(10);
+    auto& t = store.data.EstimatorTable2;
+    for (int id : {2, 5, 9}) {
+        ASSERT_TRUE(t.locate("PID", std::int64_t(id)));
+        t.edit();
+        t.setBoolean("DELETEDX", true);
+        t.post();
+    }
+    engine.DeletedCount = 4;
+    EXPECT_EQ(engine.PurgeDeletedRecords(t), 3);
+    EXPECT_EQ(t.recordCount(), 7);
+    EXPECT_EQ(engine.DeletedCount, 7);
+    EXPECT_TRUE(engine.Memo.contains("  ESTNAMES.DBF, 3 records deleted."));
+}
+
+TEST_F(TableExchange, ARefusedConnectionFailsAfterThreeAttempts)
+{
+    addEstimators(1);
+    engine.ServerAddress = "http://127.0.0.1:1/sync/";
+    EXPECT_FALSE(syncEstimators());
+    EXPECT_TRUE(engine.Memo.contains(" Retry=3"));
+    EXPECT_EQ(boxes.shown().size(), 1);
+}
+
+} // namespace
+} // namespace costrel::sync

@@ -1,0 +1,179 @@
+#!/usr/bin/python3
+"""A sync server for the tests, written from the protocol the client speaks.
+
+GET  /CheckSync.php?orgid=..&name=..&un=..&pw=..&udid=..&cd=..&action=TEST  -> the login answer
+POST /SyncTable.php?id=ORG&tablename=NAME&allowoutput=yes|no, body json=[{...},...]
+     stores each record per organisation, table and idv, the newer update winning; with
+     allowoutput=yes answers with every stored record of the table, all values as strings.
+GET  /_control?key=value..  sets faults and answers (see Control below).
+
+Every request is appended raw to the log file as one JSON line. Prints "PORT n" once listening.
+"""
+import argparse
+import json
+import ssl
+import sys
+import threading
+from http.server import BaseHTTPRequestHandler, HTTPServer
+from urllib.parse import parse_qs, urlsplit
+
+
+class State:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.tables = {}  # (org, table) -> {idv: record}
+        self.login_answer = "DO_SYNC"
+        self.fail_next = 0  # answer status 500 to this many requests
+        self.reply_fault = ""  # html, noclose, brace, intupdate: applied to the next yes-reply
+        self.redirect_next = False  # answer the next request with a redirect elsewhere
+        self.log_path = None
+
+
+STATE = State()
+
+
+def as_text(value):
+    if isinstance(value, bool):
+        return "1" if value else "0"
+    if isinstance(value, float):
+        return repr(value)
+    return str(value)
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def record(self, body):
+        entry = {
+            "method": self.command,
+            "target": self.path,
+            "headers": {k: v for k, v in self.headers.items()},
+            "body": body.decode("latin-1"),
+        }
+        with open(STATE.log_path, "a", encoding="utf-8") as log:
+            log.write(json.dumps(entry) + "\n")
+
+    def answer(self, status, text, content_type="text/html"):
+        data = text.encode("latin-1")
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_GET(self):
+        parts = urlsplit(self.path)
+        query = parse_qs(parts.query, keep_blank_values=True)
+        if parts.path == "/_control":
+            with STATE.lock:
+                if "login" in query:
+                    STATE.login_answer = query["login"][0]
+                if "fail" in query:
+                    STATE.fail_next = int(query["fail"][0])
+                if "fault" in query:
+                    STATE.reply_fault = query["fault"][0]
+                if "redirect" in query:
+                    STATE.redirect_next = True
+                if "clear" in query:
+                    STATE.tables.clear()
+            self.answer(200, "OK")
+            return
+        self.record(b"")
+        if self.take_failure():
+            return
+        if parts.path.endswith("/CheckSync.php"):
+            self.answer(200, STATE.login_answer)
+        else:
+            self.answer(404, "not found")
+
+    def take_failure(self):
+        with STATE.lock:
+            redirect, STATE.redirect_next = STATE.redirect_next, False
+        if redirect:
+            self.send_response(302)
+            self.send_header("Location", "http://127.0.0.1:1/stolen")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return True
+        with STATE.lock:
+            if STATE.fail_next > 0:
+                STATE.fail_next -= 1
+                fail = True
+            else:
+                fail = False
+        if fail:
+            self.answer(500, "<html><body>Internal Server Error</body></html>")
+        return fail
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length)
+        self.record(body)
+        if self.take_failure():
+            return
+        parts = urlsplit(self.path)
+        if not parts.path.endswith("/SyncTable.php"):
+            self.answer(404, "not found")
+            return
+        query = parse_qs(parts.query, keep_blank_values=True)
+        org = query["id"][0]
+        table = query["tablename"][0]
+        allow = query["allowoutput"][0]
+        text = body.decode("latin-1")
+        if not text.startswith("json="):
+            self.answer(400, "no json")
+            return
+        records = json.loads(text[5:])
+        with STATE.lock:
+            stored = STATE.tables.setdefault((org, table), {})
+            for rec in records:
+                idv = int(float(rec["idv"]))
+                update = float(rec["update"])
+                old = stored.get(idv)
+                if old is None or update > float(old["update"]):
+                    stored[idv] = {k: as_text(v) for k, v in rec.items()}
+            if allow != "yes":
+                self.answer(200, "")
+                return
+            out = [dict(r) for r in stored.values()]
+            fault, STATE.reply_fault = STATE.reply_fault, ""
+        if fault == "html":
+            self.answer(200, "<html><body>Warning: mysql error</body></html>")
+            return
+        if fault == "intupdate":
+            for r in out:
+                r["update"] = int(float(r["update"]))
+        if fault == "brace" and out:
+            first = next(k for k in out[0] if k not in ("idv", "update", "deletedx"))
+            out[0][first] = "x}y"
+        reply = json.dumps(out, separators=(",", ":"))
+        if fault == "noclose":
+            reply = reply[:-1]
+        self.answer(200, reply, "application/json")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
+    args = parser.parse_args()
+    STATE.log_path = args.log
+    open(args.log, "w").close()
+    server = HTTPServer(("127.0.0.1", 0), Handler)
+    if args.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
+    print("PORT %d" % server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())
