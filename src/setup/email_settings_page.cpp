@@ -3,6 +3,7 @@
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "platform/dataset/table_component.h"
+#include "platform/mail/mail_channel.h"
 #include "platform/os/help_opener.h"
 #include "platform/os/os_error.h"
 #include "platform/os/secret_box.h"

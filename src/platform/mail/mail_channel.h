@@ -23,4 +23,10 @@ public:
     virtual MailStatus send(const MailMessage& message) = 0;
 };
 
+// The status text when the stored SMTP password could not be read back.
+inline QString unreadablePasswordText()
+{
+    return QStringLiteral("The stored mail password cannot be read: enter it again in the E-Mail settings");
+}
+
 } // namespace costrel::mail

@@ -66,8 +66,9 @@ TEST(DesktopMailChannel, AConfiguredProgramIsStartedWhenNotRunning)
         EXPECT_EQ(status.left, "") << c.status;
         EXPECT_EQ(status.right, c.status);
         EXPECT_EQ(!starter.started.isEmpty(), c.startAsked) << c.status;
-        if (c.startAsked)
+        if (c.startAsked) {
             EXPECT_EQ(starter.started[0], std::make_pair(QString("/usr/bin/thunderbird"), QStringList()));
+        }
     }
 }
 
