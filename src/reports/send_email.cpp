@@ -1,6 +1,8 @@
 #include "reports/send_email.h"
 
+#include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "platform/dataset/table_component.h"
 #include "platform/mail/desktop_mail_channel.h"
 #include "platform/mail/smtp_channel.h"
 #include "platform/os/help_opener.h"
@@ -36,6 +38,27 @@ std::unique_ptr<mail::MailChannel> MailChannelFor(const data::MailChoices& setti
     smtp.user = settings.UserId;
     smtp.password = settings.Password;
     return std::make_unique<mail::SmtpChannel>(smtp);
+}
+
+SendEmailContext SendEmailContextFor(data::MainState& state, data::TEstimateData& data,
+                                     BidPdfExporter exportPdf)
+{
+    SendEmailContext context;
+    context.State = &state;
+    context.BidTitle = [&data] {
+        dataset::TableComponent& bids = data.BidTable;
+        return bids.isOpen() && !bids.isEmpty() ? bids.text(QStringLiteral("TITLE")) : QString();
+    };
+    context.Customer = [&data] {
+        dataset::TableComponent& customers = data.CompanyTable;
+        if (!customers.isOpen() || customers.isEmpty())
+            return CustomerAddresses{};
+        return CustomerAddresses{
+            customers.text(QStringLiteral("CONTACT1")), customers.text(QStringLiteral("EMAIL1")),
+            customers.text(QStringLiteral("CONTACT2")), customers.text(QStringLiteral("EMAIL2"))};
+    };
+    context.ExportPdf = std::move(exportPdf);
+    return context;
 }
 
 QString JoinRecipients(const QStringList& recipients)

@@ -21,6 +21,7 @@ class QStatusBar;
 namespace costrel::data {
 struct MainState;
 struct MailChoices;
+class TEstimateData;
 } // namespace costrel::data
 
 namespace costrel::reports {
@@ -48,6 +49,11 @@ struct SendEmailContext {
     // The channel the settings choose; MailChannelFor unless a test gives another.
     std::function<std::unique_ptr<mail::MailChannel>(const data::MailChoices&)> MakeChannel;
 };
+
+// The main window's: the title of BidTable's current bid and the current customer's two addresses of
+// CompanyTable, as they are when the dialog asks.
+SendEmailContext SendEmailContextFor(data::MainState& state, data::TEstimateData& data,
+                                     BidPdfExporter exportPdf);
 
 // SMTP, or the desktop's mail program when the settings say so.
 std::unique_ptr<mail::MailChannel> MailChannelFor(const data::MailChoices& settings);

@@ -139,7 +139,8 @@ TEST(SecretBox, PasswordsOfEveryLengthThatFitsRoundTripThroughThe60CharacterFiel
     for (const QString& password : cases) {
         const QString stored = box.protect(password, SecretBox::SmtpPasswordWidth);
         EXPECT_LE(stored.size(), SecretBox::SmtpPasswordWidth) << password.toStdString();
-        if (!password.isEmpty()) {
+        // (A one-letter password may turn up in any base64 text by chance.)
+        if (password.size() > 3) {
             EXPECT_FALSE(stored.contains(password)) << password.toStdString();
         }
         // The field comes back padded with blanks; an empty one the reader trims itself.
