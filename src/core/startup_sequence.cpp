@@ -438,7 +438,9 @@ void StartupSequence::readMailSettings()
     data::MailChoices& m = state.MailSettings;
     m.Host = mail.text(QStringLiteral("EMAILH"));
     m.UserId = mail.text(QStringLiteral("EMAILUID")).trimmed();
-    m.Password = os::SecretBox().reveal(mail.text(QStringLiteral("EMAILPW"))).password.trimmed();
+    const os::SecretBox::Revealed password = os::SecretBox().reveal(mail.text(QStringLiteral("EMAILPW")));
+    m.Password = password.password.trimmed();
+    m.PasswordUnreadable = password.failed;
     m.From = mail.text(QStringLiteral("EMAILFR"));
     m.EMAILUA = mail.boolean(QStringLiteral("EMAILUA"));
     m.LogIn = mail.text(QStringLiteral("EMAILLI"));

@@ -84,6 +84,8 @@ struct MailChoices {
     bool EMAILUA = false;
     bool EMAILUO = false;
     QString EMAILPT;
+    // EMAILPW was protected but did not open (another installation's key, a damaged value).
+    bool PasswordUnreadable = false;
 };
 
 // The state of the main window, shared by the main window, its pages and the data

@@ -38,6 +38,10 @@ bool RunBidDocument(TBidReport& report, BidDocumentOutput output, const BidDocum
     case BidDocumentOutput::Pdf: {
         QString error;
         if (!report::writePdf(report::runReport(report.report()), request.pdfPath, &error)) {
+            if (request.pdfError) {
+                *request.pdfError = error;
+                return false;
+            }
             widgets::showMessage(QStringLiteral("The bid document could not be written to ") +
                                      request.pdfPath + QStringLiteral(": ") + error,
                                  QStringLiteral("Costrel Works"), widgets::MessageIcon::Error);

@@ -20,6 +20,8 @@ struct BidDocumentRequest {
     QStringList lineList;
     bool includeUnits = false;
     QString pdfPath; // for BidDocumentOutput::Pdf
+    // When set, a PDF that cannot be written gives its reason here instead of a box.
+    QString* pdfError = nullptr;
 };
 
 // Lays the document out with page count 0, prepares it to count its pages, lays it out again with

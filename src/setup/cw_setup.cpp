@@ -11,6 +11,7 @@
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 #include "setup/colour_settings.h"
+#include "setup/email_settings_page.h"
 #include "setup/settings_record.h"
 
 #include <QCheckBox>
@@ -112,6 +113,8 @@ TCWSetup::TCWSetup(SetupContext context, QWidget* parent)
     buildBackupPage(page(Backup));
     buildQuickBooksPage(page(QuickBooks));
     buildOrgIdPage(orgIdTab_);
+    emailPage_ = new EmailSettingsPage(
+        c_, page(EMail), statusBar_, [this] { return setupOpen_; }, [this] { close(); });
     // Until a tab is remembered the page control shows the section page.
     tabs_->setCurrentIndex(SectionUpdate);
     SetDefaultColorsClick();
@@ -193,6 +196,7 @@ void TCWSetup::PrepareToShow(QWidget* tab)
         customBoxes_[static_cast<size_t>(slot)]->setEditText(state.CostBasisNames.value(slot + 5));
     loadSortsGrid();
     loadQuickBooksPage();
+    emailPage_->Load();
     setupOpen_ = true;
 }
 
@@ -219,6 +223,10 @@ void TCWSetup::paintEditColour()
         controls.push_back(box);
     for (QComboBox* box : customBoxes_)
         controls.push_back(box);
+    if (emailPage_) {
+        for (QWidget* box : emailPage_->editableControls())
+            controls.push_back(box);
+    }
     for (QWidget* control : controls) {
         if (!control)
             continue;

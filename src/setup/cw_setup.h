@@ -38,6 +38,8 @@ class QuickBooksLink;
 
 namespace costrel::setup {
 
+class EmailSettingsPage;
+
 class TCWSetup : public QDialog {
     Q_OBJECT
 
@@ -59,6 +61,7 @@ public:
     };
     QWidget* page(Page page) const;
     QWidget* OrgIDTab() const { return orgIdTab_; }
+    EmailSettingsPage* emailPage() const { return emailPage_; }
 
     // Loads every page and shows the dialog modally on tab (null: the tab used last).
     void ShowSetup(QWidget* tab = nullptr);
@@ -154,6 +157,7 @@ private:
     QTabWidget* tabs_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QWidget* orgIdTab_ = nullptr;
+    EmailSettingsPage* emailPage_ = nullptr;
     // General.
     widgets::RadioGroup *country_ = nullptr, *helpLevel_ = nullptr, *syncTrace_ = nullptr;
     QCheckBox* arizona_ = nullptr;

@@ -1,4 +1,5 @@
 #include "reports/bid_document.h"
+#include "reports/bid_pdf_exporter.h"
 #include "reports/bid_report.h"
 #include "reports/bid_templates.h"
 
@@ -471,6 +472,53 @@ TEST_F(BidReportTest, PdfOnEachPaperReadsBackWithItsTextsAndSize)
         EXPECT_TRUE(runTool("pdfinfo", {path}).contains(paper.size)) << paper.name;
         EXPECT_TRUE(runTool("pdfimages", {"-list", path}).contains("image")) << paper.name;
     }
+}
+
+TEST_F(BidReportTest, TheEmailExporterWritesThePdfOrGivesItsWriteError)
+{
+    int asked = 0;
+    bool validated = true;
+    const BidPdfExporter exporter =
+        BidDocumentPdfExporter(bidReport, [&]() -> std::optional<BidDocumentRequest> {
+            ++asked;
+            if (!validated)
+                return std::nullopt;
+            BidDocumentRequest request;
+            request.bidId = 5;
+            return request;
+        });
+    const QString path = folder.file("PROPOSAL.pdf");
+    const PdfExport written = exporter(path);
+    EXPECT_TRUE(written.ok) << written.error.toStdString();
+    EXPECT_TRUE(runTool("pdftotext", {path, "-"}).contains("PROPOSAL"));
+
+    const PdfExport unwritable = exporter(folder.file("missing/PROPOSAL.pdf"));
+    EXPECT_FALSE(unwritable.ok);
+    EXPECT_FALSE(unwritable.reported);
+    EXPECT_FALSE(unwritable.error.isEmpty());
+    EXPECT_TRUE(boxes.shown().isEmpty()) << "the dialog shows the reason, not a box";
+
+    validated = false;
+    const PdfExport refused = exporter(path);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.reported);
+    EXPECT_EQ(asked, 3);
+}
+
+TEST_F(BidReportTest, TheEmailDialogReadsTheCurrentBidAndCustomer)
+{
+    data.CompanyTable.edit();
+    data.CompanyTable.setText("CONTACT1", "Ann Lee");
+    data.CompanyTable.setText("EMAIL1", "ann@example.test");
+    data.CompanyTable.setText("EMAIL2", "bob@example.test");
+    data.CompanyTable.post();
+    const SendEmailContext context = SendEmailContextFor(state, data, {});
+    EXPECT_EQ(context.BidTitle().trimmed(), "PROPOSAL");
+    const CustomerAddresses customer = context.Customer();
+    EXPECT_EQ(customer.contact1.trimmed(), "Ann Lee");
+    EXPECT_EQ(customer.email1.trimmed(), "ann@example.test");
+    EXPECT_EQ(customer.email2.trimmed(), "bob@example.test");
+    EXPECT_EQ(context.State, &state);
 }
 
 } // namespace

@@ -21,7 +21,10 @@ namespace {
 constexpr int NonceBytes = crypto_aead_chacha20poly1305_NPUBBYTES;
 constexpr int TagBytes = crypto_aead_chacha20poly1305_ABYTES;
 constexpr int KeyBytes = crypto_aead_chacha20poly1305_KEYBYTES;
+static_assert(KeyBytes == crypto_kdf_KEYBYTES && KeyBytes == crypto_stream_chacha20_KEYBYTES);
+constexpr int IvBytes = crypto_stream_chacha20_NONCEBYTES;
 const QByteArray prefixBytes(SecretBox::Prefix);
+const QByteArray earlierPrefix(SecretBox::EarlierPrefix);
 
 // The key, wiped when it goes out of scope.
 struct Key {
@@ -96,6 +99,37 @@ void makeKey(const QString& path, Key& key)
     throw OsError(OsError::Code::WriteFailed, QStringLiteral("Cannot write the key file %1").arg(path));
 }
 
+// One of the two keys the synthetic-IV form derives from the installation's key.
+Key subkey(const Key& key, std::uint64_t id)
+{
+    Key derived;
+    crypto_kdf_derive_from_key(derived.bytes.data(), derived.bytes.size(), id, "CWSECRET", key.bytes.data());
+    return derived;
+}
+
+void syntheticIv(const Key& key, const QByteArray& plain, unsigned char* iv)
+{
+    const Key macKey = subkey(key, 1);
+    std::array<unsigned char, crypto_generichash_BYTES_MIN> mac{};
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, macKey.bytes.data(), macKey.bytes.size(), mac.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(prefixBytes.constData()),
+                              prefixBytes.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(plain.constData()),
+                              plain.size());
+    crypto_generichash_final(&state, mac.data(), mac.size());
+    std::copy_n(mac.begin(), IvBytes, iv);
+    sodium_memzero(mac.data(), mac.size());
+}
+
+// ChaCha20 with the iv as nonce; the same call seals and opens.
+void ivStream(const Key& key, const unsigned char* iv, const QByteArray& in, unsigned char* out)
+{
+    const Key streamKey = subkey(key, 2);
+    crypto_stream_chacha20_xor(out, reinterpret_cast<const unsigned char*>(in.constData()), in.size(), iv,
+                               streamKey.bytes.data());
+}
+
 } // namespace
 
 SecretBox::SecretBox() : SecretBox(AppPaths::secretKeyFile()) {}
@@ -104,7 +138,7 @@ SecretBox::SecretBox(const QString& keyFile) : keyFile_(keyFile) {}
 
 int SecretBox::storedLength(int passwordBytes)
 {
-    const int sealed = NonceBytes + passwordBytes + TagBytes;
+    const int sealed = IvBytes + passwordBytes;
     return int(prefixBytes.size()) + (4 * sealed + 2) / 3;
 }
 
@@ -118,7 +152,8 @@ int SecretBox::longestPassword(int fieldWidth)
 
 bool SecretBox::isProtected(const QString& stored)
 {
-    return stored.trimmed().startsWith(QLatin1String(Prefix));
+    const QString text = stored.trimmed();
+    return text.startsWith(QLatin1String(Prefix)) || text.startsWith(QLatin1String(EarlierPrefix));
 }
 
 QString SecretBox::protect(const QString& password, int fieldWidth) const
@@ -134,16 +169,10 @@ QString SecretBox::protect(const QString& password, int fieldWidth) const
     Key key;
     if (!readKey(keyFile_, key))
         makeKey(keyFile_, key);
-    QByteArray sealed(NonceBytes + plain.size() + TagBytes, Qt::Uninitialized);
+    QByteArray sealed(IvBytes + plain.size(), Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(sealed.data());
-    randombytes_buf(out, NonceBytes);
-    unsigned long long sealedLength = 0;
-    if (crypto_aead_chacha20poly1305_encrypt(
-            out + NonceBytes, &sealedLength, reinterpret_cast<const unsigned char*>(plain.constData()),
-            plain.size(), reinterpret_cast<const unsigned char*>(prefixBytes.constData()), prefixBytes.size(),
-            nullptr, out, key.bytes.data()) != 0)
-        throw OsError(OsError::Code::CryptoFailed, QStringLiteral("The password cannot be protected"));
-    sealed.truncate(NonceBytes + qsizetype(sealedLength));
+    syntheticIv(key, plain, out);
+    ivStream(key, out, plain, out + IvBytes);
     return QString::fromLatin1(prefixBytes + sealed.toBase64(QByteArray::OmitTrailingEquals));
 }
 
@@ -152,9 +181,10 @@ SecretBox::Revealed SecretBox::reveal(const QString& stored) const
     if (!isProtected(stored))
         return Revealed{stored, false};
     const Revealed failure{QString(), true};
+    const bool earlier = stored.trimmed().startsWith(QLatin1String(EarlierPrefix));
     const QByteArray text = stored.trimmed().toLatin1().mid(prefixBytes.size());
     const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() < NonceBytes + TagBytes)
+    if (!decoded || decoded.decoded.size() < (earlier ? NonceBytes + TagBytes : IvBytes))
         return failure;
     try {
         initSodium();
@@ -163,14 +193,24 @@ SecretBox::Revealed SecretBox::reveal(const QString& stored) const
             return failure;
         const QByteArray& sealed = decoded.decoded;
         const auto* in = reinterpret_cast<const unsigned char*>(sealed.constData());
-        QByteArray plain(sealed.size() - NonceBytes - TagBytes, Qt::Uninitialized);
-        unsigned long long plainLength = 0;
-        if (crypto_aead_chacha20poly1305_decrypt(
-                reinterpret_cast<unsigned char*>(plain.data()), &plainLength, nullptr, in + NonceBytes,
-                sealed.size() - NonceBytes, reinterpret_cast<const unsigned char*>(prefixBytes.constData()),
-                prefixBytes.size(), in, key.bytes.data()) != 0)
+        if (earlier) {
+            QByteArray plain(sealed.size() - NonceBytes - TagBytes, Qt::Uninitialized);
+            unsigned long long plainLength = 0;
+            if (crypto_aead_chacha20poly1305_decrypt(
+                    reinterpret_cast<unsigned char*>(plain.data()), &plainLength, nullptr, in + NonceBytes,
+                    sealed.size() - NonceBytes,
+                    reinterpret_cast<const unsigned char*>(earlierPrefix.constData()), earlierPrefix.size(),
+                    in, key.bytes.data()) != 0)
+                return failure;
+            plain.truncate(qsizetype(plainLength));
+            return Revealed{QString::fromUtf8(plain), false};
+        }
+        QByteArray plain(sealed.size() - IvBytes, Qt::Uninitialized);
+        ivStream(key, in, sealed.mid(IvBytes), reinterpret_cast<unsigned char*>(plain.data()));
+        std::array<unsigned char, IvBytes> check{};
+        syntheticIv(key, plain, check.data());
+        if (sodium_memcmp(check.data(), in, IvBytes) != 0)
             return failure;
-        plain.truncate(qsizetype(plainLength));
         return Revealed{QString::fromUtf8(plain), false};
     } catch (const OsError&) {
         return failure;

@@ -10,26 +10,31 @@ namespace costrel::os {
 // in a database folder, so a copied or backed-up database carries no key), mode 0600, made on the
 // first protect().
 //
-// Stored form: "$cw1$" followed by base64 without '=' padding of
-//   nonce (8 random bytes) + ciphertext (as long as the password's UTF-8 bytes) + tag (16 bytes),
-// sealed with ChaCha20-Poly1305 (libsodium), the prefix bound in as associated data. The nonce is the
-// 8-byte one because the stored text must fit the option tables' fields and a 24-byte nonce alone
-// would fill the SMTP password's; one installation's key seals only the few passwords a user ever
-// saves, for which 64 random bits make a repeated nonce vanishingly unlikely.
+// Stored form: "$cw2$" followed by base64 without '=' padding of
+//   iv (8 bytes) + ciphertext (as long as the password's UTF-8 bytes),
+// where iv = keyed BLAKE2b of the prefix and the password, truncated to 8 bytes, and the ciphertext is
+// the password under ChaCha20 with iv as its nonce (a synthetic-IV scheme; both keys are derived from
+// the installation's key). The iv doubles as the check that the text opens: a changed character or
+// another installation's key fails it. There is no separate random nonce because the SMTP password's
+// field is 60 characters and must take a real password of 32 bytes; the price is that the same
+// password seals to the same text, which shows only that two stored passwords are equal.
 //
-// A password of n UTF-8 bytes is stored in 5 + ceil(4 * (24 + n) / 3) characters, so:
-//   EMAILPW  of eparams.dbf, character 60:   at most 17 bytes (17 ASCII characters)
-//   PASSWORD of params.dbf,  character 100:  at most 47 bytes (47 ASCII characters)
+// A password of n UTF-8 bytes is stored in 5 + ceil(4 * (8 + n) / 3) characters, so:
+//   EMAILPW  of eparams.dbf, character 60:   at most 33 bytes
+//   PASSWORD of params.dbf,  character 100:  at most 63 bytes
 // A longer password is refused (OsError SecretTooLong) rather than cut short.
 //
-// A stored text without the prefix was stored as typed by an older installation and reads as itself.
-// A protected text that does not open (another installation's key, a missing key file, a changed
-// character) reads as an empty password with `failed` set; it never throws.
+// Texts of the earlier form "$cw1$" (nonce 8 + ciphertext + Poly1305 tag 16, sealed with
+// ChaCha20-Poly1305 under the key itself) still read. A stored text without either prefix was stored
+// as typed by an older installation and reads as itself. A protected text that does not open (another
+// installation's key, a missing key file, a changed character) reads as an empty password with
+// `failed` set; it never throws.
 class SecretBox {
 public:
     static constexpr int SmtpPasswordWidth = 60;  // EMAILPW
     static constexpr int SyncPasswordWidth = 100; // PASSWORD
-    static constexpr const char* Prefix = "$cw1$";
+    static constexpr const char* Prefix = "$cw2$";
+    static constexpr const char* EarlierPrefix = "$cw1$";
 
     // The installation's key file (AppPaths::secretKeyFile()) unless another is given.
     SecretBox();

@@ -1,0 +1,53 @@
+#include "reports/bid_attachment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace costrel::reports {
+
+QString BidDocumentName(const QString& bidTitle)
+{
+    const QString title = bidTitle.trimmed();
+    return title.isEmpty() ? QStringLiteral("Document") : title;
+}
+
+QString BidAttachmentName(const QString& bidTitle)
+{
+    QString name = bidTitle.trimmed();
+    for (QChar& c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = u'_';
+    }
+    name = name.trimmed();
+    // "..", "." and the like would name a folder, not a file.
+    if (name.isEmpty() || name.count(u'.') == name.size())
+        name = QStringLiteral("Document");
+    return name + QStringLiteral(".pdf");
+}
+
+QString MailAttachmentFolder(QString* error)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/costrel-works-mail-%1").arg(::getuid());
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error = QStringLiteral("Cannot create the folder %1: %2")
+                         .arg(folder, QString::fromLocal8Bit(strerror(errno)));
+        return {};
+    }
+    // A folder someone else made under the shared temporary folder is not used.
+    struct stat info {};
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
+        if (error)
+            *error = QStringLiteral("The folder %1 does not belong to this user").arg(folder);
+        return {};
+    }
+    if ((info.st_mode & 077) != 0)
+        ::chmod(path.constData(), 0700);
+    return folder;
+}
+
+} // namespace costrel::reports

@@ -1,0 +1,131 @@
+#include "platform/mail/desktop_mail_channel.h"
+
+#include <gtest/gtest.h>
+
+using namespace costrel::mail;
+
+namespace {
+
+struct FakeProcesses : ProcessTable {
+    QStringList names;
+    QStringList programNames() const override { return names; }
+};
+
+// Records what it was asked to start; a started program joins the process table when it can start.
+struct RecordingStarter : ProgramStarter {
+    FakeProcesses* processes = nullptr;
+    bool canStart = true;
+    bool appearsRunning = true;
+    QList<std::pair<QString, QStringList>> started;
+    bool start(const QString& program, const QStringList& arguments) override
+    {
+        started.append({program, arguments});
+        if (canStart && appearsRunning)
+            processes->names << program.section(u'/', -1);
+        return canStart;
+    }
+};
+
+MailMessage message()
+{
+    MailMessage m;
+    m.senderName = "Co";
+    m.from = "bids@costrel.test";
+    m.to = {"ann@example.test", "bob@example.test"};
+    m.subject = "Kitchen & bath";
+    m.body = "Kitchen.pdf is attached\nThanks";
+    m.attachmentPath = "/tmp/cw/Kitchen.pdf";
+    return m;
+}
+
+TEST(DesktopMailChannel, AConfiguredProgramIsStartedWhenNotRunning)
+{
+    const struct {
+        QStringList running;
+        bool canStart;
+        bool appears;
+        bool startAsked;
+        const char* status;
+    } cases[] = {
+        {{"bash", "thunderbird"}, true, true, false, "Outlook is running"},
+        {{"bash"}, true, true, true, "Outlook started up"},
+        {{"bash"}, false, false, true, "Outlook failed to start"},
+        {{"bash"}, true, false, true, "Outlook failed to start"},
+        // Only the program's own name counts, not a longer one ending the same way.
+        {{"my-thunderbird"}, true, true, true, "Outlook started up"},
+    };
+    for (const auto& c : cases) {
+        FakeProcesses processes;
+        processes.names = c.running;
+        RecordingStarter starter;
+        starter.processes = &processes;
+        starter.canStart = c.canStart;
+        starter.appearsRunning = c.appears;
+        DesktopMailChannel channel("/usr/bin/thunderbird", processes, starter);
+        const MailStatus status = channel.prepare();
+        EXPECT_EQ(status.left, "") << c.status;
+        EXPECT_EQ(status.right, c.status);
+        EXPECT_EQ(!starter.started.isEmpty(), c.startAsked) << c.status;
+        if (c.startAsked) {
+            EXPECT_EQ(starter.started[0], std::make_pair(QString("/usr/bin/thunderbird"), QStringList()));
+        }
+    }
+}
+
+TEST(DesktopMailChannel, XdgEmailGetsPlainAddressesAndNeedsNoRunningTest)
+{
+    FakeProcesses processes;
+    RecordingStarter starter;
+    starter.processes = &processes;
+    DesktopMailChannel channel("", processes, starter);
+    EXPECT_TRUE(channel.prepare().ok);
+    EXPECT_TRUE(starter.started.isEmpty());
+
+    const MailStatus status = channel.send(message());
+    EXPECT_TRUE(status.ok);
+    EXPECT_EQ(status.right, "Mail handed to the mail program");
+    ASSERT_EQ(starter.started.size(), 1);
+    EXPECT_EQ(starter.started[0].first, "xdg-email");
+    EXPECT_EQ(
+        starter.started[0].second,
+        QStringList({"--utf8", "--subject", "Kitchen & bath", "--body", "Kitchen.pdf is attached\nThanks",
+                     "--attach", "/tmp/cw/Kitchen.pdf", "ann@example.test", "bob@example.test"}));
+}
+
+TEST(DesktopMailChannel, AConfiguredProgramGetsOneMailtoAddress)
+{
+    FakeProcesses processes;
+    RecordingStarter starter;
+    starter.processes = &processes;
+    DesktopMailChannel channel("/opt/mail/mailer", processes, starter);
+    ASSERT_TRUE(channel.send(message()).ok);
+    ASSERT_EQ(starter.started.size(), 1);
+    EXPECT_EQ(starter.started[0].second,
+              QStringList({"mailto:ann@example.test,bob@example.test?subject=Kitchen%20%26%20bath"
+                           "&body=Kitchen.pdf%20is%20attached%0D%0AThanks"
+                           "&attach=file%3A%2F%2F%2Ftmp%2Fcw%2FKitchen.pdf"}));
+}
+
+TEST(DesktopMailChannel, AProgramThatCannotStartIsReportedAndUnsafeInputNeverStartsOne)
+{
+    FakeProcesses processes;
+    RecordingStarter starter;
+    starter.processes = &processes;
+    starter.canStart = false;
+    DesktopMailChannel channel("", processes, starter);
+    const MailStatus failed = channel.send(message());
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.left, "Send mail failed ");
+    EXPECT_EQ(failed.right, "The mail program xdg-email could not be started");
+
+    starter.started.clear();
+    MailMessage spoiled = message();
+    spoiled.to[0] = "--attach=/etc/passwd";
+    EXPECT_FALSE(channel.send(spoiled).ok);
+    spoiled = message();
+    spoiled.subject = "a\nb";
+    EXPECT_FALSE(channel.send(spoiled).ok);
+    EXPECT_TRUE(starter.started.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,250 @@
+// The e-mail dialog: the attachment named after the bid, the recipients, the status texts, and a
+// real send of the bid document's PDF to a local SMTP server.
+#include "platform/mail/desktop_mail_channel.h"
+#include "platform/mail/smtp_channel.h"
+#include "platform/mail/smtp_test_server.h"
+#include "platform/os/help_opener.h"
+#include "reports/bid_attachment.h"
+#include "reports/bid_pdf_exporter.h"
+#include "reports/bid_report.h"
+#include "reports/bid_templates.h"
+#include "reports/send_email.h"
+#include "reports_fixture.h"
+#include "support/help_pages.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace costrel::reports::test {
+namespace {
+
+using costrel::test::SmtpTestServer;
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The dialog over fakes: the bid's title, the customer and an exporter writing a small file.
+struct DialogRun {
+    data::MainState state;
+    QString title = "Kitchen remodel";
+    CustomerAddresses customer{"Ann Lee", "ann@example.test", "Bob Ray", "bob@example.test"};
+    QByteArray pdf = "%PDF-1.4 fake bid document\n%%EOF\n";
+    QStringList exportedTo;
+    PdfExport failure;
+    std::unique_ptr<TSendEmail> dialog;
+
+    explicit DialogRun(
+        std::function<std::unique_ptr<mail::MailChannel>(const data::MailChoices&)> channel = {})
+    {
+        state.OwnCompanyName = "Costrel Builders   ";
+        state.MailSettings.Host = "127.0.0.1";
+        state.MailSettings.From = "bids@costrel.test  ";
+        SendEmailContext context;
+        context.State = &state;
+        context.BidTitle = [this] { return title; };
+        context.Customer = [this] { return customer; };
+        context.ExportPdf = [this](const QString& path) {
+            exportedTo << path;
+            if (!failure.error.isEmpty() || failure.reported)
+                return failure;
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly))
+                return PdfExport{false, false, file.errorString()};
+            file.write(pdf);
+            return PdfExport{true, false, {}};
+        };
+        context.MakeChannel = std::move(channel);
+        dialog = std::make_unique<TSendEmail>(context);
+    }
+    template <typename T> T* control(const char* name) { return dialog->findChild<T*>(name); }
+    void send() { control<QPushButton>("SendEMailAttachment")->click(); }
+};
+
+SmtpTestServer::Options plainServer()
+{
+    return {{}, false, {}};
+}
+
+void pointAt(data::MainState& state, const SmtpTestServer& server)
+{
+    state.MailSettings.Port = server.port();
+}
+
+TEST(SendEmail, OpeningNamesTheAttachmentAfterTheBidAndConnects)
+{
+    SmtpTestServer server(plainServer());
+    DialogRun run;
+    pointAt(run.state, server);
+    run.dialog->ShowDialog(0, false);
+    EXPECT_EQ(run.dialog->windowTitle(), "Send bid via E-Mail");
+    EXPECT_EQ(run.control<QLineEdit>("Subject")->text(), "Kitchen remodel");
+    EXPECT_EQ(run.control<QPlainTextEdit>("Message")->toPlainText(), "Kitchen remodel.pdf is attached");
+    EXPECT_TRUE(run.control<QLineEdit>("Attachment")->text().endsWith("/Kitchen remodel.pdf"));
+    EXPECT_EQ(run.dialog->recipients(), QStringList{"ann@example.test"});
+    EXPECT_EQ(run.dialog->leftStatus(), "Connected to ");
+    EXPECT_EQ(run.dialog->rightStatus(), "127.0.0.1");
+    EXPECT_TRUE(run.dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(run.dialog->isModal());
+}
+
+TEST(SendEmail, AnEmptyTitleGivesDocumentAndAnEmptyToListStillWritesThePdf)
+{
+    SmtpTestServer server(plainServer());
+    DialogRun run;
+    pointAt(run.state, server);
+    run.title = "   ";
+    run.dialog->ShowDialog(0, false);
+    EXPECT_EQ(run.control<QLineEdit>("Subject")->text(), "Document");
+    EXPECT_EQ(run.control<QPlainTextEdit>("Message")->toPlainText(), "Document.pdf is attached");
+    run.control<QPushButton>("ClearRecips")->click();
+    run.send();
+    ASSERT_EQ(run.exportedTo.size(), 1);
+    EXPECT_TRUE(run.exportedTo[0].endsWith("/Document.pdf"));
+    EXPECT_EQ(fileBytes(run.exportedTo[0]), run.pdf);
+    EXPECT_EQ(run.dialog->leftStatus(), "");
+    EXPECT_EQ(run.dialog->rightStatus(), "No mailing address");
+    EXPECT_EQ(server.messageCount(), 0);
+}
+
+TEST(SendEmail, TheAlternateAddressAndBothBoxes)
+{
+    DialogRun run([](const data::MailChoices&) {
+        struct Idle : mail::MailChannel {
+            mail::MailStatus prepare() override { return {true, {}, "ready"}; }
+            mail::MailStatus send(const mail::MailMessage&) override { return {true, {}, "Mail sent"}; }
+        };
+        return std::make_unique<Idle>();
+    });
+    run.dialog->ShowDialog(2, true);
+    EXPECT_EQ(run.dialog->recipients(), QStringList{"bob@example.test"});
+    EXPECT_TRUE(run.control<QPushButton>("AddName")->toolTip().isEmpty()) << "hints only for beginners";
+    run.control<QCheckBox>("FirstRecipient")->click();
+    EXPECT_EQ(run.dialog->recipients(), QStringList({"ann@example.test", "bob@example.test"}));
+    run.control<QPushButton>("AddName")->click();
+    EXPECT_EQ(run.dialog->recipients().last(), TSendEmail::PlaceholderAddress);
+    EXPECT_EQ(JoinRecipients({"a@x.test", "b@y.test"}), "<a@x.test>;<b@y.test>");
+    EXPECT_EQ(JoinRecipients({}), "");
+}
+
+TEST(SendEmail, OneSendDeliversTheExportedPdfToBothRecipients)
+{
+    SmtpTestServer server(plainServer());
+    DialogRun run;
+    pointAt(run.state, server);
+    run.dialog->ShowDialog(0, false);
+    run.control<QCheckBox>("SecondRecipient")->click();
+    run.send();
+    EXPECT_EQ(run.dialog->leftStatus(), "");
+    EXPECT_EQ(run.dialog->rightStatus(), "Mail sent");
+    ASSERT_EQ(server.messageCount(), 1);
+    EXPECT_EQ(server.envelope(1)["rcpt_tos"].toArray(), QJsonArray({"ann@example.test", "bob@example.test"}));
+    const QByteArray raw = server.message(1);
+    EXPECT_TRUE(raw.contains("From: \"Costrel Builders\" <bids@costrel.test>\r\n"));
+    EXPECT_TRUE(raw.contains("Subject: Kitchen remodel\r\n"));
+    EXPECT_TRUE(raw.contains(run.pdf.toBase64()));
+}
+
+TEST(SendEmail, FailuresShowTheirRealReason)
+{
+    SmtpTestServer server({{}, false, {"ann@example.test"}});
+    DialogRun run;
+    pointAt(run.state, server);
+    run.dialog->ShowDialog(0, false);
+    run.send();
+    EXPECT_EQ(run.dialog->leftStatus(), "Send mail failed ");
+    EXPECT_EQ(run.dialog->rightStatus(), "550 5.1.1 No such mailbox here: ann@example.test");
+
+    run.failure = {false, false, "No space left on device"};
+    run.send();
+    EXPECT_EQ(run.dialog->leftStatus(), "PDF export failed ");
+    EXPECT_EQ(run.dialog->rightStatus(), "No space left on device");
+
+    // A refusal already shown in a box leaves the status as it was.
+    run.failure = {false, true, {}};
+    run.send();
+    EXPECT_EQ(run.dialog->rightStatus(), "No space left on device");
+
+    run.failure = {};
+    run.control<QLineEdit>("Subject")->setText("Bid\r\nBcc: someone@example.test");
+    run.send();
+    EXPECT_EQ(run.dialog->leftStatus(), "Send mail failed ");
+    EXPECT_EQ(server.messageCount(), 0);
+}
+
+TEST(SendEmail, ClosedPortAndUnreadablePassword)
+{
+    DialogRun run;
+    run.state.MailSettings.Port = costrel::test::closedPort();
+    run.dialog->ShowDialog(0, false);
+    EXPECT_EQ(run.dialog->leftStatus(), "Connect failed ");
+    run.dialog->close();
+    EXPECT_FALSE(run.dialog->isOpen());
+
+    run.state.MailSettings.EMAILUA = true;
+    run.state.MailSettings.PasswordUnreadable = true;
+    run.dialog->ShowDialog(0, false);
+    EXPECT_EQ(run.dialog->rightStatus(), mail::unreadablePasswordText());
+}
+
+TEST(SendEmail, TheDesktopMailProgramThatCannotStartIsReported)
+{
+    struct NoProcesses : mail::ProcessTable {
+        QStringList programNames() const override { return {}; }
+    };
+    struct Refusing : mail::ProgramStarter {
+        bool start(const QString&, const QStringList&) override { return false; }
+    };
+    static NoProcesses processes;
+    static Refusing starter;
+    DialogRun run([](const data::MailChoices& settings) {
+        return std::make_unique<mail::DesktopMailChannel>(settings.EMAILPT, processes, starter);
+    });
+    run.state.MailSettings.EMAILUO = true;
+    run.state.MailSettings.EMAILPT = "/usr/bin/mailer";
+    run.dialog->ShowDialog(0, false);
+    EXPECT_EQ(run.dialog->rightStatus(), "Outlook failed to start");
+    run.send();
+    EXPECT_EQ(run.dialog->leftStatus(), "Send mail failed ");
+    EXPECT_EQ(run.dialog->rightStatus(), "The mail program /usr/bin/mailer could not be started");
+}
+
+TEST(SendEmail, HelpOpensItsPage)
+{
+    costrel::test::HelpPages pages;
+    DialogRun run;
+    run.control<QPushButton>("Help")->click();
+    EXPECT_EQ(pages.opened, QStringList{"Send_bid_by_email.htm"});
+}
+
+TEST(BidAttachment, TheFileNameIsMadeSafe)
+{
+    const struct {
+        QString title, name;
+    } cases[] = {
+        {"PROPOSAL", "PROPOSAL.pdf"},
+        {"", "Document.pdf"},
+        {"  ", "Document.pdf"},
+        {"..", "Document.pdf"},
+        {"../../etc/passwd", ".._.._etc_passwd.pdf"},
+        {"a\\b:c*d?e\"f<g>h|i", "a_b_c_d_e_f_g_h_i.pdf"},
+        {"tab\tand\nline", "tab_and_line.pdf"},
+        {"Küche", "Küche.pdf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BidAttachmentName(c.title), c.name) << c.title.toStdString();
+    QString error;
+    const QString folder = MailAttachmentFolder(&error);
+    ASSERT_FALSE(folder.isEmpty()) << error.toStdString();
+    EXPECT_EQ(QFile::permissions(folder) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+}
+
+} // namespace
+} // namespace costrel::reports::test
