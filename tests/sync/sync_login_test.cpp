@@ -1,5 +1,6 @@
 #include "data/program_options.h"
 #include "data/record_stamping.h"
+#include "platform/os/secret_box.h"
 #include "sync/sync_engine_fixture.h"
 #include "sync/sync_runner.h"
 
@@ -57,7 +58,7 @@ TEST_F(SyncStart, TheLoginRequestIsPercentEncodedAndNeverTraced)
     EXPECT_FALSE(trace.contains("pa+ss"));
     EXPECT_FALSE(trace.contains("CheckSync"));
     // The password is kept protected.
-    EXPECT_TRUE(options().PASSWORD.startsWith("$cw1$"));
+    EXPECT_TRUE(os::SecretBox::isProtected(options().PASSWORD));
 }
 
 TEST_F(SyncStart, AnswersDecideWhatHappens)
