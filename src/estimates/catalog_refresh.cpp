@@ -2,6 +2,7 @@
 
 #include "estimates/estimate_item_index.h"
 #include "estimates/estimate_sums.h"
+#include "estimates/locked_write.h"
 #include "estimates/rounding.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
@@ -38,24 +39,6 @@ void mapKeys(dbf::Table* file, const char* key, std::unordered_map<std::int64_t,
             continue;
         at.emplace(file->integer(keyField), r);
     }
-}
-
-// Runs a change of one record under its lock; the record is stored only when change says so.
-template <typename Change> bool writeLocked(dbf::Table& file, int recno, Change&& change)
-{
-    bool store = false;
-    file.lockRecord(recno);
-    try {
-        file.read(recno);
-        store = change();
-        if (store)
-            file.write();
-    } catch (...) {
-        file.unlockRecord(recno);
-        throw;
-    }
-    file.unlockRecord(recno);
-    return store;
 }
 
 // The catalog values a row takes, with the row's own values read beside them.
@@ -178,7 +161,7 @@ int CatalogRefresher::refreshGroup(const std::vector<int>& recnos, bool refreshA
             header = recno;
             continue;
         }
-        const bool changed = writeLocked(file, recno, [&] {
+        const bool changed = WriteLocked(file, recno, [&] {
             const bool store =
                 file.boolean("ISPART") ? refreshPart(file, refreshAll) : refreshLabor(file, refreshAll);
             if (store)
@@ -193,7 +176,7 @@ int CatalogRefresher::refreshGroup(const std::vector<int>& recnos, bool refreshA
     if (header && !members.empty() && rewritten > 0) {
         const EstimateItemRow& first = members.front();
         const CostAndWeight sums = SumAssemblyCostAndWeight(members, first.pid, first.assyId);
-        writeLocked(file, header, [&] {
+        WriteLocked(file, header, [&] {
             file.setNumber("PRICE", sums.cost);
             file.setNumber("WEIGHTPER", sums.weight);
             file.setNumber("UPDATE", stamp_());
@@ -294,7 +277,7 @@ bool ConsumeRefreshAllFlag(dbf::Table& projects, int recno, bool refreshAll, Upd
     if (recno <= 0)
         return false;
     bool mode = refreshAll;
-    writeLocked(projects, recno, [&] {
+    WriteLocked(projects, recno, [&] {
         mode = refreshAll || projects.boolean("S1");
         projects.setBoolean("S1", false);
         projects.setNumber("UPDATE", stamp);

@@ -1,5 +1,6 @@
 #include "estimates/note_rules.h"
 
+#include "estimates/locked_write.h"
 #include "platform/dbf/table.h"
 
 namespace costrel::estimates {
@@ -9,20 +10,6 @@ namespace {
 const char* nameField(bool section)
 {
     return section ? "SECTION" : "LOCATION";
-}
-
-template <typename Change> void writeLocked(dbf::Table& file, int recno, Change&& change)
-{
-    file.lockRecord(recno);
-    try {
-        file.read(recno);
-        change();
-        file.write();
-    } catch (...) {
-        file.unlockRecord(recno);
-        throw;
-    }
-    file.unlockRecord(recno);
 }
 
 bool liveNote(const dbf::Table& notes)
@@ -87,7 +74,7 @@ int FindOrCreateNote(dbf::Table& notes, const NoteTarget& target, const NewNoteS
 
 void StoreNoteOnClose(dbf::Table& notes, int recno, const QString& text, UpdateStamp stamp)
 {
-    writeLocked(notes, recno, [&] {
+    WriteLocked(notes, recno, [&] {
         notes.setText("NOTES", text);
         notes.setNumber("NLINES", NoteLineCount(text));
         notes.setNumber("UPDATE", stamp);
@@ -96,7 +83,7 @@ void StoreNoteOnClose(dbf::Table& notes, int recno, const QString& text, UpdateS
 
 void RemoveNote(dbf::Table& notes, int recno, UpdateStamp stamp)
 {
-    writeLocked(notes, recno, [&] {
+    WriteLocked(notes, recno, [&] {
         notes.setNumber("UPDATE", stamp);
         notes.setBoolean("DELETEDX", true);
     });
@@ -120,7 +107,7 @@ int renameRecords(dbf::Table& file, const char* field, const QString& from, cons
         file.readText(at, value);
         if (value != from || !eligible(file))
             continue;
-        writeLocked(file, r, [&] {
+        WriteLocked(file, r, [&] {
             file.setText(at, to);
             file.setNumber("UPDATE", stamp());
         });
