@@ -90,7 +90,7 @@ Workplace& place(double scale)
     return *p;
 }
 
-// A click on "Update": the catalog's keys are read afresh for every click.
+// The first click on "Update": the catalog's keys are read.
 void BM_RefreshEstimateOf1000Items(benchmark::State& state)
 {
     Workplace& w = place(1.0);
@@ -100,6 +100,17 @@ void BM_RefreshEstimateOf1000Items(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RefreshEstimateOf1000Items)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Later clicks: the main window's refresher keeps the catalog's keys while the catalog is unchanged.
+void BM_RefreshEstimateOf1000ItemsAgain(benchmark::State& state)
+{
+    Workplace& w = place(1.0);
+    auto refresher = w.refresher();
+    refresher.RefreshEstimate(BigEstimate, true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(refresher.RefreshEstimate(BigEstimate, true));
+}
+BENCHMARK(BM_RefreshEstimateOf1000ItemsAgain)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The first run's refresh of every estimate, in refresh-all mode.
 void BM_UpdateAllEstimates(benchmark::State& state)

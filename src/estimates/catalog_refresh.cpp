@@ -24,12 +24,20 @@ double weightTo4(double weight)
 
 // Maps the live records of a catalog file by their key. A key held by a soft-deleted record only
 // is left out; the refresh then treats that item as missing.
-void mapKeys(dbf::Table* file, const char* key, std::unordered_map<std::int64_t, int>& at)
+template <typename KeyMap> void mapKeys(dbf::Table* file, const char* key, KeyMap& map)
 {
-    at.clear();
-    if (!file || !file->isOpen())
+    if (!file || !file->isOpen()) {
+        map.at.clear();
+        map.loaded = false;
         return;
+    }
     file->refresh();
+    if (map.loaded && map.counter == file->changeCounter())
+        return;
+    map.loaded = true;
+    map.counter = file->changeCounter();
+    auto& at = map.at;
+    at.clear();
     const int keyField = file->field(key);
     const int deletedField = file->field("DELETEDX");
     at.reserve(static_cast<std::size_t>(file->recordCount()));
@@ -100,18 +108,16 @@ CatalogRefresher::CatalogRefresher(RefreshFiles files, SectionFillMode& sections
 
 void CatalogRefresher::loadKeys()
 {
-    if (keysLoaded_)
-        return;
     mapKeys(files_.parts, "PARTID", partAt_);
     mapKeys(files_.labor, "LABORID", laborAt_);
     mapKeys(files_.rates, "RATEID", rateAt_);
-    keysLoaded_ = true;
 }
 
 int CatalogRefresher::RefreshEstimate(RecordId pid, bool refreshAll)
 {
     if (!files_.items || !files_.items->walker())
         return 0;
+    loadKeys();
     dbf::Table& file = files_.items->walker()->engineTable();
     // Live rows grouped by assembly, groups in the order of their first row, rows in stored order.
     std::vector<std::int64_t> order;
@@ -136,6 +142,7 @@ int CatalogRefresher::RefreshAssemblyItems(RecordId pid, RecordId assyId, bool r
 {
     if (!files_.items || !files_.items->walker())
         return 0;
+    loadKeys();
     dbf::Table& file = files_.items->walker()->engineTable();
     std::vector<int> rows;
     for (int recno : files_.items->recordsOf(pid)) {
@@ -149,7 +156,6 @@ int CatalogRefresher::RefreshAssemblyItems(RecordId pid, RecordId assyId, bool r
 
 int CatalogRefresher::refreshGroup(const std::vector<int>& recnos, bool refreshAll)
 {
-    loadKeys();
     dbf::Table& file = files_.items->walker()->engineTable();
     int header = 0;
     int rewritten = 0;
@@ -190,8 +196,8 @@ int CatalogRefresher::refreshGroup(const std::vector<int>& recnos, bool refreshA
 // caller stores the buffer only then.
 bool CatalogRefresher::refreshPart(dbf::Table& row, bool refreshAll)
 {
-    const auto found = partAt_.find(row.integer("PARTID"));
-    if (found == partAt_.end())
+    const auto found = partAt_.at.find(row.integer("PARTID"));
+    if (found == partAt_.at.end())
         return false;
     const RowValues own = readPartValues(row, false);
     dbf::Table& parts = *files_.parts;
@@ -234,8 +240,8 @@ bool CatalogRefresher::refreshPart(dbf::Table& row, bool refreshAll)
 
 bool CatalogRefresher::refreshLabor(dbf::Table& row, bool refreshAll)
 {
-    const auto found = laborAt_.find(row.integer("LABORID"));
-    if (found == laborAt_.end())
+    const auto found = laborAt_.at.find(row.integer("LABORID"));
+    if (found == laborAt_.at.end())
         return false;
     dbf::Table& labor = *files_.labor;
     labor.read(found->second);
@@ -243,7 +249,7 @@ bool CatalogRefresher::refreshLabor(dbf::Table& row, bool refreshAll)
     const QString vendor = labor.text("SUBC");
     const double hours = labor.number("HOURS");
     double rate = row.number("RATE");
-    if (const auto r = rateAt_.find(labor.integer("RATEID")); r != rateAt_.end()) {
+    if (const auto r = rateAt_.at.find(labor.integer("RATEID")); r != rateAt_.at.end()) {
         files_.rates->read(r->second);
         rate = files_.rates->number("RATE");
     }

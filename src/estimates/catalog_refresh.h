@@ -2,8 +2,9 @@
 
 // Copies the current catalog values into an estimate's rows again and recomputes the headers of
 // the assemblies inserted as single items. Works on the files themselves (no view events): the
-// estimate's rows are found through the item index, the catalog items through key maps built once
-// per refresher, so a refresh of every estimate reads the catalog a single time.
+// estimate's rows are found through the item index, the catalog items through key maps that a
+// refresher keeps while the catalog files stay unchanged, so a refresh of every estimate (or a
+// second click) reads the catalog a single time.
 #include "data/record_ids.h"
 #include "data/update_stamp.h"
 #include "estimates/section_rule.h"
@@ -51,9 +52,14 @@ private:
     RefreshFiles files_;
     SectionFillMode& sections_;
     std::function<UpdateStamp()> stamp_;
-    bool keysLoaded_ = false;
-    // Live catalog records by key; soft-deleted ones are left out, as missing ones are.
-    std::unordered_map<std::int64_t, int> partAt_, laborAt_, rateAt_;
+    // Live catalog records by key; soft-deleted ones are left out, as missing ones are. Each map is
+    // read again when its file changed since (by anyone: the file's change counter moved).
+    struct KeyMap {
+        std::unordered_map<std::int64_t, int> at;
+        std::uint32_t counter = 0;
+        bool loaded = false;
+    };
+    KeyMap partAt_, laborAt_, rateAt_;
 };
 
 // The estimate's own flag (`S1` of projects.dbf) asks for a full rewrite at its next update; the

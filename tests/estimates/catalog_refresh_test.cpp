@@ -110,6 +110,23 @@ TEST_F(CatalogRefreshTest, PriceChangeRewritesTheEstimatesRowsOfThatPart)
     EXPECT_DOUBLE_EQ(row(4).price, 1.5);
 }
 
+TEST_F(CatalogRefreshTest, KeptRefresherSeesLaterCatalogChanges)
+{
+    part(10, 1.5);
+    partRow(1, 7, 10, 1.5);
+    CatalogRefresher kept = refresher();
+    EXPECT_EQ(kept.RefreshEstimate(7, false), 0);
+    setPart(10, "PRICE", 4);
+    part(11, 2); // appended since: found too
+    partRow(2, 7, 11, 1);
+    EXPECT_EQ(kept.RefreshEstimate(7, false), 2);
+    setPart(11, "DELETEDX", true);
+    setPart(10, "PRICE", 5);
+    partRow(3, 7, 11, 1);
+    EXPECT_EQ(kept.RefreshEstimate(7, false), 1); // the deleted part's row is left alone
+    EXPECT_DOUBLE_EQ(row(3).price, 1);
+}
+
 TEST_F(CatalogRefreshTest, LeaveBlankKeepsTheRowsOwnSection)
 {
     sections.mode = LeaveBlank;
