@@ -1,0 +1,295 @@
+#include "estimates/catalog_refresh.h"
+
+#include "estimates/estimate_item_index.h"
+#include "estimates/estimate_sums.h"
+#include "estimates/locked_write.h"
+#include "estimates/rounding.h"
+#include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace costrel::estimates {
+
+namespace {
+
+const QString CostBasisMarker = QStringLiteral("cw");
+
+double weightTo4(double weight)
+{
+    return RoundToDecimals(4, weight);
+}
+
+// Maps the live records of a catalog file by their key. A key held by a soft-deleted record only
+// is left out; the refresh then treats that item as missing.
+template <typename KeyMap> void mapKeys(dbf::Table* file, const char* key, KeyMap& map)
+{
+    if (!file || !file->isOpen()) {
+        map.at.clear();
+        map.loaded = false;
+        return;
+    }
+    file->refresh();
+    if (map.loaded && map.counter == file->changeCounter())
+        return;
+    map.loaded = true;
+    map.counter = file->changeCounter();
+    auto& at = map.at;
+    at.clear();
+    const int keyField = file->field(key);
+    const int deletedField = file->field("DELETEDX");
+    at.reserve(static_cast<std::size_t>(file->recordCount()));
+    for (int r = 1; r <= file->recordCount(); ++r) {
+        file->read(r);
+        if (file->isDeleted() || file->boolean(deletedField))
+            continue;
+        at.emplace(file->integer(keyField), r);
+    }
+}
+
+// The catalog values a row takes, with the row's own values read beside them.
+struct RowValues {
+    QString code, vendor, typeStr, section;
+    bool s3 = false, s1 = false;
+    double type = 0, lenType = 0, weiType = 0, volType = 0, price = 0, weightPer = 0;
+    double hours = 0, rate = 0;
+};
+
+RowValues readPartValues(const dbf::Table& t, bool fromCatalog)
+{
+    RowValues v;
+    v.code = t.text("CODE");
+    v.vendor = t.text("VENDOR");
+    v.typeStr = t.text("TYPESTR");
+    v.s3 = t.boolean("S3");
+    v.s1 = t.boolean(fromCatalog ? "METRIC" : "S1");
+    v.type = t.number("TYPE") + (fromCatalog ? 2 : 0);
+    v.lenType = t.number("LENTYPE");
+    v.weiType = t.number("WEITYPE");
+    v.volType = t.number("VOLTYPE");
+    v.price = t.number("PRICE");
+    v.weightPer = weightTo4(t.number("WEIGHTPER"));
+    return v;
+}
+
+EstimateItemRow sumRowOf(const dbf::Table& t)
+{
+    EstimateItemRow row;
+    row.pid = t.integer("PID");
+    row.assyId = t.integer("ASSYID");
+    row.s4 = t.boolean("S4");
+    row.s5 = t.boolean("S5");
+    row.deleted = t.boolean("DELETEDX");
+    LineInputs& l = row.line;
+    l.isPart = t.boolean("ISPART");
+    l.type = static_cast<int>(t.integer("TYPE"));
+    l.hours = static_cast<float>(t.number("HOURS"));
+    l.rate = static_cast<float>(t.number("RATE"));
+    l.qty = static_cast<float>(t.number("QTY"));
+    l.price = static_cast<float>(t.number("PRICE"));
+    l.weightPer = static_cast<float>(weightTo4(t.number("WEIGHTPER")));
+    l.lenType = LengthUnitFromField(t.number("LENTYPE"));
+    l.tType = static_cast<int>(t.integer("TTYPE"));
+    l.inches = static_cast<float>(t.number("INCHES"));
+    l.feet = static_cast<float>(t.number("FEET"));
+    l.meters = static_cast<float>(t.number("METERS"));
+    return row;
+}
+
+} // namespace
+
+CatalogRefresher::CatalogRefresher(RefreshFiles files, SectionFillMode& sections,
+                                   std::function<UpdateStamp()> stamp)
+    : files_(files), sections_(sections), stamp_(std::move(stamp))
+{
+}
+
+void CatalogRefresher::loadKeys()
+{
+    mapKeys(files_.parts, "PARTID", partAt_);
+    mapKeys(files_.labor, "LABORID", laborAt_);
+    mapKeys(files_.rates, "RATEID", rateAt_);
+}
+
+int CatalogRefresher::RefreshEstimate(RecordId pid, bool refreshAll)
+{
+    if (!files_.items || !files_.items->walker())
+        return 0;
+    loadKeys();
+    dbf::Table& file = files_.items->walker()->engineTable();
+    // Live rows grouped by assembly, groups in the order of their first row, rows in stored order.
+    std::vector<std::int64_t> order;
+    std::unordered_map<std::int64_t, std::vector<int>> groups;
+    for (int recno : files_.items->recordsOf(pid)) {
+        file.read(recno);
+        if (file.isDeleted() || file.boolean("DELETEDX") || file.integer("PID") != pid)
+            continue;
+        const std::int64_t assyId = file.integer("ASSYID");
+        auto [it, added] = groups.try_emplace(assyId);
+        if (added)
+            order.push_back(assyId);
+        it->second.push_back(recno);
+    }
+    int rewritten = 0;
+    for (std::int64_t assyId : order)
+        rewritten += refreshGroup(groups[assyId], refreshAll);
+    return rewritten;
+}
+
+int CatalogRefresher::RefreshAssemblyItems(RecordId pid, RecordId assyId, bool refreshAll)
+{
+    if (!files_.items || !files_.items->walker())
+        return 0;
+    loadKeys();
+    dbf::Table& file = files_.items->walker()->engineTable();
+    std::vector<int> rows;
+    for (int recno : files_.items->recordsOf(pid)) {
+        file.read(recno);
+        if (!file.isDeleted() && !file.boolean("DELETEDX") && file.integer("PID") == pid &&
+            file.integer("ASSYID") == assyId)
+            rows.push_back(recno);
+    }
+    return refreshGroup(rows, refreshAll);
+}
+
+int CatalogRefresher::refreshGroup(const std::vector<int>& recnos, bool refreshAll)
+{
+    dbf::Table& file = files_.items->walker()->engineTable();
+    int header = 0;
+    int rewritten = 0;
+    std::vector<EstimateItemRow> members;
+    for (int recno : recnos) {
+        file.read(recno);
+        const EstimateRowKind kind = RowKindOf(file.boolean("S4"), file.boolean("S5"));
+        if (kind == EstimateRowKind::AssemblyHeader) {
+            header = recno;
+            continue;
+        }
+        const bool changed = WriteLocked(file, recno, [&] {
+            const bool store =
+                file.boolean("ISPART") ? refreshPart(file, refreshAll) : refreshLabor(file, refreshAll);
+            if (store)
+                file.setNumber("UPDATE", stamp_());
+            return store;
+        });
+        if (changed)
+            ++rewritten;
+        if (kind == EstimateRowKind::AssemblyMember)
+            members.push_back(sumRowOf(file));
+    }
+    if (header && !members.empty() && rewritten > 0) {
+        const EstimateItemRow& first = members.front();
+        const CostAndWeight sums = SumAssemblyCostAndWeight(members, first.pid, first.assyId);
+        WriteLocked(file, header, [&] {
+            file.setNumber("PRICE", sums.cost);
+            file.setNumber("WEIGHTPER", sums.weight);
+            file.setNumber("UPDATE", stamp_());
+            return true;
+        });
+    }
+    return rewritten;
+}
+
+// Writes the part's values into the row in the buffer; true when the row is to be stored. The
+// caller stores the buffer only then.
+bool CatalogRefresher::refreshPart(dbf::Table& row, bool refreshAll)
+{
+    const auto found = partAt_.at.find(row.integer("PARTID"));
+    if (found == partAt_.at.end())
+        return false;
+    const RowValues own = readPartValues(row, false);
+    dbf::Table& parts = *files_.parts;
+    parts.read(found->second);
+    RowValues part = readPartValues(parts, true);
+    part.code = part.code.toUpper();
+    bool changed = refreshAll;
+    if (own.typeStr == CostBasisMarker && part.typeStr != CostBasisMarker && !part.typeStr.isEmpty()) {
+        row.setText("TYPESTR", part.typeStr);
+        changed = true;
+    }
+    const auto take = [&](const char* field, const auto& ownValue, const auto& partValue) {
+        if (ownValue != partValue)
+            changed = true;
+        using Value = std::decay_t<decltype(partValue)>;
+        if constexpr (std::is_same_v<Value, QString>)
+            row.setText(field, partValue);
+        else if constexpr (std::is_same_v<Value, bool>)
+            row.setBoolean(field, partValue);
+        else
+            row.setNumber(field, partValue);
+    };
+    take("CODE", own.code, part.code);
+    take("VENDOR", own.vendor, part.vendor);
+    take("S3", own.s3, part.s3);
+    take("S1", own.s1, part.s1);
+    take("TYPE", own.type, part.type);
+    take("LENTYPE", own.lenType, part.lenType);
+    take("WEITYPE", own.weiType, part.weiType);
+    take("VOLTYPE", own.volType, part.volType);
+    take("PRICE", own.price, part.price);
+    if (own.weightPer != part.weightPer || refreshAll) {
+        row.setNumber("WEIGHTPER", part.weightPer);
+        changed = changed || own.weightPer != part.weightPer;
+    }
+    if (changed)
+        row.setText("SECTION", DefaultSectionFor(sections_, row.text("SECTION"), part.code));
+    return changed;
+}
+
+bool CatalogRefresher::refreshLabor(dbf::Table& row, bool refreshAll)
+{
+    const auto found = laborAt_.at.find(row.integer("LABORID"));
+    if (found == laborAt_.at.end())
+        return false;
+    dbf::Table& labor = *files_.labor;
+    labor.read(found->second);
+    const QString code = labor.text("CODE").toUpper();
+    const QString vendor = labor.text("SUBC");
+    const double hours = labor.number("HOURS");
+    double rate = row.number("RATE");
+    if (const auto r = rateAt_.at.find(labor.integer("RATEID")); r != rateAt_.at.end()) {
+        files_.rates->read(r->second);
+        rate = files_.rates->number("RATE");
+    }
+    const bool changed = refreshAll || row.text("CODE") != code || row.text("VENDOR") != vendor ||
+                         row.number("HOURS") != hours || row.number("RATE") != rate;
+    if (changed) {
+        row.setText("CODE", code);
+        row.setText("VENDOR", vendor);
+        row.setNumber("HOURS", hours);
+        row.setNumber("RATE", rate);
+        row.setText("SECTION", DefaultSectionFor(sections_, row.text("SECTION"), code));
+    }
+    return changed;
+}
+
+std::unordered_map<std::int64_t, int> EstimateRecordsByPid(dbf::Table& projects)
+{
+    std::unordered_map<std::int64_t, int> at;
+    projects.refresh();
+    const int pidField = projects.field("PID");
+    for (int r = 1; r <= projects.recordCount(); ++r) {
+        projects.read(r);
+        if (!projects.isDeleted())
+            at.emplace(projects.integer(pidField), r);
+    }
+    return at;
+}
+
+bool ConsumeRefreshAllFlag(dbf::Table& projects, int recno, bool refreshAll, UpdateStamp stamp)
+{
+    if (recno <= 0)
+        return false;
+    bool mode = refreshAll;
+    WriteLocked(projects, recno, [&] {
+        mode = refreshAll || projects.boolean("S1");
+        projects.setBoolean("S1", false);
+        projects.setNumber("UPDATE", stamp);
+        return true;
+    });
+    return mode;
+}
+
+} // namespace costrel::estimates
