@@ -27,6 +27,9 @@ namespace costrel::estimates {
 class CustomersPage;
 class EstimatePage;
 } // namespace costrel::estimates
+namespace costrel::bids {
+class BidContentsPage;
+}
 namespace costrel::catalog {
 class CatalogAssemblies;
 class CatalogPage;
@@ -126,6 +129,8 @@ public:
     // The assembly panels, Display groups and item groups of the two catalog pages
     // (catalog_binding.cpp); made when the data module is attached.
     std::unique_ptr<catalog::CatalogAssemblies> Assemblies;
+    // The Bid contents tab (bids_binding.cpp).
+    bids::BidContentsPage* BidsTab = nullptr;
     // The print dialogs of the Estimate tab (report_dialogs.cpp).
     class ReportDialogs* Reports = nullptr;
 
@@ -179,6 +184,8 @@ private:
     void installGridPainters();
     void createEstimatePages();
     void attachEstimatePages();
+    void createBidPages();
+    void attachBidPages(data::ScrollHooks& scroll);
     void attachCatalog(data::ScrollHooks& scroll);
     void attachAssemblies();
 
