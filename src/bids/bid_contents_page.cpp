@@ -102,6 +102,7 @@ void BidContentsPage::buildBidPanel()
                                     QStringLiteral("Remove other item from bid"));
     BidSortGroup =
         makeChoice(panel, "BidSortGroup", QStringLiteral("Sort bids by"), {"Unsort", "Desc", "Date", "No."});
+    page::arrangeInColumns(BidSortGroup, 4);
     RestrictToApproved = new QCheckBox(QStringLiteral("Appvd only"), panel);
     RestrictToApproved->setObjectName(QStringLiteral("RestrictToApproved"));
     RestrictToApproved->setToolTip(QStringLiteral("Show approved bids only"));
@@ -159,15 +160,17 @@ void BidContentsPage::buildEstimatePanel()
     ProjectGrid2->setColumns({{"DESC", "Estimate description", 40}, {"SDATE", "Date", 12}});
     ProjectGrid2->setGeometry(266, 16, 330, 130);
     ProjectGrid2->setColumnWidth(0, 230);
-    ProjectGrid2->setColumnWidth(1, 70);
+    ProjectGrid2->setColumnWidth(1, 80);
     ProjectGrid2->setToolTip(ProjectGrid2BaseHint);
     EstimateSelection = makeChoice(EstimatePanel2, "EstimateSelection", QStringLiteral("Display"),
                                    {"Show all", "Restrict to selected bid"});
     EstimateSelection->setToolTip(QStringLiteral("Changes how estimates and other items are displayed"));
-    EstimateSelection->setGeometry(606, 16, 210, 60);
+    page::arrangeInColumns(EstimateSelection, 1);
+    EstimateSelection->setGeometry(606, 16, 210, 56);
     ProjectSortBy2 =
         makeChoice(EstimatePanel2, "ProjectSortBy2", QStringLiteral("Sort estimates by"), {"Desc", "Date"});
-    ProjectSortBy2->setGeometry(606, 80, 210, 60);
+    page::arrangeInColumns(ProjectSortBy2, 2);
+    ProjectSortBy2->setGeometry(606, 80, 210, 40);
 
     EstimateSelection->setOnClick([this] { EstimateSelectionClick(); });
     ProjectSortBy2->setOnClick([this] { ProjectSortBy2Click(); });

@@ -53,6 +53,7 @@ void BidContentsPage::buildOtherPanel()
     OtherType->setObjectName(QStringLiteral("OtherType"));
     OtherType->setItems(OtherTypeChoices());
     OtherType->setItemIndex(0);
+    page::arrangeInColumns(OtherType, 1);
     SetType = makeButton(panel, "SetType", QStringLiteral("Change"),
                          QStringLiteral("Change other item to selected type on left"));
     SetTaxDetails = makeButton(panel, "SetTaxDetails", QStringLiteral("Tax type"),
@@ -100,20 +101,20 @@ void BidContentsPage::placeOtherControls()
 {
     const QRect grid = W.OtherGrid->geometry();
     const int top = grid.bottom() + 5;
-    const int width = W.SelectOtherPanel->width();
-    OtherNavigator->setGeometry(8, top, OtherNavigator->sizeHint().width(), 24);
-    int left = 8 + OtherNavigator->sizeHint().width() + 6;
-    for (QPushButton* b : {DeleteOtherItem, DupOtherItem}) {
-        b->setGeometry(left, top, 70, 24);
-        left += 74;
+    const int right = W.SelectOtherPanel->width() - 8;
+    const int navigatorWidth = OtherNavigator->sizeHint().width();
+    OtherNavigator->setGeometry(8, top, navigatorWidth, 24);
+    DeleteOtherItem->setGeometry(8 + navigatorWidth + 6, top, 60, 24);
+    DupOtherItem->setGeometry(8 + navigatorWidth + 70, top, 62, 24);
+    // Right of the sort choice, which the window places under the navigator: the type choice and
+    // the column of its buttons, both from the navigator's top down to the panel's bottom.
+    const int height = W.SelectOtherPanel->height() - top - 6;
+    OtherType->setGeometry(right - 96 - 112, top - 4, 110, height + 4);
+    int buttonTop = top;
+    for (QPushButton* b : {SetType, SetTaxDetails, SetMarkupType, SetGeneralDetails}) {
+        b->setGeometry(right - 92, buttonTop, 92, 24);
+        buttonTop += 27;
     }
-    // Beside the sort choice, which the window places 25 below the navigator: the type and its buttons.
-    const int right = width - 8;
-    OtherType->setGeometry(right - 215, top + 25, 120, 100);
-    SetType->setGeometry(right - 90, top + 27, 90, 22);
-    SetTaxDetails->setGeometry(right - 90, top + 51, 90, 22);
-    SetMarkupType->setGeometry(right - 90, top + 75, 90, 22);
-    SetGeneralDetails->setGeometry(right - 90, top + 99, 90, 22);
 }
 
 void BidContentsPage::noteOtherItem()
@@ -301,6 +302,7 @@ void BidContentsPage::OtherQtyChange()
     const double quantity = d.OtherTable.number(QStringLiteral("QTY"));
     state.BusyGuard = true;
     try {
+        d.IOtherTable2.refresh();
         if (StoreBidQuantity(d.IOtherTable2, currentBidId(), otherId, quantity, stamp())) {
             d.IOtherTable2.refresh();
             d.IOtherTable.refresh();

@@ -26,6 +26,10 @@ void TMainScreen::createBidPages()
     BidGrid->setColumns(std::move(columns));
     for (int c = 0; c < static_cast<int>(widths.size()); ++c)
         BidGrid->setColumnWidth(c, widths[static_cast<size_t>(c)]);
+    // Wide enough for a number with its four places, and for the other items' type and detail.
+    BidGrid->setColumnWidth(2, 70);
+    OtherGrid->setColumnWidth(0, 70);
+    OtherGrid->setColumnWidth(1, 84);
 
     bids::BidsContext context;
     context.State = &State;
