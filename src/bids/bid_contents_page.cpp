@@ -102,7 +102,7 @@ void BidContentsPage::buildBidPanel()
                                     QStringLiteral("Remove other item from bid"));
     BidSortGroup =
         makeChoice(panel, "BidSortGroup", QStringLiteral("Sort bids by"), {"Unsort", "Desc", "Date", "No."});
-    page::arrangeInColumns(BidSortGroup, 4);
+    BidSortGroup->arrangeInColumns(4);
     RestrictToApproved = new QCheckBox(QStringLiteral("Appvd only"), panel);
     RestrictToApproved->setObjectName(QStringLiteral("RestrictToApproved"));
     RestrictToApproved->setToolTip(QStringLiteral("Show approved bids only"));
@@ -165,11 +165,11 @@ void BidContentsPage::buildEstimatePanel()
     EstimateSelection = makeChoice(EstimatePanel2, "EstimateSelection", QStringLiteral("Display"),
                                    {"Show all", "Restrict to selected bid"});
     EstimateSelection->setToolTip(QStringLiteral("Changes how estimates and other items are displayed"));
-    page::arrangeInColumns(EstimateSelection, 1);
+    EstimateSelection->arrangeInColumns(1);
     EstimateSelection->setGeometry(606, 16, 210, 56);
     ProjectSortBy2 =
         makeChoice(EstimatePanel2, "ProjectSortBy2", QStringLiteral("Sort estimates by"), {"Desc", "Date"});
-    page::arrangeInColumns(ProjectSortBy2, 2);
+    ProjectSortBy2->arrangeInColumns(2);
     ProjectSortBy2->setGeometry(606, 80, 210, 40);
 
     EstimateSelection->setOnClick([this] { EstimateSelectionClick(); });

@@ -53,7 +53,7 @@ void BidContentsPage::buildOtherPanel()
     OtherType->setObjectName(QStringLiteral("OtherType"));
     OtherType->setItems(OtherTypeChoices());
     OtherType->setItemIndex(0);
-    page::arrangeInColumns(OtherType, 1);
+    OtherType->arrangeInColumns(1);
     SetType = makeButton(panel, "SetType", QStringLiteral("Change"),
                          QStringLiteral("Change other item to selected type on left"));
     SetTaxDetails = makeButton(panel, "SetTaxDetails", QStringLiteral("Tax type"),

@@ -4,10 +4,6 @@
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/db_grid.h"
 
-#include "platform/widgets/radio_group.h"
-
-#include <QAbstractButton>
-#include <QGridLayout>
 #include <QPushButton>
 #include <QString>
 
@@ -33,19 +29,6 @@ inline void place(QWidget* widget, int left, int top, int width, int height)
 {
     if (widget)
         widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
-}
-
-// Lays a choice's items out in columns, top to bottom, tightly, so that a short wide group fits.
-inline void arrangeInColumns(widgets::RadioGroup* group, int columns)
-{
-    const QList<QAbstractButton*> buttons = group->findChildren<QAbstractButton*>();
-    delete group->layout();
-    auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(6, 2, 6, 2);
-    grid->setVerticalSpacing(0);
-    const int rows = (static_cast<int>(buttons.size()) + columns - 1) / columns;
-    for (int i = 0; i < buttons.size(); ++i)
-        grid->addWidget(buttons[i], i % rows, i / rows);
 }
 
 // The field shown in a grid column; empty for a column the grid does not have.
