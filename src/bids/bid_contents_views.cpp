@@ -176,7 +176,9 @@ void BidContentsPage::BidSortGroupClick()
     const int item = BidSortGroup->itemIndex();
     if (item < 0 || item > 3)
         return;
+    // "No." orders by the bid number itself, which no tag serves: the view sorts its few rows.
     bids.setIndexName(QString::fromLatin1(tags[item]));
+    bids.setOrderField(item == 3 ? QStringLiteral("BIDNO") : QString());
     bids.refresh();
     W.BidGrid->viewport()->update();
 }

@@ -446,6 +446,34 @@ TEST_F(BidContentsTabTest, CountsAndHints)
     EXPECT_EQ(number.data().toString(), "7");
 }
 
+TEST_F(BidContentsTabTest, SortByNumberFollowsTheBidNumbers)
+{
+    customer(5, "Acme");
+    bid(1, 5, "Acme Bid 1", 7);
+    bid(2, 5, "Acme Bid 2", 3);
+    bid(3, 5, "Acme Bid 3", 42.5);
+    bid(4, 5, "Acme Bid 4", -1);
+    showCustomer(5);
+    auto numbers = [&] {
+        std::vector<double> shown;
+        TableComponent& bids = run.data.BidTable;
+        for (bids.first(); !bids.eof(); bids.next())
+            shown.push_back(bids.number("BIDNO"));
+        return shown;
+    };
+    page->BidSortGroup->setItemIndex(3);
+    EXPECT_EQ(numbers(), (std::vector<double>{-1, 3, 7, 42.5}));
+    // A number changed in the list takes its place at the next refresh.
+    ASSERT_TRUE(run.data.BidTable.locate("BIDID", RecordId{2}));
+    run.data.BidTable.edit();
+    run.data.BidTable.setNumber("BIDNO", 100);
+    run.data.BidTable.post();
+    run.data.BidTable.refresh();
+    EXPECT_EQ(numbers(), (std::vector<double>{-1, 7, 42.5, 100}));
+    page->BidSortGroup->setItemIndex(0);
+    EXPECT_EQ(numbers(), (std::vector<double>{7, 100, 42.5, -1}));
+}
+
 // A picture of the tab with bids, estimates and other items, for a person to look at: written when
 // COSTREL_SHOT_DIR names a folder.
 TEST_F(BidContentsTabTest, Screenshot)
