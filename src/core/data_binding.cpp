@@ -69,7 +69,7 @@ void TMainScreen::AttachData(data::TEstimateData* data)
         if (Hooks.QuickTotalClick)
             Hooks.QuickTotalClick();
     };
-    scroll.ShowBidNumber = [this](float number) {
+    scroll.ShowBidNumber = [this](double number) {
         if (Hooks.ShowBidNumber)
             Hooks.ShowBidNumber(number);
     };
@@ -99,6 +99,7 @@ void TMainScreen::AttachData(data::TEstimateData* data)
     };
     scroll.SetBidPanelTitle = [this](const QString& title) { BidPanel->setTitle(title); };
     attachCatalog(scroll);
+    attachBidPages(scroll);
     Scrolls = std::make_unique<data::ScrollHandlers>(*data, State, std::move(scroll));
 
     EstimateGrid->setDataSource(&data->EstimateSource);

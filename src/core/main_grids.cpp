@@ -6,8 +6,6 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 
-#include <QAbstractButton>
-#include <QGridLayout>
 #include <QGroupBox>
 
 namespace costrel::core {
@@ -53,14 +51,7 @@ widgets::RadioGroup* makeSortGroup(QWidget* parent, const QString& name, const Q
     auto* group = new widgets::RadioGroup(title, parent);
     group->setObjectName(name);
     group->setItems(items);
-    const QList<QAbstractButton*> buttons = group->findChildren<QAbstractButton*>();
-    delete group->layout();
-    auto* grid = new QGridLayout(group);
-    grid->setContentsMargins(6, 2, 6, 2);
-    grid->setVerticalSpacing(0);
-    const int rows = (static_cast<int>(buttons.size()) + columns - 1) / columns;
-    for (int i = 0; i < buttons.size(); ++i)
-        grid->addWidget(buttons[i], i % rows, i / rows);
+    group->arrangeInColumns(columns);
     group->setItemIndex(0);
     return group;
 }

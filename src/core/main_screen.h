@@ -28,6 +28,9 @@ class CustomersPage;
 class EstimatePage;
 class EstimateItemsTab;
 } // namespace costrel::estimates
+namespace costrel::bids {
+class BidContentsPage;
+}
 namespace costrel::catalog {
 class CatalogAssemblies;
 class CatalogPage;
@@ -130,6 +133,8 @@ public:
     // The assembly panels, Display groups and item groups of the two catalog pages
     // (catalog_binding.cpp); made when the data module is attached.
     std::unique_ptr<catalog::CatalogAssemblies> Assemblies;
+    // The Bid contents tab (bids_binding.cpp).
+    bids::BidContentsPage* BidsTab = nullptr;
     // The print dialogs of the Estimate tab (report_dialogs.cpp).
     class ReportDialogs* Reports = nullptr;
 
@@ -184,6 +189,8 @@ private:
     void createEstimatePages();
     void attachEstimatePages();
     void attachEstimateItems();
+    void createBidPages();
+    void attachBidPages(data::ScrollHooks& scroll);
     void attachCatalog(data::ScrollHooks& scroll);
     void attachAssemblies();
 

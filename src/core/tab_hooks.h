@@ -23,7 +23,7 @@ struct TabHooks {
     std::function<void()> AddEstimateItemToAssembly;
     // Bids.
     std::function<void()> EstimateSelectionClick, LabelOtherItemColumns, ShowBidCountStatus;
-    std::function<void(float)> ShowBidNumber;
+    std::function<void(double)> ShowBidNumber; // a bid number (bids::BidNumber)
     // Utilities: the drive box, folder tree and backup status bar show BackupFolder; the drive-space
     // chart of a path's drive.
     std::function<void()> ShowBackupFolder;

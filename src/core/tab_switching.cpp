@@ -180,6 +180,7 @@ void TMainScreen::createWindowBehaviour()
 
     createMyCompanyPage(*this);
     createEstimatePages();
+    createBidPages();
     installGridPainters();
 
     connect(TabControl, &QTabWidget::currentChanged, this, [this] { TabControlChange(); });
@@ -273,8 +274,7 @@ void TMainScreen::TabControlChange()
                                            : align == 1 ? int(Qt::AlignHCenter)
                                                         : int(Qt::AlignRight));
         }
-        call(Hooks.ShowBidNumber,
-             hasRecord(d.BidTable) ? static_cast<float>(d.BidTable.number("BIDNO")) : 0.0f);
+        call(Hooks.ShowBidNumber, hasRecord(d.BidTable) ? d.BidTable.number("BIDNO") : 0.0);
         showSelectionCaption();
         scrolling[RecordKind::Bids] = false;
         break;

@@ -2,6 +2,7 @@
 // FitGridColumns that apply them to the controls the window has.
 #include "core/window_layout.h"
 
+#include "bids/bid_contents_page.h"
 #include "core/main_screen.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
@@ -243,6 +244,8 @@ void TMainScreen::FormResize()
     for (const char* name : {"CustomerGrid2", "ProjectGrid2"})
         if (auto* grid = BidContents->findChild<QWidget*>(QString::fromLatin1(name)))
             place(grid, grid->x(), grid->y(), grid->width(), listGridHeight + 25);
+    if (BidsTab)
+        BidsTab->placeControls();
 
     // Bid document, Utilities and My company: the panels that the page sizes.
     if (auto* text = BidDocument->findChild<QWidget*>(QStringLiteral("BidBodyText")))

@@ -242,8 +242,7 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
         if (!guarded()) {
             strayRowGuard(t, RecordKind::Bids, Counted::Bids, false);
             s.CurrentIds[RecordKind::Bids] = idOf(t, "BIDID");
-            call(hooks_.ShowBidNumber,
-                 hasRecord(t) ? static_cast<float>(t.number(QStringLiteral("BIDNO"))) : 0.0f);
+            call(hooks_.ShowBidNumber, hasRecord(t) ? t.number(QStringLiteral("BIDNO")) : 0.0);
         }
         if (!s.DatabaseOpen || s.BusyGuard)
             return;

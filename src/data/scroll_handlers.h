@@ -29,7 +29,7 @@ struct ScrollHooks {
     std::function<void()> ApplyCustomerFilters, RefreshBidView, EstimateSelectionClick;
     std::function<void(bool)> FilterOtherItemsToBid, CountCustomers, BuildBidEstimatesFilter;
     std::function<void()> QuickTotalClick, UpdateSelectionCaption, ShowEstimateItems;
-    std::function<void(float)> ShowBidNumber;
+    std::function<void(double)> ShowBidNumber; // a bid number, held in double precision
     std::function<void()> ShowBidCountStatus, LabelOtherItemColumns;
 };
 

@@ -258,8 +258,9 @@ TEST(WindowLayoutOnTheWindow, PanelsFollowTheWindowByTheLayoutRules)
     // The estimate list and the estimators are the estimates subsystem's own.
     auto* projectPanel = screen.Estimate->findChild<QWidget*>("ProjectPanel");
     auto* companyGrid = projectPanel->findChild<QWidget*>("CompanyGrid");
-    QWidget* estimatePanel2 = child(screen.BidContents, "EstimatePanel2", {8, 400, 600, 200});
-    QWidget* customerGrid2 = child(estimatePanel2, "CustomerGrid2", {8, 16, 200, 100});
+    // So are the Bid contents tab's.
+    auto* estimatePanel2 = screen.BidContents->findChild<QWidget*>("EstimatePanel2");
+    auto* customerGrid2 = estimatePanel2->findChild<QWidget*>("CustomerGrid2");
     QWidget* bidBody = child(screen.BidDocument, "BidBodyText", {8, 8, 600, 400});
     QWidget* media = child(screen.Utilities, "MediaPanel", {8, 8, 600, 400});
     auto* estimators = screen.MySelf->findChild<QWidget*>("EstimatorPanel");

@@ -271,8 +271,42 @@ void TableComponent::rebuild()
                     rows_.push_back(recno);
         }
     }
+    sortByOrderField();
     builtCounter_ = table_.changeCounter();
     stale_ = sourceChanged_ = false;
+}
+
+void TableComponent::sortByOrderField()
+{
+    if (!indexName_.isEmpty() || orderField_.isEmpty() || rows_.size() < 2)
+        return;
+    const QByteArray name = orderField_.toLatin1();
+    const int field = table_.field(std::string_view(name.constData(), static_cast<size_t>(name.size())));
+    std::vector<std::pair<double, int>> keyed;
+    keyed.reserve(rows_.size());
+    for (int recno : rows_) {
+        table_.read(recno);
+        keyed.emplace_back(table_.number(field), recno);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < keyed.size(); ++i)
+        rows_[i] = keyed[i].second;
+}
+
+void TableComponent::setOrderField(const QString& field)
+{
+    if (field == orderField_)
+        return;
+    if (isOpen() && !field.isEmpty())
+        (void)this->field(field); // throws for a field the table lacks
+    if (!isOpen()) {
+        orderField_ = field;
+        return;
+    }
+    checkBrowseMode();
+    fireBefore();
+    orderField_ = field;
+    applyViewChange(false);
 }
 
 bool TableComponent::passes(const RecordAccess& record) const
@@ -290,7 +324,7 @@ int TableComponent::positionOf(int recno, int near) const
         if (at >= 0 && at < count && rows_[static_cast<size_t>(at)] == recno)
             return at;
     // In the natural order rows are in record order, except rows posted since the last rebuild.
-    if (indexName_.isEmpty() && !stale_) {
+    if (indexName_.isEmpty() && orderField_.isEmpty() && !stale_) {
         auto it = std::lower_bound(rows_.begin(), rows_.end(), recno);
         return it != rows_.end() && *it == recno ? static_cast<int>(it - rows_.begin()) : -1;
     }

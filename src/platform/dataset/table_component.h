@@ -61,6 +61,10 @@ public:
     // A tag name; empty for the natural order. While open: the cursor stays on its record.
     void setIndexName(const QString& tag);
     QString indexName() const { return indexName_; }
+    // Without a tag, the rows ordered by a numeric field of the table (ties by record number) instead
+    // of the natural order: an order no tag serves, kept in memory. Empty: the natural order.
+    void setOrderField(const QString& field);
+    QString orderField() const { return orderField_; }
     // Throws FilterError for a text that cannot be used, and then keeps the filter it had.
     void setFilter(const QString& text);
     QString filter() const { return filterText_; }
@@ -225,6 +229,8 @@ private:
     void postPending(bool dropUntouchedNewRow);
     void discardEdit();
     void rebuild();
+    // Orders the rows by orderField_ when no tag orders them.
+    void sortByOrderField();
     // Brings the rows up to date after writes this process made (only the written records are read
     // again); false when the view or the changes need a rebuild.
     bool updateRows();
@@ -254,6 +260,7 @@ private:
     QString tableName_;
     bool exclusive_ = false;
     QString indexName_;
+    QString orderField_;
     QString filterText_;
     bool filtered_ = false;
     Filter compiledFilter_;

@@ -20,7 +20,7 @@ constexpr size_t maxRecordsInPlace = 512;
 bool TableComponent::updateRows()
 {
     // Named records and master ranges are chosen by more than the record itself.
-    if (sourceChanged_ || recordSource_ || masterSource_)
+    if (sourceChanged_ || recordSource_ || masterSource_ || (indexName_.isEmpty() && !orderField_.isEmpty()))
         return false;
     std::optional<std::vector<int>> journal =
         dbf::WriteJournal::writtenBetween(table_.filePath(), builtCounter_, table_.changeCounter());

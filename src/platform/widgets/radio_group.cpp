@@ -1,5 +1,6 @@
 #include "platform/widgets/radio_group.h"
 
+#include <QGridLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -25,6 +26,18 @@ void RadioGroup::setItems(const QStringList& items)
         layout()->addWidget(button);
         group_.addButton(button, i);
     }
+}
+
+void RadioGroup::arrangeInColumns(int columns)
+{
+    const QList<QAbstractButton*> buttons = group_.buttons();
+    delete layout();
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(0);
+    const int rows = (static_cast<int>(buttons.size()) + columns - 1) / std::max(1, columns);
+    for (int i = 0; i < buttons.size(); ++i)
+        grid->addWidget(buttons[i], i % rows, i / rows);
 }
 
 void RadioGroup::setItemIndex(int index)

@@ -22,6 +22,8 @@ public:
     // -1 clears the choice. The handler runs when the item changes.
     void setItemIndex(int index);
     void setOnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
+    // Lays the items out in columns, top to bottom, tightly, so that a short wide group fits.
+    void arrangeInColumns(int columns);
 
 signals:
     void clicked();

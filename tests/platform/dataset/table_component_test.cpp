@@ -452,3 +452,55 @@ TEST_F(TableComponentTest, EditingOutsideEditModeIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<int> idsInOrder(TableComponent& table)
+{
+    std::vector<int> ids;
+    for (table.first(); !table.eof(); table.next())
+        ids.push_back(static_cast<int>(table.integer("PARTID")));
+    return ids;
+}
+
+TEST_F(TableComponentTest, AViewOrdersByANumericFieldWithoutATag)
+{
+    TableComponent view("PartsTable"), work("PartsTable3");
+    parts.setUp(view);
+    parts.setUp(work);
+    view.setFilter("PARTID < 6");
+    view.setFiltered(true);
+    view.open();
+    work.open();
+    ASSERT_TRUE(work.locate("PARTID", 4));
+    work.edit();
+    work.setNumber("PRICE", -2);
+    work.post();
+    ASSERT_TRUE(work.locate("PARTID", 2));
+    work.edit();
+    work.setNumber("PRICE", 9);
+    work.post();
+    view.refresh();
+    EXPECT_EQ(idsInOrder(view), (std::vector<int>{1, 2, 3, 4, 5}));
+
+    view.setOrderField("PRICE");
+    EXPECT_EQ(idsInOrder(view), (std::vector<int>{4, 1, 3, 5, 2}));
+    // A change written meanwhile takes its place at the refresh; the cursor stays on its record.
+    ASSERT_TRUE(view.locate("PARTID", 3));
+    ASSERT_TRUE(work.locate("PARTID", 5));
+    work.edit();
+    work.setNumber("PRICE", -5);
+    work.post();
+    view.refresh();
+    EXPECT_EQ(view.integer("PARTID"), 3);
+    EXPECT_EQ(idsInOrder(view), (std::vector<int>{5, 4, 1, 3, 2}));
+    // A tag orders over the field; none gives the natural order back.
+    view.setIndexName("CODE");
+    EXPECT_EQ(idsInOrder(view), (std::vector<int>{5, 4, 3, 2, 1}));
+    view.setIndexName("");
+    view.setOrderField("");
+    EXPECT_EQ(idsInOrder(view), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_ANY_THROW(view.setOrderField("NOSUCH"));
+}
+
+} // namespace

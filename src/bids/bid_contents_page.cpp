@@ -1,0 +1,435 @@
+#include "bids/bid_contents_page.h"
+#include "bids/page_helpers.h"
+
+#include "bids/bid_dialogs.h"
+#include "bids/bid_hints.h"
+#include "bids/bid_rules.h"
+#include "bids/other_item_dialogs.h"
+#include "bids/other_item_rules.h"
+#include "data/change_tracking.h"
+#include "data/estimate_data.h"
+#include "data/program_options.h"
+#include "data/record_stamping.h"
+#include "platform/dataset/table_component.h"
+#include "platform/os/clock.h"
+#include "platform/widgets/db_grid.h"
+#include "platform/widgets/db_navigator.h"
+#include "platform/widgets/message_box.h"
+#include "platform/widgets/radio_group.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+
+namespace costrel::bids {
+
+namespace {
+
+using page::hasRecord;
+using page::makeButton;
+using page::place;
+
+using dataset::TableComponent;
+using widgets::NavigateButton;
+
+widgets::DBNavigator* makeNavigator(QWidget* parent, const char* name, const char* const hints[5])
+{
+    auto* navigator = new widgets::DBNavigator(parent);
+    navigator->setObjectName(QString::fromLatin1(name));
+    const NavigateButton buttons[] = {NavigateButton::First, NavigateButton::Prior, NavigateButton::Next,
+                                      NavigateButton::Last, NavigateButton::Insert};
+    navigator->setVisibleButtons({std::begin(buttons), std::end(buttons)});
+    for (int i = 0; i < 5; ++i)
+        navigator->button(buttons[i])->setToolTip(QString::fromLatin1(hints[i]));
+    navigator->setConfirmDelete(false);
+    return navigator;
+}
+
+widgets::RadioGroup* makeChoice(QWidget* parent, const char* name, const QString& title,
+                                const QStringList& items)
+{
+    auto* group = new widgets::RadioGroup(title, parent);
+    group->setObjectName(QString::fromLatin1(name));
+    group->setItems(items);
+    group->setItemIndex(0);
+    return group;
+}
+
+QLabel* makeStatusBar(QWidget* parent, const char* name)
+{
+    auto* bar = new QLabel(parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return bar;
+}
+
+} // namespace
+
+BidContentsPage::BidContentsPage(const BidContentsWidgets& widgets, BidsContext context)
+    : QObject(widgets.sheet), W(widgets), ctx_(std::move(context))
+{
+    buildBidPanel();
+    buildOtherPanel();
+    buildEstimatePanel();
+    EditBidNumber = new TEditBidNumber(ctx_, W.sheet->window());
+    EditBidDate = new TEditBidDate(ctx_, W.sheet->window());
+    SpecifyTaxDetails = new TSpecifyTaxDetails(ctx_, W.sheet->window());
+    SpecifyMarkupType = new TSpecifyMarkupType(ctx_, W.sheet->window());
+    SpecifyGeneralDetails = new TSpecifyGeneralDetails(ctx_, W.sheet->window());
+    placeControls();
+}
+
+BidContentsPage::~BidContentsPage() = default;
+
+void BidContentsPage::buildBidPanel()
+{
+    QGroupBox* panel = W.BidPanel;
+    static const char* const hints[5] = {"First bid", "Prior bid", "Next bid", "Last bid", "Create new bid"};
+    BidNavigator = makeNavigator(panel, "BidNavigator", hints);
+    BidNavigator->setBeforeAction([this](NavigateButton b) { return BidNavigatorBeforeAction(b); });
+    BidNavigator->setOnClick([this](NavigateButton b) { BidNavigatorClick(b); });
+    DeleteBid = makeButton(panel, "DeleteBid", QStringLiteral("Remove"), QStringLiteral("Remove bid"));
+    AddEstimateToBid = makeButton(panel, "AddEstimateToBid", QStringLiteral("Add estimate to bid"),
+                                  QStringLiteral("Add estimate to bid"));
+    RemoveEstimateFromBid =
+        makeButton(panel, "RemoveEstimateFromBid", QStringLiteral("Remove estimate from bid"),
+                   QStringLiteral("Remove estimate from bid"));
+    AddOtherToBid = makeButton(panel, "AddOtherToBid", QStringLiteral("Add other item to bid"),
+                               QStringLiteral("Add other item to bid"));
+    RemoveOtherFromBid = makeButton(panel, "RemoveOtherFromBid", QStringLiteral("Remove other item from bid"),
+                                    QStringLiteral("Remove other item from bid"));
+    BidSortGroup =
+        makeChoice(panel, "BidSortGroup", QStringLiteral("Sort bids by"), {"Unsort", "Desc", "Date", "No."});
+    BidSortGroup->arrangeInColumns(4);
+    RestrictToApproved = new QCheckBox(QStringLiteral("Appvd only"), panel);
+    RestrictToApproved->setObjectName(QStringLiteral("RestrictToApproved"));
+    RestrictToApproved->setToolTip(QStringLiteral("Show approved bids only"));
+    BidStatusBar2 = makeStatusBar(panel, "BidStatusBar2");
+    BidStatusBar1 = makeStatusBar(panel, "BidStatusBar1");
+
+    connect(DeleteBid, &QPushButton::clicked, this, [this] { DeleteBidClick(); });
+    connect(AddEstimateToBid, &QPushButton::clicked, this, [this] { AddEstimateToBidClick(); });
+    connect(RemoveEstimateFromBid, &QPushButton::clicked, this, [this] { RemoveEstimateFromBidClick(); });
+    connect(AddOtherToBid, &QPushButton::clicked, this, [this] { AddOtherToBidClick(); });
+    connect(RemoveOtherFromBid, &QPushButton::clicked, this, [this] { RemoveOtherFromBidClick(); });
+    BidSortGroup->setOnClick([this] { BidSortGroupClick(); });
+    connect(RestrictToApproved, &QCheckBox::clicked, this, [this] { RestrictToApprovedClick(); });
+
+    widgets::DBGrid* grid = W.BidGrid;
+    grid->setToolTip(BidGridFirstHint);
+    connect(grid, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { BidGridCellClick(i.column()); });
+    connect(grid, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) { BidGridDblClick(i.column()); });
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { BidGridTitleClick(); });
+}
+
+void BidContentsPage::placeBidControls()
+{
+    const QRect grid = W.BidGrid->geometry();
+    const int top = grid.bottom() + 6;
+    const int width = W.BidPanel->width() - 16;
+    place(BidNavigator, 8, top, BidNavigator->sizeHint().width(), 24);
+    place(DeleteBid, 8 + BidNavigator->sizeHint().width() + 6, top, 70, 24);
+    place(RestrictToApproved, width - 80, top + 2, 90, 20);
+    const int half = (width - 6) / 2;
+    place(AddEstimateToBid, 8, top + 28, half, 24);
+    place(RemoveEstimateFromBid, 14 + half, top + 28, half, 24);
+    place(AddOtherToBid, 8, top + 54, half, 24);
+    place(RemoveOtherFromBid, 14 + half, top + 54, half, 24);
+    place(BidSortGroup, 8, top + 80, width, 40);
+    place(BidStatusBar2, 8, top + 124, half, 20);
+    place(BidStatusBar1, 14 + half, top + 124, half, 20);
+}
+
+void BidContentsPage::buildEstimatePanel()
+{
+    EstimatePanel2 = new QGroupBox(EstimatePanelCaption(false, {}), W.sheet);
+    EstimatePanel2->setObjectName(QStringLiteral("EstimatePanel2"));
+    EstimatePanel2->setGeometry(8, 316, 825, 190);
+    CustomerGrid2 = new widgets::DBGrid(EstimatePanel2);
+    CustomerGrid2->setObjectName(QStringLiteral("CustomerGrid2"));
+    CustomerGrid2->setColumns({{"NAME", "Customer", 30}});
+    CustomerGrid2->setGeometry(8, 16, 250, 130);
+    CustomerGrid2->setColumnWidth(0, 230);
+    CustomerGrid2->setToolTip(CustomerGrid2BaseHint);
+    ProjectGrid2 = new widgets::DBGrid(EstimatePanel2);
+    ProjectGrid2->setObjectName(QStringLiteral("ProjectGrid2"));
+    ProjectGrid2->setColumns({{"DESC", "Estimate description", 40}, {"SDATE", "Date", 12}});
+    ProjectGrid2->setGeometry(266, 16, 330, 130);
+    ProjectGrid2->setColumnWidth(0, 230);
+    ProjectGrid2->setColumnWidth(1, 80);
+    ProjectGrid2->setToolTip(ProjectGrid2BaseHint);
+    EstimateSelection = makeChoice(EstimatePanel2, "EstimateSelection", QStringLiteral("Display"),
+                                   {"Show all", "Restrict to selected bid"});
+    EstimateSelection->setToolTip(QStringLiteral("Changes how estimates and other items are displayed"));
+    EstimateSelection->arrangeInColumns(1);
+    EstimateSelection->setGeometry(606, 16, 210, 56);
+    ProjectSortBy2 =
+        makeChoice(EstimatePanel2, "ProjectSortBy2", QStringLiteral("Sort estimates by"), {"Desc", "Date"});
+    ProjectSortBy2->arrangeInColumns(2);
+    ProjectSortBy2->setGeometry(606, 80, 210, 40);
+
+    EstimateSelection->setOnClick([this] { EstimateSelectionClick(); });
+    ProjectSortBy2->setOnClick([this] { ProjectSortBy2Click(); });
+    connect(CustomerGrid2, &QAbstractItemView::clicked, this, [this] { CustomerGrid2CellClick(); });
+    connect(CustomerGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this] { CustomerGrid2TitleClick(); });
+    connect(ProjectGrid2, &QAbstractItemView::clicked, this, [this] { ProjectGrid2CellClick(); });
+    connect(ProjectGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this] { ProjectGrid2TitleClick(); });
+}
+
+void BidContentsPage::placeControls()
+{
+    placeBidControls();
+    placeOtherControls();
+}
+
+void BidContentsPage::attach(data::TEstimateData* data, data::ChangeTracking* changes)
+{
+    ctx_.Data = data;
+    ctx_.Changes = changes;
+    if (!data)
+        return;
+    BidNavigator->setDataSource(&data->BidSource);
+    OtherNavigator->setDataSource(&data->OtherSource);
+    CustomerGrid2->setDataSource(&data->CompanySource);
+    ProjectGrid2->setDataSource(&data->ProjectsSource);
+}
+
+bool BidContentsPage::ready() const
+{
+    return ctx_.State && ctx_.Data;
+}
+
+RecordId BidContentsPage::currentBidId() const
+{
+    return ready() && hasRecord(ctx_.Data->BidTable) ? ctx_.Data->BidTable.integer(QStringLiteral("BIDID"))
+                                                     : 0;
+}
+
+RecordId BidContentsPage::newId(TableComponent& table, const char* keyField)
+{
+    return data::NewUniqueId(*ctx_.State, table, QString::fromLatin1(keyField));
+}
+
+UpdateStamp BidContentsPage::stamp() const
+{
+    return data::CurrentUpdateStamp(ctx_.State && ctx_.State->NoDaylightSaving);
+}
+
+void BidContentsPage::noteBid()
+{
+    if (ctx_.Changes)
+        ctx_.Changes->NoteBidChanged(currentBidId());
+}
+
+bool BidContentsPage::BidNavigatorBeforeAction(NavigateButton button)
+{
+    if (!ready() || button != NavigateButton::Insert)
+        return true;
+    // A bid belongs to a customer: without one there is nothing to make.
+    if (!hasRecord(ctx_.Data->CompanyTable))
+        return false;
+    ctx_.State->BusyGuard = true;
+    ctx_.State->NewRowExpected[data::RecordKind::Bids] = true;
+    BidSortGroup->setItemIndex(0);
+    return true;
+}
+
+void BidContentsPage::BidNavigatorClick(NavigateButton button)
+{
+    if (!ready())
+        return;
+    data::TEstimateData& d = *ctx_.Data;
+    if (button != NavigateButton::Insert) {
+        if (d.BidTable.isOpen() && d.BidTable.recNo() == 1)
+            W.BidGrid->viewport()->update();
+        return;
+    }
+    data::MainState& state = *ctx_.State;
+    TableComponent& bids = d.BidTable;
+    if (!bids.isEditing()) {
+        state.BusyGuard = false;
+        return;
+    }
+    BidNumber number = 0;
+    RecordId bidId = 0;
+    try {
+        NewBid bid;
+        bid.cid = d.CompanyTable.integer(QStringLiteral("CID"));
+        bid.customerName = d.CompanyTable.text(QStringLiteral("NAME"));
+        bid.runningNumber = bids.recordCount() + 1;
+        bid.today = os::currentDateTime().date();
+        const data::ProgramOptions options = data::ProgramOptions::read(d.ParamsTable);
+        bid.numbering = options.BIDNOTYPE;
+        bid.lastGiven = options.BIDNO;
+        // The bid document leaves this view restricted to one bid; a new id must be free in them all.
+        d.BidTable2.setFiltered(false);
+        bid.bidId = bidId = newId(d.BidTable2, "BIDID");
+        bid.stamp = stamp();
+        bid.organisation = state.OrganizationId;
+        number = FillNewBid(bids, bid, &d.BidFormatTable);
+    } catch (...) {
+        bids.cancel();
+        state.BusyGuard = false;
+        throw;
+    }
+    state.BusyGuard = false;
+    bids.refresh();
+    bids.locate(QStringLiteral("BIDID"), bidId);
+    RefreshBidView();
+    noteBid();
+    data::ProgramOptions options = data::ProgramOptions::read(d.ParamsTable);
+    options.BIDNO = number;
+    options.write(d.ParamsTable, {QStringLiteral("BIDNO")});
+}
+
+void BidContentsPage::DeleteBidClick()
+{
+    if (!ready() || !hasRecord(ctx_.Data->BidTable))
+        return;
+    data::TEstimateData& d = *ctx_.Data;
+    widgets::MessageRequest question;
+    question.text = QStringLiteral("Permanently remove ") +
+                    d.BidTable.text(QStringLiteral("DESC")).trimmed() + QStringLiteral(" bid ?");
+    question.caption = QStringLiteral("Costrel Works");
+    question.icon = widgets::MessageIcon::Question;
+    question.buttons = widgets::MessageButtons::OkCancel;
+    question.defaultButton = widgets::MessageButton::Cancel;
+    if (widgets::showMessage(question) != widgets::MessageButton::Ok)
+        return;
+    const bool noDaylightSaving = ctx_.State->NoDaylightSaving;
+    RemoveBid(d.BidTable,
+              {&d.IOtherTable, &d.IProjectTable, {&d.MatssumTable, &d.HourssumTable, &d.LocssumTable}},
+              [noDaylightSaving] { return data::CurrentUpdateStamp(noDaylightSaving); });
+    // Moving onto the bid that is now current brings the tab in line with it.
+    if (!d.BidTable.isEmpty()) {
+        d.BidTable.first();
+    } else {
+        ctx_.State->CurrentIds[data::RecordKind::Bids] = 0;
+        ShowBidCountStatus();
+        RefreshBidView();
+        FilterOtherItemsToBid(false, d.OtherTable);
+        BuildBidEstimatesFilter(false, d.ProjectsTable);
+    }
+}
+
+void BidContentsPage::AddEstimateToBidClick()
+{
+    if (!ready())
+        return;
+    data::TEstimateData& d = *ctx_.Data;
+    if (!hasRecord(d.BidTable)) {
+        ctx_.status(1, QStringLiteral("You must create a bid before adding estimate"));
+        return;
+    }
+    if (!hasRecord(d.ProjectsTable))
+        return;
+    const QString desc = d.ProjectsTable.text(QStringLiteral("DESC"));
+    NewLink link;
+    link.bidId = currentBidId();
+    link.itemId = d.ProjectsTable.integer(QStringLiteral("PID"));
+    link.stamp = stamp();
+    link.organisation = ctx_.State->OrganizationId;
+    const LinkResult result =
+        bids::AddEstimateToBid(d.IProjectTable, link, [&] { return newId(d.IProjectTable2, "IPID"); });
+    if (result == LinkResult::AlreadyInBid) {
+        ctx_.status(1, desc + QStringLiteral(" already in bid"));
+        return;
+    }
+    RefreshBidView();
+    ctx_.status(1, desc + QStringLiteral(" added to bid"));
+}
+
+void BidContentsPage::RemoveEstimateFromBidClick()
+{
+    if (!ready())
+        return;
+    data::TEstimateData& d = *ctx_.Data;
+    if (!hasRecord(d.BidTable) || !hasRecord(d.ProjectsTable) || d.IProjectTable.isEmpty())
+        return;
+    const QString desc = d.ProjectsTable.text(QStringLiteral("DESC"));
+    if (bids::RemoveEstimateFromBid(d.IProjectTable, currentBidId(),
+                                    d.ProjectsTable.integer(QStringLiteral("PID")),
+                                    stamp()) != LinkResult::Removed)
+        return;
+    ctx_.status(1, desc + QStringLiteral(" removed from bid"));
+    RefreshBidView();
+    EstimateSelectionClick();
+}
+
+void BidContentsPage::AddOtherToBidClick()
+{
+    if (!ready())
+        return;
+    data::TEstimateData& d = *ctx_.Data;
+    if (!hasRecord(d.BidTable)) {
+        ctx_.status(1, QStringLiteral("You must create a bid before adding other item"));
+        return;
+    }
+    if (!hasRecord(d.OtherTable))
+        return;
+    const QString desc = d.OtherTable.text(QStringLiteral("DESC"));
+    NewLink link;
+    link.bidId = currentBidId();
+    link.itemId = d.OtherTable.integer(QStringLiteral("OTHERID"));
+    link.stamp = stamp();
+    link.organisation = ctx_.State->OrganizationId;
+    link.quantity = d.OtherTable.number(QStringLiteral("QTY"));
+    const LinkResult result =
+        bids::AddOtherItemToBid(d.IOtherTable, link, [&] { return newId(d.IOtherTable2, "IOTHERID"); });
+    if (result == LinkResult::AlreadyInBid) {
+        ctx_.status(1, desc + QStringLiteral(" already in bid"));
+        return;
+    }
+    RefreshBidView();
+    ctx_.status(1, desc + QStringLiteral(" added to bid"));
+}
+
+void BidContentsPage::RemoveOtherFromBidClick()
+{
+    if (!ready())
+        return;
+    data::TEstimateData& d = *ctx_.Data;
+    if (!hasRecord(d.BidTable) || !hasRecord(d.OtherTable) || d.IOtherTable.isEmpty())
+        return;
+    const QString desc = d.OtherTable.text(QStringLiteral("DESC"));
+    if (bids::RemoveOtherItemFromBid(d.IOtherTable, currentBidId(),
+                                     d.OtherTable.integer(QStringLiteral("OTHERID")),
+                                     stamp()) != LinkResult::Removed)
+        return;
+    RefreshBidView();
+    FilterOtherItemsToBid(false, d.OtherTable);
+    ctx_.status(1, desc + QStringLiteral(" removed from bid"));
+}
+
+void BidContentsPage::BidGridDblClick(int column)
+{
+    if (!ready() || !hasRecord(ctx_.Data->BidTable))
+        return;
+    data::MainState& state = *ctx_.State;
+    TableComponent& bids = ctx_.Data->BidTable;
+    const auto& columns = W.BidGrid->gridModel().columns();
+    if (column < 0 || column >= static_cast<int>(columns.size()))
+        return;
+    const QString field = columns[static_cast<size_t>(column)].field;
+    const bool live = state.StartupDone && state.DatabaseOpen;
+    if (field == QLatin1String("S3")) {
+        noteBid();
+        if (live) {
+            bids.edit();
+            bids.setBoolean(QStringLiteral("S3"), !bids.boolean(QStringLiteral("S3")));
+            bids.post();
+        }
+    } else if (field == QLatin1String("SDATE")) {
+        EditBidDate->ShowDialog(currentBidId());
+    } else if (field == QLatin1String("BIDNO") && live) {
+        EditBidNumber->ShowDialog(currentBidId());
+    }
+}
+
+} // namespace costrel::bids

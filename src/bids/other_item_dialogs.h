@@ -1,0 +1,86 @@
+#pragma once
+
+// The three detail dialogs of an other item: what a tax taxes, what a markup applies to or how a
+// commission is figured, and how a general or freight item is taxed. Each edits the current record
+// of the other-item view; closing without "Ok" stores nothing.
+#include "bids/bids_context.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QPushButton;
+
+namespace costrel::dataset {
+class TableComponent;
+}
+
+namespace costrel::widgets {
+class RadioGroup;
+}
+
+namespace costrel::bids {
+
+class OtherItemDialog : public QDialog {
+    Q_OBJECT
+public:
+    OtherItemDialog(const BidsContext& context, QWidget* parent);
+    bool isOpenFlag() const { return open_; }
+    QPushButton* Ok = nullptr;
+
+protected:
+    void done(int result) override;
+    // Notes the item, stores what store() writes into the current record, posts and refreshes.
+    void storeAndClose(const std::function<void(dataset::TableComponent&)>& store);
+    dataset::TableComponent* items() const;
+    // Opens modally unless the dialog is open already, when it is only restored.
+    bool restoreIfOpen();
+
+    const BidsContext& ctx_; // the page's, which outlives the dialog
+    data::RecordId otherId_ = 0;
+    bool open_ = false;
+};
+
+// "Specify tax details".
+class TSpecifyTaxDetails : public OtherItemDialog {
+    Q_OBJECT
+public:
+    TSpecifyTaxDetails(const BidsContext& context, QWidget* parent = nullptr);
+    void ShowDialog(data::RecordId otherId);
+    // Fills the choices for the country from the current item, without showing the dialog.
+    void Prepare(data::RecordId otherId);
+    void EstimateTaxPanelClick();
+    void OkClick();
+
+    widgets::RadioGroup* EstimateTaxPanel = nullptr;
+    QCheckBox* ETaxPiggy = nullptr;
+};
+
+// "Specify markup type" or "Specify commission type".
+class TSpecifyMarkupType : public OtherItemDialog {
+    Q_OBJECT
+public:
+    TSpecifyMarkupType(const BidsContext& context, QWidget* parent = nullptr);
+    void ShowDialog(bool markup, data::RecordId otherId);
+    void Prepare(bool markup, data::RecordId otherId);
+    void OkClick();
+
+    widgets::RadioGroup* MarkupPanel = nullptr;
+    QCheckBox* ExemptGeneral = nullptr;
+
+private:
+    bool markup_ = true;
+};
+
+// "Specify taxability".
+class TSpecifyGeneralDetails : public OtherItemDialog {
+    Q_OBJECT
+public:
+    TSpecifyGeneralDetails(const BidsContext& context, QWidget* parent = nullptr);
+    void ShowDialog(data::RecordId otherId);
+    void Prepare(data::RecordId otherId);
+    void OkClick();
+
+    widgets::RadioGroup* GeneralPanel = nullptr;
+};
+
+} // namespace costrel::bids

@@ -1,0 +1,241 @@
+#include "bid_fixture.h"
+#include "bids/bid_filters.h"
+#include "bids/bid_rules.h"
+
+#include <gtest/gtest.h>
+
+namespace costrel::bids {
+namespace {
+
+using test::BidFixture;
+
+class BidRulesTest : public BidFixture {};
+
+TEST(NewBidRules, DescriptionAndNumbers)
+{
+    EXPECT_EQ(NewBidDescription("  Riverside Roofing ", 3), "Riverside Roofing Bid 3");
+    EXPECT_EQ(NewBidDescription(QString(78, 'x'), 12).size(), BidDescriptionWidth);
+
+    const NewBidNumbers sequential = NumbersForNewBid(1, 41, 50000001);
+    EXPECT_EQ(sequential.number, 42);
+    EXPECT_EQ(sequential.consecutive, 42);
+    for (int numbering : {2, 3}) {
+        const NewBidNumbers random = NumbersForNewBid(numbering, 41, 50000001);
+        EXPECT_EQ(random.number, 50000001);
+        EXPECT_EQ(random.consecutive, 42);
+    }
+    // Held in double precision: ids above 2^24 keep their own numbers, and counting on never stalls.
+    EXPECT_NE(NumbersForNewBid(2, 0, 50000001).number, NumbersForNewBid(2, 0, 50000002).number);
+    EXPECT_EQ(NumbersForNewBid(1, 16777216, 1).number, 16777217);
+}
+
+TEST_F(BidRulesTest, ANewBidTakesItsNumbersTextsAndDates)
+{
+    add(data.BidFormatTable, [](TableComponent& t) {
+        t.setInteger("BIDFID2", 77);
+        t.setText("DESC", "Standard");
+        t.setText("TEXT1", "Line two");
+        t.setText("TEXT3", "Bid number");
+        t.setText("TEXT7", "Terms");
+        t.setText("TERMS", "Net 30 days");
+        t.setText("SIG1", "Pat Doe");
+        t.setText("SIG2", "Estimator");
+        t.setText("TITLE", "PROPOSAL");
+    });
+    NewBid bid;
+    bid.cid = 5;
+    bid.bidId = 123456;
+    bid.customerName = "Riverside Roofing";
+    bid.runningNumber = 3;
+    bid.today = QDate(2024, 3, 5);
+    bid.numbering = 1;
+    bid.lastGiven = 41;
+    bid.stamp = 7000.5;
+    bid.organisation = 9;
+    data.BidTable.append();
+    EXPECT_EQ(FillNewBid(data.BidTable, bid, &data.BidFormatTable), 42);
+    data.BidTable.post();
+
+    ASSERT_TRUE(data.BidTable2.locate("BIDID", RecordId{123456}));
+    TableComponent& t = data.BidTable2;
+    t.refresh();
+    ASSERT_TRUE(t.locate("BIDID", RecordId{123456}));
+    EXPECT_EQ(t.text("DESC").trimmed(), "Riverside Roofing Bid 3");
+    EXPECT_EQ(t.number("BIDNO"), 42);
+    EXPECT_EQ(t.number("BIDCN"), 42);
+    EXPECT_EQ(t.integer("CID"), 5);
+    EXPECT_EQ(t.integer("BIDFID"), 77);
+    EXPECT_EQ(t.date("DATE"), QDate(2024, 3, 5));
+    EXPECT_EQ(t.text("SDATE").trimmed(), "Mar 05, 2024");
+    EXPECT_EQ(t.number("ADATE"), 7000.5);
+    EXPECT_EQ(t.number("UPDATE"), 7000.5);
+    EXPECT_EQ(t.integer("ORGID"), 9);
+    EXPECT_EQ(t.text("TEXT1").trimmed(), "Line two");
+    EXPECT_EQ(t.text("TEXT3").trimmed(), "Bid number");
+    EXPECT_EQ(t.text("TEXT7").trimmed(), "Terms");
+    EXPECT_EQ(t.text("TERMS"), "Net 30 days");
+    EXPECT_EQ(t.text("SIG1").trimmed(), "Pat Doe");
+    EXPECT_EQ(t.text("TITLE").trimmed(), "PROPOSAL");
+    EXPECT_TRUE(t.text("PDESC").isEmpty());
+    for (const char* flag : {"NEW", "S3", "S4", "DELETEDX"})
+        EXPECT_FALSE(t.boolean(flag)) << flag;
+    for (const char* zero : {"GTOTAL", "TAX1", "TAX2", "TAX3", "TAXR1", "TAXR2", "TAXR3"})
+        EXPECT_EQ(t.number(zero), 0) << zero;
+}
+
+TEST_F(BidRulesTest, RandomNumbersAboveSinglePrecisionAreStoredExactly)
+{
+    for (RecordId id : {RecordId{50000001}, RecordId{50000002}, RecordId{86400123}}) {
+        NewBid bid;
+        bid.bidId = id;
+        bid.numbering = 2;
+        data.BidTable.append();
+        FillNewBid(data.BidTable, bid, nullptr);
+        data.BidTable.post();
+    }
+    data.BidTable2.refresh();
+    for (RecordId id : {RecordId{50000001}, RecordId{50000002}, RecordId{86400123}}) {
+        ASSERT_TRUE(data.BidTable2.locate("BIDID", id));
+        EXPECT_EQ(data.BidTable2.number("BIDNO"), static_cast<double>(id));
+    }
+}
+
+TEST_F(BidRulesTest, FiltersOfTheBidsLinks)
+{
+    bid(1, 5, "Riverside Roofing Bid 1");
+    bid(2, 5, "Riverside Roofing Bid 2");
+    estimateLink(10, 1, 120);
+    estimateLink(11, 1, 345);
+    estimateLink(12, 1, 500, true); // removed earlier
+    estimateLink(13, 2, 600);
+    otherLink(20, 1, 7);
+    estimate(120, 5, "Roof");
+    estimate(345, 5, "Gutters");
+    estimate(500, 5, "Removed from bid");
+
+    ASSERT_TRUE(data.BidTable.locate("BIDID", RecordId{1}));
+    const QString filter = BidEstimatesFilterText(data.IProjectTable);
+    EXPECT_EQ(filter, "((PID = 120) OR (PID = 345)) AND (NOT DELETEDX)");
+    data.ProjectsTable.setFilter(filter);
+    data.ProjectsTable.setFiltered(true);
+    EXPECT_EQ(data.ProjectsTable.recordCount(), 2);
+    EXPECT_EQ(OtherItemsToBidFilterText(data.IOtherTable), "((OTHERID = 7)) AND (NOT DELETEDX)");
+
+    bid(3, 5, "Riverside Roofing Bid 3");
+    ASSERT_TRUE(data.BidTable.locate("BIDID", RecordId{3}));
+    const QString none = BidEstimatesFilterText(data.IProjectTable);
+    EXPECT_EQ(none, "(PID = 9999999999) AND (NOT DELETEDX)");
+    data.ProjectsTable.setFilter(none);
+    EXPECT_EQ(data.ProjectsTable.recordCount(), 0);
+    EXPECT_EQ(OtherItemsToBidFilterText(data.IOtherTable), "(OTHERID = 9999999999) AND (NOT DELETEDX)");
+}
+
+TEST_F(BidRulesTest, RemoveBidStampsEveryLiveLinkAndSumRowOfTheBidOnly)
+{
+    bid(1, 5, "Bid 1");
+    bid(2, 5, "Bid 2");
+    estimateLink(10, 1, 120);
+    estimateLink(11, 1, 345);
+    estimateLink(12, 1, 500, true);
+    estimateLink(13, 2, 120);
+    otherLink(20, 1, 7);
+    otherLink(21, 2, 7);
+    sumRow(data.MatssumTable, "MATSID", 30, 1);
+    sumRow(data.MatssumTable, "MATSID", 31, 2);
+    sumRow(data.HourssumTable, "HOURSID", 40, 1);
+    sumRow(data.LocssumTable, "MATSID", 50, 1);
+    sumRow(data.LocssumTable, "MATSID", 51, 1);
+    estimate(120, 5, "Roof");
+    otherItem(7, 2, "Sales tax");
+
+    ASSERT_TRUE(data.BidTable.locate("BIDID", RecordId{1}));
+    double next = 100;
+    const RemovedBidRows removed = RemoveBid(data.BidTable,
+                                             {&data.IOtherTable,
+                                              &data.IProjectTable,
+                                              {&data.MatssumTable, &data.HourssumTable, &data.LocssumTable}},
+                                             [&next] { return next++; });
+    EXPECT_EQ(removed.otherLinks, 1);
+    EXPECT_EQ(removed.estimateLinks, 2);
+    EXPECT_EQ(removed.sumRows, 4);
+
+    auto links = stored(data.IProjectTable2, "IPID");
+    EXPECT_TRUE(links[10].deleted);
+    EXPECT_TRUE(links[11].deleted);
+    EXPECT_EQ(links[12].update, 1); // already removed: left as it was
+    EXPECT_FALSE(links[13].deleted);
+    EXPECT_TRUE(stored(data.IOtherTable2, "IOTHERID")[20].deleted);
+    EXPECT_FALSE(stored(data.IOtherTable2, "IOTHERID")[21].deleted);
+    EXPECT_TRUE(stored(data.MatssumTable, "MATSID")[30].deleted);
+    EXPECT_FALSE(stored(data.MatssumTable, "MATSID")[31].deleted);
+    EXPECT_TRUE(stored(data.HourssumTable, "HOURSID")[40].deleted);
+    EXPECT_TRUE(stored(data.LocssumTable, "MATSID")[51].deleted);
+    auto bids = stored(data.BidTable2, "BIDID");
+    EXPECT_TRUE(bids[1].deleted);
+    EXPECT_GT(bids[1].update, 100); // the bid is stamped after its rows
+    EXPECT_FALSE(bids[2].deleted);
+    EXPECT_FALSE(stored(data.ProjectsTable2, "PID")[120].deleted);
+    EXPECT_FALSE(stored(data.OtherTable2, "OTHERID")[7].deleted);
+}
+
+TEST_F(BidRulesTest, AnEstimateIsLinkedOnceAndAgainAfterItsRemoval)
+{
+    bid(1, 5, "Bid 1");
+    ASSERT_TRUE(data.BidTable.locate("BIDID", RecordId{1}));
+    RecordId nextId = 900;
+    auto newId = [&nextId] { return nextId++; };
+    NewLink link{1, 120, 0, 55, 9};
+    EXPECT_EQ(AddEstimateToBid(data.IProjectTable, link, newId), LinkResult::Added);
+    EXPECT_EQ(AddEstimateToBid(data.IProjectTable, link, newId), LinkResult::AlreadyInBid);
+    EXPECT_EQ(nextId, 901); // no id drawn for the refused add
+    EXPECT_EQ(fileRecords(data.IProjectTable2), 1);
+    EXPECT_EQ(data.IProjectTable.recordCount(), 1);
+
+    EXPECT_EQ(RemoveEstimateFromBid(data.IProjectTable, 1, 120, 66), LinkResult::Removed);
+    EXPECT_EQ(RemoveEstimateFromBid(data.IProjectTable, 1, 120, 67), LinkResult::NotLinked);
+    EXPECT_EQ(AddEstimateToBid(data.IProjectTable, link, newId), LinkResult::Added);
+    auto links = stored(data.IProjectTable2, "IPID");
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_TRUE(links[900].deleted);
+    EXPECT_EQ(links[900].update, 66);
+    EXPECT_FALSE(links[901].deleted);
+
+    data.IProjectTable2.refresh();
+    ASSERT_TRUE(data.IProjectTable2.locate("IPID", RecordId{901}));
+    EXPECT_EQ(data.IProjectTable2.integer("BIDID"), 1);
+    EXPECT_EQ(data.IProjectTable2.integer("PID"), 120);
+    EXPECT_EQ(data.IProjectTable2.integer("ORGID"), 9);
+    EXPECT_EQ(data.IProjectTable2.number("CREATION"), 0);
+}
+
+TEST_F(BidRulesTest, OtherItemLinksCarryTheQuantityAndAnEditWithoutALinkWritesNothing)
+{
+    bid(1, 5, "Bid 1");
+    bid(2, 5, "Bid 2");
+    ASSERT_TRUE(data.BidTable.locate("BIDID", RecordId{1}));
+    RecordId nextId = 700;
+    auto newId = [&nextId] { return nextId++; };
+    NewLink link{1, 7, 0, 55, 9, 2.5};
+    EXPECT_EQ(AddOtherItemToBid(data.IOtherTable, link, newId), LinkResult::Added);
+    EXPECT_EQ(AddOtherItemToBid(data.IOtherTable, link, newId), LinkResult::AlreadyInBid);
+    data.IOtherTable2.refresh();
+    ASSERT_TRUE(data.IOtherTable2.locate("IOTHERID", RecordId{700}));
+    EXPECT_EQ(data.IOtherTable2.number("QTY"), 2.5);
+
+    EXPECT_TRUE(StoreBidQuantity(data.IOtherTable2, 1, 7, 3, 80));
+    EXPECT_FALSE(StoreBidQuantity(data.IOtherTable2, 1, 7, 3, 81)); // unchanged
+    EXPECT_FALSE(StoreBidQuantity(data.IOtherTable2, 2, 7, 4, 82)); // no link in bid 2
+    EXPECT_FALSE(StoreBidQuantity(data.IOtherTable2, 1, 8, 4, 83)); // item not linked
+    auto links = stored(data.IOtherTable2, "IOTHERID");
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[700].update, 80);
+    data.IOtherTable2.refresh();
+    ASSERT_TRUE(data.IOtherTable2.locate("IOTHERID", RecordId{700}));
+    EXPECT_EQ(data.IOtherTable2.number("QTY"), 3);
+
+    EXPECT_EQ(RemoveOtherItemFromBid(data.IOtherTable, 1, 7, 90), LinkResult::Removed);
+    EXPECT_FALSE(StoreBidQuantity(data.IOtherTable2, 1, 7, 5, 91)); // the link is gone
+}
+
+} // namespace
+} // namespace costrel::bids
