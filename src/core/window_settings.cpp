@@ -92,8 +92,11 @@ void LoadWindowSettings(data::MainState& state, const MainWindowControls& contro
         const int value = store.readInt(SettingsKey, estimateColumnName(c), DefaultEstimateColumnWidths[c]);
         if (controls.EstimateColumnWidths)
             (*controls.EstimateColumnWidths)[c] = value;
-        if (estimateGrid)
+        // A column hidden for a field not in use keeps the read width for when it is shown again.
+        if (estimateGrid && value > 0)
             estimateGrid->setColumnWidth(c, value);
+        else if (estimateGrid)
+            estimateGrid->setColumnHidden(c, true);
     }
 
     for (const GridValues& grid : plainGrids) {

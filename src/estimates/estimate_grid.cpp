@@ -220,9 +220,7 @@ void EstimateGrid::AdjustLengthColumns()
     grid->setColumnTitles(titles);
     for (const Length& l : lengths) {
         const int width = l.shown ? remembered[static_cast<size_t>(l.column)] : 0;
-        grid->setColumnHidden(l.column, width == 0);
-        if (width > 0)
-            grid->setColumnWidth(l.column, width);
+        grid->setColumnShownWidth(l.column, width);
     }
     int others = 0;
     for (int c = 0; c < ColumnCount; ++c)

@@ -27,7 +27,8 @@ QString nameField(int slot)
 constexpr std::array<int, 17> DefaultNamesColumnWidths{47, 31, 52, 60, 50, 50, 43, 207, 55,
                                                        55, 43, 43, 47, 54, 54, 54, 54};
 
-// Sets the titles of some columns of a grid and their widths; width -1 leaves a column's width.
+// Sets the titles of some columns of a grid and their widths; width 0 hides a column (its field is
+// off) and -1 leaves its width.
 // The titles live in the grid's column list, so it is replaced only when a title changes, and the
 // widths the user gave the other columns are kept across that.
 struct ColumnChange {
@@ -46,7 +47,7 @@ void changeColumns(widgets::DBGrid* grid, const std::vector<ColumnChange>& chang
     grid->setColumnTitles(titles);
     for (const ColumnChange& change : changes)
         if (change.width >= 0)
-            grid->setColumnWidth(change.column, change.width);
+            grid->setColumnShownWidth(change.column, change.width);
 }
 
 void setWidths(widgets::DBGrid* grid, std::initializer_list<int> widths)
@@ -89,6 +90,9 @@ void SetupServices::ApplyEstimateFields()
     data::MainState& state = *c_.State;
     state.VendorFieldName = texts[4] == DoNotUse ? DoNotUse : texts[4].trimmed();
     applyGridColumns(texts);
+    // Columns that came or went change what the description columns have left.
+    if (c_.FitGridColumns)
+        c_.FitGridColumns();
     EnsureDefaultSorts(false);
     RebuildSortChoices();
     if (c_.ShowEstimateItems)
@@ -136,7 +140,7 @@ void SetupServices::resetColumnWidths()
         auto* estimate = control<widgets::DBGrid>("EstimateGrid");
         const bool weightShown = estimate && estimate->gridModel().columns().size() > 15 &&
                                  !estimate->gridModel().columns()[15].title.isEmpty();
-        parts->setColumnWidth(7, weightShown ? 60 : 0);
+        parts->setColumnShownWidth(7, weightShown ? 60 : 0);
     }
     setWidths(control<widgets::DBGrid>("LaborItemGrid"), {66, 31, 60, 289, 45, 60});
 }

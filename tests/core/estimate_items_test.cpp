@@ -12,6 +12,7 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 #include "program_fixture.h"
+#include "setup/setup_services.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
@@ -403,6 +404,75 @@ TEST_F(EstimateItemsTest, AddingNeedsAnEstimateAndALaborRate)
     ASSERT_FALSE(boxes.shown().empty());
     EXPECT_EQ(boxes.shown().back().caption, "Error");
     EXPECT_EQ(items().recordCount(), 0);
+}
+
+// Fields set to "Do not use" hide their columns; Description takes the rest of the grid's width,
+// also after the window is resized; a field turned back on shows its column at its remembered width.
+TEST_F(EstimateItemsTest, FieldsNotInUseHideTheirColumnsAndDescriptionFillsTheGrid)
+{
+    showEstimate(50);
+    run.screen.show();
+    run.screen.resize(1000, 700);
+    QApplication::processEvents();
+    widgets::DBGrid* estimateGrid = run.screen.EstimateGrid;
+    auto visibleWidths = [&] {
+        int sum = 0;
+        for (int c = 0; c < EstimateGrid::ColumnCount; ++c)
+            if (!estimateGrid->isColumnHidden(c))
+                sum += estimateGrid->columnWidth(c);
+        return sum;
+    };
+    // Index, Vendor, Section, Tax and T. Weight are off in a fresh database.
+    const std::array<int, 5> off{1, 3, 4, 6, 15};
+    for (int c : off)
+        EXPECT_TRUE(estimateGrid->isColumnHidden(c)) << "column " << c;
+    for (int c : {0, 2, 5, 7, 8, 9, 13, 14, 16}) {
+        EXPECT_FALSE(estimateGrid->isColumnHidden(c)) << "column " << c;
+        EXPECT_GT(estimateGrid->columnWidth(c), 0) << "column " << c;
+    }
+    EXPECT_EQ(visibleWidths(), estimateGrid->width() - 48);
+    EXPECT_GT(estimateGrid->columnWidth(EstimateGrid::DescColumn), 250);
+
+    // A retitling of the length columns keeps the off columns hidden.
+    part(2, "CU-12", 0, 3.1, 0.29, "Acme Supply");
+    showEstimate(50);
+    addPart(2);
+    QApplication::processEvents();
+    EXPECT_FALSE(estimateGrid->isColumnHidden(EstimateGrid::FeetColumn));
+    for (int c : off)
+        EXPECT_TRUE(estimateGrid->isColumnHidden(c)) << "column " << c;
+    EXPECT_EQ(visibleWidths(), estimateGrid->width() - 48);
+
+    for (QSize size : {QSize(1300, 800), QSize(900, 650)}) {
+        run.screen.resize(size);
+        QApplication::processEvents();
+        EXPECT_EQ(visibleWidths(), estimateGrid->width() - 48) << size.width();
+    }
+
+    // Index turned on: shown at its remembered width, Description narrower by as much.
+    run.screen.EstimateColumnWidths[1] = 37;
+    TableComponent& fields = run.data.FieldsTable;
+    if (!fields.isOpen())
+        fields.open();
+    // A fresh database may already hold the record of the definitions; it is the first one that counts.
+    if (fields.isEmpty()) {
+        fields.append();
+    } else {
+        fields.first();
+        fields.edit();
+    }
+    for (int slot = 1; slot <= 15; ++slot) {
+        const auto& builtIn = setup::SetupServices::DefaultEstimateFields()[static_cast<size_t>(slot - 1)];
+        fields.setText(QStringLiteral("F%1NAME").arg(slot), QString::fromLatin1(builtIn.name));
+        fields.setBoolean(QStringLiteral("F%1TYPE").arg(slot), builtIn.inUse || slot == 2);
+    }
+    fields.post();
+    run.screen.Hooks.ApplyEstimateFields();
+    QApplication::processEvents();
+    EXPECT_FALSE(estimateGrid->isColumnHidden(1));
+    EXPECT_EQ(estimateGrid->columnWidth(1), 37);
+    EXPECT_TRUE(estimateGrid->isColumnHidden(3));
+    EXPECT_EQ(visibleWidths(), estimateGrid->width() - 48);
 }
 
 // Pictures of the Estimate tab with free items and a single-item assembly, for a look by eye:

@@ -80,12 +80,30 @@ void DBGrid::setColumnTitles(const std::vector<std::pair<int, QString>>& titles)
         }
     if (!retitled)
         return;
+    // The new column list resets the header, which forgets hidden columns as well as widths.
     std::vector<int> widths;
-    for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+    std::vector<bool> hidden;
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        hidden.push_back(isColumnHidden(c));
         widths.push_back(columnWidth(c));
+    }
     setColumns(std::move(columns));
-    for (int c = 0; c < static_cast<int>(widths.size()); ++c)
-        setColumnWidth(c, widths[static_cast<size_t>(c)]);
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
+        if (hidden[static_cast<size_t>(c)])
+            setColumnHidden(c, true);
+        else
+            setColumnWidth(c, widths[static_cast<size_t>(c)]);
+    }
+}
+
+void DBGrid::setColumnShownWidth(int column, int width)
+{
+    if (width <= 0) {
+        setColumnHidden(column, true);
+        return;
+    }
+    setColumnHidden(column, false);
+    setColumnWidth(column, width);
 }
 
 void DBGrid::followCursor(int row)

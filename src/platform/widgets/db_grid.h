@@ -24,8 +24,11 @@ public:
     // left); off by default. Editing starts with a typed key, F2 or a click in the current cell.
     void setEditable(bool editable);
     bool editable() const { return model_.editable(); }
-    // New titles for some columns (by index); widths, pick lists and read-only marks stay as they are.
+    // New titles for some columns (by index); widths, hidden columns, pick lists and read-only marks
+    // stay as they are.
     void setColumnTitles(const std::vector<std::pair<int, QString>>& titles);
+    // Width 0 hides a column; any other width shows it at that width.
+    void setColumnShownWidth(int column, int width);
     // Values of the drop-down of a column while it is edited.
     void setPickList(int column, const QStringList& values);
 
