@@ -103,6 +103,12 @@ QString PadToPixelWidth(const QString& s, int n, bool left, int pixels, const Te
     return text;
 }
 
+int ColumnPixelWidth(int width)
+{
+    const int stops = std::max(0, (width - 1 + ProjectDescriptionTabStop - 1) / ProjectDescriptionTabStop);
+    return stops * ProjectDescriptionTabStop + 1;
+}
+
 ItemColumnTexts ItemTexts(const LineListItem& item, const std::vector<DescriptionItem>& all,
                           const MarkupFractions& markup, const QStringList& costBasisNames)
 {
@@ -202,6 +208,8 @@ QStringList ItemDescriptionLines::Build(const std::vector<DescriptionEstimate>& 
                 measureText(c, textOf(texts[e].back(), c), Rules[c].itemChars);
         }
     width[Desc] += 8;
+    for (int& w : width)
+        w = ColumnPixelWidth(w);
 
     auto lineOf = [&](auto textFor, bool header) {
         QStringList fields;

@@ -23,8 +23,13 @@ using TextMeasurer = std::function<int(const QString&)>;
 QString PadToPixelWidth(const QString& s, int n, bool left, int pixels, const TextMeasurer& measure,
                         bool cut = true);
 
-// The tab stop distance of the project description, in pixels, the same on the tab and in print.
-inline constexpr int ProjectDescriptionTabStop = 8;
+// The tab stop distance of the project description, in pixels (1/96 inch in print), the same on
+// the tab and in print. Columns are padded to just past a tab stop, so the tab after a column ends
+// on the same stop on every line whatever a blank's width (less than the distance less one).
+inline constexpr int ProjectDescriptionTabStop = 16;
+
+// The pixel width a column is padded to: the first tab stop plus one at or beyond width.
+int ColumnPixelWidth(int width);
 
 // One visible row of an estimate copy with the item key that a double click names.
 struct DescriptionItem {

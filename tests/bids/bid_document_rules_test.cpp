@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -179,6 +181,40 @@ TEST(ItemDescriptionLines, ColumnsLineUpInPixelsAndNumbersStayWhole)
         const int w = static_cast<int>(lines[0].split('\t')[column].size());
         for (int l = 1; l < 4; ++l)
             EXPECT_EQ(lines[l].split('\t')[column].size(), w) << "line " << l << " column " << column;
+    }
+}
+
+TEST(ColumnPixelWidth, JustPastATabStop)
+{
+    const int t = ProjectDescriptionTabStop;
+    for (auto [width, expected] :
+         std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {2, t + 1}, {t + 1, t + 1}, {t + 2, 2 * t + 1}})
+        EXPECT_EQ(ColumnPixelWidth(width), expected) << width;
+}
+
+// With blanks of any width below the tab distance, the tab after a padded column lands on one stop.
+TEST(ItemDescriptionLines, TabsLandOnOneStopWithAProportionalFont)
+{
+    auto proportional = [](const QString& s) {
+        int w = 0;
+        for (QChar c : s)
+            w += c == ' ' ? 3 : c.isDigit() ? 6 : c.isUpper() ? 9 : 7;
+        return w;
+    };
+    bool headerAdded = false;
+    const QStringList lines =
+        ItemDescriptionLines(proportional).Build({kitchen()}, {true, true}, 0, {}, Names, headerAdded);
+    const int t = ProjectDescriptionTabStop;
+    for (int column = 0; column < 5; ++column) {
+        std::set<int> stops;
+        for (int l = 0; l < 4; ++l) {
+            int x = 0;
+            const QStringList fields = lines[l].split('\t');
+            for (int c = 0; c <= column; ++c)
+                x = (x + proportional(fields[c]) + t) / t * t; // the tab after the column
+            stops.insert(x);
+        }
+        EXPECT_EQ(stops.size(), 1u) << "column " << column;
     }
 }
 

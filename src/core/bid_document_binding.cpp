@@ -1,0 +1,99 @@
+// Binds the Bid document tab to the main window: the bid document report, the template editor,
+// the fonts, the setup's field names and the hooks through which the window calls the tab.
+#include "bids/bid_document_page.h"
+#include "bids/bid_line_list.h"
+#include "bids/item_description_lines.h"
+#include "core/main_screen.h"
+#include "core/report_dialogs.h"
+#include "data/estimate_data.h"
+#include "data/scroll_handlers.h"
+#include "estimates/estimate_items_view.h"
+#include "estimates/estimate_page.h"
+#include "platform/widgets/db_grid.h"
+#include "reports/bid_document.h"
+#include "reports/bid_fonts.h"
+#include "reports/bid_format.h"
+#include "reports/bid_report.h"
+#include "reports/bid_templates.h"
+#include "reports/page_format.h"
+#include "setup/setup_services.h"
+
+namespace costrel::core {
+
+void TMainScreen::createBidDocumentPage()
+{
+    bids::BidDocumentContext context;
+    context.State = &State;
+    context.FieldNames = [this] {
+        if (!Data)
+            return std::pair<QString, QString>();
+        const setup::EstimateFieldTexts texts = setup::SetupServices::ReadFieldTexts(*Data);
+        return std::pair<QString, QString>(texts[5], texts[6]);
+    };
+    context.EstimateGridTitle = [this](int column) {
+        return Reports ? Reports->gridColumns().titles[static_cast<size_t>(column)] : QString();
+    };
+    // The bid's pricing comes with the bid summary; until then the addendum is built unpriced.
+    context.PriceBid = [this](int mode, const QString& section,
+                              const QString& location) -> std::optional<QStringList> {
+        if (!Data || !EstimateTab)
+            return QStringList();
+        bids::BidLineList list(*Data, EstimateTab->items().index());
+        return list.Build(mode, Data->BidTable.integer(QStringLiteral("BIDID")), {}, section, location,
+                          State.CostBasisNames);
+    };
+    context.PrepareTemplates = [this] {
+        bidFormat()->LoadTemplateIntoForm();
+        reports::EnsureDefaultTemplate(State, *Data);
+    };
+    context.RunDocument = [this](const bids::BidDocumentRun& run) {
+        if (!bidReport_)
+            bidReport_ = std::make_unique<reports::TBidReport>(State, *Data, [this] {
+                return Reports ? Reports->gridColumns() : reports::EstimateGridColumns{};
+            });
+        bidReport_->DocumentDate = run.documentDate;
+        bidReport_->PutTotalsInDesc = run.putTotalsInDesc;
+        reports::BidDocumentRequest request;
+        request.pageFormat = run.pageFormat;
+        request.bidId = run.bidId;
+        request.lineItemMode = run.lineItemMode;
+        request.sectionCaption = run.sectionCaption;
+        request.locationCaption = run.locationCaption;
+        request.lineList = run.lineList;
+        request.includeUnits = run.includeUnits;
+        return reports::RunBidDocument(
+            *bidReport_,
+            run.preview ? reports::BidDocumentOutput::Preview : reports::BidDocumentOutput::Print, request);
+    };
+    context.OpenTemplateEditor = [this] { bidFormat()->ShowDialog(); };
+    context.LoadFonts = [this](QWidget& page) {
+        if (Data)
+            reports::TSpecifyFonts::LoadBidDocumentFonts(Data->BidFormatTable, page);
+    };
+    BidDocumentTab = new bids::BidDocumentPage(BidDocument, std::move(context));
+    bids::BidDocumentPage* page = BidDocumentTab;
+    Hooks.ShowBidNumber = [page](float number) { page->ShowBidNumber(number); };
+}
+
+reports::TBidFormat* TMainScreen::bidFormat()
+{
+    if (!bidFormat_) {
+        auto* pageFormat = new reports::TPageFormat(this);
+        bidFormat_ = new reports::TBidFormat(State, *Data, *pageFormat, this);
+        bidFormat_->onClosed = [this] {
+            if (Scrolls && BidDocumentTab)
+                BidDocumentTab->RefreshBidDocument();
+        };
+    }
+    return bidFormat_;
+}
+
+void TMainScreen::attachBidDocumentPage(data::ScrollHooks& scroll)
+{
+    bids::BidDocumentPage* page = BidDocumentTab;
+    if (!scroll.RefreshBidView)
+        scroll.RefreshBidView = [page] { page->RefreshBidDocument(); };
+    page->attach(Data, Changes.get());
+}
+
+} // namespace costrel::core
