@@ -80,6 +80,15 @@ BidDocumentPage::BidDocumentPage(QWidget* sheet, BidDocumentContext context)
 {
     build();
     placeControls();
+    // The page follows the window's size.
+    sheet->installEventFilter(this);
+}
+
+bool BidDocumentPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Sheet && event->type() == QEvent::Resize)
+        placeControls();
+    return QObject::eventFilter(watched, event);
 }
 
 BidDocumentPage::~BidDocumentPage() = default;
@@ -219,7 +228,7 @@ void BidDocumentPage::attach(data::TEstimateData* data, data::ChangeTracking* ch
 void BidDocumentPage::placeControls()
 {
     const int w = std::max(Sheet->width(), 860);
-    const int h = std::max(Sheet->height(), 500);
+    const int h = std::max(Sheet->height(), 480);
     auto at = [this](const char* name) { return Sheet->findChild<QWidget*>(QString::fromLatin1(name)); };
     const int labelW = 110, editL = 120, right = w - 300;
     const int editW = right - editL - 12;
@@ -239,9 +248,9 @@ void BidDocumentPage::placeControls()
     place(DBEdit33, editL, y, editW, 22);
     y += 26;
     place(at("ProjectDescriptionLabel"), 8, y + 3, labelW, 20);
-    const int memoH = h - y - 6 * 26 - 70;
+    const int memoH = h - y - 6 * 26 - 80;
     place(DBMemo1, editL, y, editW, memoH);
-    y += memoH + 4;
+    y += memoH + 18; // room for the captions above the taxes and grand total
     const int third = (editW - 16) / 3;
     place(at("SubtotalLabel"), 8, y + 3, labelW, 20);
     place(DBEdit26, editL, y, third, 22);

@@ -130,6 +130,9 @@ public:
                 *AddText = nullptr, *AddEstimateDesc = nullptr, *ResetEstimateDesc = nullptr;
     QString CurrentBidName() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void build();
     bool hasBid() const;
