@@ -257,7 +257,7 @@ std::vector<LineListItem> BidLineList::IndexedItems(std::int64_t pid)
         file.field("DELETEDX"), file.field("ISPART"), file.field("TYPE"),   file.field("HOURS"),
         file.field("RATE"),     file.field("QTY"),    file.field("PRICE"),  file.field("WEIGHTPER"),
         file.field("LENTYPE"),  file.field("TTYPE"),  file.field("INCHES"), file.field("FEET"),
-        file.field("METERS"),   file.field("DESC"),   file.field("TYPESTR")};
+        file.field("METERS"),   file.field("DESC"),   file.field("TYPESTR"), file.field("ESTID")};
     std::vector<dbf::FieldValue> v;
     items.reserve(records.size());
     for (int recno : records) {
@@ -287,6 +287,7 @@ std::vector<LineListItem> BidLineList::IndexedItems(std::int64_t pid)
         line.meters = float(v[16].number);
         item.desc = v[17].text;
         item.typeStr = v[18].text;
+        item.estId = v[19].integer;
         items.push_back(std::move(item));
     }
     return items;

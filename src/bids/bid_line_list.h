@@ -33,6 +33,7 @@ struct LineListItem {
     estimates::EstimateItemRow row;
     QString desc;
     QString typeStr; // "cw": the type column shows the cost-basis name of the slot
+    std::int64_t estId = 0; // `ESTID`
 };
 
 // One row of matssum.DBF or locssum.DBF.

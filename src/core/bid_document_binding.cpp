@@ -1,5 +1,6 @@
 // Binds the Bid document tab to the main window: the bid document report, the template editor,
 // the fonts, the setup's field names and the hooks through which the window calls the tab.
+#include "bids/add_notes.h"
 #include "bids/bid_document_page.h"
 #include "bids/bid_line_list.h"
 #include "bids/item_description_lines.h"
@@ -66,6 +67,7 @@ void TMainScreen::createBidDocumentPage()
             run.preview ? reports::BidDocumentOutput::Preview : reports::BidDocumentOutput::Print, request);
     };
     context.OpenTemplateEditor = [this] { bidFormat()->ShowDialog(); };
+    context.OpenAddNotes = [this](std::int64_t bidId) { addNotes()->ShowAddNotes(bidId); };
     context.LoadFonts = [this](QWidget& page) {
         if (Data)
             reports::TSpecifyFonts::LoadBidDocumentFonts(Data->BidFormatTable, page);
@@ -73,6 +75,29 @@ void TMainScreen::createBidDocumentPage()
     BidDocumentTab = new bids::BidDocumentPage(BidDocument, std::move(context));
     bids::BidDocumentPage* page = BidDocumentTab;
     Hooks.ShowBidNumber = [page](float number) { page->ShowBidNumber(number); };
+}
+
+bids::TAddNotes* TMainScreen::addNotes()
+{
+    if (!addNotes_) {
+        bids::AddNotesContext context;
+        context.State = &State;
+        context.Data = Data;
+        context.Changes = Changes.get();
+        // The index's file order: the estimate's items as they were entered.
+        context.EstimateItems = [this](std::int64_t pid) {
+            return bids::BidLineList(*Data, EstimateTab->items().index()).IndexedItems(pid);
+        };
+        context.LoadDescriptionFont = [this](QWidget& label) {
+            reports::TSpecifyFonts::LoadBidFont(Data->BidFormatTable, QStringLiteral("F3"), label);
+        };
+        context.RefreshBidView = [this] {
+            if (BidDocumentTab)
+                BidDocumentTab->RefreshBidDocument();
+        };
+        addNotes_ = std::make_unique<bids::TAddNotes>(std::move(context));
+    }
+    return addNotes_.get();
 }
 
 reports::TBidFormat* TMainScreen::bidFormat()

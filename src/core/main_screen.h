@@ -31,6 +31,7 @@ class EstimateItemsTab;
 namespace costrel::bids {
 class BidContentsPage;
 class BidDocumentPage;
+class TAddNotes;
 } // namespace costrel::bids
 namespace costrel::reports {
 class TBidFormat;
@@ -201,6 +202,8 @@ private:
     void createBidDocumentPage();
     void attachBidDocumentPage(data::ScrollHooks& scroll);
     reports::TBidFormat* bidFormat();
+    bids::TAddNotes* addNotes();
+    std::unique_ptr<bids::TAddNotes> addNotes_;
     reports::TBidFormat* bidFormat_ = nullptr;
     std::unique_ptr<reports::TBidReport> bidReport_;
     void attachCatalog(data::ScrollHooks& scroll);

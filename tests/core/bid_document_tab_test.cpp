@@ -1,5 +1,6 @@
 // The Bid document tab on a started program: the refresh from the bid and its template, the
 // addendum and its boxes, the template switch, the texts, preview and the project description.
+#include "bids/add_notes.h"
 #include "bids/bid_document_page.h"
 #include "bids/item_description_lines.h"
 #include "core/application_look.h"
@@ -16,6 +17,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -42,15 +44,20 @@ protected:
         f.open();
         f.first();
         firstTemplate = f.integer("BIDFID2");
-        f.append();
-        f.setInteger("BIDFID2", 777);
-        f.setText("DESC", "Short form");
-        for (const char* field : {"TEXT1", "TEXT2", "TEXT3", "TEXT4", "TEXT5", "TEXT6", "TEXT7", "TERMS",
-                                  "SIG1", "SIG2", "TITLE"})
-            f.setText(field, QStringLiteral("Short ") + field);
-        f.setInteger("SIGTOP", 1);
-        f.setBoolean("DELETEDX", false);
-        f.post();
+        // The program's files stay for the whole test program: each test has its own bid.
+        static int serial = 0;
+        bidId = 9 + 100 * serial++;
+        if (!f.locate("BIDFID2", RecordId{777})) {
+            f.append();
+            f.setInteger("BIDFID2", 777);
+            f.setText("DESC", "Short form");
+            for (const char* field : {"TEXT1", "TEXT2", "TEXT3", "TEXT4", "TEXT5", "TEXT6", "TEXT7", "TERMS",
+                                      "SIG1", "SIG2", "TITLE"})
+                f.setText(field, QStringLiteral("Short ") + field);
+            f.setInteger("SIGTOP", 1);
+            f.setBoolean("DELETEDX", false);
+            f.post();
+        }
         d.BidFormatTable.refresh();
 
         TableComponent& c = d.CompanyTable2;
@@ -60,7 +67,7 @@ protected:
         c.post();
         TableComponent& b = d.BidTable2;
         b.append();
-        b.setInteger("BIDID", 9);
+        b.setInteger("BIDID", bidId);
         b.setInteger("CID", 5);
         b.setText("DESC", "Kitchen remodel");
         b.setText("TITLE", "PROPOSAL");
@@ -77,7 +84,7 @@ protected:
         for (TableComponent* t : {&d.CompanyTable, &d.BidTable})
             t->refresh();
         EXPECT_TRUE(d.CompanyTable.locate("CID", RecordId{5}));
-        EXPECT_TRUE(d.BidTable.locate("BIDID", RecordId{9}));
+        EXPECT_TRUE(d.BidTable.locate("BIDID", bidId));
         run.screen.TabControl->setCurrentWidget(run.screen.BidDocument);
         page().RefreshBidDocument();
         bids().clear();
@@ -92,12 +99,63 @@ protected:
         run.screen.State.DatabaseOpen = true;
     }
 
+    // An estimate of the bid with its items, linked to the bid.
+    void addLinkedEstimate(RecordId pid, const QString& desc, float matCost, float matMarkup)
+    {
+        data::TEstimateData& d = run.data;
+        TableComponent& p = d.ProjectsTable2;
+        p.append();
+        p.setInteger("PID", pid);
+        p.setInteger("CID", 5);
+        p.setText("DESC", desc);
+        p.setBoolean("DELETEDX", false);
+        p.post();
+        TableComponent& items = d.EstimateTable2;
+        const struct {
+            RecordId estid;
+            const char* desc;
+            bool part;
+            double qty, price, hours, rate;
+        } rows[] = {{pid * 10 + 1, "Sink", true, 2, 240, 0, 0},
+                    {pid * 10 + 2, "Install", false, 2, 0, 1.5, 40}};
+        for (const auto& r : rows) {
+            items.append();
+            items.setInteger("ESTID", r.estid);
+            items.setInteger("PID", pid);
+            items.setText("DESC", r.desc);
+            items.setBoolean("S4", true);
+            items.setBoolean("S5", true);
+            items.setBoolean("ISPART", r.part);
+            items.setNumber("TYPE", r.part ? 4 : 1);
+            items.setText("TYPESTR", "Each");
+            items.setNumber("QTY", r.qty);
+            items.setNumber("PRICE", r.price);
+            items.setNumber("HOURS", r.hours);
+            items.setNumber("RATE", r.rate);
+            items.setBoolean("DELETEDX", false);
+            items.post();
+        }
+        TableComponent& links = d.IProjectTable2;
+        links.append();
+        links.setInteger("BIDID", bidId);
+        links.setInteger("PID", pid);
+        links.setNumber("MATCOST", matCost);
+        links.setNumber("MATMRKUP", matMarkup);
+        links.setNumber("LABORCOST", 500);
+        links.setNumber("LABORMRKUP", 0.2);
+        links.setBoolean("DELETEDX", false);
+        links.post();
+        for (TableComponent* t : {&d.ProjectsTable3, &d.EstimateTable5, &d.IProjectTable2, &d.ProjectsTable2})
+            t->refresh();
+    }
+
     bids::BidDocumentPage& page() { return *run.screen.BidDocumentTab; }
     QList<std::int64_t>& bids() { return run.screen.State.ChangeLists[RecordKind::Bids]; }
     TableComponent& bid() { return run.data.BidTable; }
 
     ProgramRun run;
     RecordId firstTemplate = 0;
+    RecordId bidId = 0;
 };
 
 TEST_F(BidDocumentTabTest, RefreshShowsTheBidAndItsTemplate)
@@ -122,7 +180,7 @@ TEST_F(BidDocumentTabTest, TheUsersAddendumChoiceIsStoredAndNoted)
     page().LineItemsSelection->setItemIndex(1);
     EXPECT_EQ(bid().integer("BDPF"), 1);
     EXPECT_TRUE(page().IncludeUnitLengths->isEnabled());
-    EXPECT_EQ(bids(), QList<std::int64_t>{9});
+    EXPECT_EQ(bids(), QList<std::int64_t>{bidId});
     page().PutEstimateSummaryInDesc->setChecked(true);
     EXPECT_TRUE(bid().boolean("S4"));
     // A stored choice the group does not offer shows as its last item.
@@ -143,7 +201,7 @@ TEST_F(BidDocumentTabTest, TemplateSwitchOverwritesTheTextsAndKeepsTheDescriptio
     EXPECT_EQ(bid().text("TERMS"), "Short TERMS");
     EXPECT_EQ(bid().text("DESC"), "Kitchen remodel");
     EXPECT_EQ(bid().text("PDESC"), "Replace the cabinets.");
-    EXPECT_EQ(bids(), QList<std::int64_t>{9});
+    EXPECT_EQ(bids(), QList<std::int64_t>{bidId});
     EXPECT_EQ(run.screen.statusText(1), "Switched to Short form template");
     // The current template again changes nothing.
     bid().edit();
@@ -161,7 +219,7 @@ TEST_F(BidDocumentTabTest, PreviewStoresTheAddendumOnlyWhenTheDocumentFits)
     page().BidPreviewClick();
     ASSERT_EQ(output.previews.size(), 1u);
     EXPECT_EQ(bid().integer("BDPF"), 1);
-    EXPECT_EQ(bids(), QList<std::int64_t>{9});
+    EXPECT_EQ(bids(), QList<std::int64_t>{bidId});
 
     // A template that cannot fit one page.
     bids().clear();
@@ -183,7 +241,51 @@ TEST_F(BidDocumentTabTest, ClearAndAddEstimateDescription)
 {
     page().ResetEstimateDescClick();
     EXPECT_EQ(bid().text("PDESC"), "");
-    EXPECT_EQ(bids(), QList<std::int64_t>{9});
+    EXPECT_EQ(bids(), QList<std::int64_t>{bidId});
+}
+
+TEST_F(BidDocumentTabTest, AddEstimateDescPutsTheEstimatesInFront)
+{
+    addLinkedEstimate(bidId + 31, "Kitchen", 1000, 0.10f);
+    page().PutEstimateSummaryInDesc->setChecked(true);
+    page().PutTotalsInDesc->setChecked(false);
+    page().AddEstimateDescClick();
+    EXPECT_TRUE(bid().text("PDESC").startsWith("Kitchen: $1,700.00\n\n"))
+        << bid().text("PDESC").toStdString();
+    EXPECT_TRUE(bid().text("PDESC").endsWith("Replace the cabinets."));
+}
+
+TEST_F(BidDocumentTabTest, AddNotesAppendsItemLinesWithOneHeaderPerOpening)
+{
+    addLinkedEstimate(bidId + 41, "Bath", 100, 0);
+    for (TableComponent* t : {&run.data.ProjectsTable3, &run.data.EstimateTable5})
+        if (!t->isOpen())
+            t->open();
+    page().AddText->click();
+    bids::TAddNotes* dialog = nullptr;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (auto* d = qobject_cast<bids::TAddNotes*>(w))
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->OpenFlag);
+    EXPECT_EQ(run.data.ProjectsTable3.recordCount(), 1);
+    // Labor QTY 2 x HOURS 1.5.
+    const QStringList lines = dialog->BuildItemDescriptionLines(true, true, (bidId + 41) * 10 + 2);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].contains("3.00"));
+    dialog->ItemHeaderAdded = false;
+    ASSERT_TRUE(run.data.EstimateTable5.locate("ESTID", (bidId + 41) * 10 + 1));
+    dialog->EstDescGridDblClick();
+    ASSERT_TRUE(run.data.EstimateTable5.locate("ESTID", (bidId + 41) * 10 + 2));
+    dialog->EstDescGridDblClick();
+    const QString text = bid().text("PDESC");
+    EXPECT_EQ(text.count("Item description"), 1);
+    EXPECT_TRUE(text.contains("Sink"));
+    EXPECT_TRUE(text.contains("Install"));
+    dialog->AddAllClick();
+    EXPECT_FALSE(dialog->OpenFlag);
+    EXPECT_EQ(bid().text("PDESC").count("Item description"), 2);
 }
 
 TEST_F(BidDocumentTabTest, Screenshot)
