@@ -25,6 +25,19 @@ using dataset::TableComponent;
 const char* const TemplateTexts[] = {"TEXT1", "TEXT2", "TEXT3", "TEXT4", "TEXT5", "TEXT6",
                                      "TEXT7", "TERMS", "SIG1",  "SIG2",  "TITLE"};
 
+// TAX1..3 and TAXCODE1..3 of a bid or an estimate link; the taxes as the single-precision money
+// they were stored as.
+TaxSlots taxSlotsOf(const TableComponent& record)
+{
+    TaxSlots result;
+    for (int slot = 0; slot < 3; ++slot) {
+        result.tax[size_t(slot)] = static_cast<float>(record.number(QStringLiteral("TAX%1").arg(slot + 1)));
+        result.code[size_t(slot)] =
+            static_cast<int>(record.integer(QStringLiteral("TAXCODE%1").arg(slot + 1)));
+    }
+    return result;
+}
+
 } // namespace
 
 void BidDocumentPage::TemplateSelectorClick()
@@ -211,23 +224,13 @@ void BidDocumentPage::AddEstimateDescClick()
         e.laborCost = static_cast<float>(links.number(QStringLiteral("LABORCOST")));
         e.matMarkup = static_cast<float>(links.number(QStringLiteral("MATMRKUP")));
         e.laborMarkup = static_cast<float>(links.number(QStringLiteral("LABORMRKUP")));
-        for (int slot = 0; slot < 3; ++slot) {
-            e.taxes.tax[size_t(slot)] =
-                static_cast<float>(links.number(QStringLiteral("TAX%1").arg(slot + 1)));
-            e.taxes.code[size_t(slot)] =
-                static_cast<int>(links.integer(QStringLiteral("TAXCODE%1").arg(slot + 1)));
-        }
+        e.taxes = taxSlotsOf(links);
         estimates.push_back(e);
     }
     TableComponent& bid = d.BidTable;
     BidTotals totals;
     totals.grandTotalBeforeTaxes = static_cast<float>(bid.number(QStringLiteral("GTOTAL")));
-    for (int slot = 0; slot < 3; ++slot) {
-        totals.taxes.tax[size_t(slot)] =
-            static_cast<float>(bid.number(QStringLiteral("TAX%1").arg(slot + 1)));
-        totals.taxes.code[size_t(slot)] =
-            static_cast<int>(bid.integer(QStringLiteral("TAXCODE%1").arg(slot + 1)));
-    }
+    totals.taxes = taxSlotsOf(bid);
     totals.subtotalCaption = bid.text(QStringLiteral("TEXT4"));
     totals.taxesCaption = bid.text(QStringLiteral("TEXT5"));
     totals.grandTotalCaption = bid.text(QStringLiteral("TEXT6"));

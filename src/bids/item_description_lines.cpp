@@ -47,12 +47,6 @@ std::vector<Column> columnsOf(const ItemLineOptions& options)
     return columns;
 }
 
-float withMarkup(float value, float fraction)
-{
-    const float raise = value * fraction;
-    return value + raise;
-}
-
 QString number(float value)
 {
     return report::fixedText(value, 2);
@@ -117,7 +111,7 @@ ItemColumnTexts ItemTexts(const LineListItem& item, const std::vector<Descriptio
     t.desc = item.desc.trimmed();
     t.length = QStringLiteral(".");
     if (!row.line.isPart) {
-        const float rate = withMarkup(row.line.rate, markup.LaborMarkupRate);
+        const float rate = WithMarkup(row.line.rate, markup.LaborMarkupRate);
         const float hours = row.line.qty * row.line.hours;
         const float amount = hours * rate;
         t.unit = QStringLiteral("Labor");
@@ -173,8 +167,8 @@ ItemColumnTexts ItemTexts(const LineListItem& item, const std::vector<Descriptio
         break;
     }
     if (!header) {
-        amount = withMarkup(amount, markup.MaterialMarkupRate);
-        price = withMarkup(price, markup.MaterialMarkupRate);
+        amount = WithMarkup(amount, markup.MaterialMarkupRate);
+        price = WithMarkup(price, markup.MaterialMarkupRate);
     }
     t.qty = number(q);
     t.price = money(price);

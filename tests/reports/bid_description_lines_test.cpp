@@ -15,14 +15,6 @@
 namespace costrel::reports::test {
 namespace {
 
-QString runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 bids::DescriptionItem item(std::int64_t estId, const QString& desc, float qty, float price)
 {
     bids::DescriptionItem d;
