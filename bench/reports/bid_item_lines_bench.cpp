@@ -55,8 +55,12 @@ void BM_AddEstimateDetails10x500(benchmark::State& state)
         std::vector<bids::DescriptionEstimate> estimates;
         for (std::int64_t pid = 1; pid <= 10; ++pid) {
             bids::DescriptionEstimate e{pid, QStringLiteral("Estimate %1").arg(pid), {}};
-            for (bids::LineListItem& item : list.IndexedItems(pid))
+            for (bids::LineListItem& item : list.IndexedItems(pid)) {
+                // The generated rows carry no S4/S5 flags: list them as free items.
+                if (!item.row.s4 && !item.row.s5)
+                    item.row.s4 = item.row.s5 = true;
                 e.items.push_back({item, item.estId});
+            }
             estimates.push_back(std::move(e));
         }
         bool headerAdded = false;
