@@ -77,10 +77,10 @@ void BidDocumentPage::ResetDefaultTextClick()
     bid.post();
 }
 
-void BidDocumentPage::runDocument(bool preview)
+std::optional<BidDocumentRun> BidDocumentPage::PrepareRun(bool preview)
 {
     if (!hasBid())
-        return;
+        return std::nullopt;
     if (LineItemsSelection->itemIndex() < 0 || LineItemsSelection->itemIndex() > 3)
         LineItemsSelection->setItemIndex(0);
     const int choice = LineItemsSelection->itemIndex();
@@ -98,7 +98,7 @@ void BidDocumentPage::runDocument(bool preview)
         const std::optional<QStringList> lines =
             ctx_.PriceBid(run.lineItemMode, run.sectionCaption, run.locationCaption);
         if (!lines)
-            return;
+            return std::nullopt;
         run.lineList = *lines;
     }
     data::TEstimateData& d = *ctx_.Data;
@@ -112,9 +112,15 @@ void BidDocumentPage::runDocument(bool preview)
     run.includeUnits = IncludeUnitLengths->isChecked();
     run.documentDate = DatePicker->date();
     run.putTotalsInDesc = PutTotalsInDesc->isChecked();
-    if (!ctx_.RunDocument || !ctx_.RunDocument(run))
+    return run;
+}
+
+void BidDocumentPage::runDocument(bool preview)
+{
+    const std::optional<BidDocumentRun> run = PrepareRun(preview);
+    if (!run || !ctx_.RunDocument || !ctx_.RunDocument(*run))
         return;
-    storeBidField("BDPF", choice, true);
+    storeBidField("BDPF", LineItemsSelection->itemIndex(), true);
 }
 
 void BidDocumentPage::BidPreviewClick()

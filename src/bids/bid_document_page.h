@@ -95,6 +95,9 @@ public:
     void RefreshBidDocument();
     void ShowBidNumber(double number);
     int MapAddendumType(int index) const;
+    // Prices the bid and gathers one run of its document as preview, print and e-mail lay it out;
+    // nothing without a bid or when the bid's other items fail validation.
+    std::optional<BidDocumentRun> PrepareRun(bool preview);
 
     // Handlers (bid_document_handlers.cpp).
     void TemplateSelectorClick();

@@ -1,6 +1,8 @@
 // Binds the Bid document tab to the main window: the bid document report, the template editor,
 // the fonts, the setup's field names and the hooks through which the window calls the tab.
 #include "bids/add_notes.h"
+#include "bids/bid_contents_page.h"
+#include "bids/bid_dialogs.h"
 #include "bids/bid_document_page.h"
 #include "bids/bid_line_list.h"
 #include "bids/item_description_lines.h"
@@ -14,12 +16,33 @@
 #include "reports/bid_document.h"
 #include "reports/bid_fonts.h"
 #include "reports/bid_format.h"
+#include "reports/bid_pdf_exporter.h"
 #include "reports/bid_report.h"
 #include "reports/bid_templates.h"
 #include "reports/page_format.h"
+#include "reports/send_email.h"
 #include "setup/setup_services.h"
 
 namespace costrel::core {
+namespace {
+
+// The report's own settings of one run, and the run as the bid document asks for it.
+reports::BidDocumentRequest documentRequest(reports::TBidReport& report, const bids::BidDocumentRun& run)
+{
+    report.DocumentDate = run.documentDate;
+    report.PutTotalsInDesc = run.putTotalsInDesc;
+    reports::BidDocumentRequest request;
+    request.pageFormat = run.pageFormat;
+    request.bidId = run.bidId;
+    request.lineItemMode = run.lineItemMode;
+    request.sectionCaption = run.sectionCaption;
+    request.locationCaption = run.locationCaption;
+    request.lineList = run.lineList;
+    request.includeUnits = run.includeUnits;
+    return request;
+}
+
+} // namespace
 
 void TMainScreen::createBidDocumentPage()
 {
@@ -48,25 +71,17 @@ void TMainScreen::createBidDocumentPage()
         reports::EnsureDefaultTemplate(State, *Data);
     };
     context.RunDocument = [this](const bids::BidDocumentRun& run) {
-        if (!bidReport_)
-            bidReport_ = std::make_unique<reports::TBidReport>(State, *Data, [this] {
-                return Reports ? Reports->gridColumns() : reports::EstimateGridColumns{};
-            });
-        bidReport_->DocumentDate = run.documentDate;
-        bidReport_->PutTotalsInDesc = run.putTotalsInDesc;
-        reports::BidDocumentRequest request;
-        request.pageFormat = run.pageFormat;
-        request.bidId = run.bidId;
-        request.lineItemMode = run.lineItemMode;
-        request.sectionCaption = run.sectionCaption;
-        request.locationCaption = run.locationCaption;
-        request.lineList = run.lineList;
-        request.includeUnits = run.includeUnits;
-        return reports::RunBidDocument(
-            *bidReport_,
-            run.preview ? reports::BidDocumentOutput::Preview : reports::BidDocumentOutput::Print, request);
+        return reports::RunBidDocument(bidReport(),
+                                       run.preview ? reports::BidDocumentOutput::Preview
+                                                   : reports::BidDocumentOutput::Print,
+                                       documentRequest(bidReport(), run));
     };
     context.OpenTemplateEditor = [this] { bidFormat()->ShowDialog(); };
+    context.OpenBidNumberDialog = [this] {
+        if (BidsTab && BidsTab->EditBidNumber && Data)
+            BidsTab->EditBidNumber->ShowDialog(Data->BidTable.integer(QStringLiteral("BIDID")));
+    };
+    context.OpenEmail = [this] { openSendEmail(); };
     context.OpenAddNotes = [this](std::int64_t bidId) { addNotes()->ShowAddNotes(bidId); };
     context.LoadFonts = [this](QWidget& page) {
         if (Data)
@@ -74,7 +89,7 @@ void TMainScreen::createBidDocumentPage()
     };
     BidDocumentTab = new bids::BidDocumentPage(BidDocument, std::move(context));
     bids::BidDocumentPage* page = BidDocumentTab;
-    Hooks.ShowBidNumber = [page](float number) { page->ShowBidNumber(number); };
+    Hooks.ShowBidNumber = [page](double number) { page->ShowBidNumber(number); };
 }
 
 bids::TAddNotes* TMainScreen::addNotes()
@@ -113,12 +128,38 @@ reports::TBidFormat* TMainScreen::bidFormat()
     return bidFormat_;
 }
 
-void TMainScreen::attachBidDocumentPage(data::ScrollHooks& scroll)
+reports::TBidReport& TMainScreen::bidReport()
 {
-    bids::BidDocumentPage* page = BidDocumentTab;
-    if (!scroll.RefreshBidView)
-        scroll.RefreshBidView = [page] { page->RefreshBidDocument(); };
-    page->attach(Data, Changes.get());
+    if (!bidReport_)
+        bidReport_ = std::make_unique<reports::TBidReport>(State, *Data, [this] {
+            return Reports ? Reports->gridColumns() : reports::EstimateGridColumns{};
+        });
+    return *bidReport_;
+}
+
+// "Send bid via E-Mail": made once; the PDF is the bid document priced and laid out as for printing.
+void TMainScreen::openSendEmail()
+{
+    if (!sendEmail_) {
+        reports::BidPdfExporter exporter = reports::BidDocumentPdfExporter(
+            bidReport(), [this]() -> std::optional<reports::BidDocumentRequest> {
+                const std::optional<bids::BidDocumentRun> run = BidDocumentTab->PrepareRun(false);
+                if (!run)
+                    return std::nullopt;
+                return documentRequest(bidReport(), *run);
+            });
+        sendEmail_ =
+            new reports::TSendEmail(reports::SendEmailContextFor(State, *Data, std::move(exporter)), this);
+    }
+    const dataset::TableComponent& customers = Data->CompanyTable;
+    const bool alternate =
+        customers.isOpen() && !customers.isEmpty() && customers.boolean(QStringLiteral("USEALT"));
+    sendEmail_->ShowDialog(State.HelpLevel, alternate);
+}
+
+void TMainScreen::attachBidDocumentPage(data::ScrollHooks&)
+{
+    BidDocumentTab->attach(Data, Changes.get());
 }
 
 } // namespace costrel::core

@@ -36,6 +36,7 @@ class TAddNotes;
 namespace costrel::reports {
 class TBidFormat;
 class TBidReport;
+class TSendEmail;
 } // namespace costrel::reports
 namespace costrel::catalog {
 class CatalogAssemblies;
@@ -206,6 +207,9 @@ private:
     std::unique_ptr<bids::TAddNotes> addNotes_;
     reports::TBidFormat* bidFormat_ = nullptr;
     std::unique_ptr<reports::TBidReport> bidReport_;
+    reports::TBidReport& bidReport();
+    void openSendEmail();
+    reports::TSendEmail* sendEmail_ = nullptr;
     void attachCatalog(data::ScrollHooks& scroll);
     void attachAssemblies();
 

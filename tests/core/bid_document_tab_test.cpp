@@ -1,6 +1,8 @@
 // The Bid document tab on a started program: the refresh from the bid and its template, the
 // addendum and its boxes, the template switch, the texts, preview and the project description.
 #include "bids/add_notes.h"
+#include "bids/bid_contents_page.h"
+#include "bids/bid_dialogs.h"
 #include "bids/bid_document_page.h"
 #include "bids/item_description_lines.h"
 #include "core/application_look.h"
@@ -9,6 +11,7 @@
 #include "program_fixture.h"
 #include "reports/bid_templates.h"
 #include "reports/reports_fixture.h"
+#include "reports/send_email.h"
 #include "support/message_recorder.h"
 
 #include <QApplication>
@@ -17,8 +20,10 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace costrel {
@@ -235,6 +240,49 @@ TEST_F(BidDocumentTabTest, PreviewStoresTheAddendumOnlyWhenTheDocumentFits)
     EXPECT_EQ(messages.shown().back().caption, "Bid format out of bounds");
     EXPECT_EQ(bid().integer("BDPF"), 1);
     EXPECT_TRUE(bids().isEmpty());
+}
+
+TEST_F(BidDocumentTabTest, TheBidViewsRefreshAndNumberReachTheTab)
+{
+    // The Bid contents tab's refresh carries the tab's half: a new date shows without a call of its own.
+    bid().edit();
+    bid().setDate("DATE", QDate(2026, 4, 1));
+    bid().post();
+    run.screen.BidsTab->RefreshBidView();
+    EXPECT_EQ(page().DatePicker->date(), QDate(2026, 4, 1));
+    run.screen.Hooks.ShowBidNumber(17.25);
+    EXPECT_EQ(page().DBEdit23->text(), "17.2500");
+}
+
+TEST_F(BidDocumentTabTest, DoubleClickOnTheBidNumberOpensTheBidsNumberDialog)
+{
+    bids::TEditBidNumber& dialog = *run.screen.BidsTab->EditBidNumber;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        opened = dialog.isVisible();
+        dialog.reject();
+    });
+    page().DBEdit23DblClick();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(dialog.DBEdit23->text(), "42.5000");
+    EXPECT_EQ(bid().number("BIDNO"), 42.5);
+}
+
+TEST_F(BidDocumentTabTest, SendOpensTheEmailDialogOnTheBid)
+{
+    // The desktop's mail program: no connection is made when the dialog opens.
+    run.screen.State.MailSettings.EMAILUO = true;
+    run.screen.State.MailSettings.EMAILPT.clear();
+    page().CallSendEMailClick();
+    auto* dialog = run.screen.findChild<reports::TSendEmail*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isOpen());
+    EXPECT_EQ(run.screen.statusText(1), "");
+    dialog->close();
+    // Made once: a second click opens the same dialog.
+    page().CallSendEMailClick();
+    EXPECT_EQ(run.screen.findChildren<reports::TSendEmail*>().size(), 1);
+    dialog->close();
 }
 
 TEST_F(BidDocumentTabTest, ClearAndAddEstimateDescription)
