@@ -18,12 +18,6 @@ using estimates::MarkupFractions;
 
 const QChar Tab = QLatin1Char('\t');
 
-float withMarkup(float value, float fraction)
-{
-    const float raise = value * fraction;
-    return value + raise;
-}
-
 QString money2(double value)
 {
     return report::moneyText(value, 2);
@@ -109,8 +103,8 @@ std::pair<QString, float> partLine(const LineListItem& item, std::span<const Lin
         break;
     }
     if (!header) {
-        a = withMarkup(a, markup.MaterialMarkupRate);
-        p = withMarkup(p, markup.MaterialMarkupRate);
+        a = WithMarkup(a, markup.MaterialMarkupRate);
+        p = WithMarkup(p, markup.MaterialMarkupRate);
     }
     return {join({item.desc.trimmed(), typeName(item, t, costBasisNames), fixed(q, 4), lengthText, weightText,
                   money4(p), money2(a)}),
@@ -119,7 +113,7 @@ std::pair<QString, float> partLine(const LineListItem& item, std::span<const Lin
 
 std::pair<QString, float> laborLine(const LineListItem& item, const MarkupFractions& markup)
 {
-    const float r = withMarkup(item.row.line.rate, markup.LaborMarkupRate);
+    const float r = WithMarkup(item.row.line.rate, markup.LaborMarkupRate);
     const float h = item.row.line.qty * item.row.line.hours;
     const float a = h * r;
     return {join({item.desc.trimmed(), QStringLiteral("Labor"), fixed(h, 4), fixed(h, 4), QString(),
@@ -128,6 +122,12 @@ std::pair<QString, float> laborLine(const LineListItem& item, const MarkupFracti
 }
 
 } // namespace
+
+float WithMarkup(float value, float fraction)
+{
+    const float raise = value * fraction;
+    return value + raise;
+}
 
 QStringList EstimateDetailLines(const QString& estimateDesc, std::int64_t pid,
                                 std::span<const LineListItem> items, const MarkupFractions& markup,
@@ -162,8 +162,8 @@ QStringList SummaryLines(const QString& caption, std::int64_t bidId, std::span<c
     for (const SummaryRow& row : rows) {
         if (row.bidId != bidId)
             continue;
-        const float labor = withMarkup(float(row.laborSum), markup.LaborMarkupRate);
-        const float material = withMarkup(float(row.matsSum), markup.MaterialMarkupRate);
+        const float labor = WithMarkup(float(row.laborSum), markup.LaborMarkupRate);
+        const float material = WithMarkup(float(row.matsSum), markup.MaterialMarkupRate);
         const float rowTotal = labor + material;
         lines << join({row.desc.trimmed(), QString(), QString(), QString(), money2(labor), money2(material),
                        money2(rowTotal)});
@@ -253,11 +253,11 @@ std::vector<LineListItem> BidLineList::IndexedItems(std::int64_t pid)
         return items;
     dbf::Table& file = index_.walker()->engineTable();
     const std::vector<int> fields{
-        file.field("PID"),      file.field("ASSYID"), file.field("S4"),     file.field("S5"),
-        file.field("DELETEDX"), file.field("ISPART"), file.field("TYPE"),   file.field("HOURS"),
-        file.field("RATE"),     file.field("QTY"),    file.field("PRICE"),  file.field("WEIGHTPER"),
-        file.field("LENTYPE"),  file.field("TTYPE"),  file.field("INCHES"), file.field("FEET"),
-        file.field("METERS"),   file.field("DESC"),   file.field("TYPESTR")};
+        file.field("PID"),      file.field("ASSYID"), file.field("S4"),      file.field("S5"),
+        file.field("DELETEDX"), file.field("ISPART"), file.field("TYPE"),    file.field("HOURS"),
+        file.field("RATE"),     file.field("QTY"),    file.field("PRICE"),   file.field("WEIGHTPER"),
+        file.field("LENTYPE"),  file.field("TTYPE"),  file.field("INCHES"),  file.field("FEET"),
+        file.field("METERS"),   file.field("DESC"),   file.field("TYPESTR"), file.field("ESTID")};
     std::vector<dbf::FieldValue> v;
     items.reserve(records.size());
     for (int recno : records) {
@@ -287,6 +287,7 @@ std::vector<LineListItem> BidLineList::IndexedItems(std::int64_t pid)
         line.meters = float(v[16].number);
         item.desc = v[17].text;
         item.typeStr = v[18].text;
+        item.estId = v[19].integer;
         items.push_back(std::move(item));
     }
     return items;

@@ -28,11 +28,15 @@ namespace costrel::bids {
 // Addendum modes.
 enum LineItemMode : int { NoAddendum = 0, EstimateDetails = 1, SectionSummary = 2, LocationSummary = 3 };
 
+// value raised by a markup fraction, in single precision as every line amount.
+float WithMarkup(float value, float fraction);
+
 // One estimate row with the texts its line shows.
 struct LineListItem {
     estimates::EstimateItemRow row;
     QString desc;
-    QString typeStr; // "cw": the type column shows the cost-basis name of the slot
+    QString typeStr;        // "cw": the type column shows the cost-basis name of the slot
+    std::int64_t estId = 0; // `ESTID`
 };
 
 // One row of matssum.DBF or locssum.DBF.

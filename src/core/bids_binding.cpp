@@ -1,6 +1,7 @@
 // Binds the Bid contents tab to the main window: what it reaches in the window and the hooks through
 // which the window, its scroll handlers and the other tabs call it.
 #include "bids/bid_contents_page.h"
+#include "bids/bid_document_page.h"
 #include "bids/bid_number.h"
 #include "core/main_screen.h"
 #include "data/estimate_data.h"
@@ -41,6 +42,11 @@ void TMainScreen::createBidPages()
     context.ShowBidNumber = [this](bids::BidNumber number) {
         if (Hooks.ShowBidNumber)
             Hooks.ShowBidNumber(number);
+    };
+    // The Bid document tab is made after this one.
+    context.RefreshBidDocument = [this] {
+        if (BidDocumentTab)
+            BidDocumentTab->RefreshBidDocument();
     };
     BidsTab = new bids::BidContentsPage(
         {BidContents, SelectOtherPanel, OtherGrid, BidPanel, BidGrid, OtherSortBy}, std::move(context));

@@ -100,6 +100,7 @@ void TMainScreen::AttachData(data::TEstimateData* data)
     scroll.SetBidPanelTitle = [this](const QString& title) { BidPanel->setTitle(title); };
     attachCatalog(scroll);
     attachBidPages(scroll);
+    attachBidDocumentPage(scroll);
     Scrolls = std::make_unique<data::ScrollHandlers>(*data, State, std::move(scroll));
 
     EstimateGrid->setDataSource(&data->EstimateSource);

@@ -9,6 +9,8 @@
 #include "data/scroll_handlers.h"
 #include "estimates/estimate_items_tab.h"
 #include "platform/widgets/radio_group.h"
+#include "bids/add_notes.h"
+#include "reports/bid_report.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -30,7 +30,14 @@ class EstimateItemsTab;
 } // namespace costrel::estimates
 namespace costrel::bids {
 class BidContentsPage;
-}
+class BidDocumentPage;
+class TAddNotes;
+} // namespace costrel::bids
+namespace costrel::reports {
+class TBidFormat;
+class TBidReport;
+class TSendEmail;
+} // namespace costrel::reports
 namespace costrel::catalog {
 class CatalogAssemblies;
 class CatalogPage;
@@ -137,6 +144,8 @@ public:
     bids::BidContentsPage* BidsTab = nullptr;
     // The print dialogs of the Estimate tab (report_dialogs.cpp).
     class ReportDialogs* Reports = nullptr;
+    // The Bid document tab (bid_document_binding.cpp).
+    bids::BidDocumentPage* BidDocumentTab = nullptr;
 
     // Binds the calculated fields, scroll handlers and change tracking to data (before any table opens).
     void AttachData(data::TEstimateData* data);
@@ -191,6 +200,16 @@ private:
     void attachEstimateItems();
     void createBidPages();
     void attachBidPages(data::ScrollHooks& scroll);
+    void createBidDocumentPage();
+    void attachBidDocumentPage(data::ScrollHooks& scroll);
+    reports::TBidFormat* bidFormat();
+    bids::TAddNotes* addNotes();
+    std::unique_ptr<bids::TAddNotes> addNotes_;
+    reports::TBidFormat* bidFormat_ = nullptr;
+    std::unique_ptr<reports::TBidReport> bidReport_;
+    reports::TBidReport& bidReport();
+    void openSendEmail();
+    reports::TSendEmail* sendEmail_ = nullptr;
     void attachCatalog(data::ScrollHooks& scroll);
     void attachAssemblies();
 

@@ -181,6 +181,7 @@ void TMainScreen::createWindowBehaviour()
     createMyCompanyPage(*this);
     createEstimatePages();
     createBidPages();
+    createBidDocumentPage();
     installGridPainters();
 
     connect(TabControl, &QTabWidget::currentChanged, this, [this] { TabControlChange(); });

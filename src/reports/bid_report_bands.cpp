@@ -7,6 +7,8 @@
 #include "reports/bid_fonts.h"
 #include "reports/bid_report.h"
 
+#include "bids/item_description_lines.h"
+
 namespace costrel::reports {
 
 namespace {
@@ -117,6 +119,9 @@ bool TBidReport::DataBandBeforePrint()
 {
     auto* description = dynamic_cast<report::TextBlock*>(DataBand->find(QStringLiteral("BodyTextLine3")));
     description->text = bid_.text(QStringLiteral("PDESC"));
+    // The tab stops of the memo on the Bid document tab, so padded item columns line up alike.
+    description->tabStops.clear();
+    description->tabInterval = bids::ProjectDescriptionTabStop;
     DataBand->find(QStringLiteral("ProjectOutline"))->enabled = Flags.OUTLINE || PreviewFlag;
     return true;
 }

@@ -61,12 +61,8 @@ void setWidths(widgets::DBGrid* grid, std::initializer_list<int> widths)
 
 } // namespace
 
-void SetupServices::ApplyEstimateFields()
+EstimateFieldTexts SetupServices::ReadFieldTexts(data::TEstimateData& d)
 {
-    data::TEstimateData& d = *c_.Data;
-    if (!d.ParamsTable.isOpen())
-        return;
-
     // The record as the dialog's drop-downs would show it. A fields.dbf without its record (never
     // set up, or emptied by a rebuild) is shown with the built-in definitions until one is written.
     dataset::TableComponent& table = d.FieldsTable;
@@ -85,6 +81,16 @@ void SetupServices::ApplyEstimateFields()
     }
     if (!wasOpen)
         table.close();
+    return texts;
+}
+
+void SetupServices::ApplyEstimateFields()
+{
+    data::TEstimateData& d = *c_.Data;
+    if (!d.ParamsTable.isOpen())
+        return;
+
+    const EstimateFieldTexts texts = ReadFieldTexts(d);
     fieldTexts_ = texts;
 
     data::MainState& state = *c_.State;

@@ -90,6 +90,8 @@ public:
     // The report sort orders that follow the field names shown.
     void EnsureDefaultSorts(bool reset);
     const EstimateFieldTexts& fieldTexts() const { return fieldTexts_; }
+    // The field texts as stored in fields.dbf (the built-in definitions while it has no record).
+    static EstimateFieldTexts ReadFieldTexts(data::TEstimateData& data);
 
 private:
     template <typename T> T* control(const char* name) const

@@ -427,8 +427,9 @@ TEST_F(MainWindowWithData, TheCaptionNamesTheBidOnTheBidDocumentTabAndTheEstimat
     data.CompanyTable.setInteger("CID", 5);
     data.CompanyTable.setText("NAME", "  Harrow Farms ");
     data.CompanyTable.post();
-    auto* number = new QLineEdit("17", screen.BidDocument);
-    number->setObjectName("DBEdit23");
+    auto* number = screen.BidDocument->findChild<QLabel*>("DBEdit23");
+    ASSERT_NE(number, nullptr);
+    number->setText("17");
 
     screen.TabControl->setCurrentWidget(screen.BidDocument);
     EXPECT_EQ(screen.windowTitle(), "No existing bid for Harrow Farms");

@@ -416,14 +416,6 @@ TEST_F(BidReportTest, PageFormatsLayOutPortraitOnTheirPaper)
 namespace costrel::reports::test {
 namespace {
 
-QString runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // The PDF of a document with a logo, on each paper, read back by poppler. With COSTREL_BID_PDF_DIR
 // set, the files are kept there for a look.
 TEST_F(BidReportTest, PdfOnEachPaperReadsBackWithItsTextsAndSize)

@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <functional>
 #include <vector>
 
@@ -47,6 +48,15 @@ struct Item {
     std::int64_t pid = 100;
     bool deleted = false;
 };
+
+// What a command-line reader (pdftotext, pdfinfo, ...) prints for a file.
+inline QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
 
 // The bytes of a JPEG file of the picture.
 inline QByteArray jpegOf(const QImage& image)

@@ -1,0 +1,95 @@
+#include "bids/bid_document_rules.h"
+
+#include "platform/report/number_text.h"
+
+namespace costrel::bids {
+
+namespace {
+
+const QString DoNotUse = QStringLiteral("Do not use");
+const QChar LineFeed = QLatin1Char('\n');
+
+} // namespace
+
+int MapAddendumType(int index, const QStringList& items, const QString& sectionFieldName,
+                    const QString& locationFieldName)
+{
+    if (index != 2)
+        return index;
+    const QString caption = index < items.size() ? items.at(index) : QString();
+    if (caption == sectionFieldName)
+        return 2;
+    return caption == locationFieldName ? 3 : 2;
+}
+
+QStringList AddendumItems(const QString& sectionFieldName, const QString& locationFieldName)
+{
+    QStringList items{QStringLiteral("None"), QStringLiteral("Estimate details")};
+    for (const QString& name : {sectionFieldName.trimmed(), locationFieldName.trimmed()})
+        if (name != DoNotUse)
+            items.append(name);
+    return items;
+}
+
+bool IsFoldedTaxCode(int code)
+{
+    return code == 3 || code == 50;
+}
+
+FoldedAmount FoldTaxes(double price, const TaxSlots& taxes)
+{
+    FoldedAmount result{price, 0};
+    bool folded = false;
+    for (size_t slot = 0; slot < 3; ++slot) {
+        if (!folded && IsFoldedTaxCode(taxes.code[slot])) {
+            result.price += taxes.tax[slot];
+            folded = true;
+        } else {
+            result.tax += taxes.tax[slot];
+        }
+    }
+    return result;
+}
+
+QString DescriptionMoney(double value, bool roundUp)
+{
+    return report::moneyText(value, roundUp ? 0 : 2);
+}
+
+float EstimateSummaryPrice(const EstimateSummary& e)
+{
+    const float material = e.matCost * e.matMarkup + e.matCost;
+    const float labor = e.laborCost * e.laborMarkup + e.laborCost;
+    return material + labor;
+}
+
+QString AddEstimateDescText(const QString& oldText, const std::vector<EstimateSummary>& estimates,
+                            const BidTotals& totals, const EstimateDescOptions& options)
+{
+    QString summary;
+    for (const EstimateSummary& estimate : estimates) {
+        QString line = estimate.desc.trimmed();
+        if (options.withPrices) {
+            const FoldedAmount price = FoldTaxes(EstimateSummaryPrice(estimate), estimate.taxes);
+            line += QStringLiteral(": ") + DescriptionMoney(price.price, options.roundUp);
+        }
+        if (!summary.isEmpty())
+            summary += LineFeed;
+        summary += line;
+    }
+    QString text = oldText.isEmpty() ? summary + LineFeed : summary + LineFeed + LineFeed + oldText;
+    if (options.withTotals) {
+        const FoldedAmount folded = FoldTaxes(totals.grandTotalBeforeTaxes, totals.taxes);
+        const double grand = folded.price + folded.tax;
+        const QString gap(4, QLatin1Char(' '));
+        text += QString(2, LineFeed) + totals.subtotalCaption.trimmed() + gap +
+                DescriptionMoney(folded.price, options.roundUp);
+        text +=
+            LineFeed + totals.taxesCaption.trimmed() + gap + DescriptionMoney(folded.tax, options.roundUp);
+        text +=
+            LineFeed + totals.grandTotalCaption.trimmed() + gap + DescriptionMoney(grand, options.roundUp);
+    }
+    return text;
+}
+
+} // namespace costrel::bids

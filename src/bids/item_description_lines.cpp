@@ -1,0 +1,250 @@
+#include "bids/item_description_lines.h"
+
+#include "estimates/line_cost.h"
+#include "platform/report/number_text.h"
+
+#include <algorithm>
+#include <array>
+
+namespace costrel::bids {
+
+namespace {
+
+using estimates::EstimateRowKind;
+using estimates::MarkupFractions;
+
+enum Column { Desc, Unit, Qty, Length, Price, Subtotal, ColumnCount };
+
+struct ColumnRule {
+    const char* header;
+    int headerChars;
+    int itemChars;
+    bool left;
+    bool cut; // descriptions and units are cut; numbers never are
+};
+
+const std::array<ColumnRule, ColumnCount> Rules{{
+    {"Item description", 20, 20, true, true},
+    {"Unit", 9, 11, true, true},
+    {"Qty", 9, 9, false, false},
+    {"Length", 9, 9, false, false},
+    {"Price per", 9, 9, false, false},
+    {"Subtotal", 12, 13, false, false},
+}};
+
+std::vector<Column> columnsOf(const ItemLineOptions& options)
+{
+    std::vector<Column> columns{Desc};
+    if (options.units)
+        columns.push_back(Unit);
+    columns.push_back(Qty);
+    if (options.units)
+        columns.push_back(Length);
+    if (options.subtotals) {
+        columns.push_back(Price);
+        columns.push_back(Subtotal);
+    }
+    return columns;
+}
+
+QString number(float value)
+{
+    return report::fixedText(value, 2);
+}
+
+QString money(float value)
+{
+    return report::moneyText(value, 2);
+}
+
+bool visible(const LineListItem& item)
+{
+    return item.row.s4 && !item.row.deleted;
+}
+
+QString textOf(const ItemColumnTexts& t, Column c)
+{
+    switch (c) {
+    case Desc:
+        return t.desc;
+    case Unit:
+        return t.unit;
+    case Qty:
+        return t.qty;
+    case Length:
+        return t.length;
+    case Price:
+        return t.price;
+    default:
+        return t.subtotal;
+    }
+}
+
+} // namespace
+
+QString PadToPixelWidth(const QString& s, int n, bool left, int pixels, const TextMeasurer& measure, bool cut)
+{
+    QString text = s;
+    if (text.size() < n) {
+        const QString blanks(n - text.size(), QLatin1Char(' '));
+        text = left ? text + blanks : blanks + text;
+    } else if (cut) {
+        text = text.left(n);
+    }
+    if (pixels > 0 && measure)
+        while (measure(text) < pixels)
+            text = left ? text + QLatin1Char(' ') : QLatin1Char(' ') + text;
+    return text;
+}
+
+int ColumnPixelWidth(int width)
+{
+    const int stops = std::max(0, (width - 1 + ProjectDescriptionTabStop - 1) / ProjectDescriptionTabStop);
+    return stops * ProjectDescriptionTabStop + 1;
+}
+
+ItemColumnTexts ItemTexts(const LineListItem& item, const std::vector<DescriptionItem>& all,
+                          const MarkupFractions& markup, const QStringList& costBasisNames)
+{
+    const estimates::EstimateItemRow& row = item.row;
+    ItemColumnTexts t;
+    t.desc = item.desc.trimmed();
+    t.length = QStringLiteral(".");
+    if (!row.line.isPart) {
+        const float rate = WithMarkup(row.line.rate, markup.LaborMarkupRate);
+        const float hours = row.line.qty * row.line.hours;
+        const float amount = hours * rate;
+        t.unit = QStringLiteral("Labor");
+        t.qty = number(hours);
+        t.price = money(rate);
+        t.subtotal = money(amount);
+        return t;
+    }
+    const int type = row.line.type < 2 ? estimates::PerItemType : row.line.type;
+    const bool header = estimates::RowKindOf(row.s4, row.s5) == EstimateRowKind::AssemblyHeader;
+    float weightPer = row.line.weightPer;
+    float price = row.line.price;
+    if (header) {
+        std::vector<estimates::EstimateItemRow> rows;
+        rows.reserve(all.size());
+        for (const DescriptionItem& other : all)
+            rows.push_back(other.item.row);
+        const estimates::CostAndWeight members =
+            estimates::SumAssemblyCostAndWeight(rows, row.pid, row.assyId, markup);
+        weightPer = members.weight;
+        price = members.cost;
+    }
+    if (item.typeStr.trimmed() == QLatin1String("cw")) {
+        const int slot = type - 2;
+        t.unit = slot >= 0 && slot < costBasisNames.size() ? costBasisNames.at(slot) : QString();
+    } else {
+        t.unit = item.typeStr.trimmed();
+    }
+    estimates::LineInputs lengthInputs = row.line;
+    lengthInputs.type = type;
+    const float q = row.line.qty;
+    float amount = 0;
+    switch (type) {
+    case estimates::PerFootPoundType:
+    case estimates::PerMeterKiloType: {
+        const float length = estimates::LineLength(lengthInputs);
+        t.length = number(length);
+        const float qLength = q * length;
+        const float weight = qLength * weightPer;
+        amount = weight * price;
+        break;
+    }
+    case estimates::PerFootType:
+    case estimates::PerMeterType: {
+        const float length = estimates::LineLength(lengthInputs);
+        t.length = number(length);
+        const float qLength = q * length;
+        amount = qLength * price;
+        break;
+    }
+    default:
+        amount = q * price;
+        break;
+    }
+    if (!header) {
+        amount = WithMarkup(amount, markup.MaterialMarkupRate);
+        price = WithMarkup(price, markup.MaterialMarkupRate);
+    }
+    t.qty = number(q);
+    t.price = money(price);
+    t.subtotal = money(amount);
+    return t;
+}
+
+QStringList ItemDescriptionLines::Build(const std::vector<DescriptionEstimate>& estimates,
+                                        const ItemLineOptions& options, std::int64_t itemId,
+                                        const MarkupFractions& markup, const QStringList& costBasisNames,
+                                        bool& headerAdded) const
+{
+    const std::vector<Column> columns = columnsOf(options);
+
+    // Measuring pass: every column as wide as its widest text, header included, in the texts the
+    // lines will hold, so what is measured is what is shown.
+    std::array<int, ColumnCount> width{};
+    auto measureText = [&](Column c, const QString& text, int chars) {
+        const QString padded = PadToPixelWidth(text, chars, Rules[c].left, 0, {}, Rules[c].cut);
+        width[c] = std::max(width[c], measure_ ? measure_(padded) : 0);
+    };
+    for (Column c : columns)
+        measureText(c, QString::fromLatin1(Rules[c].header), Rules[c].headerChars);
+    std::vector<std::vector<ItemColumnTexts>> texts(estimates.size());
+    for (size_t e = 0; e < estimates.size(); ++e)
+        for (const DescriptionItem& line : estimates[e].items) {
+            if (!visible(line.item) || line.item.row.pid != estimates[e].pid)
+                continue;
+            texts[e].push_back(ItemTexts(line.item, estimates[e].items, markup, costBasisNames));
+            for (Column c : columns)
+                measureText(c, textOf(texts[e].back(), c), Rules[c].itemChars);
+        }
+    width[Desc] += 8;
+    for (int& w : width)
+        w = ColumnPixelWidth(w);
+
+    auto lineOf = [&](auto textFor, bool header) {
+        QStringList fields;
+        for (Column c : columns) {
+            const int chars = header ? Rules[c].headerChars : Rules[c].itemChars;
+            fields << PadToPixelWidth(textFor(c), chars, Rules[c].left, width[c], measure_, Rules[c].cut);
+        }
+        return fields.join(QLatin1Char('\t'));
+    };
+    const QString headerLine = lineOf([](Column c) { return QString::fromLatin1(Rules[c].header); }, true);
+
+    // Emitting pass.
+    QStringList lines;
+    for (size_t e = 0; e < estimates.size(); ++e) {
+        const DescriptionEstimate& estimate = estimates[e];
+        if (itemId == 0 && estimates.size() > 1)
+            lines << QString() << estimate.desc.trimmed() << QString();
+        size_t next = 0;
+        bool first = true;
+        for (const DescriptionItem& line : estimate.items) {
+            if (!visible(line.item) || line.item.row.pid != estimate.pid)
+                continue;
+            const ItemColumnTexts& t = texts[e][next++];
+            const QString text = lineOf([&](Column c) { return textOf(t, c); }, false);
+            if (itemId == 0) {
+                if (first)
+                    lines << headerLine;
+                first = false;
+                lines << text;
+            } else if (line.estId == itemId) {
+                if (!headerAdded)
+                    lines << headerLine;
+                headerAdded = true;
+                lines << text;
+                return lines;
+            }
+        }
+        if (itemId == 0)
+            lines << QString();
+    }
+    return lines;
+}
+
+} // namespace costrel::bids

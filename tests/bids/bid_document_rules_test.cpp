@@ -1,0 +1,269 @@
+#include "bids/bid_document_rules.h"
+#include "bids/item_description_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace costrel::bids {
+namespace {
+
+TEST(MapAddendumType, ThirdItemFollowsTheFieldItIsNamedAfter)
+{
+    struct Case {
+        QString caption, section, location;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Area", "Section", "Area", 3},                                        // only the location's name
+        {"Area", "Area", "Area", 2},                                           // both
+        {"Area", "Section", "Location", 2},                                    // neither
+        {"Section", "Section", "Location", 2}, {"area", "Section", "Area", 2}, // case counts
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MapAddendumType(2, {"None", "Estimate details", c.caption}, c.section, c.location),
+                  c.expected)
+            << c.caption.toStdString();
+    for (int i : {0, 1, 3})
+        EXPECT_EQ(MapAddendumType(i, {"None", "Estimate details", "Area"}, "Section", "Area"), i);
+}
+
+TEST(AddendumItems, AFieldNotInUseHasNoItem)
+{
+    EXPECT_EQ(AddendumItems("Section", "Location"),
+              (QStringList{"None", "Estimate details", "Section", "Location"}));
+    EXPECT_EQ(AddendumItems("Do not use", "Area"), (QStringList{"None", "Estimate details", "Area"}));
+    EXPECT_EQ(AddendumItems("Do not use", "Do not use"), (QStringList{"None", "Estimate details"}));
+}
+
+TEST(FoldTaxes, OnlyTheFirstFoldedSlotGoesIntoThePrice)
+{
+    struct Case {
+        std::array<int, 3> codes;
+        double price, tax;
+    };
+    const Case cases[] = {
+        {{0, 50, 0}, 120, 40}, {{3, 3, 0}, 110, 50},  {{1, 2, 70}, 100, 60},
+        {{0, 0, 3}, 130, 30},  {{50, 0, 0}, 110, 50}, {{4, 0, 0}, 100, 60},
+    };
+    for (const Case& c : cases) {
+        const FoldedAmount folded = FoldTaxes(100, {{10, 20, 30}, c.codes});
+        EXPECT_DOUBLE_EQ(folded.price, c.price);
+        EXPECT_DOUBLE_EQ(folded.tax, c.tax);
+    }
+}
+
+EstimateSummary estimate(const QString& desc, float mat, float matMarkup, float labor, float laborMarkup)
+{
+    EstimateSummary e;
+    e.desc = desc;
+    e.matCost = mat;
+    e.matMarkup = matMarkup;
+    e.laborCost = labor;
+    e.laborMarkup = laborMarkup;
+    return e;
+}
+
+TEST(AddEstimateDescText, EstimateLinesGoInFrontAndTotalsAtTheEnd)
+{
+    const std::vector<EstimateSummary> estimates{estimate(" Kitchen ", 1000, 0.10f, 500, 0.20f),
+                                                 estimate("Bath", 200, 0, 0, 0)};
+    BidTotals totals;
+    totals.grandTotalBeforeTaxes = 1000;
+    totals.taxes = {{70, 50, 0}, {3, 1, 0}};
+    totals.subtotalCaption = "Subtotal ";
+    totals.taxesCaption = "Taxes";
+    totals.grandTotalCaption = "Grand total";
+    EXPECT_EQ(AddEstimateDescText("", estimates, totals, {true, true, false}),
+              "Kitchen: $1,700.00\nBath: $200.00\n\n\nSubtotal    $1,070.00\nTaxes    $50.00\n"
+              "Grand total    $1,120.00");
+    EXPECT_EQ(AddEstimateDescText("Old text", estimates, totals, {false, false, false}),
+              "Kitchen\nBath\n\nOld text");
+    EXPECT_EQ(AddEstimateDescText("", {}, totals, {true, false, false}), "\n");
+    EXPECT_EQ(AddEstimateDescText("Old", {}, totals, {true, false, false}), "\n\nOld");
+}
+
+TEST(AddEstimateDescText, FoldsTheLinkTaxAndRoundsUpToWholeUnits)
+{
+    EstimateSummary folded = estimate("Deck", 100, 0, 0, 0);
+    folded.taxes = {{10, 20, 30}, {0, 50, 0}};
+    EXPECT_EQ(AddEstimateDescText("", {folded}, {}, {true, false, false}), "Deck: $120.00\n");
+    EXPECT_EQ(DescriptionMoney(1234.60, true), "$1,235");
+    EXPECT_EQ(DescriptionMoney(1234.60, false), "$1,234.60");
+    EstimateSummary whole = estimate("Porch", 1234.6f, 0, 0, 0);
+    EXPECT_EQ(AddEstimateDescText("", {whole}, {}, {true, false, true}), "Porch: $1,235\n");
+}
+
+// Every character 7 pixels wide.
+int monospace(const QString& s)
+{
+    return 7 * static_cast<int>(s.size());
+}
+
+TEST(PadToPixelWidth, PadsCutsAndWidens)
+{
+    EXPECT_EQ(PadToPixelWidth("abc", 5, true, 0, monospace), "abc  ");
+    EXPECT_EQ(PadToPixelWidth("abc", 5, false, 0, monospace), "  abc");
+    EXPECT_EQ(PadToPixelWidth("abcdefg", 5, true, 0, monospace), "abcde");
+    EXPECT_EQ(PadToPixelWidth("abcdefg", 5, true, 0, monospace, false), "abcdefg");
+    EXPECT_EQ(PadToPixelWidth("abc", 5, false, 50, monospace), "     abc"); // 7 x 8 = 56 is the first >= 50
+    EXPECT_EQ(PadToPixelWidth("abcdefghij", 5, true, 20, monospace), "abcde");
+}
+
+DescriptionItem part(std::int64_t estId, const QString& desc, int type, float qty, float price)
+{
+    DescriptionItem d;
+    d.estId = estId;
+    d.item.row.pid = 7;
+    d.item.row.line.isPart = true;
+    d.item.row.line.type = type;
+    d.item.row.line.qty = qty;
+    d.item.row.line.price = price;
+    d.item.row.line.lenType = 2;
+    d.item.desc = desc;
+    d.item.typeStr = "cw";
+    return d;
+}
+
+DescriptionItem labor(std::int64_t estId, float qty, float hours, float rate)
+{
+    DescriptionItem d;
+    d.estId = estId;
+    d.item.row.pid = 7;
+    d.item.row.line.qty = qty;
+    d.item.row.line.hours = hours;
+    d.item.row.line.rate = rate;
+    d.item.desc = "Install";
+    return d;
+}
+
+const QStringList Names{"Per foot", "Per foot-lb", "Per item", "Per meter", "Per M.-kilo", "N6",  "N7", "N8",
+                        "N9",       "N10",         "N11",      "N12",       "N13",         "N14", "N15"};
+
+DescriptionEstimate kitchen()
+{
+    DescriptionEstimate e{7, "Kitchen", {}};
+    e.items.push_back(part(1, "Sink with a very long description", 4, 2, 12345.67f));
+    DescriptionItem pipe = part(2, "Pipe", 2, 3, 1.5f);
+    pipe.item.row.line.feet = 10;
+    e.items.push_back(pipe);
+    e.items.push_back(labor(3, 2, 1.5f, 40));
+    DescriptionItem member = part(4, "Hidden member", 4, 1, 5);
+    member.item.row.s4 = false;
+    e.items.push_back(member);
+    return e;
+}
+
+TEST(ItemDescriptionLines, ColumnsLineUpInPixelsAndNumbersStayWhole)
+{
+    bool headerAdded = false;
+    const QStringList lines =
+        ItemDescriptionLines(monospace).Build({kitchen()}, {true, true}, 0, {}, Names, headerAdded);
+    ASSERT_EQ(lines.size(), 5); // header, three visible rows, the empty line after
+    EXPECT_TRUE(lines[0].startsWith("Item description"));
+    EXPECT_TRUE(lines[1].startsWith("Sink with a very lon"));
+    EXPECT_TRUE(lines[1].contains("$24,691.34"));
+    EXPECT_TRUE(lines[1].contains("$12,345.67"));
+    EXPECT_TRUE(lines[2].contains("$45.00")); // 3 x 10 feet at 1.50
+    EXPECT_TRUE(lines[2].contains("10.00"));
+    EXPECT_TRUE(lines[3].contains("3.00")); // labor QTY 2 x HOURS 1.5
+    EXPECT_TRUE(lines[3].contains("Labor"));
+    EXPECT_EQ(lines[4], QString());
+    // Every line's columns are equally wide with a fixed-width font.
+    for (int column = 0; column < 6; ++column) {
+        const int w = static_cast<int>(lines[0].split('\t')[column].size());
+        for (int l = 1; l < 4; ++l)
+            EXPECT_EQ(lines[l].split('\t')[column].size(), w) << "line " << l << " column " << column;
+    }
+}
+
+TEST(ColumnPixelWidth, JustPastATabStop)
+{
+    const int t = ProjectDescriptionTabStop;
+    for (auto [width, expected] :
+         std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {2, t + 1}, {t + 1, t + 1}, {t + 2, 2 * t + 1}})
+        EXPECT_EQ(ColumnPixelWidth(width), expected) << width;
+}
+
+// With blanks of any width below the tab distance, the tab after a padded column lands on one stop.
+TEST(ItemDescriptionLines, TabsLandOnOneStopWithAProportionalFont)
+{
+    auto proportional = [](const QString& s) {
+        int w = 0;
+        for (QChar c : s)
+            w += c == ' ' ? 3 : c.isDigit() ? 6 : c.isUpper() ? 9 : 7;
+        return w;
+    };
+    bool headerAdded = false;
+    const QStringList lines =
+        ItemDescriptionLines(proportional).Build({kitchen()}, {true, true}, 0, {}, Names, headerAdded);
+    const int t = ProjectDescriptionTabStop;
+    for (int column = 0; column < 5; ++column) {
+        std::set<int> stops;
+        for (int l = 0; l < 4; ++l) {
+            int x = 0;
+            const QStringList fields = lines[l].split('\t');
+            for (int c = 0; c <= column; ++c)
+                x = (x + proportional(fields[c]) + t) / t * t; // the tab after the column
+            stops.insert(x);
+        }
+        EXPECT_EQ(stops.size(), 1u) << "column " << column;
+    }
+}
+
+TEST(ItemDescriptionLines, TheCheckBoxesChooseTheColumns)
+{
+    struct Case {
+        bool subtotals, units;
+        QStringList headers;
+    };
+    const Case cases[] = {
+        {true, true, {"Item description", "Unit", "Qty", "Length", "Price per", "Subtotal"}},
+        {true, false, {"Item description", "Qty", "Price per", "Subtotal"}},
+        {false, true, {"Item description", "Unit", "Qty", "Length"}},
+        {false, false, {"Item description", "Qty"}},
+    };
+    for (const Case& c : cases) {
+        bool headerAdded = false;
+        const QStringList lines = ItemDescriptionLines(monospace).Build({kitchen()}, {c.subtotals, c.units},
+                                                                        0, {}, Names, headerAdded);
+        QStringList headers;
+        for (const QString& field : lines[0].split('\t'))
+            headers << field.trimmed();
+        EXPECT_EQ(headers, c.headers);
+    }
+}
+
+TEST(ItemDescriptionLines, OneItemAtATimeGetsOneHeaderPerOpening)
+{
+    bool headerAdded = false;
+    ItemDescriptionLines builder(monospace);
+    const QStringList first = builder.Build({kitchen()}, {}, 3, {}, Names, headerAdded);
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_TRUE(first[0].startsWith("Item description"));
+    EXPECT_TRUE(headerAdded);
+    const QStringList second = builder.Build({kitchen()}, {}, 1, {}, Names, headerAdded);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_TRUE(second[0].startsWith("Sink"));
+    EXPECT_TRUE(builder.Build({kitchen()}, {}, 4, {}, Names, headerAdded).isEmpty()); // a hidden member
+}
+
+TEST(ItemDescriptionLines, EstimateNamesOnlyWithMoreThanOneEstimate)
+{
+    bool headerAdded = false;
+    DescriptionEstimate empty{8, "Empty", {}};
+    const QStringList lines =
+        ItemDescriptionLines(monospace).Build({kitchen(), empty}, {}, 0, {}, Names, headerAdded);
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"", "Kitchen", ""}));
+    EXPECT_EQ(lines.mid(8), (QStringList{"", "Empty", "", ""})); // no header for no lines
+}
+
+} // namespace
+} // namespace costrel::bids

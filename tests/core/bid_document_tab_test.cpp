@@ -1,0 +1,356 @@
+// The Bid document tab on a started program: the refresh from the bid and its template, the
+// addendum and its boxes, the template switch, the texts, preview and the project description.
+#include "bids/add_notes.h"
+#include "bids/bid_contents_page.h"
+#include "bids/bid_dialogs.h"
+#include "bids/bid_document_page.h"
+#include "bids/item_description_lines.h"
+#include "core/application_look.h"
+#include "platform/widgets/db_memo.h"
+#include "platform/widgets/radio_group.h"
+#include "program_fixture.h"
+#include "reports/bid_templates.h"
+#include "reports/reports_fixture.h"
+#include "reports/send_email.h"
+#include "support/message_recorder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace costrel {
+namespace {
+
+using data::RecordId;
+using data::RecordKind;
+using dataset::TableComponent;
+using reports::test::CapturedOutput;
+using test::ProgramRun;
+
+class BidDocumentTabTest : public ::testing::Test {
+protected:
+    BidDocumentTabTest()
+    {
+        run.start();
+        run.screen.resize(1000, 700);
+        data::TEstimateData& d = run.data;
+        reports::EnsureDefaultTemplate(run.screen.State, d);
+        // A second template with its own texts.
+        TableComponent& f = d.BidFormatTable2;
+        f.close();
+        f.open();
+        f.first();
+        firstTemplate = f.integer("BIDFID2");
+        // The program's files stay for the whole test program: each test has its own bid.
+        static int serial = 0;
+        bidId = 9 + 100 * serial++;
+        if (!f.locate("BIDFID2", RecordId{777})) {
+            f.append();
+            f.setInteger("BIDFID2", 777);
+            f.setText("DESC", "Short form");
+            for (const char* field : {"TEXT1", "TEXT2", "TEXT3", "TEXT4", "TEXT5", "TEXT6", "TEXT7", "TERMS",
+                                      "SIG1", "SIG2", "TITLE"})
+                f.setText(field, QStringLiteral("Short ") + field);
+            f.setInteger("SIGTOP", 1);
+            f.setBoolean("DELETEDX", false);
+            f.post();
+        }
+        d.BidFormatTable.refresh();
+
+        TableComponent& c = d.CompanyTable2;
+        c.append();
+        c.setInteger("CID", 5);
+        c.setText("NAME", "Acme Roofing");
+        c.post();
+        TableComponent& b = d.BidTable2;
+        b.append();
+        b.setInteger("BIDID", bidId);
+        b.setInteger("CID", 5);
+        b.setText("DESC", "Kitchen remodel");
+        b.setText("TITLE", "PROPOSAL");
+        b.setText("PDESC", "Replace the cabinets.");
+        b.setText("TEXT4", "Subtotal:");
+        b.setText("TEXT5", "Taxes:");
+        b.setText("TEXT6", "Grand total:");
+        b.setInteger("BIDFID", firstTemplate);
+        b.setNumber("BIDNO", 42.5);
+        b.setDate("DATE", QDate(2026, 3, 5));
+        b.setInteger("BDPF", 0);
+        b.setBoolean("NEW", true);
+        b.post();
+        for (TableComponent* t : {&d.CompanyTable, &d.BidTable})
+            t->refresh();
+        EXPECT_TRUE(d.CompanyTable.locate("CID", RecordId{5}));
+        EXPECT_TRUE(d.BidTable.locate("BIDID", bidId));
+        run.screen.TabControl->setCurrentWidget(run.screen.BidDocument);
+        page().RefreshBidDocument();
+        bids().clear();
+    }
+
+    // The addendum choice as it stands when the bid's BDPF was not written (the click handler
+    // stores only while the database is open).
+    void chooseWithoutStoring(int index)
+    {
+        run.screen.State.DatabaseOpen = false;
+        page().LineItemsSelection->setItemIndex(index);
+        run.screen.State.DatabaseOpen = true;
+    }
+
+    // An estimate of the bid with its items, linked to the bid.
+    void addLinkedEstimate(RecordId pid, const QString& desc, float matCost, float matMarkup)
+    {
+        data::TEstimateData& d = run.data;
+        TableComponent& p = d.ProjectsTable2;
+        p.append();
+        p.setInteger("PID", pid);
+        p.setInteger("CID", 5);
+        p.setText("DESC", desc);
+        p.setBoolean("DELETEDX", false);
+        p.post();
+        TableComponent& items = d.EstimateTable2;
+        const struct {
+            RecordId estid;
+            const char* desc;
+            bool part;
+            double qty, price, hours, rate;
+        } rows[] = {{pid * 10 + 1, "Sink", true, 2, 240, 0, 0},
+                    {pid * 10 + 2, "Install", false, 2, 0, 1.5, 40}};
+        for (const auto& r : rows) {
+            items.append();
+            items.setInteger("ESTID", r.estid);
+            items.setInteger("PID", pid);
+            items.setText("DESC", r.desc);
+            items.setBoolean("S4", true);
+            items.setBoolean("S5", true);
+            items.setBoolean("ISPART", r.part);
+            items.setNumber("TYPE", r.part ? 4 : 1);
+            items.setText("TYPESTR", "Each");
+            items.setNumber("QTY", r.qty);
+            items.setNumber("PRICE", r.price);
+            items.setNumber("HOURS", r.hours);
+            items.setNumber("RATE", r.rate);
+            items.setBoolean("DELETEDX", false);
+            items.post();
+        }
+        TableComponent& links = d.IProjectTable2;
+        links.append();
+        links.setInteger("BIDID", bidId);
+        links.setInteger("PID", pid);
+        links.setNumber("MATCOST", matCost);
+        links.setNumber("MATMRKUP", matMarkup);
+        links.setNumber("LABORCOST", 500);
+        links.setNumber("LABORMRKUP", 0.2);
+        links.setBoolean("DELETEDX", false);
+        links.post();
+        for (TableComponent* t : {&d.ProjectsTable3, &d.EstimateTable5, &d.IProjectTable2, &d.ProjectsTable2})
+            t->refresh();
+    }
+
+    bids::BidDocumentPage& page() { return *run.screen.BidDocumentTab; }
+    QList<std::int64_t>& bids() { return run.screen.State.ChangeLists[RecordKind::Bids]; }
+    TableComponent& bid() { return run.data.BidTable; }
+
+    ProgramRun run;
+    RecordId firstTemplate = 0;
+    RecordId bidId = 0;
+};
+
+TEST_F(BidDocumentTabTest, RefreshShowsTheBidAndItsTemplate)
+{
+    EXPECT_EQ(page().DatePicker->date(), QDate(2026, 3, 5));
+    EXPECT_EQ(page().TemplateSelector->count(), 2);
+    EXPECT_EQ(page().TemplateSelector->currentText(), "Default template");
+    EXPECT_TRUE(page().PutTotalsInDesc->isChecked());
+    EXPECT_FALSE(page().PutEstimateSummaryInDesc->isChecked());
+    EXPECT_EQ(page().LineItemsSelection->itemIndex(), 0);
+    EXPECT_FALSE(page().IncludeUnitLengths->isEnabled());
+    EXPECT_TRUE(bids().isEmpty()); // setting the controls from the bid writes and notes nothing
+    page().ShowBidNumber(42.5);
+    EXPECT_EQ(page().DBEdit23->text(), "42.5000");
+    page().ShowBidNumber(42);
+    EXPECT_EQ(page().DBEdit23->text(), "42");
+    EXPECT_EQ(page().DBMemo1->tabStopDistance(), bids::ProjectDescriptionTabStop);
+}
+
+TEST_F(BidDocumentTabTest, TheUsersAddendumChoiceIsStoredAndNoted)
+{
+    page().LineItemsSelection->setItemIndex(1);
+    EXPECT_EQ(bid().integer("BDPF"), 1);
+    EXPECT_TRUE(page().IncludeUnitLengths->isEnabled());
+    EXPECT_EQ(bids(), QList<std::int64_t>{bidId});
+    page().PutEstimateSummaryInDesc->setChecked(true);
+    EXPECT_TRUE(bid().boolean("S4"));
+    // A stored choice the group does not offer shows as its last item.
+    bid().edit();
+    bid().setInteger("BDPF", 7);
+    bid().post();
+    page().RefreshBidDocument();
+    EXPECT_EQ(page().LineItemsSelection->itemIndex(), page().LineItemsSelection->items().size() - 1);
+    EXPECT_EQ(bid().integer("BDPF"), 7);
+}
+
+TEST_F(BidDocumentTabTest, TemplateSwitchOverwritesTheTextsAndKeepsTheDescriptions)
+{
+    page().TemplateSelector->setCurrentText("Short form");
+    page().TemplateSelectorClick();
+    EXPECT_EQ(bid().integer("BIDFID"), 777);
+    EXPECT_EQ(bid().text("TITLE"), "Short TITLE");
+    EXPECT_EQ(bid().text("TERMS"), "Short TERMS");
+    EXPECT_EQ(bid().text("DESC"), "Kitchen remodel");
+    EXPECT_EQ(bid().text("PDESC"), "Replace the cabinets.");
+    EXPECT_EQ(bids(), QList<std::int64_t>{bidId});
+    EXPECT_EQ(run.screen.statusText(1), "Switched to Short form template");
+    // The current template again changes nothing.
+    bid().edit();
+    bid().setText("TITLE", "Mine");
+    bid().post();
+    page().TemplateSelectorClick();
+    EXPECT_EQ(bid().text("TITLE"), "Mine");
+}
+
+TEST_F(BidDocumentTabTest, PreviewStoresTheAddendumOnlyWhenTheDocumentFits)
+{
+    CapturedOutput output;
+    test::MessageRecorder messages;
+    chooseWithoutStoring(1);
+    page().BidPreviewClick();
+    ASSERT_EQ(output.previews.size(), 1u);
+    EXPECT_EQ(bid().integer("BDPF"), 1);
+    EXPECT_EQ(bids(), QList<std::int64_t>{bidId});
+
+    // A template that cannot fit one page.
+    bids().clear();
+    TableComponent& t = run.data.BidFormatTable;
+    t.edit();
+    t.setBoolean("SINGLE", true);
+    t.setInteger("CNTOP", 990);
+    t.post();
+    chooseWithoutStoring(0);
+    page().BidPreviewClick();
+    EXPECT_EQ(output.previews.size(), 1u);
+    ASSERT_FALSE(messages.shown().isEmpty());
+    EXPECT_EQ(messages.shown().back().caption, "Bid format out of bounds");
+    EXPECT_EQ(bid().integer("BDPF"), 1);
+    EXPECT_TRUE(bids().isEmpty());
+}
+
+TEST_F(BidDocumentTabTest, TheBidViewsRefreshAndNumberReachTheTab)
+{
+    // The Bid contents tab's refresh carries the tab's half: a new date shows without a call of its own.
+    bid().edit();
+    bid().setDate("DATE", QDate(2026, 4, 1));
+    bid().post();
+    run.screen.BidsTab->RefreshBidView();
+    EXPECT_EQ(page().DatePicker->date(), QDate(2026, 4, 1));
+    run.screen.Hooks.ShowBidNumber(17.25);
+    EXPECT_EQ(page().DBEdit23->text(), "17.2500");
+}
+
+TEST_F(BidDocumentTabTest, DoubleClickOnTheBidNumberOpensTheBidsNumberDialog)
+{
+    bids::TEditBidNumber& dialog = *run.screen.BidsTab->EditBidNumber;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        opened = dialog.isVisible();
+        dialog.reject();
+    });
+    page().DBEdit23DblClick();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(dialog.DBEdit23->text(), "42.5000");
+    EXPECT_EQ(bid().number("BIDNO"), 42.5);
+}
+
+TEST_F(BidDocumentTabTest, SendOpensTheEmailDialogOnTheBid)
+{
+    // The desktop's mail program: no connection is made when the dialog opens.
+    run.screen.State.MailSettings.EMAILUO = true;
+    run.screen.State.MailSettings.EMAILPT.clear();
+    page().CallSendEMailClick();
+    auto* dialog = run.screen.findChild<reports::TSendEmail*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isOpen());
+    EXPECT_EQ(run.screen.statusText(1), "");
+    dialog->close();
+    // Made once: a second click opens the same dialog.
+    page().CallSendEMailClick();
+    EXPECT_EQ(run.screen.findChildren<reports::TSendEmail*>().size(), 1);
+    dialog->close();
+}
+
+TEST_F(BidDocumentTabTest, ClearAndAddEstimateDescription)
+{
+    page().ResetEstimateDescClick();
+    EXPECT_EQ(bid().text("PDESC"), "");
+    EXPECT_EQ(bids(), QList<std::int64_t>{bidId});
+}
+
+TEST_F(BidDocumentTabTest, AddEstimateDescPutsTheEstimatesInFront)
+{
+    addLinkedEstimate(bidId + 31, "Kitchen", 1000, 0.10f);
+    page().PutEstimateSummaryInDesc->setChecked(true);
+    page().PutTotalsInDesc->setChecked(false);
+    page().AddEstimateDescClick();
+    EXPECT_TRUE(bid().text("PDESC").startsWith("Kitchen: $1,700.00\n\n"))
+        << bid().text("PDESC").toStdString();
+    EXPECT_TRUE(bid().text("PDESC").endsWith("Replace the cabinets."));
+}
+
+TEST_F(BidDocumentTabTest, AddNotesAppendsItemLinesWithOneHeaderPerOpening)
+{
+    addLinkedEstimate(bidId + 41, "Bath", 100, 0);
+    for (TableComponent* t : {&run.data.ProjectsTable3, &run.data.EstimateTable5})
+        if (!t->isOpen())
+            t->open();
+    page().AddText->click();
+    bids::TAddNotes* dialog = nullptr;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (auto* d = qobject_cast<bids::TAddNotes*>(w))
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->OpenFlag);
+    EXPECT_EQ(run.data.ProjectsTable3.recordCount(), 1);
+    // Labor QTY 2 x HOURS 1.5.
+    const QStringList lines = dialog->BuildItemDescriptionLines(true, true, (bidId + 41) * 10 + 2);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].contains("3.00"));
+    dialog->ItemHeaderAdded = false;
+    ASSERT_TRUE(run.data.EstimateTable5.locate("ESTID", (bidId + 41) * 10 + 1));
+    dialog->EstDescGridDblClick();
+    ASSERT_TRUE(run.data.EstimateTable5.locate("ESTID", (bidId + 41) * 10 + 2));
+    dialog->EstDescGridDblClick();
+    const QString text = bid().text("PDESC");
+    EXPECT_EQ(text.count("Item description"), 1);
+    EXPECT_TRUE(text.contains("Sink"));
+    EXPECT_TRUE(text.contains("Install"));
+    dialog->AddAllClick();
+    EXPECT_FALSE(dialog->OpenFlag);
+    EXPECT_EQ(bid().text("PDESC").count("Item description"), 2);
+}
+
+TEST_F(BidDocumentTabTest, Screenshot)
+{
+    const QString folder = qEnvironmentVariable("COSTREL_SHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "COSTREL_SHOT_DIR not set";
+    core::ApplyApplicationLook(*qApp);
+    bid().edit();
+    bid().setText("PDESC", "Replace the cabinets.\nItem description    \tQty\t   Price per\t    Subtotal\n"
+                           "Sink                \t2.00\t   $240.00\t     $480.00");
+    bid().post();
+    page().RefreshBidDocument();
+    run.screen.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(run.screen.grab().save(QDir(folder).filePath("bid_document_tab.png")));
+}
+
+} // namespace
+} // namespace costrel
