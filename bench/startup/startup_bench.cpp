@@ -98,6 +98,20 @@ void setLastPack(bool due)
     params.write();
 }
 
+// The program's services with the start-up pack timed: the pack's own seconds, without the process
+// and window start around it, which do not grow with the data.
+class TimedPackServices : public core::StartupServices {
+public:
+    double packSeconds = -1;
+    void PackAndReindexAll(core::TMainScreen& screen) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        core::StartupServices::PackAndReindexAll(screen);
+        packSeconds = std::max(packSeconds, 0.0) + timer.nsecsElapsed() / 1e9;
+    }
+};
+
 int runChild(const QString& home, const QString& mode, int argc, char** argv)
 {
     PssSampler sampler;
@@ -109,7 +123,7 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QApplication app(argc, argv);
     setLastPack(mode == u"pack");
-    core::StartupServices services;
+    TimedPackServices services;
     core::ProgramEntry entry(services);
     entry.createForms();
     core::TMainScreen* screen = entry.mainScreen();
@@ -124,6 +138,8 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
     screen->show();
     QApplication::exec();
     std::printf("pss_kb %ld\n", sampler.stop());
+    if (services.packSeconds >= 0)
+        std::printf("pack_s %.6f\n", services.packSeconds);
     std::fflush(stdout);
     std::_Exit(0); // the shut-down is not part of the start-up
 }
@@ -147,6 +163,7 @@ std::map<std::string, double> figures; // name -> seconds or MB, for the summary
 struct ChildResult {
     double seconds = 0;
     double pssMb = 0;
+    double packSeconds = -1; // the pack step alone, when the start packed
 };
 
 ChildResult startChild(const QString& home, const char* mode)
@@ -163,7 +180,9 @@ ChildResult startChild(const QString& home, const char* mode)
     const qsizetype at = out.indexOf("pss_kb ");
     if (child.exitCode() != 0 || at < 0)
         throw std::runtime_error("the child start-up failed: " + out.toStdString());
-    result.pssMb = out.mid(at + 7).trimmed().toDouble() / 1024.0;
+    result.pssMb = out.mid(at + 7, out.indexOf('\n', at) - at - 7).trimmed().toDouble() / 1024.0;
+    if (const qsizetype pack = out.indexOf("pack_s "); pack >= 0)
+        result.packSeconds = out.mid(pack + 7).trimmed().toDouble();
     return result;
 }
 
@@ -246,7 +265,7 @@ void startupPack(benchmark::State& state, double scale, const char* figure)
     sizes.scale = scale;
     sizes.deletedShare = 0.2;
     Home home(&sizes);
-    double best = 1e9;
+    double best = 1e9, bestPack = 1e9;
     for (auto _ : state) {
         state.PauseTiming();
         home.restore();
@@ -254,9 +273,12 @@ void startupPack(benchmark::State& state, double scale, const char* figure)
         const ChildResult result = startChild(home.root.path(), "pack");
         state.SetIterationTime(result.seconds);
         best = std::min(best, result.seconds);
+        bestPack = std::min(bestPack, result.packSeconds);
     }
     state.counters["deleted_items"] = bench::deletedEstimateItems(sizes);
+    state.counters["pack_step_s"] = bestPack;
     figures[figure] = best;
+    figures[std::string(figure) + "_step"] = bestPack;
 }
 
 void BM_StartupPackLarge(benchmark::State& state)
@@ -306,6 +328,11 @@ void printSummary()
     if (has("pack_full_s") && has("pack_half_s"))
         std::printf("  start-up pack at half size: %.3f s; ratio %.2f (goal <= 0.55)\n",
                     figures["pack_half_s"], figures["pack_half_s"] / figures["pack_full_s"]);
+    if (has("pack_full_s_step") && has("pack_half_s_step"))
+        std::printf(
+            "  the pack step alone: %.3f s at full size, %.3f s at half size; ratio %.2f (goal <= 0.55)\n",
+            figures["pack_full_s_step"], figures["pack_half_s_step"],
+            figures["pack_half_s_step"] / figures["pack_full_s_step"]);
     if (has("startup_large_pss_mb"))
         std::printf("  peak PSS at start-up, large database: %.0f MB (goal < 300 MB)\n",
                     figures["startup_large_pss_mb"]);
