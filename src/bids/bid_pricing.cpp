@@ -28,18 +28,11 @@ BidTotals CollectBidTotals(data::TEstimateData& data, RecordId bidId, const std:
     collector.begin(markup, country);
     {
         FileScope scope(data.MatssumTable);
-        dbf::Table& file = scope.file();
-        const std::vector<int> wanted{file.field("BIDID"),   file.field("DELETEDX"), file.field("LABORSUM"),
-                                      file.field("MATSSUM"), file.field("MTAXAMT"),  file.field("LTAXAMT")};
-        std::vector<dbf::FieldValue> v;
-        for (int r = 1; r <= file.recordCount(); ++r) {
-            file.read(r);
-            if (file.isDeleted())
-                continue;
-            file.readValues(wanted, v);
-            if (v[0].integer == bidId && !v[1].boolean)
-                collector.addSectionRow(v[2].number, v[3].number, v[4].number, v[5].number);
-        }
+        ForEachRecord(scope.file(), {"BIDID", "DELETEDX", "LABORSUM", "MATSSUM", "MTAXAMT", "LTAXAMT"},
+                      [&](int, const auto& v) {
+                          if (v[0].integer == bidId && !v[1].boolean)
+                              collector.addSectionRow(v[2].number, v[3].number, v[4].number, v[5].number);
+                      });
     }
     collector.noteExemptions(items);
     for (const BidOtherItem& item : items)

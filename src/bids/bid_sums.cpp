@@ -25,16 +25,10 @@ float single(double value)
 std::unordered_map<std::int64_t, int> LiveLinks(dbf::Table& links, RecordId bidId)
 {
     std::unordered_map<std::int64_t, int> byPid;
-    const std::vector<int> wanted{links.field("BIDID"), links.field("PID"), links.field("DELETEDX")};
-    std::vector<dbf::FieldValue> v;
-    for (int r = 1; r <= links.recordCount(); ++r) {
-        links.read(r);
-        if (links.isDeleted())
-            continue;
-        links.readValues(wanted, v);
+    ForEachRecord(links, {"BIDID", "PID", "DELETEDX"}, [&](int r, const auto& v) {
         if (v[0].integer == bidId && !v[2].boolean)
             byPid.try_emplace(v[1].integer, r);
-    }
+    });
     return byPid;
 }
 
@@ -45,17 +39,11 @@ std::vector<std::int64_t> LiveEstimates(dbf::Table& projects,
     std::vector<std::int64_t> pids;
     if (linked.empty())
         return pids;
-    const std::vector<int> wanted{projects.field("PID"), projects.field("DELETEDX")};
-    std::vector<dbf::FieldValue> v;
-    for (int r = 1; r <= projects.recordCount(); ++r) {
-        projects.read(r);
-        if (projects.isDeleted())
-            continue;
-        projects.readValues(wanted, v);
+    ForEachRecord(projects, {"PID", "DELETEDX"}, [&](int, const auto& v) {
         if (!v[1].boolean && linked.contains(v[0].integer) &&
             std::find(pids.begin(), pids.end(), v[0].integer) == pids.end())
             pids.push_back(v[0].integer);
-    }
+    });
     return pids;
 }
 
@@ -147,13 +135,11 @@ private:
 
 void RemoveBidRows(dbf::Table& file, RecordId bidId)
 {
-    const int bid = file.field("BIDID");
     std::vector<int> doomed;
-    for (int r = 1; r <= file.recordCount(); ++r) {
-        file.read(r);
-        if (!file.isDeleted() && file.integer(bid) == bidId)
+    ForEachRecord(file, {"BIDID"}, [&](int r, const auto& v) {
+        if (v[0].integer == bidId)
             doomed.push_back(r);
-    }
+    });
     if (!doomed.empty())
         file.markDeleted(doomed);
 }
@@ -179,33 +165,18 @@ std::unordered_map<RecordId, QString> RateDescriptions(data::TEstimateData& data
     std::unordered_map<RecordId, RecordId> rateOf;
     {
         FileScope scope(data.LaborTable3);
-        dbf::Table& labor = scope.file();
-        const std::vector<int> wanted{labor.field("LABORID"), labor.field("RATEID")};
-        std::vector<dbf::FieldValue> v;
-        for (int r = 1; r <= labor.recordCount(); ++r) {
-            labor.read(r);
-            if (labor.isDeleted())
-                continue;
-            labor.readValues(wanted, v);
+        ForEachRecord(scope.file(), {"LABORID", "RATEID"}, [&](int, const auto& v) {
             if (std::find(laborIds.begin(), laborIds.end(), v[0].integer) != laborIds.end())
                 rateOf.try_emplace(v[0].integer, v[1].integer);
-        }
+        });
     }
     if (rateOf.empty())
         return byLabor;
     std::unordered_map<RecordId, QString> descOf;
     {
         FileScope scope(data.RatesTable2);
-        dbf::Table& rates = scope.file();
-        const std::vector<int> wanted{rates.field("RATEID"), rates.field("DESC")};
-        std::vector<dbf::FieldValue> v;
-        for (int r = 1; r <= rates.recordCount(); ++r) {
-            rates.read(r);
-            if (rates.isDeleted())
-                continue;
-            rates.readValues(wanted, v);
-            descOf.try_emplace(v[0].integer, v[1].text);
-        }
+        ForEachRecord(scope.file(), {"RATEID", "DESC"},
+                      [&](int, const auto& v) { descOf.try_emplace(v[0].integer, v[1].text); });
     }
     for (const auto& [labor, rate] : rateOf)
         if (auto it = descOf.find(rate); it != descOf.end())
@@ -231,42 +202,27 @@ std::vector<BidOtherItem> ReadBidOtherItems(data::TEstimateData& data, RecordId 
     std::unordered_map<RecordId, float> quantityOf;
     {
         FileScope scope(data.IOtherTable2);
-        dbf::Table& links = scope.file();
-        const std::vector<int> wanted{links.field("BIDID"), links.field("OTHERID"), links.field("QTY"),
-                                      links.field("DELETEDX")};
-        std::vector<dbf::FieldValue> v;
-        for (int r = 1; r <= links.recordCount(); ++r) {
-            links.read(r);
-            if (links.isDeleted())
-                continue;
-            links.readValues(wanted, v);
+        ForEachRecord(scope.file(), {"BIDID", "OTHERID", "QTY", "DELETEDX"}, [&](int, const auto& v) {
             if (v[0].integer == bidId && !v[3].boolean)
                 quantityOf.try_emplace(v[1].integer, single(v[2].number));
-        }
+        });
     }
     std::vector<BidOtherItem> items;
     if (quantityOf.empty())
         return items;
     FileScope scope(data.OtherTable2);
-    dbf::Table& file = scope.file();
-    const std::vector<int> wanted{file.field("OTHERID"), file.field("TYPE"),    file.field("PRICE"),
-                                  file.field("DESC"),    file.field("ETAXI"),   file.field("OTAXI"),
-                                  file.field("EPIGGY"),  file.field("OPIGGY"),  file.field("LABOR"),
-                                  file.field("UNTAX"),   file.field("DELETEDX")};
-    std::vector<dbf::FieldValue> v;
-    for (int r = 1; r <= file.recordCount(); ++r) {
-        file.read(r);
-        if (file.isDeleted())
-            continue;
-        file.readValues(wanted, v);
-        auto it = quantityOf.find(v[0].integer);
-        if (v[10].boolean || it == quantityOf.end())
-            continue;
-        items.push_back({v[0].integer, int(v[1].integer), single(v[2].number), it->second,
-                         v[3].text.trimmed(), int(v[4].integer), int(v[5].integer), v[6].boolean,
-                         v[7].boolean, v[8].boolean, v[9].boolean});
-        quantityOf.erase(it); // one line per item even when an old bid links it twice
-    }
+    ForEachRecord(scope.file(),
+                  {"OTHERID", "TYPE", "PRICE", "DESC", "ETAXI", "OTAXI", "EPIGGY", "OPIGGY", "LABOR", "UNTAX",
+                   "DELETEDX"},
+                  [&](int, const auto& v) {
+                      auto it = quantityOf.find(v[0].integer);
+                      if (v[10].boolean || it == quantityOf.end())
+                          return;
+                      items.push_back({v[0].integer, int(v[1].integer), single(v[2].number), it->second,
+                                       v[3].text.trimmed(), int(v[4].integer), int(v[5].integer),
+                                       v[6].boolean, v[7].boolean, v[8].boolean, v[9].boolean});
+                      quantityOf.erase(it); // one line per item even when an old bid links it twice
+                  });
     return items;
 }
 

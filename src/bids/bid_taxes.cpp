@@ -158,40 +158,40 @@ int TaxFieldNumber(int slot)
     return slot >= 0 && slot < MaxTaxes ? MaxTaxes - slot : 0;
 }
 
+void WriteLinkTaxes(dbf::Table& links, int recno, const std::vector<ComputedTax>& taxes)
+{
+    links.lockRecord(recno);
+    links.read(recno);
+    for (int n = 1; n <= MaxTaxes; ++n) {
+        links.setNumber("TAX" + std::to_string(n), 0);
+        links.setInteger("TAXCODE" + std::to_string(n), 0);
+    }
+    for (const ComputedTax& tax : taxes) {
+        const int n = TaxFieldNumber(tax.slot);
+        if (n == 0)
+            continue;
+        links.setNumber("TAX" + std::to_string(n), tax.tax);
+        links.setInteger("TAXCODE" + std::to_string(n), tax.code);
+    }
+    links.write();
+    links.unlockRecord(recno);
+}
+
 int ComputeProjectTaxes(data::TEstimateData& data, RecordId bidId, const std::vector<TaxEntry>& taxes)
 {
     FileScope scope(data.IProjectTable2);
     dbf::Table& links = scope.file();
-    const std::vector<int> wanted{links.field("BIDID"),    links.field("DELETEDX"),
-                                  links.field("MATCOST"),  links.field("LABORCOST"),
-                                  links.field("MATMRKUP"), links.field("LABORMRKUP")};
-    std::vector<dbf::FieldValue> v;
     int written = 0;
-    for (int r = 1; r <= links.recordCount(); ++r) {
-        links.read(r);
-        if (links.isDeleted())
-            continue;
-        links.readValues(wanted, v);
-        if (v[0].integer != bidId || v[1].boolean)
-            continue;
-        const MarkupFractions markup{single(v[4].number), single(v[5].number)};
-        const std::vector<ComputedTax> computed =
-            ComputeTaxByMode(taxes, EstimateTaxAmounts(v[3].number, v[2].number, markup));
-        links.lockRecord(r);
-        links.read(r);
-        for (int n = 1; n <= MaxTaxes; ++n) {
-            links.setNumber("TAX" + std::to_string(n), 0);
-            links.setInteger("TAXCODE" + std::to_string(n), 0);
-        }
-        for (const ComputedTax& tax : computed) {
-            const int n = TaxFieldNumber(tax.slot);
-            links.setNumber("TAX" + std::to_string(n), tax.tax);
-            links.setInteger("TAXCODE" + std::to_string(n), tax.code);
-        }
-        links.write();
-        links.unlockRecord(r);
-        ++written;
-    }
+    ForEachRecord(links, {"BIDID", "DELETEDX", "MATCOST", "LABORCOST", "MATMRKUP", "LABORMRKUP"},
+                  [&](int r, const auto& v) {
+                      if (v[0].integer != bidId || v[1].boolean)
+                          return;
+                      const MarkupFractions markup{single(v[4].number), single(v[5].number)};
+                      WriteLinkTaxes(
+                          links, r,
+                          ComputeTaxByMode(taxes, EstimateTaxAmounts(v[3].number, v[2].number, markup)));
+                      ++written;
+                  });
     if (scope.wasOpen())
         scope.component().refresh();
     return written;

@@ -9,6 +9,10 @@
 
 #include <vector>
 
+namespace costrel::dbf {
+class Table;
+}
+
 namespace costrel::bids {
 
 // The caption of the boxes that report a failed check.
@@ -62,6 +66,9 @@ double DecimalRate(float rate);
 
 // The tax fields of a slot: 3 for slot 0, 2 for slot 1, 1 for slot 2; 0 outside.
 int TaxFieldNumber(int slot);
+
+// Writes the taxes into one link record: every slot reset, then each tax in its fields.
+void WriteLinkTaxes(dbf::Table& links, int recno, const std::vector<ComputedTax>& taxes);
 
 // Computes each live link's taxes from its stored costs and fractions and writes TAX1..3 and
 // TAXCODE1..3 of the live link (every slot, so a slot without a tax reads 0). Soft-deleted links

@@ -31,6 +31,11 @@ QString PercentText(double rate)
     return report::fixedText(rate * 100.0, 3);
 }
 
+QString TaxLineText(const ComputedTax& tax)
+{
+    return tax.name + QStringLiteral(" @ ") + PercentText(tax.rate) + QStringLiteral(" %:  ");
+}
+
 QString MarkupCaption(const BidTotals& totals)
 {
     if (totals.markups.empty())
@@ -194,9 +199,8 @@ BidTotals BidTotalsCollector::summary() const
         taxes_, {t.laborTaxable, t.materialTaxable, t.laborTaxableMarkup, t.materialTaxableMarkup});
     for (const ComputedTax& tax : t.computedTaxes) {
         t.taxTotal += tax.tax;
-        const QString text =
-            tax.name + QStringLiteral(" @ ") + PercentText(tax.rate) + QStringLiteral(" %:  ");
-        t.taxes.push_back({ColumnOf(std::size_t(tax.slot)), text + MoneyText(tax.tax), tax.tax, tax.base});
+        t.taxes.push_back(
+            {ColumnOf(std::size_t(tax.slot)), TaxLineText(tax) + MoneyText(tax.tax), tax.tax, tax.base});
     }
     t.totalBeforeTaxes = RoundMoney(t.materialTotal + t.laborTotal + t.materialMarkupTotal +
                                     t.laborMarkupTotal + t.commissionTotal);
@@ -208,13 +212,11 @@ bool StoreBidTotals(data::TEstimateData& data, RecordId bidId, const BidTotals& 
 {
     FileScope bidScope(data.BidTable2);
     dbf::Table& bids = bidScope.file();
-    const int idField = bids.field("BIDID");
     int recno = 0;
-    for (int r = 1; r <= bids.recordCount() && recno == 0; ++r) {
-        bids.read(r);
-        if (!bids.isDeleted() && bids.integer(idField) == bidId)
+    ForEachRecord(bids, {"BIDID"}, [&](int r, const auto& v) {
+        if (recno == 0 && v[0].integer == bidId)
             recno = r;
-    }
+    });
     if (recno == 0)
         return false;
 
@@ -234,9 +236,7 @@ bool StoreBidTotals(data::TEstimateData& data, RecordId bidId, const BidTotals& 
         const std::string k = std::to_string(n);
         bids.setNumber("TAX" + k, tax.tax);
         bids.setNumber("TAXR" + k, tax.rate);
-        const QString text =
-            tax.name + QStringLiteral(" @ ") + PercentText(tax.rate) + QStringLiteral(" %:  ");
-        bids.setText("DTAX" + k, text.left(TaxTextWidth));
+        bids.setText("DTAX" + k, TaxLineText(tax).left(TaxTextWidth));
         bids.setInteger("TAXCODE" + k, tax.code);
     }
     bids.setNumber("GTOTAL", totals.totalBeforeTaxes);
@@ -247,24 +247,10 @@ bool StoreBidTotals(data::TEstimateData& data, RecordId bidId, const BidTotals& 
 
     FileScope linkScope(data.IProjectTable2);
     dbf::Table& links = linkScope.file();
-    const std::vector<int> wanted{links.field("BIDID"), links.field("DELETEDX")};
-    std::vector<dbf::FieldValue> v;
-    for (int r = 1; r <= links.recordCount(); ++r) {
-        links.read(r);
-        if (links.isDeleted())
-            continue;
-        links.readValues(wanted, v);
-        if (v[0].integer != bidId)
-            continue;
-        links.lockRecord(r);
-        links.read(r);
-        for (int n = 1; n <= 3; ++n) {
-            links.setNumber("TAX" + std::to_string(n), 0);
-            links.setInteger("TAXCODE" + std::to_string(n), 0);
-        }
-        links.write();
-        links.unlockRecord(r);
-    }
+    ForEachRecord(links, {"BIDID"}, [&](int r, const auto& v) {
+        if (v[0].integer == bidId)
+            WriteLinkTaxes(links, r, {});
+    });
     if (linkScope.wasOpen())
         linkScope.component().refresh();
     return true;

@@ -18,6 +18,9 @@ QString MoneyText(double amount);
 // A markup's or commission's percent: rate x 100 with three decimals ("10.000").
 QString PercentText(double rate);
 
+// A tax's line text as printed and stored in DTAXn: name, " @ ", the rate in percent, " %:  ".
+QString TaxLineText(const ComputedTax& tax);
+
 // One printed line of the totals block. column: 3 right, 2 middle, 1 left.
 struct TotalsLine {
     int column = 3;
