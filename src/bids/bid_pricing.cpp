@@ -1,17 +1,18 @@
 #include "bids/bid_pricing.h"
 
+#include "bids/bid_summary_rows.h"
 #include "bids/table_file_scope.h"
 #include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "data/record_stamping.h"
 
 #include <QDir>
-#include <QLockFile>
 
 namespace costrel::bids {
 
 namespace {
 
-// Rows of the shared sum tables are told apart by bid only, so two workstations pricing at once
-// would mix them: one run at a time per database.
+// A run that crashed leaves its lock behind; a run takes well under this.
 constexpr int StaleLockMs = 60000;
 
 QString LockPath(data::TEstimateData& data)
@@ -20,6 +21,27 @@ QString LockPath(data::TEstimateData& data)
 }
 
 } // namespace
+
+PricingLock::PricingLock(data::TEstimateData& data, int waitMs) : lock_(LockPath(data))
+{
+    lock_.setStaleLockTime(StaleLockMs);
+    held_ = lock_.tryLock(waitMs);
+}
+
+SumStamps ProgramSumStamps(data::MainState& state, data::TEstimateData& data)
+{
+    SumStamps stamps;
+    stamps.stamp = [&state] { return data::CurrentUpdateStamp(state.NoDaylightSaving); };
+    stamps.newId = [&state, &data](const QString& table) {
+        if (table == QLatin1String("hourssum"))
+            return data::NewUniqueId(state, data.HourssumTable, QStringLiteral("HOURSID"));
+        return data::NewUniqueId(state,
+                                 table == QLatin1String("locssum") ? data.LocssumTable : data.MatssumTable,
+                                 QStringLiteral("MATSID"));
+    };
+    stamps.organisation = state.OrganizationId;
+    return stamps;
+}
 
 BidTotals CollectBidTotals(data::TEstimateData& data, RecordId bidId, const std::vector<BidOtherItem>& items,
                            const MarkupFractions& markup, int country, std::vector<TaxEntry>* taxes)
@@ -46,14 +68,14 @@ PricingResult PriceBid(data::TEstimateData& data, estimates::EstimateItemIndex& 
                        const PricingOptions& options)
 {
     PricingResult result;
-    const std::vector<BidOtherItem> items = ReadBidOtherItems(data, bidId);
+    std::vector<BidOtherItem> items = ReadBidOtherItems(data, bidId);
+    OrderOtherItems(items, options.otherOrder);
     result.validation = ValidateOtherItems(items, options.country);
     if (!result.validation.isEmpty())
         return result;
 
-    QLockFile lock(LockPath(data));
-    lock.setStaleLockTime(StaleLockMs);
-    if (!lock.tryLock(options.lockWaitMs)) {
+    const PricingLock lock(data, options.lockWaitMs);
+    if (!lock.held()) {
         result.busy = PricingBusyMessage;
         return result;
     }

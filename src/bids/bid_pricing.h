@@ -7,8 +7,13 @@
 #include "bids/bid_taxes.h"
 #include "bids/bid_totals.h"
 
+#include <QLockFile>
 #include <QString>
 #include <QStringList>
+
+namespace costrel::data {
+struct MainState;
+}
 
 namespace costrel::bids {
 
@@ -20,6 +25,19 @@ struct PricingOptions {
     int country = 0; // 0 Canada, 1 United States, 2 other
     SumStamps stamps;
     int lockWaitMs = 5000; // how long to wait for another workstation's pricing run
+    int otherOrder = 0;    // OtherItemOrder: the order the bid's tax items take their slots in
+};
+
+// The hold of one pricing run on the shared sum tables (a lock file in the data folder). Rows are
+// told apart by bid only, so two workstations pricing at once would mix them.
+class PricingLock {
+public:
+    PricingLock(data::TEstimateData& data, int waitMs);
+    bool held() const { return held_; }
+
+private:
+    QLockFile lock_;
+    bool held_ = false;
 };
 
 struct PricingResult {
@@ -30,6 +48,10 @@ struct PricingResult {
     BidTotals totals;
     bool ok() const { return validation.isEmpty() && busy.isEmpty(); }
 };
+
+// The stamps of the program's own runs: the current UPDATE stamp, the organisation and fresh keys
+// drawn on the sum tables.
+SumStamps ProgramSumStamps(data::MainState& state, data::TEstimateData& data);
 
 // Totals from the bid's section rows (as stored in matssum) and its other items, in the order the
 // bid summary lists them. What the report's bands collect, without a report.

@@ -9,10 +9,12 @@
 
 namespace costrel::bids {
 
-// Reads the named fields of every record of the file not flagged deleted, in record order.
+// Reads the named fields of every record of the file not flagged deleted, in record order; records
+// appended through other handles of the file since its last look count too.
 inline void ForEachRecord(dbf::Table& file, std::initializer_list<std::string_view> names,
                           const std::function<void(int recno, const std::vector<dbf::FieldValue>&)>& visit)
 {
+    file.refresh();
     std::vector<int> fields;
     for (std::string_view name : names)
         fields.push_back(file.field(name));
