@@ -184,7 +184,8 @@ bool TPrintPreviewBidSummary::OpenBidSummary(QObject*, bool quiet)
     }
     refreshIfOpen(d.ProjectsTable);
     BidDate = d.BidTable.date(QStringLiteral("DATE"));
-    DatePicker->setDate(BidDate);
+    // A bid without a date offers today's for the estimate it would become.
+    DatePicker->setDate(BidDate.isValid() ? BidDate : QDate::currentDate());
     Customers->OpenForBid();
     Customers->CustomerList->clear();
     if (!quiet) {

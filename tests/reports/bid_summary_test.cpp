@@ -230,7 +230,7 @@ TEST_F(BidSummaryTest, ThePdfReadsBackWithAnIndependentReader)
          {"Bid Summary for Acme: Spring works", "Bid number: 17", "Grand total: $460.24",
           "Total Roofer @ $40.00 per hour: $80.00", "Profit @ 10.000 %: $41.00"})
         EXPECT_TRUE(text.simplified().contains(expected)) << expected << "\n" << text.toStdString();
-    if (const QByteArray shots = qgetenv("COSTREL_SHOTS"); !shots.isEmpty())
+    if (const QByteArray shots = qgetenv("COSTREL_SHOT_DIR"); !shots.isEmpty())
         QFile::copy(pdf, QString::fromLocal8Bit(shots) + "/bid_summary.pdf");
 }
 
