@@ -4,9 +4,18 @@
 #include "bids/bid_pricing.h"
 #include "common/bid_database.h"
 #include "common/large_database.h"
+#include "data/database_creation.h"
 #include "data/estimate_data.h"
+#include "data/main_state.h"
 #include "estimates/estimate_item_index.h"
 #include "platform/dbf/table.h"
+#include "platform/report/report_output.h"
+#include "quickbooks/quickbooks_link.h"
+#include "reports/bid_summary_report.h"
+#include "reports/page_format.h"
+#include "reports/print_preview_bid_summary.h"
+
+#include <QDir>
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -133,5 +142,57 @@ void BM_PriceBidOf20EstimatesWith500Items(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PriceBidOf20EstimatesWith500Items)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The previews are kept, not shown.
+class KeptPreviews : public report::OutputSink {
+public:
+    KeptPreviews() { report::installOutputSink(this); }
+    ~KeptPreviews() override { report::installOutputSink(nullptr); }
+    void preview(const report::ReportDocument& document) override { pages = document.pageCount(); }
+    bool print(const report::ReportDocument&) override { return true; }
+    int pages = 0;
+};
+
+// The bid summary's Preview of the same bid, as the dialog runs it: the sums, the counting pass,
+// the pass that is shown, the estimates' taxes. Goal: under 300 ms.
+void BM_BidSummaryPreviewOf20EstimatesWith500Items(benchmark::State& state)
+{
+    PricingPlace& place = PricingPlace::instance();
+    data::TEstimateData& d = place.data;
+    const QString params = place.dir.filePath(QStringLiteral("params"));
+    if (!QDir(params).exists()) {
+        QDir().mkpath(params);
+        data::createParametersDatabase(params);
+        d.ParametersDatabase.setFolder(params);
+    }
+    for (dataset::TableComponent* table : {&d.BidTable, &d.OtherTable3})
+        if (!table->isOpen())
+            table->open();
+    d.BidTable.locate(QStringLiteral("BIDID"), QVariant::fromValue<qint64>(PricedBid));
+
+    data::MainState mainState;
+    mainState.Country = 0;
+    KeptPreviews previews;
+    QObject owner;
+    reports::TPageFormat pageFormat;
+    reports::TBidSummaryReport summary(
+        d, [] { return std::pair(QStringLiteral("Section"), QStringLiteral("Location")); });
+    reports::BidSummaryContext context;
+    context.State = &mainState;
+    context.Data = &d;
+    context.ItemIndex = [&place] { return &place.index; };
+    reports::TPrintPreviewBidSummary dialog(std::move(context), summary, pageFormat,
+                                            quickbooks::QuickBooksLink::of(&owner, &mainState, &d));
+    if (!dialog.OpenBidSummary(nullptr, true)) {
+        state.SkipWithError("the bid was not taken up");
+        return;
+    }
+    for (auto _ : state)
+        if (!dialog.RunReport(false))
+            state.SkipWithError("nothing was previewed");
+    dialog.FormClose();
+    state.counters["pages"] = previews.pages;
+}
+BENCHMARK(BM_BidSummaryPreviewOf20EstimatesWith500Items)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
