@@ -151,8 +151,11 @@ bool TPrintPreviewBidSummary::OpenBidSummary(QObject*, bool quiet)
     const bids::RecordId bidId = d.BidTable.integer(QStringLiteral("BIDID"));
     const int country = ctx_.State ? ctx_.State->Country : 1;
     const std::vector<bids::BidOtherItem> items = bids::ReadBidOtherItems(d, bidId);
-    OtherItemCount =
-        ctx_.FilterOtherItemsToBid ? ctx_.FilterOtherItemsToBid(d.OtherTable3) : int(items.size());
+    // The count is that of the bid's live other items whether or not the view could be restricted:
+    // a closed view must not leave the summary without its taxes and markups.
+    if (ctx_.FilterOtherItemsToBid)
+        ctx_.FilterOtherItemsToBid(d.OtherTable3);
+    OtherItemCount = int(items.size());
 
     const QStringList failed = bids::ValidateOtherItems(items, country);
     if (!failed.isEmpty()) {
@@ -208,6 +211,14 @@ void TPrintPreviewBidSummary::FormClose()
         others.setFilter(data::LiveRecordsFilter);
         others.setFiltered(true);
         others.refresh();
+    }
+    // The sum tables no longer hold to this bid: a line list built for another bid without this
+    // dialog reads its own rows.
+    for (dataset::TableComponent* sums : {&d.HourssumTable, &d.MatssumTable, &d.LocssumTable}) {
+        if (sums->isOpen() && sums->filtered()) {
+            sums->setFiltered(false);
+            sums->refresh();
+        }
     }
     if (d.QBSetupTable.isOpen())
         Customers->StoreChoice();

@@ -177,5 +177,30 @@ TEST(MarkupRatesTest, MarkupKindsAddToTheirFractions)
     EXPECT_EQ(ComputeMarkupRates({}).MaterialMarkupRate, 0);
 }
 
+// The Bid contents tab adds links through its own views; the pricing reads the files through
+// other handles, which must see those records at once.
+TEST_F(BidSumsTest, OtherItemsAddedThroughTheTabsViewsAreSeen)
+{
+    fixture();
+    EXPECT_TRUE(ReadBidOtherItems(data, 1).empty());
+    add(data.OtherTable, [](dataset::TableComponent& t) {
+        t.setInteger("OTHERID", 900);
+        t.setInteger("TYPE", 3);
+        t.setText("DESC", "Profit");
+        t.setNumber("PRICE", 0.1);
+        t.setBoolean("DELETEDX", false);
+    });
+    add(data.IOtherTable, [](dataset::TableComponent& t) {
+        t.setInteger("IOTHERID", 901);
+        t.setInteger("BIDID", 1);
+        t.setInteger("OTHERID", 900);
+        t.setNumber("QTY", 1);
+        t.setBoolean("DELETEDX", false);
+    });
+    const std::vector<BidOtherItem> items = ReadBidOtherItems(data, 1);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].desc, "Profit");
+}
+
 } // namespace
 } // namespace costrel::bids

@@ -76,6 +76,7 @@ TEST_F(BidSummaryDialogTest, QuietOpeningHoldsTheBidAndClosingGivesItBack)
     EXPECT_FALSE(dialog->IsOpen);
     EXPECT_EQ(liveOtherItems(), allLive);
     EXPECT_EQ(data.OtherTable3.filter(), "NOT DELETEDX");
+    EXPECT_FALSE(data.MatssumTable.filtered()) << "the sum tables are not left held to the bid";
     EXPECT_TRUE(storedOpt1());
 
     // The next opening starts from the stored choice.
