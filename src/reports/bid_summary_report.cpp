@@ -116,6 +116,14 @@ TBidSummaryReport::TBidSummaryReport(data::TEstimateData& data, CaptionSource ca
 
 TBidSummaryReport::~TBidSummaryReport() = default;
 
+Label& TBidSummaryReport::atRight(Band& band, const char* name, double top, const QFont& font,
+                                  const QString& caption)
+{
+    Label& label = text(band, name, report_.bandWidth(), top, font, caption, true);
+    atRightEdge_.push_back(&label);
+    return label;
+}
+
 void TBidSummaryReport::build()
 {
     const double width = report_.bandWidth();
@@ -134,11 +142,11 @@ void TBidSummaryReport::build()
 
     Band& title = report_.createBand(QStringLiteral("TitleBand"), BandKind::Title, 48);
     text(title, "Estimates", 0, 4, heading(), QStringLiteral("Estimates in this bid:"));
-    text(title, "BidNumber", width, 4, bold(), {}, true);
+    atRight(title, "BidNumber", 4, bold());
     text(title, "QRLabel2", LaborColumn, 28, bold(), LaborHeading);
     text(title, "QRLabel9", MaterialColumn, 28, bold(), MaterialHeading);
     text(title, "QRLabel1", TaxableColumn, 28, bold(), TaxableHeading);
-    text(title, "QRLabel10", width, 28, bold(), QStringLiteral("Estimate total"), true);
+    atRight(title, "QRLabel10", 28, bold(), QStringLiteral("Estimate total"));
     title.beforePrint = [this](Band& band, PrintContext&) {
         TitleBandBeforePrint(band);
         return true;
@@ -149,7 +157,7 @@ void TBidSummaryReport::build()
     text(estimates, "EstimateName", 0, 2, bold());
     text(estimates, "TotalEstLabor", amountRight(LaborColumn, LaborHeading), 19, plain(), {}, true);
     text(estimates, "TotalEstMats", amountRight(MaterialColumn, MaterialHeading), 19, plain(), {}, true);
-    text(estimates, "EstTotal", width, 19, bold(), {}, true);
+    atRight(estimates, "EstTotal", 19, bold());
     estimates.beforePrint = [this](Band& band, PrintContext&) { return EstimatesBandBeforePrint(band); };
     estimateRows_ = rows();
     report_.subDetails.push_back({nullptr, &estimates, estimateRows_, nullptr});
@@ -162,7 +170,7 @@ void TBidSummaryReport::build()
     Band& hoursHeader = report_.createBand(QStringLiteral("HoursBandHeader"), BandKind::GroupHeader, 28);
     text(hoursHeader, "QRLabel8", 0, 8, heading(), QStringLiteral("Hours summary:"));
     Band& hours = report_.createBand(QStringLiteral("HoursBand"), BandKind::SubDetail, RowHeight);
-    text(hours, "RateTotal", width, 1, plain(), {}, true);
+    atRight(hours, "RateTotal", 1, plain());
     hours.beforePrint = [this](Band& band, PrintContext&) { return HoursBandBeforePrint(band); };
     rateRows_ = rows();
     report_.subDetails.push_back({&hoursHeader, &hours, rateRows_, nullptr});
@@ -179,10 +187,9 @@ void TBidSummaryReport::build()
 void TBidSummaryReport::buildSumBlock(bool sections)
 {
     const BlockNames& n = sections ? SectionNames : LocationNames;
-    const double width = report_.bandWidth();
     Band& header = report_.createBand(QLatin1String(n.header), BandKind::GroupHeader, 28);
     text(header, n.title, 0, 8, heading());
-    text(header, n.totalLabel, width, 8, bold(), {}, true);
+    atRight(header, n.totalLabel, 8, bold());
     header.beforePrint = [this, sections](Band& band, PrintContext&) {
         return SumHeaderBeforePrint(band, sections);
     };
@@ -194,7 +201,7 @@ void TBidSummaryReport::buildSumBlock(bool sections)
     text(row, n.material, amountRight(MaterialColumn, MaterialHeading), 1, plain(), {}, true);
     if (n.taxable)
         text(row, n.taxable, amountRight(TaxableColumn, TaxableHeading), 1, plain(), {}, true);
-    text(row, n.total, width, 1, plain(), {}, true);
+    atRight(row, n.total, 1, plain());
     row.beforePrint = [this, sections](Band& band, PrintContext&) {
         return SumRowBeforePrint(band, sections);
     };
@@ -204,7 +211,7 @@ void TBidSummaryReport::buildSumBlock(bool sections)
     text(footer, n.materialSub, amountRight(MaterialColumn, MaterialHeading), 4, bold(), {}, true);
     if (n.taxableSub)
         text(footer, n.taxableSub, amountRight(TaxableColumn, TaxableHeading), 4, bold(), {}, true);
-    text(footer, n.totalSub, width, 4, bold(), {}, true);
+    atRight(footer, n.totalSub, 4, bold());
     footer.beforePrint = [this, sections](Band& band, PrintContext&) {
         return SumFooterBeforePrint(band, sections);
     };
@@ -214,13 +221,12 @@ void TBidSummaryReport::buildSumBlock(bool sections)
 
 void TBidSummaryReport::buildOtherBands()
 {
-    const double width = report_.bandWidth();
     Band& header = report_.createBand(QStringLiteral("OtherHeaderBand"), BandKind::GroupHeader, 46);
     text(header, "OtherLabel", 0, 8, heading(), QStringLiteral("Other items:"));
     text(header, "QtyLabel", 16, 28, bold(), QStringLiteral("Qty"));
     text(header, "TypeLabel", 88, 28, bold(), QStringLiteral("Type"));
     text(header, "DescLabel", 280, 28, bold(), QStringLiteral("Description"));
-    Label& total = text(header, "OtherTotalLabel", width, 28, bold(), QStringLiteral("Total"), true);
+    Label& total = atRight(header, "OtherTotalLabel", 28, bold(), QStringLiteral("Total"));
     const QString priceHeading = QStringLiteral("Price each");
     const double priceLeft = total.geometry.left() - 100;
     text(header, "PricePerLabel", priceLeft, 28, bold(), priceHeading);
@@ -233,7 +239,7 @@ void TBidSummaryReport::buildOtherBands()
     Label& desc = band.addLabel(QStringLiteral("Desc"), QRectF(280, 1, priceLeft - 290, 17));
     desc.setFont(plain());
     text(band, "PricePer", amountRight(priceLeft, priceHeading), 1, plain(), {}, true);
-    text(band, "OtherTotal", width, 1, plain(), {}, true);
+    atRight(band, "OtherTotal", 1, plain());
     band.beforePrint = [this](Band& b, PrintContext&) { return OtherBandBeforePrint(b); };
     report_.subDetails.push_back({&header, &band, otherRows_, nullptr});
 }
@@ -245,12 +251,12 @@ void TBidSummaryReport::buildSummaryBand()
     Band& s = report_.createBand(QStringLiteral("SummaryBand"), BandKind::Summary, 250);
     s.addShape(QStringLiteral("SummaryLine"), report::Shape::Kind::HorizontalLine, QRectF(0, 4, width, 1));
     text(s, "LaborCostTotal", 0, 10, bold());
-    text(s, "MaterialCostTotal", width, 10, bold(), {}, true);
+    atRight(s, "MaterialCostTotal", 10, bold());
     // Each row: its caption at the left, then the three columns (1 left, 2 middle, 3 right).
     auto columns = [&](const char* one, const char* two, const char* three, double top, const QFont& font) {
         text(s, one, 16, top, font);
         text(s, two, middle, top, font);
-        text(s, three, width, top, font, {}, true);
+        atRight(s, three, top, font);
     };
     text(s, "MarkupAmt", 0, 34, bold());
     columns("Mrkup1", "Mrkup2", "Mrkup3", 52, plain());
@@ -258,11 +264,11 @@ void TBidSummaryReport::buildSummaryBand()
     text(s, "Commission", 0, 94, bold());
     columns("Comm1", "Comm2", "Comm3", 112, plain());
     text(s, "TotalBeforeTaxesLabel", 0, 136, bold(), QStringLiteral("Total before taxes:"));
-    text(s, "TotalBeforeTaxes", width, 136, bold(), {}, true);
+    atRight(s, "TotalBeforeTaxes", 136, bold());
     text(s, "Taxable_amts", 0, 160, bold());
     columns("Ta1", "Ta2", "Ta3", 178, plain());
     columns("Tax1", "Tax2", "Tax3", 196, plain());
-    text(s, "GrandTotal", width, 224, report::reportFont(QStringLiteral("Arial"), 11, true), {}, true);
+    atRight(s, "GrandTotal", 224, report::reportFont(QStringLiteral("Arial"), 11, true));
     s.beforePrint = [this](Band& band, PrintContext&) {
         SummaryBandBeforePrint(band);
         return true;
@@ -279,7 +285,7 @@ void TBidSummaryReport::buildPageFooter()
     text(footer, "MyCompany", 0, 6, report::reportFont(QStringLiteral("Arial"), 12, false, true));
     text(footer, "DateLabel", width / 2, 8, plain());
     text(footer, "PageNumber", 0, 8, plain());
-    text(footer, "PageOf", width, 8, plain(), {}, true);
+    atRight(footer, "PageOf", 8, plain());
     footer.beforePrint = [this](Band& band, PrintContext&) {
         PageFooterBandBeforePrint(band);
         return true;
@@ -304,18 +310,8 @@ void TBidSummaryReport::PrepareReport(int otherItemCount, int pageFormat, bids::
     const double middle = double(int(width) / 3);
     for (const char* name : {"Mrkup2", "Profit2", "Comm2", "Tax2", "Ta2"})
         report_.summary->label(QLatin1String(name))->geometry.moveLeft(middle);
-    for (const report::SubDetail& sub : report_.subDetails)
-        for (Band* band : {sub.header, sub.band, sub.footer})
-            if (band)
-                for (const auto& element : band->elements())
-                    if (auto* label = dynamic_cast<Label*>(element.get());
-                        label && label->autoSize() && label->geometry.right() > 600)
-                        label->geometry.moveRight(width); // the right-hand column
-    for (Band* band : {report_.titleBand, report_.summary})
-        for (const char* name : {"BidNumber", "QRLabel10", "MaterialCostTotal", "Mrkup3", "Profit3", "Comm3",
-                                 "TotalBeforeTaxes", "Ta3", "Tax3", "GrandTotal"})
-            if (Label* label = band->label(QLatin1String(name)))
-                label->geometry.moveRight(width);
+    for (Label* label : atRightEdge_)
+        label->geometry.moveRight(width);
     if (Band* other = report_.band(QStringLiteral("OtherHeaderBand"))) {
         Label* total = other->label(QStringLiteral("OtherTotalLabel"));
         Label* price = other->label(QStringLiteral("PricePerLabel"));

@@ -53,6 +53,9 @@ public:
 private:
     void build();
     void buildSumBlock(bool sections);
+    // A right-aligned label against the band's right edge, which follows the paper.
+    report::Label& atRight(report::Band& band, const char* name, double top, const QFont& font,
+                           const QString& caption = {});
     void buildOtherBands();
     void buildSummaryBand();
     void buildPageFooter();
@@ -86,6 +89,7 @@ private:
         double labor = 0, material = 0, total = 0, taxable = 0;
     } block_;
 
+    std::vector<report::Label*> atRightEdge_;
     std::vector<std::unique_ptr<report::CountedRows>> sources_;
     report::CountedRows* estimateRows_ = nullptr;
     report::CountedRows* sectionRows_ = nullptr;

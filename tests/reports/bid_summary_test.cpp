@@ -218,20 +218,32 @@ TEST_F(BidSummaryTest, ABidPricedElsewhereIsNotShown)
 
 TEST_F(BidSummaryTest, ThePdfReadsBackWithAnIndependentReader)
 {
-    ASSERT_TRUE(preview());
-    const QString pdf = folder.path() + "/summary.pdf";
-    QString error;
-    ASSERT_TRUE(report::writePdf(output.previews.back(), pdf, &error)) << error.toStdString();
-    QProcess process;
-    process.start("pdftotext", {"-layout", pdf, "-"});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    const QString text = QString::fromUtf8(process.readAllStandardOutput());
-    for (const char* expected :
-         {"Bid Summary for Acme: Spring works", "Bid number: 17", "Grand total: $460.24",
-          "Total Roofer @ $40.00 per hour: $80.00", "Profit @ 10.000 %: $41.00"})
-        EXPECT_TRUE(text.simplified().contains(expected)) << expected << "\n" << text.toStdString();
-    if (const QByteArray shots = qgetenv("COSTREL_SHOT_DIR"); !shots.isEmpty())
-        QFile::copy(pdf, QString::fromLocal8Bit(shots) + "/bid_summary.pdf");
+    // Letter portrait, then A4 landscape: the right-hand column follows the paper's edge.
+    add(data.ParamsTable, [](TableComponent& t) { t.setInteger("PAPERO", 0); });
+    for (int code : {0, 5}) {
+        data.ParamsTable.edit();
+        data.ParamsTable.setInteger("PAPERO", code);
+        data.ParamsTable.post();
+        ASSERT_TRUE(preview());
+        const QString pdf = folder.path() + QString("/summary-%1.pdf").arg(code);
+        QString error;
+        ASSERT_TRUE(report::writePdf(output.previews.back(), pdf, &error)) << error.toStdString();
+        QProcess process;
+        process.start("pdftotext", {"-layout", pdf, "-"});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        const QString text = QString::fromUtf8(process.readAllStandardOutput());
+        for (const char* expected :
+             {"Bid Summary for Acme: Spring works", "Bid number: 17", "Grand total: $460.24",
+              "Total Roofer @ $40.00 per hour: $80.00", "Profit @ 10.000 %: $41.00"})
+            EXPECT_TRUE(text.simplified().contains(expected)) << expected << "\n" << text.toStdString();
+        const report::ReportDocument& document = output.previews.back();
+        const report::TextItem* grand = document.pages.back().findText("Grand total:  $460.24");
+        ASSERT_NE(grand, nullptr);
+        EXPECT_NEAR(grand->rect.right(), report::MarginUnits + document.setup.printableSize().width(), 1.0)
+            << code;
+        if (const QByteArray shots = qgetenv("COSTREL_SHOT_DIR"); !shots.isEmpty())
+            QFile::copy(pdf, QString::fromLocal8Bit(shots) + QString("/bid-summary-%1.pdf").arg(code));
+    }
 }
 
 } // namespace
