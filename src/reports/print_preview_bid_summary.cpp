@@ -126,6 +126,11 @@ void TPrintPreviewBidSummary::buildControls(quickbooks::QuickBooksLink& link)
 
     Customers = new quickbooks::QuickBooksCustomerPanel(link, QBExportPanel);
     Customers->setGeometry(16, 94, 420, 296);
+    ManualQBCustomerSelection = Customers->ManualQBCustomerSelection;
+    CustomerPanel = Customers->CustomerPanel;
+    ShowQBCustomers = Customers->ShowQBCustomers;
+    CustomerList = Customers->CustomerList;
+    StatusBar = Customers->StatusBar;
 }
 
 int TPrintPreviewBidSummary::pageFormat()
@@ -144,9 +149,9 @@ bool TPrintPreviewBidSummary::OpenBidSummary(QObject*, bool quiet)
         return false;
     data::TEstimateData& d = *ctx_.Data;
     if (ctx_.GridColor) {
-        QPalette palette = Customers->CustomerList->palette();
+        QPalette palette = CustomerList->palette();
         palette.setColor(QPalette::Base, ctx_.GridColor());
-        Customers->CustomerList->setPalette(palette);
+        CustomerList->setPalette(palette);
     }
     const bids::RecordId bidId = d.BidTable.integer(QStringLiteral("BIDID"));
     const int country = ctx_.State ? ctx_.State->Country : 1;
@@ -190,7 +195,7 @@ bool TPrintPreviewBidSummary::OpenBidSummary(QObject*, bool quiet)
     // A bid without a date offers today's for the estimate it would become.
     DatePicker->setDate(BidDate.isValid() ? BidDate : QDate::currentDate());
     Customers->OpenForBid();
-    Customers->CustomerList->clear();
+    CustomerList->clear();
     if (!quiet) {
         exec();
         // Closed with Esc the dialog gets no close event.

@@ -11,11 +11,14 @@
 #include <utility>
 #include <vector>
 
+class QCheckBox;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QSpinBox;
+class QStatusBar;
 
 namespace costrel::data {
 class TEstimateData;
@@ -115,7 +118,13 @@ public:
     QDateEdit* DatePicker = nullptr;
     QSpinBox* DateUpDown = nullptr;
     QPushButton* CallQBSetup = nullptr;
+    // The customer choice of the export; the form's names below point into it.
     quickbooks::QuickBooksCustomerPanel* Customers = nullptr;
+    QCheckBox* ManualQBCustomerSelection = nullptr;
+    QGroupBox* CustomerPanel = nullptr;
+    QPushButton* ShowQBCustomers = nullptr;
+    QListWidget* CustomerList = nullptr;
+    QStatusBar* StatusBar = nullptr;
 
     BidSummaryContext& context() { return ctx_; }
     TBidSummaryReport& report() { return report_; }

@@ -145,6 +145,8 @@ TEST_F(BidSummaryDialogTest, CarriesTheQuickBooksControls)
     EXPECT_EQ(dialog->DateUpDown->minimum(), -100);
     EXPECT_EQ(dialog->DateUpDown->maximum(), 150);
     EXPECT_EQ(dialog->Customers->ManualQBCustomerSelection->text(), "Choose QB customer from list below");
+    EXPECT_EQ(dialog->CustomerList, dialog->Customers->CustomerList);
+    EXPECT_EQ(dialog->StatusBar, dialog->Customers->StatusBar);
     for (const char* name : {"ManualQBCustomerSelection", "CustomerPanel", "ShowQBCustomers", "CustomerList",
                              "StatusBar", "DatePicker", "ExportBidSummary", "CallQBSetup"})
         EXPECT_NE(dialog->findChild<QWidget*>(name), nullptr) << name;
