@@ -490,6 +490,44 @@ void TBidSummaryReport::SummaryBandBeforePrint(Band& band)
     set("Taxable_amts", bids::TaxableCaption(totals_));
     set("TotalBeforeTaxes", money(totals_.totalBeforeTaxes));
     set("GrandTotal", QStringLiteral("Grand total:  ") + money(totals_.grandTotal));
+    compactSummary(band);
+}
+
+void TBidSummaryReport::compactSummary(Band& band)
+{
+    // The rows of the totals block from the top; a row whose labels are all empty takes no room.
+    struct Row {
+        double gap; // space above the row when it shows
+        std::initializer_list<const char*> names;
+    };
+    static const Row rows[] = {{0, {"LaborCostTotal", "MaterialCostTotal"}},
+                               {6, {"MarkupAmt"}},
+                               {0, {"Mrkup1", "Mrkup2", "Mrkup3"}},
+                               {0, {"Profit1", "Profit2", "Profit3"}},
+                               {6, {"Commission"}},
+                               {0, {"Comm1", "Comm2", "Comm3"}},
+                               {6, {"TotalBeforeTaxesLabel", "TotalBeforeTaxes"}},
+                               {6, {"Taxable_amts"}},
+                               {0, {"Ta1", "Ta2", "Ta3"}},
+                               {0, {"Tax1", "Tax2", "Tax3"}},
+                               {10, {"GrandTotal"}}};
+    double top = 10;
+    for (const Row& row : rows) {
+        bool shown = false;
+        for (const char* name : row.names)
+            shown = shown || !band.label(QLatin1String(name))->caption().isEmpty();
+        if (!shown)
+            continue;
+        top += row.gap;
+        double height = 0;
+        for (const char* name : row.names) {
+            Label* label = band.label(QLatin1String(name));
+            label->geometry.moveTop(top);
+            height = std::max(height, label->geometry.height());
+        }
+        top += height + 1;
+    }
+    band.height = top + 8;
 }
 
 void TBidSummaryReport::PageFooterBandBeforePrint(Band& band)

@@ -70,6 +70,7 @@ private:
     bool OtherHeaderBandBeforePrint();
     bool OtherBandBeforePrint(report::Band& band);
     void SummaryBandBeforePrint(report::Band& band);
+    void compactSummary(report::Band& band);
     void PageFooterBandBeforePrint(report::Band& band);
 
     data::TEstimateData& data_;

@@ -241,8 +241,11 @@ TEST_F(BidSummaryTest, ThePdfReadsBackWithAnIndependentReader)
         ASSERT_NE(grand, nullptr);
         EXPECT_NEAR(grand->rect.right(), report::MarginUnits + document.setup.printableSize().width(), 1.0)
             << code;
-        if (const QByteArray shots = qgetenv("COSTREL_SHOT_DIR"); !shots.isEmpty())
-            QFile::copy(pdf, QString::fromLocal8Bit(shots) + QString("/bid-summary-%1.pdf").arg(code));
+        if (const QByteArray shots = qgetenv("COSTREL_SHOT_DIR"); !shots.isEmpty()) {
+            const QString kept = QString::fromLocal8Bit(shots) + QString("/bid-summary-%1.pdf").arg(code);
+            QFile::remove(kept);
+            QFile::copy(pdf, kept);
+        }
     }
 }
 
