@@ -171,6 +171,12 @@ void BidContentsPage::buildEstimatePanel()
         makeChoice(EstimatePanel2, "ProjectSortBy2", QStringLiteral("Sort estimates by"), {"Desc", "Date"});
     ProjectSortBy2->arrangeInColumns(2);
     ProjectSortBy2->setGeometry(606, 80, 210, 40);
+    CallPrintPreviewBidSummary =
+        makeButton(EstimatePanel2, "CallPrintPreviewBidSummary", QStringLiteral("Print / export bid summary"),
+                   QStringLiteral("Print / preview bid summary report or export to QuickBooks"));
+    CallPrintPreviewBidSummary->setGeometry(606, 135, 210, 26);
+    connect(CallPrintPreviewBidSummary, &QPushButton::clicked, this,
+            [this] { CallPrintPreviewBidSummaryClick(); });
 
     EstimateSelection->setOnClick([this] { EstimateSelectionClick(); });
     ProjectSortBy2->setOnClick([this] { ProjectSortBy2Click(); });
@@ -180,6 +186,11 @@ void BidContentsPage::buildEstimatePanel()
     connect(ProjectGrid2, &QAbstractItemView::clicked, this, [this] { ProjectGrid2CellClick(); });
     connect(ProjectGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this] { ProjectGrid2TitleClick(); });
+}
+
+void BidContentsPage::CallPrintPreviewBidSummaryClick()
+{
+    BidsContext::call(ctx_.ShowBidSummary);
 }
 
 void BidContentsPage::placeControls()

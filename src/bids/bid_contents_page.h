@@ -69,6 +69,7 @@ public:
     void AddEstimateToBidClick();
     void RemoveEstimateFromBidClick();
     void AddOtherToBidClick();
+    void CallPrintPreviewBidSummaryClick();
     void RemoveOtherFromBidClick();
     void BidGridDblClick(int column);
 
@@ -111,6 +112,7 @@ public:
     QPushButton* RemoveEstimateFromBid = nullptr;
     QPushButton* AddOtherToBid = nullptr;
     QPushButton* RemoveOtherFromBid = nullptr;
+    QPushButton* CallPrintPreviewBidSummary = nullptr;
     widgets::RadioGroup* BidSortGroup = nullptr;
     QCheckBox* RestrictToApproved = nullptr;
     QLabel* BidStatusBar1 = nullptr; // other items in the bid

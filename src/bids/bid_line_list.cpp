@@ -1,5 +1,7 @@
 #include "bids/bid_line_list.h"
 
+#include "bids/table_file_scope.h"
+
 #include "data/estimate_data.h"
 #include "estimates/estimate_item_index.h"
 #include "estimates/line_cost.h"
@@ -188,32 +190,6 @@ BidLineList::BidLineList(data::TEstimateData& data, estimates::EstimateItemIndex
     : data_(data), index_(index), itemSource_([this](std::int64_t pid) { return IndexedItems(pid); })
 {
 }
-
-namespace {
-
-// The engine table of a component, opened for the call when it was closed.
-class FileScope {
-public:
-    explicit FileScope(dataset::TableComponent& table) : table_(table), wasOpen_(table.isOpen())
-    {
-        if (!wasOpen_)
-            table_.open();
-    }
-    ~FileScope()
-    {
-        if (!wasOpen_)
-            table_.close();
-    }
-    FileScope(const FileScope&) = delete;
-    FileScope& operator=(const FileScope&) = delete;
-    dbf::Table& file() { return table_.engineTable(); }
-
-private:
-    dataset::TableComponent& table_;
-    bool wasOpen_;
-};
-
-} // namespace
 
 std::vector<std::pair<std::int64_t, QString>> BidLineList::BidEstimates(std::int64_t bidId)
 {

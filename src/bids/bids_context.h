@@ -31,6 +31,8 @@ struct BidsContext {
     std::function<void(BidNumber)> ShowBidNumber;
     // The Bid document tab's half of the bid view's refresh (template, date, fonts, addendum).
     std::function<void()> RefreshBidDocument;
+    // "Print / export bid summary": the bid summary dialog for the current bid.
+    std::function<void()> ShowBidSummary;
 
     void status(int panel, const QString& text) const
     {

@@ -4,6 +4,7 @@
 #include "bids/bid_document_page.h"
 #include "bids/bid_number.h"
 #include "core/main_screen.h"
+#include "core/report_dialogs.h"
 #include "data/estimate_data.h"
 #include "data/scroll_handlers.h"
 #include "platform/widgets/db_grid.h"
@@ -48,6 +49,7 @@ void TMainScreen::createBidPages()
         if (BidDocumentTab)
             BidDocumentTab->RefreshBidDocument();
     };
+    context.ShowBidSummary = [this] { CallPrintPreviewBidSummaryClick(); };
     BidsTab = new bids::BidContentsPage(
         {BidContents, SelectOtherPanel, OtherGrid, BidPanel, BidGrid, OtherSortBy}, std::move(context));
     bids::BidContentsPage* page = BidsTab;
@@ -55,6 +57,12 @@ void TMainScreen::createBidPages()
     Hooks.LabelOtherItemColumns = [page] { page->LabelOtherItemColumns(); };
     Hooks.ShowBidCountStatus = [page] { page->ShowBidCountStatus(); };
     Hooks.OtherSortByClick = [page] { page->OtherSortByClick(); };
+}
+
+void TMainScreen::CallPrintPreviewBidSummaryClick()
+{
+    if (Reports)
+        Reports->ShowBidSummary();
 }
 
 void TMainScreen::attachBidPages(data::ScrollHooks& scroll)

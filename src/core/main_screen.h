@@ -155,6 +155,8 @@ public:
     // A double-click in the customer grid of the Estimate or the Bid contents tab.
     void CompanyGridDblClick();
     void CustomerGrid2DblClick();
+    // "Print / export bid summary" on the Bid contents tab.
+    void CallPrintPreviewBidSummaryClick();
     void MaterialsEnter();
     void MaterialsExit();
     void LaborRatesEnter();

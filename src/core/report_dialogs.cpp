@@ -1,6 +1,7 @@
 // The Estimate tab's print buttons: the estimate report and the work order with their dialogs.
 #include "core/report_dialogs.h"
 
+#include "bids/bid_contents_page.h"
 #include "core/main_screen.h"
 #include "data/estimate_data.h"
 #include "estimates/estimate_items_view.h"
@@ -8,9 +9,12 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
+#include "quickbooks/quickbooks_link.h"
+#include "reports/bid_summary_report.h"
 #include "reports/estimate_copy.h"
 #include "reports/estimate_report.h"
 #include "reports/page_format.h"
+#include "reports/print_preview_bid_summary.h"
 #include "reports/print_preview_estimate.h"
 #include "reports/print_preview_wo.h"
 #include "reports/work_order_report.h"
@@ -34,6 +38,7 @@ ReportDialogs::ReportDialogs(TMainScreen& screen) : QObject(&screen), screen_(sc
 ReportDialogs::~ReportDialogs()
 {
     // The dialogs hold the reports and the copy by reference.
+    delete bidSummaryDialog_;
     delete workOrderDialog_;
     delete estimateDialog_;
     delete pageFormat_;
@@ -78,6 +83,51 @@ bool ReportDialogs::make()
     workOrderDialog_->setColumns(columns);
     workOrderDialog_->setSortChoice(sortChoice);
     return true;
+}
+
+reports::TPrintPreviewBidSummary* ReportDialogs::bidSummary()
+{
+    if (bidSummaryDialog_)
+        return bidSummaryDialog_;
+    if (!make() || !screen_.BidsTab)
+        return nullptr;
+    data::TEstimateData& data = *screen_.Data;
+    auto captions = [this] {
+        const EstimateGridColumns columns = gridColumns();
+        return std::pair<QString, QString>(columns.titles[EstimateGridColumns::Section],
+                                           columns.titles[EstimateGridColumns::Location]);
+    };
+    bidSummaryReport_ = std::make_unique<reports::TBidSummaryReport>(data, captions);
+    reports::BidSummaryContext context;
+    context.State = &screen_.State;
+    context.Data = &data;
+    context.ItemIndex = [this]() -> estimates::EstimateItemIndex* {
+        return screen_.EstimateTab ? &screen_.EstimateTab->items().index() : nullptr;
+    };
+    bids::BidContentsPage* page = screen_.BidsTab;
+    context.FilterOtherItemsToBid = [page](dataset::TableComponent& view) {
+        return page->FilterOtherItemsToBid(true, view);
+    };
+    context.OtherSortBy = [this] { return screen_.OtherSortBy ? screen_.OtherSortBy->itemIndex() : 0; };
+    context.GridCaptions = captions;
+    context.GridColor = [this] { return screen_.GridColors.Estimate1; };
+    context.ShowQuickBooksSetup = [this] {
+        if (screen_.Hooks.ShowQuickBooksSetup)
+            screen_.Hooks.ShowQuickBooksSetup();
+    };
+    bidSummaryDialog_ = new reports::TPrintPreviewBidSummary(
+        std::move(context), *bidSummaryReport_, *pageFormat_,
+        quickbooks::QuickBooksLink::of(&screen_, &screen_.State, &data), &screen_);
+    return bidSummaryDialog_;
+}
+
+void ReportDialogs::ShowBidSummary()
+{
+    // Without a bid there is nothing to summarise.
+    if (!screen_.Data || !screen_.Data->BidTable.isOpen() || screen_.Data->BidTable.isEmpty())
+        return;
+    if (reports::TPrintPreviewBidSummary* dialog = bidSummary())
+        dialog->OpenBidSummary(&screen_, false);
 }
 
 bool ReportDialogs::estimateSelected() const

@@ -15,6 +15,8 @@ class TWorkOrderReport;
 class TPageFormat;
 class TPrintPreviewEstimate;
 class TPrintPreviewWO;
+class TBidSummaryReport;
+class TPrintPreviewBidSummary;
 } // namespace costrel::reports
 
 namespace costrel::widgets {
@@ -38,6 +40,10 @@ public:
 
     void ShowPrintEstimate();
     void ShowPrintWorkOrder(const QString& sectionName, const QString& locationName);
+    // The bid summary dialog for the current bid; it lives for the run and other bid operations
+    // open it quietly to price the bid.
+    void ShowBidSummary();
+    reports::TPrintPreviewBidSummary* bidSummary();
 
     // The estimate grid's titles and widths by column; a hidden column counts as not in use.
     reports::EstimateGridColumns gridColumns() const;
@@ -50,10 +56,12 @@ private:
     std::unique_ptr<reports::EstimateCopy> copy_;
     std::unique_ptr<reports::TEstimateReport> estimateReport_;
     std::unique_ptr<reports::TWorkOrderReport> workOrderReport_;
+    std::unique_ptr<reports::TBidSummaryReport> bidSummaryReport_;
     // Children of the main window, so they open over it; deleted here before what they use.
     QPointer<reports::TPageFormat> pageFormat_;
     QPointer<reports::TPrintPreviewEstimate> estimateDialog_;
     QPointer<reports::TPrintPreviewWO> workOrderDialog_;
+    QPointer<reports::TPrintPreviewBidSummary> bidSummaryDialog_;
 };
 
 } // namespace costrel::core

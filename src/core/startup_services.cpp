@@ -1,9 +1,9 @@
 #include "core/startup_services.h"
 
 #include "core/backup_media_wiring.h"
-#include "core/empty_database_wiring.h"
 #include "core/cloud_sync_wiring.h"
 #include "core/colours.h"
+#include "core/empty_database_wiring.h"
 #include "core/main_screen.h"
 #include "core/window_settings.h"
 #include "data/database_open.h"
@@ -62,6 +62,7 @@ std::unique_ptr<QObject> CreateSetupDialog(TMainScreen& screen)
     screen.Hooks.ShowEstimateFieldsSetup = [form] {
         form->ShowSetup(form->page(setup::TCWSetup::EstimateFields));
     };
+    screen.Hooks.ShowQuickBooksSetup = [form] { form->ShowSetup(form->page(setup::TCWSetup::QuickBooks)); };
     auto samples = [form] {
         data::ProgramOptions options;
         for (size_t i = 0; i < form->ColourSamples().size(); ++i)

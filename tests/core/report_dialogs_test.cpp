@@ -247,5 +247,53 @@ TEST_F(ReportDialogsTest, TheColumnsAreReadFromTheEstimateGrid)
     EXPECT_EQ(columns.titles[0], "Code");
 }
 
+TEST_F(ReportDialogsTest, BidSummaryButtonOpensTheDialogOnTheCurrentBid)
+{
+    addEstimate(50, "Garage roof", rows);
+    TableComponent& bids = run.data.BidTable2;
+    bids.append();
+    bids.setInteger("BIDID", 70);
+    bids.setInteger("CID", 5);
+    bids.setText("DESC", "Garage and porch");
+    bids.setNumber("BIDNO", 1042);
+    bids.setBoolean("DELETEDX", false);
+    bids.setNumber("UPDATE", 1);
+    bids.post();
+    TableComponent& links = run.data.IProjectTable2;
+    links.append();
+    links.setInteger("IPID", 71);
+    links.setInteger("BIDID", 70);
+    links.setInteger("PID", 50);
+    links.setBoolean("DELETEDX", false);
+    links.setNumber("UPDATE", 1);
+    links.post();
+    run.data.BidTable.refresh();
+    ASSERT_TRUE(run.data.BidTable.locate("BIDID", RecordId{70}));
+    run.screen.TabControl->setCurrentWidget(run.screen.BidContents);
+
+    auto* button = run.screen.BidContents->findChild<QPushButton*>("CallPrintPreviewBidSummary");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "Print / export bid summary");
+    EXPECT_EQ(button->toolTip(), "Print / preview bid summary report or export to QuickBooks");
+    CapturedOutput output;
+    QString title;
+    ASSERT_TRUE(withDialog(button, [&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        shoot(dialog, "bid-summary-dialog.png");
+        dialog.findChild<QPushButton*>("PreviewBidSummary")->click();
+    }));
+    EXPECT_EQ(title, "Print or export bid summary");
+    ASSERT_EQ(output.previews.size(), 1u);
+    const QString text = allText(output.previews.front());
+    for (const char* expected : {"Bid Summary for Acme Roofing:  Garage and porch", "Bid number:  1042",
+                                 "Garage roof", "Grand total:  $37.50"})
+        EXPECT_TRUE(text.contains(expected)) << expected << " not in\n" << text.toStdString();
+    shootPage(output.previews.front().pages.front(), "bid-summary-preview.png");
+    // The pricing stored the bid's total before taxes; the hidden member counts in the sums (x1).
+    run.data.BidTable2.refresh();
+    ASSERT_TRUE(run.data.BidTable2.locate("BIDID", RecordId{70}));
+    EXPECT_EQ(QString::number(run.data.BidTable2.number("GTOTAL"), 'f', 2), "37.50");
+}
+
 } // namespace
 } // namespace costrel

@@ -81,7 +81,11 @@ bool printReport(Report& report)
 
 void previewReport(Report& report, QWidget* parent)
 {
-    ReportDocument document = runReport(report);
+    previewDocument(runReport(report), parent);
+}
+
+void previewDocument(ReportDocument document, QWidget* parent)
+{
     if (sink()) {
         sink()->preview(document);
         return;

@@ -24,6 +24,9 @@ bool printReport(Report& report);
 // preview is closed.
 void previewReport(Report& report, QWidget* parent = nullptr);
 
+// Shows the preview window with pages already run (modal).
+void previewDocument(ReportDocument document, QWidget* parent = nullptr);
+
 // Where previews and print jobs go. Tests install a sink that keeps the pages instead of showing a
 // window or looking for a printer; nullptr restores the real ones.
 class OutputSink {

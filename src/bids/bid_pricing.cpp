@@ -1,0 +1,90 @@
+#include "bids/bid_pricing.h"
+
+#include "bids/bid_summary_rows.h"
+#include "bids/table_file_scope.h"
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "data/record_stamping.h"
+
+#include <QDir>
+
+namespace costrel::bids {
+
+namespace {
+
+// A run that crashed leaves its lock behind; a run takes well under this.
+constexpr int StaleLockMs = 60000;
+
+QString LockPath(data::TEstimateData& data)
+{
+    return QDir(data.CostrelDatabase.folder()).filePath(QStringLiteral("pricing.lck"));
+}
+
+} // namespace
+
+PricingLock::PricingLock(data::TEstimateData& data, int waitMs) : lock_(LockPath(data))
+{
+    lock_.setStaleLockTime(StaleLockMs);
+    held_ = lock_.tryLock(waitMs);
+}
+
+SumStamps ProgramSumStamps(data::MainState& state, data::TEstimateData& data)
+{
+    SumStamps stamps;
+    stamps.stamp = [&state] { return data::CurrentUpdateStamp(state.NoDaylightSaving); };
+    stamps.newId = [&state, &data](const QString& table) {
+        if (table == QLatin1String("hourssum"))
+            return data::NewUniqueId(state, data.HourssumTable, QStringLiteral("HOURSID"));
+        return data::NewUniqueId(state,
+                                 table == QLatin1String("locssum") ? data.LocssumTable : data.MatssumTable,
+                                 QStringLiteral("MATSID"));
+    };
+    stamps.organisation = state.OrganizationId;
+    return stamps;
+}
+
+BidTotals CollectBidTotals(data::TEstimateData& data, RecordId bidId, const std::vector<BidOtherItem>& items,
+                           const MarkupFractions& markup, int country, std::vector<TaxEntry>* taxes)
+{
+    BidTotalsCollector collector;
+    collector.begin(markup, country);
+    {
+        FileScope scope(data.MatssumTable);
+        ForEachRecord(scope.file(), {"BIDID", "DELETEDX", "LABORSUM", "MATSSUM", "MTAXAMT", "LTAXAMT"},
+                      [&](int, const auto& v) {
+                          if (v[0].integer == bidId && !v[1].boolean)
+                              collector.addSectionRow(v[2].number, v[3].number, v[4].number, v[5].number);
+                      });
+    }
+    collector.noteExemptions(items);
+    for (const BidOtherItem& item : items)
+        collector.addOtherItem(item);
+    if (taxes)
+        *taxes = collector.taxList();
+    return collector.summary();
+}
+
+PricingResult PriceBid(data::TEstimateData& data, estimates::EstimateItemIndex& index, RecordId bidId,
+                       const PricingOptions& options)
+{
+    PricingResult result;
+    std::vector<BidOtherItem> items = ReadBidOtherItems(data, bidId);
+    OrderOtherItems(items, options.otherOrder);
+    result.validation = ValidateOtherItems(items, options.country);
+    if (!result.validation.isEmpty())
+        return result;
+
+    const PricingLock lock(data, options.lockWaitMs);
+    if (!lock.held()) {
+        result.busy = PricingBusyMessage;
+        return result;
+    }
+    result.markup = ComputeMarkupRates(items);
+    ComputeBidSums(data, index, bidId, result.markup, options.stamps);
+    result.totals = CollectBidTotals(data, bidId, items, result.markup, options.country, &result.taxes);
+    StoreBidTotals(data, bidId, result.totals);
+    ComputeProjectTaxes(data, bidId, result.taxes);
+    return result;
+}
+
+} // namespace costrel::bids

@@ -1,0 +1,365 @@
+#include "bids/bid_sums.h"
+
+#include "bids/table_file_scope.h"
+#include "data/estimate_data.h"
+#include "estimates/estimate_item_index.h"
+#include "estimates/line_cost.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+namespace costrel::bids {
+
+namespace {
+
+using estimates::EstimateRowKind;
+
+float single(double value)
+{
+    return static_cast<float>(value);
+}
+
+// The bid's live links: PID -> record number of the first live link.
+std::unordered_map<std::int64_t, int> LiveLinks(dbf::Table& links, RecordId bidId)
+{
+    std::unordered_map<std::int64_t, int> byPid;
+    ForEachRecord(links, {"BIDID", "PID", "DELETEDX"}, [&](int r, const auto& v) {
+        if (v[0].integer == bidId && !v[2].boolean)
+            byPid.try_emplace(v[1].integer, r);
+    });
+    return byPid;
+}
+
+// The live estimates among the linked ones, in projects.dbf record order.
+std::vector<std::int64_t> LiveEstimates(dbf::Table& projects,
+                                        const std::unordered_map<std::int64_t, int>& linked)
+{
+    std::vector<std::int64_t> pids;
+    if (linked.empty())
+        return pids;
+    ForEachRecord(projects, {"PID", "DELETEDX"}, [&](int, const auto& v) {
+        if (!v[1].boolean && linked.contains(v[0].integer) &&
+            std::find(pids.begin(), pids.end(), v[0].integer) == pids.end())
+            pids.push_back(v[0].integer);
+    });
+    return pids;
+}
+
+// One estimate item as the sums read it.
+struct SumItem {
+    estimates::EstimateItemRow row;
+    bool taxable = false;
+    RecordId laborId = 0;
+    QString section;  // as stored, for the walk order
+    QString location; // as stored
+};
+
+std::vector<SumItem> ReadItems(estimates::EstimateItemIndex& index, std::int64_t pid)
+{
+    std::vector<SumItem> items;
+    const std::vector<int> records = index.recordsOf(pid);
+    if (records.empty())
+        return items;
+    dbf::Table& file = index.walker()->engineTable();
+    const std::vector<int> fields{
+        file.field("PID"),      file.field("ASSYID"),  file.field("S4"),      file.field("S5"),
+        file.field("DELETEDX"), file.field("ISPART"),  file.field("TYPE"),    file.field("HOURS"),
+        file.field("RATE"),     file.field("QTY"),     file.field("PRICE"),   file.field("WEIGHTPER"),
+        file.field("LENTYPE"),  file.field("INCHES"),  file.field("FEET"),    file.field("METERS"),
+        file.field("S3"),       file.field("LABORID"), file.field("SECTION"), file.field("LOCATION")};
+    std::vector<dbf::FieldValue> v;
+    items.reserve(records.size());
+    for (int recno : records) {
+        file.read(recno);
+        if (file.isDeleted())
+            continue;
+        file.readValues(fields, v);
+        if (v[4].boolean || v[0].integer != pid)
+            continue;
+        SumItem item;
+        item.row.pid = v[0].integer;
+        item.row.assyId = v[1].integer;
+        item.row.s4 = v[2].boolean;
+        item.row.s5 = v[3].boolean;
+        estimates::LineInputs& line = item.row.line;
+        line.isPart = v[5].boolean;
+        line.type = int(v[6].integer);
+        line.hours = single(v[7].number);
+        line.rate = single(v[8].number);
+        line.qty = single(v[9].number);
+        line.price = single(v[10].number);
+        line.weightPer = single(v[11].number);
+        line.lenType = estimates::LengthUnitFromField(v[12].number);
+        line.inches = single(v[13].number);
+        line.feet = single(v[14].number);
+        line.meters = single(v[15].number);
+        item.taxable = v[16].boolean;
+        item.laborId = v[17].integer;
+        item.section = v[18].text;
+        item.location = v[19].text;
+        items.push_back(std::move(item));
+    }
+    // The walk order is that of the SECTION tag: by section, then by record.
+    std::stable_sort(items.begin(), items.end(),
+                     [](const SumItem& a, const SumItem& b) { return a.section < b.section; });
+    return items;
+}
+
+struct BlockRow {
+    double material = 0, labor = 0, hours = 0, taxMaterial = 0, taxLabor = 0;
+};
+struct RateRow {
+    double cost = 0;
+    RecordId laborId = 0; // of the first item met, for RATEDESC
+};
+
+// Rows in the order they were first met, each found by its key.
+template <typename Key, typename Row> class OrderedRows {
+public:
+    Row& at(const Key& key)
+    {
+        auto [it, added] = where_.try_emplace(key, rows_.size());
+        if (added)
+            rows_.push_back({key, Row{}});
+        return rows_[it->second].second;
+    }
+    bool contains(const Key& key) const { return where_.contains(key); }
+    const std::vector<std::pair<Key, Row>>& rows() const { return rows_; }
+
+private:
+    std::map<Key, std::size_t> where_;
+    std::vector<std::pair<Key, Row>> rows_;
+};
+
+void RemoveBidRows(dbf::Table& file, RecordId bidId)
+{
+    std::vector<int> doomed;
+    ForEachRecord(file, {"BIDID"}, [&](int r, const auto& v) {
+        if (v[0].integer == bidId)
+            doomed.push_back(r);
+    });
+    if (!doomed.empty())
+        file.markDeleted(doomed);
+}
+
+void StartRow(dbf::Table& file, const SumStamps& stamps, RecordId bidId, const char* keyField, RecordId key)
+{
+    file.clearBuffer();
+    file.setInteger("ORGID", stamps.organisation);
+    file.setNumber("UPDATE", stamps.stamp ? double(stamps.stamp()) : 0.0);
+    file.setNumber("CREATION", 0);
+    file.setBoolean("DELETEDX", false);
+    file.setInteger("BIDID", bidId);
+    file.setInteger(keyField, key);
+}
+
+// DESC of the rate record of each labor item asked for: one walk of each file.
+std::unordered_map<RecordId, QString> RateDescriptions(data::TEstimateData& data,
+                                                       const std::vector<RecordId>& laborIds)
+{
+    std::unordered_map<RecordId, QString> byLabor;
+    if (laborIds.empty())
+        return byLabor;
+    std::unordered_map<RecordId, RecordId> rateOf;
+    {
+        FileScope scope(data.LaborTable3);
+        ForEachRecord(scope.file(), {"LABORID", "RATEID"}, [&](int, const auto& v) {
+            if (std::find(laborIds.begin(), laborIds.end(), v[0].integer) != laborIds.end())
+                rateOf.try_emplace(v[0].integer, v[1].integer);
+        });
+    }
+    if (rateOf.empty())
+        return byLabor;
+    std::unordered_map<RecordId, QString> descOf;
+    {
+        FileScope scope(data.RatesTable2);
+        ForEachRecord(scope.file(), {"RATEID", "DESC"},
+                      [&](int, const auto& v) { descOf.try_emplace(v[0].integer, v[1].text); });
+    }
+    for (const auto& [labor, rate] : rateOf)
+        if (auto it = descOf.find(rate); it != descOf.end())
+            byLabor[labor] = it->second;
+    return byLabor;
+}
+
+void Refresh(FileScope& scope)
+{
+    if (scope.wasOpen())
+        scope.component().refresh();
+}
+
+} // namespace
+
+double RoundMoney(double amount)
+{
+    return std::round(amount * 100.0) / 100.0;
+}
+
+std::vector<BidOtherItem> ReadBidOtherItems(data::TEstimateData& data, RecordId bidId)
+{
+    std::unordered_map<RecordId, float> quantityOf;
+    {
+        FileScope scope(data.IOtherTable2);
+        ForEachRecord(scope.file(), {"BIDID", "OTHERID", "QTY", "DELETEDX"}, [&](int, const auto& v) {
+            if (v[0].integer == bidId && !v[3].boolean)
+                quantityOf.try_emplace(v[1].integer, single(v[2].number));
+        });
+    }
+    std::vector<BidOtherItem> items;
+    if (quantityOf.empty())
+        return items;
+    FileScope scope(data.OtherTable2);
+    ForEachRecord(scope.file(),
+                  {"OTHERID", "TYPE", "PRICE", "DESC", "ETAXI", "OTAXI", "EPIGGY", "OPIGGY", "LABOR", "UNTAX",
+                   "DELETEDX"},
+                  [&](int, const auto& v) {
+                      auto it = quantityOf.find(v[0].integer);
+                      if (v[10].boolean || it == quantityOf.end())
+                          return;
+                      items.push_back({v[0].integer, int(v[1].integer), single(v[2].number), it->second,
+                                       v[3].text.trimmed(), int(v[4].integer), int(v[5].integer),
+                                       v[6].boolean, v[7].boolean, v[8].boolean, v[9].boolean});
+                      quantityOf.erase(it); // one line per item even when an old bid links it twice
+                  });
+    return items;
+}
+
+MarkupFractions ComputeMarkupRates(const std::vector<BidOtherItem>& items)
+{
+    MarkupFractions fractions;
+    for (const BidOtherItem& item : items) {
+        if (item.type != 3)
+            continue;
+        if (item.otaxi == 0 || item.otaxi == 2)
+            fractions.MaterialMarkupRate = single(double(fractions.MaterialMarkupRate) + item.price);
+        if (item.otaxi == 0 || item.otaxi == 1)
+            fractions.LaborMarkupRate = single(double(fractions.LaborMarkupRate) + item.price);
+    }
+    return fractions;
+}
+
+std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::EstimateItemIndex& index,
+                                          RecordId bidId, const MarkupFractions& markup,
+                                          const SumStamps& stamps)
+{
+    FileScope linkScope(data.IProjectTable2);
+    dbf::Table& links = linkScope.file();
+    const std::unordered_map<std::int64_t, int> linked = LiveLinks(links, bidId);
+    std::vector<std::int64_t> pids;
+    {
+        FileScope projects(data.ProjectsTable3);
+        pids = LiveEstimates(projects.file(), linked);
+    }
+
+    OrderedRows<double, RateRow> rates;
+    OrderedRows<QString, BlockRow> sections;
+    OrderedRows<QString, BlockRow> locations;
+    std::vector<EstimateCosts> costs;
+    for (std::int64_t pid : pids) {
+        const std::vector<SumItem> items = ReadItems(index, pid);
+        // The header met first in walk order gives the quantity of its assembly's members.
+        std::unordered_map<std::int64_t, float> headerQty;
+        for (const SumItem& item : items)
+            if (estimates::RowKindOf(item.row.s4, item.row.s5) == EstimateRowKind::AssemblyHeader &&
+                item.row.assyId > 0)
+                headerQty.try_emplace(item.row.assyId, item.row.line.qty);
+
+        EstimateCosts estimate{pid};
+        for (const SumItem& item : items) {
+            const EstimateRowKind kind = estimates::RowKindOf(item.row.s4, item.row.s5);
+            if (kind == EstimateRowKind::AssemblyHeader)
+                continue;
+            estimates::LineInputs line = item.row.line;
+            line.tType = 0; // every per-item line costs quantity x price here
+            if (kind == EstimateRowKind::AssemblyMember) {
+                auto it = headerQty.find(item.row.assyId);
+                line.qty = single(double(line.qty) * (it == headerQty.end() ? 1.0 : double(it->second)));
+            }
+            estimates::LineCostState state;
+            const float amount = estimates::ComputeLineTotal(line, state);
+            BlockRow& section = sections.at(item.section.trimmed());
+            BlockRow& location = locations.at(item.location.trimmed());
+            if (line.isPart) {
+                const double taxable = item.taxable ? amount : 0.0;
+                estimate.material += amount;
+                section.material += amount;
+                section.taxMaterial += taxable;
+                location.material += amount;
+            } else {
+                const float hours = state.LastLineHours;
+                const double taxable = item.taxable ? amount : 0.0;
+                estimate.labor += amount;
+                RateRow& rate = rates.at(double(line.rate));
+                if (rate.cost == 0 && rate.laborId == 0)
+                    rate.laborId = item.laborId;
+                rate.cost += amount;
+                section.labor += amount;
+                section.hours += hours;
+                section.taxLabor += taxable;
+                location.labor += amount;
+                location.hours += hours;
+            }
+        }
+        costs.push_back(estimate);
+    }
+
+    std::vector<RecordId> laborIds;
+    for (const auto& [rate, row] : rates.rows())
+        laborIds.push_back(row.laborId);
+    const std::unordered_map<RecordId, QString> rateDesc = RateDescriptions(data, laborIds);
+
+    {
+        FileScope scope(data.HourssumTable);
+        dbf::Table& file = scope.file();
+        RemoveBidRows(file, bidId);
+        for (const auto& [rate, row] : rates.rows()) {
+            StartRow(file, stamps, bidId, "HOURSID", stamps.newId(QStringLiteral("hourssum")));
+            file.setNumber("RATE", rate);
+            file.setNumber("HOURSSUM", RoundMoney(row.cost));
+            if (auto it = rateDesc.find(row.laborId); it != rateDesc.end())
+                file.setText("RATEDESC", it->second.left(60));
+            file.append();
+        }
+        Refresh(scope);
+    }
+    for (bool locs : {false, true}) {
+        FileScope scope(locs ? data.LocssumTable : data.MatssumTable);
+        dbf::Table& file = scope.file();
+        RemoveBidRows(file, bidId);
+        for (const auto& [desc, row] : (locs ? locations : sections).rows()) {
+            StartRow(file, stamps, bidId, "MATSID",
+                     stamps.newId(locs ? QStringLiteral("locssum") : QStringLiteral("matssum")));
+            file.setText("MATSDESC", desc.left(60));
+            file.setNumber("MATSSUM", RoundMoney(row.material));
+            file.setNumber("LABORSUM", RoundMoney(row.labor));
+            file.setNumber("HOURS", row.hours);
+            if (!locs) {
+                file.setNumber("MTAXAMT", RoundMoney(row.taxMaterial));
+                file.setNumber("LTAXAMT", RoundMoney(row.taxLabor));
+            }
+            file.append();
+        }
+        Refresh(scope);
+    }
+
+    for (EstimateCosts& estimate : costs) {
+        auto it = linked.find(estimate.pid);
+        if (it == linked.end())
+            continue;
+        links.lockRecord(it->second);
+        links.read(it->second);
+        links.setNumber("MATCOST", RoundMoney(estimate.material));
+        links.setNumber("LABORCOST", RoundMoney(estimate.labor));
+        links.setNumber("MATMRKUP", markup.MaterialMarkupRate);
+        links.setNumber("LABORMRKUP", markup.LaborMarkupRate);
+        links.write();
+        links.unlockRecord(it->second);
+        estimate.linkWritten = true;
+    }
+    Refresh(linkScope);
+    return costs;
+}
+
+} // namespace costrel::bids

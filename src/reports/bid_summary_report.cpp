@@ -1,0 +1,541 @@
+#include "reports/bid_summary_report.h"
+
+#include "bids/table_file_scope.h"
+#include "data/estimate_data.h"
+#include "platform/report/number_text.h"
+#include "platform/report/page_setup.h"
+#include "platform/report/text_measure.h"
+#include "reports/report_columns.h"
+
+namespace costrel::reports {
+
+using report::Band;
+using report::BandKind;
+using report::Label;
+using report::PrintContext;
+
+namespace {
+
+// Column edges of the amounts, in report units of a 720-unit band.
+constexpr double LaborColumn = 184;
+constexpr double MaterialColumn = 321;
+constexpr double TaxableColumn = 458;
+constexpr double RowHeight = 18;
+
+QFont plain()
+{
+    return report::reportFont();
+}
+QFont bold()
+{
+    return report::reportFont(QStringLiteral("Arial"), 10, true);
+}
+QFont heading()
+{
+    return report::reportFont(QStringLiteral("Arial"), 11, true, true);
+}
+
+// A label that takes the width of its text; right-aligned ones keep their right edge.
+Label& text(Band& band, const char* name, double left, double top, const QFont& font,
+            const QString& caption = {}, bool right = false)
+{
+    Label& label = band.addLabel(QLatin1String(name), QRectF(left, top, 10, 17));
+    label.setFont(font);
+    if (right) {
+        label.alignment = Qt::AlignRight;
+        label.geometry.moveRight(left);
+    }
+    label.setAutoSize(true);
+    label.setCaption(caption);
+    return label;
+}
+
+// The right edge of an amount under a column heading at left.
+double amountRight(double left, const QString& headingText)
+{
+    return left + report::textWidth(bold(), headingText);
+}
+
+QString money(double amount)
+{
+    return report::moneyText(amount);
+}
+
+struct BlockNames {
+    const char *header, *row, *footer, *title, *totalLabel;
+    const char *name, *labor, *material, *taxable, *total;
+    const char *laborSub, *materialSub, *taxableSub, *totalSub;
+};
+
+const BlockNames SectionNames{
+    "MatsDetailHeader",       "MatsDetail",     "SectionFooter",        "QRLabel3",
+    "SectionTotalLabel",      "SectionLabel",   "SectionLaborTotal",    "SectionMaterialsTotal",
+    "SectionTaxableSubTotal", "SectionTotal",   "SectionLaborSubTotal", "SectionMaterialsSubTotal",
+    "SectionTaxableTotal",    "SectionSubTotal"};
+const BlockNames LocationNames{"LocsDetailHeader",
+                               "LocsDetail",
+                               "LocationFooter",
+                               "QRLabel5",
+                               "LocationTotalLabel",
+                               "LocationLabel",
+                               "LocationLaborTotal",
+                               "LocationMaterialsTotal",
+                               nullptr,
+                               "LocationTotal",
+                               "LocationLaborSubTotal",
+                               "LocationMaterialsSubTotal",
+                               nullptr,
+                               "LocationSubTotal"};
+
+const QString LaborHeading = QStringLiteral("Labor subtotal");
+const QString MaterialHeading = QStringLiteral("Materials subtotal");
+const QString TaxableHeading = QStringLiteral("Taxable");
+
+// The bid's number and date as stored.
+std::pair<float, QDate> ReadBidNumberAndDate(data::TEstimateData& data, bids::RecordId bidId)
+{
+    std::pair<float, QDate> found{0.0f, QDate()};
+    bids::FileScope scope(data.BidTable2);
+    bool seen = false;
+    bids::ForEachRecord(scope.file(), {"BIDID", "BIDNO", "DATE"}, [&](int, const auto& v) {
+        if (seen || v[0].integer != bidId)
+            return;
+        seen = true;
+        found = {float(v[1].number), v[2].date};
+    });
+    return found;
+}
+
+} // namespace
+
+TBidSummaryReport::TBidSummaryReport(data::TEstimateData& data, CaptionSource captions)
+    : data_(data), captions_(std::move(captions))
+{
+    build();
+}
+
+TBidSummaryReport::~TBidSummaryReport() = default;
+
+Label& TBidSummaryReport::atRight(Band& band, const char* name, double top, const QFont& font,
+                                  const QString& caption)
+{
+    Label& label = text(band, name, report_.bandWidth(), top, font, caption, true);
+    atRightEdge_.push_back(&label);
+    return label;
+}
+
+void TBidSummaryReport::build()
+{
+    const double width = report_.bandWidth();
+    auto rows = [this] {
+        sources_.push_back(std::make_unique<report::CountedRows>(0));
+        return sources_.back().get();
+    };
+
+    Band& header = report_.createBand(QStringLiteral("PageHeaderBand"), BandKind::PageHeader, 30);
+    Label& desc = header.addLabel(QStringLiteral("BidDesc"), QRectF(0, 0, width, 20));
+    desc.alignment = Qt::AlignHCenter;
+    desc.setFont(report::reportFont(QStringLiteral("Arial"), 10, true, true));
+    header.addShape(QStringLiteral("TopLine1"), report::Shape::Kind::HorizontalLine, QRectF(0, 22, width, 2))
+        .penWidth = 2;
+    report_.pageHeader = &header;
+
+    Band& title = report_.createBand(QStringLiteral("TitleBand"), BandKind::Title, 48);
+    text(title, "Estimates", 0, 4, heading(), QStringLiteral("Estimates in this bid:"));
+    atRight(title, "BidNumber", 4, bold());
+    text(title, "QRLabel2", LaborColumn, 28, bold(), LaborHeading);
+    text(title, "QRLabel9", MaterialColumn, 28, bold(), MaterialHeading);
+    text(title, "QRLabel1", TaxableColumn, 28, bold(), TaxableHeading);
+    atRight(title, "QRLabel10", 28, bold(), QStringLiteral("Estimate total"));
+    title.beforePrint = [this](Band& band, PrintContext&) {
+        TitleBandBeforePrint(band);
+        return true;
+    };
+    report_.titleBand = &title;
+
+    Band& estimates = report_.createBand(QStringLiteral("EstimatesBand"), BandKind::SubDetail, 38);
+    text(estimates, "EstimateName", 0, 2, bold());
+    text(estimates, "TotalEstLabor", amountRight(LaborColumn, LaborHeading), 19, plain(), {}, true);
+    text(estimates, "TotalEstMats", amountRight(MaterialColumn, MaterialHeading), 19, plain(), {}, true);
+    atRight(estimates, "EstTotal", 19, bold());
+    estimates.beforePrint = [this](Band& band, PrintContext&) { return EstimatesBandBeforePrint(band); };
+    estimateRows_ = rows();
+    report_.subDetails.push_back({nullptr, &estimates, estimateRows_, nullptr});
+
+    sectionRows_ = rows();
+    buildSumBlock(true);
+    locationRows_ = rows();
+    buildSumBlock(false);
+
+    Band& hoursHeader = report_.createBand(QStringLiteral("HoursBandHeader"), BandKind::GroupHeader, 28);
+    text(hoursHeader, "QRLabel8", 0, 8, heading(), QStringLiteral("Hours summary:"));
+    Band& hours = report_.createBand(QStringLiteral("HoursBand"), BandKind::SubDetail, RowHeight);
+    atRight(hours, "RateTotal", 1, plain());
+    hours.beforePrint = [this](Band& band, PrintContext&) { return HoursBandBeforePrint(band); };
+    rateRows_ = rows();
+    report_.subDetails.push_back({&hoursHeader, &hours, rateRows_, nullptr});
+
+    otherRows_ = rows();
+    buildOtherBands();
+    buildSummaryBand();
+    buildPageFooter();
+
+    report_.onBeforePrint = [this](PrintContext&) { QuickRepBeforePrint(); };
+    report_.onEndPage = [this](PrintContext&) { ++PageCounter; };
+}
+
+void TBidSummaryReport::buildSumBlock(bool sections)
+{
+    const BlockNames& n = sections ? SectionNames : LocationNames;
+    Band& header = report_.createBand(QLatin1String(n.header), BandKind::GroupHeader, 28);
+    text(header, n.title, 0, 8, heading());
+    atRight(header, n.totalLabel, 8, bold());
+    header.beforePrint = [this, sections](Band& band, PrintContext&) {
+        return SumHeaderBeforePrint(band, sections);
+    };
+
+    Band& row = report_.createBand(QLatin1String(n.row), BandKind::SubDetail, RowHeight);
+    Label& name = row.addLabel(QLatin1String(n.name), QRectF(0, 1, LaborColumn - 12, 17));
+    name.setFont(plain());
+    text(row, n.labor, amountRight(LaborColumn, LaborHeading), 1, plain(), {}, true);
+    text(row, n.material, amountRight(MaterialColumn, MaterialHeading), 1, plain(), {}, true);
+    if (n.taxable)
+        text(row, n.taxable, amountRight(TaxableColumn, TaxableHeading), 1, plain(), {}, true);
+    atRight(row, n.total, 1, plain());
+    row.beforePrint = [this, sections](Band& band, PrintContext&) {
+        return SumRowBeforePrint(band, sections);
+    };
+
+    Band& footer = report_.createBand(QLatin1String(n.footer), BandKind::GroupFooter, 24);
+    text(footer, n.laborSub, amountRight(LaborColumn, LaborHeading), 4, bold(), {}, true);
+    text(footer, n.materialSub, amountRight(MaterialColumn, MaterialHeading), 4, bold(), {}, true);
+    if (n.taxableSub)
+        text(footer, n.taxableSub, amountRight(TaxableColumn, TaxableHeading), 4, bold(), {}, true);
+    atRight(footer, n.totalSub, 4, bold());
+    footer.beforePrint = [this, sections](Band& band, PrintContext&) {
+        return SumFooterBeforePrint(band, sections);
+    };
+
+    report_.subDetails.push_back({&header, &row, sections ? sectionRows_ : locationRows_, &footer});
+}
+
+void TBidSummaryReport::buildOtherBands()
+{
+    Band& header = report_.createBand(QStringLiteral("OtherHeaderBand"), BandKind::GroupHeader, 46);
+    text(header, "OtherLabel", 0, 8, heading(), QStringLiteral("Other items:"));
+    text(header, "QtyLabel", 16, 28, bold(), QStringLiteral("Qty"));
+    text(header, "TypeLabel", 88, 28, bold(), QStringLiteral("Type"));
+    text(header, "DescLabel", 280, 28, bold(), QStringLiteral("Description"));
+    Label& total = atRight(header, "OtherTotalLabel", 28, bold(), QStringLiteral("Total"));
+    const QString priceHeading = QStringLiteral("Price each");
+    const double priceLeft = total.geometry.left() - 100;
+    text(header, "PricePerLabel", priceLeft, 28, bold(), priceHeading);
+    header.beforePrint = [this](Band&, PrintContext&) { return OtherHeaderBandBeforePrint(); };
+
+    Band& band = report_.createBand(QStringLiteral("OtherBand"), BandKind::SubDetail, RowHeight);
+    text(band, "Qty", 16, 1, plain());
+    Label& type = band.addLabel(QStringLiteral("Type"), QRectF(88, 1, 188, 17));
+    type.setFont(plain());
+    Label& desc = band.addLabel(QStringLiteral("Desc"), QRectF(280, 1, priceLeft - 290, 17));
+    desc.setFont(plain());
+    text(band, "PricePer", amountRight(priceLeft, priceHeading), 1, plain(), {}, true);
+    atRight(band, "OtherTotal", 1, plain());
+    band.beforePrint = [this](Band& b, PrintContext&) { return OtherBandBeforePrint(b); };
+    report_.subDetails.push_back({&header, &band, otherRows_, nullptr});
+}
+
+void TBidSummaryReport::buildSummaryBand()
+{
+    const double width = report_.bandWidth();
+    const double middle = double(int(width) / 3);
+    Band& s = report_.createBand(QStringLiteral("SummaryBand"), BandKind::Summary, 250);
+    s.addShape(QStringLiteral("SummaryLine"), report::Shape::Kind::HorizontalLine, QRectF(0, 4, width, 1));
+    text(s, "LaborCostTotal", 0, 10, bold());
+    atRight(s, "MaterialCostTotal", 10, bold());
+    // Each row: its caption at the left, then the three columns (1 left, 2 middle, 3 right).
+    auto columns = [&](const char* one, const char* two, const char* three, double top, const QFont& font) {
+        text(s, one, 16, top, font);
+        text(s, two, middle, top, font);
+        atRight(s, three, top, font);
+    };
+    text(s, "MarkupAmt", 0, 34, bold());
+    columns("Mrkup1", "Mrkup2", "Mrkup3", 52, plain());
+    columns("Profit1", "Profit2", "Profit3", 70, plain());
+    text(s, "Commission", 0, 94, bold());
+    columns("Comm1", "Comm2", "Comm3", 112, plain());
+    text(s, "TotalBeforeTaxesLabel", 0, 136, bold(), QStringLiteral("Total before taxes:"));
+    atRight(s, "TotalBeforeTaxes", 136, bold());
+    text(s, "Taxable_amts", 0, 160, bold());
+    columns("Ta1", "Ta2", "Ta3", 178, plain());
+    columns("Tax1", "Tax2", "Tax3", 196, plain());
+    atRight(s, "GrandTotal", 224, report::reportFont(QStringLiteral("Arial"), 11, true));
+    s.beforePrint = [this](Band& band, PrintContext&) {
+        SummaryBandBeforePrint(band);
+        return true;
+    };
+    report_.summary = &s;
+}
+
+void TBidSummaryReport::buildPageFooter()
+{
+    const double width = report_.bandWidth();
+    Band& footer = report_.createBand(QStringLiteral("PageFooterBand"), BandKind::PageFooter, 30);
+    footer.addShape(QStringLiteral("BottomLine"), report::Shape::Kind::HorizontalLine,
+                    QRectF(0, 1, width, 1));
+    text(footer, "MyCompany", 0, 6, report::reportFont(QStringLiteral("Arial"), 12, false, true));
+    text(footer, "DateLabel", width / 2, 8, plain());
+    text(footer, "PageNumber", 0, 8, plain());
+    atRight(footer, "PageOf", 8, plain());
+    footer.beforePrint = [this](Band& band, PrintContext&) {
+        PageFooterBandBeforePrint(band);
+        return true;
+    };
+    report_.pageFooter = &footer;
+}
+
+void TBidSummaryReport::PrepareReport(int otherItemCount, int pageFormat, bids::RecordId bidId,
+                                      const QString& myCompany, const QString& customerName,
+                                      const QString& bidDesc, int pageCount)
+{
+    bidId_ = bidId;
+    otherItemCount_ = otherItemCount;
+    report::applyPageFormatCode(pageFormat, report_.setup);
+    // Every band spans the page less its margins; the right-hand column follows the right edge.
+    const double width = report_.bandWidth();
+    for (Band* band : {report_.pageHeader, report_.pageFooter, report_.summary})
+        for (const char* line : {"TopLine1", "BottomLine", "SummaryLine"})
+            if (report::Element* shape = band->find(QLatin1String(line)))
+                shape->geometry.setWidth(width);
+    report_.pageHeader->label(QStringLiteral("BidDesc"))->geometry.setWidth(width);
+    const double middle = double(int(width) / 3);
+    for (const char* name : {"Mrkup2", "Profit2", "Comm2", "Tax2", "Ta2"})
+        report_.summary->label(QLatin1String(name))->geometry.moveLeft(middle);
+    for (Label* label : atRightEdge_)
+        label->geometry.moveRight(width);
+    if (Band* other = report_.band(QStringLiteral("OtherHeaderBand"))) {
+        Label* total = other->label(QStringLiteral("OtherTotalLabel"));
+        Label* price = other->label(QStringLiteral("PricePerLabel"));
+        price->geometry.moveLeft(total->geometry.left() - 100);
+        Band* band = report_.band(QStringLiteral("OtherBand"));
+        band->label(QStringLiteral("PricePer"))->geometry.moveRight(price->geometry.right());
+        band->label(QStringLiteral("Desc"))->geometry.setRight(price->geometry.left() - 10);
+    }
+
+    report_.pageFooter->label(QStringLiteral("MyCompany"))->setCaption(myCompany.trimmed());
+    report_.pageFooter->label(QStringLiteral("PageOf"))->setCaption(QStringLiteral("of  %1").arg(pageCount));
+    const QString titleText = customerName.trimmed() + QStringLiteral(":  ") + bidDesc.trimmed();
+    report_.pageHeader->label(QStringLiteral("BidDesc"))
+        ->setCaption(QStringLiteral("Bid Summary for ") + titleText);
+    report_.title = titleText;
+    collector_.begin(Markup, Country);
+    totals_ = bids::BidTotals();
+}
+
+void TBidSummaryReport::QuickRepBeforePrint()
+{
+    rows_ = bids::ReadBidSummaryRows(data_, bidId_, OtherOrder);
+    std::tie(bidNumber_, bidDate_) = ReadBidNumberAndDate(data_, bidId_);
+    estimateRows_->setCount(int(rows_.estimates.size()));
+    sectionRows_->setCount(int(rows_.sections.size()));
+    locationRows_->setCount(int(rows_.locations.size()));
+    rateRows_->setCount(int(rows_.rates.size()));
+    otherRows_->setCount(otherItemCount_ > 0 ? int(rows_.others.size()) : 0);
+    collector_.begin(Markup, Country);
+    totals_ = bids::BidTotals();
+    PageCounter = 1;
+}
+
+void TBidSummaryReport::TitleBandBeforePrint(Band& band)
+{
+    band.label(QStringLiteral("BidNumber"))
+        ->setCaption(QStringLiteral("Bid number:  ") + report::bidNumberText(bidNumber_));
+}
+
+bool TBidSummaryReport::EstimatesBandBeforePrint(Band& band)
+{
+    const bids::BidEstimateLine& line = rows_.estimates[size_t(estimateRows_->current())];
+    band.label(QStringLiteral("EstimateName"))->setCaption(line.desc);
+    band.label(QStringLiteral("TotalEstLabor"))->setCaption(money(line.labor));
+    band.label(QStringLiteral("TotalEstMats"))->setCaption(money(line.material));
+    band.label(QStringLiteral("EstTotal"))->setCaption(money(bids::RoundMoney(line.material + line.labor)));
+    return true;
+}
+
+bool TBidSummaryReport::SumHeaderBeforePrint(Band& band, bool sections)
+{
+    const BlockNames& n = sections ? SectionNames : LocationNames;
+    if (sections) {
+        std::tie(sectionCaption_, locationCaption_) =
+            captions_ ? captions_()
+                      : std::pair<QString, QString>(QStringLiteral("Section"), QStringLiteral("Location"));
+    }
+    block_ = BlockSums();
+    const QString& caption = sections ? sectionCaption_ : locationCaption_;
+    if (!sections && caption.isEmpty())
+        return false;
+    if (sections && caption.isEmpty() && !locationCaption_.isEmpty())
+        return false;
+    if (caption.isEmpty()) {
+        band.label(QLatin1String(n.title))->setCaption(QString());
+        band.label(QLatin1String(n.totalLabel))->setCaption(QStringLiteral("Total"));
+    } else {
+        band.label(QLatin1String(n.title))
+            ->setCaption(QStringLiteral("Costs sorted by ") + caption + QStringLiteral(":"));
+        band.label(QLatin1String(n.totalLabel))->setCaption(caption + QStringLiteral(" total"));
+    }
+    return true;
+}
+
+bool TBidSummaryReport::SumRowBeforePrint(Band& band, bool sections)
+{
+    const BlockNames& n = sections ? SectionNames : LocationNames;
+    const bids::BidSumRow& row = sections ? rows_.sections[size_t(sectionRows_->current())]
+                                          : rows_.locations[size_t(locationRows_->current())];
+    // The section rows carry every estimate item of the bid: the estimates' costs enter the bid
+    // totals here, whether the block shows or not.
+    if (sections)
+        collector_.addSectionRow(row.labor, row.material, row.taxableMaterial, row.taxableLabor);
+    block_.labor += row.labor;
+    block_.material += row.material;
+    block_.taxable += row.taxableMaterial + row.taxableLabor;
+    block_.total += row.labor + row.material;
+    const QString& caption = sections ? sectionCaption_ : locationCaption_;
+    if (caption.isEmpty())
+        return false;
+    band.label(QLatin1String(n.name))->setCaption(row.name.isEmpty() ? QStringLiteral("(blank)") : row.name);
+    band.label(QLatin1String(n.labor))->setCaption(money(row.labor));
+    band.label(QLatin1String(n.material))->setCaption(money(row.material));
+    if (n.taxable)
+        band.label(QLatin1String(n.taxable))
+            ->setCaption(money(bids::RoundMoney(row.taxableMaterial + row.taxableLabor)));
+    band.label(QLatin1String(n.total))->setCaption(money(bids::RoundMoney(row.labor + row.material)));
+    return true;
+}
+
+bool TBidSummaryReport::SumFooterBeforePrint(Band& band, bool sections)
+{
+    const BlockNames& n = sections ? SectionNames : LocationNames;
+    const QString& caption = sections ? sectionCaption_ : locationCaption_;
+    const bool rows = sections ? !rows_.sections.empty() : !rows_.locations.empty();
+    if (!rows || (!sections && caption.isEmpty()) ||
+        (sections && caption.isEmpty() && !locationCaption_.isEmpty()))
+        return false;
+    band.label(QLatin1String(n.laborSub))->setCaption(money(bids::RoundMoney(block_.labor)));
+    band.label(QLatin1String(n.materialSub))->setCaption(money(bids::RoundMoney(block_.material)));
+    if (n.taxableSub)
+        band.label(QLatin1String(n.taxableSub))->setCaption(money(bids::RoundMoney(block_.taxable)));
+    band.label(QLatin1String(n.totalSub))
+        ->setCaption(QStringLiteral("Bid total:  ") + money(bids::RoundMoney(block_.total)));
+    return true;
+}
+
+bool TBidSummaryReport::HoursBandBeforePrint(Band& band)
+{
+    const bids::BidRateRow& row = rows_.rates[size_t(rateRows_->current())];
+    band.label(QStringLiteral("RateTotal"))
+        ->setCaption(QStringLiteral("Total ") + row.desc + QStringLiteral(" @ ") + money(row.rate) +
+                     QStringLiteral(" per hour:  ") + money(bids::RoundMoney(row.cost)));
+    return true;
+}
+
+bool TBidSummaryReport::OtherHeaderBandBeforePrint()
+{
+    if (otherItemCount_ > 0)
+        collector_.noteExemptions(rows_.others);
+    return true;
+}
+
+bool TBidSummaryReport::OtherBandBeforePrint(Band& band)
+{
+    const bids::BidOtherItem& item = rows_.others[size_t(otherRows_->current())];
+    collector_.addOtherItem(item);
+    if (item.type > 1)
+        return false; // taxes, markups and commissions show in the totals block only
+    band.label(QStringLiteral("Qty"))->setCaption(report::fixedText(item.quantity, 4));
+    band.label(QStringLiteral("Type"))->setCaption(bids::OtherItemTypeText(item, collector_.exemptGeneral()));
+    band.label(QStringLiteral("Desc"))->setCaption(item.desc);
+    band.label(QStringLiteral("PricePer"))->setCaption(report::moneyText(bids::DecimalRate(item.price), 5));
+    band.label(QStringLiteral("OtherTotal"))
+        ->setCaption(
+            money(bids::RoundMoney(bids::DecimalRate(item.price) * bids::DecimalRate(item.quantity))));
+    return true;
+}
+
+void TBidSummaryReport::SummaryBandBeforePrint(Band& band)
+{
+    totals_ = collector_.summary();
+    bids::StoreBidTotals(data_, bidId_, totals_);
+    auto set = [&band](const char* name, const QString& caption) {
+        band.label(QLatin1String(name))->setCaption(caption);
+    };
+    set("MaterialCostTotal", QStringLiteral("Total material cost:  ") + money(totals_.materialTotal));
+    set("LaborCostTotal", QStringLiteral("Total labor cost:  ") + money(totals_.laborTotal));
+    for (const char* name :
+         {"Commission", "Comm1", "Comm2", "Comm3", "MarkupAmt", "Mrkup1", "Mrkup2", "Mrkup3", "Profit1",
+          "Profit2", "Profit3", "Taxable_amts", "Tax1", "Tax2", "Tax3", "Ta1", "Ta2", "Ta3"})
+        set(name, QString());
+    auto column = [](const char* stem, int n) { return QByteArray(stem) + QByteArray::number(n); };
+    for (const bids::TotalsLine& line : totals_.markups) {
+        set(column("Profit", line.column).constData(), line.text);
+        set(column("Mrkup", line.column).constData(), money(line.shown));
+    }
+    set("MarkupAmt", bids::MarkupCaption(totals_));
+    for (const bids::TotalsLine& line : totals_.commissions)
+        set(column("Comm", line.column).constData(), line.text);
+    set("Commission", bids::CommissionCaption(totals_));
+    for (const bids::TotalsLine& line : totals_.taxes) {
+        set(column("Tax", line.column).constData(), line.text);
+        set(column("Ta", line.column).constData(), money(line.shown));
+    }
+    set("Taxable_amts", bids::TaxableCaption(totals_));
+    set("TotalBeforeTaxes", money(totals_.totalBeforeTaxes));
+    set("GrandTotal", QStringLiteral("Grand total:  ") + money(totals_.grandTotal));
+    compactSummary(band);
+}
+
+void TBidSummaryReport::compactSummary(Band& band)
+{
+    // The rows of the totals block from the top; a row whose labels are all empty takes no room.
+    struct Row {
+        double gap; // space above the row when it shows
+        std::initializer_list<const char*> names;
+    };
+    static const Row rows[] = {{0, {"LaborCostTotal", "MaterialCostTotal"}},
+                               {6, {"MarkupAmt"}},
+                               {0, {"Mrkup1", "Mrkup2", "Mrkup3"}},
+                               {0, {"Profit1", "Profit2", "Profit3"}},
+                               {6, {"Commission"}},
+                               {0, {"Comm1", "Comm2", "Comm3"}},
+                               {6, {"TotalBeforeTaxesLabel", "TotalBeforeTaxes"}},
+                               {6, {"Taxable_amts"}},
+                               {0, {"Ta1", "Ta2", "Ta3"}},
+                               {0, {"Tax1", "Tax2", "Tax3"}},
+                               {10, {"GrandTotal"}}};
+    double top = 10;
+    for (const Row& row : rows) {
+        bool shown = false;
+        for (const char* name : row.names)
+            shown = shown || !band.label(QLatin1String(name))->caption().isEmpty();
+        if (!shown)
+            continue;
+        top += row.gap;
+        double height = 0;
+        for (const char* name : row.names) {
+            Label* label = band.label(QLatin1String(name));
+            label->geometry.moveTop(top);
+            height = std::max(height, label->geometry.height());
+        }
+        top += height + 1;
+    }
+    band.height = top + 8;
+}
+
+void TBidSummaryReport::PageFooterBandBeforePrint(Band& band)
+{
+    Label* date = band.label(QStringLiteral("DateLabel"));
+    date->setCaption(report::shortDateText(bidDate_));
+    date->geometry.moveLeft((report_.bandWidth() - date->geometry.width()) / 2);
+    placePageNumber(band, PageCounter);
+}
+
+} // namespace costrel::reports
