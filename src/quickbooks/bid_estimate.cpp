@@ -136,7 +136,10 @@ void EstimateSend::markupAndTaxPass(const BidFigures& bid, Totals& totals)
 
 void EstimateSend::writeCostLines(const BidFigures& bid, Totals& totals, int& rows)
 {
+    // The scratch table is opened on first use; closing the database closes it.
     dataset::TableComponent& items = link_.Data->CWItemsTable;
+    if (!items.isOpen())
+        items.open();
     items.refresh();
     const std::vector<int> old = items.visibleRecords();
     if (!old.empty())

@@ -29,8 +29,7 @@ protected:
 
     EstimateSendFixture()
     {
-        for (TableComponent* t :
-             {&data.MatssumTable, &data.OtherTable2, &data.IOtherTable2, &data.CWItemsTable})
+        for (TableComponent* t : {&data.MatssumTable, &data.OtherTable2, &data.IOtherTable2})
             t->open();
         qbsdk::CompanyFile f = company();
         f.Items.clear();
