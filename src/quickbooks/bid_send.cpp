@@ -96,10 +96,11 @@ BidSendOutcome Send::run()
     dataset::TableComponent& bids = data_.BidTable;
     description_ =
         bids.isOpen() && bids.currentRow() >= 0 ? bids.text(QStringLiteral("DESC")).trimmed() : QString();
+    // Both say why they fail in boxes of their own.
     if (c_.OpenBidSummaryQuietly && !c_.OpenBidSummaryQuietly())
+        return finish(BidSendResult::NotSent, QStringLiteral("the bid's other items failed the check"), true);
+    if (c_.BuildBidLineList && !c_.BuildBidLineList(mode))
         return finish(BidSendResult::NotSent, QStringLiteral("the bid could not be priced"), true);
-    if (c_.BuildBidLineList)
-        c_.BuildBidLineList(mode);
     if (c_.FilterOtherItemsToBid)
         c_.FilterOtherItemsToBid();
 

@@ -34,7 +34,8 @@ struct BidSendContext {
     std::function<int(int item)> MapAddendumType;
     // The dialog opened quietly for the current bid; false stops the send.
     std::function<bool()> OpenBidSummaryQuietly;
-    std::function<void(int mode)> BuildBidLineList;
+    // The bid priced and its line list built for the addendum mode; false stops the send.
+    std::function<bool(int mode)> BuildBidLineList;
     std::function<void()> FilterOtherItemsToBid;
     std::function<void()> CloseDialog;
 };

@@ -51,7 +51,10 @@ protected:
             steps.append(QStringLiteral("open"));
             return true;
         };
-        context.BuildBidLineList = [this](int mode) { steps.append(QStringLiteral("build %1").arg(mode)); };
+        context.BuildBidLineList = [this](int mode) {
+            steps.append(QStringLiteral("build %1").arg(mode));
+            return true;
+        };
         context.FilterOtherItemsToBid = [this] { steps.append(QStringLiteral("filter")); };
         context.CloseDialog = [this] { steps.append(QStringLiteral("close")); };
     }
