@@ -63,19 +63,20 @@ BidSendOutcome Send::finish(BidSendResult result, const QString& reason, bool to
     // The dialog closes with the send, so its status bar is gone: the outcome goes to the main
     // window's, and a failure that no box reported gets one.
     BidSendOutcome outcome{result, QString()};
+    const QString why = reason.isEmpty() ? QStringLiteral("the send stopped") : reason;
     switch (result) {
     case BidSendResult::Sent:
         outcome.text = description_ + QStringLiteral(" sent to QB");
         break;
     case BidSendResult::SentIncomplete:
-        outcome.text = description_ + QStringLiteral(" sent to QB, but ") + reason;
+        outcome.text = description_ + QStringLiteral(" sent to QB, but ") + why;
         break;
     case BidSendResult::Cancelled:
         outcome.text = description_ + QStringLiteral(" not sent to QB");
         break;
     case BidSendResult::NotSent:
     case BidSendResult::CustomerNeeded:
-        outcome.text = description_ + QStringLiteral(" not sent to QB: ") + reason;
+        outcome.text = description_ + QStringLiteral(" not sent to QB: ") + why;
         break;
     }
     link_.mainStatus(0, outcome.text);

@@ -75,6 +75,29 @@ TEST_F(EstimateSendTest, AMaterialsOnlyTaxBecomesANotTaxableAllowanceLine)
         EXPECT_EQ(line.SalesTaxCodeName, QStringLiteral("Non")) << line.Desc.toStdString();
 }
 
+TEST_F(EstimateSendTest, TwoUsTaxesAddUpForTheTaxItemAndAnEmptySectionGivesNoLine)
+{
+    item(ItemKind::NonInventory, "A material");
+    item(ItemKind::Service, "A labor");
+    item(ItemKind::NonInventory, "taxallowance");
+    const QString tax = item(ItemKind::SalesTax, "Sales tax 7", 7.0);
+    section("A", 500, 200, 500, 0);
+    section("Empty", 0, 0, 0, 0);
+    other({.type = 2, .desc = "State", .price = 0.05, .etaxi = 1});
+    other({.type = 2, .desc = "Materials only", .price = 0.02, .etaxi = 3});
+    ASSERT_TRUE(send(input())) << boxes.texts().join('|').toStdString();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    const qbsdk::EstimateRet* e = estimate();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->ItemSalesTaxListID, tax);
+    EXPECT_EQ(lineDescs(e->Lines), QStringList({"A material", "A labor", "Tax allowance"}));
+    // Labor without a taxable amount is not taxable, whatever the bid's taxes.
+    const QStringList codes{e->Lines[0].SalesTaxCodeName, e->Lines[1].SalesTaxCodeName,
+                            e->Lines[2].SalesTaxCodeName};
+    EXPECT_EQ(codes, QStringList({"Tax", "Non", "Non"}));
+    EXPECT_EQ(e->Lines[2].Rate, 10.0);
+}
+
 TEST_F(EstimateSendTest, ACanadianBidGoesByLineTaxCodesWithoutASalesTaxItem)
 {
     state.Country = 0;
