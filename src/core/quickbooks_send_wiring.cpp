@@ -21,6 +21,7 @@ void ConnectQuickBooksSend(reports::TPrintPreviewBidSummary& dialog, TMainScreen
         c.BidNumberText = d.BidNumberText;
         c.DatePicker = d.DatePicker;
         c.CustomerPanel = d.Customers;
+        c.StatusBar = d.StatusBar;
         bids::BidDocumentPage* document = screen.BidDocumentTab;
         c.LineItemsSelection = document ? document->LineItemsSelection->itemIndex() : 0;
         c.MapAddendumType = [document](int item) { return document ? document->MapAddendumType(item) : 0; };

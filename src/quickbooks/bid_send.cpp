@@ -63,7 +63,9 @@ BidSendOutcome Send::finish(BidSendResult result, const QString& reason, bool to
     // The dialog closes with the send, so its status bar is gone: the outcome goes to the main
     // window's, and a failure that no box reported gets one.
     BidSendOutcome outcome{result, QString()};
-    const QString why = reason.isEmpty() ? QStringLiteral("the send stopped") : reason;
+    // A box of several lines gives the status bar its first.
+    const QString why =
+        reason.isEmpty() ? QStringLiteral("the send stopped") : reason.section(QLatin1Char('\n'), 0, 0);
     switch (result) {
     case BidSendResult::Sent:
         outcome.text = description_ + QStringLiteral(" sent to QB");

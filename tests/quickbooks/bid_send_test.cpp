@@ -185,3 +185,15 @@ TEST_F(BidSendTest, GroupModeSendsPricesAndGivesTheDescriptionBack)
     EXPECT_EQ(company().itemByListId(g)->ItemDesc, QStringLiteral("Kitchen group as QuickBooks has it"));
     EXPECT_EQ(company().Estimates.size(), 2);
 }
+
+TEST_F(BidSendTest, TheStatusBarTakesTheFirstLineOfALongerReason)
+{
+    state.QuickBooksSettings.UseGroupItems = true;
+    group("Too short", {material, material});
+    boxes.answerNext(MessageButton::Ok);
+    EXPECT_EQ(ExportBidSummary(context).result, BidSendResult::NotSent);
+    EXPECT_EQ(
+        mainStatus(),
+        QStringLiteral(
+            "Kitchen remodel not sent to QB: The following CW items were not found in any one QB group"));
+}
