@@ -3,6 +3,7 @@
 
 #include "bids/bid_contents_page.h"
 #include "core/main_screen.h"
+#include "core/quickbooks_send_wiring.h"
 #include "data/estimate_data.h"
 #include "estimates/estimate_items_view.h"
 #include "estimates/estimate_page.h"
@@ -118,6 +119,7 @@ reports::TPrintPreviewBidSummary* ReportDialogs::bidSummary()
     bidSummaryDialog_ = new reports::TPrintPreviewBidSummary(
         std::move(context), *bidSummaryReport_, *pageFormat_,
         quickbooks::QuickBooksLink::of(&screen_, &screen_.State, &data), &screen_);
+    ConnectQuickBooksSend(*bidSummaryDialog_, screen_);
     return bidSummaryDialog_;
 }
 

@@ -33,6 +33,15 @@ QString UpperAtoZ(QString text)
     return text;
 }
 
+QString LastNameSegment(const QString& fullName)
+{
+    const QString trimmed = TrimBlanks(fullName);
+    const qsizetype colon = trimmed.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0 && colon + 1 < trimmed.size())
+        return trimmed.mid(colon + 1);
+    return trimmed;
+}
+
 QString CutText(const QString& text, int limit)
 {
     return CutToField(TrimBlanks(text), limit);

@@ -21,6 +21,10 @@ QString TrimBlanks(const QString& text);
 // Upper case for the letters a to z only.
 QString UpperAtoZ(QString text);
 
+// The last part of a QuickBooks full name ("Parent:Child" gives "Child", untrimmed); the trimmed
+// text when it has no ":" or ends with one.
+QString LastNameSegment(const QString& fullName);
+
 // The first `width` characters of a text (all of it when shorter).
 QString CutToField(const QString& text, int width);
 

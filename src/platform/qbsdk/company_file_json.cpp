@@ -117,6 +117,7 @@ CustomerRet readCustomer(json_t* o, const QString& at)
     c.Name = optText(o, "Name", at);
     c.ParentListID = optText(o, "ParentRef", at);
     c.IsActive = flag(o, "IsActive", true, at);
+    c.CompanyName = text(o, "CompanyName", at);
     c.Contact = text(o, "Contact", at);
     c.AltContact = text(o, "AltContact", at);
     c.Phone = text(o, "Phone", at);
@@ -179,11 +180,15 @@ EstimateLineRet readEstimateLine(json_t* o, const QString& at)
     EstimateLineRet line;
     line.TxnLineID = text(o, "TxnLineID", at);
     line.ItemListID = text(o, "ItemRef", at);
+    line.ItemFullName = text(o, "ItemFullName", at);
     line.Desc = text(o, "Desc", at);
     line.Quantity = optNumber(o, "Quantity", at).value_or(0);
     line.Rate = optNumber(o, "Rate", at).value_or(0);
     line.Amount = optNumber(o, "Amount", at).value_or(0);
+    line.MarkupRatePercent = optNumber(o, "MarkupRatePercent", at);
     line.SalesTaxCodeListID = text(o, "SalesTaxCodeRef", at);
+    line.SalesTaxCodeName = text(o, "SalesTaxCodeName", at);
+    line.TaxCodeName = text(o, "TaxCodeName", at);
     return line;
 }
 
@@ -196,6 +201,7 @@ EstimateRet readEstimate(json_t* o, const QString& at)
     e.CustomerListID = text(o, "CustomerRef", at);
     e.Memo = text(o, "Memo", at);
     e.TxnDate = text(o, "TxnDate", at);
+    e.ItemSalesTaxListID = text(o, "ItemSalesTaxRef", at);
     eachObject(array(o, "Lines", at), at + QStringLiteral(".Lines"),
                [&](json_t* l, const QString& where) { e.Lines.append(readEstimateLine(l, where)); });
     eachObject(
@@ -285,6 +291,7 @@ json_t* customerJson(const CustomerRet& c)
     putOpt(o, "Name", c.Name);
     putOpt(o, "ParentRef", c.ParentListID);
     put(o, "IsActive", json_boolean(c.IsActive));
+    putNonEmpty(o, "CompanyName", c.CompanyName);
     putNonEmpty(o, "Contact", c.Contact);
     putNonEmpty(o, "AltContact", c.AltContact);
     putNonEmpty(o, "Phone", c.Phone);
@@ -345,11 +352,15 @@ json_t* estimateLineJson(const EstimateLineRet& line)
     json_t* l = json_object();
     putText(l, "TxnLineID", line.TxnLineID);
     putText(l, "ItemRef", line.ItemListID);
+    putNonEmpty(l, "ItemFullName", line.ItemFullName);
     putNonEmpty(l, "Desc", line.Desc);
     put(l, "Quantity", json_real(line.Quantity));
     put(l, "Rate", json_real(line.Rate));
+    putOpt(l, "MarkupRatePercent", line.MarkupRatePercent);
     put(l, "Amount", json_real(line.Amount));
     putNonEmpty(l, "SalesTaxCodeRef", line.SalesTaxCodeListID);
+    putNonEmpty(l, "SalesTaxCodeName", line.SalesTaxCodeName);
+    putNonEmpty(l, "TaxCodeName", line.TaxCodeName);
     return l;
 }
 
@@ -362,6 +373,7 @@ json_t* estimateJson(const EstimateRet& e)
     putText(o, "CustomerRef", e.CustomerListID);
     putNonEmpty(o, "Memo", e.Memo);
     putNonEmpty(o, "TxnDate", e.TxnDate);
+    putNonEmpty(o, "ItemSalesTaxRef", e.ItemSalesTaxListID);
     json_t* lines = json_array();
     for (const EstimateLineRet& line : e.Lines)
         json_array_append_new(lines, estimateLineJson(line));

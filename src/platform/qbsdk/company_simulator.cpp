@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace costrel::qbsdk {
@@ -64,6 +66,19 @@ QString descriptionOf(const ItemRet& item)
 double money(double value)
 {
     return std::round(value * 100.0) / 100.0;
+}
+
+// A line's amount: quantity times rate, raised by the markup percent when there is one.
+double lineAmount(const EstimateLineRet& line)
+{
+    return money(line.Quantity * line.Rate * (1.0 + line.MarkupRatePercent.value_or(0) / 100.0));
+}
+
+Response badReference(const QString& what, const QString& id)
+{
+    return failure(
+        StatusInvalidItemReference,
+        QStringLiteral("The estimate names %1 \"%2\", which is not in the company file.").arg(what, id));
 }
 
 bool listed(const QStringList& list, const std::optional<QString>& value)
@@ -138,6 +153,7 @@ Response CompanySimulator::customerAdd(const CustomerAddRq& rq)
     c.EditSequence = CompanyFile::NextEditSequence(QString());
     c.Name = rq.Name;
     c.ParentListID = rq.ParentListID;
+    c.CompanyName = rq.CompanyName;
     c.Contact = rq.Contact;
     c.AltContact = rq.AltContact;
     c.Phone = rq.Phone;
@@ -161,9 +177,33 @@ Response CompanySimulator::itemQuery(const ItemQueryRq& rq, bool groupsOnly)
             continue;
         if (!listed(rq.ListIDList, item.ListID) || !listed(rq.FullNameList, item.Name))
             continue;
-        r.Detail.Items.append(item);
+        r.Detail.Items.append(returned(item));
     }
     return r.Detail.Items.isEmpty() ? noMatch() : r;
+}
+
+ItemRet CompanySimulator::returned(const ItemRet& item) const
+{
+    ItemRet out = item;
+    for (const ItemLine& line : out.Lines) {
+        const ItemRet* member = line.ItemListID ? file_.itemByListId(*line.ItemListID) : nullptr;
+        out.LineItemFullNames.append(member ? member->Name : std::nullopt);
+    }
+    return out;
+}
+
+std::optional<Response> CompanySimulator::checkTaxCodes(const std::optional<QString>& salesTaxCode,
+                                                        const std::optional<QString>& taxCode) const
+{
+    for (const std::optional<QString>* name : {&salesTaxCode, &taxCode}) {
+        if (!*name || (*name)->isEmpty())
+            continue;
+        const bool known = std::any_of(file_.SalesTaxCodes.begin(), file_.SalesTaxCodes.end(),
+                                       [&](const SalesTaxCodeRet& c) { return c.Name == **name; });
+        if (!known)
+            return badReference(QStringLiteral("the tax code"), **name);
+    }
+    return std::nullopt;
 }
 
 Response CompanySimulator::itemGroupMod(const ItemGroupModRq& rq)
@@ -189,7 +229,7 @@ Response CompanySimulator::itemGroupMod(const ItemGroupModRq& rq)
     group->EditSequence = CompanyFile::NextEditSequence(group->EditSequence.value_or(QString()));
     changed_ = true;
     Response r;
-    r.Detail.Items.append(*group);
+    r.Detail.Items.append(returned(*group));
     return r;
 }
 
@@ -204,23 +244,29 @@ Response CompanySimulator::estimateAdd(const EstimateAddRq& rq)
             StatusInvalidItemReference,
             QStringLiteral("The estimate line names item \"%1\", which is not in the company file.").arg(id));
     };
+    if (!rq.ItemSalesTaxListID.isEmpty()) {
+        const ItemRet* tax = file_.itemByListId(rq.ItemSalesTaxListID);
+        if (!tax || (tax->ortype != ItemKind::SalesTax && tax->ortype != ItemKind::SalesTaxGroup))
+            return badReference(QStringLiteral("the sales tax item"), rq.ItemSalesTaxListID);
+    }
     EstimateRet e;
     e.CustomerListID = customer->ListID.value_or(QString());
     e.TxnDate = rq.TxnDate.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : rq.TxnDate;
     e.RefNumber = rq.RefNumber;
     e.Memo = rq.Memo;
+    e.ItemSalesTaxListID = rq.ItemSalesTaxListID;
     // Lines are built into a copy of the counter, so a refused estimate takes no ids.
     CompanyFile ids = file_;
     auto line = [&](const ItemRet& item, const QString& desc, double quantity, std::optional<double> rate,
-                    std::optional<double> amount, const QString& taxCode) {
+                    std::optional<double> amount) {
         EstimateLineRet out;
         out.TxnLineID = ids.NewTxnLineId();
         out.ItemListID = item.ListID.value_or(QString());
+        out.ItemFullName = item.Name.value_or(QString());
         out.Desc = desc.isEmpty() ? descriptionOf(item) : desc;
         out.Quantity = quantity;
         out.Rate = rate.value_or(salesPriceOf(item));
-        out.Amount = amount.value_or(money(out.Quantity * out.Rate));
-        out.SalesTaxCodeListID = taxCode;
+        out.Amount = amount.value_or(lineAmount(out));
         return out;
     };
     for (const auto& entry : rq.Lines) {
@@ -229,9 +275,16 @@ Response CompanySimulator::estimateAdd(const EstimateAddRq& rq)
             if (!item || item->ortype == ItemKind::Group)
                 return badItem(add->ItemListID);
             if (!add->SalesTaxCodeListID.isEmpty() && !file_.taxCodeByListId(add->SalesTaxCodeListID))
-                return notFound(add->SalesTaxCodeListID);
-            e.Lines.append(line(*item, add->Desc, add->Quantity.value_or(1), add->Rate, add->Amount,
-                                add->SalesTaxCodeListID));
+                return badReference(QStringLiteral("the tax code"), add->SalesTaxCodeListID);
+            if (auto refused = checkTaxCodes(add->SalesTaxCodeFullName, add->TaxCodeFullName))
+                return *refused;
+            EstimateLineRet out = line(*item, add->Desc, add->Quantity.value_or(1), add->Rate, std::nullopt);
+            out.MarkupRatePercent = add->MarkupRatePercent;
+            out.Amount = add->Amount.value_or(lineAmount(out));
+            out.SalesTaxCodeListID = add->SalesTaxCodeListID;
+            out.SalesTaxCodeName = add->SalesTaxCodeFullName;
+            out.TaxCodeName = add->TaxCodeFullName;
+            e.Lines.append(out);
             continue;
         }
         const auto& add = std::get<EstimateGroupLineAdd>(entry);
@@ -248,8 +301,8 @@ Response CompanySimulator::estimateAdd(const EstimateAddRq& rq)
             const ItemRet* item = member.ItemListID ? file_.itemByListId(*member.ItemListID) : nullptr;
             if (!item)
                 return badItem(member.ItemListID.value_or(QString()));
-            g.Lines.append(line(*item, QString(), g.Quantity * member.Quantity.value_or(1), std::nullopt,
-                                std::nullopt, QString()));
+            g.Lines.append(
+                line(*item, QString(), g.Quantity * member.Quantity.value_or(1), std::nullopt, std::nullopt));
         }
         e.GroupLines.append(g);
     }
@@ -261,6 +314,34 @@ Response CompanySimulator::estimateAdd(const EstimateAddRq& rq)
     Response r;
     r.Detail.Estimate = e;
     return r;
+}
+
+std::optional<Response> CompanySimulator::applyLineMod(const EstimateLineMod& mod,
+                                                       EstimateLineRet& line) const
+{
+    if (mod.ItemListID) {
+        const ItemRet* item = file_.itemByListId(*mod.ItemListID);
+        if (!item || item->ortype == ItemKind::Group)
+            return badReference(QStringLiteral("the item"), *mod.ItemListID);
+        line.ItemListID = *mod.ItemListID;
+        line.ItemFullName = item->Name.value_or(QString());
+    }
+    if (auto refused = checkTaxCodes(mod.SalesTaxCodeFullName, mod.TaxCodeFullName))
+        return refused;
+    if (mod.Desc)
+        line.Desc = *mod.Desc;
+    if (mod.Quantity)
+        line.Quantity = *mod.Quantity;
+    if (mod.Rate)
+        line.Rate = *mod.Rate;
+    if (mod.MarkupRatePercent)
+        line.MarkupRatePercent = mod.MarkupRatePercent;
+    if (mod.SalesTaxCodeFullName)
+        line.SalesTaxCodeName = *mod.SalesTaxCodeFullName;
+    if (mod.TaxCodeFullName)
+        line.TaxCodeName = *mod.TaxCodeFullName;
+    line.Amount = mod.Amount.value_or(lineAmount(line));
+    return std::nullopt;
 }
 
 Response CompanySimulator::estimateMod(const EstimateModRq& rq)
@@ -285,13 +366,24 @@ Response CompanySimulator::estimateMod(const EstimateModRq& rq)
         EstimateLineRet* l = findLine(mod.TxnLineID);
         if (!l)
             return notFound(mod.TxnLineID);
-        if (mod.Desc)
-            l->Desc = *mod.Desc;
-        if (mod.Quantity)
-            l->Quantity = *mod.Quantity;
-        if (mod.Rate)
-            l->Rate = *mod.Rate;
-        l->Amount = mod.Amount.value_or(money(l->Quantity * l->Rate));
+        if (auto refused = applyLineMod(mod, *l))
+            return *refused;
+    }
+    for (const EstimateLineGroupMod& groupMod : rq.GroupLines) {
+        auto group =
+            std::find_if(changed.GroupLines.begin(), changed.GroupLines.end(),
+                         [&](const EstimateGroupLineRet& g) { return g.TxnLineID == groupMod.TxnLineID; });
+        if (group == changed.GroupLines.end())
+            return notFound(groupMod.TxnLineID);
+        // Lines of the group that the change does not name stay as they are.
+        for (const EstimateLineMod& mod : groupMod.Lines) {
+            auto l = std::find_if(group->Lines.begin(), group->Lines.end(),
+                                  [&](const EstimateLineRet& x) { return x.TxnLineID == mod.TxnLineID; });
+            if (l == group->Lines.end())
+                return notFound(mod.TxnLineID);
+            if (auto refused = applyLineMod(mod, *l))
+                return *refused;
+        }
     }
     if (rq.Memo)
         changed.Memo = *rq.Memo;

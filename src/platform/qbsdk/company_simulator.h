@@ -6,6 +6,8 @@
 #include "platform/qbsdk/company_file.h"
 #include "platform/qbsdk/qb_requests.h"
 
+#include <optional>
+
 namespace costrel::qbsdk {
 
 class CompanySimulator {
@@ -24,6 +26,12 @@ private:
     Response estimateAdd(const EstimateAddRq& rq);
     Response estimateMod(const EstimateModRq& rq);
     CustomerRet returned(const CustomerRet& customer) const;
+    // The item with the full names of its lines' items.
+    ItemRet returned(const ItemRet& item) const;
+    // A refusal when a tax code named in a line is not in the file.
+    std::optional<Response> checkTaxCodes(const std::optional<QString>& salesTaxCode,
+                                          const std::optional<QString>& taxCode) const;
+    std::optional<Response> applyLineMod(const EstimateLineMod& mod, EstimateLineRet& line) const;
 
     CompanyFile& file_;
     bool changed_ = false;

@@ -23,7 +23,7 @@ struct CustomerQueryRq {
 };
 
 struct CustomerAddRq {
-    QString Name;
+    QString Name, CompanyName;
     std::optional<QString> ParentListID;
     QString Contact, AltContact, Phone, AltPhone, Fax, Email;
     std::optional<Address> BillAddress, ShipAddress;
@@ -48,7 +48,10 @@ struct EstimateLineAdd {
     QString ItemListID;
     QString Desc;
     std::optional<double> Quantity, Rate, Amount;
+    std::optional<double> MarkupRatePercent;
     QString SalesTaxCodeListID;
+    // Tax codes by name: SalesTaxCodeRef FullName (United States), TaxCodeRef FullName (Canada).
+    QString SalesTaxCodeFullName, TaxCodeFullName;
 };
 struct EstimateGroupLineAdd {
     QString ItemGroupListID;
@@ -58,20 +61,29 @@ struct EstimateGroupLineAdd {
 struct EstimateAddRq {
     QString CustomerListID, CustomerFullName; // ListID wins when both are given
     QString TxnDate, RefNumber, Memo;
+    QString ItemSalesTaxListID; // ItemSalesTaxRef
     // Lines and group lines in the order given; a group line is expanded into its items' lines.
     std::vector<std::variant<EstimateLineAdd, EstimateGroupLineAdd>> Lines;
 };
 
 struct EstimateLineMod {
     QString TxnLineID; // of a line or of a line inside a group line
-    std::optional<QString> Desc;
-    std::optional<double> Quantity, Rate, Amount;
+    std::optional<QString> ItemListID, Desc;
+    std::optional<double> Quantity, Rate, Amount, MarkupRatePercent;
+    std::optional<QString> SalesTaxCodeFullName, TaxCodeFullName;
+};
+
+// Changes to the lines inside one group line of the estimate.
+struct EstimateLineGroupMod {
+    QString TxnLineID; // of the group line
+    QList<EstimateLineMod> Lines;
 };
 
 struct EstimateModRq {
     QString TxnID, EditSequence;
     std::optional<QString> Memo;
     QList<EstimateLineMod> Lines;
+    QList<EstimateLineGroupMod> GroupLines;
 };
 
 using Request = std::variant<CustomerQueryRq, CustomerAddRq, ItemQueryRq, ItemGroupQueryRq, ItemGroupModRq,

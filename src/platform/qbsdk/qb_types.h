@@ -58,6 +58,7 @@ struct CustomerRet {
     std::optional<QString> ListID, EditSequence, Name, FullName;
     std::optional<QString> ParentListID; // set for a job or sub-customer
     bool IsActive = true;
+    QString CompanyName;
     QString Contact, AltContact, Phone, AltPhone, Fax, Email;
     std::optional<Address> BillAddress, ShipAddress;
     bool operator==(const CustomerRet&) const = default;
@@ -98,7 +99,9 @@ struct ItemRet {
     std::optional<double> SalesPrice, PurchaseCost; // inventory
     std::optional<double> TaxRate;                  // sales tax, a percentage
     QList<ItemLine> Lines;                          // assembly or group lines
-    QString ItemDesc;                               // group item's description
+    // Answers only: the full name of each line's item (ItemRef FullName), parallel to Lines.
+    QList<std::optional<QString>> LineItemFullNames;
+    QString ItemDesc; // group item's description
     // The tax rate as the SDK's text form gives it (GetAsString); empty without a rate.
     QString TaxRateText() const;
     bool operator==(const ItemRet&) const = default;
@@ -116,6 +119,10 @@ struct EstimateLineRet {
     QString Desc;
     double Quantity = 0, Rate = 0, Amount = 0;
     QString SalesTaxCodeListID;
+    QString ItemFullName = {};
+    std::optional<double> MarkupRatePercent = std::nullopt;
+    // The tax code named by SalesTaxCodeRef (United States) or by TaxCodeRef (Canada).
+    QString SalesTaxCodeName = {}, TaxCodeName = {};
     bool operator==(const EstimateLineRet&) const = default;
 };
 
@@ -132,6 +139,7 @@ struct EstimateGroupLineRet {
 struct EstimateRet {
     QString TxnID, EditSequence, RefNumber, CustomerListID, Memo;
     QString TxnDate; // yyyy-MM-dd
+    QString ItemSalesTaxListID;
     QList<EstimateLineRet> Lines;
     QList<EstimateGroupLineRet> GroupLines;
     bool operator==(const EstimateRet&) const = default;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace costrel;
 using namespace costrel::qbsdk;
 
@@ -171,4 +173,113 @@ TEST(Simulator, ItemQueriesListEveryKindOrOnlyGroups)
     EXPECT_EQ(groups.Detail.Items[0].ortype, ItemKind::Group);
     s.file.Items.clear();
     EXPECT_EQ(s.run(ItemQueryRq{}).StatusCode, StatusNoMatch);
+}
+
+TEST(Simulator, EstimateLinesCarryMarkupTaxCodesAndTheSalesTaxItem)
+{
+    Simulated s;
+    EstimateAddRq add;
+    add.CustomerListID = *s.file.Customers[2].ListID;
+    add.ItemSalesTaxListID = s.itemId("State tax");
+    EstimateLineAdd line = lineAdd(s.itemId("Wire 12/2"), 2.0, 100.0, QStringLiteral("A material"));
+    line.MarkupRatePercent = 10.0;
+    line.SalesTaxCodeFullName = QStringLiteral("Tax");
+    add.Lines.push_back(line);
+    const Response r = s.run(add);
+    ASSERT_EQ(r.StatusCode, StatusOk);
+    const EstimateRet& e = *r.Detail.Estimate;
+    EXPECT_EQ(e.ItemSalesTaxListID, s.itemId("State tax"));
+    ASSERT_EQ(e.Lines.size(), 1);
+    EXPECT_DOUBLE_EQ(e.Lines[0].Amount, 220.0);
+    EXPECT_EQ(e.Lines[0].MarkupRatePercent, 10.0);
+    EXPECT_EQ(e.Lines[0].SalesTaxCodeName, QStringLiteral("Tax"));
+    EXPECT_TRUE(e.Lines[0].TaxCodeName.isEmpty());
+    EXPECT_EQ(e.Lines[0].ItemFullName, QStringLiteral("Wire 12/2"));
+    // What the file keeps reads back the same.
+    EXPECT_EQ(*ParseCompanyFile(CompanyFileJson(s.file)).file, s.file);
+
+    // A tax code or sales tax item the file does not hold is an invalid reference, never a
+    // missing customer.
+    struct Case {
+        const char* what;
+        std::function<void(EstimateAddRq&)> spoil;
+    };
+    const Case cases[] = {
+        {"unknown US code",
+         [](EstimateAddRq& a) { std::get<EstimateLineAdd>(a.Lines[0]).SalesTaxCodeFullName = "GST"; }},
+        {"unknown Canadian code",
+         [](EstimateAddRq& a) { std::get<EstimateLineAdd>(a.Lines[0]).TaxCodeFullName = "S"; }},
+        {"tax item not a sales tax", [&](EstimateAddRq& a) { a.ItemSalesTaxListID = s.itemId("Wire 12/2"); }},
+        {"no such tax item", [](EstimateAddRq& a) { a.ItemSalesTaxListID = "nothing"; }},
+    };
+    for (const Case& c : cases) {
+        EstimateAddRq bad = add;
+        c.spoil(bad);
+        EXPECT_EQ(s.run(bad).StatusCode, StatusInvalidItemReference) << c.what;
+    }
+    EXPECT_EQ(s.file.Estimates.size(), 1);
+}
+
+TEST(Simulator, GroupLinesAreChangedInsideTheirGroupAndTheRestStays)
+{
+    Simulated s;
+    EstimateAddRq add;
+    add.CustomerListID = *s.file.Customers[0].ListID;
+    add.Lines.push_back(EstimateGroupLineAdd{s.itemId("Rough-in"), 1.0});
+    const EstimateRet added = *s.run(add).Detail.Estimate;
+    const EstimateGroupLineRet& g = added.GroupLines[0];
+    EXPECT_EQ(g.Lines[0].ItemFullName, QStringLiteral("Electrician"));
+
+    EstimateModRq mod;
+    mod.TxnID = added.TxnID;
+    mod.EditSequence = added.EditSequence;
+    EstimateLineGroupMod groupMod;
+    groupMod.TxnLineID = g.TxnLineID;
+    EstimateLineMod labor;
+    labor.TxnLineID = g.Lines[0].TxnLineID;
+    labor.ItemListID = s.itemId("Electrician");
+    labor.Desc = QStringLiteral("Electrician");
+    labor.Quantity = 3.0;
+    labor.Rate = 50.0;
+    labor.MarkupRatePercent = 20.0;
+    labor.SalesTaxCodeFullName = QStringLiteral("Non");
+    groupMod.Lines = {labor};
+    mod.GroupLines = {groupMod};
+    const Response r = s.run(mod);
+    ASSERT_EQ(r.StatusCode, StatusOk);
+    const EstimateGroupLineRet& changed = r.Detail.Estimate->GroupLines[0];
+    EXPECT_DOUBLE_EQ(changed.Lines[0].Amount, 180.0);
+    EXPECT_EQ(changed.Lines[0].SalesTaxCodeName, QStringLiteral("Non"));
+    EXPECT_EQ(changed.Lines[1], g.Lines[1]);
+
+    // A line id of another group line or none at all is not found; a bad tax code is refused.
+    EstimateModRq wrong = mod;
+    wrong.EditSequence = r.Detail.Estimate->EditSequence;
+    wrong.GroupLines[0].TxnLineID = QStringLiteral("no-such-line");
+    EXPECT_EQ(s.run(wrong).StatusCode, StatusObjectNotFound);
+    wrong.GroupLines[0].TxnLineID = g.TxnLineID;
+    wrong.GroupLines[0].Lines[0].SalesTaxCodeFullName = QStringLiteral("Q");
+    EXPECT_EQ(s.run(wrong).StatusCode, StatusInvalidItemReference);
+}
+
+TEST(Simulator, GroupQueriesNameTheItemsOfTheirLinesAndCustomersKeepTheirCompanyName)
+{
+    Simulated s;
+    ItemGroupQueryRq query;
+    query.ListIDList = {s.itemId("Rough-in")};
+    const Response r = s.run(query);
+    ASSERT_EQ(r.StatusCode, StatusOk);
+    ASSERT_EQ(r.Detail.Items[0].Lines.size(), 2);
+    EXPECT_EQ(r.Detail.Items[0].LineItemFullNames,
+              (QList<std::optional<QString>>{QStringLiteral("Electrician"), QStringLiteral("Wire 12/2")}));
+    // The file itself keeps only the references.
+    EXPECT_TRUE(s.file.itemByFullName("Rough-in")->LineItemFullNames.isEmpty());
+
+    CustomerAddRq add;
+    add.Name = QStringLiteral("Brand New");
+    add.CompanyName = QStringLiteral("Brand New");
+    ASSERT_EQ(s.run(add).StatusCode, StatusOk);
+    EXPECT_EQ(s.file.Customers.last().CompanyName, QStringLiteral("Brand New"));
+    EXPECT_EQ(ParseCompanyFile(CompanyFileJson(s.file)).file->Customers.last().CompanyName,
+              QStringLiteral("Brand New"));
 }

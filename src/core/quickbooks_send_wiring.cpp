@@ -1,0 +1,41 @@
+#include "core/quickbooks_send_wiring.h"
+
+#include "bids/bid_document_page.h"
+#include "core/main_screen.h"
+#include "data/estimate_data.h"
+#include "platform/widgets/radio_group.h"
+#include "quickbooks/bid_send.h"
+#include "quickbooks/quickbooks_link.h"
+#include "reports/print_preview_bid_summary.h"
+
+#include <QDateEdit>
+
+namespace costrel::core {
+
+void ConnectQuickBooksSend(reports::TPrintPreviewBidSummary& dialog, TMainScreen& screen)
+{
+    dialog.ExportToQuickBooks = [&screen](reports::TPrintPreviewBidSummary& d) {
+        quickbooks::BidSendContext c;
+        c.Link = &quickbooks::QuickBooksLink::of(&screen, &screen.State, screen.Data);
+        c.BidId = d.BidId;
+        c.BidNumberText = d.BidNumberText;
+        c.DatePicker = d.DatePicker;
+        c.CustomerPanel = d.Customers;
+        c.StatusBar = d.StatusBar;
+        bids::BidDocumentPage* document = screen.BidDocumentTab;
+        c.LineItemsSelection = document ? document->LineItemsSelection->itemIndex() : 0;
+        c.MapAddendumType = [document](int item) { return document ? document->MapAddendumType(item) : 0; };
+        c.OtherSortBy = d.context().OtherSortBy ? d.context().OtherSortBy() : 0;
+        c.OpenBidSummaryQuietly = [&d, &screen] { return d.OpenBidSummary(&screen, true); };
+        c.BuildBidLineList = [&d](int mode) { return d.BuildBidLineList(mode).has_value(); };
+        c.FilterOtherItemsToBid = [&d] {
+            if (d.context().FilterOtherItemsToBid && d.context().Data)
+                d.context().FilterOtherItemsToBid(d.context().Data->OtherTable3);
+        };
+        // The modal dialog ends when the send returns.
+        c.CloseDialog = [&d] { d.close(); };
+        quickbooks::ExportBidSummary(c);
+    };
+}
+
+} // namespace costrel::core

@@ -1,0 +1,464 @@
+// The bid as one QuickBooks estimate: its customer, memo, date, sales tax item and lines, or in
+// group mode the one group line whose group covers every cost line; the add and its answer.
+#include "quickbooks/estimate_send.h"
+
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "data/update_stamp.h"
+#include "platform/qbsdk/session_manager.h"
+#include "quickbooks/customer_list.h"
+#include "quickbooks/estimate_lines.h"
+#include "quickbooks/field_text.h"
+#include "quickbooks/quickbooks_link.h"
+#include "quickbooks/quickbooks_session.h"
+
+namespace costrel::quickbooks {
+
+namespace {
+
+const QString Advisory = QStringLiteral("QuickBooks advisory");
+
+// Amounts and rates of the send are single precision, each step's result stored back.
+float single(double value)
+{
+    return static_cast<float>(value);
+}
+
+// The total grown by an amount and its markup.
+void grow(float& total, float amount, float percent)
+{
+    total = single(double(total) + amount + double(amount) * percent * 0.01);
+}
+
+// A percentage as its shortest writing at four decimals: 5, 2.5, 12.345.
+QString percentText(float percent)
+{
+    QString text = QString::number(RoundToFourDecimals(percent), 'f', 4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+} // namespace
+
+struct EstimateSend::Totals {
+    float running = 0;       // cost lines with their markups, for percentage commissions
+    float materials = 0;     // material sums and material general and freight items
+    float allowanceRate = 0; // of the last tax on materials alone
+    float salesTaxRate = 0;
+    bool exempt = false; // a markup exempts general and freight items
+    bool commission = false;
+};
+
+bool EstimateSend::findCustomer(QString& listId, QString& fullName, QString& displayName)
+{
+    bool found = false;
+    if (in_.manualCustomer) {
+        if (in_.selected >= 0) {
+            listId = in_.selectedListId;
+            fullName = displayName = in_.selectedFullName;
+            found = true;
+        }
+    } else {
+        const dataset::TableComponent& customers = link_.Data->CompanyTable;
+        displayName = customers.text(QStringLiteral("NAME"));
+        listId = customers.text(QStringLiteral("LISTID"));
+        fullName = customers.text(QStringLiteral("FULLNAME"));
+        // A record without a ListID names no QuickBooks customer; no need to ask.
+        QuickBooksCustomerList lookUp(link_);
+        found = !listId.isEmpty() && lookUp.QueryQuickBooksCustomers(in_.countryCode, listId, true, manager_);
+    }
+    EstimateTxnId.clear();
+    EstimateEditSequence.clear();
+    GroupLineTxnLineId.clear();
+    Groups = {};
+    if (found) {
+        status(QStringLiteral("Found existing customer"));
+        if (listId.isEmpty() || fullName.isEmpty()) {
+            fail(QStringLiteral("the QuickBooks customer has no ListID or full name"));
+            return false;
+        }
+        return true;
+    }
+    status(QStringLiteral("About to add customer"));
+    if (!AddQuickBooksCustomer(listId, fullName) || listId.isEmpty() || fullName.isEmpty()) {
+        status(QStringLiteral("Failed to add customer"));
+        fail(QStringLiteral("Failed to add customer"));
+        return false;
+    }
+    displayName = fullName;
+    return true;
+}
+
+void EstimateSend::addMarkup(const bids::BidOtherItem& item, Totals& totals)
+{
+    totals.exempt |= item.opiggy;
+    const float percent = item.price * 100.0f;
+    if (item.otaxi == 0 || item.otaxi == 2)
+        MaterialMarkupPercent = single(double(MaterialMarkupPercent) + percent);
+    if (item.otaxi == 0 || item.otaxi == 1)
+        LaborMarkupPercent = single(double(LaborMarkupPercent) + percent);
+}
+
+void EstimateSend::markupAndTaxPass(const BidFigures& bid, Totals& totals)
+{
+    totals.salesTaxRate = totals.allowanceRate = 0;
+    MaterialMarkupPercent = LaborMarkupPercent = 0;
+    CanadianTaxFlags& flags = Taxes.CanadianTaxes;
+    for (const bids::BidOtherItem& item : bid.others) {
+        if (item.type == 2 && Taxes.TaxItemCount <= 3) {
+            if (item.etaxi == 0)
+                flags.exempt = true;
+            if (us_) {
+                if (item.etaxi == 3 || item.etaxi == 4)
+                    totals.allowanceRate = item.price;
+                else
+                    Taxes.UsLineTaxEtaxi = item.etaxi;
+                totals.salesTaxRate = single(double(totals.salesTaxRate) + item.price);
+            } else {
+                if (item.etaxi == 5 || item.etaxi == 7)
+                    totals.allowanceRate = item.price;
+                flags.gst |= item.etaxi == 1;
+                flags.pstOnAll |= item.etaxi == 2;
+                flags.hst |= item.etaxi == 3;
+                flags.pstOnMarkupMaterial |= item.etaxi == 4;
+                flags.pstOnMaterial |= item.etaxi == 5 || item.etaxi == 7;
+                flags.zeroRated |= item.etaxi == 6;
+            }
+            ++Taxes.TaxItemCount;
+        } else if (item.type == 3) {
+            addMarkup(item, totals);
+        }
+    }
+}
+
+void EstimateSend::writeCostLines(const BidFigures& bid, Totals& totals, int& rows)
+{
+    // The scratch table is opened on first use; closing the database closes it.
+    dataset::TableComponent& items = link_.Data->CWItemsTable;
+    if (!items.isOpen())
+        items.open();
+    items.refresh();
+    const std::vector<int> old = items.visibleRecords();
+    if (!old.empty())
+        items.deleteRecords(old);
+    auto row = [&](const QString& desc, bool notTaxable, float taxable, bool labor, float qty, float amount,
+                   float markup) {
+        AppendItemRow(items, desc, notTaxable, taxable, labor, qty, amount, markup);
+        ++rows;
+    };
+    for (const SectionSum& s : bid.sections) {
+        grow(totals.running, s.labor, LaborMarkupPercent);
+        grow(totals.running, s.material, MaterialMarkupPercent);
+        totals.materials = single(double(totals.materials) + s.material);
+        if (s.labor > 0)
+            row(s.desc, false, s.laborTaxable, true, 1, s.labor, LaborMarkupPercent);
+        if (s.material > 0)
+            row(s.desc, false, s.materialTaxable, false, 1, s.material, MaterialMarkupPercent);
+    }
+    for (const bids::BidOtherItem& item : bid.others) {
+        if (item.type != 0 && item.type != 1)
+            continue;
+        const float amount = item.price * item.quantity;
+        const float markup = totals.exempt ? 0.0f : item.labor ? LaborMarkupPercent : MaterialMarkupPercent;
+        row(item.desc, item.untax, 1, item.labor, item.quantity, item.price, markup);
+        grow(totals.running, amount, markup);
+        if (!item.labor)
+            totals.materials = single(double(totals.materials) + amount);
+    }
+    if (totals.allowanceRate > 0 && totals.materials > 0) {
+        const float allowance = totals.allowanceRate * totals.materials;
+        if (allowance > 0)
+            row(QStringLiteral("taxallowance"), true, 0, false, 1, allowance, 0);
+    }
+    if (!totals.commission)
+        return;
+    float commission = 0;
+    for (const bids::BidOtherItem& item : bid.others) {
+        if (item.type != 4)
+            continue;
+        if (item.otaxi == 0)
+            commission = item.price;
+        else if (item.otaxi == 1)
+            commission = item.price * totals.running;
+        row(item.desc, true, 0, true, 1, commission, 0);
+    }
+}
+
+bool EstimateSend::chooseGroup(const BidFigures& bid, Totals& totals)
+{
+    MaterialMarkupPercent = LaborMarkupPercent = 0;
+    totals.allowanceRate = 0;
+    for (const bids::BidOtherItem& item : bid.others) {
+        if (item.type == 2) {
+            if (us_ ? item.etaxi == 3 || item.etaxi == 4 : item.etaxi == 5 || item.etaxi == 7)
+                totals.allowanceRate = item.price;
+            else if (us_)
+                Taxes.UsLineTaxEtaxi = item.etaxi;
+        } else if (item.type == 3) {
+            addMarkup(item, totals);
+        } else if (item.type == 4) {
+            totals.commission = true;
+        }
+    }
+    int rows = 0;
+    writeCostLines(bid, totals, rows);
+    const int groups = LoadQuickBooksGroups(rows, QString());
+    if (groups < 1) {
+        box(QStringLiteral("No group items found with enough line items for this estimate"), Advisory);
+        return false;
+    }
+    int chosen = -1;
+    QString lastName;
+    for (int j = 0; j < groups && chosen < 0; ++j) {
+        Groups.LineListIds.clear();
+        Groups.LineNames.clear();
+        lastName = Groups.GroupNames.value(j);
+        const int lines = LoadQuickBooksGroups(rows, Groups.GroupListIds.value(j));
+        if (lines >= rows && MatchGroupToItems(j, lines, rows))
+            chosen = j;
+    }
+    if (chosen < 0) {
+        ReportUnmatchedItems(lastName);
+        return false;
+    }
+    ChosenGroupName = Groups.GroupNames.value(chosen);
+    ChosenGroupListId = Groups.GroupListIds.value(chosen);
+    ChosenGroupEditSequence = Groups.GroupEditSequences.value(chosen);
+    ChosenGroupDescription = Groups.GroupDescriptions.value(chosen);
+    if (!ModifyGroupItem(in_.BidDescription + QStringLiteral(", per bid ") + in_.BidNumberText,
+                         ChosenGroupEditSequence, ChosenGroupListId)) {
+        box(QStringLiteral("Group item ") + ChosenGroupName + QStringLiteral(" could not be modified"),
+            Advisory);
+        return false;
+    }
+    groupChanged_ = true;
+    Groups = {};
+    return true;
+}
+
+bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::EstimateAddRq& add)
+{
+    const QuickBooksItemLists& lists = link_.ItemLists;
+    const int k = ignoredPrefix_;
+    bool sectionsFound = true, othersFound = true, allowanceFound = true;
+    for (const SectionSum& s : bid.sections) {
+        totals.materials = single(double(totals.materials) + s.material);
+        if (s.material > 0) {
+            grow(totals.running, s.material, MaterialMarkupPercent);
+            const QString id = lists.FindMaterialItem(s.desc, k);
+            if (!id.isEmpty())
+                AddMaterialLine(Taxes, us_,
+                                {id, s.desc + QStringLiteral(" material"), s.materialTaxable, false, 1,
+                                 s.material, MaterialMarkupPercent},
+                                add);
+            else {
+                box(QStringLiteral("No QB non-service item match for ") + s.desc, Advisory);
+                sectionsFound = false;
+            }
+        }
+        if (s.labor > 0) {
+            grow(totals.running, s.labor, LaborMarkupPercent);
+            const QString id = lists.FindLaborItem(s.desc, k);
+            if (!id.isEmpty())
+                AddLaborLine(Taxes, us_,
+                             {id, s.desc + QStringLiteral(" labor"), s.laborTaxable, false, 1, s.labor,
+                              LaborMarkupPercent},
+                             add);
+            else {
+                box(QStringLiteral("No QB service item match for ") + s.desc, Advisory);
+                sectionsFound = false;
+            }
+        }
+        if (!sectionsFound)
+            break;
+    }
+    for (const bids::BidOtherItem& item : bid.others) {
+        if (item.type == 4)
+            totals.commission = true;
+        if (item.type != 0 && item.type != 1)
+            continue;
+        const float amount = item.price * item.quantity;
+        const float markup = totals.exempt ? 0.0f : item.labor ? LaborMarkupPercent : MaterialMarkupPercent;
+        grow(totals.running, amount, markup);
+        if (!item.labor)
+            totals.materials = single(double(totals.materials) + amount);
+        const QString id = lists.FindNonTaxItem(item.desc, k);
+        if (id.isEmpty()) {
+            box((item.labor ? QStringLiteral("No QB service item match for ")
+                            : QStringLiteral("No QB non-service item match for ")) +
+                    item.desc,
+                Advisory);
+            othersFound = false;
+            continue;
+        }
+        const EstimateLine line{
+            id,
+            item.desc + (item.labor ? QStringLiteral(" as labor") : QStringLiteral(" as materials")),
+            1,
+            item.untax,
+            item.quantity,
+            item.price,
+            markup};
+        if (item.labor)
+            AddLaborLine(Taxes, us_, line, add);
+        else
+            AddMaterialLine(Taxes, us_, line, add);
+    }
+    if (totals.allowanceRate > 0 && totals.materials > 0) {
+        const float allowance = totals.allowanceRate * totals.materials;
+        const QString id = lists.FindNonTaxItem(QStringLiteral("taxallowance"), k);
+        if (!id.isEmpty())
+            AddMaterialLine(Taxes, us_, {id, QStringLiteral("Tax allowance"), 1, true, 1, allowance, 0}, add);
+        else {
+            box(QStringLiteral("No QB taxallowance item found"), Advisory);
+            allowanceFound = false;
+        }
+    }
+    if (totals.commission) {
+        float commission = 0;
+        QString text;
+        for (const bids::BidOtherItem& item : bid.others) {
+            if (item.type != 4)
+                continue;
+            if (item.otaxi == 0) {
+                commission = item.price;
+                text = item.desc;
+            } else if (item.otaxi == 1) {
+                commission = item.price * totals.running;
+                text = percentText(item.price * 100.0f) + QStringLiteral("% ") + item.desc;
+            }
+            const QString id = lists.FindNonTaxItem(item.desc, k);
+            if (id.isEmpty()) {
+                box(QStringLiteral("No QB service item match for ") + item.desc, Advisory);
+                othersFound = false;
+                break;
+            }
+            AddLaborLine(Taxes, us_, {id, text + QStringLiteral(" as labor"), 1, true, 1, commission, 0},
+                         add);
+        }
+    }
+    return sectionsFound && othersFound && allowanceFound;
+}
+
+bool EstimateSend::SendBidAsEstimate(const BidFigures& bid)
+{
+    Taxes.UsLineTaxEtaxi = 0;
+    Taxes.CanadianTaxes = {};
+    ChosenGroupListId.clear();
+    ChosenGroupEditSequence.clear();
+    ChosenGroupName.clear();
+    QString listId, fullName, displayName;
+    if (!findCustomer(listId, fullName, displayName))
+        return false;
+    Totals totals;
+    if (link_.State->QuickBooksSettings.UseGroupItems && !chooseGroup(bid, totals))
+        return false;
+    const bool groupMode = link_.State->QuickBooksSettings.UseGroupItems;
+
+    std::unique_ptr<qbsdk::MsgSetRequest> request = requestSet(1);
+    if (!request)
+        return false;
+    qbsdk::EstimateAddRq& add = request->AppendEstimateAddRq();
+    status(QStringLiteral("Processing request for ") + displayName);
+    add.CustomerListID = listId;
+    add.CustomerFullName = fullName;
+    add.Memo = QStringLiteral("CW ") + in_.BidNumberCaption + QLatin1Char(' ') + in_.BidNumberText +
+               QLatin1Char(' ') + in_.BidDescription;
+    add.TxnDate = in_.date.toString(Qt::ISODate);
+    // The group pass's running and materials totals do not carry into the lines.
+    const bool commission = totals.commission;
+    totals = Totals{};
+    totals.commission = commission;
+    markupAndTaxPass(bid, totals);
+    if (us_ && Taxes.TaxItemCount > 0) {
+        const QString taxItem = link_.ItemLists.FindSalesTaxItemByRate(totals.salesTaxRate);
+        if (taxItem.isEmpty()) {
+            box(QStringLiteral("No QB sales tax item match for tax rate of ") +
+                    QString::asprintf("%5.4f", double(totals.salesTaxRate)).trimmed(),
+                Advisory);
+            return false;
+        }
+        add.ItemSalesTaxListID = taxItem;
+    }
+    if (groupMode)
+        AddGroupLine(ChosenGroupListId, 1, add);
+    else if (!addLines(bid, totals, add)) {
+        box(QStringLiteral("Not all QB items were found"), Advisory);
+        return false;
+    }
+    std::unique_ptr<qbsdk::MsgSetResponse> answer;
+    const qbsdk::Response* response = SendRequests(manager_, *request, &answer);
+    if (!response) {
+        fail(QStringLiteral("QuickBooks did not answer the estimate"));
+        return false;
+    }
+    return readAnswer(response, listId);
+}
+
+bool EstimateSend::readAnswer(const qbsdk::Response* response, const QString& sentListId)
+{
+    switch (response->StatusCode) {
+    case qbsdk::StatusOk:
+        break;
+    case qbsdk::StatusNoMatch:
+        box(QStringLiteral("No QuickBooks items were found"), Advisory);
+        return false;
+    case qbsdk::StatusObjectNotFound:
+        customerNotFound(sentListId, response->StatusMessage);
+        return false;
+    default:
+        box(response->StatusMessage, QStringLiteral("QuickBooks error"));
+        status(QStringLiteral("Rsp error 3"));
+        return false;
+    }
+    if (!response->Detail.Estimate) {
+        const bool detail = !response->Detail.Customers.isEmpty() || !response->Detail.Items.isEmpty();
+        status(detail ? QStringLiteral("Rsp error 1") : QStringLiteral("Rsp error 2"));
+        fail(QStringLiteral("QuickBooks answered without the estimate"));
+        return false;
+    }
+    const qbsdk::EstimateRet& estimate = *response->Detail.Estimate;
+    EstimateTxnId = estimate.TxnID;
+    EstimateEditSequence = estimate.EditSequence;
+    for (const qbsdk::EstimateGroupLineRet& group : estimate.GroupLines) {
+        GroupLineTxnLineId = group.TxnLineID;
+        for (const qbsdk::EstimateLineRet& line : group.Lines) {
+            Groups.LineTxnLineIds.append(line.TxnLineID);
+            Groups.LineListIds.append(line.ItemListID);
+            Groups.LineNames.append(line.ItemListID.isEmpty() ? QString()
+                                                              : LastNameSegment(line.ItemFullName));
+            Groups.LineLaborFlags.append(QStringLiteral("false"));
+        }
+    }
+    return true;
+}
+
+void EstimateSend::customerNotFound(const QString& sentListId, const QString& statusMessage)
+{
+    const QString caption = QStringLiteral("Quickbooks customer not found");
+    dataset::TableComponent& customers = link_.Data->CompanyTable;
+    // Only the record whose link named the missing customer loses it; a customer picked from the
+    // list that the record does not name leaves the record alone.
+    const bool linked = !sentListId.isEmpty() && customers.currentRow() >= 0 &&
+                        customers.text(QStringLiteral("LISTID")) == sentListId;
+    if (linked) {
+        customers.edit();
+        customers.setBoolean(QStringLiteral("S3"), false);
+        customers.setText(QStringLiteral("LISTID"), QString());
+        customers.setText(QStringLiteral("FULLNAME"), QString());
+        customers.setNumber(QStringLiteral("UPDATE"),
+                            data::CurrentUpdateStamp(link_.State->NoDaylightSaving));
+        customers.post();
+        customers.refresh();
+        box(QStringLiteral("Try again, Quickbooks customer has been marked as unknown to Costrel Works"),
+            caption);
+    } else {
+        box(statusMessage, caption);
+    }
+    status(QStringLiteral("Customer not found"));
+}
+
+} // namespace costrel::quickbooks
