@@ -6,6 +6,7 @@
 #include "bids/bid_document_page.h"
 #include "bids/bid_line_list.h"
 #include "bids/item_description_lines.h"
+#include "bids/priced_bid.h"
 #include "core/main_screen.h"
 #include "core/report_dialogs.h"
 #include "data/estimate_data.h"
@@ -57,14 +58,18 @@ void TMainScreen::createBidDocumentPage()
     context.EstimateGridTitle = [this](int column) {
         return Reports ? Reports->gridColumns().titles[static_cast<size_t>(column)] : QString();
     };
-    // The bid's pricing comes with the bid summary; until then the addendum is built unpriced.
+    // Every document run prices the bid first; its line list takes the bid's markups.
     context.PriceBid = [this](int mode, const QString& section,
                               const QString& location) -> std::optional<QStringList> {
         if (!Data || !EstimateTab)
             return QStringList();
-        bids::BidLineList list(*Data, EstimateTab->items().index());
-        return list.Build(mode, Data->BidTable.integer(QStringLiteral("BIDID")), {}, section, location,
-                          State.CostBasisNames);
+        estimates::EstimateItemIndex& index = EstimateTab->items().index();
+        const std::int64_t bidId = Data->BidTable.integer(QStringLiteral("BIDID"));
+        const std::optional<bids::PricingResult> priced = bids::PriceBidForOutput(State, *Data, index, bidId);
+        if (!priced)
+            return std::nullopt;
+        return bids::BidLineList(*Data, index)
+            .Build(mode, bidId, priced->markup, section, location, State.CostBasisNames);
     };
     context.PrepareTemplates = [this] {
         bidFormat()->LoadTemplateIntoForm();
@@ -105,6 +110,9 @@ bids::TAddNotes* TMainScreen::addNotes()
         };
         context.LoadDescriptionFont = [this](QWidget& label) {
             reports::TSpecifyFonts::LoadBidFont(Data->BidFormatTable, QStringLiteral("F3"), label);
+        };
+        context.ComputeMarkupRates = [this](std::int64_t bidId) {
+            return bids::ComputeMarkupRates(bids::ReadBidOtherItems(*Data, bidId));
         };
         context.RefreshBidView = [this] {
             if (BidDocumentTab)
