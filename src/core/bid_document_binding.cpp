@@ -14,14 +14,17 @@
 #include "estimates/estimate_items_view.h"
 #include "estimates/estimate_page.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/radio_group.h"
 #include "reports/bid_document.h"
 #include "reports/bid_fonts.h"
 #include "reports/bid_format.h"
 #include "reports/bid_pdf_exporter.h"
 #include "reports/bid_report.h"
 #include "reports/bid_templates.h"
+#include "reports/estimate_copy.h"
 #include "reports/page_format.h"
 #include "reports/send_email.h"
+#include "reports/sorted_estimate_items.h"
 #include "setup/setup_services.h"
 
 namespace costrel::core {
@@ -104,9 +107,11 @@ bids::TAddNotes* TMainScreen::addNotes()
         context.State = &State;
         context.Data = Data;
         context.Changes = Changes.get();
-        // The index's file order: the estimate's items as they were entered.
-        context.EstimateItems = [this](std::int64_t pid) {
-            return bids::BidLineList(*Data, EstimateTab->items().index()).IndexedItems(pid);
+        // Each estimate's items as the estimate report lists them: in the Estimate tab's sort order.
+        auto copy = std::make_shared<reports::EstimateCopy>(State, *Data);
+        context.EstimateItems = [this, copy](std::int64_t pid) {
+            return reports::SortedEstimateItems(*copy, *Data, EstimateTab->items().index(), pid,
+                                                EstimateSortBy->itemIndex());
         };
         context.LoadDescriptionFont = [this](QWidget& label) {
             reports::TSpecifyFonts::LoadBidFont(Data->BidFormatTable, QStringLiteral("F3"), label);

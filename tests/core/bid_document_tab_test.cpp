@@ -438,6 +438,45 @@ TEST_F(BidDocumentTabTest, AddNotesAppendsItemLinesWithOneHeaderPerOpening)
     EXPECT_EQ(bid().text("PDESC").count("Item description"), 2);
 }
 
+// The lines follow the Estimate tab's sort choice, as the estimate report does, and carry the bid's
+// markups.
+TEST_F(BidDocumentTabTest, AddNotesListsItemsInTheEstimateSortOrderWithTheBidsMarkups)
+{
+    addLinkedEstimate(bidId + 71, "Porch");
+    addMarkup(bidId + 72, 2, 0.10);
+    for (TableComponent* t : {&run.data.ProjectsTable3, &run.data.EstimateTable5})
+        if (!t->isOpen())
+            t->open();
+    const QStringList& tags = run.screen.State.SortIndexNames.EstimateItems;
+    const int byDesc = static_cast<int>(tags.indexOf("DESC"));
+    ASSERT_GT(byDesc, 0) << tags.join(',').toStdString();
+    page().AddText->click();
+    bids::TAddNotes* dialog = run.screen.findChild<bids::TAddNotes*>();
+    if (!dialog)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<bids::TAddNotes*>(w))
+                dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    struct Case {
+        int choice;
+        QStringList order;
+    };
+    for (const Case& c : {Case{0, {"Sink", "Install"}}, Case{byDesc, {"Install", "Sink"}}}) {
+        run.screen.EstimateSortBy->setItemIndex(c.choice);
+        const QStringList before = bid().text("PDESC").split('\n');
+        dialog->AddAllClick();
+        const QStringList added = bid().text("PDESC").split('\n').mid(before.size());
+        ASSERT_GE(added.size(), 3) << bid().text("PDESC").toStdString();
+        EXPECT_TRUE(added[1].startsWith(c.order[0])) << added.join('|').toStdString();
+        EXPECT_TRUE(added[2].startsWith(c.order[1])) << added.join('|').toStdString();
+        // Sink: 2 x 240 with 10 % on material; the labor has no markup.
+        EXPECT_TRUE(added.join('\n').contains("$528.00")) << added.join('|').toStdString();
+        EXPECT_TRUE(added.join('\n').contains("$120.00")) << added.join('|').toStdString();
+        page().AddText->click();
+    }
+    dialog->close();
+}
+
 TEST_F(BidDocumentTabTest, Screenshot)
 {
     const QString folder = qEnvironmentVariable("COSTREL_SHOT_DIR");
