@@ -483,10 +483,22 @@ TEST_F(BidDocumentTabTest, Screenshot)
     if (folder.isEmpty())
         GTEST_SKIP() << "COSTREL_SHOT_DIR not set";
     core::ApplyApplicationLook(*qApp);
-    bid().edit();
-    bid().setText("PDESC", "Replace the cabinets.\nItem description    \tQty\t   Price per\t    Subtotal\n"
-                           "Sink                \t2.00\t   $240.00\t     $480.00");
-    bid().post();
+    // The description as the buttons write it: the estimates and totals of a priced bid with a 10 %
+    // markup, then every item of its estimate with units and lengths.
+    addLinkedEstimate(bidId + 81, "Kitchen");
+    addMarkup(bidId + 82, 0, 0.10);
+    page().PutEstimateSummaryInDesc->setChecked(true);
+    page().PutTotalsInDesc->setChecked(true);
+    page().AddEstimateDescClick();
+    for (TableComponent* t : {&run.data.ProjectsTable3, &run.data.EstimateTable5})
+        if (!t->isOpen())
+            t->open();
+    page().AddText->click();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<bids::TAddNotes*>(w)) {
+            dialog->IncludeUnitLengths->setChecked(true);
+            dialog->AddAllClick();
+        }
     page().RefreshBidDocument();
     run.screen.show();
     QApplication::processEvents();
