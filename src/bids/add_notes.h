@@ -35,7 +35,7 @@ struct AddNotesContext {
     data::ChangeTracking* Changes = nullptr;
     // The live rows of an estimate in the order to list them.
     std::function<std::vector<LineListItem>(std::int64_t pid)> EstimateItems;
-    // The bid's markup fractions; until the bid's pricing is there, none.
+    // The bid's markup fractions from its markup items.
     std::function<estimates::MarkupFractions(std::int64_t bidId)> ComputeMarkupRates;
     // The template's description font ("F3") on the measuring label.
     std::function<void(QWidget& label)> LoadDescriptionFont;

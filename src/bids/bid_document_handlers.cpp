@@ -234,7 +234,7 @@ void BidDocumentPage::AddEstimateDescClick()
         estimates.push_back(e);
     }
     TableComponent& bid = d.BidTable;
-    BidTotals totals;
+    DescriptionTotals totals;
     totals.grandTotalBeforeTaxes = static_cast<float>(bid.number(QStringLiteral("GTOTAL")));
     totals.taxes = taxSlotsOf(bid);
     totals.subtotalCaption = bid.text(QStringLiteral("TEXT4"));

@@ -64,7 +64,7 @@ float EstimateSummaryPrice(const EstimateSummary& e)
 }
 
 QString AddEstimateDescText(const QString& oldText, const std::vector<EstimateSummary>& estimates,
-                            const BidTotals& totals, const EstimateDescOptions& options)
+                            const DescriptionTotals& totals, const EstimateDescOptions& options)
 {
     QString summary;
     for (const EstimateSummary& estimate : estimates) {

@@ -53,7 +53,7 @@ struct EstimateSummary {
 float EstimateSummaryPrice(const EstimateSummary& estimate);
 
 // The bid's figures for the totals block.
-struct BidTotals {
+struct DescriptionTotals {
     double grandTotalBeforeTaxes = 0; // GTOTAL
     TaxSlots taxes;
     QString subtotalCaption, taxesCaption, grandTotalCaption; // TEXT4..TEXT6
@@ -68,6 +68,6 @@ struct EstimateDescOptions {
 // The project description after "Add estimate desc": one line per estimate in front of the old
 // text, and the totals block at its end when asked for. Lines end with a line feed alone.
 QString AddEstimateDescText(const QString& oldText, const std::vector<EstimateSummary>& estimates,
-                            const BidTotals& totals, const EstimateDescOptions& options);
+                            const DescriptionTotals& totals, const EstimateDescOptions& options);
 
 } // namespace costrel::bids

@@ -223,11 +223,15 @@ std::vector<std::pair<std::int64_t, QString>> BidLineList::BidEstimates(std::int
 
 std::vector<LineListItem> BidLineList::IndexedItems(std::int64_t pid)
 {
-    std::vector<LineListItem> items;
     const std::vector<int> records = index_.recordsOf(pid);
     if (records.empty())
-        return items;
-    dbf::Table& file = index_.walker()->engineTable();
+        return {};
+    return ReadLineListItems(index_.walker()->engineTable(), records);
+}
+
+std::vector<LineListItem> ReadLineListItems(dbf::Table& file, std::span<const int> records)
+{
+    std::vector<LineListItem> items;
     const std::vector<int> fields{
         file.field("PID"),      file.field("ASSYID"), file.field("S4"),      file.field("S5"),
         file.field("DELETEDX"), file.field("ISPART"), file.field("TYPE"),    file.field("HOURS"),

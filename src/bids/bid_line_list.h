@@ -12,6 +12,9 @@
 namespace costrel::data {
 class TEstimateData;
 }
+namespace costrel::dbf {
+class Table;
+}
 namespace costrel::estimates {
 class EstimateItemIndex;
 }
@@ -61,6 +64,10 @@ QStringList SummaryLines(const QString& caption, std::int64_t bidId, std::span<c
 // The n-th tab-separated field of a line, from 1; a line with fewer fields (or n below 1) gives
 // its last field, a line without tabs itself.
 QString TabField(const QString& line, int n);
+
+// The rows of the given records of the estimate items file, or of its copy cest.DBF (same fields), in
+// the order given; records flagged deleted are left out.
+std::vector<LineListItem> ReadLineListItems(dbf::Table& file, std::span<const int> records);
 
 // Builds the addendum from the tables: the bid's live estimates (links in iproj.dbf) in the
 // record order of projects.dbf, each estimate's items found through the in-memory item index, and

@@ -3,8 +3,11 @@
 #include "estimates/line_cost.h"
 #include "platform/report/number_text.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace costrel::bids {
 
@@ -91,10 +94,25 @@ QString PadToPixelWidth(const QString& s, int n, bool left, int pixels, const Te
     } else if (cut) {
         text = text.left(n);
     }
-    if (pixels > 0 && measure)
-        while (measure(text) < pixels)
-            text = left ? text + QLatin1Char(' ') : QLatin1Char(' ') + text;
-    return text;
+    if (pixels <= 0 || !measure)
+        return text;
+    const int width = measure(text);
+    if (width >= pixels)
+        return text;
+    // The fewest blanks that reach the width. Measuring after every blank took a score of
+    // measurements per column; the count is estimated from one blank's width, then corrected
+    // by single blanks either way (a text's width grows with every blank added).
+    auto padded = [&](int blanks) {
+        const QString pad(blanks, QLatin1Char(' '));
+        return left ? text + pad : pad + text;
+    };
+    const int blank = std::max(1, measure(padded(1)) - width);
+    int count = std::max(1, (pixels - width) / blank);
+    while (count > 1 && measure(padded(count - 1)) >= pixels)
+        --count;
+    while (measure(padded(count)) < pixels)
+        ++count;
+    return padded(count);
 }
 
 int ColumnPixelWidth(int width)
@@ -103,7 +121,7 @@ int ColumnPixelWidth(int width)
     return stops * ProjectDescriptionTabStop + 1;
 }
 
-ItemColumnTexts ItemTexts(const LineListItem& item, const std::vector<DescriptionItem>& all,
+ItemColumnTexts ItemTexts(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
                           const MarkupFractions& markup, const QStringList& costBasisNames)
 {
     const estimates::EstimateItemRow& row = item.row;
@@ -125,10 +143,6 @@ ItemColumnTexts ItemTexts(const LineListItem& item, const std::vector<Descriptio
     float weightPer = row.line.weightPer;
     float price = row.line.price;
     if (header) {
-        std::vector<estimates::EstimateItemRow> rows;
-        rows.reserve(all.size());
-        for (const DescriptionItem& other : all)
-            rows.push_back(other.item.row);
         const estimates::CostAndWeight members =
             estimates::SumAssemblyCostAndWeight(rows, row.pid, row.assyId, markup);
         weightPer = members.weight;
@@ -183,37 +197,70 @@ QStringList ItemDescriptionLines::Build(const std::vector<DescriptionEstimate>& 
 {
     const std::vector<Column> columns = columnsOf(options);
 
+    // Units, quantities and the blanks of padded texts repeat from line to line: each text is
+    // measured once.
+    TextMeasurer measure;
+    if (measure_) {
+        auto known = std::make_shared<QHash<QString, int>>();
+        measure = [known, this](const QString& s) {
+            if (const auto it = known->constFind(s); it != known->constEnd())
+                return *it;
+            const int w = measure_(s);
+            known->insert(s, w);
+            return w;
+        };
+    }
+
     // Measuring pass: every column as wide as its widest text, header included, in the texts the
     // lines will hold, so what is measured is what is shown.
     std::array<int, ColumnCount> width{};
     auto measureText = [&](Column c, const QString& text, int chars) {
         const QString padded = PadToPixelWidth(text, chars, Rules[c].left, 0, {}, Rules[c].cut);
-        width[c] = std::max(width[c], measure_ ? measure_(padded) : 0);
+        width[c] = std::max(width[c], measure ? measure(padded) : 0);
     };
     for (Column c : columns)
         measureText(c, QString::fromLatin1(Rules[c].header), Rules[c].headerChars);
     std::vector<std::vector<ItemColumnTexts>> texts(estimates.size());
-    for (size_t e = 0; e < estimates.size(); ++e)
+    for (size_t e = 0; e < estimates.size(); ++e) {
+        std::vector<estimates::EstimateItemRow> rows; // for the members of assembly headers
+        rows.reserve(estimates[e].items.size());
+        for (const DescriptionItem& line : estimates[e].items)
+            rows.push_back(line.item.row);
         for (const DescriptionItem& line : estimates[e].items) {
             if (!visible(line.item) || line.item.row.pid != estimates[e].pid)
                 continue;
-            texts[e].push_back(ItemTexts(line.item, estimates[e].items, markup, costBasisNames));
+            texts[e].push_back(ItemTexts(line.item, rows, markup, costBasisNames));
             for (Column c : columns)
                 measureText(c, textOf(texts[e].back(), c), Rules[c].itemChars);
         }
+    }
     width[Desc] += 8;
     for (int& w : width)
         w = ColumnPixelWidth(w);
 
-    auto lineOf = [&](auto textFor, bool header) {
-        QStringList fields;
-        for (Column c : columns) {
-            const int chars = header ? Rules[c].headerChars : Rules[c].itemChars;
-            fields << PadToPixelWidth(textFor(c), chars, Rules[c].left, width[c], measure_, Rules[c].cut);
-        }
-        return fields.join(QLatin1Char('\t'));
+    auto pad = [&](Column c, const QString& text, bool header) {
+        const int chars = header ? Rules[c].headerChars : Rules[c].itemChars;
+        return PadToPixelWidth(text, chars, Rules[c].left, width[c], measure, Rules[c].cut);
     };
-    const QString headerLine = lineOf([](Column c) { return QString::fromLatin1(Rules[c].header); }, true);
+    QStringList headerFields;
+    for (Column c : columns)
+        headerFields << pad(c, QString::fromLatin1(Rules[c].header), true);
+    const QString headerLine = headerFields.join(QLatin1Char('\t'));
+    // An item's padded column depends on its text alone: padded once per text.
+    std::array<QHash<QString, QString>, ColumnCount> padded;
+    auto itemLine = [&](const ItemColumnTexts& t) {
+        QString line;
+        for (Column c : columns) {
+            const QString text = textOf(t, c);
+            auto it = padded[c].constFind(text);
+            if (it == padded[c].constEnd())
+                it = padded[c].insert(text, pad(c, text, false));
+            if (c != columns.front())
+                line += QLatin1Char('\t');
+            line += *it;
+        }
+        return line;
+    };
 
     // Emitting pass.
     QStringList lines;
@@ -227,7 +274,7 @@ QStringList ItemDescriptionLines::Build(const std::vector<DescriptionEstimate>& 
             if (!visible(line.item) || line.item.row.pid != estimate.pid)
                 continue;
             const ItemColumnTexts& t = texts[e][next++];
-            const QString text = lineOf([&](Column c) { return textOf(t, c); }, false);
+            const QString text = itemLine(t);
             if (itemId == 0) {
                 if (first)
                     lines << headerLine;

@@ -49,8 +49,8 @@ struct ItemColumnTexts {
 };
 
 // The texts of a visible row: a free item or an assembly header (whose price is its members' cost
-// with markup). all are the estimate's rows, for the members.
-ItemColumnTexts ItemTexts(const LineListItem& item, const std::vector<DescriptionItem>& all,
+// with markup). rows are the estimate's rows, for the members.
+ItemColumnTexts ItemTexts(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
                           const estimates::MarkupFractions& markup, const QStringList& costBasisNames);
 
 struct ItemLineOptions {

@@ -6,6 +6,7 @@
 #include "bids/bid_document_page.h"
 #include "bids/bid_line_list.h"
 #include "bids/item_description_lines.h"
+#include "bids/priced_bid.h"
 #include "core/main_screen.h"
 #include "core/report_dialogs.h"
 #include "data/estimate_data.h"
@@ -13,14 +14,17 @@
 #include "estimates/estimate_items_view.h"
 #include "estimates/estimate_page.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/radio_group.h"
 #include "reports/bid_document.h"
 #include "reports/bid_fonts.h"
 #include "reports/bid_format.h"
 #include "reports/bid_pdf_exporter.h"
 #include "reports/bid_report.h"
 #include "reports/bid_templates.h"
+#include "reports/estimate_copy.h"
 #include "reports/page_format.h"
 #include "reports/send_email.h"
+#include "reports/sorted_estimate_items.h"
 #include "setup/setup_services.h"
 
 namespace costrel::core {
@@ -57,14 +61,18 @@ void TMainScreen::createBidDocumentPage()
     context.EstimateGridTitle = [this](int column) {
         return Reports ? Reports->gridColumns().titles[static_cast<size_t>(column)] : QString();
     };
-    // The bid's pricing comes with the bid summary; until then the addendum is built unpriced.
+    // Every document run prices the bid first; its line list takes the bid's markups.
     context.PriceBid = [this](int mode, const QString& section,
                               const QString& location) -> std::optional<QStringList> {
         if (!Data || !EstimateTab)
             return QStringList();
-        bids::BidLineList list(*Data, EstimateTab->items().index());
-        return list.Build(mode, Data->BidTable.integer(QStringLiteral("BIDID")), {}, section, location,
-                          State.CostBasisNames);
+        estimates::EstimateItemIndex& index = EstimateTab->items().index();
+        const std::int64_t bidId = Data->BidTable.integer(QStringLiteral("BIDID"));
+        const std::optional<bids::PricingResult> priced = bids::PriceBidForOutput(State, *Data, index, bidId);
+        if (!priced)
+            return std::nullopt;
+        return bids::BidLineList(*Data, index)
+            .Build(mode, bidId, priced->markup, section, location, State.CostBasisNames);
     };
     context.PrepareTemplates = [this] {
         bidFormat()->LoadTemplateIntoForm();
@@ -99,12 +107,17 @@ bids::TAddNotes* TMainScreen::addNotes()
         context.State = &State;
         context.Data = Data;
         context.Changes = Changes.get();
-        // The index's file order: the estimate's items as they were entered.
-        context.EstimateItems = [this](std::int64_t pid) {
-            return bids::BidLineList(*Data, EstimateTab->items().index()).IndexedItems(pid);
+        // Each estimate's items as the estimate report lists them: in the Estimate tab's sort order.
+        auto copy = std::make_shared<reports::EstimateCopy>(State, *Data);
+        context.EstimateItems = [this, copy](std::int64_t pid) {
+            return reports::SortedEstimateItems(*copy, *Data, EstimateTab->items().index(), pid,
+                                                EstimateSortBy->itemIndex());
         };
         context.LoadDescriptionFont = [this](QWidget& label) {
             reports::TSpecifyFonts::LoadBidFont(Data->BidFormatTable, QStringLiteral("F3"), label);
+        };
+        context.ComputeMarkupRates = [this](std::int64_t bidId) {
+            return bids::ComputeMarkupRates(bids::ReadBidOtherItems(*Data, bidId));
         };
         context.RefreshBidView = [this] {
             if (BidDocumentTab)

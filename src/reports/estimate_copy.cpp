@@ -172,7 +172,7 @@ QString EstimateCopy::SortIdentityOfChoice(int choice) const
     return identityOfTag(tags[choice]);
 }
 
-bool EstimateCopy::SortByNamedOrder(const QString& identity)
+std::optional<std::vector<data::SortKeySpec>> EstimateCopy::NamedOrderKeys(const QString& identity)
 {
     dataset::TableComponent& sorts = data_.SortTable;
     const bool wasOpen = sorts.isOpen();
@@ -192,9 +192,15 @@ bool EstimateCopy::SortByNamedOrder(const QString& identity)
     if (!found) {
         widgets::showMessage(QStringLiteral("Internal sort error"), QStringLiteral("Costrel Works"),
                              widgets::MessageIcon::Error);
-        return false;
+        return std::nullopt;
     }
-    return data::SortTableInPlace(state_, data_.ParametersDatabase, data_.CestTable, keys) == 1;
+    return keys;
+}
+
+bool EstimateCopy::SortByNamedOrder(const QString& identity)
+{
+    const std::optional<std::vector<data::SortKeySpec>> keys = NamedOrderKeys(identity);
+    return keys && data::SortTableInPlace(state_, data_.ParametersDatabase, data_.CestTable, *keys) == 1;
 }
 
 bool EstimateCopy::FillEstimateCopyTable(std::int64_t pid, int sortChoice)

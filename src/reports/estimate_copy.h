@@ -1,8 +1,12 @@
 #pragma once
 
+#include "data/pack_reindex.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace costrel::dataset {
 class TableComponent;
@@ -43,6 +47,9 @@ public:
     // "Vendor", "Section", "Location", "Desc", "Type" or "Quantity". No such sort order: "Internal
     // sort error" and false; a sort that fails is false too.
     bool SortByNamedOrder(const QString& identity);
+    // The keys of that sort order: fields of cest.DBF by their 1-based position. No such sort order:
+    // "Internal sort error" and nothing.
+    std::optional<std::vector<data::SortKeySpec>> NamedOrderKeys(const QString& identity);
 
     // The sort order identity for an item of the estimate sort choice, from the index tag that item
     // stands for; empty for "Unsorted" and for no choice.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 QT_BEGIN_NAMESPACE
@@ -75,7 +76,7 @@ TEST(AddEstimateDescText, EstimateLinesGoInFrontAndTotalsAtTheEnd)
 {
     const std::vector<EstimateSummary> estimates{estimate(" Kitchen ", 1000, 0.10f, 500, 0.20f),
                                                  estimate("Bath", 200, 0, 0, 0)};
-    BidTotals totals;
+    DescriptionTotals totals;
     totals.grandTotalBeforeTaxes = 1000;
     totals.taxes = {{70, 50, 0}, {3, 1, 0}};
     totals.subtotalCaption = "Subtotal ";
@@ -115,6 +116,30 @@ TEST(PadToPixelWidth, PadsCutsAndWidens)
     EXPECT_EQ(PadToPixelWidth("abcdefg", 5, true, 0, monospace, false), "abcdefg");
     EXPECT_EQ(PadToPixelWidth("abc", 5, false, 50, monospace), "     abc"); // 7 x 8 = 56 is the first >= 50
     EXPECT_EQ(PadToPixelWidth("abcdefghij", 5, true, 20, monospace), "abcde");
+}
+
+// The padding is the fewest blanks that reach the width, as adding one blank at a time would give,
+// also where a blank's width in pixels is fractional and the text's width rounded.
+TEST(PadToPixelWidth, FewestBlanksThatReachTheWidth)
+{
+    auto fractional = [](const QString& s) {
+        double w = 0;
+        for (QChar c : s)
+            w += c == ' ' ? 2.6 : c.isDigit() ? 6.3 : 7.45;
+        return static_cast<int>(std::lround(w));
+    };
+    auto oneAtATime = [&](QString text, bool left, int pixels) {
+        while (fractional(text) < pixels)
+            text = left ? text + ' ' : ' ' + text;
+        return text;
+    };
+    for (const QString& text :
+         {QString(), QStringLiteral("a"), QStringLiteral("$12,345.67"), QStringLiteral("Per item   ")})
+        for (bool left : {true, false})
+            for (int pixels = 0; pixels <= 160; ++pixels)
+                EXPECT_EQ(PadToPixelWidth(text, 0, left, pixels, fractional, false),
+                          oneAtATime(text, left, pixels))
+                    << text.toStdString() << " " << left << " " << pixels;
 }
 
 DescriptionItem part(std::int64_t estId, const QString& desc, int type, float qty, float price)

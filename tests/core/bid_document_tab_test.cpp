@@ -104,8 +104,10 @@ protected:
         run.screen.State.DatabaseOpen = true;
     }
 
-    // An estimate of the bid with its items, linked to the bid.
-    void addLinkedEstimate(RecordId pid, const QString& desc, float matCost, float matMarkup)
+    // An estimate of the bid with a part (QTY 2) and a labor item (QTY 2), linked to the bid. The
+    // link's figures are stale on purpose: pricing the bid rewrites them.
+    void addLinkedEstimate(RecordId pid, const QString& desc, double partPrice = 240, double hours = 1.5,
+                           double rate = 40)
     {
         data::TEstimateData& d = run.data;
         TableComponent& p = d.ProjectsTable2;
@@ -121,8 +123,8 @@ protected:
             const char* desc;
             bool part;
             double qty, price, hours, rate;
-        } rows[] = {{pid * 10 + 1, "Sink", true, 2, 240, 0, 0},
-                    {pid * 10 + 2, "Install", false, 2, 0, 1.5, 40}};
+        } rows[] = {{pid * 10 + 1, "Sink", true, 2, partPrice, 0, 0},
+                    {pid * 10 + 2, "Install", false, 2, 0, hours, rate}};
         for (const auto& r : rows) {
             items.append();
             items.setInteger("ESTID", r.estid);
@@ -144,14 +146,42 @@ protected:
         links.append();
         links.setInteger("BIDID", bidId);
         links.setInteger("PID", pid);
-        links.setNumber("MATCOST", matCost);
-        links.setNumber("MATMRKUP", matMarkup);
-        links.setNumber("LABORCOST", 500);
-        links.setNumber("LABORMRKUP", 0.2);
+        links.setInteger("IPID", pid + 5000);
+        links.setNumber("MATCOST", 1);
+        links.setNumber("MATMRKUP", 0);
+        links.setNumber("LABORCOST", 1);
+        links.setNumber("LABORMRKUP", 0);
         links.setBoolean("DELETEDX", false);
         links.post();
         for (TableComponent* t : {&d.ProjectsTable3, &d.EstimateTable5, &d.IProjectTable2, &d.ProjectsTable2})
             t->refresh();
+    }
+
+    // A markup item of the bid: kind 0 on material and labor, 1 on labor, 2 on material.
+    void addMarkup(RecordId otherId, int kind, double fraction)
+    {
+        data::TEstimateData& d = run.data;
+        TableComponent& items = d.OtherTable2;
+        items.append();
+        items.setInteger("OTHERID", otherId);
+        items.setInteger("TYPE", 3);
+        items.setInteger("OTAXI", kind);
+        items.setText("DESC", QStringLiteral("Markup %1").arg(otherId));
+        items.setNumber("QTY", 1);
+        items.setNumber("PRICE", fraction);
+        items.setBoolean("DELETEDX", false);
+        items.post();
+        TableComponent& links = d.IOtherTable2;
+        links.append();
+        links.setInteger("IOTHERID", otherId + 5000);
+        links.setInteger("BIDID", bidId);
+        links.setInteger("OTHERID", otherId);
+        links.setNumber("QTY", 1);
+        links.setBoolean("DELETEDX", false);
+        links.post();
+        for (TableComponent* t : {&d.OtherTable, &d.IOtherTable})
+            if (t->isOpen())
+                t->refresh();
     }
 
     bids::BidDocumentPage& page() { return *run.screen.BidDocumentTab; }
@@ -229,6 +259,8 @@ TEST_F(BidDocumentTabTest, PreviewStoresTheAddendumOnlyWhenTheDocumentFits)
     // A template that cannot fit one page.
     bids().clear();
     TableComponent& t = run.data.BidFormatTable;
+    const bool single = t.boolean("SINGLE");
+    const std::int64_t top = t.integer("CNTOP");
     t.edit();
     t.setBoolean("SINGLE", true);
     t.setInteger("CNTOP", 990);
@@ -240,6 +272,11 @@ TEST_F(BidDocumentTabTest, PreviewStoresTheAddendumOnlyWhenTheDocumentFits)
     EXPECT_EQ(messages.shown().back().caption, "Bid format out of bounds");
     EXPECT_EQ(bid().integer("BDPF"), 1);
     EXPECT_TRUE(bids().isEmpty());
+    // The template is shared by the later tests.
+    t.edit();
+    t.setBoolean("SINGLE", single);
+    t.setInteger("CNTOP", top);
+    t.post();
 }
 
 TEST_F(BidDocumentTabTest, TheBidViewsRefreshAndNumberReachTheTab)
@@ -294,18 +331,83 @@ TEST_F(BidDocumentTabTest, ClearAndAddEstimateDescription)
 
 TEST_F(BidDocumentTabTest, AddEstimateDescPutsTheEstimatesInFront)
 {
-    addLinkedEstimate(bidId + 31, "Kitchen", 1000, 0.10f);
+    // Material 2 x 500 with 10 %, labor 2 x 2.5 h x 100 with 20 %: the bid is priced before the
+    // links' and the bid's figures are read.
+    addLinkedEstimate(bidId + 31, "Kitchen", 500, 2.5, 100);
+    addMarkup(bidId + 32, 2, 0.10);
+    addMarkup(bidId + 33, 1, 0.20);
     page().PutEstimateSummaryInDesc->setChecked(true);
     page().PutTotalsInDesc->setChecked(false);
     page().AddEstimateDescClick();
     EXPECT_TRUE(bid().text("PDESC").startsWith("Kitchen: $1,700.00\n\n"))
         << bid().text("PDESC").toStdString();
     EXPECT_TRUE(bid().text("PDESC").endsWith("Replace the cabinets."));
+
+    // The totals are the bid's stored ones, written by the same pricing.
+    page().PutEstimateSummaryInDesc->setChecked(false);
+    page().PutTotalsInDesc->setChecked(true);
+    page().AddEstimateDescClick();
+    const QString text = bid().text("PDESC");
+    EXPECT_TRUE(text.startsWith("Kitchen\n\nKitchen: $1,700.00\n\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\n\nSubtotal:    $1,700.00\nTaxes:    $0.00\nGrand total:    $1,700.00"))
+        << text.toStdString();
+    EXPECT_DOUBLE_EQ(bid().number("GTOTAL"), 1700);
+}
+
+TEST_F(BidDocumentTabTest, PreviewPricesTheBidAndListsMarkedUpLines)
+{
+    CapturedOutput output;
+    test::MessageRecorder messages;
+    addLinkedEstimate(bidId + 51, "Kitchen");
+    addMarkup(bidId + 52, 0, 0.10);
+    chooseWithoutStoring(1);
+    const std::optional<bids::BidDocumentRun> prepared = page().PrepareRun(true);
+    ASSERT_TRUE(prepared);
+    // Sink 2 x 240 and Install 3 h x 40, each with 10 %.
+    const QString lines = prepared->lineList.join('\n');
+    EXPECT_TRUE(lines.contains("528.00")) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("132.00")) << lines.toStdString();
+    EXPECT_FALSE(lines.contains("480.00")) << lines.toStdString();
+    EXPECT_DOUBLE_EQ(bid().number("GTOTAL"), 660);
+    TableComponent& links = run.data.IProjectTable2;
+    ASSERT_TRUE(links.locate("PID", bidId + 51));
+    EXPECT_DOUBLE_EQ(links.number("MATCOST"), 480);
+    EXPECT_DOUBLE_EQ(links.number("LABORCOST"), 120);
+    EXPECT_FLOAT_EQ(float(links.number("MATMRKUP")), 0.1f);
+    page().BidPreviewClick();
+    EXPECT_EQ(output.previews.size(), 1u);
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join(' ').toStdString();
+}
+
+TEST_F(BidDocumentTabTest, FourMarkupItemsStopThePricingAndBuildNothing)
+{
+    CapturedOutput output;
+    test::MessageRecorder messages;
+    addLinkedEstimate(bidId + 61, "Kitchen");
+    for (int i = 2; i <= 5; ++i)
+        addMarkup(bidId + 60 + i, 0, 0.01);
+    chooseWithoutStoring(1);
+    page().BidPreviewClick();
+    EXPECT_TRUE(output.previews.empty());
+    ASSERT_FALSE(messages.shown().isEmpty());
+    EXPECT_EQ(messages.shown().front().text, "No more than three Markup items can be specified");
+    EXPECT_EQ(messages.shown().front().caption, "Change Other items");
+    EXPECT_EQ(bid().integer("BDPF"), 0);
+    EXPECT_DOUBLE_EQ(bid().number("GTOTAL"), 0);
+    TableComponent& links = run.data.IProjectTable2;
+    ASSERT_TRUE(links.locate("PID", bidId + 61));
+    EXPECT_DOUBLE_EQ(links.number("MATCOST"), 1); // the stale figure: nothing was priced
+
+    const int shown = messages.shown().size();
+    page().AddEstimateDescClick();
+    EXPECT_EQ(bid().text("PDESC"), "Replace the cabinets.");
+    EXPECT_GT(messages.shown().size(), shown);
+    EXPECT_TRUE(bids().isEmpty());
 }
 
 TEST_F(BidDocumentTabTest, AddNotesAppendsItemLinesWithOneHeaderPerOpening)
 {
-    addLinkedEstimate(bidId + 41, "Bath", 100, 0);
+    addLinkedEstimate(bidId + 41, "Bath");
     for (TableComponent* t : {&run.data.ProjectsTable3, &run.data.EstimateTable5})
         if (!t->isOpen())
             t->open();
@@ -336,16 +438,67 @@ TEST_F(BidDocumentTabTest, AddNotesAppendsItemLinesWithOneHeaderPerOpening)
     EXPECT_EQ(bid().text("PDESC").count("Item description"), 2);
 }
 
+// The lines follow the Estimate tab's sort choice, as the estimate report does, and carry the bid's
+// markups.
+TEST_F(BidDocumentTabTest, AddNotesListsItemsInTheEstimateSortOrderWithTheBidsMarkups)
+{
+    addLinkedEstimate(bidId + 71, "Porch");
+    addMarkup(bidId + 72, 2, 0.10);
+    for (TableComponent* t : {&run.data.ProjectsTable3, &run.data.EstimateTable5})
+        if (!t->isOpen())
+            t->open();
+    const QStringList& tags = run.screen.State.SortIndexNames.EstimateItems;
+    const int byDesc = static_cast<int>(tags.indexOf("DESC"));
+    ASSERT_GT(byDesc, 0) << tags.join(',').toStdString();
+    page().AddText->click();
+    bids::TAddNotes* dialog = run.screen.findChild<bids::TAddNotes*>();
+    if (!dialog)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<bids::TAddNotes*>(w))
+                dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    struct Case {
+        int choice;
+        QStringList order;
+    };
+    for (const Case& c : {Case{0, {"Sink", "Install"}}, Case{byDesc, {"Install", "Sink"}}}) {
+        run.screen.EstimateSortBy->setItemIndex(c.choice);
+        const QStringList before = bid().text("PDESC").split('\n');
+        dialog->AddAllClick();
+        const QStringList added = bid().text("PDESC").split('\n').mid(before.size());
+        ASSERT_GE(added.size(), 3) << bid().text("PDESC").toStdString();
+        EXPECT_TRUE(added[1].startsWith(c.order[0])) << added.join('|').toStdString();
+        EXPECT_TRUE(added[2].startsWith(c.order[1])) << added.join('|').toStdString();
+        // Sink: 2 x 240 with 10 % on material; the labor has no markup.
+        EXPECT_TRUE(added.join('\n').contains("$528.00")) << added.join('|').toStdString();
+        EXPECT_TRUE(added.join('\n').contains("$120.00")) << added.join('|').toStdString();
+        page().AddText->click();
+    }
+    dialog->close();
+}
+
 TEST_F(BidDocumentTabTest, Screenshot)
 {
     const QString folder = qEnvironmentVariable("COSTREL_SHOT_DIR");
     if (folder.isEmpty())
         GTEST_SKIP() << "COSTREL_SHOT_DIR not set";
     core::ApplyApplicationLook(*qApp);
-    bid().edit();
-    bid().setText("PDESC", "Replace the cabinets.\nItem description    \tQty\t   Price per\t    Subtotal\n"
-                           "Sink                \t2.00\t   $240.00\t     $480.00");
-    bid().post();
+    // The description as the buttons write it: the estimates and totals of a priced bid with a 10 %
+    // markup, then every item of its estimate with units and lengths.
+    addLinkedEstimate(bidId + 81, "Kitchen");
+    addMarkup(bidId + 82, 0, 0.10);
+    page().PutEstimateSummaryInDesc->setChecked(true);
+    page().PutTotalsInDesc->setChecked(true);
+    page().AddEstimateDescClick();
+    for (TableComponent* t : {&run.data.ProjectsTable3, &run.data.EstimateTable5})
+        if (!t->isOpen())
+            t->open();
+    page().AddText->click();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<bids::TAddNotes*>(w)) {
+            dialog->IncludeUnitLengths->setChecked(true);
+            dialog->AddAllClick();
+        }
     page().RefreshBidDocument();
     run.screen.show();
     QApplication::processEvents();

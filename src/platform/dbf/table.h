@@ -285,6 +285,9 @@ struct SortKey {
 // Reorders the records physically by up to four keys, case-insensitive, equal records keeping their
 // order. Exclusive; atomic like packTable.
 void sortTable(const QString& folder, const QString& name, const std::vector<SortKey>& keys);
+// The given records of an open table in the order sortTable() would give them, in memory: equal
+// records keep their order in the list. Nothing is written.
+std::vector<int> sortRecords(Table& table, const std::vector<int>& records, const std::vector<SortKey>& keys);
 
 // Outcome of comparing a table's structure with its reference.
 enum class StructureDifference {

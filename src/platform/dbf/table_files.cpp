@@ -373,14 +373,11 @@ void packTable(const QString& folder, const QString& name)
     }
 }
 
-void sortTable(const QString& folder, const QString& name, const std::vector<SortKey>& keys)
+// The width of the keys of up to four sort fields, checked against the table's fields.
+static int sortKeysWidth(const TableAccess::Impl& t, const std::vector<SortKey>& keys)
 {
     if (keys.size() > 4)
         throw DbfError(ErrorCode::InvalidDefinition, QStringLiteral("at most four sort fields"));
-    Table table;
-    table.open(folder, name, OpenMode::Exclusive);
-    TableAccess::Impl& t = TableAccess::impl(table);
-    t.flushAppends();
     int keyWidth = 0;
     for (const SortKey& k : keys) {
         if (k.field < 0 || k.field >= static_cast<int>(t.header.fields.size()))
@@ -389,6 +386,41 @@ void sortTable(const QString& folder, const QString& name, const std::vector<Sor
             throw DbfError(ErrorCode::InvalidDefinition, QStringLiteral("cannot sort on a memo field"));
         keyWidth += sortKeyWidth(t.header.fields[k.field]);
     }
+    return keyWidth;
+}
+
+std::vector<int> sortRecords(Table& table, const std::vector<int>& records, const std::vector<SortKey>& keys)
+{
+    TableAccess::Impl& t = TableAccess::impl(table);
+    t.requireOpen();
+    const int keyWidth = sortKeysWidth(t, keys);
+    if (keys.empty() || records.size() < 2)
+        return records;
+    std::string keyBytes;
+    keyBytes.reserve(records.size() * static_cast<size_t>(keyWidth));
+    for (int r : records) {
+        const char* rec = t.recordBytes(r);
+        for (const SortKey& k : keys)
+            appendSortKey(keyBytes, rec + t.header.offsets[k.field], t.header.fields[k.field], true,
+                          k.descending, *t.codePage);
+    }
+    const std::vector<int> order = sortByKeys(keyBytes, keyWidth, static_cast<int>(records.size()));
+    std::vector<int> sorted;
+    sorted.reserve(records.size());
+    for (int position : order)
+        sorted.push_back(records[static_cast<size_t>(position - 1)]);
+    return sorted;
+}
+
+void sortTable(const QString& folder, const QString& name, const std::vector<SortKey>& keys)
+{
+    if (keys.size() > 4) // before the table is taken
+        throw DbfError(ErrorCode::InvalidDefinition, QStringLiteral("at most four sort fields"));
+    Table table;
+    table.open(folder, name, OpenMode::Exclusive);
+    TableAccess::Impl& t = TableAccess::impl(table);
+    t.flushAppends();
+    const int keyWidth = sortKeysWidth(t, keys);
     if (keys.empty() || t.header.recordCount < 2)
         return;
     const QString path = t.path;

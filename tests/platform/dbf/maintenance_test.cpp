@@ -153,6 +153,12 @@ TEST(DbfMaintenance, SortIsStableCaseInsensitiveWithMixedDirections)
         EXPECT_EQ(t.text("NOTE"), QStringLiteral("memo %1").arg(order.back()));
     }
     EXPECT_EQ(order, (std::vector<int>{5, 2, 4, 3, 6, 1}));
+    // In memory, a list of records takes the same order; equal ones keep their order in the list.
+    EXPECT_EQ(sortRecords(t, {6, 5, 4, 3, 2, 1}, {{1, true}}), (std::vector<int>{6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(sortRecords(t, {1, 6, 3}, {{1, false}, {2, true}}), (std::vector<int>{1, 3, 6}));
+    EXPECT_EQ(sortRecords(t, {6, 5, 4, 3, 2, 1}, {{2, false}}), (std::vector<int>{6, 1, 5, 4, 3, 2}));
+    EXPECT_EQ(sortRecords(t, {6, 1}, {}), (std::vector<int>{6, 1}));
+    EXPECT_THROW(sortRecords(t, {1, 2}, {{3, false}}), DbfError);
     t.close();
     EXPECT_THROW(sortTable(dir.path(), "cest", {{3, false}}), DbfError);
     EXPECT_THROW(sortTable(dir.path(), "cest", {{0, false}, {0, false}, {0, false}, {0, false}, {0, false}}),
