@@ -1,6 +1,6 @@
 // Refresh from the catalog, clone and renames of a section on the large database: one estimate of
-// 1,000 rows in 20 single-item assemblies, every estimate at a quarter and at the full size, the
-// clone of that estimate, and "Change all to new name" over every item.
+// 1,000 rows in 20 single-item assemblies, every estimate at a quarter and at the full size (one by
+// one and in one pass), the clone of that estimate, and "Change all to new name" over every item.
 #include "common/large_database.h"
 #include "data/estimate_data.h"
 #include "estimates/catalog_refresh.h"
@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 using namespace costrel;
 
@@ -112,8 +113,9 @@ void BM_RefreshEstimateOf1000ItemsAgain(benchmark::State& state)
 }
 BENCHMARK(BM_RefreshEstimateOf1000ItemsAgain)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The first run's refresh of every estimate, in refresh-all mode.
-void BM_UpdateAllEstimates(benchmark::State& state)
+// The first run's refresh of every estimate, in refresh-all mode, estimate by estimate (a locked
+// write per row): the way it was done before the one-pass refresh below.
+void BM_UpdateAllEstimatesOneByOne(benchmark::State& state)
 {
     Workplace& w = place(state.range(0) / 100.0);
     dbf::Table& projects = w.data.ProjectsTable4.engineTable();
@@ -125,6 +127,23 @@ void BM_UpdateAllEstimates(benchmark::State& state)
             rows += refresher.RefreshEstimate(pid, all);
         }
         state.counters["rows"] = rows;
+    }
+    state.counters["items"] = w.data.EstimateTable2.engineTable().recordCount();
+}
+BENCHMARK(BM_UpdateAllEstimatesOneByOne)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same as the program runs it: the flags cleared and every row refreshed in one pass each.
+void BM_UpdateAllEstimates(benchmark::State& state)
+{
+    Workplace& w = place(state.range(0) / 100.0);
+    dbf::Table& projects = w.data.ProjectsTable4.engineTable();
+    for (auto _ : state) {
+        auto refresher = w.refresher();
+        std::unordered_set<std::int64_t> pids;
+        for (const auto& [pid, recno] : estimates::EstimateRecordsByPid(projects))
+            pids.insert(pid);
+        estimates::ClearRefreshAllFlags(projects, pids, 1);
+        state.counters["rows"] = refresher.RefreshEstimates(pids, true);
     }
     state.counters["items"] = w.data.EstimateTable2.engineTable().recordCount();
 }

@@ -69,6 +69,7 @@ void TMainScreen::createEstimatePages()
     context.EstimateSortItem = [this] { return EstimateSortBy->itemIndex(); };
     context.ItemColumnTitle = [this](int column) { return estimateColumnTitle(*EstimateGrid, column); };
     context.RepaintItemGrid = [this] { EstimateGrid->viewport()->update(); };
+    context.EditColor = [this] { return GridColors.Edit; };
 
     CustomersTab = new estimates::CustomersPage(Customers, context);
     EstimateTab = new estimates::EstimatePage(Estimate, MySelf, context);

@@ -2,6 +2,7 @@
 
 #include "data/estimate_data.h"
 #include "data/update_stamp.h"
+#include "estimates/edit_colour.h"
 #include "estimates/estimate_clone.h"
 #include "estimates/estimate_item_index.h"
 #include "platform/dataset/filter_text.h"
@@ -197,6 +198,8 @@ void TCloneProject::ShowCloneProject()
 
 void TCloneProject::FormShow()
 {
+    // Like the main window's customer and estimate lists.
+    PaintEditColour(ctx_.EditColor, {CustomerGrid3, ProjectsGrid, CustomerGrid});
     open_ = true;
     purgeRowsWithoutId();
     data::TEstimateData& d = *ctx_.Data;

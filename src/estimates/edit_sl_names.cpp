@@ -3,6 +3,7 @@
 #include "data/estimate_data.h"
 #include "data/key_lookup.h"
 #include "data/update_stamp.h"
+#include "estimates/edit_colour.h"
 #include "estimates/estimate_item_index.h"
 #include "estimates/note_rules.h"
 #include "estimates/pick_lists.h"
@@ -36,6 +37,9 @@ const char* fieldOf(bool section)
 {
     return section ? "SECTION" : "LOCATION";
 }
+
+// Width of SECTION and LOCATION in estimate.dbf.
+constexpr int ItemNameWidth = 40;
 
 bool hasRecord(const TableComponent& table)
 {
@@ -116,6 +120,7 @@ void TEditSLNames::buildSide(Side& side, const QString& name)
     grid->addWidget(side.newNameLabel, 0, 1, 1, 2);
     side.newName = new QLineEdit(side.group);
     side.newName->setObjectName(QStringLiteral("New") + Name + QStringLiteral("Name"));
+    side.newName->setMaxLength(ItemNameWidth);
     grid->addWidget(side.newName, 1, 1, 1, 2);
     side.changeAll = new QPushButton(QStringLiteral("Change all to new name"), side.group);
     side.changeAll->setObjectName(QStringLiteral("ChangeAll") + Name + QStringLiteral("s"));
@@ -180,6 +185,8 @@ void TEditSLNames::ShowDialog()
     if (s.isEmpty() && l.isEmpty())
         return;
     open_ = true;
+    PaintEditColour(ctx_.EditColor, {Sections.list, Sections.newName, Sections.memo, Locations.list,
+                                     Locations.newName, Locations.memo});
     EstimatesContext::call(CloseNotesWindow);
     data::TEstimateData& d = *ctx_.Data;
     if (!estimateById_) {

@@ -168,7 +168,7 @@ int EstimateUpdater::UpdateAllEstimates()
     if (!projects.isOpen() || !customers.isOpen())
         return 0;
     widgets::BusyCursor hourglass;
-    // The live estimates of the live customers, in stored order.
+    // The live estimates of the live customers.
     std::unordered_set<std::int64_t> liveCustomers;
     dbf::Table& company = customers.engineTable();
     company.refresh();
@@ -178,25 +178,21 @@ int EstimateUpdater::UpdateAllEstimates()
     });
     dbf::Table& file = projects.engineTable();
     file.refresh();
-    std::vector<std::pair<RecordId, int>> estimates;
+    std::unordered_set<std::int64_t> estimates;
     file.forEachRecord(1, file.recordCount(), [&] {
         if (!file.isDeleted() && !file.boolean("DELETEDX") && liveCustomers.count(file.integer("CID")))
-            estimates.emplace_back(file.integer("PID"), file.recno());
+            estimates.insert(file.integer("PID"));
     });
     CatalogRefresher& refresh = *refresher();
-    const int total = static_cast<int>(estimates.size());
-    const int step = std::max(1, total / 100);
     int rows = 0;
     state.BusyGuard = true;
     try {
-        for (int i = 0; i < total; ++i) {
-            if (i % step == 0)
-                ctx_.status(1, QStringLiteral("Updating estimate %1 of %2").arg(i + 1).arg(total));
-            const auto [pid, recno] = estimates[static_cast<std::size_t>(i)];
-            const bool mode =
-                ConsumeRefreshAllFlag(file, recno, true, data::CurrentUpdateStamp(state.NoDaylightSaving));
-            rows += refresh.RefreshEstimate(pid, mode);
-        }
+        // Every estimate is rewritten whole, so their flags are spent.
+        ClearRefreshAllFlags(file, estimates, data::CurrentUpdateStamp(state.NoDaylightSaving));
+        rows = refresh.RefreshEstimates(estimates, true, [this](int done, int total) {
+            ctx_.status(1,
+                        QStringLiteral("Updating estimate items: %1%").arg(done * 100 / std::max(total, 1)));
+        });
     } catch (...) {
         state.BusyGuard = false;
         throw;

@@ -2,6 +2,7 @@
 
 #include "data/estimate_data.h"
 #include "data/update_stamp.h"
+#include "estimates/edit_colour.h"
 #include "estimates/note_rules.h"
 #include "platform/dbf/table.h"
 #include "platform/widgets/message_box.h"
@@ -92,6 +93,7 @@ void TUpdateNotes::OpenSectionOrLocationNote(const QString& title, bool section,
     NotesMemo->setPlainText(file.text("NOTES"));
     refreshNoteViews();
 
+    PaintEditColour(ctx_.EditColor, {NotesMemo});
     open_ = true;
     removed_ = false;
     section_ = section;

@@ -60,6 +60,7 @@ protected:
         run.screen.State.ShowStatusText =
             [this, shown = run.screen.State.ShowStatusText](int panel, const QString& text) {
                 status[panel] = text;
+                said << text;
                 shown(panel, text);
             };
         customer(5, "Acme Roofing");
@@ -224,6 +225,7 @@ protected:
     test::HelpPages help;
     ProgramRun run;
     std::map<int, QString> status;
+    QStringList said;                  // every status text, in turn
     std::map<RecordId, QString> codes; // of the parts, by PARTID
 };
 
@@ -272,6 +274,8 @@ TEST_F(EstimateWindowsTest, UpdateAllEstimatesRefreshesEveryLiveEstimateOfLiveCu
     ASSERT_TRUE(run.screen.Hooks.UpdateAllEstimates);
     run.screen.Hooks.UpdateAllEstimates();
     EXPECT_EQ(status[1], "2 estimate items were updated");
+    // Progress on the way.
+    EXPECT_TRUE(said.contains("Updating estimate items: 100%")) << said.join('|').toStdString();
     EXPECT_DOUBLE_EQ(itemNumber(100, "PRICE"), 3);
     EXPECT_DOUBLE_EQ(itemNumber(101, "PRICE"), 3);
     EXPECT_DOUBLE_EQ(itemNumber(102, "PRICE"), 1);
@@ -434,6 +438,7 @@ TEST_F(NamesEditorTest, OpensWithBothTabsAndNothingToActOnBeforeAPick)
     EXPECT_FALSE(names().Sections.changeAll->isEnabled());
     EXPECT_FALSE(names().Sections.deleteNote->isEnabled());
     EXPECT_FALSE(names().Sections.navigator->isEnabled());
+    EXPECT_EQ(names().Sections.memo->palette().color(QPalette::Base), run.screen.GridColors.Edit);
     EXPECT_EQ(names().Sections.list->toolTip(), "Type beginning letters to locate section name");
     EXPECT_EQ(names().Sections.deleteNote->toolTip(), "Remove empty section note name");
     EXPECT_EQ(names().Locations.deleteNote->toolTip(), "Remove empty location note name");
@@ -649,7 +654,13 @@ TEST_F(CloneWindowTest, TheDateSearchListsTheEstimatesOfTheRangeAndShowsTheirCus
     EXPECT_EQ(window().EndDate->date(), QDate(2026, 12, 3));
     window().UpDownStart->Up->click();
     EXPECT_EQ(window().StartDate->date(), QDate(2026, 12, 3));
+    // The dates go into the filter in the table layer's one form, whatever the user's locale.
+    const QLocale locale;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     window().SearchByDate->setChecked(true);
+    QLocale::setDefault(locale);
+    EXPECT_EQ(run.data.ProjectsTable.filter(),
+              "(DATE >= '12/3/2026') AND (DATE <= '12/3/2026') AND (NOT DELETEDX)");
     EXPECT_EQ(window().RzLabel2->text(), estimates::TCloneProject::ByDateText);
     EXPECT_EQ(window().ProjectsGrid->toolTip(), "Select an estimate to show related customer");
     ASSERT_EQ(run.data.ProjectsTable.recordCount(), 1);
