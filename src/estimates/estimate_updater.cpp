@@ -10,7 +10,6 @@
 
 #include <QEvent>
 #include <QPushButton>
-#include <QTimer>
 
 #include <unordered_set>
 
@@ -20,29 +19,42 @@ namespace {
 
 using dataset::TableComponent;
 
-// Keeps "Update" just left of the duplicate button, which sits above the item delete button.
+// Keeps "Update" on the duplicate button's row, right-aligned with the item navigator below it:
+// the two buttons sit over the delete button and the navigator. It follows the duplicate button,
+// which is placed after every resize of the panel.
 class BesideDuplicate : public QObject {
 public:
     explicit BesideDuplicate(QWidget* button) : QObject(button), button_(button)
     {
-        button->parentWidget()->installEventFilter(this);
+        if (QWidget* dup = sibling("DupEstItem")) {
+            dup->installEventFilter(this);
+            place();
+        }
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize)
-            // After the duplicate button has been placed (it waits for the same turn).
-            QTimer::singleShot(0, this, [this, panel = static_cast<QWidget*>(watched)] {
-                QTimer::singleShot(0, this, [this, panel] {
-                    if (auto* dup = panel->findChild<QWidget*>(QStringLiteral("DupEstItem")))
-                        button_->move(dup->x() - button_->width() - 6, dup->y());
-                });
-            });
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            place();
         return false;
     }
 
 private:
+    QWidget* sibling(const char* name) const
+    {
+        return button_->parentWidget()->findChild<QWidget*>(QString::fromLatin1(name));
+    }
+    void place()
+    {
+        QWidget* dup = sibling("DupEstItem");
+        QWidget* navigator = sibling("EstimateNavigator");
+        if (!dup)
+            return;
+        const int right = navigator ? navigator->x() + navigator->width() : dup->x() + dup->width() * 2 + 6;
+        button_->move(std::max(dup->x() + dup->width() + 6, right - button_->width()), dup->y());
+    }
+
     QWidget* button_;
 };
 

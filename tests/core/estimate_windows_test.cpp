@@ -260,6 +260,34 @@ TEST_F(EstimateWindowsTest, UpdateCopiesTheNewPriceAndCountsTheRows)
     // Nothing changed: no row is rewritten.
     button->click();
     EXPECT_EQ(status[1], "0 estimate items were updated");
+
+    // The estimate's own flag asks for every row once; the update spends it.
+    TableComponent& projects = run.data.ProjectsTable2;
+    projects.refresh();
+    ASSERT_TRUE(projects.locate("PID", RecordId{50}));
+    projects.edit();
+    projects.setBoolean("S1", true);
+    projects.post();
+    button->click();
+    EXPECT_EQ(status[1], "3 estimate items were updated");
+    projects.refresh();
+    ASSERT_TRUE(projects.locate("PID", RecordId{50}));
+    EXPECT_FALSE(projects.boolean("S1"));
+    EXPECT_GT(projects.number("UPDATE"), 1);
+    button->click();
+    EXPECT_EQ(status[1], "0 estimate items were updated");
+
+    run.screen.show();
+    run.screen.tabs()->setCurrentWidget(run.screen.Estimate);
+    QApplication::processEvents();
+    // It sits clear of the buttons and boxes around it.
+    for (const char* other : {"DupEstItem", "EstimateItemDelete", "EstimateNavigator", "QuickTotalPanel"}) {
+        auto* widget = button->parentWidget()->findChild<QWidget*>(other);
+        ASSERT_NE(widget, nullptr) << other;
+        EXPECT_FALSE(button->geometry().intersects(widget->geometry())) << other;
+    }
+    EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry()));
+    shoot(run.screen, "estimate_tab_update");
 }
 
 TEST_F(EstimateWindowsTest, UpdateAllEstimatesRefreshesEveryLiveEstimateOfLiveCustomers)
