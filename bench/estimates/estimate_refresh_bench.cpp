@@ -162,6 +162,28 @@ void BM_CloneEstimateOf1000Items(benchmark::State& state)
 }
 BENCHMARK(BM_CloneEstimateOf1000Items)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The clone as the window makes it: each new ESTID drawn and checked against every record of the
+// file (the component's key cache reads only the records appended since its last look).
+void BM_CloneEstimateWithIdsFromTheFile(benchmark::State& state)
+{
+    Workplace& w = place(1.0);
+    dbf::Table& projects = w.data.ProjectsTable4.engineTable();
+    const int source = estimates::EstimateRecordsByPid(projects).at(BigEstimate);
+    dataset::TableComponent& items = w.data.EstimateTable2;
+    data::RecordIds ids;
+    const auto newItemId = [&] {
+        return ids.NewUniqueId(items.engineTable().recordCount(), [&items](data::RecordId id) {
+            return items.keyExistsInFile(QStringLiteral("ESTID"), id);
+        });
+    };
+    newItemId(); // the first look reads the whole file once a run
+    for (auto _ : state) {
+        estimates::CloneRequest request{source, 1, ++w.nextId, newItemId, 1, 0, QDate(2026, 12, 14)};
+        benchmark::DoNotOptimize(estimates::CloneEstimate(projects, w.index, request));
+    }
+}
+BENCHMARK(BM_CloneEstimateWithIdsFromTheFile)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // "Change all to new name" over every item of the database, back and forth.
 void BM_RenameSectionEverywhere(benchmark::State& state)
 {
