@@ -41,12 +41,11 @@ template <typename KeyMap> void mapKeys(dbf::Table* file, const char* key, KeyMa
     const int keyField = file->field(key);
     const int deletedField = file->field("DELETEDX");
     at.reserve(static_cast<std::size_t>(file->recordCount()));
-    for (int r = 1; r <= file->recordCount(); ++r) {
-        file->read(r);
-        if (file->isDeleted() || file->boolean(deletedField))
-            continue;
-        at.emplace(file->integer(keyField), r);
-    }
+    // In blocks: a record at a time from the map costs a page fault every few records.
+    file->forEachRecord(1, file->recordCount(), [&] {
+        if (!file->isDeleted() && !file->boolean(deletedField))
+            at.emplace(file->integer(keyField), file->recno());
+    });
 }
 
 // The catalog values a row takes, with the row's own values read beside them.
