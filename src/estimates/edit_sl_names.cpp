@@ -361,7 +361,7 @@ void TEditSLNames::ChangeAllLocationsClick()
 
 void TEditSLNames::changeAll(Side& side)
 {
-    if (!open_ || !side.pickedNow)
+    if (!open_ || !side.pickedNow || !items_.walker() || !items_.walker()->isOpen())
         return;
     postMemo(side);
     const QString newName = side.newName->text();
@@ -399,7 +399,7 @@ void TEditSLNames::DeleteLocationNameClick()
 
 void TEditSLNames::deleteName(Side& side)
 {
-    if (!open_ || !side.pickedNow)
+    if (!open_ || !side.pickedNow || !items_.walker() || !items_.walker()->isOpen())
         return;
     postMemo(side);
     if (side.found > 0) {

@@ -82,7 +82,8 @@ EstimateUpdater::~EstimateUpdater() = default;
 
 bool EstimateUpdater::ready() const
 {
-    return ctx_.State && ctx_.Data && ctx_.State->DatabaseOpen && items_.index().walker();
+    return ctx_.State && ctx_.Data && ctx_.State->DatabaseOpen && items_.index().walker() &&
+           items_.index().walker()->isOpen();
 }
 
 CatalogRefresher* EstimateUpdater::refresher()
