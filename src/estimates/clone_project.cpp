@@ -319,14 +319,12 @@ void TCloneProject::DupProjectClick()
     const QString targetName = d.CompanyTable2.text(QStringLiteral("NAME")).trimmed();
     if (sourceRecord <= 0)
         return;
-    widgets::MessageRequest request;
-    request.text = QStringLiteral("Clone ") + description + QStringLiteral(" estimate and assign to ") +
-                   targetName + QStringLiteral(" ?");
-    request.caption = QStringLiteral("Clone estimate");
-    request.icon = widgets::MessageIcon::Question;
-    request.buttons = widgets::MessageButtons::OkCancel;
-    request.defaultButton = widgets::MessageButton::Cancel;
-    if (widgets::showMessage(request) != widgets::MessageButton::Ok)
+    // OK and Cancel, Cancel preselected.
+    if (widgets::showMessage(QStringLiteral("Clone ") + description +
+                                 QStringLiteral(" estimate and assign to ") + targetName +
+                                 QStringLiteral(" ?"),
+                             QStringLiteral("Clone estimate"), widgets::MessageIcon::Question,
+                             widgets::MessageButtons::OkCancel) != widgets::MessageButton::Ok)
         return;
 
     widgets::BusyCursor hourglass;

@@ -406,14 +406,11 @@ void TEditSLNames::deleteName(Side& side)
         status(QStringLiteral("Delete of non-empty note is not allowed"));
         return;
     }
-    widgets::MessageRequest request;
-    request.text = QStringLiteral("Remove the name ") + side.picked +
-                   QStringLiteral(" from the items of every estimate?");
-    request.caption = QStringLiteral("Costrel Works");
-    request.icon = widgets::MessageIcon::Question;
-    request.buttons = widgets::MessageButtons::OkCancel;
-    request.defaultButton = widgets::MessageButton::Cancel;
-    if (widgets::showMessage(request) != widgets::MessageButton::Ok)
+    // OK and Cancel, Cancel preselected.
+    if (widgets::showMessage(QStringLiteral("Remove the name ") + side.picked +
+                                 QStringLiteral(" from the items of every estimate?"),
+                             QStringLiteral("Costrel Works"), widgets::MessageIcon::Question,
+                             widgets::MessageButtons::OkCancel) != widgets::MessageButton::Ok)
         return;
     data::MainState& state = *ctx_.State;
     ClearNameEverywhere(items_.walker()->engineTable(), side.section, side.picked,

@@ -119,13 +119,10 @@ void TUpdateNotes::DeleteNoteClick()
     if (!open_)
         return;
     if (NoteLineCount(NotesMemo->toPlainText()) > 0) {
-        widgets::MessageRequest request;
-        request.text = QStringLiteral("Permanently remove this note?");
-        request.caption = QStringLiteral("Costrel Works");
-        request.icon = widgets::MessageIcon::Question;
-        request.buttons = widgets::MessageButtons::OkCancel;
-        request.defaultButton = widgets::MessageButton::Cancel;
-        if (widgets::showMessage(request) != widgets::MessageButton::Ok)
+        // OK and Cancel, Cancel preselected.
+        if (widgets::showMessage(QStringLiteral("Permanently remove this note?"),
+                                 QStringLiteral("Costrel Works"), widgets::MessageIcon::Question,
+                                 widgets::MessageButtons::OkCancel) != widgets::MessageButton::Ok)
             return;
     }
     RemoveNote(notesFile(section_), recno_, data::CurrentUpdateStamp(ctx_.State->NoDaylightSaving));

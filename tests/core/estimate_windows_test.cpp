@@ -1,5 +1,6 @@
 // "Update", the note window, the names editor and the clone window on a started program.
 #include "core/application_look.h"
+#include "estimate_program_fixture.h"
 #include "estimates/clone_project.h"
 #include "estimates/customers_page.h"
 #include "estimates/edit_sl_names.h"
@@ -10,7 +11,6 @@
 #include "estimates/update_notes.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
-#include "program_fixture.h"
 #include "support/help_pages.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
@@ -46,23 +46,12 @@ namespace {
 using data::RecordId;
 using dataset::TableComponent;
 using estimates::EstimateGrid;
-using test::ProgramRun;
 using widgets::MessageButton;
 
-class EstimateWindowsTest : public ::testing::Test {
+class EstimateWindowsTest : public test::EstimateProgramTest {
 protected:
-    static void SetUpTestSuite() { core::ApplyApplicationLook(*qApp); }
-
     EstimateWindowsTest()
     {
-        run.start();
-        run.screen.resize(1000, 700);
-        run.screen.State.ShowStatusText =
-            [this, shown = run.screen.State.ShowStatusText](int panel, const QString& text) {
-                status[panel] = text;
-                said << text;
-                shown(panel, text);
-            };
         customer(5, "Acme Roofing");
         customer(6, "Birch Homes");
         estimate(50, 5, "Garage roof", QDate(2026, 12, 1));
@@ -78,29 +67,6 @@ protected:
     TableComponent& items() { return run.data.EstimateTable; }
     estimates::EstimateItemsTab& tab() { return *run.screen.EstimateItems; }
 
-    void customer(RecordId cid, const QString& name, bool deleted = false)
-    {
-        TableComponent& t = run.data.CompanyTable2;
-        t.append();
-        t.setInteger("CID", cid);
-        t.setText("NAME", name);
-        t.setBoolean("DELETEDX", deleted);
-        t.setNumber("UPDATE", 1);
-        t.post();
-    }
-    void estimate(RecordId pid, RecordId cid, const QString& desc, const QDate& date)
-    {
-        TableComponent& t = run.data.ProjectsTable2;
-        t.append();
-        t.setInteger("PID", pid);
-        t.setInteger("CID", cid);
-        t.setText("DESC", desc);
-        t.setText("ESTNAME", "Ann");
-        t.setDate("DATE", date);
-        t.setBoolean("DELETEDX", false);
-        t.setNumber("UPDATE", 1);
-        t.post();
-    }
     void part(RecordId id, const char* code, double price)
     {
         TableComponent& t = run.data.PartsTable3;
@@ -213,19 +179,15 @@ protected:
     // Saves a picture of a window when the environment names a folder for them.
     static void shoot(QWidget& window, const char* name)
     {
-        const QString folder = qEnvironmentVariable("COSTREL_SHOTS");
+        const QString folder = qEnvironmentVariable("COSTREL_SHOTS_DIR");
         if (folder.isEmpty())
             return;
+        QDir().mkpath(folder);
         QApplication::processEvents();
         window.grab().save(QDir(folder).filePath(QString::fromLatin1(name) + QStringLiteral(".png")));
     }
 
-    test::ScopedHome home;
-    test::MessageRecorder boxes;
     test::HelpPages help;
-    ProgramRun run;
-    std::map<int, QString> status;
-    QStringList said;                  // every status text, in turn
     std::map<RecordId, QString> codes; // of the parts, by PARTID
 };
 
@@ -573,6 +535,8 @@ TEST_F(NamesEditorTest, DeleteNoteClearsThePickedNameAfterAskingAndRefusesNamesW
     boxes.answerNext(MessageButton::Cancel);
     names().DeleteSectionNoteClick();
     ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, "Remove the name Attic from the items of every estimate?");
+    EXPECT_EQ(boxes.shown()[0].defaultButton, MessageButton::Cancel);
     EXPECT_EQ(itemText(100, "SECTION"), "Attic");
     boxes.answerNext(MessageButton::Ok);
     names().DeleteSectionNoteClick();
@@ -655,6 +619,8 @@ TEST_F(CloneWindowTest, TheCloneCopiesTheLiveRowsToTheChosenCustomerAndShowsIt)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, "Clone Garage roof estimate and assign to Birch Homes ?");
     EXPECT_EQ(boxes.shown()[0].caption, "Clone estimate");
+    EXPECT_EQ(boxes.shown()[0].icon, widgets::MessageIcon::Question);
+    EXPECT_EQ(boxes.shown()[0].defaultButton, MessageButton::Cancel);
     EXPECT_TRUE(window().isVisible());
 
     boxes.answerNext(MessageButton::Ok);
