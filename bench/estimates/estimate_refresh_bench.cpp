@@ -1,6 +1,6 @@
 // Refresh from the catalog, clone and renames of a section on the large database: one estimate of
-// 1,000 rows in 20 single-item assemblies, every estimate at a quarter and at the full size, the
-// clone of that estimate, and "Change all to new name" over every item.
+// 1,000 rows in 20 single-item assemblies, every estimate at a quarter and at the full size (one by
+// one and in one pass), the clone of that estimate, and "Change all to new name" over every item.
 #include "common/large_database.h"
 #include "data/estimate_data.h"
 #include "estimates/catalog_refresh.h"
@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 using namespace costrel;
 
@@ -112,8 +113,9 @@ void BM_RefreshEstimateOf1000ItemsAgain(benchmark::State& state)
 }
 BENCHMARK(BM_RefreshEstimateOf1000ItemsAgain)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The first run's refresh of every estimate, in refresh-all mode.
-void BM_UpdateAllEstimates(benchmark::State& state)
+// The first run's refresh of every estimate, in refresh-all mode, estimate by estimate (a locked
+// write per row): the way it was done before the one-pass refresh below.
+void BM_UpdateAllEstimatesOneByOne(benchmark::State& state)
 {
     Workplace& w = place(state.range(0) / 100.0);
     dbf::Table& projects = w.data.ProjectsTable4.engineTable();
@@ -125,6 +127,23 @@ void BM_UpdateAllEstimates(benchmark::State& state)
             rows += refresher.RefreshEstimate(pid, all);
         }
         state.counters["rows"] = rows;
+    }
+    state.counters["items"] = w.data.EstimateTable2.engineTable().recordCount();
+}
+BENCHMARK(BM_UpdateAllEstimatesOneByOne)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same as the program runs it: the flags cleared and every row refreshed in one pass each.
+void BM_UpdateAllEstimates(benchmark::State& state)
+{
+    Workplace& w = place(state.range(0) / 100.0);
+    dbf::Table& projects = w.data.ProjectsTable4.engineTable();
+    for (auto _ : state) {
+        auto refresher = w.refresher();
+        std::unordered_set<std::int64_t> pids;
+        for (const auto& [pid, recno] : estimates::EstimateRecordsByPid(projects))
+            pids.insert(pid);
+        estimates::ClearRefreshAllFlags(projects, pids, 1);
+        state.counters["rows"] = refresher.RefreshEstimates(pids, true);
     }
     state.counters["items"] = w.data.EstimateTable2.engineTable().recordCount();
 }
@@ -142,6 +161,28 @@ void BM_CloneEstimateOf1000Items(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CloneEstimateOf1000Items)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The clone as the window makes it: each new ESTID drawn and checked against every record of the
+// file (the component's key cache reads only the records appended since its last look).
+void BM_CloneEstimateWithIdsFromTheFile(benchmark::State& state)
+{
+    Workplace& w = place(1.0);
+    dbf::Table& projects = w.data.ProjectsTable4.engineTable();
+    const int source = estimates::EstimateRecordsByPid(projects).at(BigEstimate);
+    dataset::TableComponent& items = w.data.EstimateTable2;
+    data::RecordIds ids;
+    const auto newItemId = [&] {
+        return ids.NewUniqueId(items.engineTable().recordCount(), [&items](data::RecordId id) {
+            return items.keyExistsInFile(QStringLiteral("ESTID"), id);
+        });
+    };
+    newItemId(); // the first look reads the whole file once a run
+    for (auto _ : state) {
+        estimates::CloneRequest request{source, 1, ++w.nextId, newItemId, 1, 0, QDate(2026, 12, 14)};
+        benchmark::DoNotOptimize(estimates::CloneEstimate(projects, w.index, request));
+    }
+}
+BENCHMARK(BM_CloneEstimateWithIdsFromTheFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // "Change all to new name" over every item of the database, back and forth.
 void BM_RenameSectionEverywhere(benchmark::State& state)

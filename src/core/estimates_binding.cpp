@@ -3,15 +3,20 @@
 #include "core/main_screen.h"
 #include "core/report_dialogs.h"
 #include "data/estimate_data.h"
+#include "data/scroll_handlers.h"
+#include "estimates/clone_project.h"
 #include "estimates/customers_page.h"
+#include "estimates/edit_sl_names.h"
 #include "estimates/estimate_items_tab.h"
 #include "estimates/estimate_page.h"
+#include "estimates/estimate_updater.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QPointer>
 #include <QTabWidget>
 
 namespace costrel::core {
@@ -64,6 +69,7 @@ void TMainScreen::createEstimatePages()
     context.EstimateSortItem = [this] { return EstimateSortBy->itemIndex(); };
     context.ItemColumnTitle = [this](int column) { return estimateColumnTitle(*EstimateGrid, column); };
     context.RepaintItemGrid = [this] { EstimateGrid->viewport()->update(); };
+    context.EditColor = [this] { return GridColors.Edit; };
 
     CustomersTab = new estimates::CustomersPage(Customers, context);
     EstimateTab = new estimates::EstimatePage(Estimate, MySelf, context);
@@ -131,6 +137,17 @@ void TMainScreen::attachEstimateItems()
     Hooks.FillSectionPickList = [items] { items->FillSectionPickList(); };
     Hooks.FillLocationPickList = [items] { items->FillLocationPickList(); };
     Hooks.FillEstimatorPickList = [items] { items->FillEstimatorPickList(); };
+    estimates::EstimateItemsTab* tab = EstimateItems.get();
+    Hooks.UpdateAllEstimates = [tab] { tab->updater().UpdateAllEstimates(); };
+    Hooks.ShowSectionLocationNames = [tab] { tab->names().ShowDialog(); };
+    Hooks.ShowCloneProject = [tab] { tab->cloneProject().ShowCloneProject(); };
+    estimates::TCloneProject& clone = tab->cloneProject();
+    clone.ApplyCustomerFilters = [this] { call(Hooks.ApplyCustomerFilters); };
+    clone.RefreshBidView = [this] { call(Scrolls->hooks().RefreshBidView); };
+    clone.FilterOtherItemsToBid = [this](bool force) { call(Scrolls->hooks().FilterOtherItemsToBid, force); };
+    Scrolls->hooks().CloneSearchesByDate = [window = QPointer<estimates::TCloneProject>(&clone)] {
+        return window && window->searchesByDate();
+    };
     // The vendor list stays with the catalog's routine, which hands the grids the one list of all
     // vendors once this grid is there.
     if (!Hooks.FillVendorPickLists)

@@ -41,12 +41,11 @@ template <typename KeyMap> void mapKeys(dbf::Table* file, const char* key, KeyMa
     const int keyField = file->field(key);
     const int deletedField = file->field("DELETEDX");
     at.reserve(static_cast<std::size_t>(file->recordCount()));
-    for (int r = 1; r <= file->recordCount(); ++r) {
-        file->read(r);
-        if (file->isDeleted() || file->boolean(deletedField))
-            continue;
-        at.emplace(file->integer(keyField), r);
-    }
+    // In blocks: a record at a time from the map costs a page fault every few records.
+    file->forEachRecord(1, file->recordCount(), [&] {
+        if (!file->isDeleted() && !file->boolean(deletedField))
+            at.emplace(file->integer(keyField), file->recno());
+    });
 }
 
 // The catalog values a row takes, with the row's own values read beside them.
@@ -152,6 +151,90 @@ int CatalogRefresher::RefreshAssemblyItems(RecordId pid, RecordId assyId, bool r
             rows.push_back(recno);
     }
     return refreshGroup(rows, refreshAll);
+}
+
+int CatalogRefresher::RefreshEstimates(const std::unordered_set<std::int64_t>& pids, bool refreshAll,
+                                       const std::function<void(int, int)>& progress)
+{
+    if (!files_.items || !files_.items->walker() || pids.empty())
+        return 0;
+    loadKeys();
+    dbf::Table& file = files_.items->walker()->engineTable();
+    file.refresh();
+    // Each assembly of each estimate: its header and the members summed after their refresh, in
+    // stored order as the per-estimate refresh sums them. Items added singly (ASSYID 0) have no
+    // header and need no sums.
+    struct Group {
+        int header = 0;
+        bool rewritten = false;
+        std::vector<EstimateItemRow> members;
+    };
+    struct Key {
+        std::int64_t pid, assyId;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const
+        {
+            return std::hash<std::int64_t>()(k.pid * 1'000'003 ^ k.assyId);
+        }
+    };
+    std::unordered_map<Key, Group, KeyHash> groups;
+    const int total = file.recordCount();
+    const int step = std::max(1, total / 100);
+    int rewritten = 0;
+    file.rewriteRecords(1, total, [&] {
+        if (progress && file.recno() % step == 0)
+            progress(file.recno(), total);
+        if (file.isDeleted() || file.boolean("DELETEDX"))
+            return false;
+        const std::int64_t pid = file.integer("PID");
+        if (!pids.count(pid))
+            return false;
+        const std::int64_t assyId = file.integer("ASSYID");
+        const EstimateRowKind kind = RowKindOf(file.boolean("S4"), file.boolean("S5"));
+        Group* group = assyId != 0 ? &groups[{pid, assyId}] : nullptr;
+        if (kind == EstimateRowKind::AssemblyHeader) {
+            if (group)
+                group->header = file.recno();
+            return false;
+        }
+        const bool store =
+            file.boolean("ISPART") ? refreshPart(file, refreshAll) : refreshLabor(file, refreshAll);
+        if (store) {
+            file.setNumber("UPDATE", stamp_());
+            ++rewritten;
+        }
+        if (group) {
+            group->rewritten = group->rewritten || store;
+            if (kind == EstimateRowKind::AssemblyMember)
+                group->members.push_back(sumRowOf(file));
+        }
+        return store;
+    });
+    // The headers of the assemblies a row of which was rewritten get the new sums.
+    std::unordered_map<int, CostAndWeight> headerSums;
+    int first = 0, last = 0;
+    for (const auto& [key, group] : groups) {
+        if (!group.header || group.members.empty() || !group.rewritten)
+            continue;
+        headerSums.emplace(group.header, SumAssemblyCostAndWeight(group.members, key.pid, key.assyId));
+        first = first ? std::min(first, group.header) : group.header;
+        last = std::max(last, group.header);
+    }
+    if (!headerSums.empty())
+        file.rewriteRecords(first, last, [&] {
+            const auto sums = headerSums.find(file.recno());
+            if (sums == headerSums.end())
+                return false;
+            file.setNumber("PRICE", sums->second.cost);
+            file.setNumber("WEIGHTPER", sums->second.weight);
+            file.setNumber("UPDATE", stamp_());
+            return true;
+        });
+    if (progress)
+        progress(total, total);
+    return rewritten;
 }
 
 int CatalogRefresher::refreshGroup(const std::vector<int>& recnos, bool refreshAll)
@@ -276,6 +359,19 @@ std::unordered_map<std::int64_t, int> EstimateRecordsByPid(dbf::Table& projects)
             at.emplace(projects.integer(pidField), r);
     }
     return at;
+}
+
+void ClearRefreshAllFlags(dbf::Table& projects, const std::unordered_set<std::int64_t>& pids,
+                          UpdateStamp stamp)
+{
+    projects.refresh();
+    projects.rewriteRecords(1, projects.recordCount(), [&] {
+        if (projects.isDeleted() || !pids.count(projects.integer("PID")))
+            return false;
+        projects.setBoolean("S1", false);
+        projects.setNumber("UPDATE", stamp);
+        return true;
+    });
 }
 
 bool ConsumeRefreshAllFlag(dbf::Table& projects, int recno, bool refreshAll, UpdateStamp stamp)

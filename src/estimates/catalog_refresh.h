@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace costrel::dbf {
@@ -43,6 +44,12 @@ public:
     // The rows of one assembly of the estimate; its header, when it has one, gets the new sums.
     int RefreshAssemblyItems(RecordId pid, RecordId assyId, bool refreshAll);
 
+    // Every live row of the given estimates in one pass over the items file, the changed rows
+    // written back in blocks under one lock; the same result as RefreshEstimate on each of them in
+    // turn. progress(done, total) is called now and then with the records passed.
+    int RefreshEstimates(const std::unordered_set<std::int64_t>& pids, bool refreshAll,
+                         const std::function<void(int, int)>& progress = {});
+
 private:
     int refreshGroup(const std::vector<int>& recnos, bool refreshAll);
     bool refreshPart(dbf::Table& row, bool refreshAll);
@@ -66,6 +73,10 @@ private:
 // update clears it and stamps the estimate. Returns the mode to refresh in (refreshAll, or the
 // flag when refreshAll is false); false when the estimate is not in the file (recno 0).
 bool ConsumeRefreshAllFlag(dbf::Table& projects, int recno, bool refreshAll, UpdateStamp stamp);
+// The same for many estimates at once, in one pass over projects.dbf (refresh-all mode is on for
+// every one of them, so the flags are only cleared).
+void ClearRefreshAllFlags(dbf::Table& projects, const std::unordered_set<std::int64_t>& pids,
+                          UpdateStamp stamp);
 // Record numbers of projects.dbf by PID, read once for a run over many estimates.
 std::unordered_map<std::int64_t, int> EstimateRecordsByPid(dbf::Table& projects);
 

@@ -2,6 +2,7 @@
 
 #include "data/main_state.h"
 
+#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -42,6 +43,8 @@ struct EstimatesContext {
     std::function<int()> EstimateSortItem;
     std::function<QString(int)> ItemColumnTitle;
     std::function<void()> RepaintItemGrid;
+    // The colour of editable controls (the setup's choice).
+    std::function<QColor()> EditColor;
     // Dialogs of other subsystems: the clone window, the estimate report and the work order (with
     // the titles of the item grid's section and location columns).
     std::function<void()> ShowCloneProject, ShowPrintEstimate;

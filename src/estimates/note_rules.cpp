@@ -92,6 +92,8 @@ void RemoveNote(dbf::Table& notes, int recno, UpdateStamp stamp)
 namespace {
 
 // Gives every record whose name field equals from exactly the name to; skips records already right.
+// One pass over the file under one lock, the changed records written back in blocks: a rename
+// touches rows of every estimate, and a locked write per row costs far more than the pass.
 int renameRecords(dbf::Table& file, const char* field, const QString& from, const QString& to,
                   const std::function<bool(const dbf::Table&)>& eligible,
                   const std::function<UpdateStamp()>& stamp)
@@ -100,20 +102,18 @@ int renameRecords(dbf::Table& file, const char* field, const QString& from, cons
         return 0;
     file.refresh();
     const int at = file.field(field);
+    const int updateAt = file.field("UPDATE");
+    // Cut to the field beforehand: a text too long for it would stop the pass half-way.
+    const QString stored = to.left(file.fields()[static_cast<std::size_t>(at)].width);
     QString value;
-    int count = 0;
-    for (int r = 1; r <= file.recordCount(); ++r) {
-        file.read(r);
+    return file.rewriteRecords(1, file.recordCount(), [&] {
         file.readText(at, value);
         if (value != from || !eligible(file))
-            continue;
-        WriteLocked(file, r, [&] {
-            file.setText(at, to);
-            file.setNumber("UPDATE", stamp());
-        });
-        ++count;
-    }
-    return count;
+            return false;
+        file.setText(at, stored);
+        file.setNumber(updateAt, stamp());
+        return true;
+    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "reports/work_order_report.h"
 
 #include "data/estimate_data.h"
+#include "estimates/note_rules.h"
 #include "platform/report/number_text.h"
 #include "platform/report/text_measure.h"
 #include "reports/copy_row.h"
@@ -28,6 +29,29 @@ QString joined(const QStringList& parts)
             kept << part.trimmed();
     }
     return kept.join(QLatin1Char(' '));
+}
+
+// The name of a live item of the estimate that files under the note's name, or a null text when
+// none does. Notes are filed under the first 20 characters of the name, so a longer section or
+// location still finds its note.
+QString itemNameFiledUnder(dataset::TableComponent& items, std::int64_t estimateId, const QString& field,
+                           const QString& noteName)
+{
+    const QString keys = QStringLiteral("PID;") + field + QStringLiteral(";DELETEDX");
+    const QVariant id = QVariant::fromValue<qint64>(estimateId);
+    if (items.locate(keys, {id, noteName, false}))
+        return items.text(field).trimmed();
+    if (!items.locate(keys, {id, noteName, false}, {true, false}))
+        return QString();
+    if (estimates::NoteNameKey(items.text(field)) == noteName)
+        return items.text(field).trimmed();
+    // The first longer name differs after the note's name ("Wall" of "Walls"); look at every one.
+    for (items.first(); !items.eof(); items.next())
+        if (items.integer(QStringLiteral("PID")) == estimateId &&
+            !items.boolean(QStringLiteral("DELETEDX")) &&
+            estimates::NoteNameKey(items.text(field)) == noteName)
+            return items.text(field).trimmed();
+    return QString();
 }
 
 } // namespace
@@ -289,7 +313,8 @@ bool TWorkOrderReport::NotesBeforePrint(Band& band, PrintContext& context, bool 
     if (sections) {
         if (!c.SSN || !Run.sectionNoteEnabled)
             return false;
-        if (restricted && !Run.currentSectionName.isEmpty() && name != Run.currentSectionName)
+        if (restricted && !Run.currentSectionName.isEmpty() &&
+            name != estimates::NoteNameKey(Run.currentSectionName))
             return false;
         if (lines == 0)
             return false;
@@ -300,8 +325,8 @@ bool TWorkOrderReport::NotesBeforePrint(Band& band, PrintContext& context, bool 
     if (!data_.EstimateTable3.isOpen())
         data_.EstimateTable3.open();
     data_.EstimateTable3.refresh();
-    if (!data_.EstimateTable3.locate(QStringLiteral("PID;") + field + QStringLiteral(";DELETEDX"),
-                                     {QVariant::fromValue<qint64>(WorkOrderEstimateId), name, false}))
+    const QString itemName = itemNameFiledUnder(data_.EstimateTable3, WorkOrderEstimateId, field, name);
+    if (itemName.isNull())
         return false;
     if (!sections) {
         if (restricted) {
@@ -310,7 +335,7 @@ bool TWorkOrderReport::NotesBeforePrint(Band& band, PrintContext& context, bool 
             if (copy.isOpen()) {
                 copy.refresh();
                 for (copy.first(); !copy.eof() && !carried; copy.next())
-                    carried = copy.text(QStringLiteral("LOCATION")).trimmed() == name;
+                    carried = estimates::NoteNameKey(copy.text(QStringLiteral("LOCATION"))) == name;
             }
             if (!carried || Run.locationListCount == 0)
                 return false;
@@ -321,7 +346,7 @@ bool TWorkOrderReport::NotesBeforePrint(Band& band, PrintContext& context, bool 
     if (context.position() + band.height + double(lines) * 17 > PageBottomLimit)
         context.newPage();
     band.label(sections ? QStringLiteral("Memo1Header") : QStringLiteral("Memo2Header"))
-        ->setCaption(name + QStringLiteral(" note"));
+        ->setCaption(itemName + QStringLiteral(" note"));
     static_cast<report::TextBlock*>(band.find(sections ? QStringLiteral("Memo1") : QStringLiteral("Memo2")))
         ->text = notes.text(QStringLiteral("NOTES"));
     return true;

@@ -1,6 +1,7 @@
 // The item grid of the Estimate tab and the catalog's adds to it, on a started program.
 #include "core/application_look.h"
 #include "data/calculated_fields.h"
+#include "estimate_program_fixture.h"
 #include "estimates/assy_quantity_dialog.h"
 #include "estimates/catalog_add_handlers.h"
 #include "estimates/customers_page.h"
@@ -11,7 +12,6 @@
 #include "platform/dbf/table.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
-#include "program_fixture.h"
 #include "setup/setup_services.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
@@ -36,21 +36,11 @@ namespace {
 using data::RecordId;
 using dataset::TableComponent;
 using estimates::EstimateGrid;
-using test::ProgramRun;
 
-class EstimateItemsTest : public ::testing::Test {
+class EstimateItemsTest : public test::EstimateProgramTest {
 protected:
-    static void SetUpTestSuite() { core::ApplyApplicationLook(*qApp); }
-
     EstimateItemsTest()
     {
-        run.start();
-        run.screen.resize(1000, 700);
-        run.screen.State.ShowStatusText =
-            [this, shown = run.screen.State.ShowStatusText](int panel, const QString& text) {
-                status[panel] = text;
-                shown(panel, text);
-            };
         run.screen.State.CostBasisNames = {"Per foot", "Per foot-lb", "Per item", "Per meter", "Per M.-kilo"};
         customer(5, "Acme Roofing");
         estimate(50, 5, "Garage roof");
@@ -61,28 +51,6 @@ protected:
     EstimateGrid& grid() { return run.screen.EstimateItems->grid(); }
     estimates::CatalogAddHandlers& adding() { return run.screen.EstimateItems->adding(); }
 
-    void customer(RecordId cid, const QString& name)
-    {
-        TableComponent& t = run.data.CompanyTable2;
-        t.append();
-        t.setInteger("CID", cid);
-        t.setText("NAME", name);
-        t.setBoolean("DELETEDX", false);
-        t.setNumber("UPDATE", 1);
-        t.post();
-    }
-    void estimate(RecordId pid, RecordId cid, const QString& desc)
-    {
-        TableComponent& t = run.data.ProjectsTable2;
-        t.append();
-        t.setInteger("PID", pid);
-        t.setInteger("CID", cid);
-        t.setText("DESC", desc);
-        t.setText("ESTNAME", "Ann");
-        t.setBoolean("DELETEDX", false);
-        t.setNumber("UPDATE", 1);
-        t.post();
-    }
     void part(RecordId id, const char* code, int slot, double price, double weight,
               const char* vendor = "Acme")
     {
@@ -193,11 +161,6 @@ protected:
                 return c;
         return -1;
     }
-
-    test::ScopedHome home;
-    test::MessageRecorder boxes;
-    ProgramRun run;
-    std::map<int, QString> status;
 };
 
 TEST_F(EstimateItemsTest, LengthColumnsShowWhenARowIsPricedByLength)

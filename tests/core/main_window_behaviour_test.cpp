@@ -255,7 +255,6 @@ TEST(MainWindowBehaviour, ButtonsOfWindowsStillToComeOpenThem)
         {"EmptyDatabase", "TEmptyDB"},
         {"CallImportWizard", "TImportWizard"},
         {"CallImportQBItems", "TImportQBItems"},
-        {"EditNames", "TEditSLNames"},
         {"DefineEstimateFields", "TCWSetup"},
     };
     for (const auto& c : cases) {

@@ -196,6 +196,64 @@ TEST_F(CatalogRefreshTest, SingleItemHeaderGetsTheNewSumOfItsMembers)
     EXPECT_EQ(row(1).update, 99);
 }
 
+TEST_F(CatalogRefreshTest, OnePassOverManyEstimatesGivesWhatEachRefreshGives)
+{
+    part(10, 1, 0.5);
+    part(11, 2, 0.25);
+    part(12, 3, 0, true); // soft-deleted: its rows stay
+    // Estimate 7: members before their header in the file; estimate 8: a free row, a row of a
+    // missing part and a row of the deleted one; estimate 9 is not refreshed.
+    partRow(2, 7, 10, 1, Row::Member, 50, 0.5, 3);
+    partRow(3, 7, 11, 2, Row::Member, 50, 0.25, 4);
+    partRow(1, 7, 0, 10, Row::Header, 50);
+    partRow(4, 8, 10, 7);
+    partRow(5, 8, 99, 7);
+    partRow(6, 8, 12, 7);
+    partRow(7, 9, 10, 7);
+    setPart(10, "PRICE", 1.25);
+
+    std::vector<std::pair<int, int>> progress;
+    const int rows = refresher().RefreshEstimates(
+        {7, 8}, false, [&](int done, int total) { progress.emplace_back(done, total); });
+    EXPECT_EQ(rows, 2);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), std::make_pair(7, 7));
+    EXPECT_DOUBLE_EQ(row(2).price, 1.25);
+    EXPECT_DOUBLE_EQ(row(4).price, 1.25);
+    for (RecordId untouched : {3, 5, 6, 7})
+        EXPECT_EQ(row(untouched).update, 1) << untouched;
+    LineCostState s;
+    LineInputs a{true, 4, 0, 0, 3, 1.25f, 0.5f};
+    LineInputs b{true, 4, 0, 0, 4, 2.0f, 0.25f};
+    float sum = ComputeLineTotal(a, s);
+    sum += ComputeLineTotal(b, s);
+    EXPECT_EQ(row(1).price, static_cast<double>(sum));
+    EXPECT_EQ(row(1).update, 99);
+
+    // Refresh-all: every row whose part exists, the same count as estimate by estimate.
+    const int all = refresher().RefreshEstimates({7, 8}, true);
+    EXPECT_EQ(all, refresher().RefreshEstimate(7, true) + refresher().RefreshEstimate(8, true));
+    EXPECT_EQ(all, 3);
+}
+
+TEST_F(CatalogRefreshTest, FlagsOfManyEstimatesAreClearedInOnePass)
+{
+    for (RecordId pid : {7, 8, 9})
+        add(data.ProjectsTable, [pid](TableComponent& t) {
+            t.setInteger("PID", pid);
+            t.setBoolean("S1", true);
+            t.setNumber("UPDATE", 1);
+        });
+    dbf::Table& projects = data.ProjectsTable.engineTable();
+    ClearRefreshAllFlags(projects, {7, 9}, 42);
+    const auto at = EstimateRecordsByPid(projects);
+    for (RecordId pid : {7, 8, 9}) {
+        projects.read(at.at(pid));
+        EXPECT_EQ(projects.boolean("S1"), pid == 8) << pid;
+        EXPECT_EQ(projects.number("UPDATE"), pid == 8 ? 1 : 42) << pid;
+    }
+}
+
 TEST_F(CatalogRefreshTest, HeaderUntouchedWhenNoMemberChanged)
 {
     part(10, 1);

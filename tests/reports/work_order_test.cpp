@@ -160,6 +160,27 @@ TEST_F(WorkOrderTest, NotesWithNoLinesOrNoItemNeverPrint)
     EXPECT_TRUE(texts.contains("Ground floor access"));
 }
 
+TEST_F(WorkOrderTest, NotesOfLongNamesPrintUnderTheirFirstTwentyCharacters)
+{
+    // "Basement north walls" is a name of its own; the longer one is filed under
+    // "Basement north wall" (its first 20 characters, the blank dropped).
+    addItem(sectionItem("W1", "Basement north walls"));
+    Item longer = sectionItem("W2", "Basement north wall 25 cm");
+    longer.location = "Ground floor east side 2";
+    addItem(longer);
+    addNote(data.WorkOrder1Table, "SECTION", "Basement north wall", "Insulate first", 1);
+    addNote(data.WorkOrder2Table, "LOCATION", "Ground floor east si", "Use the side door", 1);
+    dialog.prepare("Room", "Floor");
+    ASSERT_EQ(dialog.RunWorkOrders(false), 1);
+    const QStringList texts = output.previews[0].pages[0].texts();
+    SCOPED_TRACE(texts.join('|').toStdString());
+    EXPECT_TRUE(texts.contains("Basement north wall 25 cm note"));
+    EXPECT_TRUE(texts.contains("Insulate first"));
+    EXPECT_FALSE(texts.contains("Basement north walls note"));
+    EXPECT_TRUE(texts.contains("Ground floor east side 2 note"));
+    EXPECT_TRUE(texts.contains("Use the side door"));
+}
+
 TEST_F(WorkOrderTest, ANoteThatWouldPassTheBottomStartsANewPage)
 {
     for (int i = 0; i < 17; ++i)

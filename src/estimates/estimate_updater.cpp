@@ -1,0 +1,222 @@
+#include "estimates/estimate_updater.h"
+
+#include "data/estimate_data.h"
+#include "data/update_stamp.h"
+#include "estimates/estimate_item_index.h"
+#include "estimates/estimate_items_view.h"
+#include "platform/dbf/table.h"
+#include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/radio_group.h"
+
+#include <QEvent>
+#include <QPushButton>
+
+#include <unordered_set>
+
+namespace costrel::estimates {
+
+namespace {
+
+using dataset::TableComponent;
+
+// Keeps "Update" on the duplicate button's row, right-aligned with the item navigator below it:
+// the two buttons sit over the delete button and the navigator. It follows the duplicate button,
+// which is placed after every resize of the panel.
+class BesideDuplicate : public QObject {
+public:
+    explicit BesideDuplicate(QWidget* button) : QObject(button), button_(button)
+    {
+        if (QWidget* dup = sibling("DupEstItem")) {
+            dup->installEventFilter(this);
+            place();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            place();
+        return false;
+    }
+
+private:
+    QWidget* sibling(const char* name) const
+    {
+        return button_->parentWidget()->findChild<QWidget*>(QString::fromLatin1(name));
+    }
+    void place()
+    {
+        QWidget* dup = sibling("DupEstItem");
+        QWidget* navigator = sibling("EstimateNavigator");
+        if (!dup)
+            return;
+        const int right = navigator ? navigator->x() + navigator->width() : dup->x() + dup->width() * 2 + 6;
+        button_->move(std::max(dup->x() + dup->width() + 6, right - button_->width()), dup->y());
+    }
+
+    QWidget* button_;
+};
+
+QString updatedText(int rows)
+{
+    return QString::number(rows) + QStringLiteral(" estimate items were updated");
+}
+
+} // namespace
+
+EstimateUpdater::EstimateUpdater(EstimatesContext& context, EstimateItemsView& items, QWidget* itemPanel)
+    : ctx_(context), items_(items)
+{
+    if (!itemPanel)
+        return;
+    UpdateEstimate = new QPushButton(QStringLiteral("Update"), itemPanel);
+    UpdateEstimate->setObjectName(QStringLiteral("UpdateEstimate"));
+    UpdateEstimate->setToolTip(QStringLiteral("Update this estimate from latest part and labor data"));
+    UpdateEstimate->resize(std::max(70, UpdateEstimate->sizeHint().width()), 25);
+    connect(UpdateEstimate, &QPushButton::clicked, this, [this] { UpdateEstimateClick(); });
+    new BesideDuplicate(UpdateEstimate);
+}
+
+EstimateUpdater::~EstimateUpdater() = default;
+
+bool EstimateUpdater::ready() const
+{
+    return ctx_.State && ctx_.Data && ctx_.State->DatabaseOpen && items_.index().walker() &&
+           items_.index().walker()->isOpen();
+}
+
+CatalogRefresher* EstimateUpdater::refresher()
+{
+    data::TEstimateData& d = *ctx_.Data;
+    // Another database (or the same one opened again) gets a refresher of its own: the kept keys
+    // belong to the files they were read from.
+    const QString folder = d.CostrelDatabase.folder();
+    if (!refresher_ || folder != refresherFolder_) {
+        TableComponent& parts = d.PartsTable3.isOpen() ? d.PartsTable3 : d.PartsTable;
+        TableComponent& labor = d.LaborTable3.isOpen() ? d.LaborTable3 : d.LaborTable;
+        TableComponent& rates = d.RatesTable2.isOpen() ? d.RatesTable2 : d.RatesTable;
+        RefreshFiles files{&items_.index(), &parts.engineTable(), &labor.engineTable(), &rates.engineTable()};
+        data::MainState* state = ctx_.State;
+        refresher_ = std::make_unique<CatalogRefresher>(
+            files, sections_, [state] { return data::CurrentUpdateStamp(state->NoDaylightSaving); });
+        refresherFolder_ = folder;
+    }
+    sections_ = {ctx_.State->SectionFillMode.mode, ctx_.State->SectionFillMode.SectionCopyCount};
+    return refresher_.get();
+}
+
+void EstimateUpdater::UpdateEstimateClick()
+{
+    widgets::BusyCursor hourglass;
+    UpdateEstimateFromCatalog(false);
+    EstimatesContext::call(ctx_.QuickTotalClick);
+}
+
+int EstimateUpdater::UpdateEstimateFromCatalog(bool refreshAll)
+{
+    if (!ready())
+        return 0;
+    data::MainState& state = *ctx_.State;
+    data::TEstimateData& d = *ctx_.Data;
+    // The estimate the grid shows: the PID of its first row (none when the grid is empty).
+    RecordId pid = 0;
+    if (d.EstimateTable.isOpen() && !d.EstimateTable.visibleRecords().empty()) {
+        dbf::Table& file = items_.index().walker()->engineTable();
+        file.refresh();
+        file.read(d.EstimateTable.visibleRecords().front());
+        pid = file.integer("PID");
+    }
+    CatalogRefresher& refresh = *refresher();
+    TableComponent& projects = d.ProjectsTable4.isOpen() ? d.ProjectsTable4 : d.ProjectsTable;
+    int recno = 0;
+    if (pid != 0 && projects.isOpen()) {
+        dbf::Table& file = projects.engineTable();
+        file.refresh();
+        const auto records = EstimateRecordsByPid(file);
+        if (const auto found = records.find(pid); found != records.end())
+            recno = found->second;
+    }
+    const bool mode = ConsumeRefreshAllFlag(projects.engineTable(), recno, refreshAll,
+                                            data::CurrentUpdateStamp(state.NoDaylightSaving));
+    state.BusyGuard = true;
+    int rows = 0;
+    try {
+        rows = pid != 0 ? refresh.RefreshEstimate(pid, mode) : 0;
+    } catch (...) {
+        state.BusyGuard = false;
+        throw;
+    }
+    state.BusyGuard = false;
+    state.SectionFillMode.SectionCopyCount = sections_.SectionCopyCount;
+    if (recno)
+        projects.refresh();
+    if (rows > 0)
+        showRewrittenRows();
+    ctx_.status(1, updatedText(rows));
+    return rows;
+}
+
+void EstimateUpdater::showRewrittenRows()
+{
+    data::TEstimateData& d = *ctx_.Data;
+    if (d.EstimateTable.isOpen())
+        d.EstimateTable.refresh();
+    EstimatesContext::call(ctx_.FillSectionPickList);
+    if (ctx_.ItemsPanel)
+        if (auto* sortBy = ctx_.ItemsPanel->findChild<widgets::RadioGroup*>(QStringLiteral("EstimateSortBy")))
+            sortBy->setItemIndex(ctx_.State->SavedSortChoices[0]);
+    items_.ShowEstimateItems();
+    EstimatesContext::call(ctx_.AdjustLengthColumns);
+}
+
+int EstimateUpdater::UpdateAllEstimates()
+{
+    if (!ready())
+        return 0;
+    data::MainState& state = *ctx_.State;
+    data::TEstimateData& d = *ctx_.Data;
+    TableComponent& projects = d.ProjectsTable4.isOpen() ? d.ProjectsTable4 : d.ProjectsTable;
+    TableComponent& customers = d.CompanyTable3.isOpen() ? d.CompanyTable3 : d.CompanyTable;
+    if (!projects.isOpen() || !customers.isOpen())
+        return 0;
+    widgets::BusyCursor hourglass;
+    // The live estimates of the live customers.
+    std::unordered_set<std::int64_t> liveCustomers;
+    dbf::Table& company = customers.engineTable();
+    company.refresh();
+    company.forEachRecord(1, company.recordCount(), [&] {
+        if (!company.isDeleted() && !company.boolean("DELETEDX"))
+            liveCustomers.insert(company.integer("CID"));
+    });
+    dbf::Table& file = projects.engineTable();
+    file.refresh();
+    std::unordered_set<std::int64_t> estimates;
+    file.forEachRecord(1, file.recordCount(), [&] {
+        if (!file.isDeleted() && !file.boolean("DELETEDX") && liveCustomers.count(file.integer("CID")))
+            estimates.insert(file.integer("PID"));
+    });
+    CatalogRefresher& refresh = *refresher();
+    int rows = 0;
+    state.BusyGuard = true;
+    try {
+        // Every estimate is rewritten whole, so their flags are spent.
+        ClearRefreshAllFlags(file, estimates, data::CurrentUpdateStamp(state.NoDaylightSaving));
+        rows = refresh.RefreshEstimates(estimates, true, [this](int done, int total) {
+            ctx_.status(1,
+                        QStringLiteral("Updating estimate items: %1%").arg(done * 100 / std::max(total, 1)));
+        });
+    } catch (...) {
+        state.BusyGuard = false;
+        throw;
+    }
+    state.BusyGuard = false;
+    state.SectionFillMode.SectionCopyCount = sections_.SectionCopyCount;
+    projects.refresh();
+    if (rows > 0)
+        showRewrittenRows();
+    ctx_.status(1, updatedText(rows));
+    return rows;
+}
+
+} // namespace costrel::estimates
