@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace costrel::bids {
 
 namespace {
@@ -174,7 +176,6 @@ void BidContentsPage::buildEstimatePanel()
     CallPrintPreviewBidSummary =
         makeButton(EstimatePanel2, "CallPrintPreviewBidSummary", QStringLiteral("Print / export bid summary"),
                    QStringLiteral("Print / preview bid summary report or export to QuickBooks"));
-    CallPrintPreviewBidSummary->setGeometry(606, 135, 210, 26);
     connect(CallPrintPreviewBidSummary, &QPushButton::clicked, this,
             [this] { CallPrintPreviewBidSummaryClick(); });
 
@@ -193,10 +194,21 @@ void BidContentsPage::CallPrintPreviewBidSummaryClick()
     BidsContext::call(ctx_.ShowBidSummary);
 }
 
+// The right-hand column of the estimates panel follows the panel's height, which the window sets:
+// the button at the bottom, the sort choice above it, the display choice taking what is left.
+void BidContentsPage::placeEstimateControls()
+{
+    const int bottom = EstimatePanel2->height() - 6;
+    place(CallPrintPreviewBidSummary, 606, bottom - 24, 210, 24);
+    place(ProjectSortBy2, 606, bottom - 24 - 3 - 36, 210, 36);
+    place(EstimateSelection, 606, 14, 210, std::clamp(ProjectSortBy2->y() - 3 - 14, 44, 56));
+}
+
 void BidContentsPage::placeControls()
 {
     placeBidControls();
     placeOtherControls();
+    placeEstimateControls();
 }
 
 void BidContentsPage::attach(data::TEstimateData* data, data::ChangeTracking* changes)

@@ -145,6 +145,7 @@ private:
     void buildEstimatePanel();
     void placeBidControls();
     void placeOtherControls();
+    void placeEstimateControls();
     bool ready() const;
     bool restricted() const;
     RecordId currentBidId() const;
