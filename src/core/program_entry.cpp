@@ -5,7 +5,7 @@
 #include "catalog/find_assy.h"
 #include "catalog/hours_edit.h"
 #include "core/database_selection.h"
-#include "core/forms/placeholder_forms.h"
+#include "core/forms/named_forms.h"
 #include "core/import_wizard_wiring.h"
 #include "core/main_screen.h"
 #include "core/quickbooks_wiring.h"
@@ -45,30 +45,6 @@ QPixmap splashPicture()
 template <typename Form> std::unique_ptr<QObject> make()
 {
     return std::make_unique<Form>();
-}
-
-// The main window's buttons whose subsystem is not built yet open that subsystem's window as it
-// stands; a subsystem that is there has set its hook already.
-void connectPlaceholderButtons(TMainScreen& screen, QObject* form)
-{
-    auto* placeholder = dynamic_cast<forms::PlaceholderForm*>(form);
-    if (!placeholder)
-        return;
-    const QString name = placeholder->className();
-    using Hook = std::function<void()> TabHooks::*;
-    static const std::pair<const char*, Hook> modal[] = {
-        {"TCWSetup", &TabHooks::ShowSetup},
-        {"TCWSetup", &TabHooks::ShowEstimateFieldsSetup},
-        {"TEmptyDB", &TabHooks::ShowEmptyDatabase},
-        {"TImportWizard", &TabHooks::ShowImportWizard},
-        {"TImportQBItems", &TabHooks::ShowImportQBItems},
-        {"TEditSLNames", &TabHooks::ShowSectionLocationNames},
-    };
-    for (const auto& [className, hook] : modal)
-        if (name == QLatin1String(className) && !(screen.Hooks.*hook))
-            screen.Hooks.*hook = [placeholder] { placeholder->ShowDialog(); };
-    if (name == u"TFindAssy" && !screen.Hooks.ShowFindAssembly)
-        screen.Hooks.ShowFindAssembly = [placeholder] { placeholder->ShowModeless(); };
 }
 
 } // namespace
@@ -234,7 +210,6 @@ void ProgramEntry::createForm(int number, const QString& className)
     for (const auto& [name, factory] : factories) {
         if (className == QLatin1String(name)) {
             forms_.push_back(factory());
-            connectPlaceholderButtons(*main_, forms_.back().get());
             return;
         }
     }
