@@ -4,6 +4,7 @@
 
 #include "data/estimate_data.h"
 #include "estimates/estimate_item_index.h"
+#include "estimates/estimate_row_reader.h"
 #include "estimates/line_cost.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
@@ -232,12 +233,8 @@ std::vector<LineListItem> BidLineList::IndexedItems(std::int64_t pid)
 std::vector<LineListItem> ReadLineListItems(dbf::Table& file, std::span<const int> records)
 {
     std::vector<LineListItem> items;
-    const std::vector<int> fields{
-        file.field("PID"),      file.field("ASSYID"), file.field("S4"),      file.field("S5"),
-        file.field("DELETEDX"), file.field("ISPART"), file.field("TYPE"),    file.field("HOURS"),
-        file.field("RATE"),     file.field("QTY"),    file.field("PRICE"),   file.field("WEIGHTPER"),
-        file.field("LENTYPE"),  file.field("TTYPE"),  file.field("INCHES"),  file.field("FEET"),
-        file.field("METERS"),   file.field("DESC"),   file.field("TYPESTR"), file.field("ESTID")};
+    std::vector<int> fields = estimates::EstimateRowFields(file);
+    fields.insert(fields.end(), {file.field("DESC"), file.field("TYPESTR"), file.field("ESTID")});
     std::vector<dbf::FieldValue> v;
     items.reserve(records.size());
     for (int recno : records) {
@@ -246,28 +243,11 @@ std::vector<LineListItem> ReadLineListItems(dbf::Table& file, std::span<const in
             continue;
         file.readValues(fields, v);
         LineListItem item;
-        estimates::EstimateItemRow& row = item.row;
-        row.pid = v[0].integer;
-        row.assyId = v[1].integer;
-        row.s4 = v[2].boolean;
-        row.s5 = v[3].boolean;
-        row.deleted = v[4].boolean;
-        estimates::LineInputs& line = row.line;
-        line.isPart = v[5].boolean;
-        line.type = int(v[6].integer);
-        line.hours = float(v[7].number);
-        line.rate = float(v[8].number);
-        line.qty = float(v[9].number);
-        line.price = float(v[10].number);
-        line.weightPer = float(v[11].number);
-        line.lenType = estimates::LengthUnitFromField(v[12].number);
-        line.tType = int(v[13].integer);
-        line.inches = float(v[14].number);
-        line.feet = float(v[15].number);
-        line.meters = float(v[16].number);
-        item.desc = v[17].text;
-        item.typeStr = v[18].text;
-        item.estId = v[19].integer;
+        item.row = estimates::EstimateRowFrom(v);
+        constexpr int own = estimates::EstimateRowFieldCount; // this reader's fields follow the row's
+        item.desc = v[own + 0].text;
+        item.typeStr = v[own + 1].text;
+        item.estId = v[own + 2].integer;
         items.push_back(std::move(item));
     }
     return items;

@@ -3,6 +3,7 @@
 #include "bids/table_file_scope.h"
 #include "data/estimate_data.h"
 #include "estimates/estimate_item_index.h"
+#include "estimates/estimate_row_reader.h"
 #include "estimates/line_cost.h"
 
 #include <algorithm>
@@ -63,12 +64,9 @@ std::vector<SumItem> ReadItems(estimates::EstimateItemIndex& index, std::int64_t
     if (records.empty())
         return items;
     dbf::Table& file = index.walker()->engineTable();
-    const std::vector<int> fields{
-        file.field("PID"),      file.field("ASSYID"),  file.field("S4"),      file.field("S5"),
-        file.field("DELETEDX"), file.field("ISPART"),  file.field("TYPE"),    file.field("HOURS"),
-        file.field("RATE"),     file.field("QTY"),     file.field("PRICE"),   file.field("WEIGHTPER"),
-        file.field("LENTYPE"),  file.field("INCHES"),  file.field("FEET"),    file.field("METERS"),
-        file.field("S3"),       file.field("LABORID"), file.field("SECTION"), file.field("LOCATION")};
+    std::vector<int> fields = estimates::EstimateRowFields(file);
+    fields.insert(fields.end(),
+                  {file.field("S3"), file.field("LABORID"), file.field("SECTION"), file.field("LOCATION")});
     std::vector<dbf::FieldValue> v;
     items.reserve(records.size());
     for (int recno : records) {
@@ -79,26 +77,12 @@ std::vector<SumItem> ReadItems(estimates::EstimateItemIndex& index, std::int64_t
         if (v[4].boolean || v[0].integer != pid)
             continue;
         SumItem item;
-        item.row.pid = v[0].integer;
-        item.row.assyId = v[1].integer;
-        item.row.s4 = v[2].boolean;
-        item.row.s5 = v[3].boolean;
-        estimates::LineInputs& line = item.row.line;
-        line.isPart = v[5].boolean;
-        line.type = int(v[6].integer);
-        line.hours = single(v[7].number);
-        line.rate = single(v[8].number);
-        line.qty = single(v[9].number);
-        line.price = single(v[10].number);
-        line.weightPer = single(v[11].number);
-        line.lenType = estimates::LengthUnitFromField(v[12].number);
-        line.inches = single(v[13].number);
-        line.feet = single(v[14].number);
-        line.meters = single(v[15].number);
-        item.taxable = v[16].boolean;
-        item.laborId = v[17].integer;
-        item.section = v[18].text;
-        item.location = v[19].text;
+        item.row = estimates::EstimateRowFrom(v);
+        constexpr int own = estimates::EstimateRowFieldCount; // this reader's fields follow the row's
+        item.taxable = v[own + 0].boolean;
+        item.laborId = v[own + 1].integer;
+        item.section = v[own + 2].text;
+        item.location = v[own + 3].text;
         items.push_back(std::move(item));
     }
     // The walk order is that of the SECTION tag: by section, then by record.

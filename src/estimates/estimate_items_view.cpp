@@ -1,4 +1,5 @@
 #include "estimates/estimate_items_view.h"
+#include "estimates/estimate_row_reader.h"
 
 #include "data/calculated_fields.h"
 #include "data/estimate_data.h"
@@ -28,12 +29,7 @@ std::vector<EstimateItemRow> ReadEstimateRows(EstimateItemIndex& index, RecordId
     if (records.empty())
         return rows;
     dbf::Table& file = index.walker()->engineTable();
-    const std::vector<int> fields{file.field("PID"),     file.field("ASSYID"),   file.field("S4"),
-                                  file.field("S5"),      file.field("DELETEDX"), file.field("ISPART"),
-                                  file.field("TYPE"),    file.field("HOURS"),    file.field("RATE"),
-                                  file.field("QTY"),     file.field("PRICE"),    file.field("WEIGHTPER"),
-                                  file.field("LENTYPE"), file.field("TTYPE"),    file.field("INCHES"),
-                                  file.field("FEET"),    file.field("METERS")};
+    const std::vector<int> fields = EstimateRowFields(file);
     std::vector<dbf::FieldValue> v;
     rows.reserve(records.size());
     for (int recno : records) {
@@ -41,26 +37,7 @@ std::vector<EstimateItemRow> ReadEstimateRows(EstimateItemIndex& index, RecordId
         if (file.isDeleted())
             continue;
         file.readValues(fields, v);
-        EstimateItemRow row;
-        row.pid = v[0].integer;
-        row.assyId = v[1].integer;
-        row.s4 = v[2].boolean;
-        row.s5 = v[3].boolean;
-        row.deleted = v[4].boolean;
-        LineInputs& line = row.line;
-        line.isPart = v[5].boolean;
-        line.type = static_cast<int>(v[6].integer);
-        line.hours = static_cast<float>(v[7].number);
-        line.rate = static_cast<float>(v[8].number);
-        line.qty = static_cast<float>(v[9].number);
-        line.price = static_cast<float>(v[10].number);
-        line.weightPer = static_cast<float>(v[11].number);
-        line.lenType = LengthUnitFromField(v[12].number);
-        line.tType = static_cast<int>(v[13].integer);
-        line.inches = static_cast<float>(v[14].number);
-        line.feet = static_cast<float>(v[15].number);
-        line.meters = static_cast<float>(v[16].number);
-        rows.push_back(row);
+        rows.push_back(EstimateRowFrom(v));
     }
     return rows;
 }
