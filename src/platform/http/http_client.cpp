@@ -5,21 +5,25 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 
 namespace costrel::http {
 
 namespace {
 
-void initialiseOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
+struct Collector {
+    QByteArray* body;
+    const std::function<bool(const char*, qsizetype)>* sink;
+};
 
 size_t collect(char* data, size_t size, size_t count, void* target)
 {
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+    const auto* collector = static_cast<Collector*>(target);
+    const qsizetype length = static_cast<qsizetype>(size * count);
+    if (*collector->sink) {
+        // Anything but the full length makes libcurl end the transfer with a write error.
+        return (*collector->sink)(data, length) ? size * count : 0;
+    }
+    collector->body->append(data, length);
     return size * count;
 }
 
@@ -34,24 +38,26 @@ struct ListDeleter {
 
 HttpClient::HttpClient(HttpOptions options) : options_(std::move(options)) {}
 
-HttpResult HttpClient::get(const QString& url) const
+HttpResult HttpClient::get(const QString& url, const HttpReceiver& receiver) const
 {
-    return perform(url, nullptr);
+    return perform(url, nullptr, receiver);
 }
 
-HttpResult HttpClient::postForm(const QString& url, const QByteArray& body) const
+HttpResult HttpClient::postForm(const QString& url, const QByteArray& body,
+                                const HttpReceiver& receiver) const
 {
-    return perform(url, &body);
+    return perform(url, &body, receiver);
 }
 
-HttpResult HttpClient::perform(const QString& url, const QByteArray* postBody) const
+HttpResult HttpClient::perform(const QString& url, const QByteArray* postBody,
+                               const HttpReceiver& receiver) const
 {
     HttpResult result;
     if (!IsPermittedUrl(url)) {
         result.error = QStringLiteral("Refused: the server address must use https");
         return result;
     }
-    initialiseOnce();
+    initialiseCurl();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
     if (!curl) {
         result.error = QStringLiteral("HTTP client could not be started");
@@ -68,8 +74,7 @@ HttpResult HttpClient::perform(const QString& url, const QByteArray* postBody) c
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options_.connectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, options_.timeoutSeconds);
+    applyLimits(h, options_.limits);
     curl_easy_setopt(h, CURLOPT_USERAGENT, options_.userAgent.constData());
     const QByteArray certificateFile = options_.certificateFile.toLocal8Bit();
     if (!certificateFile.isEmpty())
@@ -90,10 +95,17 @@ HttpResult HttpClient::perform(const QString& url, const QByteArray* postBody) c
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(postBody->size()));
     }
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &result.body);
+    Collector collector{&result.body, &receiver.sink};
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &collector);
 
-    const CURLcode code = curl_easy_perform(h);
+    const TransferOutcome outcome = runTransfer(h, receiver.progress);
+    const CURLcode code = outcome.code;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
+    if (outcome.cancelled) {
+        result.cancelled = true;
+        result.error = QStringLiteral("Cancelled");
+        return result;
+    }
     if (code != CURLE_OK) {
         // libcurl's texts can name the host but never the query or the body.
         result.error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));

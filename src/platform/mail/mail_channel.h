@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace costrel::mail {
 
 // What a channel reports: the two panels of the e-mail dialog's status bar.
@@ -11,6 +13,8 @@ struct MailStatus {
     bool ok = false;
     QString left;
     QString right;
+    // The server took the whole message but never confirmed it: it may have been delivered.
+    bool unconfirmed = false;
 };
 
 // A way of sending the bid: straight to an SMTP server, or through the desktop's mail program.
@@ -21,6 +25,15 @@ public:
     virtual MailStatus prepare() = 0;
     // Sends one message; the message has passed refusalOf().
     virtual MailStatus send(const MailMessage& message) = 0;
+
+    // Hears the progress of a connect or a send while it waits, and stops it when it answers false.
+    void setProgress(std::function<bool(qint64 done, qint64 total)> progress)
+    {
+        progress_ = std::move(progress);
+    }
+
+protected:
+    std::function<bool(qint64 done, qint64 total)> progress_;
 };
 
 // The status text when the stored SMTP password could not be read back.

@@ -1,22 +1,18 @@
 #include "platform/mail/smtp_channel.h"
 
+#include "platform/http/curl_transfer.h"
+#include "platform/http/url_text.h"
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 
 namespace costrel::mail {
 
 namespace {
-
-void initCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct EasyDeleter {
     void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
@@ -79,7 +75,7 @@ SmtpChannel::Outcome SmtpChannel::transfer(const MailMessage* message, const QBy
                                       : QStringLiteral("The SMTP server name is not valid")};
     if (settings_.port < 1 || settings_.port > 65535)
         return {false, QStringLiteral("The SMTP port %1 is not valid").arg(settings_.port)};
-    initCurl();
+    http::initialiseCurl();
     std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
     if (!curl)
         return {false, QStringLiteral("The mail library cannot start")};
@@ -96,14 +92,19 @@ SmtpChannel::Outcome SmtpChannel::transfer(const MailMessage* message, const QBy
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    // A login goes only over TLS (port 465, or STARTTLS on any other port); a server on this machine
+    // and a server without login may speak in the clear.
+    const bool loopback = http::IsLoopbackUrl(QString::fromUtf8(url));
+    const bool tlsRequired = settings_.useAuthentication && settings_.port != 465 && !loopback;
+    curl_easy_setopt(h, CURLOPT_USE_SSL, long(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray caFile = QFile::encodeName(settings_.caFile);
     if (!caFile.isEmpty())
         curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(settings_.timeoutSeconds));
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(settings_.timeoutSeconds));
+    http::TransferLimits limits;
+    limits.stallSeconds = settings_.timeoutSeconds;
+    http::applyLimits(h, limits);
     // Verbose output goes only to the reply keeper, never to the terminal.
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, keepServerReplies);
@@ -135,11 +136,21 @@ SmtpChannel::Outcome SmtpChannel::transfer(const MailMessage* message, const QBy
         curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
     }
 
-    const CURLcode code = curl_easy_perform(h);
+    const http::TransferOutcome outcome = http::runTransfer(h, progress_);
+    const CURLcode code = outcome.code;
     curl.reset();
     password.fill('\0');
     if (code == CURLE_OK)
         return {true, {}};
+    // All of the message went out and only the server's answer is missing: it may be delivered.
+    const bool unconfirmed = message && upload.at == payload.size();
+    if (outcome.cancelled)
+        return {false, QStringLiteral("Cancelled"), unconfirmed};
+    if (code == CURLE_USE_SSL_FAILED)
+        return {
+            false,
+            QStringLiteral("The mail server offers no encrypted connection, so the password is not sent."),
+            false};
 
     QString why = transcript.lastRefusal;
     if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
@@ -150,7 +161,7 @@ SmtpChannel::Outcome SmtpChannel::transfer(const MailMessage* message, const QBy
         why = QStringLiteral("The server's certificate is not trusted (%1)").arg(why);
     if (!settings_.password.isEmpty())
         why.replace(settings_.password.trimmed(), QStringLiteral("****"));
-    return {false, why};
+    return {false, why, unconfirmed};
 }
 
 MailStatus SmtpChannel::prepare()
@@ -180,7 +191,7 @@ MailStatus SmtpChannel::send(const MailMessage& message)
         composeMime(message, attachmentName, attachment, stampMaker_(message.from.trimmed()));
     const Outcome outcome = transfer(&message, payload);
     if (!outcome.ok)
-        return {false, QStringLiteral("Send mail failed "), outcome.error};
+        return {false, QStringLiteral("Send mail failed "), outcome.error, outcome.unconfirmed};
     return {true, QString(), QStringLiteral("Mail sent")};
 }
 

@@ -21,8 +21,9 @@ struct SmtpSettings {
 };
 
 // SMTP through libcurl. Port 465 speaks TLS from the start; any other port upgrades with STARTTLS
-// whenever the server offers it. Certificates are always verified. The password is handed to libcurl
-// only and never appears in a status text: the server's replies are kept, the client's lines are not.
+// whenever the server offers it, and must offer it when the channel logs in (except on this machine).
+// Certificates are always verified. The password is handed to libcurl only and never appears in a status
+// text: the server's replies are kept, the client's lines are not.
 class SmtpChannel : public MailChannel {
 public:
     explicit SmtpChannel(SmtpSettings settings);
@@ -39,6 +40,7 @@ private:
     struct Outcome {
         bool ok = false;
         QString error;
+        bool unconfirmed = false;
     };
     Outcome transfer(const MailMessage* message, const QByteArray& payload);
 

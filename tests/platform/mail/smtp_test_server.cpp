@@ -37,6 +37,10 @@ SmtpTestServer::SmtpTestServer(const Options& options)
                   << sourceFile(QStringLiteral("fixtures/test_server_key.pem"));
     for (const QString& address : options.refused)
         arguments << QStringLiteral("--refuse") << address;
+    if (!options.host.isEmpty())
+        arguments << QStringLiteral("--host") << options.host;
+    if (options.stallAfterData)
+        arguments << QStringLiteral("--stall-after-data");
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral("/usr/bin/python3"), arguments);
     QByteArray output;

@@ -1,0 +1,39 @@
+#pragma once
+
+// One libcurl transfer run on a multi handle, so the caller gets control back every few
+// milliseconds: the window stays live and the user can stop the transfer.
+
+#include <QtGlobal>
+
+#include <curl/curl.h>
+
+#include <functional>
+
+namespace costrel::http {
+
+// Bytes moved so far and the expected total (0 when unknown); false stops the transfer.
+using TransferProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// The waits every transfer keeps: seconds to connect (the TLS handshake included), seconds without
+// a byte moving, and seconds for the whole transfer.
+struct TransferLimits {
+    long connectSeconds = 15;
+    long stallSeconds = 30;
+    long totalSeconds = 120;
+};
+
+struct TransferOutcome {
+    CURLcode code = CURLE_OK;
+    bool cancelled = false; // the progress callback asked to stop
+};
+
+// Applies the limits to an easy handle.
+void applyLimits(CURL* easy, const TransferLimits& limits);
+
+// Runs the easy handle to its end, calling `progress` between waits of at most 20 ms.
+TransferOutcome runTransfer(CURL* easy, const TransferProgress& progress);
+
+// Starts libcurl once per process.
+void initialiseCurl();
+
+} // namespace costrel::http

@@ -1,0 +1,132 @@
+#include "platform/mail/smtp_channel.h"
+#include "smtp_test_server.h"
+#include "support/silent_server.h"
+#include "support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
+using costrel::mail::MailMessage;
+using costrel::mail::MailStatus;
+using costrel::mail::SmtpChannel;
+using costrel::mail::SmtpSettings;
+using costrel::test::SmtpTestServer;
+
+namespace {
+
+// An IPv4 address of this machine that is not a loopback address, or empty.
+QString outwardAddress()
+{
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return {};
+    QString found;
+    for (ifaddrs* entry = list; entry && found.isEmpty(); entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
+            continue;
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+        if ((ntohl(address->sin_addr.s_addr) >> 24) == 127)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+        found = QString::fromLatin1(text);
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+SmtpSettings settingsFor(const QString& host, int port, bool auth)
+{
+    SmtpSettings settings;
+    settings.host = host;
+    settings.port = port;
+    settings.useAuthentication = auth;
+    settings.user = "estimator";
+    settings.password = "s3cret";
+    settings.timeoutSeconds = 2;
+    return settings;
+}
+
+MailMessage messageWith(const QString& attachment)
+{
+    MailMessage message;
+    message.senderName = "Costrel Builders";
+    message.from = "bids@costrel.test";
+    message.to = {"ann@example.test"};
+    message.subject = "Kitchen remodel";
+    message.body = "Kitchen remodel.pdf is attached";
+    message.attachmentPath = attachment;
+    return message;
+}
+
+TEST(SmtpWaits, ALoginIsSentOnlyOverAnEncryptedConnection)
+{
+    const QString address = outwardAddress();
+    if (address.isEmpty())
+        GTEST_SKIP() << "this machine has no address besides loopback";
+    SmtpTestServer server({"estimator:s3cret", false, {}, "0.0.0.0"});
+
+    // A server elsewhere that offers no STARTTLS never sees the login.
+    MailStatus status = SmtpChannel(settingsFor(address, server.port(), true)).prepare();
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.left, "Connect failed ");
+    EXPECT_EQ(status.right, "The mail server offers no encrypted connection, so the password is not sent.");
+    EXPECT_EQ(server.authCommands(), 0);
+
+    // Without a login plain SMTP stays allowed, and a server on this machine is exempt.
+    status = SmtpChannel(settingsFor(address, server.port(), false)).prepare();
+    EXPECT_TRUE(status.ok) << status.right.toStdString();
+    status = SmtpChannel(settingsFor("127.0.0.1", server.port(), true)).prepare();
+    EXPECT_TRUE(status.ok) << status.right.toStdString();
+    EXPECT_EQ(server.authCommands(), 1);
+}
+
+TEST(SmtpWaits, AServerThatNeverGreetsEndsTheConnectWithItsReason)
+{
+    costrel::test::SilentServer silent;
+    SmtpChannel channel(settingsFor("127.0.0.1", silent.port(), false));
+    int waits = 0;
+    channel.setProgress([&](qint64, qint64) { return ++waits > 0; });
+    const MailStatus status = channel.prepare();
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.left, "Connect failed ");
+    EXPECT_TRUE(status.right.contains("time", Qt::CaseInsensitive)) << status.right.toStdString();
+    EXPECT_GT(waits, 10); // the window had its turn all along
+}
+
+TEST(SmtpWaits, CancelEndsAConnectAndASendAtOnce)
+{
+    costrel::test::SilentServer silent;
+    SmtpChannel channel(settingsFor("127.0.0.1", silent.port(), false));
+    int waits = 0;
+    channel.setProgress([&](qint64, qint64) { return ++waits < 5; });
+    MailStatus status = channel.prepare();
+    EXPECT_EQ(status.left, "Connect failed ");
+    EXPECT_EQ(status.right, "Cancelled");
+    EXPECT_EQ(waits, 5);
+
+    costrel::test::TempFolder folder;
+    waits = 0;
+    status = channel.send(messageWith(folder.write("Kitchen remodel.pdf", "%PDF-1.4\n%%EOF\n")));
+    EXPECT_EQ(status.left, "Send mail failed ");
+    EXPECT_EQ(status.right, "Cancelled");
+    EXPECT_FALSE(status.unconfirmed);
+}
+
+TEST(SmtpWaits, AMessageTheServerKeepsButNeverConfirmsIsToldApart)
+{
+    SmtpTestServer server({{}, false, {}, {}, true});
+    costrel::test::TempFolder folder;
+    SmtpChannel channel(settingsFor("127.0.0.1", server.port(), false));
+    const MailStatus status =
+        channel.send(messageWith(folder.write("Kitchen remodel.pdf", "%PDF-1.4\n%%EOF\n")));
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.left, "Send mail failed ");
+    EXPECT_TRUE(status.unconfirmed) << status.right.toStdString();
+    EXPECT_EQ(server.messageCount(), 1);
+}
+
+} // namespace
