@@ -3,6 +3,7 @@
 #include "core/main_screen.h"
 #include "core/startup_services.h"
 #include "data/estimate_data.h"
+#include "platform/widgets/long_work.h"
 #include "sync/sync_login_dialog.h"
 #include "sync/sync_runner.h"
 #include "sync/sync_trace_window.h"
@@ -22,8 +23,9 @@ namespace {
 // not exist yet when the tab's buttons are made) and kept as long as the tab.
 class SyncHolder : public QObject {
 public:
-    SyncHolder(TMainScreen& screen, StartupServices& services, QProgressBar* progress, QObject* parent)
-        : QObject(parent), screen_(screen), services_(services), progress_(progress)
+    SyncHolder(TMainScreen& screen, StartupServices& services, QProgressBar* progress, QPushButton* cancel,
+               QObject* parent)
+        : QObject(parent), screen_(screen), services_(services), progress_(progress), cancel_(cancel)
     {
     }
     sync::SyncRunner* runner();
@@ -32,6 +34,10 @@ private:
     TMainScreen& screen_;
     StartupServices& services_;
     QProgressBar* progress_;
+    QPushButton* cancel_;
+    // The run's long work, from the first request to the end: the window paints, other input is
+    // ignored, and Cancel stops the run between tables or in the middle of a request.
+    std::unique_ptr<widgets::LongWork> work_;
     std::unique_ptr<sync::SyncRunner> runner_;
     std::unique_ptr<sync::TSyncLogin> login_;
     std::unique_ptr<sync::TSyncDb> trace_;
@@ -66,13 +72,16 @@ sync::SyncRunner* SyncHolder::runner()
     runner.Hooks.AskForLogin = [login](sync::SyncLogin& typed) { return login->AskForLogin(typed); };
     runner.Hooks.FlushChangeLists = [s, v] { v->FlushChangeLists(*s); };
     runner.Hooks.StampAllTables = [s, v] { v->StampAllTables(*s); };
-    runner.Hooks.BusyCursor = [held = std::make_shared<bool>(false)](bool busy) {
-        if (busy && !*held)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (!busy && *held)
-            QApplication::restoreOverrideCursor();
-        *held = busy;
+    runner.Hooks.BusyCursor = [this](bool busy) {
+        if (busy && !work_) {
+            widgets::LongWorkOptions options;
+            options.cancelButton = cancel_;
+            work_ = std::make_unique<widgets::LongWork>(options);
+        } else if (!busy) {
+            work_.reset();
+        }
     };
+    runner.Engine.Hooks.Wait = [this](qint64, qint64) { return !work_ || work_->step(); };
     runner.Hooks.PrepareTraceWindow = [s, trace](bool show) {
         if (show)
             trace->showAt(s->pos());
@@ -83,9 +92,12 @@ sync::SyncRunner* SyncHolder::runner()
     runner.Hooks.Setup.ApplyEstimateFields = [s, v] { v->ApplyEstimateFields(*s); };
     runner.Hooks.Setup.LoadCostBasisNames = [s, v] { v->LoadCostBasisNames(*s); };
     runner.Engine.Hooks.TraceLine = [trace](const QString& line) { trace->appendLine(line); };
-    runner.Engine.Hooks.Progress = [bar = progress_](int position) {
+    runner.Engine.Hooks.Progress = [this, bar = progress_](int position) {
         bar->setValue(position);
-        bar->repaint();
+        if (work_)
+            work_->pump();
+        else
+            bar->repaint();
     };
     return runner_.get();
 }
@@ -101,7 +113,12 @@ void ConnectCloudSync(TMainScreen& screen, StartupServices& services)
     progress->setRange(0, 100);
     progress->setValue(0);
     progress->setTextVisible(false);
-    auto* holder = new SyncHolder(screen, services, progress, screen.Utilities);
+    // Shown only while a run can be stopped.
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), screen.Utilities);
+    cancel->setObjectName(QStringLiteral("CancelSync"));
+    cancel->setGeometry(20, 284, 150, 25);
+    cancel->hide();
+    auto* holder = new SyncHolder(screen, services, progress, cancel, screen.Utilities);
     QObject::connect(utilitiesButton(screen.Utilities, "SyncToCloud", QStringLiteral("Sync with cloud"), 200,
                                      QStringLiteral("Sync database with cloud")),
                      &QPushButton::clicked, holder, [holder] {

@@ -347,7 +347,7 @@ void refreshBoth(TableComponent& work, TableComponent* view)
 
 } // namespace
 
-bool SyncConversions::ApplyReceivedTable(const QByteArray& reply, const QString& serverName)
+bool SyncConversions::ApplyReceivedTable(const SyncReply& reply, const QString& serverName)
 {
     struct Row {
         const char* server;

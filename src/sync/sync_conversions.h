@@ -4,6 +4,7 @@
 // the pre-sync passes that bring derived fields up to date before sending, and the merge of each
 // reply with the passes that convert what arrived.
 
+#include "sync/sync_reply.h"
 #include "sync/sync_table_plan.h"
 
 #include <QByteArray>
@@ -38,7 +39,7 @@ public:
     // The pass that runs right before a table is sent.
     void RunPreSyncPass(PreSyncPass pass);
     // Merges one reply into the table of the server name and converts what it changed.
-    bool ApplyReceivedTable(const QByteArray& reply, const QString& serverName);
+    bool ApplyReceivedTable(const SyncReply& reply, const QString& serverName);
 
     // Length of an estimate line or assembly part line as it travels: metres for a metric line,
     // otherwise feet (FEET + INCHES / 12), in single precision.

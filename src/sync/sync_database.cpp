@@ -27,10 +27,13 @@ bool SyncDatabase(SyncEngine& engine, SyncConversions& conversions, data::TEstim
     engine.status(1, QStringLiteral("Pre-processing Other items"));
     conversions.FillMirrors();
 
-    engine.ApplyReceivedTable = [&conversions](const QByteArray& reply, const QString& name) {
+    engine.ApplyReceivedTable = [&conversions](const SyncReply& reply, const QString& name) {
         return conversions.ApplyReceivedTable(reply, name);
     };
     for (const SyncTableStep& step : SyncTablePlan()) {
+        // A Cancel takes effect between tables: each table is either exchanged whole or not begun.
+        if (engine.Cancelled)
+            return engine.showCancelled();
         progress(engine, step.progress);
         engine.status(1, step.statusText);
         dataset::TableComponent* table = data.table(step.component);

@@ -51,8 +51,15 @@ QString TraceFileName(dataset::TableComponent& table)
 
 SyncEngine::SyncEngine()
 {
+    // A table's reply goes to ReplyText as it arrives (a temporary file once it is large); the
+    // login's short answer stays in the result.
     Transport = [this](const QString& url, const QByteArray* body) {
-        return body ? Http.postForm(url, *body) : Http.get(url);
+        http::HttpReceiver receiver;
+        receiver.progress = Hooks.Wait;
+        if (!body)
+            return Http.get(url, receiver);
+        receiver.sink = [this](const char* data, qsizetype size) { return ReplyText.append(data, size); };
+        return Http.postForm(url, *body, receiver);
     };
 }
 
@@ -60,6 +67,14 @@ void SyncEngine::resetRun()
 {
     InsertedCount = UpdatedCount = DeletedCount = 0;
     Memo.clear();
+    Cancelled = false;
+}
+
+bool SyncEngine::showCancelled() const
+{
+    status(0, QStringLiteral("Cancelled"));
+    status(1, QStringLiteral("Sync cancelled"));
+    return false;
 }
 
 void SyncEngine::trace(const QString& line)
@@ -79,6 +94,8 @@ void SyncEngine::status(int panel, const QString& text) const
 
 bool SyncEngine::failTable(const QString& panel0, const QString& name)
 {
+    if (Cancelled)
+        return showCancelled();
     status(0, panel0);
     status(1, name.toUpper() + QStringLiteral(" sync failure"));
     return false;
@@ -156,7 +173,7 @@ bool SyncEngine::SyncOneTable(const QString& name, dataset::TableComponent& tabl
     if (!ReplyText.startsWith('[')) {
         failTable(phpFailure, name);
         trace(QStringLiteral("Sync error: ") + name.toUpper() + QStringLiteral(", return data= ") +
-              QString::fromUtf8(ReplyText));
+              QString::fromUtf8(ReplyText.text()));
         return false;
     }
     if (!ReplyText.endsWith(']'))
@@ -185,11 +202,22 @@ bool SyncEngine::DoSync(const QString& name, bool allowOutput, int recordsOut, i
                         QStringLiteral("&allowoutput=") + allow;
     http::HttpResult result;
     for (int attempt = 1; attempt <= 3; ++attempt) {
+        ReplyText.clear();
         result = Transport(url, &RequestBody);
+        if (result.cancelled) {
+            Cancelled = true;
+            trace(QStringLiteral("Sync cancelled: ") + name.toUpper());
+            ReplyText.clear();
+            return false;
+        }
         if (result.ok) {
-            ReplyText = result.body;
+            if (ReplyText.size() == 0)
+                ReplyText = SyncReply(result.body);
             return true;
         }
+        // The reason stands in panel 0 while the request is tried again and beside the box that
+        // ends the attempts; the table's failure text replaces it afterwards.
+        status(0, result.error);
         trace(QStringLiteral(" Retry=") + QString::number(attempt));
     }
     showBox(QStringLiteral("Database sync failed on request, retry=3"), QStringLiteral("Advisory"));
@@ -200,16 +228,21 @@ bool SyncEngine::DoSync(const QString& name, bool allowOutput, int recordsOut, i
     return false;
 }
 
-MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, const QByteArray& reply,
+MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, const SyncReply& reply,
                                               const QString& keyField)
 {
     MergeResult result;
     const QString fileName = TraceFileName(table);
-    ParsedReply parsed = ParseSyncReply(reply);
-    trace(QStringLiteral("  ") + fileName + QStringLiteral(", received ") +
-          QString::number(parsed.records.size()) + QStringLiteral(" records"));
-    if (!parsed.error.isEmpty()) {
-        showBox(parsed.error, QStringLiteral("JSON decode error"));
+    // The check reads the whole reply before anything is merged; it may still be cancelled.
+    ReplyRecords records(reply, Hooks.Wait);
+    if (records.stopped()) {
+        Cancelled = true;
+        return result;
+    }
+    trace(QStringLiteral("  ") + fileName + QStringLiteral(", received ") + QString::number(records.count()) +
+          QStringLiteral(" records"));
+    if (!records.error().isEmpty()) {
+        showBox(records.error(), QStringLiteral("JSON decode error"));
         return result;
     }
 
@@ -236,8 +269,12 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
         trace(QStringLiteral("  ") + fileName + QStringLiteral(", received key ") + key +
               QStringLiteral(" names no field; skipped"));
     };
+    qint64 merged = 0;
     try {
-        for (const JsonRecord& record : parsed.records) {
+        while (const JsonRecord record = records.next()) {
+            // The window keeps painting; a Cancel now ends the run after this table.
+            if (++merged % 256 == 0 && Hooks.Wait && !Hooks.Wait(merged, records.count()))
+                Cancelled = true;
             json_t* object = record.get();
             std::int64_t id = 0;
             double stamp = 0;

@@ -6,6 +6,7 @@
 
 #include "platform/http/http_client.h"
 #include "sync/sync_field_lists.h"
+#include "sync/sync_reply.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,6 +27,9 @@ struct SyncHooks {
     std::function<void(int position)> Progress;
     // Each trace line as it is written (the trace window appends it to its memo).
     std::function<void(const QString& line)> TraceLine;
+    // Called every few milliseconds while a request or a reply's check waits, and now and then
+    // during a merge; false asks the run to stop (where stopping leaves every table whole).
+    std::function<bool(qint64 done, qint64 total)> Wait;
 };
 
 // Where the engine's requests go; the default sends them with the engine's HTTP client. A null body
@@ -55,28 +59,32 @@ public:
 
     SyncFieldLists Lists;
     QByteArray RequestBody;
-    QByteArray ReplyText;
+    SyncReply ReplyText;
     int InsertedCount = 0;
     int UpdatedCount = 0;
     int DeletedCount = 0;
     bool TraceEnabled = false;
+    // The user asked to stop: requests end at once, the table being merged is finished first.
+    bool Cancelled = false;
     // The trace memo's lines of the current run.
     QStringList Memo;
 
     // The conversions' merge of a reply (ApplyReceivedTable); given the reply and the server table
     // name, true when every record was merged.
-    std::function<bool(const QByteArray& reply, const QString& name)> ApplyReceivedTable;
+    std::function<bool(const SyncReply& reply, const QString& name)> ApplyReceivedTable;
 
     // Exchanges one table; false after a failure, with the status set.
     bool SyncOneTable(const QString& name, dataset::TableComponent& table);
     // One POST of RequestBody, tried at most three times; the reply in ReplyText.
     bool DoSync(const QString& name, bool allowOutput, int recordsOut, int total);
     // Merges a reply into a table by its key field, newer UPDATE winning by more than 0.001.
-    MergeResult DecodeReceivedRecords(dataset::TableComponent& table, const QByteArray& reply,
+    MergeResult DecodeReceivedRecords(dataset::TableComponent& table, const SyncReply& reply,
                                       const QString& keyField);
     // Removes for good every record whose DELETEDX is set; counts them into DeletedCount.
     int PurgeDeletedRecords(dataset::TableComponent& table);
 
+    // Shows the run as cancelled; false, for the callers' returns.
+    bool showCancelled() const;
     // Starts a run: counts to 0, memo cleared.
     void resetRun();
     void trace(const QString& line);

@@ -1,5 +1,7 @@
 #include "sync/sync_reply.h"
 
+#include <QTemporaryFile>
+
 #include <jansson.h>
 
 namespace costrel::sync {
@@ -11,70 +13,224 @@ void JsonRelease::operator()(json_t* value) const
 
 namespace {
 
+// Beyond this a reply moves from memory to a temporary file.
+constexpr qint64 InMemoryLimit = 1 << 20;
+// Records between two reports of the check's progress.
+constexpr qint64 RecordsPerReport = 512;
+
+using Stream = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+Stream noStream()
+{
+    return Stream(nullptr, &std::fclose);
+}
+
 QString errorText(const json_error_t& error)
 {
     return QString::fromUtf8(error.text) +
            QStringLiteral(" (line %1, column %2)").arg(error.line).arg(error.column);
 }
 
-// Outside a record a "{" starts one; inside, a "}" ends it and everything else belongs to it.
-ParsedReply cutAtBraces(const QByteArray& reply)
+int skipSpace(std::FILE* stream)
 {
-    ParsedReply parsed;
-    QByteArray text;
-    bool inside = false;
-    for (char c : reply) {
-        if (!inside) {
-            if (c == '{') {
-                inside = true;
-                text = "{\"dbrecord\":[{";
-            }
-            continue;
-        }
-        if (c == '}') {
-            inside = false;
-            text.append("}]}");
-            json_error_t error;
-            json_t* root = json_loadb(text.constData(), static_cast<size_t>(text.size()), 0, &error);
-            if (!root) {
-                parsed.error = errorText(error);
-                return parsed;
-            }
-            JsonRecord owner(root);
-            json_t* item = json_array_get(json_object_get(root, "dbrecord"), 0);
-            if (!json_is_object(item)) {
-                parsed.error = QStringLiteral("A record of the reply is not an object");
-                return parsed;
-            }
-            parsed.records.emplace_back(json_incref(item));
-            continue;
-        }
-        text.append(c);
-    }
-    return parsed;
+    int c;
+    do
+        c = std::fgetc(stream);
+    while (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+    return c;
 }
 
 } // namespace
 
-ParsedReply ParseSyncReply(const QByteArray& reply)
+SyncReply::SyncReply() = default;
+
+SyncReply::SyncReply(const QByteArray& bytes)
 {
-    json_error_t error;
-    if (json_t* root = json_loadb(reply.constData(), static_cast<size_t>(reply.size()), 0, &error)) {
-        JsonRecord owner(root);
-        if (json_is_array(root)) {
-            ParsedReply parsed;
-            bool allObjects = true;
-            for (size_t i = 0; i < json_array_size(root) && allObjects; ++i) {
-                json_t* item = json_array_get(root, i);
-                allObjects = json_is_object(item);
-                if (allObjects)
-                    parsed.records.emplace_back(json_incref(item));
-            }
-            if (allObjects)
-                return parsed;
+    append(bytes.constData(), bytes.size());
+}
+
+SyncReply::~SyncReply() = default;
+SyncReply::SyncReply(SyncReply&&) noexcept = default;
+SyncReply& SyncReply::operator=(SyncReply&&) noexcept = default;
+
+void SyncReply::clear()
+{
+    bytes_.clear();
+    file_.reset();
+    size_ = 0;
+    first_ = last_ = 0;
+}
+
+bool SyncReply::append(const char* data, qsizetype size)
+{
+    if (size <= 0)
+        return true;
+    if (size_ == 0)
+        first_ = data[0];
+    last_ = data[size - 1];
+    size_ += size;
+    if (!file_ && size_ > InMemoryLimit) {
+        file_ = std::make_unique<QTemporaryFile>();
+        if (!file_->open() || file_->write(bytes_) != bytes_.size())
+            return false;
+        bytes_.clear();
+        bytes_.squeeze();
+    }
+    if (file_)
+        return file_->write(data, size) == size;
+    bytes_.append(data, size);
+    return true;
+}
+
+QByteArray SyncReply::text() const
+{
+    if (!file_)
+        return bytes_;
+    file_->flush();
+    QFile copy(file_->fileName());
+    return copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray();
+}
+
+Stream SyncReply::open() const
+{
+    if (size_ == 0)
+        return noStream();
+    if (file_) {
+        file_->flush();
+        return Stream(std::fopen(QFile::encodeName(file_->fileName()).constData(), "rb"), &std::fclose);
+    }
+    return Stream(fmemopen(const_cast<char*>(bytes_.constData()), size_t(bytes_.size()), "r"), &std::fclose);
+}
+
+ReplyRecords::ReplyRecords(const SyncReply& reply, const std::function<bool(qint64, qint64)>& progress)
+    : reply_(reply), stream_(noStream())
+{
+    if (reply.size() == 0) {
+        ended_ = true;
+        return;
+    }
+    if (!check(Shape::ArrayOfObjects, progress) && !stopped_) {
+        error_.clear();
+        check(Shape::CutAtBraces, progress);
+    }
+    if (!error_.isEmpty() || stopped_) {
+        ended_ = true;
+        return;
+    }
+    stream_ = reply_.open();
+    started_ = ended_ = false;
+}
+
+ReplyRecords::~ReplyRecords() = default;
+
+bool ReplyRecords::check(Shape shape, const std::function<bool(qint64, qint64)>& progress)
+{
+    shape_ = shape;
+    Stream stream = reply_.open();
+    if (!stream) {
+        error_ = QStringLiteral("The reply cannot be read back");
+        return false;
+    }
+    started_ = ended_ = false;
+    count_ = 0;
+    bool failed = false;
+    while (JsonRecord record = read(stream.get(), failed)) {
+        ++count_;
+        if (progress && count_ % RecordsPerReport == 0 &&
+            !progress(std::ftell(stream.get()), reply_.size())) {
+            stopped_ = true;
+            return false;
         }
     }
-    return cutAtBraces(reply);
+    if (failed && error_.isEmpty())
+        error_ = QStringLiteral("The reply is not a list of records");
+    return !failed;
+}
+
+JsonRecord ReplyRecords::read(std::FILE* stream, bool& failed)
+{
+    if (ended_)
+        return {};
+    if (shape_ == Shape::CutAtBraces) {
+        // Outside a record a "{" starts one; inside, a "}" ends it and everything else belongs to it.
+        int c;
+        while ((c = std::fgetc(stream)) != EOF && c != '{') {
+        }
+        QByteArray text = "{\"dbrecord\":[{";
+        while (c != EOF && (c = std::fgetc(stream)) != EOF && c != '}')
+            text.append(char(c));
+        if (c == EOF) {
+            ended_ = true;
+            return {};
+        }
+        text.append("}]}");
+        json_error_t error;
+        JsonRecord root(json_loadb(text.constData(), size_t(text.size()), 0, &error));
+        if (!root) {
+            error_ = errorText(error);
+            failed = ended_ = true;
+            return {};
+        }
+        json_t* item = json_array_get(json_object_get(root.get(), "dbrecord"), 0);
+        if (!json_is_object(item)) {
+            error_ = QStringLiteral("A record of the reply is not an object");
+            failed = ended_ = true;
+            return {};
+        }
+        return JsonRecord(json_incref(item));
+    }
+
+    // One JSON array of objects: "[", objects separated by ",", "]" and nothing after it.
+    auto fail = [&] {
+        failed = ended_ = true;
+        return JsonRecord();
+    };
+    int c = skipSpace(stream);
+    if (!started_) {
+        if (c != '[')
+            return fail();
+        started_ = true;
+        c = skipSpace(stream);
+        if (c == ']') {
+            ended_ = true;
+            return skipSpace(stream) == EOF ? JsonRecord() : fail();
+        }
+    } else {
+        if (c == ']') {
+            ended_ = true;
+            return skipSpace(stream) == EOF ? JsonRecord() : fail();
+        }
+        if (c != ',')
+            return fail();
+        c = skipSpace(stream);
+    }
+    if (c != '{')
+        return fail();
+    std::ungetc(c, stream);
+    json_error_t error;
+    JsonRecord object(json_loadf(stream, JSON_DISABLE_EOF_CHECK, &error));
+    return object ? std::move(object) : fail();
+}
+
+JsonRecord ReplyRecords::next()
+{
+    if (!stream_)
+        return {};
+    bool failed = false;
+    return read(stream_.get(), failed);
+}
+
+ParsedReply ParseSyncReply(const QByteArray& reply)
+{
+    const SyncReply held(reply);
+    ReplyRecords records(held);
+    ParsedReply parsed;
+    parsed.error = records.error();
+    if (parsed.error.isEmpty()) {
+        while (JsonRecord record = records.next())
+            parsed.records.push_back(std::move(record));
+    }
+    return parsed;
 }
 
 } // namespace costrel::sync

@@ -195,6 +195,11 @@ bool SyncRunner::CheckSyncLogin(const QString& action)
     const http::HttpResult result = Engine.Transport(LoginUrl(request), nullptr);
     if (!result.ok) {
         busy(false);
+        if (result.cancelled)
+            return Engine.showCancelled();
+        // The reason is libcurl's or the status; it never holds the URL, so never the password.
+        Engine.trace(QStringLiteral("Sync error: login request failed (") + result.error + QLatin1Char(')'));
+        status(0, result.error);
         status(1, QStringLiteral("HTTP request failure"));
         return false;
     }

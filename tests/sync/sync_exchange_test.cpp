@@ -14,7 +14,7 @@ protected:
         for (const SyncTableStep& step : SyncTablePlan())
             if (step.serverName == "Estnames")
                 step.fillLists(engine.Lists);
-        engine.ApplyReceivedTable = [this](const QByteArray& reply, const QString& name) {
+        engine.ApplyReceivedTable = [this](const SyncReply& reply, const QString& name) {
             return conversions.ApplyReceivedTable(reply, name);
         };
     }
@@ -187,7 +187,7 @@ TEST_F(TableExchange, ValuesWithBracesAndIntegerStampsAreMerged)
     configure(otherEngine, other);
     otherEngine.Lists = engine.Lists;
     SyncConversions otherConversions(otherEngine, other.state, other.data);
-    otherEngine.ApplyReceivedTable = [&](const QByteArray& reply, const QString& name) {
+    otherEngine.ApplyReceivedTable = [&](const SyncReply& reply, const QString& name) {
         return otherConversions.ApplyReceivedTable(reply, name);
     };
     SyncStore::add(other.data.EstimatorTable2, [](dataset::TableComponent& t) {

@@ -1,0 +1,176 @@
+#include "support/silent_server.h"
+#include "sync/sync_engine_fixture.h"
+#include "sync/sync_reply.h"
+#include "sync/sync_runner.h"
+
+#include <jansson.h>
+
+namespace costrel::sync {
+namespace {
+
+using test::SyncServerProcess;
+using test::SyncStore;
+using T = dataset::TableComponent;
+
+// An installation whose runner reports its statuses and lets a test answer its waits.
+struct Site {
+    Site(const QString& address)
+    {
+        store.state.Today = QDate(2026, 3, 5);
+        store.state.SyncTrace = true;
+        store.state.ShowStatusText = [this](int panel, const QString& text) {
+            statuses.append(QString::number(panel) + ":" + text);
+        };
+        runner.ServerSettings = [address] { return SyncServerSettings{address, {}}; };
+        runner.Engine.Hooks.Wait = [this](qint64, qint64) {
+            ++waits;
+            return !goOn || goOn();
+        };
+        StoreLogin(store.data.ParamsTable, {"user1", "secret1"});
+    }
+    SyncStore store;
+    SyncRunner runner{store.state, store.data};
+    QStringList statuses;
+    int waits = 0;
+    std::function<bool()> goOn;
+};
+
+QString silentAddress(const costrel::test::SilentServer& silent)
+{
+    return QStringLiteral("http://127.0.0.1:%1/sync/").arg(silent.port());
+}
+
+TEST(SyncWaits, ALoginThatIsNeverAnsweredEndsWithItsReasonBesideTheFailure)
+{
+    costrel::test::SilentServer silent;
+    Site site(silentAddress(silent));
+    site.runner.SyncToCloudClick();
+    EXPECT_TRUE(site.statuses.contains("1:HTTP request failure"));
+    const bool reasonShown = std::any_of(site.statuses.cbegin(), site.statuses.cend(), [](const QString& s) {
+        return s.startsWith("0:") && (s.contains("too slow") || s.contains("timed out"));
+    });
+    EXPECT_TRUE(reasonShown) << site.statuses.join(" | ").toStdString();
+    EXPECT_GT(site.waits, 100); // the window had its turn all along
+    const QString trace = site.runner.Engine.Memo.join('\n');
+    EXPECT_TRUE(trace.contains("too slow") || trace.contains("timed out")) << trace.toStdString();
+    EXPECT_FALSE(trace.contains("secret1"));
+    EXPECT_FALSE(trace.contains("CheckSync.php"));
+}
+
+TEST(SyncWaits, CancelDuringATableRequestEndsTheRunWithEveryTableWhole)
+{
+    SyncServerProcess server;
+    ASSERT_TRUE(server.started());
+    costrel::test::SilentServer silent;
+    Site site(server.baseUrl());
+    for (int id : {10, 11})
+        SyncStore::add(site.store.data.CompanyTable2, [&](T& t) {
+            t.setNumber("CID", id);
+            t.setText("NAME", QStringLiteral("Customer %1").arg(id));
+            t.setNumber("UPDATE", 1000 + id);
+        });
+    SyncStore::add(site.store.data.ProjectsTable4, [](T& t) {
+        t.setNumber("PID", 20);
+        t.setNumber("CID", 10);
+        t.setText("DESC", "Roof");
+        t.setNumber("UPDATE", 1100);
+    });
+    // The Projects request goes to a server that never answers, and the user clicks Cancel.
+    bool stalled = false;
+    const SyncTransport original = site.runner.Engine.Transport;
+    site.runner.Engine.Transport = [&, real = site.runner.Engine.Transport](const QString& url,
+                                                                            const QByteArray* body) {
+        if (!url.contains("tablename=Projects"))
+            return real(url, body);
+        stalled = true;
+        QString elsewhere = url;
+        elsewhere.replace(server.baseUrl(), silentAddress(silent));
+        return real(elsewhere, body);
+    };
+    int stalledWaits = 0;
+    site.goOn = [&] { return !stalled || ++stalledWaits < 10; };
+    site.runner.SyncToCloudClick();
+
+    EXPECT_EQ(stalledWaits, 10);
+    EXPECT_TRUE(site.statuses.contains("1:Sync cancelled")) << site.statuses.join(" | ").toStdString();
+    EXPECT_EQ(std::count_if(site.statuses.cbegin(), site.statuses.cend(),
+                            [](const QString& s) { return s.contains("sync failure"); }),
+              0);
+    // The customers went and are marked sent; the project stays waiting for the next run.
+    dbf::Table& customers = site.store.data.CompanyTable2.engineTable();
+    for (int recno = 1; recno <= customers.recordCount(); ++recno) {
+        customers.read(recno);
+        EXPECT_EQ(customers.number("CREATION"), customers.number("UPDATE"));
+    }
+    dbf::Table& projects = site.store.data.ProjectsTable4.engineTable();
+    ASSERT_EQ(projects.recordCount(), 1);
+    projects.read(1);
+    EXPECT_LT(projects.number("CREATION"), projects.number("UPDATE"));
+
+    // The next run, not cancelled, completes.
+    site.runner.Engine.Transport = original;
+    site.goOn = {};
+    site.statuses.clear();
+    site.runner.SyncToCloudClick();
+    EXPECT_TRUE(site.statuses.last().startsWith("1:Completed database sync: 0 records inserted"))
+        << site.statuses.join(" | ").toStdString();
+    projects.read(1);
+    EXPECT_EQ(projects.number("CREATION"), projects.number("UPDATE"));
+}
+
+// Every record of a reply, through the streaming reader.
+QStringList namesIn(const SyncReply& reply, QString* error = nullptr)
+{
+    ReplyRecords records(reply);
+    if (error)
+        *error = records.error();
+    QStringList names;
+    while (JsonRecord record = records.next())
+        names << QString::fromUtf8(json_string_value(json_object_get(record.get(), "name")));
+    return names;
+}
+
+TEST(SyncReplyReading, RecordsAreReadOneByOneFromMemoryOrATemporaryFile)
+{
+    QByteArray large = "[";
+    for (int i = 0; i < 20000; ++i)
+        large += (i ? "," : "") + QByteArray("{\"idv\":") + QByteArray::number(i) + ",\"name\":\"record " +
+                 QByteArray::number(i) + " " + QByteArray(80, 'x') + "\"}";
+    large += "]\n";
+    SyncReply streamed;
+    for (qsizetype at = 0; at < large.size(); at += 16384)
+        ASSERT_TRUE(streamed.append(large.constData() + at, qMin<qsizetype>(16384, large.size() - at)));
+    EXPECT_EQ(streamed.size(), large.size());
+    EXPECT_TRUE(streamed.startsWith('['));
+    EXPECT_TRUE(streamed.endsWith('\n'));
+    const QStringList names = namesIn(streamed);
+    ASSERT_EQ(names.size(), 20000);
+    EXPECT_TRUE(names.last().startsWith("record 19999 "));
+
+    struct Case {
+        QByteArray reply;
+        QStringList names;
+        QString error;
+    };
+    const Case cases[] = {
+        {"[]", {}, {}},
+        {" [ {\"name\":\"a\"} , {\"name\":\"b\"} ] ", {"a", "b"}, {}},
+        // Not one array of objects: cut at the braces, as older servers need.
+        {"{\"name\":\"a\"}{\"name\":\"b\"}", {"a", "b"}, {}},
+        {"[{\"name\":\"a\"},7]", {"a"}, {}},
+        // A "}" inside a value cuts the record there; nothing is merged and the parser says why.
+        {"[{\"name\":\"a}b\"},{\"name\":\"c\"}", {}, "(line 1"},
+        {"[{\"name\":\"a\",}]", {}, "(line 1"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_EQ(namesIn(SyncReply(c.reply), &error), c.names) << c.reply.toStdString();
+        if (c.error.isEmpty())
+            EXPECT_EQ(error, QString()) << c.reply.toStdString();
+        else
+            EXPECT_TRUE(error.contains(c.error)) << c.reply.toStdString() << " " << error.toStdString();
+    }
+}
+
+} // namespace
+} // namespace costrel::sync
