@@ -7,6 +7,8 @@
 #include "platform/mail/smtp_channel.h"
 #include "platform/os/help_opener.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/long_work.h"
+#include "platform/widgets/message_box.h"
 #include "reports/bid_attachment.h"
 
 #include <QCheckBox>
@@ -126,7 +128,12 @@ TSendEmail::TSendEmail(SendEmailContext context, QWidget* parent) : QDialog(pare
     send_->setObjectName(QStringLiteral("SendEMailAttachment"));
     auto* help = new QPushButton(QStringLiteral("Help"), this);
     help->setObjectName(QStringLiteral("Help"));
+    // Shown only while a connect or a send runs.
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("CancelMail"));
+    cancel_->hide();
     layout->addWidget(send_, 8, 0);
+    layout->addWidget(cancel_, 8, 1, Qt::AlignLeft);
     layout->addWidget(help, 8, 2);
 
     auto* bar = new QStatusBar(this);
@@ -206,10 +213,13 @@ void TSendEmail::ShowDialog(int helpLevel, bool useAlternate)
     LoadRecipients();
 
     const data::MailChoices& settings = c_.State->MailSettings;
+    // Shown before the connect, so that the connect can be watched and cancelled.
+    show();
     if (!settings.EMAILUO)
         ShowEmailStatus(QString(), QStringLiteral("Connecting to server"));
     channel_ = c_.MakeChannel(settings);
-    const mail::MailStatus status = channel_->prepare();
+    lastSendUnconfirmed_ = false;
+    const mail::MailStatus status = runWithCancel([this] { return channel_->prepare(); });
     ShowEmailStatus(status.left, status.right);
     if (!settings.EMAILUO && settings.EMAILUA && settings.PasswordUnreadable)
         ShowEmailStatus(QString(), mail::unreadablePasswordText());
@@ -297,11 +307,30 @@ void TSendEmail::SendEMailAttachmentClick()
     message.subject = subject_->text();
     message.body = message_->toPlainText();
     message.attachmentPath = path;
+    if (lastSendUnconfirmed_ &&
+        widgets::showMessage(
+            {QStringLiteral("The mail server did not confirm the last message it received, so it "
+                            "may have been delivered. Send it again?"),
+             QStringLiteral("Send bid via E-Mail"), widgets::MessageIcon::Question,
+             widgets::MessageButtons::YesNo, widgets::MessageButton::No}) != widgets::MessageButton::Yes)
+        return;
     ShowEmailStatus(QStringLiteral("Sending mail to "), JoinRecipients(to));
     if (!channel_)
         channel_ = c_.MakeChannel(c_.State->MailSettings);
-    const mail::MailStatus status = channel_->send(message);
+    const mail::MailStatus status = runWithCancel([&] { return channel_->send(message); });
+    lastSendUnconfirmed_ = !status.ok && status.unconfirmed;
     ShowEmailStatus(status.left, status.right);
+}
+
+mail::MailStatus TSendEmail::runWithCancel(const std::function<mail::MailStatus()>& step)
+{
+    widgets::LongWorkOptions options;
+    options.cancelButton = cancel_;
+    widgets::LongWork work(options);
+    channel_->setProgress(work.progress());
+    const mail::MailStatus status = step();
+    channel_->setProgress({});
+    return status;
 }
 
 void TSendEmail::closeEvent(QCloseEvent* event)

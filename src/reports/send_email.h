@@ -91,18 +91,22 @@ protected:
 private:
     void ShowEmailStatus(const QString& left, const QString& right);
     void FormDestroy();
+    // Runs a connect or a send as long work: the window paints, Cancel stops it.
+    mail::MailStatus runWithCancel(const std::function<mail::MailStatus()>& step);
 
     SendEmailContext c_;
     bool open_ = false;
     QString attachmentName_;
     std::unique_ptr<mail::MailChannel> channel_;
+    // The last send went out whole but the server never confirmed it.
+    bool lastSendUnconfirmed_ = false;
 
     QCheckBox *first_ = nullptr, *second_ = nullptr;
     QLabel *firstAddress_ = nullptr, *secondAddress_ = nullptr;
     QListWidget* toList_ = nullptr;
     QLineEdit *attachment_ = nullptr, *subject_ = nullptr;
     QPlainTextEdit* message_ = nullptr;
-    QPushButton *add_ = nullptr, *send_ = nullptr;
+    QPushButton *add_ = nullptr, *send_ = nullptr, *cancel_ = nullptr;
     QWidget* recipientsGroup_ = nullptr;
     QLabel *panel0_ = nullptr, *panel1_ = nullptr;
 };

@@ -11,6 +11,8 @@
 #include "reports/send_email.h"
 #include "reports_fixture.h"
 #include "support/help_pages.h"
+#include "support/message_recorder.h"
+#include "support/silent_server.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -19,6 +21,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 namespace costrel::reports::test {
 namespace {
@@ -150,6 +154,61 @@ TEST(SendEmail, OneSendDeliversTheExportedPdfToBothRecipients)
     EXPECT_TRUE(raw.contains("From: \"Costrel Builders\" <bids@costrel.test>\r\n"));
     EXPECT_TRUE(raw.contains("Subject: Kitchen remodel\r\n"));
     EXPECT_TRUE(raw.contains(run.pdf.toBase64()));
+}
+
+TEST(SendEmail, AConnectOrASendThatHangsCanBeCancelledAndOtherClicksDoNothing)
+{
+    costrel::test::SilentServer silent;
+    DialogRun run;
+    run.state.MailSettings.Port = silent.port();
+    auto cancelSoon = [&] {
+        QTimer::singleShot(50, [&] {
+            QTest::mouseClick(run.control<QPushButton>("AddName"), Qt::LeftButton);
+            QTest::mouseClick(run.control<QPushButton>("CancelMail"), Qt::LeftButton);
+        });
+    };
+    cancelSoon();
+    run.dialog->ShowDialog(0, false);
+    EXPECT_EQ(run.dialog->leftStatus(), "Connect failed ");
+    EXPECT_EQ(run.dialog->rightStatus(), "Cancelled");
+    EXPECT_EQ(run.control<QListWidget>("ToList")->count(), 1);
+    EXPECT_FALSE(run.control<QPushButton>("CancelMail")->isVisible());
+
+    cancelSoon();
+    run.send();
+    EXPECT_EQ(run.dialog->leftStatus(), "Send mail failed ");
+    EXPECT_EQ(run.dialog->rightStatus(), "Cancelled");
+    EXPECT_EQ(run.control<QListWidget>("ToList")->count(), 1);
+}
+
+TEST(SendEmail, AMessageTheServerNeverConfirmedIsSentAgainOnlyWhenTheUserSaysSo)
+{
+    SmtpTestServer::Options options = plainServer();
+    options.stallAfterData = true;
+    SmtpTestServer server(options);
+    DialogRun run([&](const data::MailChoices&) {
+        mail::SmtpSettings smtp;
+        smtp.host = "127.0.0.1";
+        smtp.port = server.port();
+        smtp.timeoutSeconds = 2;
+        return std::make_unique<mail::SmtpChannel>(smtp);
+    });
+    run.dialog->ShowDialog(0, false);
+    run.send();
+    EXPECT_EQ(run.dialog->leftStatus(), "Send mail failed ");
+    ASSERT_EQ(server.messageCount(), 1);
+
+    costrel::test::MessageRecorder boxes;
+    boxes.answerNext(widgets::MessageButton::No);
+    run.send();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.texts().first().contains("may have been delivered"));
+    EXPECT_EQ(server.messageCount(), 1);
+
+    boxes.answerNext(widgets::MessageButton::Yes);
+    run.send();
+    EXPECT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(server.messageCount(), 2);
 }
 
 TEST(SendEmail, FailuresShowTheirRealReason)
