@@ -68,7 +68,8 @@ RecordId NewUniqueId(MainState& state, dataset::TableComponent& table, const QSt
                                  [&](RecordId id) { return table.keyExistsInFile(keyField, id); });
 }
 
-void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableComponent& work)
+void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableComponent& work,
+                const std::function<bool(qint64 done, qint64 total)>& records)
 {
     const bool separate = &view != &work;
     std::optional<OpenedHere> viewOpen;
@@ -93,7 +94,13 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
             rows = work.visibleRecords();
             std::sort(rows.begin(), rows.end());
         }
-        file.rewriteRecords(1, file.recordCount(), [&] {
+        const int total = file.recordCount();
+        // Only a table walked through a component of its own may hand control to the window
+        // between records: a repaint then reads the shown component, never this record buffer.
+        const bool mayReport = records && separate;
+        file.rewriteRecords(1, total, [&] {
+            if (mayReport && file.recno() % 4096 == 0)
+                records(file.recno(), total);
             if (file.isDeleted() || (!whole && !std::binary_search(rows.begin(), rows.end(), file.recno())))
                 return false;
             file.setNumber(update, stamp);
@@ -108,7 +115,8 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
 }
 
 void StampAllTables(MainState& state, TEstimateData& d,
-                    const std::function<void(const QString& table, int index, int count)>& progress)
+                    const std::function<void(const QString& table, int index, int count)>& progress,
+                    const std::function<bool(qint64 done, qint64 total)>& records)
 {
     const std::pair<dataset::TableComponent*, dataset::TableComponent*> tables[] = {
         {&d.AssyTable, &d.AssyTable2},
@@ -142,7 +150,7 @@ void StampAllTables(MainState& state, TEstimateData& d,
         const auto& [view, work] = tables[index];
         if (progress)
             progress(work->tableName(), index, count);
-        StampTable(state, *view, *work);
+        StampTable(state, *view, *work, records);
     }
 }
 

@@ -28,12 +28,16 @@ RecordId NewUniqueId(MainState& state, dataset::TableComponent& table, const QSt
 // Gives every record of one table the state's organisation id, one new UPDATE and CREATION 0, so
 // that the next sync sends them all. work is walked (its filter switched off meanwhile); view, when
 // it is another component, is refreshed. Components that were closed are closed again.
-void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableComponent& work);
+// records, when given, hears now and then how many of the file's records were walked (its answer
+// is not asked: a re-stamp runs to its end).
+void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableComponent& work,
+                const std::function<bool(qint64 done, qint64 total)>& records = {});
 
 // StampTable over the 25 tables of the data database, in their fixed order. progress, when given,
 // hears the file name of each table before it is walked, with its position and the count.
 void StampAllTables(MainState& state, TEstimateData& data,
-                    const std::function<void(const QString& table, int index, int count)>& progress = {});
+                    const std::function<void(const QString& table, int index, int count)>& progress = {},
+                    const std::function<bool(qint64 done, qint64 total)>& records = {});
 
 // Empties a component after switching its filter off (it stays off): soft marks every record
 // deleted with a fresh UPDATE of its own, otherwise every record is deleted.

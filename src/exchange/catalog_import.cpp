@@ -168,7 +168,8 @@ double HourlyRateOf(float laborCost, float laborHours)
 }
 
 ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& data, const SourceRows& rows,
-                                 const CatalogMapping& mapping)
+                                 const CatalogMapping& mapping,
+                                 const std::function<bool(qint64 done, qint64 total)>& progress)
 {
     ImportOutcome outcome;
     ImportTarget parts(state, data.PartsTable4, "CODE", "PARTID");
@@ -181,6 +182,8 @@ ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& da
     };
     QString vendor;
     for (int row = 0; row < rows.rowCount(); ++row) {
+        if (progress)
+            progress(row, rows.rowCount());
         followHeading(rows, row, mapping, vendor);
         ItemRow item;
         const QString stop = readItemRow(rows, row, mapping, item);

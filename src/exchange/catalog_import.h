@@ -2,6 +2,8 @@
 
 #include "exchange/import_mapping.h"
 
+#include <functional>
+
 namespace costrel::data {
 class TEstimateData;
 struct MainState;
@@ -13,8 +15,10 @@ namespace costrel::exchange {
 // with labor hours a labor item, and a labor cost beside the hours an hourly rate (found, or made from
 // the cost divided by the hours). Items are found by code, exactly; rows that hold only a description
 // are headings whose text becomes the vendor of the rows below them.
+// `progress` hears the rows done; the import runs to its end.
 ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& data, const SourceRows& rows,
-                                 const CatalogMapping& mapping);
+                                 const CatalogMapping& mapping,
+                                 const std::function<bool(qint64 done, qint64 total)>& progress = {});
 
 // The whole hourly rate of a labor cost over its hours, both in single precision.
 double HourlyRateOf(float laborCost, float laborHours);

@@ -32,7 +32,8 @@ const std::array<CustomerSlot, 9> customerSlots{{
 } // namespace
 
 ImportOutcome ImportCustomers(data::MainState& state, data::TEstimateData& data, const SourceRows& rows,
-                              const CustomerMapping& mapping)
+                              const CustomerMapping& mapping,
+                              const std::function<bool(qint64 done, qint64 total)>& progress)
 {
     ImportOutcome outcome;
     ImportTarget target(state, data.CompanyTable2, "NAME", "CID");
@@ -40,6 +41,8 @@ ImportOutcome ImportCustomers(data::MainState& state, data::TEstimateData& data,
     const bool readZip5 = !mapping.CombineZip || (!IsUnmapped(mapping.Zip5) && !IsUnmapped(mapping.Zip4));
     const bool readZip4 = mapping.CombineZip && readZip5;
     for (int row = 0; row < rows.rowCount(); ++row) {
+        if (progress)
+            progress(row, rows.rowCount());
         std::array<QString, customerSlots.size()> values;
         QString zip5, zip4;
         QString stop;

@@ -11,6 +11,7 @@
 #include "platform/os/help_opener.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/file_dialog.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 
@@ -195,16 +196,17 @@ void TImportWizard::OpenSourceClick()
 
 void TImportWizard::DoImportClick()
 {
-    widgets::BusyCursor busy;
+    // The import runs to its end (no Cancel); the window paints meanwhile and ignores other input.
+    widgets::LongWork work;
     PartsAdded = LaborAdded = CustomersAdded = 0;
     const int destination = DestTableSelection->itemIndex();
     ImportOutcome outcome;
     try {
         FlagScope guard(state_.BusyGuard);
         if (destination == CatalogItems)
-            outcome = ImportCatalogItems(state_, data_, sourceRows(), catalogMapping());
+            outcome = ImportCatalogItems(state_, data_, sourceRows(), catalogMapping(), work.progress());
         else
-            outcome = ImportCustomers(state_, data_, sourceRows(), customerMapping());
+            outcome = ImportCustomers(state_, data_, sourceRows(), customerMapping(), work.progress());
     } catch (const dbf::DbfError& error) {
         outcome.error = error.text();
     } catch (const std::exception& error) {

@@ -8,6 +8,7 @@
 #include "data/program_options.h"
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 
@@ -267,13 +268,14 @@ void TCWSetup::ChangeIdClick()
         status(QStringLiteral("No change"));
         return;
     }
-    widgets::BusyCursor busy;
-    status(QStringLiteral("Changing database to new org ID"));
+    // Long work without Cancel: the re-stamp runs to its end, the window painting meanwhile.
+    widgets::LongWorkOptions options;
+    options.showStatus = [this](const QString& text) { status(text); };
+    widgets::LongWork work(options);
+    work.status(QStringLiteral("Changing database to new org ID"));
     try {
-        ChangeOrganizationId(*c_.State, *c_.Data, id, [this](const QString& text) {
-            status(text);
-            statusBar_->repaint();
-        });
+        ChangeOrganizationId(
+            *c_.State, *c_.Data, id, [&work](const QString& text) { work.status(text); }, work.progress());
     } catch (const std::exception& error) {
         status(QStringLiteral("Org ID not changed"));
         widgets::showMessage(QStringLiteral("The organization ID could not be changed: ") +

@@ -28,7 +28,8 @@ void ClearSyncLogin(dataset::TableComponent& params)
 }
 
 bool ChangeOrganizationId(data::MainState& state, data::TEstimateData& d, std::int64_t id,
-                          const StatusText& status)
+                          const StatusText& status,
+                          const std::function<bool(qint64 done, qint64 total)>& records)
 {
     if (id == state.OrganizationId)
         return false;
@@ -37,13 +38,16 @@ bool ChangeOrganizationId(data::MainState& state, data::TEstimateData& d, std::i
     try {
         // The stored id follows the records: a re-stamp that fails part way leaves the old id in
         // force, so that the user can run the change again and finish it.
-        data::StampAllTables(state, d, [&](const QString& table, int index, int count) {
-            if (status)
-                status(QStringLiteral("Changing database to new org ID: %1 (%2 of %3)")
-                           .arg(table)
-                           .arg(index + 1)
-                           .arg(count));
-        });
+        data::StampAllTables(
+            state, d,
+            [&](const QString& table, int index, int count) {
+                if (status)
+                    status(QStringLiteral("Changing database to new org ID: %1 (%2 of %3)")
+                               .arg(table)
+                               .arg(index + 1)
+                               .arg(count));
+            },
+            records);
     } catch (...) {
         state.OrganizationId = previous;
         throw;

@@ -34,7 +34,9 @@ using StatusText = std::function<void(const QString&)>;
 // database re-stamped with progress in the status text, then the sync login cleared. Returns false
 // and stores nothing when the id is the one in force. A failure of the re-stamp is reported in the
 // status text and thrown on; the login is then kept.
+// records hears the re-stamp's progress through each table.
 bool ChangeOrganizationId(data::MainState& state, data::TEstimateData& data, std::int64_t id,
-                          const StatusText& status);
+                          const StatusText& status,
+                          const std::function<bool(qint64 done, qint64 total)>& records = {});
 
 } // namespace costrel::setup
