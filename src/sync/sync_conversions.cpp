@@ -395,7 +395,9 @@ bool SyncConversions::ApplyReceivedTable(const SyncReply& reply, const QString& 
     dbf::Table& file = row->work->engineTable();
     // The passes convert only what this reply brought; records it did not touch keep their values.
     auto forMerged = [&](auto visit) {
+        qint64 done = 0;
         for (int recno : merged.changedRecords) {
+            engine_.pause(++done, static_cast<qint64>(merged.changedRecords.size()));
             file.read(recno);
             if (visit(file))
                 file.write();

@@ -70,6 +70,12 @@ void SyncEngine::resetRun()
     Cancelled = false;
 }
 
+void SyncEngine::pause(qint64 done, qint64 total)
+{
+    if (done % 256 == 0 && Hooks.Wait && !Hooks.Wait(done, total))
+        Cancelled = true;
+}
+
 bool SyncEngine::showCancelled() const
 {
     status(0, QStringLiteral("Cancelled"));
@@ -258,6 +264,7 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
     const int count = file.recordCount();
     byId.reserve(count);
     for (int recno = 1; recno <= count; ++recno) {
+        pause(recno, count);
         if (file.isDeleted(recno))
             continue;
         file.read(recno);
@@ -272,9 +279,7 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
     qint64 merged = 0;
     try {
         while (const JsonRecord record = records.next()) {
-            // The window keeps painting; a Cancel now ends the run after this table.
-            if (++merged % 256 == 0 && Hooks.Wait && !Hooks.Wait(merged, records.count()))
-                Cancelled = true;
+            pause(++merged, records.count());
             json_t* object = record.get();
             std::int64_t id = 0;
             double stamp = 0;

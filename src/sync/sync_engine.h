@@ -83,6 +83,9 @@ public:
     // Removes for good every record whose DELETEDX is set; counts them into DeletedCount.
     int PurgeDeletedRecords(dataset::TableComponent& table);
 
+    // Lets the window paint now and then during a long pass that must run to its end; a Cancel
+    // asked for meanwhile ends the run after the current table.
+    void pause(qint64 done, qint64 total);
     // Shows the run as cancelled; false, for the callers' returns.
     bool showCancelled() const;
     // Starts a run: counts to 0, memo cleared.

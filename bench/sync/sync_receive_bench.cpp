@@ -1,0 +1,242 @@
+// Long work on the large database, measured as a user feels it: a full sync that receives the whole
+// large database (peak memory, longest gap between two paints), "Change ID" over what arrived, and
+// an e-mail connect to a server that never answers, cancelled after two seconds.
+//
+//   bench_sync_receive        COSTREL_BENCH_DIR: work folder (default /tmp)
+//                             COSTREL_BENCH_SCALE: share of the large database (default 1)
+//
+// The replies the server sends are made by a child process first, so that making them does not
+// count in the receiving process's peak memory.
+#include "common/large_database.h"
+#include "common/paint_gap_meter.h"
+#include "data/database_creation.h"
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "platform/dataset/table_component.h"
+#include "platform/mail/smtp_channel.h"
+#include "platform/widgets/long_work.h"
+#include "setup/organization_id.h"
+#include "sync/sync_engine.h"
+#include "sync/sync_record_coder.h"
+#include "sync/sync_runner.h"
+#include "sync/sync_table_plan.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace costrel;
+
+namespace {
+
+QString workFolder()
+{
+    const QByteArray dir = qgetenv("COSTREL_BENCH_DIR");
+    return (dir.isEmpty() ? QStringLiteral("/tmp") : QString::fromLocal8Bit(dir)) +
+           QStringLiteral("/costrel_bench_sync_receive");
+}
+
+double scale()
+{
+    const QByteArray text = qgetenv("COSTREL_BENCH_SCALE");
+    return text.isEmpty() ? 1.0 : text.toDouble();
+}
+
+// The data module over a data database folder, every synchronised table open.
+struct Database {
+    explicit Database(const QString& folder, const QString& parameters)
+    {
+        data.CostrelDatabase.setFolder(folder);
+        data.ParametersDatabase.setFolder(parameters);
+        state.DatabaseOpen = state.StartupDone = true;
+        state.OrganizationId = 77;
+        for (const auto& entry : data.tables())
+            if (entry.role != data::ComponentRole::Reference && entry.role != data::ComponentRole::Transfer &&
+                (entry.database == &data.CostrelDatabase || entry.component == &data.ParamsTable))
+                entry.component->open();
+    }
+    data::TEstimateData data;
+    data::MainState state;
+};
+
+// Every table's records as the server would send them back: one JSON list per table.
+int prepare(const QString& folder)
+{
+    QDir(folder).removeRecursively();
+    bench::LargeDatabaseSizes sizes;
+    sizes.scale = scale();
+    bench::generateLargeDatabase(folder + QStringLiteral("/source"), sizes);
+    data::createParametersDatabase(folder + QStringLiteral("/source-parameters"));
+    QDir().mkpath(folder + QStringLiteral("/replies"));
+    Database source(folder + QStringLiteral("/source"), folder + QStringLiteral("/source-parameters"));
+    for (const sync::SyncTableStep& step : sync::SyncTablePlan()) {
+        dataset::TableComponent* table = source.data.table(step.component);
+        sync::SyncFieldLists lists;
+        step.fillLists(lists);
+        dbf::Table& file = table->engineTable();
+        const sync::SyncRecordEncoder encoder(file, lists);
+        QFile out(folder + QStringLiteral("/replies/") + step.serverName + QStringLiteral(".json"));
+        if (!out.open(QIODevice::WriteOnly))
+            return 1;
+        QByteArray text = "[";
+        QString error;
+        bool first = true;
+        for (int recno : sync::RecordsOf(*table)) {
+            file.read(recno);
+            if (!first)
+                text.append(',');
+            first = false;
+            encoder.encode(file, text, error);
+            if (text.size() > (1 << 20)) {
+                out.write(text);
+                text.clear();
+            }
+        }
+        out.write(text + "]");
+    }
+    return 0;
+}
+
+// A port that takes connections and never answers.
+int silentPort(int& socketOut)
+{
+    socketOut = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(socketOut, reinterpret_cast<sockaddr*>(&address), length);
+    ::listen(socketOut, 16);
+    ::getsockname(socketOut, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+void report(const char* operation, qint64 milliseconds, const bench::PaintGapMeter& meter)
+{
+    std::printf("%-44s %8.1f s   longest gap between paints %5lld ms (goal <= 200 ms), %d paints\n",
+                operation, milliseconds / 1000.0, meter.longestGapMilliseconds(), meter.paints());
+    if (!meter.longestGapAt().isEmpty())
+        std::printf("  the longest gap ended at: %s\n", qPrintable(meter.longestGapAt()));
+}
+
+int receive(const QString& folder)
+{
+    const QString target = folder + QStringLiteral("/target");
+    QDir(target).removeRecursively();
+    QDir(folder + QStringLiteral("/target-parameters")).removeRecursively();
+    data::createDataDatabase(target);
+    data::createParametersDatabase(folder + QStringLiteral("/target-parameters"));
+    Database site(target, folder + QStringLiteral("/target-parameters"));
+    sync::StoreLogin(site.data.ParamsTable, {QStringLiteral("bench"), QStringLiteral("bench1")});
+
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral(COSTREL_BENCH_SOURCE "/sync/reply_server.py"), folder + QStringLiteral("/replies")});
+    QByteArray ready;
+    while (!ready.contains('\n') && server.waitForReadyRead(10000))
+        ready += server.readAllStandardOutput();
+    const QString address =
+        QStringLiteral("http://127.0.0.1:%1/sync/").arg(ready.trimmed().split(' ').value(1));
+
+    bench::PaintGapMeter meter;
+    QCoreApplication::processEvents();
+    const double before = bench::peakMemoryMegabytes();
+    sync::SyncRunner runner(site.state, site.data);
+    runner.ServerSettings = [address] { return sync::SyncServerSettings{address, {}}; };
+    std::unique_ptr<widgets::LongWork> work;
+    runner.Hooks.BusyCursor = [&work](bool busy) {
+        if (busy && !work)
+            work = std::make_unique<widgets::LongWork>();
+        else if (!busy)
+            work.reset();
+    };
+    runner.Engine.Hooks.Wait = [&work](qint64, qint64) { return !work || work->step(); };
+    runner.Engine.Hooks.Progress = [&work](int) {
+        if (work)
+            work->pump();
+    };
+    QString last;
+    site.state.ShowStatusText = [&last, &meter](int panel, const QString& text) {
+        if (panel == 1)
+            last = text;
+        meter.doing = QString::number(panel) + QStringLiteral(": ") + text;
+    };
+    runner.Engine.TraceEnabled = true;
+    site.state.SyncTrace = true;
+    runner.Engine.Hooks.TraceLine = [&meter](const QString& line) { meter.doing = line; };
+    meter.restart();
+    QElapsedTimer clock;
+    clock.start();
+    runner.SyncToCloudClick();
+    report("full sync receiving the large database", clock.elapsed(), meter);
+    std::printf("  %s\n", qPrintable(last));
+    std::printf("  peak memory %.0f MB (goal < 400 MB; %.0f MB before the sync)\n",
+                bench::peakMemoryMegabytes(), before);
+    server.terminate();
+    server.waitForFinished();
+
+    {
+        meter.restart();
+        clock.restart();
+        widgets::LongWork changing;
+        setup::ChangeOrganizationId(
+            site.state, site.data, 78, [&changing](const QString&) { changing.pump(); }, changing.progress());
+        report("\"Change ID\" over the received database", clock.elapsed(), meter);
+    }
+    {
+        int socket = -1;
+        mail::SmtpSettings smtp;
+        smtp.host = QStringLiteral("127.0.0.1");
+        smtp.port = silentPort(socket);
+        mail::SmtpChannel channel(smtp);
+        widgets::LongWork connecting;
+        QTimer::singleShot(2000, [&connecting] { connecting.cancel(); });
+        channel.setProgress(connecting.progress());
+        meter.restart();
+        clock.restart();
+        const mail::MailStatus status = channel.prepare();
+        report("e-mail connect to a silent server, cancelled", clock.elapsed(), meter);
+        std::printf("  %s%s\n", qPrintable(status.left), qPrintable(status.right));
+        ::close(socket);
+    }
+    std::printf("load average %.1f on %d processors (other programs share them)\n", bench::loadAverage(),
+                QThread::idealThreadCount());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("COSTREL_HOME"))
+        qputenv("COSTREL_HOME", (workFolder() + QStringLiteral("/home")).toLocal8Bit());
+    QApplication app(argc, argv);
+    const QString folder = workFolder();
+    if (argc > 1 && QByteArray(argv[1]) == "--prepare")
+        return prepare(folder);
+    if (!QFile::exists(folder + QStringLiteral("/replies/Estimates.json"))) {
+        std::printf("making the large database and its replies...\n");
+        std::fflush(stdout);
+        QElapsedTimer clock;
+        clock.start();
+        if (QProcess::execute(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--prepare")}) != 0)
+            return 1;
+        std::printf("  made in %.0f s\n", clock.elapsed() / 1000.0);
+    }
+    return receive(folder);
+}
