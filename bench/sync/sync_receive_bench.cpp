@@ -106,7 +106,15 @@ int prepare(const QString& folder)
         }
         out.write(text + "]");
     }
-    return 0;
+    QFile made(folder + QStringLiteral("/replies/scale"));
+    return made.open(QIODevice::WriteOnly) && made.write(QByteArray::number(scale())) > 0 ? 0 : 1;
+}
+
+// Whether the replies were made for the scale asked for.
+bool repliesReady(const QString& folder)
+{
+    QFile made(folder + QStringLiteral("/replies/scale"));
+    return made.open(QIODevice::ReadOnly) && made.readAll().toDouble() == scale();
 }
 
 // A port that takes connections and never answers.
@@ -229,7 +237,7 @@ int main(int argc, char** argv)
     const QString folder = workFolder();
     if (argc > 1 && QByteArray(argv[1]) == "--prepare")
         return prepare(folder);
-    if (!QFile::exists(folder + QStringLiteral("/replies/Estimates.json"))) {
+    if (!repliesReady(folder)) {
         std::printf("making the large database and its replies...\n");
         std::fflush(stdout);
         QElapsedTimer clock;

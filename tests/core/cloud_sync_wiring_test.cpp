@@ -1,10 +1,13 @@
 #include "program_fixture.h"
 #include "support/message_recorder.h"
+#include "support/silent_server.h"
 #include "support/temp_folder.h"
 #include "sync/sync_login.h"
 #include "sync/sync_runner.h"
 
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace costrel;
@@ -43,4 +46,39 @@ TEST(CloudSyncWiring, TheUtilitiesTabStartsTheSyncAndSaysWhenNoServerIsSet)
     sync->click();
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_TRUE(statuses.contains("1:HTTP request failure"));
+}
+
+TEST(CloudSyncWiring, ASyncThatHangsKeepsOtherButtonsDeafAndCancelEndsIt)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    ProgramRun run;
+    run.start();
+    test::SilentServer silent;
+    sync::SyncServerSettings{QStringLiteral("http://127.0.0.1:%1/").arg(silent.port()), {}}.write();
+    sync::StoreLogin(run.data.ParamsTable, {"user1", "secret1"});
+    QStringList statuses;
+    const auto shown = run.screen.State.ShowStatusText;
+    run.screen.State.ShowStatusText = [&](int panel, const QString& text) {
+        statuses.append(QString::number(panel) + ":" + text);
+        shown(panel, text);
+    };
+    auto* sync = run.screen.Utilities->findChild<QPushButton*>("SyncToCloud");
+    auto* force = run.screen.Utilities->findChild<QPushButton*>("ForceSync");
+    auto* cancel = run.screen.Utilities->findChild<QPushButton*>("CancelSync");
+    ASSERT_TRUE(sync && force && cancel);
+    EXPECT_TRUE(cancel->isHidden());
+
+    bool cancelShown = false;
+    QTimer::singleShot(200, [&] {
+        cancelShown = cancel->isVisibleTo(run.screen.Utilities) && cancel->isEnabled();
+        QTest::mouseClick(force, Qt::LeftButton); // ignored: no "force" box is asked for
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(sync, Qt::LeftButton);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(statuses.contains("1:Sync cancelled")) << statuses.join(" | ").toStdString();
+    EXPECT_FALSE(statuses.contains("1:HTTP request failure"));
+    EXPECT_TRUE(cancel->isHidden());
 }
