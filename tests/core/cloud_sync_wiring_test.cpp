@@ -13,6 +13,20 @@
 using namespace costrel;
 using costrel::test::ProgramRun;
 
+namespace {
+
+// Keeps "panel:text" of every status text the window shows.
+void recordStatuses(ProgramRun& run, QStringList& statuses)
+{
+    const auto shown = run.screen.State.ShowStatusText;
+    run.screen.State.ShowStatusText = [&statuses, shown](int panel, const QString& text) {
+        statuses.append(QString::number(panel) + ":" + text);
+        shown(panel, text);
+    };
+}
+
+} // namespace
+
 TEST(CloudSyncWiring, TheUtilitiesTabStartsTheSyncAndSaysWhenNoServerIsSet)
 {
     test::ScopedHome home;
@@ -37,11 +51,7 @@ TEST(CloudSyncWiring, TheUtilitiesTabStartsTheSyncAndSaysWhenNoServerIsSet)
     sync::SyncServerSettings{"http://127.0.0.1:1/", {}}.write();
     sync::StoreLogin(run.data.ParamsTable, {"user1", "secret1"});
     QStringList statuses;
-    const auto shown = run.screen.State.ShowStatusText;
-    run.screen.State.ShowStatusText = [&](int panel, const QString& text) {
-        statuses.append(QString::number(panel) + ":" + text);
-        shown(panel, text);
-    };
+    recordStatuses(run, statuses);
     boxes.clear();
     sync->click();
     EXPECT_TRUE(boxes.shown().isEmpty());
@@ -58,11 +68,7 @@ TEST(CloudSyncWiring, ASyncThatHangsKeepsOtherButtonsDeafAndCancelEndsIt)
     sync::SyncServerSettings{QStringLiteral("http://127.0.0.1:%1/").arg(silent.port()), {}}.write();
     sync::StoreLogin(run.data.ParamsTable, {"user1", "secret1"});
     QStringList statuses;
-    const auto shown = run.screen.State.ShowStatusText;
-    run.screen.State.ShowStatusText = [&](int panel, const QString& text) {
-        statuses.append(QString::number(panel) + ":" + text);
-        shown(panel, text);
-    };
+    recordStatuses(run, statuses);
     auto* sync = run.screen.Utilities->findChild<QPushButton*>("SyncToCloud");
     auto* force = run.screen.Utilities->findChild<QPushButton*>("ForceSync");
     auto* cancel = run.screen.Utilities->findChild<QPushButton*>("CancelSync");

@@ -40,26 +40,22 @@ QString outwardAddress()
 
 SmtpSettings settingsFor(const QString& host, int port, bool auth)
 {
-    SmtpSettings settings;
-    settings.host = host;
-    settings.port = port;
-    settings.useAuthentication = auth;
-    settings.user = "estimator";
-    settings.password = "s3cret";
-    settings.timeoutSeconds = 2;
-    return settings;
+    return {.host = host,
+            .port = port,
+            .useAuthentication = auth,
+            .user = "estimator",
+            .password = "s3cret",
+            .timeoutSeconds = 2};
 }
 
 MailMessage messageWith(const QString& attachment)
 {
-    MailMessage message;
-    message.senderName = "Costrel Builders";
-    message.from = "bids@costrel.test";
-    message.to = {"ann@example.test"};
-    message.subject = "Kitchen remodel";
-    message.body = "Kitchen remodel.pdf is attached";
-    message.attachmentPath = attachment;
-    return message;
+    return {.senderName = "Costrel Builders",
+            .from = "bids@costrel.test",
+            .to = {"ann@example.test"},
+            .subject = "Kitchen remodel",
+            .body = "Kitchen remodel.pdf is attached",
+            .attachmentPath = attachment};
 }
 
 TEST(SmtpWaits, ALoginIsSentOnlyOverAnEncryptedConnection)
