@@ -228,7 +228,7 @@ bool SyncEngine::DoSync(const QString& name, bool allowOutput, int recordsOut, i
     }
     showBox(QStringLiteral("Database sync failed on request, retry=3"), QStringLiteral("Advisory"));
     trace(QStringLiteral("Sync error: ") + name.toUpper() + QStringLiteral(", records in from request= ") +
-          QString::number(result.body.size()) +
+          QString::number(qMax<qint64>(result.body.size(), ReplyText.size())) +
           (result.error.isEmpty() ? QString() : QStringLiteral(" (") + result.error + QLatin1Char(')')));
     ReplyText.clear();
     return false;
