@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <functional>
 
 namespace costrel::sync {
 
@@ -21,13 +22,19 @@ namespace {
 
 // Visits the records changed since their last exchange (CREATION below UPDATE), each read into the
 // file's buffer; a visit that returns true has its record written back.
-template <typename Visit> void forChangedRecords(TableComponent& table, Visit visit)
+// `pause` lets the window paint now and then.
+using Pause = std::function<void(qint64 done, qint64 total)>;
+
+template <typename Visit> void forChangedRecords(TableComponent& table, const Pause& pause, Visit visit)
 {
     table.refresh();
     dbf::Table& file = table.engineTable();
     const int creation = file.field("CREATION");
     const int update = file.field("UPDATE");
-    for (int recno : RecordsOf(table)) {
+    const std::vector<int> records = RecordsOf(table);
+    qint64 done = 0;
+    for (int recno : records) {
+        pause(++done, static_cast<qint64>(records.size()));
         file.read(recno);
         if (file.number(creation) >= file.number(update))
             continue;
@@ -44,14 +51,17 @@ void refreshIfOpen(TableComponent& table)
 }
 
 // Whether a record of the table is live, by id, for many look-ups in a row.
-QHash<std::int64_t, int> liveIds(TableComponent& table, const char* keyField)
+QHash<std::int64_t, int> liveIds(TableComponent& table, const char* keyField, const Pause& pause)
 {
     table.refresh();
     dbf::Table& file = table.engineTable();
     const int key = file.field(keyField);
     const int deleted = file.field("DELETEDX");
     QHash<std::int64_t, int> ids;
-    for (int recno : RecordsOf(table)) {
+    const std::vector<int> records = RecordsOf(table);
+    qint64 done = 0;
+    for (int recno : records) {
+        pause(++done, static_cast<qint64>(records.size()));
         file.read(recno);
         if (!file.boolean(deleted))
             ids.insert(file.integer(key), recno);
@@ -205,13 +215,14 @@ void SyncConversions::ReadBackMirrors()
 
 void SyncConversions::RunPreSyncPass(PreSyncPass pass)
 {
+    const Pause pause = [this](qint64 done, qint64 total) { engine_.pause(done, total); };
     const QStringList& names = state_.CostBasisNames;
     switch (pass) {
     case PreSyncPass::None:
         return;
     case PreSyncPass::PartCostKinds:
         engine_.trace(QStringLiteral("Start PARTS pre-sync"));
-        forChangedRecords(data_.PartsTable4, [&](dbf::Table& file) {
+        forChangedRecords(data_.PartsTable4, pause, [&](dbf::Table& file) {
             const int slot = static_cast<int>(file.integer("TYPE"));
             const PartKind kind = kindOfSlot(slot);
             file.setInteger("TTYPE", kind.ttype);
@@ -234,7 +245,7 @@ void SyncConversions::RunPreSyncPass(PreSyncPass pass)
             rateFile.read(recno);
             rates.insert(rateFile.integer("RATEID"), rateFile.number("RATE"));
         }
-        forChangedRecords(data_.LaborTable4, [&](dbf::Table& file) {
+        forChangedRecords(data_.LaborTable4, pause, [&](dbf::Table& file) {
             file.setNumber("RATE", rates.value(file.integer("RATEID"), 0.0));
             return true;
         });
@@ -242,9 +253,9 @@ void SyncConversions::RunPreSyncPass(PreSyncPass pass)
     }
     case PreSyncPass::AssemblyPartLengths: {
         engine_.trace(QStringLiteral("Start IPARTS pre-sync"));
-        const QHash<std::int64_t, int> parts = liveIds(data_.PartsTable4, "PARTID");
+        const QHash<std::int64_t, int> parts = liveIds(data_.PartsTable4, "PARTID", pause);
         dbf::Table& partFile = data_.PartsTable4.engineTable();
-        forChangedRecords(data_.IPartsTable2, [&](dbf::Table& file) {
+        forChangedRecords(data_.IPartsTable2, pause, [&](dbf::Table& file) {
             bool metric = false;
             const auto part = parts.constFind(file.integer("PARTID"));
             if (part != parts.cend()) {
@@ -259,7 +270,7 @@ void SyncConversions::RunPreSyncPass(PreSyncPass pass)
     }
     case PreSyncPass::BidDateNumber:
         engine_.trace(QStringLiteral("Start BID pre-sync"));
-        forChangedRecords(data_.BidTable3, [&](dbf::Table& file) {
+        forChangedRecords(data_.BidTable3, pause, [&](dbf::Table& file) {
             file.setNumber("ADATE", DayNumberOf(file.date("DATE")));
             return true;
         });
@@ -283,7 +294,7 @@ void SyncConversions::RunPreSyncPass(PreSyncPass pass)
     }
     case PreSyncPass::EstimateItemKinds:
         engine_.trace(QStringLiteral("Start ESTIMATE pre-sync"));
-        forChangedRecords(data_.EstimateTable6, [&](dbf::Table& file) {
+        forChangedRecords(data_.EstimateTable6, pause, [&](dbf::Table& file) {
             int type = static_cast<int>(file.integer("TYPE"));
             const bool isPart = file.boolean("ISPART");
             if (isPart && type < 2)
@@ -349,6 +360,7 @@ void refreshBoth(TableComponent& work, TableComponent* view)
 
 bool SyncConversions::ApplyReceivedTable(const SyncReply& reply, const QString& serverName)
 {
+    const Pause pause = [this](qint64 done, qint64 total) { engine_.pause(done, total); };
     struct Row {
         const char* server;
         TableComponent* work;
@@ -406,7 +418,7 @@ bool SyncConversions::ApplyReceivedTable(const SyncReply& reply, const QString& 
     };
 
     if (serverName == QLatin1String("Estimates") && changed) {
-        const QHash<std::int64_t, int> parts = liveIds(d.PartsTable4, "PARTID");
+        const QHash<std::int64_t, int> parts = liveIds(d.PartsTable4, "PARTID", pause);
         forMerged([&](dbf::Table& line) {
             if (!line.boolean("S4") && !line.boolean("S5")) {
                 line.setBoolean("S4", true);
@@ -455,7 +467,7 @@ bool SyncConversions::ApplyReceivedTable(const SyncReply& reply, const QString& 
             return true;
         });
     } else if (serverName == QLatin1String("Iparts") && changed) {
-        const QHash<std::int64_t, int> parts = liveIds(d.PartsTable4, "PARTID");
+        const QHash<std::int64_t, int> parts = liveIds(d.PartsTable4, "PARTID", pause);
         dbf::Table& partFile = d.PartsTable4.engineTable();
         forMerged([&](dbf::Table& line) {
             const auto found = parts.constFind(line.integer("PARTID"));

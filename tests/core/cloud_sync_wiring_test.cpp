@@ -6,6 +6,7 @@
 #include "sync/sync_runner.h"
 
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -74,6 +75,11 @@ TEST(CloudSyncWiring, ASyncThatHangsKeepsOtherButtonsDeafAndCancelEndsIt)
     auto* cancel = run.screen.Utilities->findChild<QPushButton*>("CancelSync");
     ASSERT_TRUE(sync && force && cancel);
     EXPECT_TRUE(cancel->isHidden());
+    // Clicks reach only a window on the screen, on the tab in front.
+    if (auto* tabs = qobject_cast<QTabWidget*>(run.screen.Utilities->parentWidget()->parentWidget()))
+        tabs->setCurrentWidget(run.screen.Utilities);
+    run.screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.screen));
 
     bool cancelShown = false;
     QTimer::singleShot(200, [&] {
