@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -399,6 +400,33 @@ TEST_F(BidContentsTabTest, TheBidNumberDialogStoresOnlyOnOk)
     EXPECT_FALSE(dialog.Ok3Click());
     EXPECT_EQ(boxes.shown().back().text, "'abc' is not a bid number");
     EXPECT_EQ(run.data.BidTable.number("BIDNO"), 500);
+}
+
+TEST_F(BidContentsTabTest, TheSequentialBoxOffersTheLastNumberWhole)
+{
+    customer(5, "Acme");
+    bid(1, 5, "Acme Bid 1", 42.5);
+    data::ProgramOptions options = run.options();
+    options.BIDNOTYPE = 3;
+    options.BIDNO = 42.5; // a user-chosen number was the last one given
+    run.writeOptions(options, {"BIDNOTYPE", "BIDNO"});
+    showCustomer(5);
+    bids::TEditBidNumber& dialog = *page->EditBidNumber;
+    QString sequential;
+    QTimer::singleShot(0, [&] {
+        sequential = dialog.DBEdit21->text();
+        QTest::mouseClick(dialog.Ok1, Qt::LeftButton);
+    });
+    dialog.ShowDialog(1);
+    EXPECT_EQ(sequential, "42");
+    EXPECT_EQ(run.data.BidTable.number("BIDNO"), 42);
+    EXPECT_EQ(run.options().BIDNOTYPE, 1);
+    EXPECT_EQ(run.options().BIDNO, 42);
+
+    page->BidNavigator->click(NavigateButton::Insert);
+    ASSERT_TRUE(run.data.BidTable.locate("DESC", QString("Acme Bid 2")));
+    EXPECT_EQ(run.data.BidTable.number("BIDNO"), 43);
+    EXPECT_EQ(run.options().BIDNO, 43);
 }
 
 TEST_F(BidContentsTabTest, TheBidDateDialog)
