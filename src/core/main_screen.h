@@ -193,16 +193,16 @@ public:
     void FormClose();
     void FormDestroy();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
     // The options every pricing of a bid takes, whichever output runs it: the country, the program's
     // stamps and the Bid contents tab's "Sort by" of the other items.
     bids::PricingOptions BidPricingOptions();
     // Each estimate's items in the order chosen on the main form (the Estimate tab's "Sort by"), as
     // the bid side lists them: the estimate report, the line list and the estimate details.
     std::function<std::vector<bids::LineListItem>(std::int64_t pid)> SortedEstimateItems();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createMainGrids();

@@ -152,6 +152,9 @@ TEST_F(LineListTest, AnAssemblyHeaderPricesItsPerItemMembersByQuantity)
     member.row.line.tType = 5;
     member.row.line.weightPer = 4;
     const LineListItem items[] = {assemblyHeader("Bracket kit", 1, 24, 9), member};
+    // The Estimate tab keeps the full line-cost rule for the same member: 2 x 3 x 4.
+    const estimates::EstimateItemRow rows[] = {items[0].row, items[1].row};
+    EXPECT_EQ(estimates::SumAssemblyCostAndWeight(rows, 100, 9).cost, 24);
     const QStringList lines = EstimateDetailLines("Kit", 100, items, {}, CostBasisNames);
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(fieldsOf(lines[2]).mid(5), (QStringList{"$6.0000", "$6.00"}));

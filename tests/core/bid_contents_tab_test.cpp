@@ -23,9 +23,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -415,7 +415,14 @@ TEST_F(BidContentsTabTest, TheSequentialBoxOffersTheLastNumberWhole)
     QString sequential;
     QTimer::singleShot(0, [&] {
         sequential = dialog.DBEdit21->text();
-        QTest::mouseClick(dialog.Ok1, Qt::LeftButton);
+        // A press and a release of the left button on the box's "Ok".
+        const QPointF centre = QRectF(dialog.Ok1->rect()).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, centre, dialog.Ok1->mapToGlobal(centre), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(dialog.Ok1, &click);
+        }
     });
     dialog.ShowDialog(1);
     EXPECT_EQ(sequential, "42");

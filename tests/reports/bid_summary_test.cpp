@@ -262,7 +262,7 @@ TEST_F(BidSummaryTest, TheAddendumsTotalsAddUpInThePdf)
                     } else {
                         ++totalsSeen;
                         EXPECT_EQ(std::accumulate(items.begin(), items.end(), qint64(0)), money[0])
-                            << printed;
+                            << printed.toStdString();
                         items.clear();
                     }
                 } else if (money.size() == 3) {
@@ -346,7 +346,9 @@ TEST_F(BidSummaryTest, BidNumbersPrintWholeOrWithFourPlaces)
 {
     for (auto [number, text] : {std::pair{17.0, "Bid number:  17"},
                                 {17.25, "Bid number:  17.2500"},
-                                {1042.5, "Bid number:  1042.5000"}}) {
+                                {1042.5, "Bid number:  1042.5000"},
+                                {75239231.0, "Bid number:  75239231"}, // past single precision
+                                {74807083.0, "Bid number:  74807083"}}) {
         data.BidTable2.locate("BIDID", QVariant::fromValue<qint64>(Bid));
         data.BidTable2.edit();
         data.BidTable2.setNumber("BIDNO", number);
