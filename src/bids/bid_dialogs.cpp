@@ -100,7 +100,7 @@ void TEditBidNumber::Prepare(data::RecordId bidId)
     data::TEstimateData& d = *ctx_.Data;
     const BidNumber lastGiven =
         d.ParamsTable.isOpen() ? data::ProgramOptions::read(d.ParamsTable).BIDNO : BidNumber{0};
-    DBEdit21->setText(FormatBidNumber(lastGiven));
+    DBEdit21->setText(FormatSequentialBidNumber(lastGiven));
     const bool current = hasRecord(d.BidTable);
     DBEdit22->setText(current ? FormatBidNumber(BidNumberFromId(d.BidTable.integer(QStringLiteral("BIDID"))))
                               : QString());

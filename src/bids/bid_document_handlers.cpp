@@ -31,7 +31,7 @@ TaxSlots taxSlotsOf(const TableComponent& record)
 {
     TaxSlots result;
     for (int slot = 0; slot < 3; ++slot) {
-        result.tax[size_t(slot)] = static_cast<float>(record.number(QStringLiteral("TAX%1").arg(slot + 1)));
+        result.tax[size_t(slot)] = record.number(QStringLiteral("TAX%1").arg(slot + 1));
         result.code[size_t(slot)] =
             static_cast<int>(record.integer(QStringLiteral("TAXCODE%1").arg(slot + 1)));
     }
@@ -226,8 +226,9 @@ void BidDocumentPage::AddEstimateDescClick()
             continue;
         EstimateSummary e;
         e.desc = projects.text(QStringLiteral("DESC"));
-        e.matCost = static_cast<float>(links.number(QStringLiteral("MATCOST")));
-        e.laborCost = static_cast<float>(links.number(QStringLiteral("LABORCOST")));
+        e.matCost = links.number(QStringLiteral("MATCOST"));
+        e.laborCost = links.number(QStringLiteral("LABORCOST"));
+        // The fractions were stored from the bid's single-precision markup fractions.
         e.matMarkup = static_cast<float>(links.number(QStringLiteral("MATMRKUP")));
         e.laborMarkup = static_cast<float>(links.number(QStringLiteral("LABORMRKUP")));
         e.taxes = taxSlotsOf(links);
@@ -235,7 +236,7 @@ void BidDocumentPage::AddEstimateDescClick()
     }
     TableComponent& bid = d.BidTable;
     DescriptionTotals totals;
-    totals.grandTotalBeforeTaxes = static_cast<float>(bid.number(QStringLiteral("GTOTAL")));
+    totals.grandTotalBeforeTaxes = bid.number(QStringLiteral("GTOTAL"));
     totals.taxes = taxSlotsOf(bid);
     totals.subtotalCaption = bid.text(QStringLiteral("TEXT4"));
     totals.taxesCaption = bid.text(QStringLiteral("TEXT5"));

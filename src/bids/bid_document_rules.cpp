@@ -1,5 +1,7 @@
 #include "bids/bid_document_rules.h"
 
+#include "bids/bid_taxes.h"
+#include "platform/money/cents.h"
 #include "platform/report/number_text.h"
 
 namespace costrel::bids {
@@ -56,10 +58,10 @@ QString DescriptionMoney(double value, bool roundUp)
     return report::moneyText(value, roundUp ? 0 : 2);
 }
 
-float EstimateSummaryPrice(const EstimateSummary& e)
+double EstimateSummaryPrice(const EstimateSummary& e)
 {
-    const float material = e.matCost * e.matMarkup + e.matCost;
-    const float labor = e.laborCost * e.laborMarkup + e.laborCost;
+    const double material = e.matCost * DecimalRate(e.matMarkup) + e.matCost;
+    const double labor = e.laborCost * DecimalRate(e.laborMarkup) + e.laborCost;
     return material + labor;
 }
 
@@ -80,7 +82,10 @@ QString AddEstimateDescText(const QString& oldText, const std::vector<EstimateSu
     QString text = oldText.isEmpty() ? summary + LineFeed : summary + LineFeed + LineFeed + oldText;
     if (options.withTotals) {
         const FoldedAmount folded = FoldTaxes(totals.grandTotalBeforeTaxes, totals.taxes);
-        const double grand = folded.price + folded.tax;
+        // The grand total is the sum of the two figures printed above it.
+        const int decimals = options.roundUp ? 0 : 2;
+        const double grand =
+            money::RoundDecimals(folded.price, decimals) + money::RoundDecimals(folded.tax, decimals);
         const QString gap(4, QLatin1Char(' '));
         text += QString(2, LineFeed) + totals.subtotalCaption.trimmed() + gap +
                 DescriptionMoney(folded.price, options.roundUp);

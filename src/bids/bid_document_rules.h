@@ -42,15 +42,17 @@ FoldedAmount FoldTaxes(double price, const TaxSlots& taxes);
 // Money as the project description shows it: whole currency units when the template rounds up.
 QString DescriptionMoney(double value, bool roundUp);
 
-// One estimate of the bid as its link gives it.
+// One estimate of the bid as its link gives it: the stored costs, and the markup fractions as the
+// bid's single-precision fractions.
 struct EstimateSummary {
     QString desc;
-    float matCost = 0, laborCost = 0, matMarkup = 0, laborMarkup = 0;
+    double matCost = 0, laborCost = 0;
+    float matMarkup = 0, laborMarkup = 0;
     TaxSlots taxes;
 };
 
-// Price of one estimate with its markups, single precision as the link's figures are.
-float EstimateSummaryPrice(const EstimateSummary& estimate);
+// Price of one estimate with its markups, in double; shown rounded once.
+double EstimateSummaryPrice(const EstimateSummary& estimate);
 
 // The bid's figures for the totals block.
 struct DescriptionTotals {

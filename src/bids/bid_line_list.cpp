@@ -1,5 +1,6 @@
 #include "bids/bid_line_list.h"
 
+#include "bids/bid_taxes.h"
 #include "bids/table_file_scope.h"
 
 #include "data/estimate_data.h"
@@ -8,6 +9,7 @@
 #include "estimates/line_cost.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
+#include "platform/money/cents.h"
 #include "platform/report/number_text.h"
 
 #include <unordered_set>
@@ -58,78 +60,96 @@ QString typeName(const LineListItem& item, int type, const QStringList& costBasi
     return slot >= 0 && slot < costBasisNames.size() ? costBasisNames.at(slot) : QString();
 }
 
-// One part line and its amount.
-std::pair<QString, float> partLine(const LineListItem& item, std::span<const LineListItem> all,
-                                   const MarkupFractions& markup, const QStringList& costBasisNames)
+// A part or labor line and the amount it prints, rounded to cents.
+std::pair<QString, double> itemLine(const LineListItem& item,
+                                    std::span<const estimates::EstimateItemRow> rows,
+                                    const MarkupFractions& markup, const QStringList& costBasisNames)
 {
-    const estimates::EstimateItemRow& row = item.row;
-    const int t = row.line.type < 2 ? estimates::PerItemType : row.line.type;
-    const float q = row.line.qty;
-    const bool header = estimates::RowKindOf(row.s4, row.s5) == EstimateRowKind::AssemblyHeader;
-    float w = row.line.weightPer;
-    float p = row.line.price;
-    if (header) {
-        std::vector<estimates::EstimateItemRow> rows;
-        rows.reserve(all.size());
-        for (const LineListItem& other : all)
-            rows.push_back(other.row);
-        const estimates::CostAndWeight members =
-            estimates::SumAssemblyCostAndWeight(rows, row.pid, row.assyId, markup);
-        w = members.weight;
-        p = members.cost;
-    }
-    estimates::LineInputs lengthInputs = row.line;
-    lengthInputs.type = t;
-    QString lengthText, weightText;
-    float a = 0;
-    switch (t) {
-    case estimates::PerFootPoundType:
-    case estimates::PerMeterKiloType: {
-        const float length = estimates::LineLength(lengthInputs);
-        lengthText = fixed(length, 2);
-        const float qLength = q * length;
-        const float weight = qLength * w;
-        weightText = fixed(weight, 4);
-        a = weight * p;
-        break;
-    }
-    case estimates::PerFootType:
-    case estimates::PerMeterType: {
-        const float length = estimates::LineLength(lengthInputs);
-        lengthText = fixed(length, 2);
-        const float qLength = q * length;
-        a = qLength * p;
-        break;
-    }
-    default:
-        a = q * p;
-        break;
-    }
-    if (!header) {
-        a = WithMarkup(a, markup.MaterialMarkupRate);
-        p = WithMarkup(p, markup.MaterialMarkupRate);
-    }
-    return {join({item.desc.trimmed(), typeName(item, t, costBasisNames), fixed(q, 4), lengthText, weightText,
-                  money4(p), money2(a)}),
-            a};
+    const LineFigures f = LineFiguresOf(item, rows, markup);
+    const double amount = money::RoundCents(f.amount);
+    if (!item.row.line.isPart)
+        return {join({item.desc.trimmed(), QStringLiteral("Labor"), fixed(f.qty, 4), fixed(f.qty, 4),
+                      QString(), money4(f.price), money2(amount)}),
+                amount};
+    return {join({item.desc.trimmed(), typeName(item, f.type, costBasisNames), fixed(f.qty, 4),
+                  f.hasLength ? fixed(f.length, 2) : QString(), f.hasWeight ? fixed(f.weight, 4) : QString(),
+                  money4(f.price), money2(amount)}),
+            amount};
 }
 
-std::pair<QString, float> laborLine(const LineListItem& item, const MarkupFractions& markup)
+// The members of one single-item assembly as the bid sums count them: a per-item member is priced
+// quantity x price, never by weight.
+std::vector<estimates::EstimateItemRow> membersOf(std::span<const estimates::EstimateItemRow> rows,
+                                                  std::int64_t pid, std::int64_t assyId)
 {
-    const float r = WithMarkup(item.row.line.rate, markup.LaborMarkupRate);
-    const float h = item.row.line.qty * item.row.line.hours;
-    const float a = h * r;
-    return {join({item.desc.trimmed(), QStringLiteral("Labor"), fixed(h, 4), fixed(h, 4), QString(),
-                  money4(r), money2(a)}),
-            a};
+    std::vector<estimates::EstimateItemRow> members;
+    for (const estimates::EstimateItemRow& row : rows)
+        if (row.pid == pid && row.assyId == assyId &&
+            estimates::RowKindOf(row.s4, row.s5) == EstimateRowKind::AssemblyMember) {
+            members.push_back(row);
+            members.back().line.tType = 0;
+        }
+    return members;
 }
 
 } // namespace
 
-float WithMarkup(float value, float fraction)
+double WithMarkup(double value, float fraction)
 {
-    const float raise = value * fraction;
-    return value + raise;
+    return value + value * DecimalRate(fraction);
+}
+
+LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
+                          const MarkupFractions& markup)
+{
+    const estimates::EstimateItemRow& row = item.row;
+    LineFigures f;
+    if (!row.line.isPart) {
+        // The line-cost rule's amount, hours x rate in single precision, then the markup.
+        estimates::LineCostState state;
+        const float amount = estimates::ComputeLineTotal(row.line, state);
+        f.type = row.line.type;
+        f.qty = state.LastLineHours;
+        f.price = WithMarkup(money::DecimalValue(row.line.rate), markup.LaborMarkupRate);
+        f.amount = WithMarkup(money::DecimalValue(amount), markup.LaborMarkupRate);
+        return f;
+    }
+    f.type = row.line.type < 2 ? estimates::PerItemType : row.line.type;
+    f.qty = row.line.qty;
+    estimates::LineInputs lengthInputs = row.line;
+    lengthInputs.type = f.type;
+    f.hasLength = f.type == estimates::PerFootPoundType || f.type == estimates::PerMeterKiloType ||
+                  f.type == estimates::PerFootType || f.type == estimates::PerMeterType;
+    f.hasWeight = f.type == estimates::PerFootPoundType || f.type == estimates::PerMeterKiloType;
+    if (f.hasLength)
+        f.length = estimates::LineLength(lengthInputs);
+    const float qLength = f.qty * f.length;
+
+    if (estimates::RowKindOf(row.s4, row.s5) == EstimateRowKind::AssemblyHeader) {
+        // The members' cost carries the markup already; the header multiplies it out in double.
+        const std::vector<estimates::EstimateItemRow> members = membersOf(rows, row.pid, row.assyId);
+        const estimates::CostAndWeight sums =
+            estimates::SumAssemblyCostAndWeight(members, row.pid, row.assyId, markup);
+        f.price = sums.cost;
+        if (f.hasWeight) {
+            f.weight = float(double(qLength) * sums.weight);
+            f.amount = double(qLength) * sums.weight * sums.cost;
+        } else {
+            f.amount = (f.hasLength ? double(qLength) : double(f.qty)) * sums.cost;
+        }
+        return f;
+    }
+    // The line-cost rule, as the bid sums cost the line (a per-item line is quantity x price), then
+    // the markup.
+    estimates::LineInputs line = row.line;
+    line.tType = 0;
+    estimates::LineCostState state;
+    const float amount = estimates::ComputeLineTotal(line, state);
+    if (f.hasWeight)
+        f.weight = state.LastLineWeight;
+    f.price = WithMarkup(money::DecimalValue(row.line.price), markup.MaterialMarkupRate);
+    f.amount = WithMarkup(money::DecimalValue(amount), markup.MaterialMarkupRate);
+    return f;
 }
 
 QStringList EstimateDetailLines(const QString& estimateDesc, std::int64_t pid,
@@ -139,14 +159,17 @@ QStringList EstimateDetailLines(const QString& estimateDesc, std::int64_t pid,
     QStringList lines;
     lines << QStringLiteral("desc") + Tab + estimateDesc;
     lines << QStringLiteral("eject") + Tab + estimateDesc + QStringLiteral(" details") + QString(5, Tab);
+    std::vector<estimates::EstimateItemRow> rows; // for the members of assembly headers
+    rows.reserve(items.size());
+    for (const LineListItem& item : items)
+        rows.push_back(item.row);
     double total = 0;
     for (const LineListItem& item : items) {
         const estimates::EstimateItemRow& row = item.row;
         if (row.pid != pid || row.deleted ||
             estimates::RowKindOf(row.s4, row.s5) == EstimateRowKind::AssemblyMember)
             continue;
-        const auto [line, amount] =
-            row.line.isPart ? partLine(item, items, markup, costBasisNames) : laborLine(item, markup);
+        const auto [line, amount] = itemLine(item, rows, markup, costBasisNames);
         total += amount;
         lines << line;
     }
@@ -162,18 +185,21 @@ QStringList SummaryLines(const QString& caption, std::int64_t bidId, std::span<c
     lines << QStringLiteral("eject") + Tab + caption + QStringLiteral(" summary") + QString(2, Tab);
     double laborTotal = 0;
     double materialTotal = 0;
+    double grandTotal = 0;
     for (const SummaryRow& row : rows) {
         if (row.bidId != bidId)
             continue;
-        const float labor = WithMarkup(float(row.laborSum), markup.LaborMarkupRate);
-        const float material = WithMarkup(float(row.matsSum), markup.MaterialMarkupRate);
-        const float rowTotal = labor + material;
+        // The stored sums in double, marked up and rounded once; the row total and every column
+        // total add the figures printed.
+        const double labor = money::RoundCents(WithMarkup(row.laborSum, markup.LaborMarkupRate));
+        const double material = money::RoundCents(WithMarkup(row.matsSum, markup.MaterialMarkupRate));
+        const double rowTotal = labor + material;
         lines << join({row.desc.trimmed(), QString(), QString(), QString(), money2(labor), money2(material),
                        money2(rowTotal)});
         laborTotal += labor;
         materialTotal += material;
+        grandTotal += rowTotal;
     }
-    const double grandTotal = materialTotal + laborTotal;
     lines << QString();
     lines << QString(4, Tab) + money2(laborTotal) + Tab + money2(materialTotal) + Tab + money2(grandTotal);
     return lines;

@@ -25,14 +25,15 @@ namespace costrel::bids {
 // most seven fields. A first field "desc" starts an estimate's details, "eject" is a column heading
 // line, anything else a data, spacer or total line.
 //
-// Line amounts are single precision, each product and sum rounded as it is formed, with the bid's
-// markup fractions applied; the totals of an estimate or a summary add the amounts in double.
+// A line's amount is the single-precision result of the line-cost rule; the bid's markup is applied
+// to it in double, and each figure is printed rounded once to cents. Every total adds the printed
+// figures it totals, so the lines and columns of a printed list add up to its totals to the cent.
 
 // Addendum modes.
 enum LineItemMode : int { NoAddendum = 0, EstimateDetails = 1, SectionSummary = 2, LocationSummary = 3 };
 
-// value raised by a markup fraction, in single precision as every line amount.
-float WithMarkup(float value, float fraction);
+// value raised by a markup fraction, in double.
+double WithMarkup(double value, float fraction);
 
 // One estimate row with the texts its line shows.
 struct LineListItem {
@@ -41,6 +42,25 @@ struct LineListItem {
     QString typeStr;        // "cw": the type column shows the cost-basis name of the slot
     std::int64_t estId = 0; // `ESTID`
 };
+
+// The figures of a free item's or an assembly header's line on the bid side (the line list and the
+// estimate details of the project description), with the bid's markup.
+struct LineFigures {
+    int type = 0;     // the cost basis, a type below 2 taken as per item; labor rows keep theirs
+    float qty = 0;    // labor: the hours, QTY x HOURS
+    float length = 0; // per-length and weight-by-length types (hasLength)
+    float weight = 0; // weight-by-length types: the line's weight (hasWeight)
+    bool hasLength = false;
+    bool hasWeight = false;
+    double price = 0;  // price per, or labor rate; with markup
+    double amount = 0; // with markup, not rounded
+};
+
+// An assembly header is priced by its members as the bid sums count them: each member by the
+// line-cost rule except that a per-item member is quantity x price (no pricing by weight), with
+// markup. rows are the estimate's rows, for the members.
+LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
+                          const estimates::MarkupFractions& markup);
 
 // One row of matssum.DBF or locssum.DBF.
 struct SummaryRow {

@@ -14,4 +14,11 @@ QString FormatBidNumber(BidNumber number)
     return QString::fromLatin1(text).trimmed();
 }
 
+QString FormatSequentialBidNumber(BidNumber lastGiven)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%15.0f", lastGiven);
+    return QString::fromLatin1(text).trimmed();
+}
+
 } // namespace costrel::bids

@@ -18,6 +18,11 @@ using BidNumber = double;
 // "-42.5000"); no surrounding blanks.
 QString FormatBidNumber(BidNumber number);
 
+// The last number given as the "Sequential" box of the bid number dialog offers it: rounded to a
+// whole number ("%15.0f", trimmed), so numbering on from it gives whole numbers again: 42.5 gives
+// "42".
+QString FormatSequentialBidNumber(BidNumber lastGiven);
+
 // The number that sequential numbering gives after the last one given.
 inline BidNumber NextSequentialBidNumber(BidNumber lastGiven)
 {

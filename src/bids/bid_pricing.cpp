@@ -48,14 +48,8 @@ BidTotals CollectBidTotals(data::TEstimateData& data, RecordId bidId, const std:
 {
     BidTotalsCollector collector;
     collector.begin(markup, country);
-    {
-        FileScope scope(data.MatssumTable);
-        ForEachRecord(scope.file(), {"BIDID", "DELETEDX", "LABORSUM", "MATSSUM", "MTAXAMT", "LTAXAMT"},
-                      [&](int, const auto& v) {
-                          if (v[0].integer == bidId && !v[1].boolean)
-                              collector.addSectionRow(v[2].number, v[3].number, v[4].number, v[5].number);
-                      });
-    }
+    for (const BidSumRow& row : ReadBidSummaryRows(data, bidId, OtherUnsorted).sections)
+        collector.addSectionRow(row.labor, row.material, row.taxableMaterial, row.taxableLabor);
     collector.noteExemptions(items);
     for (const BidOtherItem& item : items)
         collector.addOtherItem(item);
@@ -64,12 +58,27 @@ BidTotals CollectBidTotals(data::TEstimateData& data, RecordId bidId, const std:
     return collector.summary();
 }
 
+std::vector<BidOtherItem> OrderedBidOtherItems(data::TEstimateData& data, RecordId bidId,
+                                               const PricingOptions& options)
+{
+    std::vector<BidOtherItem> items = ReadBidOtherItems(data, bidId);
+    OrderOtherItems(items, options.otherOrder);
+    return items;
+}
+
+MarkupFractions PriceBidSums(data::TEstimateData& data, estimates::EstimateItemIndex& index, RecordId bidId,
+                             const PricingOptions& options)
+{
+    const MarkupFractions markup = ComputeMarkupRates(OrderedBidOtherItems(data, bidId, options));
+    ComputeBidSums(data, index, bidId, markup, options.stamps);
+    return markup;
+}
+
 PricingResult PriceBid(data::TEstimateData& data, estimates::EstimateItemIndex& index, RecordId bidId,
                        const PricingOptions& options)
 {
     PricingResult result;
-    std::vector<BidOtherItem> items = ReadBidOtherItems(data, bidId);
-    OrderOtherItems(items, options.otherOrder);
+    const std::vector<BidOtherItem> items = OrderedBidOtherItems(data, bidId, options);
     result.validation = ValidateOtherItems(items, options.country);
     if (!result.validation.isEmpty())
         return result;
@@ -79,8 +88,7 @@ PricingResult PriceBid(data::TEstimateData& data, estimates::EstimateItemIndex& 
         result.busy = PricingBusyMessage;
         return result;
     }
-    result.markup = ComputeMarkupRates(items);
-    ComputeBidSums(data, index, bidId, result.markup, options.stamps);
+    result.markup = PriceBidSums(data, index, bidId, options);
     result.totals = CollectBidTotals(data, bidId, items, result.markup, options.country, &result.taxes);
     StoreBidTotals(data, bidId, result.totals);
     ComputeProjectTaxes(data, bidId, result.taxes);

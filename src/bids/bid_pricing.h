@@ -53,8 +53,19 @@ struct PricingResult {
 // drawn on the sum tables.
 SumStamps ProgramSumStamps(data::MainState& state, data::TEstimateData& data);
 
-// Totals from the bid's section rows (as stored in matssum) and its other items, in the order the
-// bid summary lists them. What the report's bands collect, without a report.
+// The bid's live other items in the order of the options.
+std::vector<BidOtherItem> OrderedBidOtherItems(data::TEstimateData& data, RecordId bidId,
+                                               const PricingOptions& options);
+
+// The first half of every pricing run, under the caller's pricing lock: the markup fractions of the
+// bid's other items (in the options' order) and the sums over its estimates, stored. Returns the
+// fractions, which the totals and the line list take.
+MarkupFractions PriceBidSums(data::TEstimateData& data, estimates::EstimateItemIndex& index, RecordId bidId,
+                             const PricingOptions& options);
+
+// Totals from the bid's section rows (as stored in matssum) and its other items, fed in the order
+// the bid summary's bands feed them (sections by name, the items as given), so both reach the same
+// figures to the last bit. What the report's bands collect, without a report.
 BidTotals CollectBidTotals(data::TEstimateData& data, RecordId bidId, const std::vector<BidOtherItem>& items,
                            const MarkupFractions& markup, int country,
                            std::vector<TaxEntry>* taxes = nullptr);

@@ -5,6 +5,7 @@
 #include "estimates/estimate_item_index.h"
 #include "estimates/estimate_row_reader.h"
 #include "estimates/line_cost.h"
+#include "platform/money/cents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,11 +177,6 @@ void Refresh(FileScope& scope)
 
 } // namespace
 
-double RoundMoney(double amount)
-{
-    return std::round(amount * 100.0) / 100.0;
-}
-
 std::vector<BidOtherItem> ReadBidOtherItems(data::TEstimateData& data, RecordId bidId)
 {
     std::unordered_map<RecordId, float> quantityOf;
@@ -262,7 +258,8 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
                 line.qty = single(double(line.qty) * (it == headerQty.end() ? 1.0 : double(it->second)));
             }
             estimates::LineCostState state;
-            const float amount = estimates::ComputeLineTotal(line, state);
+            // The line's single-precision amount enters the sums as the figure it shows.
+            const double amount = money::DecimalValue(estimates::ComputeLineTotal(line, state));
             BlockRow& section = sections.at(item.section.trimmed());
             BlockRow& location = locations.at(item.location.trimmed());
             if (line.isPart) {
@@ -301,7 +298,7 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
         for (const auto& [rate, row] : rates.rows()) {
             StartRow(file, stamps, bidId, "HOURSID", stamps.newId(QStringLiteral("hourssum")));
             file.setNumber("RATE", rate);
-            file.setNumber("HOURSSUM", RoundMoney(row.cost));
+            file.setNumber("HOURSSUM", money::RoundCents(row.cost));
             if (auto it = rateDesc.find(row.laborId); it != rateDesc.end())
                 file.setText("RATEDESC", it->second.left(60));
             file.append();
@@ -316,12 +313,12 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
             StartRow(file, stamps, bidId, "MATSID",
                      stamps.newId(locs ? QStringLiteral("locssum") : QStringLiteral("matssum")));
             file.setText("MATSDESC", desc.left(60));
-            file.setNumber("MATSSUM", RoundMoney(row.material));
-            file.setNumber("LABORSUM", RoundMoney(row.labor));
+            file.setNumber("MATSSUM", money::RoundCents(row.material));
+            file.setNumber("LABORSUM", money::RoundCents(row.labor));
             file.setNumber("HOURS", row.hours);
             if (!locs) {
-                file.setNumber("MTAXAMT", RoundMoney(row.taxMaterial));
-                file.setNumber("LTAXAMT", RoundMoney(row.taxLabor));
+                file.setNumber("MTAXAMT", money::RoundCents(row.taxMaterial));
+                file.setNumber("LTAXAMT", money::RoundCents(row.taxLabor));
             }
             file.append();
         }
@@ -334,8 +331,8 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
             continue;
         links.lockRecord(it->second);
         links.read(it->second);
-        links.setNumber("MATCOST", RoundMoney(estimate.material));
-        links.setNumber("LABORCOST", RoundMoney(estimate.labor));
+        links.setNumber("MATCOST", money::RoundCents(estimate.material));
+        links.setNumber("LABORCOST", money::RoundCents(estimate.labor));
         links.setNumber("MATMRKUP", markup.MaterialMarkupRate);
         links.setNumber("LABORMRKUP", markup.LaborMarkupRate);
         links.write();

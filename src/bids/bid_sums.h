@@ -25,9 +25,6 @@ using data::RecordId;
 using data::UpdateStamp;
 using estimates::MarkupFractions;
 
-// Money shown or stored: cents, half away from zero.
-double RoundMoney(double amount);
-
 // One live other item of a bid, with the quantity the bid gives it.
 struct BidOtherItem {
     RecordId otherId = 0;

@@ -2,6 +2,7 @@
 
 #include "bids/table_file_scope.h"
 #include "data/estimate_data.h"
+#include "platform/money/cents.h"
 
 #include <array>
 
@@ -104,8 +105,8 @@ double DecimalRate(float rate)
 
 TaxAmounts EstimateTaxAmounts(double labor, double material, const MarkupFractions& markup)
 {
-    return {labor, material, RoundMoney(labor * DecimalRate(markup.LaborMarkupRate)),
-            RoundMoney(material * DecimalRate(markup.MaterialMarkupRate))};
+    return {labor, material, money::RoundCents(labor * DecimalRate(markup.LaborMarkupRate)),
+            money::RoundCents(material * DecimalRate(markup.MaterialMarkupRate))};
 }
 
 std::vector<ComputedTax> ComputeTaxByMode(const std::vector<TaxEntry>& taxes, const TaxAmounts& a)
@@ -116,8 +117,8 @@ std::vector<ComputedTax> ComputeTaxByMode(const std::vector<TaxEntry>& taxes, co
             gstRate = tax.rate;
             break;
         }
-    const double all = RoundMoney(a.material + a.materialMarkup + a.labor + a.laborMarkup);
-    const double markedMaterial = RoundMoney(a.material + a.materialMarkup);
+    const double all = money::RoundCents(a.material + a.materialMarkup + a.labor + a.laborMarkup);
+    const double markedMaterial = money::RoundCents(a.material + a.materialMarkup);
     std::vector<ComputedTax> results;
     const int count = std::min<int>(int(taxes.size()), MaxTaxes);
     for (int j = 0; j < count; ++j) {
@@ -139,15 +140,16 @@ std::vector<ComputedTax> ComputeTaxByMode(const std::vector<TaxEntry>& taxes, co
         case 4:
         case 50:
         case 70:
-            base = RoundMoney(a.material);
+            base = money::RoundCents(a.material);
             break;
         default:
             break;
         }
         double taxed = base;
+        // The GST added to a PST base is never shown, so it stays exact until the PST is rounded.
         if (IsPst(tax.mode) && tax.pstOnGst)
-            taxed += RoundMoney(base * gstRate);
-        const double amount = code == 0 ? 0.0 : RoundMoney(taxed * tax.rate);
+            taxed += base * gstRate;
+        const double amount = code == 0 ? 0.0 : money::RoundCents(taxed * tax.rate);
         results.push_back({j, base, code, amount, tax.rate, tax.name});
     }
     return results;

@@ -2,6 +2,7 @@
 
 #include "bids/table_file_scope.h"
 #include "data/estimate_data.h"
+#include "platform/money/cents.h"
 #include "platform/report/number_text.h"
 
 namespace costrel::bids {
@@ -110,8 +111,9 @@ void BidTotalsCollector::addOtherItem(const BidOtherItem& item)
         return;
     case CommissionType:
         if (commissionItems_.size() < MaxKept) {
-            const double value = item.otaxi == 0 ? RoundMoney(double(item.price) * DecimalRate(item.quantity))
-                                                 : DecimalRate(item.price);
+            const double value = item.otaxi == 0
+                                     ? money::RoundCents(DecimalRate(item.price) * DecimalRate(item.quantity))
+                                     : DecimalRate(item.price);
             commissionItems_.push_back({item.otaxi, value, item.desc});
         }
         return;
@@ -120,7 +122,7 @@ void BidTotalsCollector::addOtherItem(const BidOtherItem& item)
     }
     if (item.type > CommissionType)
         return;
-    const double amount = RoundMoney(DecimalRate(item.price) * DecimalRate(item.quantity));
+    const double amount = money::RoundCents(DecimalRate(item.price) * DecimalRate(item.quantity));
     const bool markupable = !exemptGeneral_;
     const bool taxable = !item.untax;
     if (item.labor) {
@@ -147,26 +149,29 @@ void BidTotalsCollector::addOtherItem(const BidOtherItem& item)
 BidTotals BidTotalsCollector::summary() const
 {
     BidTotals t = sums_;
-    for (double* money :
+    for (double* figure :
          {&t.materialTotal, &t.laborTotal, &t.materialMarkupable, &t.laborMarkupable, &t.materialTaxable,
           &t.laborTaxable, &t.materialTaxableMarkup, &t.laborTaxableMarkup})
-        *money = RoundMoney(*money);
+        *figure = money::RoundCents(*figure);
 
     for (std::size_t i = 0; i < markupItems_.size(); ++i) {
         const Kept& m = markupItems_[i];
         double material = 0, labor = 0, shown = 0;
         QString text = m.name + QStringLiteral(" @ ") + PercentText(m.value);
         if (m.kind == 0) {
-            material = RoundMoney(m.value * t.materialMarkupable);
-            labor = RoundMoney(m.value * t.laborMarkupable);
+            // One figure is shown for both, so it is rounded once; labor takes what the material
+            // share leaves, and the two shares still add up to the shown markup.
+            const double both = money::RoundCents(m.value * (t.materialMarkupable + t.laborMarkupable));
+            material = money::RoundCents(m.value * t.materialMarkupable);
+            labor = money::RoundCents(both - material);
             shown = t.materialMarkupable + t.laborMarkupable;
             text += QStringLiteral(" %: ");
         } else if (m.kind == 1) {
-            labor = RoundMoney(m.value * t.laborMarkupable);
+            labor = money::RoundCents(m.value * t.laborMarkupable);
             shown = t.laborMarkupable;
             text += QStringLiteral(" %:  ");
         } else if (m.kind == 2) {
-            material = RoundMoney(m.value * t.materialMarkupable);
+            material = money::RoundCents(m.value * t.materialMarkupable);
             shown = t.materialMarkupable;
             text += QStringLiteral(" %:  ");
         } else {
@@ -186,7 +191,7 @@ BidTotals BidTotalsCollector::summary() const
             amount = c.value;
             text = c.name + QStringLiteral("  ");
         } else if (c.kind == 1) {
-            amount = RoundMoney((t.materialTotal + t.markupTotal + t.laborTotal) * c.value);
+            amount = money::RoundCents((t.materialTotal + t.markupTotal + t.laborTotal) * c.value);
             text = c.name + QStringLiteral(" @ ") + PercentText(c.value) + QStringLiteral(" %:  ");
         } else {
             continue;
@@ -202,9 +207,9 @@ BidTotals BidTotalsCollector::summary() const
         t.taxes.push_back(
             {ColumnOf(std::size_t(tax.slot)), TaxLineText(tax) + MoneyText(tax.tax), tax.tax, tax.base});
     }
-    t.totalBeforeTaxes = RoundMoney(t.materialTotal + t.laborTotal + t.materialMarkupTotal +
-                                    t.laborMarkupTotal + t.commissionTotal);
-    t.grandTotal = RoundMoney(t.totalBeforeTaxes + t.taxTotal);
+    t.totalBeforeTaxes = money::RoundCents(t.materialTotal + t.laborTotal + t.materialMarkupTotal +
+                                           t.laborMarkupTotal + t.commissionTotal);
+    t.grandTotal = money::RoundCents(t.totalBeforeTaxes + t.taxTotal);
     return t;
 }
 

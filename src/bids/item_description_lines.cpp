@@ -1,6 +1,5 @@
 #include "bids/item_description_lines.h"
 
-#include "estimates/line_cost.h"
 #include "platform/report/number_text.h"
 
 #include <QHash>
@@ -13,7 +12,6 @@ namespace costrel::bids {
 
 namespace {
 
-using estimates::EstimateRowKind;
 using estimates::MarkupFractions;
 
 enum Column { Desc, Unit, Qty, Length, Price, Subtotal, ColumnCount };
@@ -55,7 +53,7 @@ QString number(float value)
     return report::fixedText(value, 2);
 }
 
-QString money(float value)
+QString money(double value)
 {
     return report::moneyText(value, 2);
 }
@@ -124,69 +122,21 @@ int ColumnPixelWidth(int width)
 ItemColumnTexts ItemTexts(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
                           const MarkupFractions& markup, const QStringList& costBasisNames)
 {
-    const estimates::EstimateItemRow& row = item.row;
+    const LineFigures f = LineFiguresOf(item, rows, markup);
     ItemColumnTexts t;
     t.desc = item.desc.trimmed();
-    t.length = QStringLiteral(".");
-    if (!row.line.isPart) {
-        const float rate = WithMarkup(row.line.rate, markup.LaborMarkupRate);
-        const float hours = row.line.qty * row.line.hours;
-        const float amount = hours * rate;
+    t.length = f.hasLength ? number(f.length) : QStringLiteral(".");
+    t.qty = number(f.qty);
+    t.price = money(f.price);
+    t.subtotal = money(f.amount);
+    if (!item.row.line.isPart) {
         t.unit = QStringLiteral("Labor");
-        t.qty = number(hours);
-        t.price = money(rate);
-        t.subtotal = money(amount);
-        return t;
-    }
-    const int type = row.line.type < 2 ? estimates::PerItemType : row.line.type;
-    const bool header = estimates::RowKindOf(row.s4, row.s5) == EstimateRowKind::AssemblyHeader;
-    float weightPer = row.line.weightPer;
-    float price = row.line.price;
-    if (header) {
-        const estimates::CostAndWeight members =
-            estimates::SumAssemblyCostAndWeight(rows, row.pid, row.assyId, markup);
-        weightPer = members.weight;
-        price = members.cost;
-    }
-    if (item.typeStr.trimmed() == QLatin1String("cw")) {
-        const int slot = type - 2;
+    } else if (item.typeStr.trimmed() == QLatin1String("cw")) {
+        const int slot = f.type - 2;
         t.unit = slot >= 0 && slot < costBasisNames.size() ? costBasisNames.at(slot) : QString();
     } else {
         t.unit = item.typeStr.trimmed();
     }
-    estimates::LineInputs lengthInputs = row.line;
-    lengthInputs.type = type;
-    const float q = row.line.qty;
-    float amount = 0;
-    switch (type) {
-    case estimates::PerFootPoundType:
-    case estimates::PerMeterKiloType: {
-        const float length = estimates::LineLength(lengthInputs);
-        t.length = number(length);
-        const float qLength = q * length;
-        const float weight = qLength * weightPer;
-        amount = weight * price;
-        break;
-    }
-    case estimates::PerFootType:
-    case estimates::PerMeterType: {
-        const float length = estimates::LineLength(lengthInputs);
-        t.length = number(length);
-        const float qLength = q * length;
-        amount = qLength * price;
-        break;
-    }
-    default:
-        amount = q * price;
-        break;
-    }
-    if (!header) {
-        amount = WithMarkup(amount, markup.MaterialMarkupRate);
-        price = WithMarkup(price, markup.MaterialMarkupRate);
-    }
-    t.qty = number(q);
-    t.price = money(price);
-    t.subtotal = money(amount);
     return t;
 }
 

@@ -5,6 +5,7 @@
 #include "bids/bid_dialogs.h"
 #include "bids/bid_document_page.h"
 #include "bids/bid_line_list.h"
+#include "bids/bid_summary_rows.h"
 #include "bids/item_description_lines.h"
 #include "bids/priced_bid.h"
 #include "core/main_screen.h"
@@ -48,6 +49,21 @@ reports::BidDocumentRequest documentRequest(reports::TBidReport& report, const b
 
 } // namespace
 
+bids::PricingOptions TMainScreen::BidPricingOptions()
+{
+    return bids::PricingOptionsFor(State, *Data,
+                                   OtherSortBy ? OtherSortBy->itemIndex() : bids::OtherUnsorted);
+}
+
+std::function<std::vector<bids::LineListItem>(std::int64_t pid)> TMainScreen::SortedEstimateItems()
+{
+    auto copy = std::make_shared<reports::EstimateCopy>(State, *Data);
+    return [this, copy](std::int64_t pid) {
+        return reports::SortedEstimateItems(*copy, *Data, EstimateTab->items().index(), pid,
+                                            EstimateSortBy->itemIndex());
+    };
+}
+
 void TMainScreen::createBidDocumentPage()
 {
     bids::BidDocumentContext context;
@@ -68,11 +84,13 @@ void TMainScreen::createBidDocumentPage()
             return QStringList();
         estimates::EstimateItemIndex& index = EstimateTab->items().index();
         const std::int64_t bidId = Data->BidTable.integer(QStringLiteral("BIDID"));
-        const std::optional<bids::PricingResult> priced = bids::PriceBidForOutput(State, *Data, index, bidId);
+        const std::optional<bids::PricingResult> priced =
+            bids::PriceBidForOutput(BidPricingOptions(), *Data, index, bidId);
         if (!priced)
             return std::nullopt;
-        return bids::BidLineList(*Data, index)
-            .Build(mode, bidId, priced->markup, section, location, State.CostBasisNames);
+        bids::BidLineList list(*Data, index);
+        list.setItemSource(SortedEstimateItems());
+        return list.Build(mode, bidId, priced->markup, section, location, State.CostBasisNames);
     };
     context.PrepareTemplates = [this] {
         bidFormat()->LoadTemplateIntoForm();
@@ -107,12 +125,7 @@ bids::TAddNotes* TMainScreen::addNotes()
         context.State = &State;
         context.Data = Data;
         context.Changes = Changes.get();
-        // Each estimate's items as the estimate report lists them: in the Estimate tab's sort order.
-        auto copy = std::make_shared<reports::EstimateCopy>(State, *Data);
-        context.EstimateItems = [this, copy](std::int64_t pid) {
-            return reports::SortedEstimateItems(*copy, *Data, EstimateTab->items().index(), pid,
-                                                EstimateSortBy->itemIndex());
-        };
+        context.EstimateItems = SortedEstimateItems();
         context.LoadDescriptionFont = [this](QWidget& label) {
             reports::TSpecifyFonts::LoadBidFont(Data->BidFormatTable, QStringLiteral("F3"), label);
         };

@@ -7,7 +7,10 @@
 #include <QMainWindow>
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -32,6 +35,8 @@ namespace costrel::bids {
 class BidContentsPage;
 class BidDocumentPage;
 class TAddNotes;
+struct PricingOptions;
+struct LineListItem;
 } // namespace costrel::bids
 namespace costrel::reports {
 class TBidFormat;
@@ -187,6 +192,13 @@ public:
     void StartTimer();
     void FormClose();
     void FormDestroy();
+
+    // The options every pricing of a bid takes, whichever output runs it: the country, the program's
+    // stamps and the Bid contents tab's "Sort by" of the other items.
+    bids::PricingOptions BidPricingOptions();
+    // Each estimate's items in the order chosen on the main form (the Estimate tab's "Sort by"), as
+    // the bid side lists them: the estimate report, the line list and the estimate details.
+    std::function<std::vector<bids::LineListItem>(std::int64_t pid)> SortedEstimateItems();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,6 +1,7 @@
 #include "core/quickbooks_send_wiring.h"
 
 #include "bids/bid_document_page.h"
+#include "bids/priced_bid.h"
 #include "core/main_screen.h"
 #include "data/estimate_data.h"
 #include "platform/widgets/radio_group.h"
@@ -25,7 +26,7 @@ void ConnectQuickBooksSend(reports::TPrintPreviewBidSummary& dialog, TMainScreen
         bids::BidDocumentPage* document = screen.BidDocumentTab;
         c.LineItemsSelection = document ? document->LineItemsSelection->itemIndex() : 0;
         c.MapAddendumType = [document](int item) { return document ? document->MapAddendumType(item) : 0; };
-        c.OtherSortBy = d.context().OtherSortBy ? d.context().OtherSortBy() : 0;
+        c.OtherSortBy = screen.BidPricingOptions().otherOrder;
         c.OpenBidSummaryQuietly = [&d, &screen] { return d.OpenBidSummary(&screen, true); };
         c.BuildBidLineList = [&d](int mode) { return d.BuildBidLineList(mode).has_value(); };
         c.FilterOtherItemsToBid = [&d] {

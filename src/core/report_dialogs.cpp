@@ -109,7 +109,8 @@ reports::TPrintPreviewBidSummary* ReportDialogs::bidSummary()
     context.FilterOtherItemsToBid = [page](dataset::TableComponent& view) {
         return page->FilterOtherItemsToBid(true, view);
     };
-    context.OtherSortBy = [this] { return screen_.OtherSortBy ? screen_.OtherSortBy->itemIndex() : 0; };
+    context.PricingOptions = [this] { return screen_.BidPricingOptions(); };
+    context.EstimateItems = screen_.SortedEstimateItems();
     context.GridCaptions = captions;
     context.GridColor = [this] { return screen_.GridColors.Estimate1; };
     context.ShowQuickBooksSetup = [this] {

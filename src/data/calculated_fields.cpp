@@ -2,6 +2,7 @@
 
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "platform/money/cents.h"
 
 #include <QLocale>
 
@@ -23,7 +24,13 @@ QString nameAt(const QStringList& names, int slot)
 QString FormatMoney(double value, int decimals)
 {
     QLocale locale;
-    return locale.toCurrencyString(value, locale.currencySymbol(), decimals).trimmed();
+    return locale.toCurrencyString(money::RoundDecimals(value, decimals), locale.currencySymbol(), decimals)
+        .trimmed();
+}
+
+QString FormatMoney(float value, int decimals)
+{
+    return FormatMoney(money::RoundDecimals(value, decimals), decimals);
 }
 
 QString PartCostBasisText(int type, const QString& typeText, std::int64_t partId, const QStringList& names,

@@ -6,7 +6,7 @@
 #include "estimates/estimate_item_writer.h"
 #include "estimates/estimate_items_view.h"
 #include "estimates/estimate_sums.h"
-#include "estimates/rounding.h"
+#include "platform/money/cents.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -154,7 +154,7 @@ AssemblyInsertResult AddAssemblyToEstimate(data::TEstimateData& data, EstimateIt
         const std::vector<EstimateItemRow> rows = ReadEstimateRows(index, assembly.pid);
         const CostAndWeight sums = SumAssemblyCostAndWeight(rows, assembly.pid, assembly.assyId);
         result.lastEstId = writer.AppendEstimateItem(
-            AssemblyHeaderValues(assembly, RoundToCents(sums.cost), sums.weight, insertion.shownRows));
+            AssemblyHeaderValues(assembly, money::RoundCents(sums.cost), sums.weight, insertion.shownRows));
         result.headerWritten = true;
     }
     return result;

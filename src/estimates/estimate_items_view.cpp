@@ -5,9 +5,9 @@
 #include "data/estimate_data.h"
 #include "data/view_filter.h"
 #include "estimates/line_cost.h"
-#include "estimates/rounding.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
+#include "platform/money/cents.h"
 
 #include <QGroupBox>
 
@@ -106,8 +106,8 @@ EstimateItemsView::Totals EstimateItemsView::QuickTotals()
             ReadEstimateRows(index_, ctx_.Data->ProjectsTable.integer(QStringLiteral("PID")));
         sums = SumQuickTotal(rows);
     }
-    return {data::FormatMoney(RoundToCents(sums.cost), 2),
-            QString::number(RoundToCents(sums.weight), 'f', 2)};
+    return {data::FormatMoney(money::RoundCents(sums.cost), 2),
+            QString::number(money::RoundDecimals(sums.weight, 2), 'f', 2)};
 }
 
 } // namespace costrel::estimates

@@ -1,5 +1,7 @@
 #include "estimates/estimate_sums.h"
 
+#include "platform/money/cents.h"
+
 namespace costrel::estimates {
 
 namespace {
@@ -29,8 +31,9 @@ CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows)
             continue;
         // Part rows with a type below 2 count as per item here too, so that the total agrees with
         // the grid's "Total" column.
-        const float amount = ComputeLineTotal(row.line, state);
-        sum.cost += amount;
+        // Each amount enters the sum as the figure it shows (1.005, not 1.00499999...), so the total
+        // rounds as the grid's lines read.
+        sum.cost += money::DecimalValue(ComputeLineTotal(row.line, state));
         if (row.line.isPart)
             sum.weight += state.LastLineWeight;
     }

@@ -30,7 +30,7 @@ struct EstimateItemRow {
 
 // Sums of row amounts and weights. Each row's amount is the single-precision result of the line-cost
 // rule; the sums accumulate in double, so that long estimates lose no cents, and are rounded to
-// cents where they are shown or stored (RoundToCents).
+// cents where they are shown or stored (money::RoundCents).
 struct CostAndWeight {
     double cost = 0;
     double weight = 0;

@@ -14,16 +14,3 @@ double RoundToDecimals(int decimals, double value)
 }
 
 } // namespace costrel::estimates
-
-namespace costrel::estimates {
-
-double RoundToCents(double value)
-{
-    if (!std::isfinite(value))
-        return value;
-    // The product in extended precision is exact for any double with a cent part, so the halfway
-    // test sees the stored value rather than a rounded product.
-    return static_cast<double>(std::round(static_cast<long double>(value) * 100.0L) / 100.0L);
-}
-
-} // namespace costrel::estimates

@@ -9,11 +9,3 @@ namespace costrel::estimates {
 double RoundToDecimals(int decimals, double value);
 
 } // namespace costrel::estimates
-
-namespace costrel::estimates {
-
-// A money sum rounded to cents, half away from zero, by its exact binary value: 2.675 (stored just
-// below) gives 2.67, -0.125 gives -0.13. A value that is not finite is returned unchanged.
-double RoundToCents(double value);
-
-} // namespace costrel::estimates

@@ -2,6 +2,7 @@
 #include "bids/bid_line_list.h"
 #include "bids/bid_number.h"
 #include "data/estimate_data.h"
+#include "platform/money/cents.h"
 #include "platform/report/number_text.h"
 #include "platform/report/text_measure.h"
 #include "reports/bid_fonts.h"
@@ -157,8 +158,10 @@ bool TBidReport::TotalsBandBeforePrint()
         else
             taxes += tax[slot];
     }
-    const double grandTotal = subtotal + taxes;
+    // The grand total is the sum of the two figures printed above it, whole units included.
     const int decimals = Flags.ROUNDUP ? 0 : 2;
+    const double grandTotal =
+        money::RoundDecimals(subtotal, decimals) + money::RoundDecimals(taxes, decimals);
     const double amounts[3] = {subtotal, taxes, grandTotal};
     for (int i = 0; i < 3; ++i) {
         headers[i]->setCaption(bid_.text(QStringLiteral("TEXT%1").arg(i + 4)).trimmed());

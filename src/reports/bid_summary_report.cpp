@@ -2,6 +2,7 @@
 
 #include "bids/table_file_scope.h"
 #include "data/estimate_data.h"
+#include "platform/money/cents.h"
 #include "platform/report/number_text.h"
 #include "platform/report/page_setup.h"
 #include "platform/report/text_measure.h"
@@ -92,16 +93,16 @@ const QString MaterialHeading = QStringLiteral("Materials subtotal");
 const QString TaxableHeading = QStringLiteral("Taxable");
 
 // The bid's number and date as stored.
-std::pair<float, QDate> ReadBidNumberAndDate(data::TEstimateData& data, bids::RecordId bidId)
+std::pair<bids::BidNumber, QDate> ReadBidNumberAndDate(data::TEstimateData& data, bids::RecordId bidId)
 {
-    std::pair<float, QDate> found{0.0f, QDate()};
+    std::pair<bids::BidNumber, QDate> found{0.0, QDate()};
     bids::FileScope scope(data.BidTable2);
     bool seen = false;
     bids::ForEachRecord(scope.file(), {"BIDID", "BIDNO", "DATE"}, [&](int, const auto& v) {
         if (seen || v[0].integer != bidId)
             return;
         seen = true;
-        found = {float(v[1].number), v[2].date};
+        found = {v[1].number, v[2].date};
     });
     return found;
 }
@@ -348,7 +349,7 @@ void TBidSummaryReport::QuickRepBeforePrint()
 void TBidSummaryReport::TitleBandBeforePrint(Band& band)
 {
     band.label(QStringLiteral("BidNumber"))
-        ->setCaption(QStringLiteral("Bid number:  ") + report::bidNumberText(bidNumber_));
+        ->setCaption(QStringLiteral("Bid number:  ") + bids::FormatBidNumber(bidNumber_));
 }
 
 bool TBidSummaryReport::EstimatesBandBeforePrint(Band& band)
@@ -357,7 +358,7 @@ bool TBidSummaryReport::EstimatesBandBeforePrint(Band& band)
     band.label(QStringLiteral("EstimateName"))->setCaption(line.desc);
     band.label(QStringLiteral("TotalEstLabor"))->setCaption(money(line.labor));
     band.label(QStringLiteral("TotalEstMats"))->setCaption(money(line.material));
-    band.label(QStringLiteral("EstTotal"))->setCaption(money(bids::RoundMoney(line.material + line.labor)));
+    band.label(QStringLiteral("EstTotal"))->setCaption(money(money::RoundCents(line.material + line.labor)));
     return true;
 }
 
@@ -407,8 +408,8 @@ bool TBidSummaryReport::SumRowBeforePrint(Band& band, bool sections)
     band.label(QLatin1String(n.material))->setCaption(money(row.material));
     if (n.taxable)
         band.label(QLatin1String(n.taxable))
-            ->setCaption(money(bids::RoundMoney(row.taxableMaterial + row.taxableLabor)));
-    band.label(QLatin1String(n.total))->setCaption(money(bids::RoundMoney(row.labor + row.material)));
+            ->setCaption(money(money::RoundCents(row.taxableMaterial + row.taxableLabor)));
+    band.label(QLatin1String(n.total))->setCaption(money(money::RoundCents(row.labor + row.material)));
     return true;
 }
 
@@ -420,12 +421,12 @@ bool TBidSummaryReport::SumFooterBeforePrint(Band& band, bool sections)
     if (!rows || (!sections && caption.isEmpty()) ||
         (sections && caption.isEmpty() && !locationCaption_.isEmpty()))
         return false;
-    band.label(QLatin1String(n.laborSub))->setCaption(money(bids::RoundMoney(block_.labor)));
-    band.label(QLatin1String(n.materialSub))->setCaption(money(bids::RoundMoney(block_.material)));
+    band.label(QLatin1String(n.laborSub))->setCaption(money(money::RoundCents(block_.labor)));
+    band.label(QLatin1String(n.materialSub))->setCaption(money(money::RoundCents(block_.material)));
     if (n.taxableSub)
-        band.label(QLatin1String(n.taxableSub))->setCaption(money(bids::RoundMoney(block_.taxable)));
+        band.label(QLatin1String(n.taxableSub))->setCaption(money(money::RoundCents(block_.taxable)));
     band.label(QLatin1String(n.totalSub))
-        ->setCaption(QStringLiteral("Bid total:  ") + money(bids::RoundMoney(block_.total)));
+        ->setCaption(QStringLiteral("Bid total:  ") + money(money::RoundCents(block_.total)));
     return true;
 }
 
@@ -434,7 +435,7 @@ bool TBidSummaryReport::HoursBandBeforePrint(Band& band)
     const bids::BidRateRow& row = rows_.rates[size_t(rateRows_->current())];
     band.label(QStringLiteral("RateTotal"))
         ->setCaption(QStringLiteral("Total ") + row.desc + QStringLiteral(" @ ") + money(row.rate) +
-                     QStringLiteral(" per hour:  ") + money(bids::RoundMoney(row.cost)));
+                     QStringLiteral(" per hour:  ") + money(money::RoundCents(row.cost)));
     return true;
 }
 
@@ -457,7 +458,7 @@ bool TBidSummaryReport::OtherBandBeforePrint(Band& band)
     band.label(QStringLiteral("PricePer"))->setCaption(report::moneyText(bids::DecimalRate(item.price), 5));
     band.label(QStringLiteral("OtherTotal"))
         ->setCaption(
-            money(bids::RoundMoney(bids::DecimalRate(item.price) * bids::DecimalRate(item.quantity))));
+            money(money::RoundCents(bids::DecimalRate(item.price) * bids::DecimalRate(item.quantity))));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bids/bid_number.h"
 #include "bids/bid_summary_rows.h"
 #include "bids/bid_totals.h"
 #include "platform/report/report.h"
@@ -80,7 +81,7 @@ private:
     bids::RecordId bidId_ = 0;
     int otherItemCount_ = 0;
     QString sectionCaption_, locationCaption_;
-    float bidNumber_ = 0;
+    bids::BidNumber bidNumber_ = 0;
     QDate bidDate_;
 
     bids::BidSummaryRows rows_;

@@ -2,6 +2,7 @@
 
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "platform/money/cents.h"
 #include "platform/report/number_text.h"
 #include "platform/report/text_measure.h"
 #include "reports/copy_row.h"
@@ -116,10 +117,10 @@ bool TEstimateReport::DataBandBeforePrint()
             weight = report::fixedText(figures.weight, decimals, decimals == 2 ? 10 : 15);
         }
         WeightSum += figures.weight;
-        MaterialsTotal += figures.amount;
+        MaterialsTotal += money::DecimalValue(figures.amount);
     } else {
         TotalHours += figures.hours;
-        LaborTotal += figures.amount;
+        LaborTotal += money::DecimalValue(figures.amount);
         if (columns_.titled(EstimateGridColumns::TotalHours))
             hours = report::fixedText(figures.hours, 2, 10);
     }

@@ -2,6 +2,7 @@
 
 #include "bids/bid_line_list.h"
 #include "bids/bid_summary_rows.h"
+#include "bids/priced_bid.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "data/view_filter.h"
@@ -179,8 +180,8 @@ bool TPrintPreviewBidSummary::OpenBidSummary(QObject*, bool quiet)
 
     IsOpen = true;
     BidId = bidId;
-    BidNumber = float(d.BidTable.number(QStringLiteral("BIDNO")));
-    BidNumberText = report::bidNumberText(BidNumber);
+    BidNumber = d.BidTable.number(QStringLiteral("BIDNO"));
+    BidNumberText = bids::FormatBidNumber(BidNumber);
     const QString bidFilter = QStringLiteral("BIDID = %1").arg(BidId);
     for (dataset::TableComponent* sums : {&d.HourssumTable, &d.MatssumTable, &d.LocssumTable}) {
         if (!sums->isOpen())
@@ -258,12 +259,13 @@ bool TPrintPreviewBidSummary::price(const std::function<void()>& passes)
                                  widgets::MessageIcon::Warning);
             return false;
         }
-        MarkupFractions = bids::ComputeMarkupRates(bids::ReadBidOtherItems(d, BidId));
-        data::MainState& state = *ctx_.State;
-        bids::ComputeBidSums(d, *index, BidId, MarkupFractions, bids::ProgramSumStamps(state, d));
+        const bids::PricingOptions options =
+            ctx_.PricingOptions ? ctx_.PricingOptions()
+                                : bids::PricingOptionsFor(*ctx_.State, d, bids::OtherUnsorted);
+        MarkupFractions = bids::PriceBidSums(d, *index, BidId, options);
         report_.Markup = MarkupFractions;
-        report_.Country = state.Country;
-        report_.OtherOrder = ctx_.OtherSortBy ? ctx_.OtherSortBy() : 0;
+        report_.Country = options.country;
+        report_.OtherOrder = options.otherOrder;
         passes();
         BidTaxList = report_.taxList();
         // The estimates' taxes go with the bid's, so the bid reads the same wherever it is shown.
@@ -334,6 +336,8 @@ std::optional<QStringList> TPrintPreviewBidSummary::BuildBidLineList(int mode)
             ? ctx_.GridCaptions()
             : std::pair<QString, QString>(QStringLiteral("Section"), QStringLiteral("Location"));
     bids::BidLineList list(*ctx_.Data, *ctx_.ItemIndex());
+    if (ctx_.EstimateItems)
+        list.setItemSource(ctx_.EstimateItems);
     return list.Build(mode, BidId, MarkupFractions, section, location,
                       ctx_.State ? ctx_.State->CostBasisNames : QStringList());
 }

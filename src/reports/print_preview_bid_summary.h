@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bids/bid_line_list.h"
+#include "bids/bid_number.h"
 #include "bids/bid_pricing.h"
 
 #include <QDate>
@@ -47,8 +49,10 @@ struct BidSummaryContext {
     std::function<estimates::EstimateItemIndex*()> ItemIndex;
     // Restricts a view of other.dbf to the current bid's live other items; returns their number.
     std::function<int(dataset::TableComponent& view)> FilterOtherItemsToBid;
-    // The Bid contents tab's "Sort by" of the other items.
-    std::function<int()> OtherSortBy;
+    // The options every pricing of the bid takes (bids::PricingOptionsFor with the tabs' choices).
+    std::function<bids::PricingOptions()> PricingOptions;
+    // Each estimate's items in the order chosen on the main form; empty: the stored order.
+    bids::BidLineList::ItemSource EstimateItems;
     // The titles of the estimate grid's section and location columns.
     std::function<std::pair<QString, QString>()> GridCaptions;
     // The colour of the customer and estimate grids.
@@ -102,7 +106,7 @@ public:
     bool IsOpen = false;
     int OtherItemCount = 0;
     bids::RecordId BidId = 0;
-    float BidNumber = 0;
+    bids::BidNumber BidNumber = 0;
     QString BidNumberText;
     QDate BidDate;
     bids::MarkupFractions MarkupFractions;

@@ -2,6 +2,7 @@
 
 #include "data/estimate_data.h"
 #include "estimates/note_rules.h"
+#include "platform/money/cents.h"
 #include "platform/report/number_text.h"
 #include "platform/report/text_measure.h"
 #include "reports/copy_row.h"
@@ -250,7 +251,7 @@ bool TWorkOrderReport::EstimateDataBandBeforePrint()
             weight = figures.type == 6 ? report::fixedText(figures.weight, 3, 15)
                                        : report::fixedText(figures.weight, 2, 10);
         if (c.SMT) {
-            MaterialsTotal += figures.amount;
+            MaterialsTotal += money::DecimalValue(figures.amount);
             total = report::moneyText(figures.amount);
         }
     } else {
@@ -260,7 +261,7 @@ bool TWorkOrderReport::EstimateDataBandBeforePrint()
         if (HoursColumnShown)
             hours = report::fixedText(figures.hours, 2, 10);
         if (c.SLT) {
-            LaborTotal += figures.amount;
+            LaborTotal += money::DecimalValue(figures.amount);
             total = report::moneyText(figures.amount);
         }
     }

@@ -61,7 +61,7 @@ TEST(FoldTaxes, OnlyTheFirstFoldedSlotGoesIntoThePrice)
     }
 }
 
-EstimateSummary estimate(const QString& desc, float mat, float matMarkup, float labor, float laborMarkup)
+EstimateSummary estimate(const QString& desc, double mat, float matMarkup, double labor, float laborMarkup)
 {
     EstimateSummary e;
     e.desc = desc;
@@ -72,16 +72,22 @@ EstimateSummary estimate(const QString& desc, float mat, float matMarkup, float 
     return e;
 }
 
+DescriptionTotals totalsOf(double grandTotalBeforeTaxes, const TaxSlots& taxes)
+{
+    DescriptionTotals totals;
+    totals.grandTotalBeforeTaxes = grandTotalBeforeTaxes;
+    totals.taxes = taxes;
+    totals.subtotalCaption = "Subtotal ";
+    totals.taxesCaption = "Taxes";
+    totals.grandTotalCaption = "Grand total";
+    return totals;
+}
+
 TEST(AddEstimateDescText, EstimateLinesGoInFrontAndTotalsAtTheEnd)
 {
     const std::vector<EstimateSummary> estimates{estimate(" Kitchen ", 1000, 0.10f, 500, 0.20f),
                                                  estimate("Bath", 200, 0, 0, 0)};
-    DescriptionTotals totals;
-    totals.grandTotalBeforeTaxes = 1000;
-    totals.taxes = {{70, 50, 0}, {3, 1, 0}};
-    totals.subtotalCaption = "Subtotal ";
-    totals.taxesCaption = "Taxes";
-    totals.grandTotalCaption = "Grand total";
+    const DescriptionTotals totals = totalsOf(1000, {{70, 50, 0}, {3, 1, 0}});
     EXPECT_EQ(AddEstimateDescText("", estimates, totals, {true, true, false}),
               "Kitchen: $1,700.00\nBath: $200.00\n\n\nSubtotal    $1,070.00\nTaxes    $50.00\n"
               "Grand total    $1,120.00");
@@ -100,6 +106,23 @@ TEST(AddEstimateDescText, FoldsTheLinkTaxAndRoundsUpToWholeUnits)
     EXPECT_EQ(DescriptionMoney(1234.60, false), "$1,234.60");
     EstimateSummary whole = estimate("Porch", 1234.6f, 0, 0, 0);
     EXPECT_EQ(AddEstimateDescText("", {whole}, {}, {true, false, true}), "Porch: $1,235\n");
+}
+
+// The stored figures print as stored: single precision would print 1,138,145.35 as 1,138,145.38
+// or .32. Each total is the sum of the figures printed above it, whole units included.
+TEST(AddEstimateDescText, StoredFiguresPrintAsStoredAndTotalsAddUp)
+{
+    DescriptionTotals totals = totalsOf(1138145.35, {{0, 0, 79670.17}, {0, 0, 1}});
+    const std::vector<EstimateSummary> estimates{estimate("Tower", 1138145.35, 0, 0, 0),
+                                                 estimate("Marked", 195.62, 0.1f, 77.04, 0.1f)};
+    EXPECT_EQ(AddEstimateDescText("", estimates, totals, {true, true, false}),
+              "Tower: $1,138,145.35\nMarked: $299.93\n\n\nSubtotal    $1,138,145.35\nTaxes    $79,670.17\n"
+              "Grand total    $1,217,815.52");
+
+    totals.grandTotalBeforeTaxes = 100.5;
+    totals.taxes = {{0, 0, 10.5}, {0, 0, 1}};
+    const QString whole = AddEstimateDescText("", {}, totals, {false, true, true});
+    EXPECT_TRUE(whole.endsWith("Subtotal    $101\nTaxes    $11\nGrand total    $112")) << whole.toStdString();
 }
 
 // Every character 7 pixels wide.

@@ -53,6 +53,23 @@ LineListItem labor(const QString& desc, float qty, float hours, float rate)
     return item;
 }
 
+// The header and a hidden member of a single-item assembly.
+LineListItem assemblyHeader(const QString& desc, float qty, float price, std::int64_t assyId)
+{
+    LineListItem item = part(desc, 4, qty, price);
+    item.row.s5 = false;
+    item.row.assyId = assyId;
+    item.typeStr = "Per item";
+    return item;
+}
+LineListItem assemblyMember(const QString& desc, float qty, float price, std::int64_t assyId)
+{
+    LineListItem item = part(desc, 4, qty, price);
+    item.row.s4 = false;
+    item.row.assyId = assyId;
+    return item;
+}
+
 QStringList fieldsOf(const QString& line)
 {
     return line.split('\t');
@@ -106,22 +123,42 @@ TEST_F(LineListTest, EstimateDetailLinesFollowThePricingOfEachKindOfRow)
 
 TEST_F(LineListTest, AnAssemblyHeaderIsPricedFromItsMembersWhichGetNoLines)
 {
-    LineListItem header = part("Frame", 4, 2, 99);
-    header.row.s4 = true;
-    header.row.s5 = false;
-    header.row.assyId = 7;
-    header.typeStr = "Per item";
-    LineListItem member1 = part("Stud", 4, 1, 10);
-    member1.row.s4 = false;
-    member1.row.assyId = 7;
-    LineListItem member2 = part("Nail", 4, 1, 5);
-    member2.row.s4 = false;
-    member2.row.assyId = 7;
-    const LineListItem items[] = {header, member1, member2};
+    const LineListItem items[] = {assemblyHeader("Frame", 2, 99, 7), assemblyMember("Stud", 1, 10, 7),
+                                  assemblyMember("Nail", 1, 5, 7)};
     const QStringList lines = EstimateDetailLines("Shed", 100, items, {}, CostBasisNames);
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(fieldsOf(lines[2]), (QStringList{"Frame", "Per item", "2.0000", "", "", "$15.0000", "$30.00"}));
     EXPECT_EQ(lines[4], "\t\t\t\t\t\t$30.00");
+}
+
+// The markup is applied to each line in double and each figure printed rounded once; the total is
+// the sum of the printed lines (the bid summary marks up the whole sum and prints 299.93).
+TEST_F(LineListTest, LinesAreMarkedUpInDoubleAndTheTotalAddsThePrintedFigures)
+{
+    const LineListItem items[] = {part("Panel", 4, 1, 195.62f), labor("Crew", 1, 1, 77.04f)};
+    const QStringList lines = EstimateDetailLines("Job", 100, items, {0.1f, 0.1f}, CostBasisNames);
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(fieldsOf(lines[2]).last(), "$215.18");
+    EXPECT_EQ(fieldsOf(lines[2])[5], "$215.1820");
+    EXPECT_EQ(fieldsOf(lines[3]).last(), "$84.74");
+    EXPECT_EQ(lines[5], "\t\t\t\t\t\t$299.92");
+}
+
+// A single-item assembly's header is priced as the bid sums count its members: a per-item member
+// with TTYPE 5 is quantity x price (6.00), not priced by weight (24.00).
+TEST_F(LineListTest, AnAssemblyHeaderPricesItsPerItemMembersByQuantity)
+{
+    LineListItem member = assemblyMember("Bracket", 2, 3, 9);
+    member.row.line.tType = 5;
+    member.row.line.weightPer = 4;
+    const LineListItem items[] = {assemblyHeader("Bracket kit", 1, 24, 9), member};
+    // The Estimate tab keeps the full line-cost rule for the same member: 2 x 3 x 4.
+    const estimates::EstimateItemRow rows[] = {items[0].row, items[1].row};
+    EXPECT_EQ(estimates::SumAssemblyCostAndWeight(rows, 100, 9).cost, 24);
+    const QStringList lines = EstimateDetailLines("Kit", 100, items, {}, CostBasisNames);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(fieldsOf(lines[2]).mid(5), (QStringList{"$6.0000", "$6.00"}));
+    EXPECT_EQ(lines[4], "\t\t\t\t\t\t$6.00");
 }
 
 TEST_F(LineListTest, TitleHeadingAndTotalLinesHaveTheirFieldCounts)
@@ -166,6 +203,24 @@ TEST_F(LineListTest, SummaryLinesSkipOtherBidsAndApplyTheMarkups)
                      }));
     EXPECT_EQ(fieldsOf(lines[0]).size(), 4);
     EXPECT_EQ(SummaryLines("", 5, {}, {}).first(), "eject\t summary\t\t");
+}
+
+// Stored sums are read in double: a section of 131,072.01 (or 1,138,145.35) prints as stored, and
+// each total adds the figures printed in its row or column.
+TEST_F(LineListTest, SummaryLinesPrintStoredSumsAsStoredAndAddWhatTheyPrint)
+{
+    const SummaryRow plain[] = {{5, "Hall", 0, 131072.01}, {5, "Tower", 1138145.35, 0}};
+    EXPECT_EQ(SummaryLines("Room", 5, plain, {}),
+              (QStringList{"eject\tRoom summary\t\t", "Hall\t\t\t\t$0.00\t$131,072.01\t$131,072.01",
+                           "Tower\t\t\t\t$1,138,145.35\t$0.00\t$1,138,145.35", "",
+                           "\t\t\t\t$1,138,145.35\t$131,072.01\t$1,269,217.36"}));
+
+    // 10 % of 0.05 is 0.055 on each side: every figure rounds up, and the totals add the rounded
+    // figures (0.06 + 0.06 = 0.12 per row), not the exact sums (0.11).
+    const SummaryRow halves[] = {{5, "A", 0.05, 0.05}, {5, "B", 0.05, 0.05}};
+    EXPECT_EQ(SummaryLines("Room", 5, halves, {0.1f, 0.1f}),
+              (QStringList{"eject\tRoom summary\t\t", "A\t\t\t\t$0.06\t$0.06\t$0.12",
+                           "B\t\t\t\t$0.06\t$0.06\t$0.12", "", "\t\t\t\t$0.12\t$0.12\t$0.24"}));
 }
 
 TEST_F(LineListTest, TabFieldGivesTheLastFieldWhenShort)

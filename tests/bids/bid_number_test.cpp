@@ -25,6 +25,9 @@ TEST(FormatBidNumber, WholeAndFractionalNumbers)
         {16777217, "16777217"},
         {86400123, "86400123"},
         {99999999.25, "99999999.2500"},
+        {16777216, "16777216"},
+        {75239231, "75239231"},
+        {74807083, "74807083"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatBidNumber(c.number), QString::fromLatin1(c.text)) << c.number;

@@ -107,6 +107,17 @@ TEST(TaxEngineTest, PstOnMaterialsAddsOnlyTheGstOfMaterials)
     EXPECT_EQ(Cents(result[1].tax), "7.35");
 }
 
+// The GST in a PST base is not rounded on its own: 1,000.07 + 50.0035 = 1,050.0735, 7 % of it is
+// 73.505..., so 73.51 (73.50 had the GST been rounded to 50.00 first).
+TEST(TaxEngineTest, TheGstInAPstBaseStaysExact)
+{
+    const std::vector<TaxEntry> taxes{{0.05, "GST", "gst all", false}, {0.07, "PST", "pst all", true}};
+    const auto result = ComputeTaxByMode(taxes, {0, 1000.07, 0, 0});
+    ASSERT_EQ(result.size(), 2u);
+    EXPECT_EQ(Cents(result[0].tax), "50.00");
+    EXPECT_EQ(Cents(result[1].tax), "73.51");
+}
+
 TEST(TaxEngineTest, UsModesAndEstimateLevel)
 {
     const std::vector<TaxEntry> markupMat{{0.08, "Sales", "tax markup mat", false}};

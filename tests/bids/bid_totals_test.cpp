@@ -59,6 +59,22 @@ TEST(BidTotalsTest, MarkupsAndCommissions)
     EXPECT_EQ(Cents(t.grandTotal), "1925.25");
 }
 
+// A markup on labor and materials is one figure: 10 % of 272.66 is 27.266, so $27.27, although
+// 10 % of each share rounded on its own would add to 27.26.
+TEST(BidTotalsTest, AMarkupOnBothIsRoundedOnce)
+{
+    BidTotalsCollector collector;
+    collector.begin({0.1f, 0.1f}, 1);
+    collector.addSectionRow(77.04, 195.62, 0, 0);
+    collector.addOtherItem(Other(3, "Markup", 0.1f, 1, 0));
+    const BidTotals t = collector.summary();
+    ASSERT_EQ(t.markups.size(), 1u);
+    EXPECT_EQ(t.markups[0].text, "Markup @ 10.000 %: $27.27");
+    EXPECT_EQ(Cents(t.markupTotal), "27.27");
+    EXPECT_EQ(Cents(t.materialMarkupTotal + t.laborMarkupTotal), "27.27");
+    EXPECT_EQ(Cents(t.totalBeforeTaxes), "299.93");
+}
+
 TEST(BidTotalsTest, GeneralItemsByTaxabilityAndExemption)
 {
     for (bool exempt : {false, true}) {

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -399,6 +400,40 @@ TEST_F(BidContentsTabTest, TheBidNumberDialogStoresOnlyOnOk)
     EXPECT_FALSE(dialog.Ok3Click());
     EXPECT_EQ(boxes.shown().back().text, "'abc' is not a bid number");
     EXPECT_EQ(run.data.BidTable.number("BIDNO"), 500);
+}
+
+TEST_F(BidContentsTabTest, TheSequentialBoxOffersTheLastNumberWhole)
+{
+    customer(5, "Acme");
+    bid(1, 5, "Acme Bid 1", 42.5);
+    data::ProgramOptions options = run.options();
+    options.BIDNOTYPE = 3;
+    options.BIDNO = 42.5; // a user-chosen number was the last one given
+    run.writeOptions(options, {"BIDNOTYPE", "BIDNO"});
+    showCustomer(5);
+    bids::TEditBidNumber& dialog = *page->EditBidNumber;
+    QString sequential;
+    QTimer::singleShot(0, [&] {
+        sequential = dialog.DBEdit21->text();
+        // A press and a release of the left button on the box's "Ok".
+        const QPointF centre = QRectF(dialog.Ok1->rect()).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, centre, dialog.Ok1->mapToGlobal(centre), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(dialog.Ok1, &click);
+        }
+    });
+    dialog.ShowDialog(1);
+    EXPECT_EQ(sequential, "42");
+    EXPECT_EQ(run.data.BidTable.number("BIDNO"), 42);
+    EXPECT_EQ(run.options().BIDNOTYPE, 1);
+    EXPECT_EQ(run.options().BIDNO, 42);
+
+    page->BidNavigator->click(NavigateButton::Insert);
+    ASSERT_TRUE(run.data.BidTable.locate("DESC", QString("Acme Bid 2")));
+    EXPECT_EQ(run.data.BidTable.number("BIDNO"), 43);
+    EXPECT_EQ(run.options().BIDNO, 43);
 }
 
 TEST_F(BidContentsTabTest, TheBidDateDialog)

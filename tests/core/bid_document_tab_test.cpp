@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace costrel {
 namespace {
@@ -160,15 +161,21 @@ protected:
     // A markup item of the bid: kind 0 on material and labor, 1 on labor, 2 on material.
     void addMarkup(RecordId otherId, int kind, double fraction)
     {
+        addOther(otherId, 3, QStringLiteral("Markup %1").arg(otherId), fraction, 0, kind);
+    }
+    // An other item of the bid: TYPE 2 tax (ETAXI its mode), 3 markup, 4 commission (OTAXI 0 fixed).
+    void addOther(RecordId otherId, int type, const QString& desc, double price, int etaxi = 0, int otaxi = 0)
+    {
         data::TEstimateData& d = run.data;
         TableComponent& items = d.OtherTable2;
         items.append();
         items.setInteger("OTHERID", otherId);
-        items.setInteger("TYPE", 3);
-        items.setInteger("OTAXI", kind);
-        items.setText("DESC", QStringLiteral("Markup %1").arg(otherId));
+        items.setInteger("TYPE", type);
+        items.setInteger("ETAXI", etaxi);
+        items.setInteger("OTAXI", otaxi);
+        items.setText("DESC", desc);
         items.setNumber("QTY", 1);
-        items.setNumber("PRICE", fraction);
+        items.setNumber("PRICE", price);
         items.setBoolean("DELETEDX", false);
         items.post();
         TableComponent& links = d.IOtherTable2;
@@ -376,6 +383,59 @@ TEST_F(BidDocumentTabTest, PreviewPricesTheBidAndListsMarkedUpLines)
     EXPECT_FLOAT_EQ(float(links.number("MATMRKUP")), 0.1f);
     page().BidPreviewClick();
     EXPECT_EQ(output.previews.size(), 1u);
+    EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join(' ').toStdString();
+}
+
+// Mode 1 lists each estimate's items in the order chosen on the main form.
+TEST_F(BidDocumentTabTest, EstimateDetailsFollowTheEstimateSortChoice)
+{
+    addLinkedEstimate(bidId + 81, "Porch");
+    const int byDesc = static_cast<int>(run.screen.State.SortIndexNames.EstimateItems.indexOf("DESC"));
+    ASSERT_GT(byDesc, 0);
+    chooseWithoutStoring(1);
+    for (const auto& [choice, first, second] :
+         {std::tuple{0, "Sink", "Install"}, std::tuple{byDesc, "Install", "Sink"}}) {
+        run.screen.EstimateSortBy->setItemIndex(choice);
+        const std::optional<bids::BidDocumentRun> prepared = page().PrepareRun(true);
+        ASSERT_TRUE(prepared);
+        const QStringList& lines = prepared->lineList;
+        ASSERT_GE(lines.size(), 4);
+        EXPECT_TRUE(lines[2].startsWith(first)) << lines.join('|').toStdString();
+        EXPECT_TRUE(lines[3].startsWith(second)) << lines.join('|').toStdString();
+    }
+    run.screen.EstimateSortBy->setItemIndex(0);
+}
+
+// The other items' "Sort by" decides the tax slots and which three commissions count; the Bid
+// document tab prices with it as the bid summary does. By description: the fees A, B and C count
+// (1,060.00) and the County tax takes the first slot (TAX3); unsorted: Z, A and B (1,130.00) and
+// the State tax.
+TEST_F(BidDocumentTabTest, TheDocumentPricesWithTheOtherItemsSortChoice)
+{
+    test::MessageRecorder messages;
+    addLinkedEstimate(bidId + 91, "Shop", 500, 0, 0);
+    TableComponent& items = run.data.EstimateTable2;
+    ASSERT_TRUE(items.locate("ESTID", (bidId + 91) * 10 + 1));
+    items.edit();
+    items.setBoolean("S3", true);
+    items.post();
+    run.screen.State.Country = 1;
+    addOther(bidId + 92, 2, "State tax", 0.05, 2);
+    addOther(bidId + 93, 2, "County tax", 0.01, 2);
+    addOther(bidId + 94, 4, "Z fee", 100);
+    addOther(bidId + 95, 4, "A fee", 10);
+    addOther(bidId + 96, 4, "B fee", 20);
+    addOther(bidId + 97, 4, "C fee", 30);
+    chooseWithoutStoring(1);
+    for (const auto& [sortBy, total, firstTax, firstAmount] :
+         {std::tuple{2, 1060.0, "County tax", 10.0}, std::tuple{0, 1130.0, "State tax", 50.0}}) {
+        run.screen.OtherSortBy->setItemIndex(sortBy);
+        ASSERT_TRUE(page().PrepareRun(true));
+        EXPECT_DOUBLE_EQ(bid().number("GTOTAL"), total) << sortBy;
+        EXPECT_TRUE(bid().text("DTAX3").startsWith(firstTax)) << bid().text("DTAX3").toStdString();
+        EXPECT_DOUBLE_EQ(bid().number("TAX3"), firstAmount) << sortBy;
+    }
+    run.screen.OtherSortBy->setItemIndex(0);
     EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join(' ').toStdString();
 }
 

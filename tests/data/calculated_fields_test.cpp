@@ -92,6 +92,9 @@ TEST(CalculatedFieldTexts, HoursWithFourDecimalsAndMoneyInTheLocaleFormat)
         EXPECT_EQ(LineHoursText(c.hours), c.text) << c.hours;
     EXPECT_EQ(FormatMoney(1234.5, 2), "$1,234.50");
     EXPECT_EQ(FormatMoney(12.25, 4), "$12.2500");
+    EXPECT_EQ(FormatMoney(1.005f, 2), "$1.01"); // the float as it reads, not 1.00499999...
+    EXPECT_EQ(FormatMoney(2.675, 2), "$2.68");
+    EXPECT_EQ(FormatMoney(10.045f, 2), "$10.05");
 }
 
 class CalculatedFieldsTest : public StoreFixture {

@@ -3,7 +3,7 @@
 #include "estimates/assembly_insertion.h"
 #include "estimates/catalog_adding.h"
 #include "estimates/estimate_sums.h"
-#include "estimates/rounding.h"
+#include "platform/money/cents.h"
 
 namespace costrel::estimates::test {
 namespace {
@@ -97,12 +97,13 @@ TEST_F(EstimateAddingTest, SingleItemGivesHiddenMembersAndAHeaderSummingThem)
     EXPECT_TRUE(header.markup);
     EXPECT_DOUBLE_EQ(header.qty, 1);
     EXPECT_DOUBLE_EQ(header.order, 7);
-    EXPECT_NEAR(header.price, RoundToCents(sum), 1e-9);
+    EXPECT_NEAR(header.price, costrel::money::RoundCents(sum), 1e-9);
     EXPECT_NEAR(header.weightPer, double(w1) + double(w2), 1e-6);
 
     // The sums a refresh reads back from the stored members equal the header.
     const auto stored = ReadEstimateRows(index, Estimate);
-    EXPECT_NEAR(RoundToCents(SumAssemblyCostAndWeight(stored, Estimate, Assembly).cost), header.price, 1e-9);
+    EXPECT_NEAR(costrel::money::RoundCents(SumAssemblyCostAndWeight(stored, Estimate, Assembly).cost),
+                header.price, 1e-9);
     // The quick total counts the header once and no member.
     EXPECT_NEAR(SumQuickTotal(stored).cost, float(header.price), 1e-4);
 }

@@ -4,7 +4,7 @@
 #include "estimates/grid_hints.h"
 #include "estimates/item_edits.h"
 #include "estimates/pick_lists.h"
-#include "estimates/rounding.h"
+#include "platform/money/cents.h"
 
 #include <QLocale>
 
@@ -115,19 +115,19 @@ TEST(EstimateCellHint, TheHelpLevelAddsOrRemovesSentences)
         "list\n\nAdd an estimate item by Double-clicking on a part / material or labor item");
 }
 
-TEST(RoundToCents, HalfAwayFromZeroOnTheStoredValue)
+TEST(RoundCents, HalfAwayFromZeroOnTheShortestText)
 {
     const std::pair<double, double> cases[] = {
         {0.125, 0.13},
         {-0.125, -0.13},
-        {2.675, 2.67},
-        {1.005, 1.0},
+        {2.675, 2.68},
+        {1.005, 1.01},
         {10.0, 10.0},
         {1234567.125, 1234567.13},
-        {1e9 + 0.015, 1e9 + 0.01},
+        {1e9 + 0.015, 1e9 + 0.02},
     };
     for (const auto& [value, rounded] : cases)
-        EXPECT_DOUBLE_EQ(RoundToCents(value), rounded) << value;
+        EXPECT_DOUBLE_EQ(costrel::money::RoundCents(value), rounded) << value;
 }
 
 TEST(PickListBuilder, TrimsDropsBlanksKeepsCaseAndFirstOccurrence)

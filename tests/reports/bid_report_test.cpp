@@ -113,6 +113,8 @@ TEST_F(BidReportTest, TotalsFoldTheHiddenMaterialsTax)
         {3, 50, 0, 30, 12, 0, false, {"$1,030.00", "$12.00", "$1,042.00"}},
         {1, 2, 10, 30, 12, 1.5, false, {"$1,000.00", "$43.50", "$1,043.50"}},
         {0, 0, 0, 0, 0, 234.5, true, {"$1,000", "$235", "$1,235"}},
+        // In whole units the grand total adds the two figures printed: 1,001 + 1, not 1,001 (1,001.00).
+        {0, 50, 0, 0.5, 0.5, 0, true, {"$1,001", "$1", "$1,002"}},
     };
     for (const auto& c : cases) {
         editBid([&](dataset::TableComponent& t) {

@@ -84,11 +84,21 @@ protected:
             view.refresh();
             return view.recordCount();
         };
-        context.OtherSortBy = [this] { return otherSortBy; };
+        context.PricingOptions = [this] { return pricingOptions(); };
         context.GridCaptions = [this] { return captions; };
         context.ShowQuickBooksSetup = [this] { ++setupShown; };
         dialog = std::make_unique<TPrintPreviewBidSummary>(
             std::move(context), *report, pageFormat, quickbooks::QuickBooksLink::of(&owner, &state, &data));
+    }
+
+    // The options the main window gives every pricing: here the fixture's "Sort by".
+    bids::PricingOptions pricingOptions()
+    {
+        bids::PricingOptions options;
+        options.country = state.Country;
+        options.stamps = stamps();
+        options.otherOrder = otherSortBy;
+        return options;
     }
 
     void selectBid(RecordId bidId)

@@ -1,9 +1,15 @@
 #include "bid_summary_fixture.h"
 #include "bids/bid_pricing.h"
+#include "reports/bid_document.h"
+#include "reports/bid_report.h"
+#include "reports/bid_templates.h"
 
 #include <QFile>
 #include <QLockFile>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +28,36 @@ protected:
     QString cents(const char* field)
     {
         return QString::number(numberOf(data.BidTable2, "BIDID", Bid, field), 'f', 2);
+    }
+
+    // Every figure a pricing stores: the bid's totals and tax slots, and each live link's costs,
+    // markups and taxes, as the fields read back.
+    QStringList storedFigures()
+    {
+        QStringList figures;
+        auto record = [&](TableComponent& table, const char* key, RecordId id, const QStringList& fields) {
+            dbf::Table& file = table.engineTable();
+            file.refresh();
+            for (int r = 1; r <= file.recordCount(); ++r) {
+                file.read(r);
+                if (file.isDeleted() || file.integer(key) != id)
+                    continue;
+                for (const QString& field : fields) {
+                    const std::string name = field.toStdString();
+                    figures << field + "=" +
+                                   (field.startsWith("DTAX") ? file.text(name).trimmed()
+                                                             : QString::number(file.number(name), 'g', 17));
+                }
+            }
+        };
+        record(data.BidTable2, "BIDID", Bid,
+               {"GTOTAL", "TAX1", "TAX2", "TAX3", "TAXR1", "TAXR2", "TAXR3", "DTAX1", "DTAX2", "DTAX3",
+                "TAXCODE1", "TAXCODE2", "TAXCODE3"});
+        for (RecordId link : {1, 2})
+            record(data.IProjectTable2, "IPID", link,
+                   {"MATCOST", "LABORCOST", "MATMRKUP", "LABORMRKUP", "TAX1", "TAX2", "TAX3", "TAXCODE1",
+                    "TAXCODE2", "TAXCODE3"});
+        return figures;
     }
 };
 
@@ -111,6 +147,145 @@ TEST_F(BidSummaryTest, APrepareWithoutOutputStoresWhatAPreviewStores)
     EXPECT_EQ(cents("TAX3"), tax);
 }
 
+// One bid, one set of figures: the summary's preview, the pricing before the QuickBooks send (the
+// line list built by the summary dialog) and the Bid document tab's pricing store the same bid and
+// links, field by field, under each "Sort by" of the other items. The order matters here: it
+// decides which tax takes the first slot and which three commissions count.
+TEST_F(BidSummaryTest, EveryPathStoresTheSameFiguresUnderEachSortChoice)
+{
+    bidItem(Bid, 2, "County tax", 0.01, 1, 2);
+    for (auto [desc, amount] : {std::pair{"Z fee", 100.0}, {"A fee", 10.0}, {"B fee", 20.0}, {"C fee", 30.0}})
+        bidItem(Bid, 4, desc, amount);
+    for (int sortBy : {bids::OtherUnsorted, bids::OtherByType, bids::OtherByDesc}) {
+        SCOPED_TRACE(sortBy);
+        otherSortBy = sortBy;
+        ASSERT_TRUE(preview());
+        const QStringList summary = storedFigures();
+
+        ASSERT_TRUE(dialog->OpenBidSummary(nullptr, true));
+        ASSERT_TRUE(dialog->BuildBidLineList(bids::EstimateDetails).has_value());
+        dialog->FormClose();
+        EXPECT_EQ(storedFigures(), summary);
+
+        ASSERT_TRUE(bids::PriceBid(data, index, Bid, pricingOptions()).ok());
+        EXPECT_EQ(storedFigures(), summary);
+    }
+    // By description the fees A, B and C count and the County tax takes the first slot (TAX3).
+    EXPECT_TRUE(storedFigures().contains("DTAX3=County tax @ 1.000 %:"))
+        << storedFigures().join(' ').toStdString();
+}
+
+// Cents of a money text ("$1,234.56").
+qint64 CentsOf(const QString& money)
+{
+    QString digits = money;
+    digits.remove('$').remove(',').remove('.');
+    return digits.toLongLong();
+}
+
+// The bid document with its addendum, written as a PDF and read back by pdftotext: in every mode
+// each printed total is the sum of the printed figures it totals, line by line and column by
+// column, although the markup makes every line round on its own.
+TEST_F(BidSummaryTest, TheAddendumsTotalsAddUpInThePdf)
+{
+    const char* sections[] = {"Roof", "Wall", "Attic", "Porch"};
+    const double prices[] = {0.35, 2.675, 10.045, 1.005, 19.99, 131072.01, 3.335, 7.125};
+    for (int i = 0; i < 24; ++i) {
+        const RecordId pid = i % 2 ? 200 : 100;
+        if (i % 3 == 2)
+            line({.pid = pid,
+                  .part = false,
+                  .section = sections[i % 4],
+                  .location = sections[(i + 1) % 4],
+                  .qty = 1 + i % 3,
+                  .hours = 1.25 + i,
+                  .rate = 33.33 + i,
+                  .laborId = 501});
+        else
+            line({.pid = pid,
+                  .section = sections[i % 4],
+                  .location = sections[(i + 2) % 4],
+                  .qty = 1 + i % 5,
+                  .price = prices[i % 8],
+                  .taxable = i % 2 == 0});
+    }
+    for (dataset::TableComponent* t : {&data.CompanyTable, &data.BidFormatTable, &data.BidFormatTable2})
+        if (!t->isOpen())
+            t->open();
+    EnsureDefaultTemplate(state, data);
+    data.BidFormatTable.refresh();
+    data.BidFormatTable.first();
+    data.CompanyTable.first();
+    selectBid(Bid);
+    TBidReport bidReport(state, data, [] { return allColumns(); });
+
+    const QRegularExpression cents(R"(\$[\d,]+\.\d{2}(?!\d))");
+    const QRegularExpression price(R"(\$[\d,]+\.\d{4}(?!\d))");
+    auto amountsOf = [&](const QString& line, const QRegularExpression& pattern) {
+        std::vector<qint64> found;
+        for (auto it = pattern.globalMatch(line); it.hasNext();)
+            found.push_back(CentsOf(it.next().captured()));
+        return found;
+    };
+    for (int mode : {bids::EstimateDetails, bids::SectionSummary, bids::LocationSummary}) {
+        SCOPED_TRACE(mode);
+        const bids::PricingResult priced = bids::PriceBid(data, index, Bid, pricingOptions());
+        ASSERT_TRUE(priced.ok());
+        ASSERT_GT(priced.markup.MaterialMarkupRate, 0.0f);
+        const QStringList lines =
+            bids::BidLineList(data, index)
+                .Build(mode, Bid, priced.markup, "Section", "Location", state.CostBasisNames);
+        BidDocumentRequest request;
+        request.bidId = Bid;
+        request.lineItemMode = mode;
+        request.sectionCaption = "Section";
+        request.locationCaption = "Location";
+        request.lineList = lines;
+        request.includeUnits = true;
+        request.pdfPath = folder.path() + QString("/addendum-%1.pdf").arg(mode);
+        ASSERT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
+        QStringList pages = runTool("pdftotext", {"-layout", request.pdfPath, "-"}).split('\f');
+        ASSERT_GE(pages.size(), 2);
+        pages.removeFirst(); // the document's own page: its totals are the stored figures
+
+        int totalsSeen = 0;
+        std::vector<qint64> items;
+        std::vector<std::vector<qint64>> rows;
+        for (const QString& text : pages)
+            for (const QString& printed : text.split('\n')) {
+                const std::vector<qint64> money = amountsOf(printed, cents);
+                if (mode == bids::EstimateDetails) {
+                    if (money.size() != 1)
+                        continue;
+                    if (!amountsOf(printed, price).empty()) {
+                        items.push_back(money[0]);
+                    } else {
+                        ++totalsSeen;
+                        EXPECT_EQ(std::accumulate(items.begin(), items.end(), qint64(0)), money[0])
+                            << printed.toStdString();
+                        items.clear();
+                    }
+                } else if (money.size() == 3) {
+                    rows.push_back(money);
+                }
+            }
+        if (mode == bids::EstimateDetails) {
+            EXPECT_EQ(totalsSeen, 2);
+            continue;
+        }
+        ASSERT_GE(rows.size(), 3u);
+        const std::vector<qint64> totals = rows.back();
+        rows.pop_back();
+        std::vector<qint64> columns(3, 0);
+        for (const std::vector<qint64>& row : rows) {
+            EXPECT_EQ(row[0] + row[1], row[2]);
+            for (std::size_t c = 0; c < 3; ++c)
+                columns[c] += row[c];
+        }
+        EXPECT_EQ(columns, totals);
+    }
+}
+
 TEST_F(BidSummaryTest, APreviewLeavesEachEstimateItsTaxes)
 {
     ASSERT_TRUE(preview());
@@ -171,7 +346,9 @@ TEST_F(BidSummaryTest, BidNumbersPrintWholeOrWithFourPlaces)
 {
     for (auto [number, text] : {std::pair{17.0, "Bid number:  17"},
                                 {17.25, "Bid number:  17.2500"},
-                                {1042.5, "Bid number:  1042.5000"}}) {
+                                {1042.5, "Bid number:  1042.5000"},
+                                {75239231.0, "Bid number:  75239231"}, // past single precision
+                                {74807083.0, "Bid number:  74807083"}}) {
         data.BidTable2.locate("BIDID", QVariant::fromValue<qint64>(Bid));
         data.BidTable2.edit();
         data.BidTable2.setNumber("BIDNO", number);

@@ -1,5 +1,7 @@
 #include "platform/report/number_text.h"
 
+#include "platform/money/cents.h"
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -83,6 +85,8 @@ QString roundedDigits(double value, int decimals)
 QString moneyText(double value, int decimals)
 {
     const QLocale locale = reportLocale();
+    // Rounded by the money rule first; the digits of the rounded value are then exact.
+    value = money::RoundDecimals(value, decimals);
     const QString digits = roundedDigits(value, decimals);
     const qsizetype point = digits.indexOf(QLatin1Char('.'));
     const QString whole = point < 0 ? digits : digits.left(point);
@@ -93,6 +97,11 @@ QString moneyText(double value, int decimals)
     if (value < 0 && !zero)
         return QLatin1Char('(') + text + QLatin1Char(')');
     return text;
+}
+
+QString moneyText(float value, int decimals)
+{
+    return moneyText(money::RoundDecimals(value, decimals), decimals);
 }
 
 QString moneyField(double value, int width, int decimals)
@@ -120,15 +129,6 @@ QString fixedText(double value, int decimals, int precision)
 QString percentText(double value, int decimals)
 {
     return fixedText(value, decimals) + QLatin1Char('%');
-}
-
-QString bidNumberText(float value)
-{
-    const double x = value;
-    const double whole = std::trunc(x);
-    if (std::isfinite(x) && std::fabs(whole) < 2147483648.0 && whole >= x)
-        return fixedText(x, 0, 18);
-    return fixedText(x, 4, 18);
 }
 
 QString longDateText(const QDate& date)

@@ -18,7 +18,10 @@ QString roundedDigits(double value, int decimals);
 
 // Money as "%15.2m" shows it, trimmed: currency symbol, thousands separators, the decimals given,
 // a negative amount in parentheses: -1234.5 gives "($1,234.50)"; 1234.5 with no decimals "$1,235".
+// The amount is rounded by the money rule (money::RoundDecimals), so 2.675 shows "$2.68".
 QString moneyText(double value, int decimals = 2);
+// A single-precision amount (a line's amount) is rounded by its own shortest text: 1.005f "$1.01".
+QString moneyText(float value, int decimals = 2);
 
 // The same right-aligned in a field of width characters (never cut).
 QString moneyField(double value, int width, int decimals = 2);
@@ -30,9 +33,6 @@ QString fixedText(double value, int decimals, int precision = 15);
 
 // Fixed notation followed by a percent sign: 7.5 with 2 decimals gives "7.50%".
 QString percentText(double value, int decimals = 2);
-
-// A bid number: whole numbers without decimals, any other with four ("42", "42.5000").
-QString bidNumberText(float value);
 
 // "mmm dd, yyyy": "Mar 05, 2026". Month names are English whatever the locale.
 QString longDateText(const QDate& date);

@@ -20,10 +20,11 @@ TEST_F(NumberTextTest, MoneyAsTheCurrencyFormatShowsIt)
     const Case cases[] = {
         {-1234.5, 2, "($1,234.50)"}, {1234.5, 0, "$1,235"},
         {-1234.5, 0, "($1,235)"},    {0, 2, "$0.00"},
-        {-0.001, 2, "$0.00"},        {2.675, 2, "$2.67"}, // stored just below .675
+        {-0.001, 2, "$0.00"},        {2.675, 2, "$2.68"}, // read as it is written, not as stored
         {0.125, 2, "$0.13"},         {1234567.891, 2, "$1,234,567.89"},
         {10, 2, "$10.00"},           {999999.995f, 2, "$1,000,000.00"},
-        {12.3456, 4, "$12.3456"},
+        {12.3456, 4, "$12.3456"},    {1.005, 2, "$1.01"},
+        {-1.005, 2, "($1.01)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(moneyText(c.value, c.decimals), QString::fromUtf8(c.text)) << c.value;
@@ -53,9 +54,6 @@ TEST_F(NumberTextTest, FixedPercentAndBidNumbers)
     EXPECT_EQ(fixedText(1234567.891, 2, 10), QStringLiteral("1234567.89")); // no grouping
     EXPECT_EQ(fixedText(10.0f / 3.0f, 2, 10), QStringLiteral("3.33"));
     EXPECT_EQ(percentText(7.5), QStringLiteral("7.50%"));
-    EXPECT_EQ(bidNumberText(42), QStringLiteral("42"));
-    EXPECT_EQ(bidNumberText(42.5f), QStringLiteral("42.5000"));
-    EXPECT_EQ(bidNumberText(16777216.0f), QStringLiteral("16777216"));
 }
 
 TEST_F(NumberTextTest, DatesHaveFourDigitYears)
