@@ -183,6 +183,8 @@ void WrappingTabRow::paintEvent(QPaintEvent*)
         // Only the bottom line touches the page below; the others sit on the line under them.
         if (placed[i].line != lastLine)
             option.documentMode = true;
+        // A chosen tab is drawn a little larger than its place; it must not cover the line below.
+        painter.setClipRect(QRect(0, placed[i].rect.top(), width(), placed[i].rect.height()));
         painter.drawControl(QStyle::CE_TabBarTab, option);
     };
     for (size_t i = 0; i < placed.size(); ++i)
