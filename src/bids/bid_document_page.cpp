@@ -353,7 +353,8 @@ void BidDocumentPage::RefreshBidDocument()
     if (hasBid() && d.BidFormatTable.isOpen()) {
         DatePicker->setDate(d.BidTable.date(QStringLiteral("DATE")));
         const std::int64_t bidTemplate = d.BidTable.integer(QStringLiteral("BIDFID"));
-        if (!d.BidFormatTable.locate(QStringLiteral("BIDFID2"), bidTemplate)) {
+        // A row being entered gets its template when it is filled, not from the refresh.
+        if (!d.BidFormatTable.locate(QStringLiteral("BIDFID2"), bidTemplate) && !d.BidTable.isEditing()) {
             // The bid's template is gone: the bid takes the one the view stands on.
             const std::int64_t current =
                 hasRecord(d.BidFormatTable) ? d.BidFormatTable.integer(QStringLiteral("BIDFID2")) : 0;

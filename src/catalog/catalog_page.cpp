@@ -11,6 +11,7 @@
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -160,6 +161,12 @@ void CatalogPage::createPartsControls()
                              QStringLiteral("Per M.-kilo")});
     TypeSelection->setItemIndex(0);
     TypeSelection->setOnClick([this] { TypeSelectionClick(); });
+    // The focus coming into the group from outside it (its choices or its buttons).
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto inGroup = [this](QWidget* w) { return w && TypeSelection->isAncestorOf(w); };
+        if (inGroup(now) && !inGroup(old))
+            TypeSelectionEnter();
+    });
     TypeSelection->installEventFilter(this);
     ChangeCostBasis = makeButton(TypeSelection, "ChangeCostBasis", QStringLiteral("Change"),
                                  QStringLiteral("Copy above cost  basis to parts & material item"));

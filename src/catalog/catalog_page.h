@@ -51,6 +51,8 @@ struct CatalogCalls {
     std::function<void(data::RecordKind, std::int64_t)> NoteChanged;
     // "Custom": the setup dialog on its cost basis tab.
     std::function<void()> ShowCostBasisSetup;
+    // Shows the parts of the cost basis chosen in "Parts cost basis" (on) or all parts (off).
+    std::function<void(bool)> FilterPartsByType;
     // The assembly line detail dialog is open for editing, and what a click in a grid does then.
     std::function<bool()> AssemblyDetailOpen;
     std::function<void()> EditPartInAssyClick, EditLaborInAssyClick;
@@ -95,6 +97,7 @@ public:
     void PartsGridTitleClick();
     void PartsGridCellClick(int column);
     void TypeSelectionClick();
+    void TypeSelectionEnter();
     void LookUpPartClick();
     void ClearPartsFilterClick();
 

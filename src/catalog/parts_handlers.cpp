@@ -126,13 +126,19 @@ void CatalogPage::PartsGridCellClick(int column)
 
 void CatalogPage::TypeSelectionClick()
 {
-    TypeSelection->setToolTip(CostBasisGroupHint(state_.HelpLevel));
+    TypeSelectionEnter();
     auto* display = w_.Materials->findChild<widgets::RadioGroup*>(QStringLiteral("VendorFilterPanel1"));
     if (display && display->itemIndex() == 1) {
-        ApplyPartsFilter(data::LiveRecordsWhere(QStringLiteral("TYPE = ") + QString::number(selectedSlot())));
+        if (calls_.FilterPartsByType)
+            calls_.FilterPartsByType(true);
         if (auto* change = w_.Materials->findChild<QPushButton*>(QStringLiteral("ChangePartsVendor")))
             change->setEnabled(false);
     }
+}
+
+void CatalogPage::TypeSelectionEnter()
+{
+    TypeSelection->setToolTip(CostBasisGroupHint(state_.HelpLevel));
 }
 
 void CatalogPage::find(RecordKind kind)

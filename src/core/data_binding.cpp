@@ -127,8 +127,13 @@ void TMainScreen::attachCatalog(data::ScrollHooks& scroll)
             Changes->Note(kind, id);
     };
     calls.ShowCostBasisSetup = [this] {
-        if (Hooks.ShowSetup)
-            Hooks.ShowSetup();
+        if (Hooks.ShowCostBasisSetup)
+            Hooks.ShowCostBasisSetup();
+    };
+    // The parts views come with the assembly panels (attachAssemblies), after this page.
+    calls.FilterPartsByType = [this](bool on) {
+        if (Assemblies)
+            Assemblies->Views.FilterPartsByType(on);
     };
     // The assembly line window, made after the catalog tabs (attachAssemblies).
     calls.AssemblyDetailOpen = [this] {

@@ -278,6 +278,7 @@ void TDatabaseSelection::ChangeDefaultsClick()
         } else {
             services_.LoadCostBasisNames(screen_);
             services_.ApplyEstimateFields(screen_);
+            services_.LoadBidFonts(screen_);
             services_.FillSectionPickList(screen_);
             services_.FillLocationPickList(screen_);
             services_.FillVendorPickLists(screen_);

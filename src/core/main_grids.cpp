@@ -100,6 +100,7 @@ void TMainScreen::createMainGrids()
     PartsSortBy = makeSortGroup(
         MaterialsPanel, "PartsSortBy", "Sort by",
         {"Unsorted", "Code", "Index", "Vendor", "Description", "Price per", "Cost basis", "Unit weight"}, 4);
+    PartsSortBy->setToolTip(QStringLiteral("Change parts and material items order"));
     AssyPanel = makePanel(Materials, "Assemblies", {600, 160, 230, 340});
     AssyGrid1 = makeGrid(AssyPanel, "AssyGrid1", {{"CODE", "Code", 90}, {"DESC", "Description", 200}});
 
@@ -114,6 +115,7 @@ void TMainScreen::createMainGrids()
     LaborItemGrid->setToolTip(QStringLiteral("Double-click to put labor item into the estimate"));
     LaborSortBy = makeSortGroup(LaborPanel, "LaborSortBy", "Sort by",
                                 {"Unsorted", "Code", "Index", "Vendor", "Description", "Hours"}, 3);
+    LaborSortBy->setToolTip(QStringLiteral("Change labor item order"));
     RatesPanel = makePanel(LaborRates, "Labor rates", {600, 8, 230, 150});
     LaborRateGrid = makeGrid(RatesPanel, "LaborRateGrid",
                              {{"RATE", "Hourly rate", 64, Right}, {"DESC", "Description", 158}});

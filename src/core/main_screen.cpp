@@ -68,7 +68,12 @@ TMainScreen::TMainScreen(QWidget* parent) : QMainWindow(parent), TabControl(new 
     FormCreate();
 }
 
-TMainScreen::~TMainScreen() = default;
+TMainScreen::~TMainScreen()
+{
+    // Hidden while still whole: the focus leaving its control runs handlers (a grid's exit) that
+    // read the window's members, which the destruction of the child widgets would come too late for.
+    hide();
+}
 
 void TMainScreen::setStatusText(int panel, const QString& text)
 {

@@ -126,6 +126,8 @@ bool StartupSequence::openDatabase(bool dataDatabase)
     if (state.OlderWindows) {
         errorBox(text);
     } else {
+        // The advice names the folder of the database that could not be opened.
+        state.DataFolder = aliases_.path(dataDatabase ? state.DataAliasName : ParametersAlias);
         services_.CheckAdministrator(
             screen_,
             QStringLiteral("For this user, please restart Costrel Works and run as an administrator."));

@@ -16,6 +16,7 @@
 #include "exchange/win7_advice.h"
 #include "platform/widgets/message_box.h"
 #include "reports/bid_fonts.h"
+#include "reports/bid_templates.h"
 #include "setup/colour_settings.h"
 #include "setup/cw_setup.h"
 #include "setup/setup_services.h"
@@ -63,6 +64,7 @@ std::unique_ptr<QObject> CreateSetupDialog(TMainScreen& screen)
         form->ShowSetup(form->page(setup::TCWSetup::EstimateFields));
     };
     screen.Hooks.ShowQuickBooksSetup = [form] { form->ShowSetup(form->page(setup::TCWSetup::QuickBooks)); };
+    screen.Hooks.ShowCostBasisSetup = [form] { form->ShowSetup(form->page(setup::TCWSetup::CostBasis)); };
     auto samples = [form] {
         data::ProgramOptions options;
         for (size_t i = 0; i < form->ColourSamples().size(); ++i)
@@ -229,9 +231,16 @@ void StartupServices::SetDefaultNamesClick(TMainScreen& screen)
 void StartupServices::LoadBidFonts(TMainScreen& screen)
 {
     note("LoadBidFonts");
+    if (!screen.Data)
+        return;
+    // A database without a bid template gets the default one first, so that the first bid takes
+    // its texts and the Bid document tab offers it from the start.
+    data::TEstimateData& d = *screen.Data;
+    if (screen.State.DatabaseOpen && d.BidFormatTable.isOpen() &&
+        reports::EnsureDefaultTemplate(screen.State, d) && d.BidFormatTable.currentRow() < 0)
+        d.BidFormatTable.first();
     // The bid document's edits and memos come with its page; those not there yet are left out.
-    if (screen.Data)
-        reports::TSpecifyFonts::LoadBidDocumentFonts(screen.Data->BidFormatTable, screen);
+    reports::TSpecifyFonts::LoadBidDocumentFonts(d.BidFormatTable, screen);
 }
 
 void StartupServices::CheckAdministrator(TMainScreen& screen, const QString& message)

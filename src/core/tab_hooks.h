@@ -32,8 +32,8 @@ struct TabHooks {
     std::function<void()> PackAndReindexAll, ShowDatabaseSelection, ShowSetup, ShowEstimateFieldsSetup,
         ShowEmptyDatabase, ShowImportWizard, ShowImportQBItems, ShowSectionLocationNames, ShowFindAssembly,
         ShowCloneProject, ShowPrintEstimate;
-    // The setup dialog on its QuickBooks tab.
-    std::function<void()> ShowQuickBooksSetup;
+    // The setup dialog on its QuickBooks tab, on its parts / materials cost basis tab.
+    std::function<void()> ShowQuickBooksSetup, ShowCostBasisSetup;
     // The work order dialog with the titles of the item grid's section and location columns.
     std::function<void(const QString&, const QString&)> ShowPrintWorkOrder;
     // Database and settings, for "Refresh".

@@ -4,6 +4,7 @@
 #include "data/estimate_data.h"
 #include "data/update_stamp.h"
 #include "estimates/estimate_rules.h"
+#include "estimates/grid_hints.h"
 #include "platform/os/clock.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/db_edit.h"
@@ -15,6 +16,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,6 +176,10 @@ void EstimatePage::buildSelectPanel(QWidget* sheet)
     connect(ProjEstimatorIndicator, &QLineEdit::textChanged, this,
             [this] { ProjEstimatorIndicatorChange(); });
     connect(ProjectDescIndicator, &QLineEdit::textChanged, this, [this] { ProjectDescIndicatorChange(); });
+    connect(ProjectGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this] { ProjectGridTitleClick(); });
+    connect(ProjectGrid, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { ProjectGridCellClick(index.column()); });
     connect(CompanyGrid, &QAbstractItemView::doubleClicked, this,
             [this] { EstimatesContext::call(ctx_.ShowCustomersTab); });
 }
@@ -356,6 +362,18 @@ void EstimatePage::ProjectDescIndicatorChange()
 void EstimatePage::ProjectGridExit()
 {
     EstimatesContext::call(ctx_.UpdateSelectionCaption);
+}
+
+void EstimatePage::ProjectGridTitleClick()
+{
+    ProjectGrid->setToolTip(ProjectTitleHint());
+}
+
+void EstimatePage::ProjectGridCellClick(int column)
+{
+    const auto& columns = ProjectGrid->gridModel().columns();
+    if (column >= 0 && column < static_cast<int>(columns.size()))
+        ProjectGrid->setToolTip(ProjectCellHint(columns[static_cast<size_t>(column)].field));
 }
 
 void EstimatePage::RemoveProjectClick()

@@ -34,6 +34,8 @@ public:
     void ProjEstimatorIndicatorChange();
     void ProjectDescIndicatorChange();
     void ProjectGridExit();
+    void ProjectGridTitleClick();
+    void ProjectGridCellClick(int column);
     void RemoveProjectClick();
     void ProjectSortByClick();
     void EstimateSortByClick();

@@ -91,6 +91,20 @@ QString EstimateTitleHint()
     return QStringLiteral("Add an estimate item by Double-clicking on a part / material or labor item");
 }
 
+QString ProjectTitleHint()
+{
+    return QStringLiteral("Select estimate to show estimate items");
+}
+
+QString ProjectCellHint(const QString& field)
+{
+    if (field == u"ESTNAME")
+        return QStringLiteral("Left-click and pick estimator from pull-down list");
+    if (field == u"DESC")
+        return QStringLiteral("Type-in a description for this estimate");
+    return QStringLiteral("Date estimate was created or re-assigned");
+}
+
 QString EstimateCellHint(const HintCell& cell, const QString& vendorFieldName, int helpLevel)
 {
     if (helpLevel == 2)

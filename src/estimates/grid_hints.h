@@ -1,6 +1,7 @@
 #pragma once
 
-// The hints of the estimate item grid: what a click on a cell tells about that column of that row.
+// The hints of the estimate item grid (what a click on a cell tells about that column of that row)
+// and of the estimate list above it.
 #include <QString>
 
 namespace costrel::estimates {
@@ -23,5 +24,9 @@ QString EstimateCellHint(const HintCell& cell, const QString& vendorFieldName, i
 
 // The hint after a click on a column title.
 QString EstimateTitleHint();
+
+// The estimate list's hints: after a click on a column title, and on a cell of the column of field.
+QString ProjectTitleHint();
+QString ProjectCellHint(const QString& field);
 
 } // namespace costrel::estimates

@@ -82,7 +82,8 @@ BackupMediaPanel::BackupMediaPanel(data::MainState& state, QWidget* parent)
     Up = button("Up", QStringLiteral("Up"), {});
     RemoveFile = button("RemoveFile", QStringLiteral("Delete backup file"),
                         QStringLiteral("Permanently delete selected backup file"));
-    Restore = button("Restore", QStringLiteral("Smart restore"), {});
+    Restore =
+        button("Restore", QStringLiteral("Smart restore"), QStringLiteral("Restore selected backup file"));
     BackupAll = button("BackupAll", QStringLiteral("Backup to file"),
                        QStringLiteral("Backup entire database to selected drive and folder"));
 

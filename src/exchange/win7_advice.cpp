@@ -34,6 +34,12 @@ bool MayWriteIn(const QString& folder)
 
 } // namespace
 
+QString TWin7Advice::WriteAccessNote(const data::MainState& state)
+{
+    return QStringLiteral("(Run Costrel Works as a user who may write to ") + state.DataFolder +
+           QStringLiteral(" and ") + state.RestoreFolder + QStringLiteral(")");
+}
+
 TWin7Advice::AdministratorTest TWin7Advice::RestoreTest(const data::MainState& state)
 {
     const QStringList folders{state.DataFolder, state.RestoreFolder};
@@ -56,12 +62,11 @@ void TWin7Advice::CheckAdministrator(data::MainState& state, const QString& mess
     state.IsAdministrator = answer.value_or(false);
     if (state.IsAdministrator)
         return;
-    // The window holds nothing but the message and "OK", so the program's message window serves,
-    // and tests answer it like any other box.
     widgets::MessageRequest request;
     request.text = message;
+    request.note = WriteAccessNote(state);
     request.caption = Caption;
-    request.icon = widgets::MessageIcon::Information;
+    request.look = widgets::MessageLook::Advisory;
     request.systemModal = false;
     widgets::showMessage(request);
 }

@@ -20,13 +20,17 @@ public:
 
     // On older Windows sets IsAdministrator and shows nothing. Otherwise IsAdministrator := the test
     // (the operating system's own when none is given); a user who is not one, or whose test could not
-    // be made, gets the message in the "Windows Advisory" window, modal until "OK".
+    // be made, gets the "Windows Advisory" window, modal until "OK": the message as its bold first
+    // line, WriteAccessNote as its second.
     static void CheckAdministrator(data::MainState& state, const QString& message,
                                    const AdministratorTest& test = {});
 
     static const QString Caption;
     // The advice before a backup is restored.
     static const QString RestoreAdvice;
+
+    // The advisory window's second line: what the user needs here, in place of an administrator.
+    static QString WriteAccessNote(const data::MainState& state);
 
     // The test before a restore: the process counts as an administrator when it may write both the
     // data folder and the restore folder (a folder not made yet: the nearest one above it).

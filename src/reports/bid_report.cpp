@@ -169,6 +169,7 @@ void TBidReport::build()
         TermsBand->addShape(QStringLiteral("TermsShape"), Shape::Kind::Rectangle, QRectF(10, 42, 701, 125));
     termsShape.dashed = true;
     termsShape.color = OutlineGrey;
+    termsShape.screenOnly = true; // the preview's frame of the terms area
     report::TextBlock& terms =
         TermsBand->addTextBlock(QStringLiteral("BodyTextLine7"), QRectF(0, 32, 721, 145));
     terms.font = report::reportFont(QStringLiteral("Arial"), 8);
@@ -369,6 +370,8 @@ bool TBidReport::LayOutBidDocument(bool preview, int pageFormat, std::int64_t bi
     auto& outline = element<Shape>(DataBand, "ProjectOutline");
     outline.dashed = !Flags.OUTLINE;
     outline.color = Flags.OUTLINE ? QColor(Qt::black) : OutlineGrey;
+    // Without "Outline project description" the frame is the preview's guide only.
+    outline.screenOnly = !Flags.OUTLINE;
 
     const BidPaperConstants paper = BidPaperConstantsFor(code <= 4 ? code : 0);
     setBandHeight(*TotalsBand, PutTotalsInDesc ? 17 : 80);

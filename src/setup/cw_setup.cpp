@@ -13,6 +13,7 @@
 #include "setup/colour_settings.h"
 #include "setup/email_settings_page.h"
 #include "setup/settings_record.h"
+#include "setup/wrapping_tab_row.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeView>
@@ -84,20 +86,29 @@ TCWSetup::TCWSetup(SetupContext context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The page control shows the pages; its own one-line tab bar would hide the last tabs behind
+    // scroll arrows, so the tabs stand in a row that wraps onto as many lines as they need.
+    tabRow_ = new WrappingTabRow(this);
+    tabRow_->setObjectName(QStringLiteral("GeneralSetupTabRow"));
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("GeneralSetupTabs"));
-    // A tab row of one line: the last tabs are reached by the row's scroll buttons.
-    tabs_->setUsesScrollButtons(true);
+    tabs_->tabBar()->hide();
+    auto addPage = [this](QWidget* page, const QString& caption, const QString& hint) {
+        const int index = tabs_->addTab(page, caption);
+        tabs_->setTabToolTip(index, hint);
+        tabRow_->addTab(caption, hint);
+    };
     for (const PageInfo& info : Pages) {
         auto* page = new QWidget;
         page->setObjectName(QString::fromLatin1(info.name));
-        const int index = tabs_->addTab(page, QString::fromLatin1(info.caption));
-        if (*info.hint)
-            tabs_->setTabToolTip(index, QString::fromLatin1(info.hint));
+        addPage(page, QString::fromLatin1(info.caption), QString::fromLatin1(info.hint));
     }
     orgIdTab_ = new QWidget;
     orgIdTab_->setObjectName(QStringLiteral("OrgIDTab"));
-    tabs_->addTab(orgIdTab_, QStringLiteral("Organization ID"));
+    addPage(orgIdTab_, QStringLiteral("Organization ID"), QString());
+    connect(tabRow_, &WrappingTabRow::currentChanged, tabs_, &QTabWidget::setCurrentIndex);
+    connect(tabs_, &QTabWidget::currentChanged, tabRow_, &WrappingTabRow::setCurrentIndex);
+    layout->addWidget(tabRow_);
     layout->addWidget(tabs_, 1);
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(QStringLiteral("StatusBar"));

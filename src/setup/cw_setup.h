@@ -39,6 +39,7 @@ class QuickBooksLink;
 namespace costrel::setup {
 
 class EmailSettingsPage;
+class WrappingTabRow;
 
 class TCWSetup : public QDialog {
     Q_OBJECT
@@ -155,6 +156,7 @@ private:
     std::array<std::int64_t, 14> samples_{};
 
     QTabWidget* tabs_ = nullptr;
+    WrappingTabRow* tabRow_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QWidget* orgIdTab_ = nullptr;
     EmailSettingsPage* emailPage_ = nullptr;

@@ -13,6 +13,7 @@
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace costrel::core {
@@ -205,6 +207,104 @@ TEST_F(CatalogTabs, GridHintsByHelpLevel)
     page().TypeSelection->setItemIndex(1);
     EXPECT_TRUE(page().TypeSelection->toolTip().endsWith(
         "Select a cost basis before adding a new part / material item"));
+}
+
+// The radio button of a group's item.
+QAbstractButton* choice(widgets::RadioGroup* group, const QString& item)
+{
+    for (QAbstractButton* button : group->findChildren<QAbstractButton*>())
+        if (button->text() == item)
+            return button;
+    ADD_FAILURE() << "no item " << item.toStdString();
+    return nullptr;
+}
+
+// Clicks an item of a group on its round indicator, as the user does (a radio button takes clicks
+// on its indicator and caption only, not on the empty rest of its width).
+void clickChoice(widgets::RadioGroup* group, const QString& item)
+{
+    QAbstractButton* button = choice(group, item);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
+
+TEST_F(CatalogTabs, TheSortGroupsTellWhatTheyChange)
+{
+    EXPECT_EQ(screen.PartsSortBy->toolTip(), "Change parts and material items order");
+    EXPECT_EQ(screen.LaborSortBy->toolTip(), "Change labor item order");
+}
+
+TEST_F(CatalogTabs, ACostBasisClickShowsThatBasisWhileTheDisplayIsOnCostBasis)
+{
+    screen.State.CostBasisNames = {"Per foot", "Per foot-lb", "Per item", "Per meter", "Per M.-kilo"};
+    screen.State.CostBasisSlots = {0, 1, 2, 3, 4};
+    addParts(4);
+    for (data::RecordId id : {1001, 1002, 1003, 1004}) { // P-2 and P-4 per meter, the others per foot
+        ASSERT_TRUE(data.PartsTable3.locate("PARTID", id));
+        data.PartsTable3.edit();
+        data.PartsTable3.setInteger("TYPE", id % 2 ? 0 : 3);
+        data.PartsTable3.post();
+    }
+    data.PartsTable.refresh();
+    screen.TabControl->setCurrentWidget(screen.Materials);
+    screen.show();
+    QApplication::processEvents();
+    auto* display = screen.Materials->findChild<widgets::RadioGroup*>("VendorFilterPanel1");
+    auto* change = screen.Materials->findChild<QPushButton*>("ChangePartsVendor");
+    ASSERT_TRUE(display && change);
+    widgets::RadioGroup* basis = page().TypeSelection;
+
+    // Display "All": choosing a basis filters nothing.
+    clickChoice(basis, "Per meter");
+    EXPECT_EQ(data.PartsTable.recordCount(), 4);
+
+    clickChoice(display, "Cost basis");
+    EXPECT_EQ(screen.MaterialsPanel->title(), "Parts / Materials Per meter");
+    EXPECT_EQ(data.PartsTable.recordCount(), 2);
+    EXPECT_EQ(data.PartsTable.integer("TYPE"), 3);
+
+    clickChoice(basis, "Per foot");
+    EXPECT_EQ(screen.MaterialsPanel->title(), "Parts / Materials Per foot");
+    EXPECT_EQ(data.PartsTable.recordCount(), 2);
+    EXPECT_EQ(data.PartsTable.integer("TYPE"), 0);
+    EXPECT_FALSE(change->isEnabled());
+    clickChoice(basis, "Per meter");
+    EXPECT_EQ(screen.MaterialsPanel->title(), "Parts / Materials Per meter");
+    QStringList codes;
+    for (data.PartsTable.first(); !data.PartsTable.eof(); data.PartsTable.next())
+        codes << data.PartsTable.text("CODE").trimmed();
+    EXPECT_EQ(codes, (QStringList{"P-2", "P-4"}));
+}
+
+TEST_F(CatalogTabs, EnteringTheCostBasisGroupSetsItsHintByHelpLevel)
+{
+    screen.TabControl->setCurrentWidget(screen.Materials);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    widgets::RadioGroup* basis = page().TypeSelection;
+    const struct {
+        int level;
+        QString hint;
+    } cases[] = {
+        {0, "Select a cost basis and click the Change button to change an existing part / material cost "
+            "basis\n\nSelect a cost basis before adding a new part / material item"},
+        {1, ""},
+        {2, ""},
+    };
+    for (const auto& c : cases) {
+        screen.State.HelpLevel = c.level;
+        basis->setToolTip("stale");
+        screen.PartsGrid->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), screen.PartsGrid);
+        choice(basis, "Per item")->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(basis->toolTip(), c.hint) << c.level;
+        // Moving within the group is no new entering.
+        basis->setToolTip("kept");
+        choice(basis, "Per foot")->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(basis->toolTip(), "kept") << c.level;
+    }
 }
 
 TEST_F(CatalogTabs, DeleteOfAPartInUseIsRefusedWithANote)

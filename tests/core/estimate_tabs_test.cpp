@@ -5,6 +5,7 @@
 #include "platform/dbf/table.h"
 #include "platform/widgets/db_check_box.h"
 #include "platform/widgets/db_edit.h"
+#include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
 #include "program_fixture.h"
 #include "support/message_recorder.h"
@@ -13,10 +14,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -369,6 +372,40 @@ TEST_F(EstimateTabsTest, ADescriptionChangeIsNotedAndAMoveIsNot)
     view.setText("DESC", "Roof and gutters");
     view.post();
     EXPECT_EQ(run.screen.State.ChangeLists[RecordKind::Estimates], QList<std::int64_t>{50});
+}
+
+TEST_F(EstimateTabsTest, TheEstimateListHintsFollowTheClickedTitleOrColumn)
+{
+    customer(5, "Acme");
+    estimate(50, 5, "Roof");
+    showCustomer(5);
+    run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
+    run.screen.show();
+    QApplication::processEvents();
+    widgets::DBGrid* grid = run.screen.EstimateTab->ProjectGrid;
+    QHeaderView* header = grid->horizontalHeader();
+    const auto clickTitle = [&](int column) {
+        const QPoint inTitle(header->sectionViewportPosition(column) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, inTitle);
+    };
+    const auto clickCell = [&](int column) {
+        const QRect box = grid->visualRect(grid->model()->index(0, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+    };
+    const struct {
+        int column;
+        const char* hint;
+    } cells[] = {
+        {0, "Type-in a description for this estimate"},           // DESC
+        {1, "Left-click and pick estimator from pull-down list"}, // ESTNAME
+        {2, "Date estimate was created or re-assigned"},          // SDATE
+    };
+    for (const auto& c : cells) {
+        clickTitle(c.column);
+        EXPECT_EQ(grid->toolTip(), "Select estimate to show estimate items") << c.column;
+        clickCell(c.column);
+        EXPECT_EQ(grid->toolTip(), c.hint) << c.column;
+    }
 }
 
 TEST_F(EstimateTabsTest, EstimatorsAreAddedAndRemovedOnTheMyCompanyTab)

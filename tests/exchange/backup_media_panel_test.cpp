@@ -76,6 +76,8 @@ TEST_F(MediaBrowser, ShowsTheBackupFolderItsFilesAndDriveSpace)
     EXPECT_GT(panel_->SpaceChart->space().totalKb, 0);
     EXPECT_EQ(panel_->RemoveFile->text(), "Delete backup file");
     EXPECT_EQ(panel_->RemoveFile->toolTip(), "Permanently delete selected backup file");
+    EXPECT_EQ(panel_->Restore->text(), "Smart restore");
+    EXPECT_EQ(panel_->Restore->toolTip(), "Restore selected backup file");
     EXPECT_EQ(panel_->DirectoryListBox->toolTip(), "Backup to and restore from folder");
     EXPECT_EQ(panel_->DriveComboBox->toolTip(), "Backup drive");
 }

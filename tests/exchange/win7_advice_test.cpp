@@ -4,6 +4,12 @@
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace costrel::exchange {
@@ -36,6 +42,7 @@ TEST(Win7Advice, AdvisesEveryoneButAnAdministrator)
             EXPECT_EQ(boxes.shown()[0].text, Advice);
             EXPECT_EQ(boxes.shown()[0].caption, "Windows Advisory");
             EXPECT_EQ(boxes.shown()[0].buttons, widgets::MessageButtons::Ok);
+            EXPECT_EQ(boxes.shown()[0].look, widgets::MessageLook::Advisory);
         }
     }
 }
@@ -79,6 +86,48 @@ TEST(Win7Advice, ARestoreNeedsTheDataAndRestoreFoldersWritable)
         EXPECT_EQ(boxes.texts(), c.administrator ? QStringList() : QStringList{TWin7Advice::RestoreAdvice})
             << c.what;
     }
+}
+
+TEST(Win7Advice, TheWindowShowsTheAdviceBoldAndCentredAndTheFoldersToWrite)
+{
+    data::MainState state;
+    state.DataFolder = "/srv/costrel/data";
+    state.RestoreFolder = "/srv/costrel/restore";
+    struct Seen {
+        QString caption, first, second;
+        bool bold = false, centred = false, onTop = false, borderIcons = true, closedByOk = false;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        auto* first = window->findChild<QLabel*>("Label1");
+        auto* second = window->findChild<QLabel*>("Label2");
+        seen.caption = window->windowTitle();
+        seen.first = first->text();
+        seen.second = second->text();
+        seen.bold = first->font().bold();
+        seen.centred = first->alignment().testFlag(Qt::AlignHCenter);
+        const Qt::WindowFlags flags = window->windowFlags();
+        seen.onTop = flags.testFlag(Qt::WindowStaysOnTopHint);
+        seen.borderIcons = flags.testAnyFlags(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                              Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+        QTest::mouseClick(window->findChild<QPushButton*>("Ok"), Qt::LeftButton);
+        seen.closedByOk = !window->isVisible();
+    });
+    TWin7Advice::CheckAdministrator(state, TWin7Advice::RestoreAdvice,
+                                    [] { return std::optional<bool>(false); });
+    EXPECT_FALSE(state.IsAdministrator);
+    EXPECT_EQ(seen.caption, "Windows Advisory");
+    EXPECT_EQ(seen.first,
+              "Please restart Costrel Works and run as an administrator before restoring a backup.");
+    EXPECT_EQ(seen.second,
+              "(Run Costrel Works as a user who may write to /srv/costrel/data and /srv/costrel/restore)");
+    EXPECT_TRUE(seen.bold);
+    EXPECT_TRUE(seen.centred);
+    EXPECT_TRUE(seen.onTop);
+    EXPECT_FALSE(seen.borderIcons);
+    EXPECT_TRUE(seen.closedByOk);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The setup dialog over a started program: what opening stores, the remembered tab, the colours,
 // the section rule, the backup settings, and pictures of its pages.
+#include "catalog/catalog_page.h"
 #include "core/program_fixture.h"
 #include "data/record_stamping.h"
 #include "exchange/drive_space.h"
@@ -7,6 +8,7 @@
 #include "platform/widgets/radio_group.h"
 #include "setup/colour_settings.h"
 #include "setup/cw_setup.h"
+#include "setup/wrapping_tab_row.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
@@ -17,7 +19,10 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace costrel;
@@ -237,6 +242,68 @@ TEST(SetupDialog, BackupSwitchAndFolder)
 }
 
 // Pictures of every page for a look by eye: written only when COSTREL_SHOTS_DIR names a folder.
+TEST(SetupDialog, EveryTabStandsInSightOnLinesThatKeepTheirOrder)
+{
+    OpenSetup s;
+    s.open();
+    QApplication::processEvents();
+    auto* row = s.control<setup::WrappingTabRow>("GeneralSetupTabRow");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(s.dialog->size(), QSize(825, 544));
+    EXPECT_TRUE(row->isVisible());
+    ASSERT_EQ(row->count(), s.tabs()->count());
+    EXPECT_GE(row->lineCount(), 2);
+    const QRect shown = row->rect();
+    std::vector<int> lines;
+    for (int i = 0; i < row->count(); ++i) {
+        EXPECT_EQ(row->tabText(i), s.tabs()->tabText(i));
+        EXPECT_EQ(row->tabToolTip(i), s.tabs()->tabToolTip(i));
+        EXPECT_TRUE(shown.contains(row->tabRect(i))) << row->tabText(i).toStdString();
+        EXPECT_GE(row->tabRect(i).width(), row->fontMetrics().horizontalAdvance(row->tabText(i)))
+            << row->tabText(i).toStdString();
+        lines.push_back(row->lineOf(i));
+    }
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end())); // the captions run in the pages' order
+    // The page control's own one-line bar, with its scroll arrows, is not shown.
+    EXPECT_FALSE(s.tabs()->findChild<QTabBar*>()->isVisible());
+
+    // Choosing a tab on any line shows its page; no line moves.
+    for (int i : {0, row->count() - 1, static_cast<int>(TCWSetup::CostBasis), 1}) {
+        QTest::mouseClick(row, Qt::LeftButton, {}, row->tabRect(i).center());
+        EXPECT_EQ(s.tabs()->currentIndex(), i);
+        EXPECT_EQ(row->currentIndex(), i);
+        for (int j = 0; j < row->count(); ++j)
+            EXPECT_EQ(row->lineOf(j), lines[static_cast<size_t>(j)]);
+    }
+    // A page chosen by the program shows on the row too.
+    s.tabs()->setCurrentWidget(s.dialog->OrgIDTab());
+    EXPECT_EQ(row->currentIndex(), row->count() - 1);
+    s.dialog->close();
+}
+
+TEST(SetupDialog, TheCostBasisCustomButtonOpensItsTab)
+{
+    OpenSetup s;
+    const std::unique_ptr<QObject> form = core::CreateSetupDialog(s.run->screen);
+    s.state().LastSetupTab = TCWSetup::General;
+    QPushButton* custom = s.run->screen.Catalog->CostBasis;
+    ASSERT_EQ(custom->text(), "Custom");
+    s.run->screen.TabControl->setCurrentWidget(s.run->screen.Materials);
+    s.run->screen.show();
+    QString shownTab;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TCWSetup*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* row = dialog->findChild<setup::WrappingTabRow*>("GeneralSetupTabRow");
+        shownTab = row->tabText(row->currentIndex());
+        dialog->close();
+    });
+    QTest::mouseClick(custom, Qt::LeftButton);
+    EXPECT_EQ(shownTab, "Parts / materials cost basis");
+    EXPECT_EQ(s.state().LastSetupTab, TCWSetup::CostBasis);
+}
+
 TEST(SetupDialog, PicturesOfEveryPage)
 {
     const QString folder = qEnvironmentVariable("COSTREL_SHOTS_DIR");

@@ -35,6 +35,7 @@ struct ShapeItem {
     bool dashed = false;
     QColor color = Qt::black;
     QColor fill; // invalid: not filled
+    bool screenOnly = false; // painted on the preview's screen only
 };
 
 struct ImageItem {

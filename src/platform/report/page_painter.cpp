@@ -41,9 +41,25 @@ void paintShape(QPainter& painter, const ShapeItem& item)
 
 } // namespace
 
-void paintPage(QPainter& painter, const ReportPage& page)
+bool paintsOn(const PageItem& item, PaintTarget target)
+{
+    const auto* shape = std::get_if<ShapeItem>(&item);
+    return target == PaintTarget::Screen || !shape || !shape->screenOnly;
+}
+
+ReportDocument onPaper(const ReportDocument& document)
+{
+    ReportDocument paper = document;
+    for (ReportPage& page : paper.pages)
+        std::erase_if(page.items, [](const PageItem& item) { return !paintsOn(item, PaintTarget::Paper); });
+    return paper;
+}
+
+void paintPage(QPainter& painter, const ReportPage& page, PaintTarget target)
 {
     for (const PageItem& item : page.items) {
+        if (!paintsOn(item, target))
+            continue;
         if (const auto* text = std::get_if<TextItem>(&item))
             paintText(painter, *text);
         else if (const auto* shape = std::get_if<ShapeItem>(&item))
@@ -53,7 +69,7 @@ void paintPage(QPainter& painter, const ReportPage& page)
     }
 }
 
-bool paintDocument(const ReportDocument& document, QPagedPaintDevice& device)
+bool paintDocument(const ReportDocument& document, QPagedPaintDevice& device, PaintTarget target)
 {
     QPageLayout layout = document.setup.pageLayout();
     layout.setMinimumMargins(QMarginsF());
@@ -68,7 +84,7 @@ bool paintDocument(const ReportDocument& document, QPagedPaintDevice& device)
             device.newPage();
         painter.save();
         painter.scale(scale, scale);
-        paintPage(painter, document.pages[size_t(i)]);
+        paintPage(painter, document.pages[size_t(i)], target);
         painter.restore();
     }
     return painter.end();

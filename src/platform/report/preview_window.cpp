@@ -25,7 +25,7 @@ PreviewWindow::PreviewWindow(ReportDocument document, QWidget* parent)
 
     view_ = new QPrintPreviewWidget(printer_.get(), this);
     connect(view_, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter* printer) { paintDocument(document_, *printer); });
+            [this](QPrinter* printer) { paintDocument(document_, *printer, PaintTarget::Screen); });
     connect(view_, &QPrintPreviewWidget::previewChanged, this, [this] { updatePageText(); });
 
     auto* bar = new QHBoxLayout;

@@ -76,6 +76,8 @@ public:
     bool dashed = false;
     QColor color = Qt::black;
     QColor fill; // invalid: not filled
+    // A guide drawn in the preview only; it never goes to paper, e-mail or PDF.
+    bool screenOnly = false;
 };
 
 class Picture : public Element {

@@ -57,7 +57,7 @@ bool writePdf(const ReportDocument& document, const QString& path, QString* erro
 bool printDocument(const ReportDocument& document)
 {
     if (sink())
-        return sink()->print(document);
+        return sink()->print(onPaper(document));
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull() || QPrinterInfo::availablePrinters().isEmpty()) {
         showPrintError(QStringLiteral("No printer is installed. Install a printer, or preview the report and "

@@ -28,7 +28,8 @@ void previewReport(Report& report, QWidget* parent = nullptr);
 void previewDocument(ReportDocument document, QWidget* parent = nullptr);
 
 // Where previews and print jobs go. Tests install a sink that keeps the pages instead of showing a
-// window or looking for a printer; nullptr restores the real ones.
+// window or looking for a printer; nullptr restores the real ones. A print job hands over the pages
+// as paper gets them.
 class OutputSink {
 public:
     virtual ~OutputSink() = default;

@@ -112,6 +112,7 @@ ReportRunner::BandLayout ReportRunner::layOut(const Band& band) const
             item.dashed = shape->dashed;
             item.color = shape->color;
             item.fill = shape->fill;
+            item.screenOnly = shape->screenOnly;
             layout.items.emplace_back(item);
         } else if (const auto* picture = dynamic_cast<const Picture*>(element.get())) {
             layout.items.emplace_back(ImageItem{picture->geometry, picture->image});

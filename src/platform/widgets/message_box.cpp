@@ -1,5 +1,7 @@
 #include "platform/widgets/message_box.h"
 
+#include "platform/widgets/advisory_window.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -74,6 +76,8 @@ QMessageBox::Icon toQtIcon(MessageIcon icon)
 
 MessageButton showReal(const MessageRequest& request)
 {
+    if (request.look == MessageLook::Advisory)
+        return showAdvisory(request);
     QMessageBox box(toQtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
                     QApplication::activeWindow());
     for (MessageButton button : buttonsOf(request.buttons))

@@ -17,6 +17,10 @@ enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, Abort
 
 QList<MessageButton> buttonsOf(MessageButtons buttons);
 
+// How a box looks: the ordinary message box, or an advisory window (the text as a bold, centred
+// first line, the note as a second line under it, no border icons, on top of every window).
+enum class MessageLook { Box, Advisory };
+
 struct MessageRequest {
     QString text;
     QString caption;
@@ -24,6 +28,8 @@ struct MessageRequest {
     MessageButtons buttons = MessageButtons::Ok;
     MessageButton defaultButton = MessageButton::Ok;
     bool systemModal = true;
+    MessageLook look = MessageLook::Box;
+    QString note; // the advisory window's second line
 };
 
 // Where boxes go. The default shows a real QMessageBox; tests install a sink that records and answers.

@@ -1,3 +1,4 @@
+#include "platform/report/page_painter.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_runner.h"
@@ -7,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 
 namespace costrel::report {
 namespace {
@@ -40,6 +45,77 @@ ReportDocument twoPages(const PageSetup& setup)
     report.detailRows = &rows;
     return runReport(report);
 }
+
+// One page with a text, a dashed grey guide for the screen and a solid frame for paper.
+ReportDocument guidedPage()
+{
+    Report report;
+    report.title = "Guided";
+    CountedRows rows(1);
+    Band& band = report.createBand("Body", BandKind::Detail, 400);
+    band.addLabel("Text", QRectF(20, 20, 300, 17), "Guided text");
+    Shape& guide = band.addShape("Guide", Shape::Kind::Rectangle, QRectF(10, 60, 300, 120));
+    guide.dashed = true;
+    guide.color = QColor(0x80, 0x80, 0x80);
+    guide.penWidth = 3;
+    guide.screenOnly = true;
+    band.addShape("Frame", Shape::Kind::Rectangle, QRectF(10, 220, 300, 120)).penWidth = 3;
+    report.detail = &band;
+    report.detailRows = &rows;
+    return runReport(report);
+}
+
+std::vector<ShapeItem> shapesOf(const ReportPage& page)
+{
+    std::vector<ShapeItem> shapes;
+    for (const PageItem& item : page.items)
+        if (const auto* shape = std::get_if<ShapeItem>(&item))
+            shapes.push_back(*shape);
+    return shapes;
+}
+
+// The dark pixels down the middle half of a rectangle's left side, in a picture of the sheet at 96
+// dots per inch.
+int inkOnLeftSide(const QImage& sheet, const QRectF& rect)
+{
+    int ink = 0;
+    const int x = qRound(rect.left());
+    for (int y = qRound(rect.top() + rect.height() / 4); y < qRound(rect.bottom() - rect.height() / 4); ++y)
+        for (int dx = -2; dx <= 2; ++dx)
+            if (qGray(sheet.pixel(x + dx, y)) < 200)
+                ++ink;
+    return ink;
+}
+
+QImage paintedSheet(const ReportPage& page, PaintTarget target)
+{
+    QImage sheet(816, 1056, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    paintPage(painter, page, target);
+    return sheet;
+}
+
+QPushButton* buttonOf(QWidget& window, const QString& text)
+{
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+class KeptPrints : public OutputSink {
+public:
+    KeptPrints() { installOutputSink(this); }
+    ~KeptPrints() override { installOutputSink(nullptr); }
+    void preview(const ReportDocument&) override {}
+    bool print(const ReportDocument& document) override
+    {
+        prints.push_back(document);
+        return true;
+    }
+    std::vector<ReportDocument> prints;
+};
 
 TEST(ReportOutputTest, PdfPagesHaveThePaperSizeAndTheTexts)
 {
@@ -98,6 +174,44 @@ TEST(ReportOutputTest, PreviewShowsThePagesAndSavesThemAsPdf)
     EXPECT_TRUE(run("pdftotext", {folder.path() + "/saved.pdf", "-"}).contains("Sheet text 2"));
     answers.enqueue(QString());
     EXPECT_FALSE(window.savePdf());
+}
+
+TEST(ReportOutputTest, ScreenOnlyGuidesShowInThePreviewButNeverOnPaper)
+{
+    test::TempFolder folder;
+    test::FileDialogAnswers answers;
+    const ReportDocument document = guidedPage();
+    const std::vector<ShapeItem> shapes = shapesOf(document.pages[0]);
+    ASSERT_EQ(shapes.size(), 2u);
+    const QRectF guide = shapes[0].screenOnly ? shapes[0].rect : shapes[1].rect;
+    const QRectF frame = shapes[0].screenOnly ? shapes[1].rect : shapes[0].rect;
+
+    const QImage screen = paintedSheet(document.pages[0], PaintTarget::Screen);
+    const QImage paper = paintedSheet(document.pages[0], PaintTarget::Paper);
+    EXPECT_GT(inkOnLeftSide(screen, guide), 0);
+    EXPECT_EQ(inkOnLeftSide(paper, guide), 0);
+    EXPECT_GT(inkOnLeftSide(paper, frame), 0);
+
+    PreviewWindow window(document);
+    window.show();
+    // "Save as PDF" of the preview: the file has the text and the frame, not the guide.
+    answers.enqueue(folder.path() + "/guided");
+    QTest::mouseClick(buttonOf(window, "Save as PDF"), Qt::LeftButton);
+    const QString pdf = folder.path() + "/guided.pdf";
+    EXPECT_TRUE(run("pdftotext", {pdf, "-"}).contains("Guided text"));
+    run("pdftoppm", {"-r", "96", "-png", pdf, folder.path() + "/sheet"});
+    const QImage sheet(folder.path() + "/sheet-1.png");
+    ASSERT_FALSE(sheet.isNull());
+    EXPECT_EQ(inkOnLeftSide(sheet, guide), 0);
+    EXPECT_GT(inkOnLeftSide(sheet, frame), 0);
+
+    // "Print" of the preview hands the printer the paper's pages.
+    KeptPrints printer;
+    QTest::mouseClick(buttonOf(window, "Print"), Qt::LeftButton);
+    ASSERT_EQ(printer.prints.size(), 1u);
+    const std::vector<ShapeItem> printed = shapesOf(printer.prints[0].pages[0]);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].rect, frame);
 }
 
 } // namespace
