@@ -68,7 +68,8 @@ RecordId NewUniqueId(MainState& state, dataset::TableComponent& table, const QSt
                                  [&](RecordId id) { return table.keyExistsInFile(keyField, id); });
 }
 
-void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableComponent& work)
+void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableComponent& work,
+                StampKind kind)
 {
     const bool separate = &view != &work;
     std::optional<OpenedHere> viewOpen;
@@ -81,7 +82,8 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
     OpenedHere workOpen(work);
     {
         Unfiltered all(work);
-        const UpdateStamp stamp = CurrentUpdateStamp(state.NoDaylightSaving);
+        const UpdateStamp stamp =
+            kind == StampKind::Defaults ? 0 : CurrentUpdateStamp(state.NoDaylightSaving);
         // One change rewritten in blocks: through the cursor every record took a lock, a write and a
         // header update of its own, about a minute for the items of a large database.
         dbf::Table& file = work.engineTable();
@@ -96,7 +98,8 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
         file.rewriteRecords(1, file.recordCount(), [&] {
             if (file.isDeleted() || (!whole && !std::binary_search(rows.begin(), rows.end(), file.recno())))
                 return false;
-            file.setNumber(update, stamp);
+            if (file.number(update) != 0)
+                file.setNumber(update, stamp);
             file.setNumber(creation, 0);
             file.setInteger(orgId, state.OrganizationId);
             return true;
@@ -108,7 +111,8 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
 }
 
 void StampAllTables(MainState& state, TEstimateData& d,
-                    const std::function<void(const QString& table, int index, int count)>& progress)
+                    const std::function<void(const QString& table, int index, int count)>& progress,
+                    StampKind kind)
 {
     const std::pair<dataset::TableComponent*, dataset::TableComponent*> tables[] = {
         {&d.AssyTable, &d.AssyTable2},
@@ -142,7 +146,7 @@ void StampAllTables(MainState& state, TEstimateData& d,
         const auto& [view, work] = tables[index];
         if (progress)
             progress(work->tableName(), index, count);
-        StampTable(state, *view, *work);
+        StampTable(state, *view, *work, kind);
     }
 }
 
