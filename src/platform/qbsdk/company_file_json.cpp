@@ -6,10 +6,13 @@
 #include <QSaveFile>
 
 #include <jansson.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
@@ -356,7 +359,8 @@ qsizetype skipSeparator(const QByteArray& json, qsizetype i, bool& first)
 
 // Reads the document member by member and the lists entry by entry. Throws NotFollowed for a shape
 // it leaves to the whole reading, BadDocument for a member of the wrong kind.
-CompanyFile readByEntries(const QByteArray& json)
+// passedBefore(n) says that the bytes before n are not read again.
+CompanyFile readByEntries(const QByteArray& json, const std::function<void(qsizetype)>& passedBefore)
 {
     JsonPtr head(json_object());
     struct Entry {
@@ -394,6 +398,8 @@ CompanyFile readByEntries(const QByteArray& json)
                 if (end < 0)
                     throw NotFollowed{};
                 entries.push_back({list, i, end});
+                if (passedBefore)
+                    passedBefore(end);
                 i = skipSpace(json, end);
             }
             if (i >= json.size())
@@ -425,8 +431,37 @@ CompanyFile readByEntries(const QByteArray& json)
                                 std::begin(ListNames));
         readListEntry(file, entry.list, value.get(),
                       QStringLiteral("%1[%2]").arg(QLatin1String(entry.list)).arg(index[n]++));
+        if (passedBefore)
+            passedBefore(entry.to);
     }
     return file;
+}
+
+// The document from its bytes; passedBefore as for readByEntries.
+CompanyFileResult parseDocument(const QByteArray& json, const std::function<void(qsizetype)>& passedBefore)
+{
+    try {
+        CompanyFile file = readByEntries(json, passedBefore);
+        raiseCounter(file);
+        return {std::move(file), QString()};
+    } catch (const BadDocument& e) {
+        return {std::nullopt, QString::fromUtf8(e.what())};
+    } catch (const NotFollowed&) {
+    }
+    json_error_t error;
+    JsonPtr root(json_loadb(json.constData(), static_cast<size_t>(json.size()), 0, &error));
+    if (!root)
+        return {std::nullopt, QStringLiteral("line %1, column %2: %3")
+                                  .arg(error.line)
+                                  .arg(error.column)
+                                  .arg(QString::fromUtf8(error.text))};
+    try {
+        CompanyFile file = readHead(root.get());
+        raiseCounter(file);
+        return {std::move(file), QString()};
+    } catch (const BadDocument& e) {
+        return {std::nullopt, QString::fromUtf8(e.what())};
+    }
 }
 
 // Writing.
@@ -586,28 +621,7 @@ json_t* estimateJson(const EstimateRet& e)
 
 CompanyFileResult ParseCompanyFile(const QByteArray& json)
 {
-    try {
-        CompanyFile file = readByEntries(json);
-        raiseCounter(file);
-        return {std::move(file), QString()};
-    } catch (const BadDocument& e) {
-        return {std::nullopt, QString::fromUtf8(e.what())};
-    } catch (const NotFollowed&) {
-    }
-    json_error_t error;
-    JsonPtr root(json_loadb(json.constData(), static_cast<size_t>(json.size()), 0, &error));
-    if (!root)
-        return {std::nullopt, QStringLiteral("line %1, column %2: %3")
-                                  .arg(error.line)
-                                  .arg(error.column)
-                                  .arg(QString::fromUtf8(error.text))};
-    try {
-        CompanyFile file = readHead(root.get());
-        raiseCounter(file);
-        return {std::move(file), QString()};
-    } catch (const BadDocument& e) {
-        return {std::nullopt, QString::fromUtf8(e.what())};
-    }
+    return parseDocument(json, {});
 }
 
 CompanyFileResult ReadCompanyFile(const QString& path)
@@ -615,7 +629,28 @@ CompanyFileResult ReadCompanyFile(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {std::nullopt, path + QStringLiteral(": ") + f.errorString()};
-    CompanyFileResult result = ParseCompanyFile(f.readAll());
+    // Mapped rather than read, so that the pages already parsed can be let go: the file then
+    // takes memory only for the entry in hand.
+    const qint64 size = f.size();
+    uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
+    CompanyFileResult result;
+    if (mapped) {
+        const QByteArray json = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
+        const qsizetype page = static_cast<qsizetype>(::sysconf(_SC_PAGESIZE));
+        qsizetype released = 0;
+        result = parseDocument(json, [&](qsizetype passed) {
+            const qsizetype upTo = passed / page * page;
+            if (upTo < released) // the entries' second pass, from the start again
+                released = 0;
+            if (upTo - released >= 256 * page) {
+                ::madvise(mapped + released, static_cast<size_t>(upTo - released), MADV_DONTNEED);
+                released = upTo;
+            }
+        });
+        f.unmap(mapped);
+    } else {
+        result = ParseCompanyFile(f.readAll());
+    }
     if (!result.file)
         result.error = path + QStringLiteral(": ") + result.error;
     return result;
