@@ -35,7 +35,7 @@ SessionOutcome QuickBooksSession::open(const QString& companyFile, const std::fu
     after(1);
     if (const long code = manager_->BeginSession(companyFile, qbsdk::OpenMode::DoNotCare)) {
         // A company file that cannot be read says why below the code's text.
-        const QString reason = manager_->LastError();
+        const QString reason = manager_->CompanyFileError();
         ShowBox(QuickBooksErrorText(code) + (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
                 QStringLiteral("Unable to establish QuickBooks session"), MessageIcon::Error);
         close();

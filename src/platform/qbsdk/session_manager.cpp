@@ -60,6 +60,7 @@ long QBSessionManager::BeginSession(const QString& companyFile, OpenMode)
 {
     log(QStringLiteral("BeginSession"));
     lastError_.clear();
+    companyFileError_.clear();
     long code = 0;
     if (fails(QStringLiteral("BeginSession"), &code))
         return code;
@@ -80,7 +81,7 @@ long QBSessionManager::BeginSession(const QString& companyFile, OpenMode)
         return ErrorFileNotFound;
     CompanyFileResult read = ReadCompanyFile(path);
     if (!read.file) {
-        lastError_ = read.error; // shown with the error code's text
+        lastError_ = companyFileError_ = read.error; // shown with the error code's text
         return ErrorFileNotFound;
     }
     file_ = std::move(read.file);

@@ -47,6 +47,8 @@ public:
     // Why the last call failed (a company file that cannot be read or saved, with the reason);
     // empty after a success.
     QString LastError() const { return lastError_; }
+    // Why BeginSession could not read the company file (its path and the fault); empty otherwise.
+    QString CompanyFileError() const { return companyFileError_; }
 
 private:
     void log(const QString& call);
@@ -60,6 +62,7 @@ private:
     QString path_;
     std::optional<CompanyFile> file_;
     QString lastError_;
+    QString companyFileError_;
 };
 
 } // namespace costrel::qbsdk

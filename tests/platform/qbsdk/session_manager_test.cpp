@@ -253,8 +253,8 @@ TEST(SessionManager, AFileThatDoesNotParseTellsWhere)
     QBSessionManager m;
     m.OpenConnection(AppId, AppName);
     EXPECT_EQ(m.BeginSession(QString(), OpenMode::DoNotCare), ErrorFileNotFound);
-    EXPECT_TRUE(m.LastError().startsWith(p.path + QStringLiteral(": line 4, column ")))
-        << m.LastError().toStdString();
+    EXPECT_TRUE(m.CompanyFileError().startsWith(p.path + QStringLiteral(": line 4, column ")))
+        << m.CompanyFileError().toStdString();
 }
 
 TEST(SessionManager, OnErrorStopEndsTheSetAtTheFirstError)
