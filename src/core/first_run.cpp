@@ -133,7 +133,9 @@ void WriteFirstRunOptions(TMainScreen& screen, StartupServices& services)
     data.ParamsTable.refresh();
 
     services.SetDefaultNamesClick(screen);
-    services.StampAllTables(screen);
+    // Every record so far is a default of a new installation: one that joins an organisation takes
+    // the organisation's records over these.
+    services.StampAllTables(screen, true);
     services.UpdateAllEstimates(screen);
 }
 

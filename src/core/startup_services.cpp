@@ -156,11 +156,12 @@ void StartupServices::PackAndReindexAll(TMainScreen& screen)
     data::PackAndReindexAll(screen.State, *screen.Data, hooks);
 }
 
-void StartupServices::StampAllTables(TMainScreen& screen)
+void StartupServices::StampAllTables(TMainScreen& screen, bool firstRunDefaults)
 {
     note("StampAllTables");
     if (screen.Data)
-        data::StampAllTables(screen.State, *screen.Data);
+        data::StampAllTables(screen.State, *screen.Data, {},
+                             firstRunDefaults ? data::StampKind::Defaults : data::StampKind::Edited);
 }
 
 void StartupServices::UpdateAllEstimates(TMainScreen& screen)

@@ -40,7 +40,8 @@ public:
     virtual int CheckAndUpgradeTable(TMainScreen& screen, dataset::TableComponent& table,
                                      dataset::TableComponent& reference, const QString& folder);
     virtual void PackAndReindexAll(TMainScreen& screen);
-    virtual void StampAllTables(TMainScreen& screen);
+    // The first run marks its records as defaults (UPDATE 0); a forced sync stamps them as edited.
+    virtual void StampAllTables(TMainScreen& screen, bool firstRunDefaults = false);
     virtual void UpdateAllEstimates(TMainScreen& screen);
     virtual void FlushChangeLists(TMainScreen& screen);
 

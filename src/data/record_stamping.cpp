@@ -69,7 +69,7 @@ RecordId NewUniqueId(MainState& state, dataset::TableComponent& table, const QSt
 }
 
 void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableComponent& work,
-                const std::function<bool(qint64 done, qint64 total)>& records)
+                StampKind kind, const std::function<bool(qint64 done, qint64 total)>& records)
 {
     const bool separate = &view != &work;
     std::optional<OpenedHere> viewOpen;
@@ -82,7 +82,8 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
     OpenedHere workOpen(work);
     {
         Unfiltered all(work);
-        const UpdateStamp stamp = CurrentUpdateStamp(state.NoDaylightSaving);
+        const UpdateStamp stamp =
+            kind == StampKind::Defaults ? 0 : CurrentUpdateStamp(state.NoDaylightSaving);
         // One change rewritten in blocks: through the cursor every record took a lock, a write and a
         // header update of its own, about a minute for the items of a large database.
         dbf::Table& file = work.engineTable();
@@ -103,7 +104,8 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
                 records(file.recno(), total);
             if (file.isDeleted() || (!whole && !std::binary_search(rows.begin(), rows.end(), file.recno())))
                 return false;
-            file.setNumber(update, stamp);
+            if (file.number(update) != 0)
+                file.setNumber(update, stamp);
             file.setNumber(creation, 0);
             file.setInteger(orgId, state.OrganizationId);
             return true;
@@ -116,7 +118,7 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
 
 void StampAllTables(MainState& state, TEstimateData& d,
                     const std::function<void(const QString& table, int index, int count)>& progress,
-                    const std::function<bool(qint64 done, qint64 total)>& records)
+                    StampKind kind, const std::function<bool(qint64 done, qint64 total)>& records)
 {
     const std::pair<dataset::TableComponent*, dataset::TableComponent*> tables[] = {
         {&d.AssyTable, &d.AssyTable2},
@@ -150,7 +152,7 @@ void StampAllTables(MainState& state, TEstimateData& d,
         const auto& [view, work] = tables[index];
         if (progress)
             progress(work->tableName(), index, count);
-        StampTable(state, *view, *work, records);
+        StampTable(state, *view, *work, kind, records);
     }
 }
 

@@ -25,18 +25,29 @@ class TEstimateData;
 // Throws RecordIdError when every candidate was taken (the table grew under us).
 RecordId NewUniqueId(MainState& state, dataset::TableComponent& table, const QString& keyField);
 
-// Gives every record of one table the state's organisation id, one new UPDATE and CREATION 0, so
-// that the next sync sends them all. work is walked (its filter switched off meanwhile); view, when
-// it is another component, is refreshed. Components that were closed are closed again.
+// What a re-stamp makes of the records.
+enum class StampKind {
+    // One new UPDATE, so that the next sync sends them all. A record whose UPDATE is 0 is a default
+    // nobody edited and keeps 0, so that any record of the organisation wins over it.
+    Edited,
+    // UPDATE 0: the records a first run made, defaults of every installation.
+    Defaults,
+};
+
+// Gives every record of one table the state's organisation id, CREATION 0 and the UPDATE of kind.
+// work is walked (its filter switched off meanwhile); view, when it is another component, is
+// refreshed. Components that were closed are closed again.
 // records, when given, hears now and then how many of the file's records were walked (its answer
 // is not asked: a re-stamp runs to its end).
 void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableComponent& work,
+                StampKind kind = StampKind::Edited,
                 const std::function<bool(qint64 done, qint64 total)>& records = {});
 
 // StampTable over the 25 tables of the data database, in their fixed order. progress, when given,
 // hears the file name of each table before it is walked, with its position and the count.
 void StampAllTables(MainState& state, TEstimateData& data,
                     const std::function<void(const QString& table, int index, int count)>& progress = {},
+                    StampKind kind = StampKind::Edited,
                     const std::function<bool(qint64 done, qint64 total)>& records = {});
 
 // Empties a component after switching its filter off (it stays off): soft marks every record

@@ -16,11 +16,24 @@ bool isLineEnd(QChar c)
     return c == u'\r' || c == u'\n';
 }
 
+// The line of the file, counted from 1 as an editor shows it, that holds the character at position.
+int lineNumberAt(QStringView text, qsizetype position)
+{
+    int number = 1;
+    for (qsizetype i = 0; i < position; ++i)
+        if (text[i] == u'\n' || (text[i] == u'\r' && (i + 1 >= text.size() || text[i + 1] != u'\n')))
+            ++number;
+    return number;
+}
+
 } // namespace
 
-bool ReadSourceLine(QStringView text, qsizetype& position, const SourceFormat& format, QString& line)
+bool ReadSourceLine(QStringView text, qsizetype& position, const SourceFormat& format, QString& line,
+                    qsizetype* unclosedQuote)
 {
     line.clear();
+    if (unclosedQuote)
+        *unclosedQuote = -1;
     const qsizetype size = text.size();
     if (position >= size)
         return false;
@@ -28,7 +41,12 @@ bool ReadSourceLine(QStringView text, qsizetype& position, const SourceFormat& f
     const QChar reference = text[position];
     bool uniform = true;
     bool endSeen = false;
+    // A double quote opens a quoted field only where a field starts, and right after the quote that
+    // closed one (a doubled quote inside the field); anywhere else it is a character of the field.
     bool inQuotes = false;
+    bool fieldStart = true;
+    bool quoteJustClosed = false;
+    qsizetype openedAt = -1;
     qsizetype next = size;
     for (qsizetype i = position; i < size; ++i) {
         const QChar c = text[i];
@@ -43,12 +61,32 @@ bool ReadSourceLine(QStringView text, qsizetype& position, const SourceFormat& f
         }
         if (c != reference && !isLineEnd(c))
             uniform = false;
-        if (c == u'"')
-            inQuotes = !inQuotes;
+        if (quotes && c == u'"') {
+            if (inQuotes) {
+                inQuotes = false;
+                quoteJustClosed = true;
+            } else if (fieldStart || quoteJustClosed) {
+                inQuotes = true;
+                quoteJustClosed = false;
+                if (openedAt < 0 || fieldStart)
+                    openedAt = i;
+            }
+            fieldStart = false;
+        } else {
+            quoteJustClosed = false;
+            fieldStart = !inQuotes && c == format.delimiter;
+        }
         if (isLineEnd(c) && !inQuotes)
             endSeen = true;
         else
             line.append(c);
+    }
+    if (inQuotes) {
+        if (unclosedQuote)
+            *unclosedQuote = openedAt;
+        position = size;
+        line.clear();
+        return true;
     }
     position = next;
     if (uniform)
@@ -86,11 +124,10 @@ QString NextSourceField(QStringView line, qsizetype& position, bool blankFieldsC
                 }
             }
         }
-        // What follows a closing quote up to the delimiter still belongs to the field; a stray quote
-        // outside a quoted field is dropped, as in tab files.
+        // What follows a closing quote up to the delimiter still belongs to the field, and a quote
+        // inside a field that did not start with one is a character (an inch mark).
         for (; i < size && line[i] != delimiter; ++i)
-            if (!quotes || line[i] != u'"')
-                field.append(line[i]);
+            field.append(line[i]);
         position = i + 1;
         // An empty quoted field is a blank field: passed over unless blank fields count.
         if (!field.isEmpty() || blankFieldsCount || !quoted)
@@ -104,7 +141,14 @@ SourceReadResult ReadSourceText(QStringView text, const SourceFormat& format, co
     SourceRows& rows = result.rows;
     qsizetype position = 0;
     QString line;
-    while (ReadSourceLine(text, position, format, line)) {
+    qsizetype unclosedQuote = -1;
+    while (ReadSourceLine(text, position, format, line, &unclosedQuote)) {
+        if (unclosedQuote >= 0) {
+            result = {};
+            result.error = SourceError::UnclosedQuote;
+            result.detail = QString::number(lineNumberAt(text, unclosedQuote));
+            return result;
+        }
         if (line.isEmpty())
             break;
         if (progress)
@@ -178,6 +222,11 @@ SourceReadResult ReadSourceFile(const QString& path, const SourceFormat& format,
         }
         file.close();
         const QString text = DecodeSourceText(bytes);
+        // A NUL is no character of any text a spreadsheet writes (UTF-16 is decoded by now).
+        if (text.contains(QChar(u'\0'))) {
+            result.error = SourceError::NotText;
+            return result;
+        }
         return ReadSourceText(text, format, progress);
     } catch (const std::bad_alloc&) {
         result = {};
@@ -195,6 +244,12 @@ QString SourceErrorText(const SourceReadResult& result)
         return QStringLiteral("Unable to allocate enough memory for record size");
     case SourceError::CannotOpen:
         return QStringLiteral("Unable to read the source file: %1").arg(result.detail);
+    case SourceError::NotText:
+        return QStringLiteral("Unable to read the source file: it is not a text file.");
+    case SourceError::UnclosedQuote:
+        return QStringLiteral("Unable to read the source file: the quoted field that starts on line %1 is "
+                              "never closed.")
+            .arg(result.detail);
     case SourceError::NoRecords:
         return QStringLiteral("No records in source file");
     case SourceError::NoFields:

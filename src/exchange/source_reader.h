@@ -25,7 +25,10 @@ struct SourceFormat {
 // LF LF each end one line. "$" never enters a line, nor does a double quote outside comma files. A
 // line whose characters (CR and LF aside) are all one character reads as empty: a blank line, a row
 // of delimiters only, a row of one character. Returns false when position is at the end of text.
-bool ReadSourceLine(QStringView text, qsizetype& position, const SourceFormat& format, QString& line);
+// In comma files a quoted field may hold line ends; one still open at the end of the text gives an
+// empty line, with the position of its opening quote in unclosedQuote (else -1).
+bool ReadSourceLine(QStringView text, qsizetype& position, const SourceFormat& format, QString& line,
+                    qsizetype* unclosedQuote = nullptr);
 
 // The field of line that starts at position (0-based), with position moved past the delimiter that
 // ends it. Without blank fields, delimiters at the start are skipped first and an empty result means
@@ -43,12 +46,15 @@ enum class SourceError {
     NoFields,        // a header line without a name
     NoFieldData,     // a header line and no row
     DuplicateColumn, // two columns of one name
+    NotText,         // a binary file
+    UnclosedQuote,   // a quoted field open at the end of the file
 };
 
 struct SourceReadResult {
     SourceRows rows;
     SourceError error = SourceError::None;
-    QString detail; // the column named twice; the system's reason a file could not be read
+    QString detail; // the column named twice; the system's reason a file could not be read; the line
+                    // of an unclosed quote
     int linesRead = 0;
 };
 

@@ -2,9 +2,9 @@
 
 #include "data/estimate_data.h"
 #include "data/main_state.h"
-#include "data/record_stamping.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
 #include "platform/widgets/busy_cursor.h"
 #include "quickbooks/box.h"
 #include "quickbooks/field_text.h"
@@ -17,21 +17,51 @@ using dataset::TableComponent;
 using widgets::MessageIcon;
 
 CustomerMerge::CustomerMerge(data::MainState& state, TableComponent& customers, bool usCompanyFile)
-    : state_(state), customers_(customers), us_(usCompanyFile)
+    : state_(state), target_(state, customers, nullptr, "CID"), us_(usCompanyFile)
 {
-    customers_.refresh();
-    const int cid = customers_.field(QStringLiteral("CID")), name = customers_.field(QStringLiteral("NAME")),
-              listId = customers_.field(QStringLiteral("LISTID")),
-              fullName = customers_.field(QStringLiteral("FULLNAME")),
-              deleted = customers_.field(QStringLiteral("DELETEDX"));
-    for (int row = 0; row < customers_.recordCount(); ++row) {
-        const std::vector<QVariant> v = customers_.rowValues(row);
-        if (v[static_cast<size_t>(deleted)].toBool())
+    dbf::Table& file = target_.row();
+    const int cid = file.field("CID"), name = file.field("NAME"), listId = file.field("LISTID"),
+              fullName = file.field("FULLNAME"), deleted = file.field("DELETEDX");
+    const std::vector<int> wanted{cid, name, listId, fullName, deleted};
+    std::vector<dbf::FieldValue> v;
+    const int count = file.recordCount();
+    for (int recno = 1; recno <= count; ++recno) {
+        file.read(recno);
+        file.readValues(wanted, v);
+        if (file.isDeleted() || v[4].boolean)
             continue;
-        known_.push_back({v[static_cast<size_t>(cid)].toLongLong(), v[static_cast<size_t>(name)].toString(),
-                          v[static_cast<size_t>(listId)].toString(),
-                          v[static_cast<size_t>(fullName)].toString()});
+        remember({recno, v[0].integer, v[1].text, v[2].text, v[3].text});
     }
+}
+
+void CustomerMerge::finish()
+{
+    target_.finish();
+}
+
+namespace {
+
+QString linkKey(const QString& listId, const QString& fullName)
+{
+    return listId + u'\n' + fullName;
+}
+
+} // namespace
+
+void CustomerMerge::remember(Known known)
+{
+    const int index = static_cast<int>(known_.size());
+    ++linked_[linkKey(known.listId, known.fullName)];
+    if (known.listId.isEmpty())
+        unlinkedByName_[known.name].append(index);
+    known_.push_back(std::move(known));
+}
+
+void CustomerMerge::setText(const char* field, const QString& text)
+{
+    dbf::Table& file = target_.row();
+    const int index = file.field(field);
+    file.setText(index, CutToField(text, file.fields().at(static_cast<size_t>(index)).width));
 }
 
 MergeResult CustomerMerge::merge(const qbsdk::CustomerRet& customer)
@@ -40,24 +70,28 @@ MergeResult CustomerMerge::merge(const qbsdk::CustomerRet& customer)
     const QString fullName = customer.FullName.value_or(QString()).trimmed();
     if (customer.ParentListID)
         return MergeResult::Skipped;
-    for (const Known& k : known_)
-        if (k.listId == listId && k.fullName == fullName)
-            return MergeResult::AlreadyLinked;
+    if (linked_.contains(linkKey(listId, fullName)))
+        return MergeResult::AlreadyLinked;
     const QString name = customer.Name.value_or(QString());
     // Only a customer without a link takes one: a linked customer of the same name keeps its own.
-    for (Known& k : known_) {
-        if (k.name != name || !k.listId.isEmpty())
-            continue;
-        if (!customers_.locate(QStringLiteral("CID"), k.cid))
-            continue;
-        customers_.edit();
-        customers_.setBoolean(QStringLiteral("S3"), true);
-        SetFieldText(customers_, QStringLiteral("LISTID"), listId);
-        SetFieldText(customers_, QStringLiteral("FULLNAME"), fullName);
-        customers_.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(state_.NoDaylightSaving));
-        customers_.post();
+    const auto unlinked = unlinkedByName_.find(name);
+    if (unlinked != unlinkedByName_.end()) {
+        Known& k = known_[static_cast<size_t>(unlinked->takeFirst())];
+        if (unlinked->isEmpty())
+            unlinkedByName_.erase(unlinked);
+        dbf::Table& file = target_.row();
+        file.read(k.recno);
+        file.setBoolean("S3", true);
+        setText("LISTID", listId);
+        setText("FULLNAME", fullName);
+        file.setNumber("UPDATE", data::CurrentUpdateStamp(state_.NoDaylightSaving));
+        file.write();
+        const auto before = linked_.find(linkKey(k.listId, k.fullName));
+        if (before != linked_.end() && --*before == 0)
+            linked_.erase(before);
         k.listId = listId;
         k.fullName = fullName;
+        ++linked_[linkKey(listId, fullName)];
         return MergeResult::Linked;
     }
     if (customer.BillAddress && !customer.BillAddress->Addr1.isEmpty())
@@ -71,21 +105,15 @@ MergeResult CustomerMerge::merge(const qbsdk::CustomerRet& customer)
 void CustomerMerge::add(const qbsdk::CustomerRet& c, const QString& listId, const QString& fullName,
                         const QString& name)
 {
-    const std::int64_t cid = data::NewUniqueId(state_, customers_, QStringLiteral("CID"));
-    TableComponent& t = customers_;
-    auto put = [&t](const char* field, const QString& value) {
-        SetFieldText(t, QString::fromLatin1(field), value.trimmed());
-    };
+    dbf::Table& t = target_.row();
+    auto put = [this](const char* field, const QString& value) { setText(field, value.trimmed()); };
     const qbsdk::Address bill = c.BillAddress.value_or(qbsdk::Address{});
     const qbsdk::Address ship = c.ShipAddress.value_or(qbsdk::Address{});
-    t.append();
-    t.setInteger(QStringLiteral("CID"), cid);
-    t.setInteger(QStringLiteral("ORGID"), state_.OrganizationId);
-    t.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(state_.NoDaylightSaving));
-    t.setNumber(QStringLiteral("CREATION"), 0);
-    for (const char* flag : {"DELETEDX", "S1", "USEALT"})
-        t.setBoolean(QString::fromLatin1(flag), false);
-    t.setBoolean(QStringLiteral("S3"), true);
+    // A new id, the organisation, CREATION 0, UPDATE now and DELETEDX false.
+    target_.openNewRow();
+    for (const char* flag : {"S1", "USEALT"})
+        t.setBoolean(flag, false);
+    t.setBoolean("S3", true);
     put("LISTID", listId);
     put("FULLNAME", fullName);
     put("NAME", name);
@@ -108,8 +136,30 @@ void CustomerMerge::add(const qbsdk::CustomerRet& c, const QString& listId, cons
     put("STATE2", us_ ? ship.State : ship.Province);
     put("POSTAL2", ship.PostalCode);
     put("COUNTRY2", ship.Country);
-    t.post();
-    known_.push_back({cid, name.trimmed(), listId, fullName});
+    const std::int64_t cid = target_.currentId();
+    target_.postRow();
+    remember({t.recordCount(), cid, name.trimmed(), listId, fullName});
+}
+
+bool MergeCustomers(QuickBooksLink& link, TableComponent& customers, bool usCompanyFile,
+                    const QList<qbsdk::CustomerRet>& list, const MergeProgress& progress)
+{
+    CustomerMerge merge(*link.State, customers, usCompanyFile);
+    const qint64 total = list.size();
+    qint64 done = 0;
+    bool completed = true;
+    for (const qbsdk::CustomerRet& customer : list) {
+        if (merge.merge(customer) == MergeResult::Added) {
+            link.mainStatus(0, QStringLiteral("Importing "));
+            link.mainStatus(1, merge.lastAddressLine());
+        }
+        if (progress && !progress(++done, total)) {
+            completed = false;
+            break;
+        }
+    }
+    merge.finish();
+    return completed;
 }
 
 void ImportCustomersClick(QuickBooksLink& link)
@@ -145,14 +195,7 @@ void ImportCustomersClick(QuickBooksLink& link)
     std::unique_ptr<qbsdk::MsgSetResponse> answer;
     if (const qbsdk::Response* response = SendRequests(session.manager(), *request, &answer)) {
         if (ResponseSucceeded(*response, QStringLiteral("No QuickBooks customers were found"))) {
-            CustomerMerge merge(state, d.CompanyTable2, us);
-            for (const qbsdk::CustomerRet& customer : response->Detail.Customers) {
-                const MergeResult result = merge.merge(customer);
-                if (result == MergeResult::Added) {
-                    link.mainStatus(0, QStringLiteral("Importing "));
-                    link.mainStatus(1, merge.lastAddressLine());
-                }
-            }
+            MergeCustomers(link, d.CompanyTable2, us, response->Detail.Customers);
             if (d.CompanyTable.isOpen())
                 d.CompanyTable.refresh();
             if (link.CustomersMerged)

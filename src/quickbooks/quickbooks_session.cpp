@@ -34,8 +34,10 @@ SessionOutcome QuickBooksSession::open(const QString& companyFile, const std::fu
     connected_ = true;
     after(1);
     if (const long code = manager_->BeginSession(companyFile, qbsdk::OpenMode::DoNotCare)) {
-        ShowBox(QuickBooksErrorText(code), QStringLiteral("Unable to establish QuickBooks session"),
-                MessageIcon::Error);
+        // A company file that cannot be read says why below the code's text.
+        const QString reason = manager_->CompanyFileError();
+        ShowBox(QuickBooksErrorText(code) + (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason),
+                QStringLiteral("Unable to establish QuickBooks session"), MessageIcon::Error);
         close();
         return SessionOutcome::BeginFailed;
     }

@@ -183,7 +183,10 @@ QString TSendEmail::rightStatus() const
 
 void TSendEmail::ShowDialog(int helpLevel, bool useAlternate)
 {
-    if (open_) {
+    if (open_ || sending_) {
+        // Closed while the mail program was being watched: it comes back as it was.
+        open_ = true;
+        show();
         setWindowState(windowState() & ~Qt::WindowMinimized);
         return;
     }
@@ -317,9 +320,17 @@ void TSendEmail::SendEMailAttachmentClick()
     ShowEmailStatus(QStringLiteral("Sending mail to "), JoinRecipients(to));
     if (!channel_)
         channel_ = c_.MakeChannel(c_.State->MailSettings);
+    // The desktop's mail program is watched while the window goes on: no second send meanwhile, and
+    // a close keeps the channel until the send returns.
+    sending_ = true;
+    send_->setEnabled(false);
     const mail::MailStatus status = runWithCancel([&] { return channel_->send(message); });
     lastSendUnconfirmed_ = !status.ok && status.unconfirmed;
+    sending_ = false;
+    send_->setEnabled(true);
     ShowEmailStatus(status.left, status.right);
+    if (!open_)
+        channel_.reset();
 }
 
 mail::MailStatus TSendEmail::runWithCancel(const std::function<mail::MailStatus()>& step)
@@ -339,12 +350,19 @@ void TSendEmail::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void TSendEmail::done(int result)
+{
+    FormDestroy();
+    QDialog::done(result);
+}
+
 void TSendEmail::FormDestroy()
 {
     if (!open_)
         return;
     open_ = false;
-    channel_.reset();
+    if (!sending_)
+        channel_.reset();
 }
 
 } // namespace costrel::reports

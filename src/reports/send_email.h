@@ -87,6 +87,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Esc hides the dialog without a close event; it closes it all the same.
+    void done(int result) override;
 
 private:
     void ShowEmailStatus(const QString& left, const QString& right);
@@ -96,6 +98,7 @@ private:
 
     SendEmailContext c_;
     bool open_ = false;
+    bool sending_ = false;
     QString attachmentName_;
     std::unique_ptr<mail::MailChannel> channel_;
     // The last send went out whole but the server never confirmed it.

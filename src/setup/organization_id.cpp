@@ -47,7 +47,7 @@ bool ChangeOrganizationId(data::MainState& state, data::TEstimateData& d, std::i
                                .arg(index + 1)
                                .arg(count));
             },
-            records);
+            data::StampKind::Edited, records);
     } catch (...) {
         state.OrganizationId = previous;
         throw;

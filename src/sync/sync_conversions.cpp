@@ -203,6 +203,9 @@ void SyncConversions::ReadBackMirrors()
                 items.setText(QStringLiteral("DESC"), mirrors->text(QStringLiteral("DESC")));
                 items.setNumber(QStringLiteral("PRICE"), price * 0.01f);
                 items.setNumber(QStringLiteral("UPDATE"), update);
+                // What came back through the mirror has been exchanged: the item is not pending.
+                if (!IsNewerStamp(update, mirrors->number(QStringLiteral("CREATION"))))
+                    items.setNumber(QStringLiteral("CREATION"), update);
                 items.setBoolean(QStringLiteral("DELETEDX"), deleted);
                 items.post();
             }

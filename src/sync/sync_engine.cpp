@@ -272,10 +272,6 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
     }
 
     SyncRecordDecoder decoder(file, Lists);
-    auto unknownKey = [&](const QString& key) {
-        trace(QStringLiteral("  ") + fileName + QStringLiteral(", received key ") + key +
-              QStringLiteral(" names no field; skipped"));
-    };
     qint64 merged = 0;
     try {
         while (const JsonRecord record = records.next()) {
@@ -307,19 +303,20 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
                 file.read(*found);
                 if (!IsNewerStamp(stamp, file.number(updateField)))
                     continue;
-                if (!deleted) {
-                    ++UpdatedCount;
-                    ++result.updated;
-                }
             } else {
                 if (deleted)
                     continue;
                 file.clearBuffer();
                 file.setBoolean(deletedField, false);
+            }
+            decoder.store(object, file);
+            if (found == byId.cend()) {
                 ++InsertedCount;
                 ++result.added;
+            } else if (!deleted) {
+                ++UpdatedCount;
+                ++result.updated;
             }
-            decoder.store(object, file, unknownKey);
             file.setNumber(keyColumn, static_cast<double>(id));
             file.setNumber(updateField, stamp);
             file.setNumber(creationField, stamp);
@@ -332,6 +329,13 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
                 result.changedRecords.push_back(recno);
             }
         }
+    } catch (const UnmatchedReceivedField& e) {
+        table.refresh();
+        trace(QStringLiteral("  ") + fileName + QStringLiteral(", received key ") + e.key +
+              QStringLiteral(" names no field of the table; the exchange ends at that record"));
+        showBox(QStringLiteral("Programming error, non-matching received field"),
+                QStringLiteral("Decode error"));
+        return result;
     } catch (const std::exception& e) {
         table.refresh();
         showBox(QString::fromUtf8(e.what()), QStringLiteral("Decode error"));

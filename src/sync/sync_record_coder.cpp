@@ -183,20 +183,18 @@ const SyncRecordDecoder::Target& SyncRecordDecoder::targetOf(const char* key) co
     return *targets_.insert(raw, target);
 }
 
-void SyncRecordDecoder::store(json_t* object, dbf::Table& table, const UnknownKey& unknownKey) const
+void SyncRecordDecoder::store(json_t* object, dbf::Table& table) const
 {
     const char* key;
     json_t* value;
     json_object_foreach(object, key, value)
     {
+        if (targetOf(key).unknown)
+            throw UnmatchedReceivedField(QString::fromUtf8(key));
+    }
+    json_object_foreach(object, key, value)
+    {
         const Target& target = targetOf(key);
-        if (target.unknown) {
-            if (unknownKey) {
-                const_cast<Target&>(target).unknown = false; // reported once, skipped from now on
-                unknownKey(QString::fromUtf8(key));
-            }
-            continue;
-        }
         if (target.field < 0)
             continue;
         switch (target.kind) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 typedef struct json_t json_t;
@@ -51,16 +52,24 @@ private:
     QStringList untravelled_;
 };
 
+// A received key that names no field of the table: the two installations disagree about the
+// table, so the exchange ends at that record rather than store part of it.
+struct UnmatchedReceivedField : std::runtime_error {
+    explicit UnmatchedReceivedField(const QString& receivedKey)
+        : std::runtime_error("non-matching received field " + receivedKey.toStdString()), key(receivedKey)
+    {
+    }
+    QString key;
+};
+
 // Stores received objects into records of one table.
 class SyncRecordDecoder {
 public:
-    using UnknownKey = std::function<void(const QString& key)>;
-
     SyncRecordDecoder(const dbf::Table& table, const SyncFieldLists& lists);
 
-    // Stores every key of the object into the table's buffer (a record read or a new one). A key
-    // that names no field is passed to unknownKey (once per key for the decoder's life) and skipped.
-    void store(json_t* object, dbf::Table& table, const UnknownKey& unknownKey) const;
+    // Stores every key of the object into the table's buffer (a record read or a new one). Throws
+    // UnmatchedReceivedField for a key that names no field, before anything of the object is stored.
+    void store(json_t* object, dbf::Table& table) const;
 
     ReceivedFieldKind kindOf(const QString& localName) const;
 

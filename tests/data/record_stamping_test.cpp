@@ -88,10 +88,42 @@ TEST_F(RecordStampingTest, StampTableGivesEveryRecordOneStampAndTheOrganisationI
     EXPECT_EQ(seen, 3);
 }
 
+TEST_F(RecordStampingTest, DefaultsKeepUpdateZeroThroughAReStamp)
+{
+    append("parts.DBF", {{{"PARTID", 1}, {"UPDATE", 5.0}, {"CREATION", 5.0}},
+                         {{"PARTID", 2}, {"UPDATE", 6.0}, {"CREATION", 6.0}}});
+    state.OrganizationId = 4711;
+    // A first run marks what it made as defaults.
+    StampTable(state, store.PartsTable, store.PartsTable4, StampKind::Defaults);
+    store.PartsTable4.open();
+    ASSERT_TRUE(store.PartsTable4.locate("PARTID", std::int64_t(2)));
+    store.PartsTable4.edit();
+    store.PartsTable4.setNumber("UPDATE", 9.0);
+    store.PartsTable4.post();
+    store.PartsTable4.close();
+
+    // Changing the organisation stamps only the record someone edited.
+    state.OrganizationId = 815;
+    StampTable(state, store.PartsTable, store.PartsTable4);
+    store.PartsTable4.open();
+    const struct {
+        std::int64_t id;
+        double update;
+    } expected[] = {{1, 0.0}, {2, UpdateStampAt(clock.now(), false)}};
+    for (const auto& e : expected) {
+        ASSERT_TRUE(store.PartsTable4.locate("PARTID", e.id));
+        EXPECT_DOUBLE_EQ(store.PartsTable4.number("UPDATE"), e.update) << e.id;
+        EXPECT_DOUBLE_EQ(store.PartsTable4.number("CREATION"), 0) << e.id;
+        EXPECT_EQ(store.PartsTable4.integer("ORGID"), 815) << e.id;
+    }
+    store.PartsTable4.close();
+}
+
 TEST_F(RecordStampingTest, StampAllTablesLeavesEveryTableClosedAsItWas)
 {
-    append("wo1.dbf", {{{"WID", 1}}});
-    append("taxes.DBF", {{{"IDV", 1}}});
+    // Records someone edited (an UPDATE of 0 marks a default nobody edited, which keeps it).
+    append("wo1.dbf", {{{"WID", 1}, {"UPDATE", 3.0}}});
+    append("taxes.DBF", {{{"IDV", 1}, {"UPDATE", 3.0}}});
     state.OrganizationId = 9;
     StampAllTables(state, store);
     for (const TableEntry& entry : store.tables())
@@ -101,7 +133,8 @@ TEST_F(RecordStampingTest, StampAllTablesLeavesEveryTableClosedAsItWas)
         t.open(dataFolder, table);
         t.read(1);
         EXPECT_EQ(t.integer("ORGID"), 9) << table;
-        EXPECT_GT(t.number("UPDATE"), t.number("CREATION")) << table;
+        EXPECT_GT(t.number("UPDATE"), 3.0) << table;
+        EXPECT_EQ(t.number("CREATION"), 0.0) << table;
     }
 }
 

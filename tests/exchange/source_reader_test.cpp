@@ -81,6 +81,40 @@ TEST(SourceLines, CommaFilesKeepQuotedLineEnds)
     EXPECT_EQ(linesOf("A1\n\"B\"", commas()), (QStringList{"A1", "\"B\""}));
 }
 
+TEST(SourceLines, AQuoteInsideAFieldOpensNothing)
+{
+    EXPECT_EQ(linesOf("A,One\r\nBravo 2\" Pipe,Two\r\nC,Three", commas()),
+              (QStringList{"A,One", "Bravo 2\" Pipe,Two", "C,Three"}));
+    // After a closing quote a second one is a doubled quote and the field stays open.
+    EXPECT_EQ(linesOf("A,\"x\"\"\r\ny\",B\r\nC,D", commas()), (QStringList{"A,\"x\"\"\r\ny\",B", "C,D"}));
+    // "$" is no character of the line: the quote after it still starts the field.
+    EXPECT_EQ(linesOf("A,$\"1,2\r\n5\",B\r\nC,D", commas()), (QStringList{"A,\"1,2\r\n5\",B", "C,D"}));
+}
+
+TEST(SourceLines, AQuotedFieldOpenAtTheEndIsReported)
+{
+    const struct {
+        QString text;
+        QString line;
+    } cases[] = {
+        {"Name,City\r\nAlpha,\"One\r\nBravo,Two\r\n", "2"},
+        {"Name,City\nAlpha,One\n\"Bravo,Two\n", "3"},
+        {"Name,City\rAlpha,One\rBravo,\"x\"\"", "3"},
+        {"\"Name,City\r\nA,B", "1"},
+    };
+    for (const auto& c : cases) {
+        const SourceReadResult result = ReadSourceText(c.text, commas());
+        EXPECT_EQ(result.error, SourceError::UnclosedQuote) << c.text.toStdString();
+        EXPECT_EQ(SourceErrorText(result),
+                  "Unable to read the source file: the quoted field that starts on line " + c.line +
+                      " is never closed.")
+            << c.text.toStdString();
+        EXPECT_EQ(result.rows.rowCount(), 0);
+    }
+    // Tab files have no quoted fields.
+    EXPECT_EQ(ReadSourceText(u"Name\tCity\r\nA\t\"B\r\nC\tD", tabs()).error, SourceError::None);
+}
+
 TEST(SourceLines, NothingReadAtEnd)
 {
     qsizetype position = 3;
@@ -111,6 +145,8 @@ TEST(SourceFields, FieldRules)
         {"empty quoted field counted", "A,\"\",B", commas(), true, {"A", "", "B"}},
         {"values not trimmed", " a , b", commas(), false, {" a ", " b"}},
         {"one-character last field", "Pipe,Ea,5", commas(), false, {"Pipe", "Ea", "5"}},
+        {"inch mark in an unquoted field", "3/4\" Elbow,2\"", commas(), false, {"3/4\" Elbow", "2\""}},
+        {"text after a closing quote", "\"3/4\" Elbow,x", commas(), false, {"3/4 Elbow", "x"}},
     };
     for (const FieldCase& c : cases) {
         QStringList fields;
@@ -228,6 +264,55 @@ TEST(SourceDecoding, Cp1252Utf8AndByteOrderMark)
               expected);
     EXPECT_EQ(DecodeSourceText(expected.toUtf8()), expected);
     EXPECT_EQ(DecodeSourceText(QByteArray("\xEF\xBB\xBF") + expected.toUtf8()), expected);
+}
+
+QString fixture(const char* name)
+{
+    return qEnvironmentVariable("COSTREL_TEST_SOURCE_DIR") + "/tests/exchange/fixtures/" + name;
+}
+
+TEST(SourceFiles, InchMarksKeepEveryRow)
+{
+    const SourceReadResult result = ReadSourceFile(fixture("inch_marks.csv"), commas());
+    EXPECT_EQ(result.error, SourceError::None);
+    EXPECT_EQ(rowsOf(result.rows), (QStringList{"Alpha Co|One", "Bravo 2\" Pipe|Two", "Charlie Co|Three",
+                                                "Delta Co|Four", "Echo Co|Five"}));
+}
+
+TEST(SourceFiles, UnicodeTextInBothByteOrders)
+{
+    for (const char* name : {"unicode_text_le.txt", "unicode_text_be.txt"}) {
+        const SourceReadResult result = ReadSourceFile(fixture(name), tabs());
+        EXPECT_EQ(result.error, SourceError::None) << name;
+        EXPECT_EQ(result.rows.ColumnNames, (QStringList{"Code", "Description", "Price"})) << name;
+        EXPECT_EQ(
+            rowsOf(result.rows),
+            (QStringList{"P-1|3/4 Elbow|1.25", QStringLiteral("P-2|Jos\u00e9\u2019s valve \u20ac|12.50")}))
+            << name;
+    }
+}
+
+TEST(SourceFiles, RefusedFilesSayWhy)
+{
+    const struct {
+        const char* name;
+        SourceFormat format;
+        SourceError error;
+        const char* message;
+    } cases[] = {
+        {"not_text.bin", commas(), SourceError::NotText,
+         "Unable to read the source file: it is not a text file."},
+        {"not_text.bin", tabs(), SourceError::NotText,
+         "Unable to read the source file: it is not a text file."},
+        {"unclosed_quote.csv", commas(), SourceError::UnclosedQuote,
+         "Unable to read the source file: the quoted field that starts on line 3 is never closed."},
+    };
+    for (const auto& c : cases) {
+        const SourceReadResult result = ReadSourceFile(fixture(c.name), c.format);
+        EXPECT_EQ(result.error, c.error) << c.name;
+        EXPECT_EQ(SourceErrorText(result), QString::fromLatin1(c.message)) << c.name;
+        EXPECT_EQ(result.rows.rowCount(), 0) << c.name;
+    }
 }
 
 TEST(SourceDecoding, UnstorableCharacters)

@@ -116,6 +116,34 @@ TEST_F(CustomerMergeTest, LinksTheUnlinkedNameAddsTheRestAndChangesNothingTheSec
     EXPECT_EQ(byCid(), after);
 }
 
+TEST_F(CustomerMergeTest, ProgressHearsEveryCustomerAndCanStopTheMerge)
+{
+    addCustomer(1, QStringLiteral("Acme"));
+    QList<qbsdk::CustomerRet> list;
+    for (const char* name : {"Acme", "Brown", "Clark", "Dunn"}) {
+        qbsdk::CustomerRet c;
+        c.Name = QString::fromLatin1(name);
+        c.FullName = c.Name;
+        c.ListID = QStringLiteral("ID-") + *c.Name;
+        list.append(c);
+    }
+    QList<std::pair<qint64, qint64>> heard;
+    const bool completed =
+        MergeCustomers(link, data.CompanyTable2, true, list, [&](qint64 done, qint64 total) {
+            heard.append({done, total});
+            return done < 3;
+        });
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(heard, (QList<std::pair<qint64, qint64>>{{1, 4}, {2, 4}, {3, 4}}));
+    // What was merged before the stop stays, and the table is open again.
+    EXPECT_TRUE(data.CompanyTable2.isOpen());
+    QStringList names;
+    for (const auto& [cid, row] : byCid())
+        names << row.at("NAME").toString() + "=" + row.at("LISTID").toString();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Acme=ID-Acme", "Brown=ID-Brown", "Clark=ID-Clark"}));
+}
+
 TEST_F(CustomerMergeTest, ALinkedOrDeletedCustomerIsNeverLinkedAgain)
 {
     // Acme is linked to another QuickBooks customer; Smith was deleted.

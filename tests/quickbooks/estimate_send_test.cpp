@@ -319,6 +319,32 @@ TEST_F(EstimateSendTest, A3120OnTheAddUnlinksOnlyTheCustomerItWasSentFor)
     EXPECT_EQ(c.number("UPDATE"), 1);
 }
 
+TEST_F(EstimateSendTest, ACustomerTheCompanyFileCouldNotSaveIsNotLinked)
+{
+    item(ItemKind::NonInventory, "A material");
+    section("A", 100, 0, 100, 0);
+    add(data.CompanyTable, [](TableComponent& t) {
+        t.setInteger("CID", 77);
+        t.setText("NAME", "Brown & Sons");
+        t.setNumber("UPDATE", 1);
+    });
+    const qbsdk::CompanyFile before = company();
+    sdk.host.Faults[QStringLiteral("SaveCompanyFile")] = 1;
+    EXPECT_FALSE(send(input()));
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("QuickBooks error"));
+    EXPECT_EQ(boxes.shown()[0].text,
+              "Unable to save the company file: " + companyPath + ": the disk refused the write (simulated)");
+    TableComponent& c = data.CompanyTable;
+    c.refresh();
+    ASSERT_TRUE(c.locate("CID", std::int64_t(77)));
+    EXPECT_EQ(c.text("LISTID"), QString());
+    EXPECT_EQ(c.text("FULLNAME"), QString());
+    EXPECT_EQ(c.number("UPDATE"), 1);
+    EXPECT_FALSE(statusTexts.contains({1, QStringLiteral("Brown & Sons customer added to QB")}));
+    EXPECT_EQ(company(), before);
+}
+
 TEST_F(EstimateSendTest, OtherAnswersOfTheAddAreReported)
 {
     item(ItemKind::NonInventory, "A material");

@@ -6,6 +6,8 @@
 #include "quickbooks/quickbooks_session.h"
 #include "quickbooks/version_check.h"
 
+#include <QFile>
+
 using namespace costrel;
 using namespace costrel::quickbooks;
 using costrel::quickbooks::test::QuickBooksFixture;
@@ -178,6 +180,23 @@ TEST_F(SessionTest, AFailedBeginClosesOnceAndNeverEnds)
     EXPECT_EQ(calls(), QStringList({"OpenConnection", "Release"}));
     EXPECT_EQ(boxes.texts(), QStringList{"QuickBooks error 80040401"});
     EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Unable to connect to QuickBooks"));
+}
+
+TEST_F(SessionTest, ACompanyFileThatDoesNotParseShowsWhereWithTheMessage)
+{
+    QFile file(companyPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(
+        "{\n  \"Format\": \"costrel-simulated-company-file\",\n  \"Customers\": [\n    {\"Name\": \"A\"");
+    file.close();
+    EXPECT_EQ(openSession(), SessionOutcome::BeginFailed);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    const QString text = boxes.shown()[0].text;
+    EXPECT_TRUE(text.startsWith("Your QuickBooks is not running or logged into or it's company file is not "
+                                "specified correctly\n\n" +
+                                companyPath + ": line 4, column "))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(": '}' expected near end of file")) << text.toStdString();
 }
 
 TEST_F(SessionTest, AnOpenSessionEndsThenClosesOnce)

@@ -14,9 +14,11 @@
 #include "support/message_recorder.h"
 #include "support/silent_server.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -251,6 +253,24 @@ TEST(SendEmail, ClosedPortAndUnreadablePassword)
     run.state.MailSettings.PasswordUnreadable = true;
     run.dialog->ShowDialog(0, false);
     EXPECT_EQ(run.dialog->rightStatus(), mail::unreadablePasswordText());
+}
+
+TEST(SendEmail, EscClosesTheDialogSoItOpensAgain)
+{
+    SmtpTestServer server(plainServer());
+    DialogRun run;
+    pointAt(run.state, server);
+    run.dialog->ShowDialog(0, false);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(run.control<QLineEdit>("Subject"), &esc);
+    EXPECT_FALSE(run.dialog->isVisible());
+    EXPECT_FALSE(run.dialog->isOpen());
+
+    run.title = "Deck";
+    run.dialog->ShowDialog(0, false);
+    EXPECT_TRUE(run.dialog->isVisible());
+    EXPECT_EQ(run.control<QLineEdit>("Subject")->text(), "Deck");
+    EXPECT_EQ(run.dialog->leftStatus(), "Connected to ");
 }
 
 TEST(SendEmail, TheDesktopMailProgramThatCannotStartIsReported)

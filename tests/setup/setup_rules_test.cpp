@@ -240,8 +240,13 @@ TEST(OrganizationId, ChangeIdRestampsEveryRecordAndClearsTheLogin)
     EXPECT_TRUE(statuses.isEmpty());
     EXPECT_EQ(s.run->options().USERNAME, "me");
 
+    // The first run's records are defaults (UPDATE 0); the field names are then edited.
     d.FieldsTable.open();
     d.FieldsTable.first();
+    EXPECT_EQ(d.FieldsTable.number("UPDATE"), 0);
+    d.FieldsTable.edit();
+    d.FieldsTable.setNumber("UPDATE", 5.0);
+    d.FieldsTable.post();
     const double updateBefore = d.FieldsTable.number("UPDATE");
     ASSERT_TRUE(setup::ChangeOrganizationId(s.state(), d, 123456789, status));
     EXPECT_EQ(s.state().OrganizationId, 123456789);
@@ -261,7 +266,10 @@ TEST(OrganizationId, ChangeIdRestampsEveryRecordAndClearsTheLogin)
         }
     }
     d.FieldsTable.first();
-    EXPECT_NE(d.FieldsTable.number("UPDATE"), updateBefore);
+    EXPECT_GT(d.FieldsTable.number("UPDATE"), updateBefore);
+    // A default nobody edited stays one, so that the organisation's own record wins over it.
+    d.CostFieldsTable.first();
+    EXPECT_EQ(d.CostFieldsTable.number("UPDATE"), 0);
 }
 
 TEST(SectionRule, OtherModesCopyFourAndOnlyAChangeMarks)

@@ -1,4 +1,7 @@
+#include "data/record_stamping.h"
+#include "data/update_stamp.h"
 #include "platform/dbf/table.h"
+#include "support/test_clock.h"
 #include "sync/sync_engine_fixture.h"
 #include "sync/sync_runner.h"
 #include "sync/sync_table_plan.h"
@@ -328,6 +331,87 @@ TEST_F(WholeDatabaseSync, TwoInstallationsEndWithTheSameRecords)
     ASSERT_TRUE(a.store.data.CompanyTable2.locate("CID", std::int64_t(10)));
     EXPECT_EQ(a.store.data.CompanyTable2.text("NAME"), QString("Smith & Daughters"));
     EXPECT_TRUE(a.statuses.last().startsWith("1:Completed database sync: 0 records inserted, 1 updated"));
+}
+
+TEST_F(WholeDatabaseSync, ANewInstallationJoiningAnOrganisationTakesItsSettings)
+{
+    Installation a(server);
+    add(a.store.data.FieldsTable, [](T& t) {
+        t.setNumber("FLDSID", 63);
+        t.setText("F1NAME", "Field one");
+    });
+    add(a.store.data.CostFieldsTable2, [](T& t) {
+        t.setNumber("COSTID", 64);
+        t.setText("COSTBASIS1", "Per foot");
+    });
+    a.runner.SyncToCloudClick();
+
+    // A first run writes its defaults with the time of day, then marks them as defaults; joining
+    // the organisation re-stamps the database.
+    Installation b(server);
+    const double now = data::CurrentUpdateStamp(false);
+    SyncStore::add(b.store.data.FieldsTable, [&](T& t) {
+        t.setNumber("FLDSID", 163);
+        t.setText("F1NAME", "Code");
+        t.setNumber("UPDATE", now);
+    });
+    SyncStore::add(b.store.data.CostFieldsTable2, [&](T& t) {
+        t.setNumber("COSTID", 164);
+        t.setText("COSTBASIS1", "Per sq yard");
+        t.setNumber("UPDATE", now);
+    });
+    data::StampAllTables(b.store.state, b.store.data, {}, data::StampKind::Defaults);
+    data::StampAllTables(b.store.state, b.store.data);
+
+    b.runner.SyncToCloudClick();
+    a.runner.SyncToCloudClick();
+    ASSERT_TRUE(a.statuses.last().startsWith("1:Completed database sync: "));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    for (Installation* one : {&a, &b}) {
+        T& fields = one->store.data.FieldsTable;
+        fields.refresh();
+        fields.first();
+        EXPECT_EQ(fields.text("F1NAME"), QString("Field one"));
+        EXPECT_EQ(fields.recordCount(), 1);
+        T& costs = one->store.data.CostFieldsTable2;
+        costs.refresh();
+        ASSERT_TRUE(costs.locate("COSTID", std::int64_t(64)));
+        EXPECT_EQ(costs.text("COSTBASIS1"), QString("Per foot"));
+    }
+    // The defaults never left the new installation.
+    T& aCosts = a.store.data.CostFieldsTable2;
+    EXPECT_FALSE(aCosts.locate("COSTID", std::int64_t(164)));
+    EXPECT_EQ(aCosts.recordCount(), 1);
+}
+
+TEST_F(WholeDatabaseSync, AfterAForcedSyncTheTaxAndMarkupItemsAreNotPending)
+{
+    costrel::test::TestClock clock(QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC));
+    Installation a(server);
+    fillDatabase(a.store.data);
+    a.runner.SyncToCloudClick();
+
+    // On a large database the re-stamp takes minutes: the tax and markup mirrors, stamped last, are
+    // later than their items.
+    a.runner.Hooks.ConfirmForcedSync = [] { return true; };
+    a.runner.Hooks.StampAllTables = [&] {
+        data::StampAllTables(a.store.state, a.store.data);
+        clock.advanceMs(10 * 60 * 1000);
+        for (T* mirrors : {&a.store.data.TaxesTable, &a.store.data.MarkupsTable})
+            data::StampTable(a.store.state, *mirrors, *mirrors);
+    };
+    a.runner.ForceSyncClick();
+    ASSERT_TRUE(a.statuses.last().startsWith("1:Completed database sync: "))
+        << a.statuses.join("\n").toStdString();
+
+    T& other = a.store.data.OtherTable4;
+    other.refresh();
+    for (other.first(); !other.eof(); other.next())
+        EXPECT_GE(other.number("CREATION"), other.number("UPDATE")) << other.integer("OTHERID");
+    server.clearLog();
+    a.runner.SyncToCloudClick();
+    for (const auto& post : server.posts())
+        EXPECT_EQ(post.body, QByteArray("json=[]")) << post.query("tablename").toStdString();
 }
 
 TEST_F(WholeDatabaseSync, AFailedTableStopsTheRun)

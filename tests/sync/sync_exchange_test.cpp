@@ -225,6 +225,35 @@ TEST_F(TableExchange, AReplyThatCannotBeReadIsADecodeFailure)
     EXPECT_EQ(boxes.shown()[0].caption, QString("JSON decode error"));
 }
 
+TEST_F(TableExchange, AReceivedKeyThatNamesNoFieldEndsTheExchangeAtThatRecord)
+{
+    addEstimators(2);
+    ASSERT_TRUE(syncEstimators());
+    // Records of an installation whose estimator table has a field this one lacks reach the server.
+    const QString url = server.baseUrl() + "SyncTable.php?id=" + QString::number(store.state.OrganizationId) +
+                        "&tablename=Estnames&allowoutput=no";
+    const QByteArray body = R"(json=[{"idv":"3","name":"Three","update":"6000","deletedx":"0","orgid":"77"},)"
+                            R"({"idv":"4","name":"Four","update":"6000","deletedx":"0","colour":"5"},)"
+                            R"({"idv":"5","name":"Five","update":"6000","deletedx":"0","orgid":"77"}])";
+    ASSERT_TRUE(engine.Transport(url, &body).ok);
+    boxes.clear();
+    statuses.clear();
+
+    EXPECT_FALSE(syncEstimators());
+    auto& t = store.data.EstimatorTable2;
+    t.refresh();
+    EXPECT_TRUE(t.locate("PID", std::int64_t(3))) << "the records before it stay";
+    EXPECT_FALSE(t.locate("PID", std::int64_t(4)));
+    EXPECT_FALSE(t.locate("PID", std::int64_t(5)));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QString("Programming error, non-matching received field"));
+    EXPECT_EQ(boxes.shown()[0].caption, QString("Decode error"));
+    EXPECT_TRUE(engine.Memo.filter("ESTNAMES.DBF, received key colour names no field").size() == 1)
+        << engine.Memo.join('\n').toStdString();
+    EXPECT_TRUE(statuses.contains("0:Decode Failure on syncing: Estnames table"))
+        << statuses.join('|').toStdString();
+}
+
 TEST_F(TableExchange, PurgeRemovesSoftDeletedRecords)
 {
     addEstimators(10);

@@ -98,8 +98,7 @@ TEST_P(ReceivedValues, AreStoredByTheFieldsKind)
     json_error_t error;
     json_t* object = json_loads(r.json, 0, &error);
     ASSERT_TRUE(object) << error.text;
-    QStringList unknown;
-    SyncRecordDecoder(file, lists).store(object, file, [&](const QString& key) { unknown << key; });
+    SyncRecordDecoder(file, lists).store(object, file);
     json_decref(object);
     file.write();
     file.read(file.recno());
@@ -127,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Received{R"({"usealt":true})", "USEALT", QVariant(true)},
                       Received{R"({"usealt":"x"})", "USEALT", QVariant(false)}));
 
-TEST_F(RecordCoding, KeysNotReceivedOrUnknownAreSkipped)
+TEST_F(RecordCoding, KeysNotReceivedAreSkippedAndAnUnknownKeyStoresNothing)
 {
     auto& parts = store.data.PartsTable4;
     test::SyncStore::add(parts, [](dataset::TableComponent& t) {
@@ -138,13 +137,22 @@ TEST_F(RecordCoding, KeysNotReceivedOrUnknownAreSkipped)
     lists.NoReceiveFields << "DESC";
     dbf::Table& file = parts.engineTable();
     file.read(parts.physicalRecord());
-    json_t* object = json_loads(R"({"desc":"lost","costid":"3","nosuchfield":1,"type":"3"})", 0, nullptr);
-    QStringList unknown;
-    SyncRecordDecoder(file, lists).store(object, file, [&](const QString& key) { unknown << key; });
+    const SyncRecordDecoder decoder(file, lists);
+    json_t* object = json_loads(R"({"desc":"lost","costid":"3","type":"3"})", 0, nullptr);
+    decoder.store(object, file);
     json_decref(object);
     EXPECT_EQ(file.text("DESC"), QString("kept"));
     EXPECT_EQ(file.integer("TTYPE"), 3);
-    EXPECT_EQ(unknown, QStringList{"nosuchfield"});
+
+    object = json_loads(R"({"type":"4","nosuchfield":1})", 0, nullptr);
+    try {
+        decoder.store(object, file);
+        ADD_FAILURE() << "an unknown key was stored";
+    } catch (const UnmatchedReceivedField& e) {
+        EXPECT_EQ(e.key, "nosuchfield");
+    }
+    json_decref(object);
+    EXPECT_EQ(file.integer("TTYPE"), 3) << "nothing of the object is stored";
 }
 
 TEST(SyncFieldLists, NamesMapWithoutRegardToCase)

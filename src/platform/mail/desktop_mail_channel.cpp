@@ -71,9 +71,16 @@ MailStatus DesktopMailChannel::send(const MailMessage& message)
     } else {
         arguments << mailtoAddress(message);
     }
-    if (!starter_.start(program, arguments))
+    // xdg-email ends with an error when it finds no mail program, so it is watched; a configured
+    // program hands the message to its running instance and is not.
+    const ProgramOutcome outcome = programPath_.isEmpty()
+                                       ? starter_.startWatched(program, arguments)
+                                       : ProgramOutcome{starter_.start(program, arguments)};
+    if (!outcome.started)
         return {false, QStringLiteral("Send mail failed "),
                 QStringLiteral("The mail program %1 could not be started").arg(program)};
+    if (outcome.failed)
+        return {false, QStringLiteral("Send mail failed "), outcome.errorOutput};
     return {true, QString(), QStringLiteral("Mail handed to the mail program")};
 }
 

@@ -134,7 +134,10 @@ QByteArray composeMime(const MailMessage& message, const QString& attachmentName
         to << "<" + address.trimmed().toUtf8() + ">";
 
     QByteArray out;
-    out += "From: " + quoteDisplayName(message.senderName.trimmed()) + " <" + from + ">" + crlf;
+    // Without a company name the address stands alone: an empty display name is not a name.
+    const QString senderName = message.senderName.trimmed();
+    out += "From: " + (senderName.isEmpty() ? QByteArray() : quoteDisplayName(senderName) + " ") + "<" +
+           from + ">" + crlf;
     out += "Reply-To: <" + from + ">" + crlf;
     out += "To: " + to.join(",\r\n ") + crlf;
     out += "Subject: " + encodeHeaderText(message.subject) + crlf;

@@ -1,9 +1,11 @@
 #include "platform/mail/process_table.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 namespace costrel::mail {
 
@@ -34,6 +36,49 @@ QStringList SystemProcessTable::programNames() const
 bool SystemProgramStarter::start(const QString& program, const QStringList& arguments)
 {
     return QProcess::startDetached(program, arguments);
+}
+
+ProgramOutcome SystemProgramStarter::startWatched(const QString& program, const QStringList& arguments)
+{
+    // The process outlives this call when it is still running at the end of the watch: it deletes
+    // itself when it ends, as deleting it would kill it.
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    QEventLoop loop;
+    QTimer watch;
+    watch.setSingleShot(true);
+    QObject::connect(&watch, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
+    process->start(program, arguments);
+    if (!process->waitForStarted(watchMilliseconds_)) {
+        delete process;
+        return {};
+    }
+    watch.start(watchMilliseconds_);
+    if (process->state() != QProcess::NotRunning)
+        loop.exec();
+    if (process->state() != QProcess::NotRunning) {
+        QObject::disconnect(process, nullptr, &loop, nullptr);
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return {true, false, {}};
+    }
+    ProgramOutcome outcome{true, false, {}};
+    if (process->exitStatus() == QProcess::CrashExit || process->exitCode() != 0) {
+        outcome.failed = true;
+        // The last line says why; the lines before it are often the launcher's own tries.
+        const QStringList lines =
+            QString::fromLocal8Bit(process->readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        outcome.errorOutput = lines.isEmpty() ? QString() : lines.last().trimmed();
+        if (outcome.errorOutput.isEmpty())
+            outcome.errorOutput = process->exitStatus() == QProcess::CrashExit
+                                      ? process->errorString()
+                                      : QStringLiteral("%1 ended with status %2")
+                                            .arg(QFileInfo(program).fileName())
+                                            .arg(process->exitCode());
+    }
+    delete process;
+    return outcome;
 }
 
 } // namespace costrel::mail

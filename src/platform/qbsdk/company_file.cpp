@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace costrel::qbsdk {
 
 namespace {
@@ -49,6 +51,42 @@ QString CompanyFile::NewListId()
         .arg(0x80000000LL + n, 8, 16, QLatin1Char('0'))
         .toUpper()
         .arg(1000000000 + n);
+}
+
+namespace {
+
+qint64 idCounter(QStringView id)
+{
+    const qsizetype dash = id.indexOf(u'-');
+    bool ok = false;
+    const qint64 hex = id.left(dash < 0 ? id.size() : dash).toLongLong(&ok, 16);
+    // A counter beyond the range of new ones can never be handed out again, so it cannot clash.
+    return ok && hex > 0x80000000LL && hex - 0x80000000LL < MaxNextId ? hex - 0x80000000LL : 0;
+}
+
+} // namespace
+
+qint64 HighestIdCounter(const CompanyFile& file)
+{
+    qint64 highest = 0;
+    auto see = [&highest](const QString& id) { highest = std::max(highest, idCounter(id)); };
+    for (const CustomerRet& c : file.Customers)
+        see(c.ListID.value_or(QString()));
+    for (const ItemRet& i : file.Items)
+        see(i.ListID.value_or(QString()));
+    for (const SalesTaxCodeRet& code : file.SalesTaxCodes)
+        see(code.ListID);
+    for (const EstimateRet& e : file.Estimates) {
+        see(e.TxnID);
+        for (const EstimateLineRet& line : e.Lines)
+            see(line.TxnLineID);
+        for (const EstimateGroupLineRet& group : e.GroupLines) {
+            see(group.TxnLineID);
+            for (const EstimateLineRet& line : group.Lines)
+                see(line.TxnLineID);
+        }
+    }
+    return highest;
 }
 
 QString CompanyFile::NewTxnLineId()

@@ -19,7 +19,8 @@ struct CompanyFile {
     QList<ItemRet> Items;
     QList<SalesTaxCodeRet> SalesTaxCodes;
     QList<EstimateRet> Estimates;
-    // The counter behind new list ids, transaction ids and line ids; never reused.
+    // The counter behind new list ids, transaction ids and line ids; never reused, and always above
+    // the counter of every id in the file (HighestIdCounter).
     qint64 NextId = 1;
 
     // A new id in the SDK's form ("8000002A-1234567890").
@@ -39,6 +40,13 @@ struct CompanyFile {
 
     bool operator==(const CompanyFile&) const = default;
 };
+
+// The greatest NextId a file may hold: its ids stay within 12 hexadecimal digits.
+inline constexpr qint64 MaxNextId = 0xFFFFFFFFFFFFLL;
+
+// The greatest counter among the ids of a file (list ids, transaction ids, line ids), 0 for none.
+// An id's counter is its hexadecimal part before the "-" less 0x80000000, as NewListId makes them.
+qint64 HighestIdCounter(const CompanyFile& file);
 
 // Reading and writing the document. Errors come back as a text that names the fault and, for a
 // document that does not parse, its line and column.

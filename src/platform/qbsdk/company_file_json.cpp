@@ -6,9 +6,18 @@
 #include <QSaveFile>
 
 #include <jansson.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace costrel::qbsdk {
 
@@ -218,7 +227,37 @@ EstimateRet readEstimate(json_t* o, const QString& at)
     return e;
 }
 
-CompanyFile readDocument(json_t* root)
+// The counter of new ids: a whole number from 1 to MaxNextId, 1 when the file has none.
+qint64 readNextId(json_t* root, const QString& at)
+{
+    const std::optional<double> value = optNumber(root, "NextId", at);
+    if (!value)
+        return 1;
+    if (!(*value >= 1 && *value <= static_cast<double>(MaxNextId)) || std::trunc(*value) != *value)
+        bad(at + QStringLiteral(".NextId"), "a whole number from 1 to 281474976710655 is expected");
+    return static_cast<qint64>(*value);
+}
+
+// The four lists of the document, each entry read on its own.
+const char* const ListNames[] = {"Customers", "Items", "SalesTaxCodes", "Estimates"};
+
+void readListEntry(CompanyFile& file, const char* list, json_t* o, const QString& where)
+{
+    if (!json_is_object(o))
+        bad(where, "an object is expected");
+    if (std::strcmp(list, "Customers") == 0)
+        file.Customers.append(readCustomer(o, where));
+    else if (std::strcmp(list, "Items") == 0)
+        file.Items.append(readItem(o, where));
+    else if (std::strcmp(list, "SalesTaxCodes") == 0)
+        file.SalesTaxCodes.append(
+            {text(o, "ListID", where), text(o, "Name", where), flag(o, "IsTaxable", false, where)});
+    else
+        file.Estimates.append(readEstimate(o, where));
+}
+
+// The document's own members; lists it holds are read too (a document read whole).
+CompanyFile readHead(json_t* root)
 {
     const QString at = QStringLiteral("document");
     if (!json_is_object(root))
@@ -227,19 +266,202 @@ CompanyFile readDocument(json_t* root)
         bad(at, "not a simulated company file");
     CompanyFile file;
     file.CompanyName = text(root, "CompanyName", at);
-    file.NextId = static_cast<qint64>(optNumber(root, "NextId", at).value_or(1));
-    eachObject(array(root, "Customers", at), QStringLiteral("Customers"),
-               [&](json_t* o, const QString& where) { file.Customers.append(readCustomer(o, where)); });
-    eachObject(array(root, "Items", at), QStringLiteral("Items"),
-               [&](json_t* o, const QString& where) { file.Items.append(readItem(o, where)); });
-    eachObject(array(root, "SalesTaxCodes", at), QStringLiteral("SalesTaxCodes"),
-               [&](json_t* o, const QString& where) {
-                   file.SalesTaxCodes.append({text(o, "ListID", where), text(o, "Name", where),
-                                              flag(o, "IsTaxable", false, where)});
-               });
-    eachObject(array(root, "Estimates", at), QStringLiteral("Estimates"),
-               [&](json_t* o, const QString& where) { file.Estimates.append(readEstimate(o, where)); });
+    file.NextId = readNextId(root, at);
+    for (const char* list : ListNames)
+        eachObject(array(root, list, at), QLatin1String(list),
+                   [&](json_t* o, const QString& where) { readListEntry(file, list, o, where); });
     return file;
+}
+
+// A file edited by hand, or without a counter, may hold ids at or above it: new ones go above every
+// id in the file.
+void raiseCounter(CompanyFile& file)
+{
+    file.NextId = std::max(file.NextId, HighestIdCounter(file) + 1);
+}
+
+// Reading the lists entry by entry. The whole document as one tree of values takes about twenty
+// times its size; read an entry at a time it takes the entries' own size. A document whose shape
+// this reader does not follow is read whole, which also finds the place of any syntax error.
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+qsizetype skipSpace(const QByteArray& json, qsizetype i)
+{
+    while (i < json.size() && isSpace(json[i]))
+        ++i;
+    return i;
+}
+
+// The end of the string that opens at i, just past its closing quote; -1 when it never closes.
+qsizetype skipString(const QByteArray& json, qsizetype i)
+{
+    for (++i; i < json.size(); ++i) {
+        if (json[i] == '\\')
+            ++i;
+        else if (json[i] == '"')
+            return i + 1;
+    }
+    return -1;
+}
+
+// The end of the value that starts at i; -1 when it runs past the end.
+qsizetype skipValue(const QByteArray& json, qsizetype i)
+{
+    if (i >= json.size())
+        return -1;
+    if (json[i] == '"')
+        return skipString(json, i);
+    if (json[i] != '{' && json[i] != '[') {
+        while (i < json.size() && !isSpace(json[i]) && json[i] != ',' && json[i] != '}' && json[i] != ']')
+            ++i;
+        return i;
+    }
+    int depth = 0;
+    while (i < json.size()) {
+        const char c = json[i];
+        if (c == '"') {
+            i = skipString(json, i);
+            if (i < 0)
+                return -1;
+            continue;
+        }
+        if (c == '{' || c == '[')
+            ++depth;
+        else if ((c == '}' || c == ']') && --depth == 0)
+            return i + 1;
+        ++i;
+    }
+    return -1;
+}
+
+JsonPtr parseSpan(const QByteArray& json, qsizetype from, qsizetype to)
+{
+    json_error_t error;
+    return JsonPtr(
+        json_loadb(json.constData() + from, static_cast<size_t>(to - from), JSON_DECODE_ANY, &error));
+}
+
+struct NotFollowed {};
+
+// Past the comma before every member or entry but the first.
+qsizetype skipSeparator(const QByteArray& json, qsizetype i, bool& first)
+{
+    if (std::exchange(first, false))
+        return i;
+    if (json[i] != ',')
+        throw NotFollowed{};
+    return skipSpace(json, i + 1);
+}
+
+// Reads the document member by member and the lists entry by entry. Throws NotFollowed for a shape
+// it leaves to the whole reading, BadDocument for a member of the wrong kind.
+// passedBefore(n) says that the bytes before n are not read again.
+CompanyFile readByEntries(const QByteArray& json, const std::function<void(qsizetype)>& passedBefore)
+{
+    JsonPtr head(json_object());
+    struct Entry {
+        const char* list;
+        qsizetype from, to;
+    };
+    std::vector<Entry> entries;
+    qsizetype i = skipSpace(json, 0);
+    if (i >= json.size() || json[i] != '{')
+        throw NotFollowed{};
+    i = skipSpace(json, i + 1);
+    bool first = true;
+    while (i < json.size() && json[i] != '}') {
+        i = skipSeparator(json, i, first);
+        const qsizetype keyEnd = i < json.size() && json[i] == '"' ? skipString(json, i) : -1;
+        if (keyEnd < 0)
+            throw NotFollowed{};
+        const QByteArray key = json.mid(i + 1, keyEnd - i - 2);
+        if (key.contains('\\'))
+            throw NotFollowed{};
+        i = skipSpace(json, keyEnd);
+        if (i >= json.size() || json[i] != ':')
+            throw NotFollowed{};
+        i = skipSpace(json, i + 1);
+        const char* list = nullptr;
+        for (const char* name : ListNames)
+            if (key == name)
+                list = name;
+        if (list && i < json.size() && json[i] == '[') {
+            i = skipSpace(json, i + 1);
+            bool firstEntry = true;
+            while (i < json.size() && json[i] != ']') {
+                i = skipSeparator(json, i, firstEntry);
+                const qsizetype end = skipValue(json, i);
+                if (end < 0)
+                    throw NotFollowed{};
+                entries.push_back({list, i, end});
+                if (passedBefore)
+                    passedBefore(end);
+                i = skipSpace(json, end);
+            }
+            if (i >= json.size())
+                throw NotFollowed{};
+            i = skipSpace(json, i + 1);
+            continue;
+        }
+        const qsizetype end = skipValue(json, i);
+        if (end < 0)
+            throw NotFollowed{};
+        JsonPtr value = parseSpan(json, i, end);
+        if (!value)
+            throw NotFollowed{};
+        json_object_set_new(head.get(), key.constData(), value.release());
+        i = skipSpace(json, end);
+    }
+    if (i >= json.size() || skipSpace(json, i + 1) != json.size())
+        throw NotFollowed{};
+
+    CompanyFile file = readHead(head.get());
+    int index[std::size(ListNames)] = {};
+    for (const Entry& entry : entries) {
+        JsonPtr value = parseSpan(json, entry.from, entry.to);
+        if (!value)
+            throw NotFollowed{};
+        const size_t n =
+            static_cast<size_t>(std::find_if(std::begin(ListNames), std::end(ListNames),
+                                             [&](const char* name) { return name == entry.list; }) -
+                                std::begin(ListNames));
+        readListEntry(file, entry.list, value.get(),
+                      QStringLiteral("%1[%2]").arg(QLatin1String(entry.list)).arg(index[n]++));
+        if (passedBefore)
+            passedBefore(entry.to);
+    }
+    return file;
+}
+
+// The document from its bytes; passedBefore as for readByEntries.
+CompanyFileResult parseDocument(const QByteArray& json, const std::function<void(qsizetype)>& passedBefore)
+{
+    try {
+        CompanyFile file = readByEntries(json, passedBefore);
+        raiseCounter(file);
+        return {std::move(file), QString()};
+    } catch (const BadDocument& e) {
+        return {std::nullopt, QString::fromUtf8(e.what())};
+    } catch (const NotFollowed&) {
+    }
+    json_error_t error;
+    JsonPtr root(json_loadb(json.constData(), static_cast<size_t>(json.size()), 0, &error));
+    if (!root)
+        return {std::nullopt, QStringLiteral("line %1, column %2: %3")
+                                  .arg(error.line)
+                                  .arg(error.column)
+                                  .arg(QString::fromUtf8(error.text))};
+    try {
+        CompanyFile file = readHead(root.get());
+        raiseCounter(file);
+        return {std::move(file), QString()};
+    } catch (const BadDocument& e) {
+        return {std::nullopt, QString::fromUtf8(e.what())};
+    }
 }
 
 // Writing.
@@ -399,18 +621,7 @@ json_t* estimateJson(const EstimateRet& e)
 
 CompanyFileResult ParseCompanyFile(const QByteArray& json)
 {
-    json_error_t error;
-    JsonPtr root(json_loadb(json.constData(), static_cast<size_t>(json.size()), 0, &error));
-    if (!root)
-        return {std::nullopt, QStringLiteral("line %1, column %2: %3")
-                                  .arg(error.line)
-                                  .arg(error.column)
-                                  .arg(QString::fromUtf8(error.text))};
-    try {
-        return {readDocument(root.get()), QString()};
-    } catch (const BadDocument& e) {
-        return {std::nullopt, QString::fromUtf8(e.what())};
-    }
+    return parseDocument(json, {});
 }
 
 CompanyFileResult ReadCompanyFile(const QString& path)
@@ -418,45 +629,102 @@ CompanyFileResult ReadCompanyFile(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {std::nullopt, path + QStringLiteral(": ") + f.errorString()};
-    CompanyFileResult result = ParseCompanyFile(f.readAll());
+    // Mapped rather than read, so that the pages already parsed can be let go: the file then
+    // takes memory only for the entry in hand.
+    const qint64 size = f.size();
+    uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
+    CompanyFileResult result;
+    if (mapped) {
+        const QByteArray json = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
+        const qsizetype page = static_cast<qsizetype>(::sysconf(_SC_PAGESIZE));
+        qsizetype released = 0;
+        result = parseDocument(json, [&](qsizetype passed) {
+            const qsizetype upTo = passed / page * page;
+            if (upTo < released) // the entries' second pass, from the start again
+                released = 0;
+            if (upTo - released >= 256 * page) {
+                ::madvise(mapped + released, static_cast<size_t>(upTo - released), MADV_DONTNEED);
+                released = upTo;
+            }
+        });
+        f.unmap(mapped);
+    } else {
+        result = ParseCompanyFile(f.readAll());
+    }
     if (!result.file)
         result.error = path + QStringLiteral(": ") + result.error;
     return result;
 }
 
+namespace {
+
+constexpr size_t DumpFlags = JSON_INDENT(2) | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(17) | JSON_ENCODE_ANY;
+
+// One value as text, its lines after the first indented by `indent` blanks.
+void appendValue(QByteArray& out, json_t* value, int indent)
+{
+    JsonPtr owned(value);
+    char* dumped = json_dumps(owned.get(), DumpFlags);
+    QByteArray text(dumped);
+    free(dumped);
+    text.replace("\n", "\n" + QByteArray(indent, ' '));
+    out += text;
+}
+
+void appendMember(QByteArray& out, bool& first, const char* key, json_t* value)
+{
+    out += first ? "\n  \"" : ",\n  \"";
+    first = false;
+    out += key;
+    out += "\": ";
+    appendValue(out, value, 2);
+}
+
+// A list written entry by entry: the whole document as one tree of values would take about twenty
+// times its size.
+template <typename T, typename ToJson>
+void appendList(QByteArray& out, bool& first, const char* key, const QList<T>& list, ToJson toJson)
+{
+    out += first ? "\n  \"" : ",\n  \"";
+    first = false;
+    out += key;
+    if (list.isEmpty()) {
+        out += "\": []";
+        return;
+    }
+    out += "\": [";
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        out += i == 0 ? "\n    " : ",\n    ";
+        appendValue(out, toJson(list[i]), 4);
+    }
+    out += "\n  ]";
+}
+
+json_t* taxCodeJson(const SalesTaxCodeRet& code)
+{
+    json_t* c = json_object();
+    putText(c, "ListID", code.ListID);
+    putText(c, "Name", code.Name);
+    put(c, "IsTaxable", json_boolean(code.IsTaxable));
+    return c;
+}
+
+} // namespace
+
 QByteArray CompanyFileJson(const CompanyFile& file)
 {
-    JsonPtr root(json_object());
-    json_t* o = root.get();
-    putText(o, "Format", QString::fromLatin1(FormatName));
-    put(o, "FormatVersion", json_integer(FormatVersion));
-    putText(o, "CompanyName", file.CompanyName);
-    put(o, "NextId", json_integer(file.NextId));
-    json_t* customers = json_array();
-    for (const CustomerRet& c : file.Customers)
-        json_array_append_new(customers, customerJson(c));
-    put(o, "Customers", customers);
-    json_t* items = json_array();
-    for (const ItemRet& item : file.Items)
-        json_array_append_new(items, itemJson(item));
-    put(o, "Items", items);
-    json_t* codes = json_array();
-    for (const SalesTaxCodeRet& code : file.SalesTaxCodes) {
-        json_t* c = json_object();
-        putText(c, "ListID", code.ListID);
-        putText(c, "Name", code.Name);
-        put(c, "IsTaxable", json_boolean(code.IsTaxable));
-        json_array_append_new(codes, c);
-    }
-    put(o, "SalesTaxCodes", codes);
-    json_t* estimates = json_array();
-    for (const EstimateRet& e : file.Estimates)
-        json_array_append_new(estimates, estimateJson(e));
-    put(o, "Estimates", estimates);
-    char* dumped = json_dumps(o, JSON_INDENT(2) | JSON_PRESERVE_ORDER | JSON_REAL_PRECISION(17));
-    QByteArray out(dumped);
-    free(dumped);
-    out.append('\n');
+    QByteArray out = "{";
+    bool first = true;
+    const QByteArray name = file.CompanyName.toUtf8();
+    appendMember(out, first, "Format", json_string(FormatName));
+    appendMember(out, first, "FormatVersion", json_integer(FormatVersion));
+    appendMember(out, first, "CompanyName", json_stringn(name.constData(), static_cast<size_t>(name.size())));
+    appendMember(out, first, "NextId", json_integer(file.NextId));
+    appendList(out, first, "Customers", file.Customers, customerJson);
+    appendList(out, first, "Items", file.Items, itemJson);
+    appendList(out, first, "SalesTaxCodes", file.SalesTaxCodes, taxCodeJson);
+    appendList(out, first, "Estimates", file.Estimates, estimateJson);
+    out += "\n}\n";
     return out;
 }
 

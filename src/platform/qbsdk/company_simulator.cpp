@@ -163,7 +163,7 @@ Response CompanySimulator::customerAdd(const CustomerAddRq& rq)
     c.BillAddress = rq.BillAddress;
     c.ShipAddress = rq.ShipAddress;
     file_.Customers.append(c);
-    changed_ = true;
+    ++changes_;
     Response r;
     r.Detail.Customers.append(returned(c));
     return r;
@@ -227,7 +227,7 @@ Response CompanySimulator::itemGroupMod(const ItemGroupModRq& rq)
     if (rq.Lines)
         group->Lines = *rq.Lines;
     group->EditSequence = CompanyFile::NextEditSequence(group->EditSequence.value_or(QString()));
-    changed_ = true;
+    ++changes_;
     Response r;
     r.Detail.Items.append(returned(*group));
     return r;
@@ -310,7 +310,7 @@ Response CompanySimulator::estimateAdd(const EstimateAddRq& rq)
     e.EditSequence = CompanyFile::NextEditSequence(QString());
     file_.NextId = ids.NextId;
     file_.Estimates.append(e);
-    changed_ = true;
+    ++changes_;
     Response r;
     r.Detail.Estimate = e;
     return r;
@@ -389,7 +389,7 @@ Response CompanySimulator::estimateMod(const EstimateModRq& rq)
         changed.Memo = *rq.Memo;
     changed.EditSequence = CompanyFile::NextEditSequence(e->EditSequence);
     *e = changed;
-    changed_ = true;
+    ++changes_;
     Response r;
     r.Detail.Estimate = changed;
     return r;

@@ -16,7 +16,9 @@ public:
 
     Response execute(const Request& request);
     // Whether a request changed the file since the simulator was made.
-    bool changed() const { return changed_; }
+    bool changed() const { return changes_ > 0; }
+    // How many requests changed the file so far.
+    int changes() const { return changes_; }
 
 private:
     Response customerQuery(const CustomerQueryRq& rq);
@@ -34,7 +36,7 @@ private:
     std::optional<Response> applyLineMod(const EstimateLineMod& mod, EstimateLineRet& line) const;
 
     CompanyFile& file_;
-    bool changed_ = false;
+    int changes_ = 0;
 };
 
 } // namespace costrel::qbsdk

@@ -19,6 +19,7 @@ inline constexpr int StatusObjectNotFound = 3120;
 inline constexpr int StatusInvalidItemReference = 3140;
 inline constexpr int StatusEditSequenceStale = 3200;
 inline constexpr int StatusRequestFailed = 3000;
+inline constexpr int StatusSaveFailed = 3180;
 
 // Results of OpenConnection and BeginSession (0: success).
 inline constexpr long ErrorNotTheOpenFile = static_cast<long>(0x8004040AL);

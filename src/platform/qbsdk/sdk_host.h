@@ -41,7 +41,8 @@ public:
     // Faults by call: "OpenConnection" and "BeginSession" give the code as their result;
     // "QBXMLVersionsForSession", "CreateMsgSetRequest", "DoRequests", "ResponseList", "Response",
     // "EndSession" and "CloseConnection" fail (the value is their result where they return one);
-    // a request's name ("CustomerQuery") makes its response carry the value as status code.
+    // a request's name ("CustomerQuery") makes its response carry the value as status code;
+    // "SaveCompanyFile" makes every save of a changed file fail as a full disk would.
     std::map<QString, long> Faults;
     // Every call of a session manager in order, its release as "Release".
     QStringList CallLog;

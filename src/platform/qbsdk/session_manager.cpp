@@ -60,6 +60,7 @@ long QBSessionManager::BeginSession(const QString& companyFile, OpenMode)
 {
     log(QStringLiteral("BeginSession"));
     lastError_.clear();
+    companyFileError_.clear();
     long code = 0;
     if (fails(QStringLiteral("BeginSession"), &code))
         return code;
@@ -80,7 +81,7 @@ long QBSessionManager::BeginSession(const QString& companyFile, OpenMode)
         return ErrorFileNotFound;
     CompanyFileResult read = ReadCompanyFile(path);
     if (!read.file) {
-        lastError_ = read.error;
+        lastError_ = companyFileError_ = read.error; // shown with the error code's text
         return ErrorFileNotFound;
     }
     file_ = std::move(read.file);
@@ -128,9 +129,12 @@ std::unique_ptr<MsgSetResponse> QBSessionManager::DoRequests(const MsgSetRequest
     ResponseList list;
     if (!fails(QStringLiteral("Response"))) {
         CompanySimulator simulator(*file_);
+        std::vector<Response> responses;
+        std::vector<size_t> changes; // the responses of requests that changed the file
         for (const auto& rq : request.Requests()) {
             long code = 0;
             Response response;
+            const int changesBefore = simulator.changes();
             if (fails(RequestName(*rq), &code)) {
                 response.RequestName = RequestName(*rq);
                 response.StatusCode = static_cast<int>(code);
@@ -139,19 +143,48 @@ std::unique_ptr<MsgSetResponse> QBSessionManager::DoRequests(const MsgSetRequest
                     QStringLiteral("Simulated fault %1 in %2").arg(code).arg(response.RequestName);
             } else {
                 response = simulator.execute(*rq);
+                if (simulator.changes() > changesBefore)
+                    changes.push_back(responses.size());
             }
             const bool error = response.StatusSeverity == QLatin1String("Error");
-            list.append(std::move(response));
+            responses.push_back(std::move(response));
             // On-error mode 0 stops at the first error.
             if (error && request.Attributes().OnError == 0)
                 break;
         }
         QString saveError;
-        if (simulator.changed() && !WriteCompanyFile(*file_, path_, &saveError))
-            lastError_ = saveError;
+        if (simulator.changed()) {
+            if (host_.fault(QStringLiteral("SaveCompanyFile")))
+                failSave(path_ + QStringLiteral(": the disk refused the write (simulated)"), responses,
+                         changes);
+            else if (!WriteCompanyFile(*file_, path_, &saveError))
+                failSave(saveError, responses, changes);
+        }
+        for (Response& response : responses)
+            list.append(std::move(response));
     }
     answer->setResponseList(std::move(list));
     return answer;
+}
+
+void QBSessionManager::failSave(const QString& reason, std::vector<Response>& responses,
+                                const std::vector<size_t>& changes)
+{
+    // A change the file does not hold did not happen: each request that made one fails with the
+    // reason and returns nothing, and the session goes on with the file as it is on disk.
+    lastError_ = QStringLiteral("Unable to save the company file: ") + reason;
+    for (size_t index : changes) {
+        Response& response = responses[index];
+        response.StatusCode = StatusSaveFailed;
+        response.StatusSeverity = QStringLiteral("Error");
+        response.StatusMessage = lastError_;
+        response.Detail = {};
+    }
+    CompanyFileResult again = ReadCompanyFile(path_);
+    if (again.file)
+        file_ = std::move(again.file);
+    else
+        inSession_ = false;
 }
 
 long QBSessionManager::EndSession()

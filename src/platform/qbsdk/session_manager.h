@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace costrel::qbsdk {
 
@@ -43,11 +44,16 @@ public:
 
     // The company file of the open session; empty outside one.
     QString CompanyFilePath() const { return path_; }
-    // Why the last call failed, for a trace; empty after a success.
+    // Why the last call failed (a company file that cannot be read or saved, with the reason);
+    // empty after a success.
     QString LastError() const { return lastError_; }
+    // Why BeginSession could not read the company file (its path and the fault); empty otherwise.
+    QString CompanyFileError() const { return companyFileError_; }
 
 private:
     void log(const QString& call);
+    void failSave(const QString& reason, std::vector<Response>& responses,
+                  const std::vector<size_t>& changes);
     bool fails(const QString& call, long* code = nullptr);
 
     SdkHost& host_;
@@ -56,6 +62,7 @@ private:
     QString path_;
     std::optional<CompanyFile> file_;
     QString lastError_;
+    QString companyFileError_;
 };
 
 } // namespace costrel::qbsdk

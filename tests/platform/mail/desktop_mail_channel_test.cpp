@@ -1,5 +1,10 @@
 #include "platform/mail/desktop_mail_channel.h"
 
+#include "support/temp_folder.h"
+
+#include <QFile>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace costrel::mail;
@@ -126,6 +131,67 @@ TEST(DesktopMailChannel, AProgramThatCannotStartIsReportedAndUnsafeInputNeverSta
     spoiled.subject = "a\nb";
     EXPECT_FALSE(channel.send(spoiled).ok);
     EXPECT_TRUE(starter.started.isEmpty());
+}
+
+// Puts a shell script named xdg-email first on PATH for the life of the object.
+class StubXdgEmail {
+public:
+    explicit StubXdgEmail(const QByteArray& script) : previousPath_(qgetenv("PATH"))
+    {
+        const QString path = folder_.write("xdg-email", "#!/bin/sh\n" + script);
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+        qputenv("PATH", folder_.path().toLocal8Bit() + ":" + previousPath_);
+    }
+    ~StubXdgEmail() { qputenv("PATH", previousPath_); }
+
+private:
+    costrel::test::TempFolder folder_;
+    QByteArray previousPath_;
+};
+
+TEST(DesktopMailChannel, XdgEmailIsWatchedForFailure)
+{
+    const struct {
+        const char* name;
+        QByteArray script;
+        bool ok;
+        QString left, right;
+    } cases[] = {
+        {"no mail program",
+         "echo 'xdg-open: 882: lynx: not found' >&2\n"
+         "echo \"xdg-email: no method available for opening 'mailto:ann@example.test'\" >&2\nexit 3\n",
+         false, "Send mail failed ", "xdg-email: no method available for opening 'mailto:ann@example.test'"},
+        {"error without a word", "exit 4\n", false, "Send mail failed ", "xdg-email ended with status 4"},
+        {"ends well", "exit 0\n", true, "", "Mail handed to the mail program"},
+        {"kept waiting by the compose window", "sleep 3\nexit 5\n", true, "",
+         "Mail handed to the mail program"},
+    };
+    for (const auto& c : cases) {
+        StubXdgEmail stub(c.script);
+        FakeProcesses processes;
+        SystemProgramStarter starter(500);
+        DesktopMailChannel channel("", processes, starter);
+        const MailStatus status = channel.send(message());
+        EXPECT_EQ(status.ok, c.ok) << c.name;
+        EXPECT_EQ(status.left, c.left) << c.name;
+        EXPECT_EQ(status.right, c.right) << c.name;
+    }
+}
+
+TEST(DesktopMailChannel, TheWindowGoesOnWhileXdgEmailIsWatched)
+{
+    StubXdgEmail stub("sleep 0.4\nexit 3\n");
+    FakeProcesses processes;
+    SystemProgramStarter starter(5000);
+    DesktopMailChannel channel("", processes, starter);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(20);
+    const MailStatus status = channel.send(message());
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.right, "xdg-email ended with status 3");
+    EXPECT_GT(ticks, 3) << "events were handled while the program ran";
 }
 
 } // namespace

@@ -64,6 +64,19 @@ TEST(MimeWriter, AMessageWithoutAttachmentIsOneTextPart)
               "hello\r\n");
 }
 
+TEST(MimeWriter, WithoutACompanyNameTheSenderIsTheAddressAlone)
+{
+    for (const QString& name : {QString(), QStringLiteral("   ")}) {
+        MailMessage message;
+        message.senderName = name;
+        message.from = " a@b.test ";
+        message.to = {"c@d.test"};
+        const QByteArray out = composeMime(message, {}, {}, freshStamp("a@b.test"));
+        EXPECT_TRUE(out.startsWith("From: <a@b.test>\r\n")) << out.left(40).toStdString();
+        EXPECT_FALSE(out.contains("\"\"")) << out.left(40).toStdString();
+    }
+}
+
 TEST(MimeWriter, AnAttachmentNameThatIsNotAsciiUsesTheEncodedParameter)
 {
     MailMessage message;

@@ -67,6 +67,47 @@ TEST(CompanyFile, BadDocumentsAreRefusedWithTheirPlace)
     }
 }
 
+TEST(CompanyFile, NewIdsGoAboveEveryIdInTheFile)
+{
+    // The sample's ids without its counter, or with a counter below them.
+    const CompanyFile sample = test::SampleCompany();
+    const qint64 highest = HighestIdCounter(sample);
+    ASSERT_GT(highest, 1);
+    QByteArray withoutCounter = CompanyFileJson(sample);
+    withoutCounter.replace(QByteArray("\"NextId\": ") + QByteArray::number(sample.NextId),
+                           "\"NextIdGone\": 0");
+    QByteArray lowCounter = CompanyFileJson(sample);
+    lowCounter.replace(QByteArray("\"NextId\": ") + QByteArray::number(sample.NextId), "\"NextId\": 1");
+    for (const QByteArray& json : {withoutCounter, lowCounter}) {
+        CompanyFileResult read = ParseCompanyFile(json);
+        ASSERT_TRUE(read.file) << read.error.toStdString();
+        QStringList existing;
+        for (const CustomerRet& c : read.file->Customers)
+            existing << c.ListID.value_or(QString());
+        for (const ItemRet& i : read.file->Items)
+            existing << i.ListID.value_or(QString());
+        for (const EstimateRet& e : read.file->Estimates)
+            existing << e.TxnID;
+        for (int n = 0; n < 20; ++n)
+            EXPECT_FALSE(existing.contains(read.file->NewListId()));
+        EXPECT_GT(read.file->NextId, highest);
+    }
+}
+
+TEST(CompanyFile, ACounterOutOfRangeRefusesTheFile)
+{
+    for (const char* value : {"1e300", "-4", "0", "2.5", "281474976710656"}) {
+        const QByteArray json =
+            QByteArray("{\"Format\": \"costrel-simulated-company-file\", \"NextId\": ") + value + "}";
+        const CompanyFileResult r = ParseCompanyFile(json);
+        EXPECT_FALSE(r.file) << value;
+        EXPECT_TRUE(r.error.startsWith("document.NextId: ")) << r.error.toStdString();
+    }
+    EXPECT_TRUE(
+        ParseCompanyFile("{\"Format\": \"costrel-simulated-company-file\", \"NextId\": 281474976710655}")
+            .file);
+}
+
 TEST(CompanyFile, AMissingFileIsAnErrorNamingIt)
 {
     test::TempFolder folder;

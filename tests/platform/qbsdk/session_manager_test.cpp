@@ -4,6 +4,9 @@
 #include "platform/qbsdk/session_manager.h"
 #include "support/temp_folder.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace costrel;
@@ -203,6 +206,55 @@ TEST(SessionManager, ChangesAreSavedToTheCompanyFileAtOnce)
     CompanyFileResult read = ReadCompanyFile(p.path);
     ASSERT_TRUE(read.file);
     EXPECT_TRUE(read.file->customerByFullName(QStringLiteral("Newcomer")));
+}
+
+TEST(SessionManager, AFailedSaveIsAnErrorAndTheFileStaysAsItWas)
+{
+    Program p;
+    const QByteArray before = [&] {
+        QFile f(p.path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QBSessionManager m;
+    m.OpenConnection(AppId, AppName);
+    ASSERT_EQ(m.BeginSession(QString(), OpenMode::DoNotCare), 0);
+    // The file can no longer be written: its folder has gone.
+    const QString blocked = p.folder.path() + QStringLiteral("-moved");
+    ASSERT_TRUE(QDir().rename(p.folder.path(), blocked));
+    auto request = m.CreateMsgSetRequest(QStringLiteral("US"), 1, 0);
+    request->AppendCustomerQueryRq();
+    request->AppendCustomerAddRq().Name = QStringLiteral("Newcomer");
+    auto answer = m.DoRequests(*request);
+    ASSERT_TRUE(QDir().rename(blocked, p.folder.path()));
+    ASSERT_TRUE(answer && answer->ResponseList());
+    const Response* query = answer->ResponseList()->GetAt(0);
+    const Response* add = answer->ResponseList()->GetAt(1);
+    ASSERT_TRUE(query && add);
+    EXPECT_EQ(query->StatusCode, StatusOk);
+    EXPECT_EQ(add->StatusCode, StatusSaveFailed);
+    EXPECT_EQ(add->StatusSeverity, QStringLiteral("Error"));
+    EXPECT_TRUE(add->StatusMessage.startsWith(QStringLiteral("Unable to save the company file: ")))
+        << add->StatusMessage.toStdString();
+    EXPECT_GT(add->StatusMessage.size(), QStringLiteral("Unable to save the company file: ").size() + 5);
+    EXPECT_TRUE(add->Detail.Customers.isEmpty());
+    EXPECT_EQ(m.LastError(), add->StatusMessage);
+    QFile f(p.path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST(SessionManager, AFileThatDoesNotParseTellsWhere)
+{
+    Program p;
+    QFile f(p.path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("{\n  \"Format\": \"costrel-simulated-company-file\",\n  \"Customers\": [\n");
+    f.close();
+    QBSessionManager m;
+    m.OpenConnection(AppId, AppName);
+    EXPECT_EQ(m.BeginSession(QString(), OpenMode::DoNotCare), ErrorFileNotFound);
+    EXPECT_TRUE(m.CompanyFileError().startsWith(p.path + QStringLiteral(": line 4, column ")))
+        << m.CompanyFileError().toStdString();
 }
 
 TEST(SessionManager, OnErrorStopEndsTheSetAtTheFirstError)

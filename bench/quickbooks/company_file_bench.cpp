@@ -1,0 +1,154 @@
+// A company file of 200,000 customers (about 60 MB): the memory its opening takes beside its size,
+// and the merge of its customers into the large database's customer table, whole and half, so that
+// the two times show whether the merge is linear. Prints each figure beside its goal.
+#include "common/large_database.h"
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
+#include "platform/qbsdk/company_file.h"
+#include "quickbooks/customer_merge.h"
+#include "quickbooks/quickbooks_link.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+
+#include <cstdio>
+
+using namespace costrel;
+
+namespace {
+
+constexpr int CustomerCount = 200'000;
+
+// A field of /proc/self/status in kB.
+qint64 statusKb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Forgets the peak so far: the next VmHWM is the peak from here on.
+void resetPeak()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+qbsdk::CompanyFile bigCompany()
+{
+    qbsdk::CompanyFile file;
+    file.CompanyName = QStringLiteral("Large Builders");
+    file.Customers.reserve(CustomerCount);
+    for (int i = 1; i <= CustomerCount; ++i) {
+        qbsdk::CustomerRet c;
+        c.ListID = file.NewListId();
+        c.EditSequence = QStringLiteral("1000000001");
+        c.Name = QStringLiteral("QB customer %1").arg(i, 6, 10, QLatin1Char('0'));
+        c.FullName = c.Name;
+        c.CompanyName = *c.Name;
+        c.Contact = QStringLiteral("Pat Jones");
+        c.Phone = QStringLiteral("555-%1").arg(i % 10000, 4, 10, QLatin1Char('0'));
+        c.Email = QStringLiteral("office%1@example.test").arg(i);
+        c.BillAddress = qbsdk::Address{*c.Name,
+                                       QStringLiteral("%1 Main Street").arg(i),
+                                       QString(),
+                                       QStringLiteral("Springfield"),
+                                       QStringLiteral("IL"),
+                                       QString(),
+                                       QStringLiteral("62701"),
+                                       QStringLiteral("USA")};
+        file.Customers.append(c);
+    }
+    return file;
+}
+
+double mergeSeconds(const QString& pristine, const QString& work, const QList<qbsdk::CustomerRet>& customers)
+{
+    dbf::copyTable(pristine, QStringLiteral("company.dbf"), work, QStringLiteral("company.dbf"));
+    data::MainState state;
+    state.OrganizationId = 7;
+    data::TEstimateData data;
+    data.CostrelDatabase.setFolder(work);
+    data.CompanyTable2.open();
+    quickbooks::QuickBooksLink link(&state, &data);
+    qint64 heard = 0;
+    QElapsedTimer clock;
+    clock.start();
+    quickbooks::MergeCustomers(link, data.CompanyTable2, true, customers, [&](qint64 done, qint64) {
+        heard = done;
+        return true;
+    });
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    data.CompanyTable2.refresh();
+    std::printf("  merged %lld customers (progress heard %lld), table now %d records: %.2f s\n",
+                static_cast<long long>(customers.size()), static_cast<long long>(heard),
+                data.CompanyTable2.recordCount(), seconds);
+    data.CompanyTable2.close();
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder(qEnvironmentVariable("COSTREL_BENCH_DIR", QDir::tempPath()) +
+                         QStringLiteral("/bench-quickbooks-XXXXXX"));
+    QFile load(QStringLiteral("/proc/loadavg"));
+    load.open(QIODevice::ReadOnly);
+    std::printf("Machine load (1, 5, 15 min): %s", load.readAll().constData());
+
+    const QString path = folder.path() + QStringLiteral("/Large.qbw");
+    {
+        const qbsdk::CompanyFile company = bigCompany();
+        qbsdk::WriteCompanyFile(company, path);
+    }
+    const double size = static_cast<double>(QFileInfo(path).size());
+
+    resetPeak();
+    const qint64 before = statusKb("VmRSS:");
+    QElapsedTimer clock;
+    clock.start();
+    qbsdk::CompanyFileResult read = qbsdk::ReadCompanyFile(path);
+    const double openSeconds = clock.nsecsElapsed() / 1e9;
+    const qint64 peak = statusKb("VmHWM:");
+    if (!read.file) {
+        std::printf("The company file did not open: %s\n", qPrintable(read.error));
+        return 1;
+    }
+    const double memory = static_cast<double>(peak - before) * 1024;
+    std::printf("Opening a company file of %d customers, %.1f MB: %.2f s, %.1f MB of memory at its peak\n",
+                CustomerCount, size / 1e6, openSeconds, memory / 1e6);
+    std::printf("  memory / file size: %.2f   (goal: below 5)\n", memory / size);
+
+    const QString pristine = folder.path() + QStringLiteral("/pristine");
+    const QString work = folder.path() + QStringLiteral("/work");
+    bench::LargeDatabaseSizes sizes;
+    bench::generateLargeDatabase(pristine, sizes);
+    QDir().mkpath(work);
+    for (const QString& table : QDir(pristine).entryList(QDir::Files))
+        QFile::copy(pristine + u'/' + table, work + u'/' + table);
+
+    const QList<qbsdk::CustomerRet>& all = read.file->Customers;
+    std::printf("Merging the company file's customers into the large database (%d customers):\n",
+                sizes.customers);
+    const double half = mergeSeconds(pristine, work, all.mid(0, all.size() / 2));
+    const double whole = mergeSeconds(pristine, work, all);
+    std::printf("  whole file: %.2f s   (goal: below 30 s)\n", whole);
+    std::printf("  whole / half: %.2f   (goal: about 2, a linear merge)\n", whole / half);
+    return 0;
+}
