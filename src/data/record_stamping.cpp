@@ -68,7 +68,8 @@ RecordId NewUniqueId(MainState& state, dataset::TableComponent& table, const QSt
                                  [&](RecordId id) { return table.keyExistsInFile(keyField, id); });
 }
 
-void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableComponent& work)
+void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableComponent& work,
+                const RecordProgress& records)
 {
     const bool separate = &view != &work;
     std::optional<OpenedHere> viewOpen;
@@ -93,7 +94,10 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
             rows = work.visibleRecords();
             std::sort(rows.begin(), rows.end());
         }
-        file.rewriteRecords(1, file.recordCount(), [&] {
+        const int total = file.recordCount();
+        file.rewriteRecords(1, total, [&] {
+            if (records && file.recno() % 8192 == 0)
+                records(file.recno(), total);
             if (file.isDeleted() || (!whole && !std::binary_search(rows.begin(), rows.end(), file.recno())))
                 return false;
             file.setNumber(update, stamp);
@@ -108,7 +112,8 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
 }
 
 void StampAllTables(MainState& state, TEstimateData& d,
-                    const std::function<void(const QString& table, int index, int count)>& progress)
+                    const std::function<void(const QString& table, int index, int count)>& progress,
+                    const RecordProgress& records)
 {
     const std::pair<dataset::TableComponent*, dataset::TableComponent*> tables[] = {
         {&d.AssyTable, &d.AssyTable2},
@@ -142,7 +147,7 @@ void StampAllTables(MainState& state, TEstimateData& d,
         const auto& [view, work] = tables[index];
         if (progress)
             progress(work->tableName(), index, count);
-        StampTable(state, *view, *work);
+        StampTable(state, *view, *work, records);
     }
 }
 
