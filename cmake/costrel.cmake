@@ -1,5 +1,7 @@
-# Most of a clean build went into parsing the same Qt and standard headers in every unit.
-option(COSTREL_PRECOMPILED_HEADERS "Parse the common headers once per library and once for all tests" ON)
+# The widget libraries' units spent most of their time parsing the same Qt headers. Measured: a
+# precompiled header saves a quarter of such a library's compile time, but costs more than it saves in
+# the libraries on Qt Core alone and in the test programs, whose own code outweighs their headers.
+option(COSTREL_PRECOMPILED_HEADERS "Parse the common headers once per widget library" ON)
 
 # costrel_library(NAME SOURCES ... LIBS ...): one static library per source folder.
 function(costrel_library name)
@@ -7,7 +9,7 @@ function(costrel_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  if(COSTREL_PRECOMPILED_HEADERS)
+  if(COSTREL_PRECOMPILED_HEADERS AND "Qt6::Widgets" IN_LIST ARG_LIBS)
     target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
   endif()
 endfunction()
@@ -18,9 +20,6 @@ function(costrel_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE costrel_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
-  if(COSTREL_PRECOMPILED_HEADERS)
-    target_precompile_headers(${name} REUSE_FROM costrel_test_headers)
-  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)

@@ -1,5 +1,5 @@
-// The standard and Qt headers most units of the program include, parsed once per library instead of
-// once per unit. The widget headers only where the library builds on Qt Widgets.
+// The standard and Qt headers most units of a widget library include, parsed once per library instead
+// of once per unit.
 #pragma once
 
 #include <algorithm>
