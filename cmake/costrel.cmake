@@ -1,9 +1,17 @@
+# The widget libraries' units spent most of their time parsing the same Qt headers. Measured: a
+# precompiled header saves a quarter of such a library's compile time, but costs more than it saves in
+# the libraries on Qt Core alone and in the test programs, whose own code outweighs their headers.
+option(COSTREL_PRECOMPILED_HEADERS "Parse the common headers once per widget library" ON)
+
 # costrel_library(NAME SOURCES ... LIBS ...): one static library per source folder.
 function(costrel_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  if(COSTREL_PRECOMPILED_HEADERS AND "Qt6::Widgets" IN_LIST ARG_LIBS)
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
+  endif()
 endfunction()
 
 # costrel_test(NAME SOURCES ... LIBS ...): one GoogleTest executable, registered with CTest.

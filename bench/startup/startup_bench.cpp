@@ -1,26 +1,40 @@
-// Whole-process start-up of the program on an empty and on the large database: wall time to the idle
-// main window, and the peak proportional memory (PSS) of the process meanwhile. Each measurement runs
-// this program again as a child ("--child HOME MODE"), which builds the program's forms, shows the
-// main window, lets the start-up run and stops at the first idle moment after it.
+// Whole-process start-up of the program, each start in a child process ("--child HOME MODE") that
+// builds the program's forms, shows the main window, lets the start-up run and stops at the first
+// idle moment after it. Timed at full and at half size of the large database:
 //
-// The start-up pack is measured on the large database with 200,000 of its 1,000,000 estimate items
-// soft-deleted, and on the same share at half size: a linear pack takes about half the time there.
-// The upgrade of 1,000,000 estimate items from the earlier structure runs in a child too ("--upgrade
-// COUNT"), so that the four large-database figures and their ratios are printed together at the end
-// of the run.
+//   normal start        large database against the empty one, and the peak proportional memory (PSS)
+//   first start         the program's first start on a data folder made elsewhere: it stamps every
+//                       record, refreshes every estimate and packs twice
+//   pack start, marks   200,000 of 1,000,000 items soft-deleted: the pack runs before the purge,
+//                       which marks them
+//   pack start, removes the start after it, on the same files: the marked items leave the file
+//   pack start, nothing the start after that: nothing left to remove
+//
+// Beside each start that does work in proportion to the data stands its floor, timed in the same run:
+// a normal start on the same files, plus the least work of its steps done with plain reads and
+// writes of those files (copying what survives and syncing it, or reading every table once and
+// writing its tags). The two-word find of the Parts tab with its first screen is
+// set beside a raw read of the parts file, and the upgrade of 1,000,000 estimate items from the
+// earlier structure runs in a child too ("--upgrade COUNT").
+#include "catalog/catalog_find.h"
 #include "common/earlier_items_upgrade.h"
 #include "common/large_database.h"
 #include "core/main_screen.h"
 #include "core/program_entry.h"
 #include "core/startup_services.h"
+#include "data/estimate_data.h"
+#include "data/main_state.h"
+#include "data/view_filter.h"
 #include "platform/dbf/table.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/clock.h"
+#include "startup/startup_floors.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -30,8 +44,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -98,18 +114,63 @@ void setLastPack(bool due)
     params.write();
 }
 
-// The program's services with the start-up pack timed: the pack's own seconds, without the process
-// and window start around it, which do not grow with the data.
-class TimedPackServices : public core::StartupServices {
+// The program's services with the long steps timed: their own seconds, without the process and
+// window start around them, which do not grow with the data.
+class TimedServices : public core::StartupServices {
 public:
-    double packSeconds = -1;
+    double packSeconds = -1, stampSeconds = -1, updateSeconds = -1;
     void PackAndReindexAll(core::TMainScreen& screen) override
+    {
+        time(packSeconds, [&] { core::StartupServices::PackAndReindexAll(screen); });
+    }
+    void StampAllTables(core::TMainScreen& screen) override
+    {
+        time(stampSeconds, [&] { core::StartupServices::StampAllTables(screen); });
+    }
+    void UpdateAllEstimates(core::TMainScreen& screen) override
+    {
+        time(updateSeconds, [&] { core::StartupServices::UpdateAllEstimates(screen); });
+    }
+
+private:
+    template <typename Step> static void time(double& sum, Step step)
     {
         QElapsedTimer timer;
         timer.start();
-        core::StartupServices::PackAndReindexAll(screen);
-        packSeconds = std::max(packSeconds, 0.0) + timer.nsecsElapsed() / 1e9;
+        step();
+        sum = std::max(sum, 0.0) + timer.nsecsElapsed() / 1e9;
     }
+};
+
+// The status texts the start shows: how many, and the longest wait between two of them (from the
+// first text to the last), which is how long the window tells the user nothing new.
+class StatusLog {
+public:
+    void attach(data::MainState& state)
+    {
+        shown_ = state.ShowStatusText;
+        state.ShowStatusText = [this](int panel, const QString& text) {
+            shown_(panel, text);
+            if (text.isEmpty())
+                return;
+            const double now = clock_.nsecsElapsed() / 1e9;
+            if (count_ > 0)
+                longestGap_ = std::max(longestGap_, now - last_);
+            last_ = now;
+            ++count_;
+            if (qEnvironmentVariableIsSet("COSTREL_BENCH_STATUS"))
+                std::fprintf(stderr, "%8.3f  %d  %s\n", now, panel, qPrintable(text));
+        };
+        clock_.start();
+    }
+    int count() const { return count_; }
+    double longestGap() const { return longestGap_; }
+
+private:
+    std::function<void(int, const QString&)> shown_;
+    QElapsedTimer clock_;
+    int count_ = 0;
+    double last_ = 0, longestGap_ = 0;
 };
 
 int runChild(const QString& home, const QString& mode, int argc, char** argv)
@@ -123,12 +184,14 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QApplication app(argc, argv);
     setLastPack(mode == u"pack");
-    TimedPackServices services;
+    TimedServices services;
     core::ProgramEntry entry(services);
     entry.createForms();
     core::TMainScreen* screen = entry.mainScreen();
     if (!screen)
         return 1;
+    StatusLog status;
+    status.attach(screen->State);
     // Connected after the window's own handler: runs once the start-up is through, and the zero
     // timer then fires when the events it left (painting the grids) are done. exit(), not quit():
     // quit() closes the windows first, and closing the main window runs the shut-down (with its
@@ -138,8 +201,9 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
     screen->show();
     QApplication::exec();
     std::printf("pss_kb %ld\n", sampler.stop());
-    if (services.packSeconds >= 0)
-        std::printf("pack_s %.6f\n", services.packSeconds);
+    std::printf("pack_s %.6f\nstamp_s %.6f\nupdate_s %.6f\n", services.packSeconds, services.stampSeconds,
+                services.updateSeconds);
+    std::printf("status_texts %d\nstatus_gap_s %.6f\n", status.count(), status.longestGap());
     std::fflush(stdout);
     std::_Exit(0); // the shut-down is not part of the start-up
 }
@@ -158,12 +222,26 @@ int runUpgradeChild(int count, int argc, char** argv)
 // ---- the parent: the benchmarks ----
 
 std::string self;
-std::map<std::string, double> figures; // name -> seconds or MB, for the summary
+std::map<std::string, double> figures; // name -> seconds, MB or count, for the summary
+
+void note(const std::string& name, double value)
+{
+    figures[name] = value;
+}
+void noteBest(const std::string& name, double value)
+{
+    figures[name] = figures.count(name) ? std::min(figures[name], value) : value;
+}
 
 struct ChildResult {
     double seconds = 0;
     double pssMb = 0;
-    double packSeconds = -1; // the pack step alone, when the start packed
+    std::map<std::string, double> values; // what the child printed: pack_s, stamp_s, ...
+    double value(const char* name) const
+    {
+        const auto it = values.find(name);
+        return it == values.end() ? -1 : it->second;
+    }
 };
 
 ChildResult startChild(const QString& home, const char* mode)
@@ -177,29 +255,41 @@ ChildResult startChild(const QString& home, const char* mode)
     ChildResult result;
     result.seconds = timer.nsecsElapsed() / 1e9;
     const QByteArray out = child.readAllStandardOutput();
-    const qsizetype at = out.indexOf("pss_kb ");
-    if (child.exitCode() != 0 || at < 0)
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 2)
+            result.values[parts[0].toStdString()] = parts[1].toDouble();
+    }
+    if (child.exitCode() != 0 || !result.values.count("pss_kb"))
         throw std::runtime_error("the child start-up failed: " + out.toStdString());
-    result.pssMb = out.mid(at + 7, out.indexOf('\n', at) - at - 7).trimmed().toDouble() / 1024.0;
-    if (const qsizetype pack = out.indexOf("pack_s "); pack >= 0)
-        result.packSeconds = out.mid(pack + 7).trimmed().toDouble();
+    result.pssMb = result.value("pss_kb") / 1024.0;
     return result;
 }
 
-// A home with a database in its default place, started once so that the first run is behind it.
-// The database as generated is kept beside it: the first run packs, so it would not be the same.
+std::string sized(const char* name, double scale)
+{
+    return std::string(name) + (scale < 1 ? "_half" : "_full");
+}
+
+// A home with a database in its default place. The database as generated is kept beside it, since
+// every pack start changes it. The first start (the program's first run on that folder) is timed when
+// asked, with the floors of its steps measured on the same files just before.
 struct Home {
     QTemporaryDir root;
     QString database() const { return root.filePath(QStringLiteral("data/database")); }
     std::filesystem::path pristine() const { return root.filePath(QStringLiteral("pristine")).toStdString(); }
-    explicit Home(const bench::LargeDatabaseSizes* sizes)
+    Home(const bench::LargeDatabaseSizes* sizes, bool timeFirstStart)
     {
         if (sizes) {
             bench::generateLargeDatabase(database(), *sizes);
             std::filesystem::copy(database().toStdString(), pristine(),
                                   std::filesystem::copy_options::recursive);
+            ::sync();
         }
-        startChild(root.path(), "nopack");
+        if (timeFirstStart)
+            firstStart(sizes->scale);
+        else
+            startChild(root.path(), "nopack");
         if (sizes)
             restore();
     }
@@ -211,92 +301,177 @@ struct Home {
         std::filesystem::copy(pristine(), folder, std::filesystem::copy_options::recursive);
         ::sync(); // written back before the start, as a database that has been there a while
     }
+
+private:
+    // The first run stamps every record (each table copied), refreshes every estimate (the items
+    // rewritten, the catalog read), packs with nothing marked (every table read, tags written), marks
+    // the soft-deleted records (the items rewritten) and packs them out (what survives copied).
+    void firstStart(double scale)
+    {
+        const QString folder = database();
+        const QStringList files = bench::packedTableFiles(folder);
+        const QString items = QStringLiteral("estimate.dbf");
+        const double stamp = bench::copyTablesSeconds(folder, files, bench::Survivors::All);
+        const double update = bench::copyTablesSeconds(folder, {items}, bench::Survivors::All) +
+                              bench::rawReadSeconds(QDir(folder).filePath(QStringLiteral("parts.DBF"))) +
+                              bench::rawReadSeconds(QDir(folder).filePath(QStringLiteral("labor.dbf")));
+        const double pack = bench::readTablesAndWriteTagsSeconds(folder, files);
+        const double mark = bench::copyTablesSeconds(folder, {items}, bench::Survivors::All);
+        const double removal = bench::copyTablesSeconds(folder, files, bench::Survivors::NotSoftDeleted);
+        const ChildResult first = startChild(root.path(), "nopack");
+        note(sized("first_start_s", scale), first.seconds);
+        note(sized("first_floor_s", scale), stamp + update + pack + mark + removal);
+        note(sized("first_stamp_s", scale), first.value("stamp_s"));
+        note(sized("first_update_s", scale), first.value("update_s"));
+        note(sized("first_pack_s", scale), first.value("pack_s"));
+        note(sized("first_status_texts", scale), first.value("status_texts"));
+        note(sized("first_status_gap_s", scale), first.value("status_gap_s"));
+    }
 };
 
 Home& emptyHome()
 {
-    static Home home(nullptr);
+    static Home home(nullptr, false);
     return home;
 }
 
-Home& largeHome()
+Home& largeHome(double scale)
 {
-    static const bench::LargeDatabaseSizes sizes;
-    static Home home(&sizes);
-    return home;
+    static std::map<double, std::unique_ptr<Home>> homes;
+    std::unique_ptr<Home>& home = homes[scale];
+    if (!home) {
+        bench::LargeDatabaseSizes sizes;
+        sizes.scale = scale;
+        home = std::make_unique<Home>(&sizes, false);
+    }
+    return *home;
+}
+
+void normalStarts(benchmark::State& state, Home& home, const std::string& figure)
+{
+    ChildResult last;
+    double peak = 0;
+    for (auto _ : state) {
+        last = startChild(home.root.path(), "nopack");
+        state.SetIterationTime(last.seconds);
+        noteBest(figure, last.seconds);
+        peak = std::max(peak, last.pssMb);
+    }
+    state.counters["PSS_MB"] = peak;
+    note(figure + "_pss_mb", peak);
 }
 
 void BM_StartupEmpty(benchmark::State& state)
 {
-    Home& home = emptyHome();
-    ChildResult last;
-    double best = 1e9;
-    for (auto _ : state) {
-        last = startChild(home.root.path(), "nopack");
-        state.SetIterationTime(last.seconds);
-        best = std::min(best, last.seconds);
-    }
-    state.counters["PSS_MB"] = last.pssMb;
-    figures["startup_empty_s"] = best;
+    normalStarts(state, emptyHome(), "startup_empty_s");
 }
 BENCHMARK(BM_StartupEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_StartupLarge(benchmark::State& state)
 {
-    Home& home = largeHome();
-    ChildResult last;
-    double best = 1e9, peak = 0;
-    for (auto _ : state) {
-        last = startChild(home.root.path(), "nopack");
-        state.SetIterationTime(last.seconds);
-        best = std::min(best, last.seconds);
-        peak = std::max(peak, last.pssMb);
-    }
-    state.counters["PSS_MB"] = peak;
-    figures["startup_large_s"] = best;
-    figures["startup_large_pss_mb"] = peak;
+    normalStarts(state, largeHome(1.0), "startup_large_s");
 }
 BENCHMARK(BM_StartupLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A start-up that packs a fresh copy of the database with a fifth of its items soft-deleted.
-void startupPack(benchmark::State& state, double scale, const char* figure)
+void BM_StartupLargeHalf(benchmark::State& state)
+{
+    normalStarts(state, largeHome(0.5), "startup_half_s");
+}
+BENCHMARK(BM_StartupLargeHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The three pack starts in a row on a fresh copy of the database with a fifth of its items
+// soft-deleted: the one that marks them, the one that removes them, the one with nothing to remove.
+// Each round starts from the database as generated; the first start of the home is timed too.
+void packStarts(benchmark::State& state, double scale)
 {
     bench::LargeDatabaseSizes sizes;
     sizes.scale = scale;
     sizes.deletedShare = 0.2;
-    Home home(&sizes);
-    double best = 1e9, bestPack = 1e9;
+    Home home(&sizes, true);
+    const QString folder = home.database();
+    double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
         home.restore();
         state.ResumeTiming();
-        const ChildResult result = startChild(home.root.path(), "pack");
-        state.SetIterationTime(result.seconds);
-        best = std::min(best, result.seconds);
-        bestPack = std::min(bestPack, result.packSeconds);
+        const ChildResult marks = startChild(home.root.path(), "pack");
+        noteBest(sized("pack_marks_s", scale), marks.seconds);
+        noteBest(sized("pack_marks_step_s", scale), marks.value("pack_s"));
+
+        const QStringList files = bench::packedTableFiles(folder);
+        noteBest(sized("removal_floor_s", scale),
+                 bench::copyTablesSeconds(folder, files, bench::Survivors::NotRemoved));
+        const bench::RecordCounts items = bench::countRecords(folder, QStringLiteral("estimate.dbf"));
+        note(sized("removed_items", scale), static_cast<double>(items.removed));
+        const ChildResult removes = startChild(home.root.path(), "pack");
+        noteBest(sized("pack_removes_s", scale), removes.seconds);
+        noteBest(sized("pack_removes_step_s", scale), removes.value("pack_s"));
+
+        noteBest(sized("nothing_floor_s", scale), bench::readTablesAndWriteTagsSeconds(folder, files));
+        const ChildResult nothing = startChild(home.root.path(), "pack");
+        noteBest(sized("pack_nothing_s", scale), nothing.seconds);
+        noteBest(sized("pack_nothing_step_s", scale), nothing.value("pack_s"));
+        // What every start does whatever it packs: a normal start on the same files.
+        noteBest(sized("normal_after_s", scale), startChild(home.root.path(), "nopack").seconds);
+        total = marks.seconds + removes.seconds + nothing.seconds;
+        state.SetIterationTime(total);
     }
-    state.counters["deleted_items"] = bench::deletedEstimateItems(sizes);
-    state.counters["pack_step_s"] = bestPack;
-    figures[figure] = best;
-    figures[std::string(figure) + "_step"] = bestPack;
+    state.counters["removed_items"] = figures[sized("removed_items", scale)];
 }
 
-void BM_StartupPackLarge(benchmark::State& state)
+void BM_PackStartsFull(benchmark::State& state)
 {
-    startupPack(state, 1.0, "pack_full_s");
+    packStarts(state, 1.0);
 }
-BENCHMARK(BM_StartupPackLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PackStartsFull)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_StartupPackHalf(benchmark::State& state)
+void BM_PackStartsHalf(benchmark::State& state)
 {
-    startupPack(state, 0.5, "pack_half_s");
+    packStarts(state, 0.5);
 }
-BENCHMARK(BM_StartupPackHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PackStartsHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The last of the four large-database figures, so that one run prints them all.
+// The Parts tab's find by two words over the 200,000 parts: the walk, the filter set on the parts
+// view and its first screen read; beside it a raw read of the parts file, from the same cache.
+void BM_FindTwoWords(benchmark::State& state)
+{
+    const QString folder = largeHome(1.0).database();
+    data::TEstimateData data;
+    data.CostrelDatabase.setFolder(folder);
+    dataset::TableComponent& view = data.PartsTable;
+    view.setIndexName("RN");
+    view.setFilter(data::LiveRecordsFilter);
+    view.setFiltered(true);
+    view.open();
+    data.PartsTable3.open();
+    const QString partsFile = data.PartsTable3.engineTable().filePath();
+    int matches = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const catalog::FindResult found =
+            catalog::FindByWords(data.PartsTable3, QStringLiteral("DESC"), QStringLiteral("PARTID"),
+                                 QStringLiteral("copper pipe"));
+        matches = found.matches;
+        view.setFilter(found.filter);
+        view.first();
+        for (int row = 0; row < 30 && row < view.rowCount(); ++row)
+            benchmark::DoNotOptimize(view.rowValues(row));
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        noteBest("find_s", seconds);
+        view.setFilter(data::LiveRecordsFilter);
+        noteBest("raw_read_s", bench::rawReadSeconds(partsFile));
+    }
+    state.counters["matches"] = matches;
+    note("find_matches", matches);
+    note("parts_mb", QFileInfo(partsFile).size() / 1e6);
+}
+BENCHMARK(BM_FindTwoWords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The upgrade of 1,000,000 estimate items from the earlier structure.
 void BM_UpgradeEarlierItems(benchmark::State& state)
 {
-    double best = 1e9;
     for (auto _ : state) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -308,37 +483,77 @@ void BM_UpgradeEarlierItems(benchmark::State& state)
             throw std::runtime_error("the upgrade child failed: " + out.toStdString());
         const double seconds = out.mid(at + 10).trimmed().toDouble();
         state.SetIterationTime(seconds);
-        best = std::min(best, seconds);
+        noteBest("upgrade_s", seconds);
     }
-    figures["upgrade_s"] = best;
 }
 BENCHMARK(BM_UpgradeEarlierItems)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// One line of the summary: the figure, what it is set against and the goal, met or not.
+void line(const char* what, double value, const char* against, double ratio, double goal)
+{
+    std::printf("  %-58s %8.3f s  %s ratio %5.2f  goal <= %.1f  %s\n", what, value, against, ratio, goal,
+                ratio <= goal ? "met" : "NOT MET");
+}
+
 void printSummary()
 {
-    auto has = [](const char* name) { return figures.count(name) > 0; };
-    std::printf("\nStart-up figures (best of the runs):\n");
-    if (has("startup_empty_s") && has("startup_large_s"))
-        std::printf("  start-up, large database: %.3f s; empty: %.3f s; ratio %.2f (goal < 3)\n",
-                    figures["startup_large_s"], figures["startup_empty_s"],
-                    figures["startup_large_s"] / figures["startup_empty_s"]);
-    if (has("pack_full_s"))
-        std::printf("  start-up pack, 200,000 of 1,000,000 items deleted: %.3f s (goal < 3 s)\n",
-                    figures["pack_full_s"]);
-    if (has("pack_full_s") && has("pack_half_s"))
-        std::printf("  start-up pack at half size: %.3f s; ratio %.2f (goal <= 0.55)\n",
-                    figures["pack_half_s"], figures["pack_half_s"] / figures["pack_full_s"]);
-    if (has("pack_full_s_step") && has("pack_half_s_step"))
-        std::printf(
-            "  the pack step alone: %.3f s at full size, %.3f s at half size; ratio %.2f (goal <= 0.55)\n",
-            figures["pack_full_s_step"], figures["pack_half_s_step"],
-            figures["pack_half_s_step"] / figures["pack_full_s_step"]);
-    if (has("startup_large_pss_mb"))
-        std::printf("  peak PSS at start-up, large database: %.0f MB (goal < 300 MB)\n",
-                    figures["startup_large_pss_mb"]);
+    auto has = [](const std::string& name) { return figures.count(name) > 0; };
+    auto f = [](const std::string& name) { return figures[name]; };
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("\nStart-up figures (best of the runs; load average now %.1f %.1f %.1f on %ld cores):\n",
+                load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));
+    if (has("startup_empty_s") && has("startup_large_s")) {
+        std::printf("  normal start, empty database %.3f s\n", f("startup_empty_s"));
+        line("normal start, large database", f("startup_large_s"), "/ empty",
+             f("startup_large_s") / f("startup_empty_s"), 2.0);
+        if (has("startup_half_s"))
+            line("normal start, large database at half size", f("startup_half_s"), "/ empty",
+                 f("startup_half_s") / f("startup_empty_s"), 2.0);
+        std::printf("  peak PSS at start-up, large database: %.0f MB\n", f("startup_large_s_pss_mb"));
+    }
+    for (double scale : {1.0, 0.5}) {
+        const char* size = scale < 1 ? "half size" : "full size";
+        if (!has(sized("pack_marks_s", scale)))
+            continue;
+        auto g = [&](const char* name) { return figures[sized(name, scale)]; };
+        const double normal = g("normal_after_s");
+        std::printf("  -- %s: %.0f estimate items removed by the pack start that removes; a normal start on "
+                    "the same files %.3f s, part of every floor below\n",
+                    size, g("removed_items"), normal);
+        std::printf("  %-58s %8.3f s  (pack step %.3f s)\n", "pack start that marks", g("pack_marks_s"),
+                    g("pack_marks_step_s"));
+        line("pack start that removes", g("pack_removes_s"), "/ floor",
+             g("pack_removes_s") / (normal + g("removal_floor_s")), 1.5);
+        std::printf("  %-58s %8.3f s  (pack step %.3f s)\n",
+                    "   floor: normal start + surviving bytes copied, synced", normal + g("removal_floor_s"),
+                    g("pack_removes_step_s"));
+        line("pack start with nothing to remove", g("pack_nothing_s"), "/ floor",
+             g("pack_nothing_s") / (normal + g("nothing_floor_s")), 1.5);
+        std::printf("  %-58s %8.3f s  (pack step %.3f s)\n",
+                    "   floor: normal start + tables read, tags written", normal + g("nothing_floor_s"),
+                    g("pack_nothing_step_s"));
+        line("first start on an existing large database", g("first_start_s"), "/ floor",
+             g("first_start_s") / (normal + g("first_floor_s")), 1.5);
+        std::printf("  %-58s %8.3f s\n", "   floor: normal start + stamp, refresh, pack, mark, pack out",
+                    normal + g("first_floor_s"));
+        std::printf("     steps: stamp %.3f s, refresh every estimate %.3f s, both packs %.3f s; %.0f status "
+                    "texts, longest wait between two %.3f s\n",
+                    g("first_stamp_s"), g("first_update_s"), g("first_pack_s"), g("first_status_texts"),
+                    g("first_status_gap_s"));
+    }
+    if (has("pack_removes_s_full") && has("pack_removes_s_half"))
+        line("pack start that removes, half size / full size", f("pack_removes_s_half"), "/ full",
+             f("pack_removes_s_half") / f("pack_removes_s_full"), 0.6);
+    if (has("find_s"))
+        line("two-word find over 200,000 parts with its first screen", f("find_s"), "/ raw read",
+             f("find_s") / f("raw_read_s"), 2.0);
+    if (has("raw_read_s"))
+        std::printf("  %-58s %8.3f s  (%.1f MB, %.0f matches)\n", "   raw read of the parts file",
+                    f("raw_read_s"), f("parts_mb"), f("find_matches"));
     if (has("upgrade_s"))
-        std::printf("  upgrade of 1,000,000 estimate items from the earlier structure: %.3f s (goal < 3 s)\n",
-                    figures["upgrade_s"]);
+        std::printf("  upgrade of 1,000,000 estimate items from the earlier structure: %.3f s\n",
+                    f("upgrade_s"));
 }
 
 } // namespace
@@ -350,6 +565,7 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::string(argv[1]) == "--upgrade")
         return runUpgradeChild(std::stoi(argv[2]), argc, argv);
     self = std::filesystem::canonical("/proc/self/exe").string();
+    QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -82,22 +82,21 @@ FindResult FindByWords(dataset::TableComponent& all, const QString& field, const
                                   table.field("DELETEDX")};
     const std::vector<int> flagAndKey{fields[2], fields[1]};
     std::vector<dbf::FieldValue> values;
-    const int records = table.recordCount();
-    for (int r = 1; r <= records; ++r) {
-        table.read(r);
+    // Read in blocks: record by record from the map, the page faults cost more than the matching.
+    table.forEachRecord(1, table.recordCount(), [&] {
         if (table.isDeleted())
-            continue;
+            return;
         table.readValues(flagAndKey, values);
         if (values[0].boolean)
-            continue;
+            return;
         std::optional<bool> hit = ascii.usable() ? ascii.matches(table.bytes(fields[0])) : std::nullopt;
         if (!hit)
             hit = find.matches(table.text(fields[0]));
         if (!*hit)
-            continue;
+            return;
         ++result.matches;
         filter.AppendOrClause(data::IdTerm(keyField, values[1].integer));
-    }
+    });
     if (result.matches > 0)
         result.filter = data::LiveRecordsWhere(filter.OrFilterText());
     return result;

@@ -31,7 +31,8 @@ void relocate(TableComponent& table, const QString& field, data::RecordId id)
     if (!table.isOpen())
         return;
     table.first();
-    if (id != 0)
+    // Already there (the usual case when the list opens): a locate would walk every row first.
+    if (id != 0 && !(table.rowCount() > 0 && table.integer(field) == id))
         table.locate(field, id);
 }
 

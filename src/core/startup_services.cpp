@@ -14,6 +14,7 @@
 #include "data/table_upgrade.h"
 #include "exchange/drive_space.h"
 #include "exchange/win7_advice.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 #include "reports/bid_fonts.h"
 #include "reports/bid_templates.h"
@@ -153,20 +154,27 @@ void StartupServices::PackAndReindexAll(TMainScreen& screen)
         call(screen.Hooks.FillVendorPickLists);
     };
     hooks.ApplyCustomerFilters = [&screen] { call(screen.Hooks.ApplyCustomerFilters); };
-    data::PackAndReindexAll(screen.State, *screen.Data, hooks);
+    // Seconds on a large database: the window paints the status texts meanwhile and ignores input.
+    widgets::LongWork work;
+    data::PackAndReindexAll(screen.State, *screen.Data, hooks, work.progress());
 }
 
 void StartupServices::StampAllTables(TMainScreen& screen, bool firstRunDefaults)
 {
     note("StampAllTables");
-    if (screen.Data)
-        data::StampAllTables(screen.State, *screen.Data, {},
-                             firstRunDefaults ? data::StampKind::Defaults : data::StampKind::Edited);
+    if (!screen.Data)
+        return;
+    widgets::LongWork work;
+    data::StampAllTables(
+        screen.State, *screen.Data, [&work](const QString&, int, int) { work.step(); },
+        firstRunDefaults ? data::StampKind::Defaults : data::StampKind::Edited, work.progress());
 }
 
 void StartupServices::UpdateAllEstimates(TMainScreen& screen)
 {
     note("UpdateAllEstimates");
+    // The refresh tells its progress in the status bar, where the window paints it between slices.
+    widgets::LongWork work;
     call(screen.Hooks.UpdateAllEstimates);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/dataset/database.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/table_pack.h"
 #include "platform/os/clock.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/message_box.h"
@@ -119,7 +120,8 @@ void writeMaintenanceDate(TableComponent& params)
 
 } // namespace
 
-int PackAndReindexTable(MainState& state, TableComponent& table, const QString& label)
+int PackAndReindexTable(MainState& state, TableComponent& table, const QString& label,
+                        const MaintenanceProgress& progress)
 {
     // Cleared on every way out: left set, every change and scroll handler would ignore the user.
     struct BusyScope {
@@ -137,7 +139,7 @@ int PackAndReindexTable(MainState& state, TableComponent& table, const QString& 
     table.close();
     int failure = 0;
     try {
-        dbf::packTable(file.folder, file.name);
+        dbf::packTable(file.folder, file.name, progress);
     } catch (const dbf::DbfError& e) {
         failure = e.number();
     }
@@ -159,26 +161,36 @@ int PackAndReindexTable(MainState& state, TableComponent& table, const QString& 
 namespace {
 
 // Calls visit(recno) with each record of the component's rows loaded in its engine table: one pass
-// over the file, and without reading a row list first where the rows are the whole file.
-template <typename Visit> void forEachRow(TableComponent& table, Visit visit)
+// over the file, and without reading a row list first where the rows are the whole file. Progress is
+// told every few thousand records.
+template <typename Visit>
+void forEachRow(TableComponent& table, const MaintenanceProgress& progress, Visit visit)
 {
     dbf::Table& file = table.engineTable();
+    constexpr int progressEvery = 8192;
     if (table.showsWholeFile()) {
-        file.forEachRecord(1, file.recordCount(), [&] {
+        const int total = file.recordCount();
+        file.forEachRecord(1, total, [&] {
+            const int recno = file.recno();
+            if (progress && recno % progressEvery == 0)
+                progress(recno, total);
             if (!file.isDeleted())
-                visit(file.recno());
+                visit(recno);
         });
         return;
     }
-    for (int recno : table.visibleRecords()) {
-        file.read(recno);
-        visit(recno);
+    const std::vector<int> rows = table.visibleRecords();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (progress && i % progressEvery == progressEvery - 1)
+            progress(static_cast<std::int64_t>(i), static_cast<std::int64_t>(rows.size()));
+        file.read(rows[i]);
+        visit(rows[i]);
     }
 }
 
 } // namespace
 
-int PurgeDeletedRecords(TableComponent& table)
+int PurgeDeletedRecords(TableComponent& table, const MaintenanceProgress& progress)
 {
     table.refresh();
     // One pass over the records and one marking of them all: deleting row by row through the cursor
@@ -186,7 +198,7 @@ int PurgeDeletedRecords(TableComponent& table)
     dbf::Table& file = table.engineTable();
     const int deletedX = table.field(QStringLiteral("DELETEDX"));
     std::vector<int> purged;
-    forEachRow(table, [&](int recno) {
+    forEachRow(table, progress, [&](int recno) {
         if (file.boolean(deletedX))
             purged.push_back(recno);
     });
@@ -194,7 +206,8 @@ int PurgeDeletedRecords(TableComponent& table)
     return static_cast<int>(purged.size());
 }
 
-void TrimFieldInAllRecords(MainState& state, TableComponent& table, const QString& field)
+void TrimFieldInAllRecords(MainState& state, TableComponent& table, const QString& field,
+                           const MaintenanceProgress& progress)
 {
     state.ShowStatusText(1, QStringLiteral("Cleaning up ") + table.tableName());
     const bool opened = !table.isOpen();
@@ -204,7 +217,7 @@ void TrimFieldInAllRecords(MainState& state, TableComponent& table, const QStrin
     const int column = table.field(field);
     QString text;
     std::vector<std::pair<int, QString>> changed;
-    forEachRow(table, [&](int recno) {
+    forEachRow(table, progress, [&](int recno) {
         file.readText(column, text);
         // Only changed records are written: rewriting a million unchanged rows buys nothing.
         QString trimmed = trimmedText(text);
@@ -276,7 +289,8 @@ int SortTableInPlace(MainState& state, dataset::Database& sortDatabase, TableCom
     return result;
 }
 
-void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHooks& hooks)
+void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHooks& hooks,
+                       const MaintenanceProgress& progress)
 {
     widgets::BusyCursor busy;
     const std::int64_t customer = currentKey(d.CompanyTable, "CID");
@@ -312,7 +326,7 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
         {&d.WorkOrder2Table, "work order"},
     };
     for (const auto& [table, label] : packed)
-        PackAndReindexTable(state, *table, QString::fromLatin1(label));
+        PackAndReindexTable(state, *table, QString::fromLatin1(label), progress);
 
     OpenAndValidateDatabase(state, d);
     if (!state.DatabaseOpen)
@@ -328,7 +342,7 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
         };
         for (TableComponent* table : purged)
             if (table->isOpen())
-                PurgeDeletedRecords(*table);
+                PurgeDeletedRecords(*table, progress);
     }
 
     const std::pair<TableComponent*, const char*> trimmed[] = {
@@ -337,7 +351,7 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
         {&d.RatesTable2, "DESC"},    {&d.EstimateTable4, "LOCATION"},
     };
     for (const auto& [table, field] : trimmed)
-        TrimFieldInAllRecords(state, *table, QString::fromLatin1(field));
+        TrimFieldInAllRecords(state, *table, QString::fromLatin1(field), progress);
 
     // Walked through the work instances, so a note view's filter hides none of them.
     retireEmptyNotes(state, d.WorkOrder1aTable, d.WorkOrder1Table);

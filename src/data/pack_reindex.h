@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,10 @@ namespace costrel::data {
 struct MainState;
 class TEstimateData;
 
+// Progress of a long step, done of total; called often, so that the window can paint between calls.
+// Maintenance cannot stop halfway: what it returns is ignored.
+using MaintenanceProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
 // What the maintenance run asks of the pages when the tables are open again.
 struct MaintenanceHooks {
     std::function<void()> RebuildPickLists;     // sections, locations, estimators, vendors
@@ -29,19 +34,22 @@ struct MaintenanceHooks {
 // reopen, purge soft-deleted records unless SyncEnabled, trim the descriptions, soft-delete empty
 // section and location notes, put the customer, estimate and bid back and write today into RIDATE1.
 // Stops after the reopen when the database did not open.
-void PackAndReindexAll(MainState& state, TEstimateData& data, const MaintenanceHooks& hooks = {});
+void PackAndReindexAll(MainState& state, TEstimateData& data, const MaintenanceHooks& hooks = {},
+                       const MaintenanceProgress& progress = {});
 
 // Packs one table (deleted records and unused memo blocks removed, indexes rebuilt). Returns 1
 // when packed, 0 when the table could not be had exclusively (no message) or the pack failed
 // ("Dbi error" box, then "Reindex failed"). The table is left closed.
-int PackAndReindexTable(MainState& state, dataset::TableComponent& table, const QString& label);
+int PackAndReindexTable(MainState& state, dataset::TableComponent& table, const QString& label,
+                        const MaintenanceProgress& progress = {});
 
 // Removes every record whose DELETEDX is set; returns how many.
-int PurgeDeletedRecords(dataset::TableComponent& table);
+int PurgeDeletedRecords(dataset::TableComponent& table, const MaintenanceProgress& progress = {});
 
 // Trims blanks and control characters from both ends of a text field in every record; UPDATE is
 // left alone. A closed component is opened for it and closed again.
-void TrimFieldInAllRecords(MainState& state, dataset::TableComponent& table, const QString& field);
+void TrimFieldInAllRecords(MainState& state, dataset::TableComponent& table, const QString& field,
+                           const MaintenanceProgress& progress = {});
 
 struct SortKeySpec {
     int fieldNumber = 0; // 1-based in the table's stored field order; 0: unused

@@ -183,6 +183,15 @@ int CatalogRefresher::RefreshEstimates(const std::unordered_set<std::int64_t>& p
     const int total = file.recordCount();
     const int step = std::max(1, total / 100);
     int rewritten = 0;
+    // The clock read once per few hundred rows: each reading looks the time zone up again, which cost
+    // more than the rest of the row's refresh; the rows are microseconds apart.
+    int sinceReading = 0;
+    UpdateStamp now = 0;
+    auto stampNow = [&] {
+        if (sinceReading++ % 256 == 0)
+            now = stamp_();
+        return now;
+    };
     file.rewriteRecords(1, total, [&] {
         if (progress && file.recno() % step == 0)
             progress(file.recno(), total);
@@ -202,7 +211,7 @@ int CatalogRefresher::RefreshEstimates(const std::unordered_set<std::int64_t>& p
         const bool store =
             file.boolean("ISPART") ? refreshPart(file, refreshAll) : refreshLabor(file, refreshAll);
         if (store) {
-            file.setNumber("UPDATE", stamp_());
+            file.setNumber("UPDATE", stampNow());
             ++rewritten;
         }
         if (group) {
@@ -229,7 +238,7 @@ int CatalogRefresher::RefreshEstimates(const std::unordered_set<std::int64_t>& p
                 return false;
             file.setNumber("PRICE", sums->second.cost);
             file.setNumber("WEIGHTPER", sums->second.weight);
-            file.setNumber("UPDATE", stamp_());
+            file.setNumber("UPDATE", stampNow());
             return true;
         });
     if (progress)

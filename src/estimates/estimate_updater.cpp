@@ -6,6 +6,7 @@
 #include "estimates/estimate_items_view.h"
 #include "platform/dbf/table.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QEvent>
@@ -205,6 +206,9 @@ int EstimateUpdater::UpdateAllEstimates()
         rows = refresh.RefreshEstimates(estimates, true, [this](int done, int total) {
             ctx_.status(1,
                         QStringLiteral("Updating estimate items: %1%").arg(done * 100 / std::max(total, 1)));
+            // Run as long work (the first start), the window paints between slices.
+            if (widgets::LongWork* work = widgets::LongWork::current())
+                work->step(done, total);
         });
     } catch (...) {
         state.BusyGuard = false;

@@ -71,6 +71,47 @@ TEST_F(PackReindexTest, SoftDeletedRecordsGoOnlyWithoutSyncAndMemosSurviveThePac
     EXPECT_EQ(recordsInFile("bid.dbf"), 2);
 }
 
+// A run over a table of many records tells its progress every few thousand records, each call within
+// its step's total, so that the window can paint between; the records it removes are the same.
+TEST_F(PackReindexTest, ALongRunTellsItsProgressAndRemovesTheSameRecords)
+{
+    CloseAllTables(state, store);
+    std::vector<Record> items;
+    for (int id = 1; id <= 20000; ++id)
+        items.push_back({{"ESTID", id}, {"PID", 7}, {"DELETEDX", id % 5 == 0}});
+    writeTable("estimate.dbf", schemaFor(u"estimate.dbf").definition, items);
+    OpenAndValidateDatabase(state, store);
+    state.SyncEnabled = false;
+
+    int calls = 0;
+    std::int64_t largestTotal = 0;
+    bool withinTotal = true;
+    const MaintenanceProgress progress = [&](std::int64_t done, std::int64_t total) {
+        ++calls;
+        withinTotal = withinTotal && done >= 0 && done <= total;
+        largestTotal = std::max(largestTotal, total);
+        return true;
+    };
+    PackAndReindexAll(state, store, {}, progress); // the soft-deleted items are marked
+    EXPECT_EQ(recordsInFile("estimate.dbf"), 20000);
+    PackAndReindexAll(state, store, {}, progress); // and leave the file
+    EXPECT_EQ(recordsInFile("estimate.dbf"), 16000);
+    PackAndReindexAll(state, store, {}, progress); // nothing left to remove
+    EXPECT_EQ(recordsInFile("estimate.dbf"), 16000);
+
+    // Every pass over the 20,000 items told its progress at least twice.
+    EXPECT_GE(calls, 3 * 2);
+    EXPECT_TRUE(withinTotal);
+    EXPECT_GE(largestTotal, 16000);
+    dbf::Table t;
+    t.open(dataFolder, "estimate.dbf");
+    for (int r = 1; r <= t.recordCount(); r += 997) {
+        t.read(r);
+        EXPECT_NE(t.integer("ESTID") % 5, 0);
+        EXPECT_FALSE(t.isDeleted());
+    }
+}
+
 TEST_F(PackReindexTest, EmptyNotesAreRetiredTextsTrimmedAndTheDateWritten)
 {
     CloseAllTables(state, store);

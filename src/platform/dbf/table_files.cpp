@@ -8,6 +8,7 @@
 #include "platform/dbf/table.h"
 
 #include "platform/dbf/table_impl.h"
+#include "platform/dbf/table_pack.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/os/clock.h"
 
@@ -169,6 +170,12 @@ public:
         if (buffer_.size() >= (4u << 20))
             drain();
     }
+    // With the record count known only at the end.
+    void finish(std::uint32_t count)
+    {
+        count_ = count;
+        finish();
+    }
     void finish()
     {
         buffer_.push_back(static_cast<char>(header::endOfFile));
@@ -303,7 +310,31 @@ int tagCount(const QString& folder, const QString& name)
     return static_cast<int>(readStructure(folder, name).tags.size());
 }
 
-void packTable(const QString& folder, const QString& name)
+namespace {
+
+// Whether any record carries the deletion mark: read in blocks up to the first one, so a table with
+// removed records costs little here and one without is read once.
+bool anyRemoved(TableAccess::Impl& t, const PassProgress& progress)
+{
+    const int len = t.header.recordLength;
+    const int perBlock = std::max(1, (1 << 20) / len);
+    const int total = static_cast<int>(t.header.recordCount);
+    std::vector<char> block(static_cast<size_t>(perBlock) * len);
+    for (int first = 1; first <= total; first += perBlock) {
+        const int n = std::min(perBlock, total - first + 1);
+        t.file.readAt(t.recordOffset(first), block.data(), std::int64_t(n) * len);
+        for (int i = 0; i < n; ++i)
+            if (block[static_cast<size_t>(i) * len] == '*')
+                return true;
+        if (progress)
+            progress(first + n - 1, total);
+    }
+    return false;
+}
+
+} // namespace
+
+void packTable(const QString& folder, const QString& name, const PassProgress& progress)
 {
     Table table;
     table.open(folder, name, OpenMode::Exclusive);
@@ -312,10 +343,8 @@ void packTable(const QString& folder, const QString& name)
     const QString path = t.path;
     try {
         maintenanceStep("begin");
-        int kept = 0;
-        t.scan([&](int, const char* rec) { kept += rec[0] != '*'; });
         // Nothing to remove and no memo blocks that could be unused: a copy would be the same file.
-        if (kept == static_cast<int>(t.header.recordCount) && !t.memo.isOpen())
+        if (!t.memo.isOpen() && !anyRemoved(t, progress))
             return;
         std::vector<int> memoFields;
         for (size_t i = 0; i < t.header.fields.size(); ++i)
@@ -329,10 +358,14 @@ void packTable(const QString& folder, const QString& name)
             newMemo.open(temporaryPath(memoPath), FileHandle::Access::ReadWrite, t.memo.kind());
             actions.push_back({temporaryPath(memoPath), memoPath});
         }
-        TableWriter writer(temporaryPath(path), t, static_cast<std::uint32_t>(kept));
+        // The count goes into the header once the records are through: one pass over the file.
+        TableWriter writer(temporaryPath(path), t, 0);
         std::string copy;
-        int written = 0;
-        t.scan([&](int, const char* rec) {
+        std::uint32_t written = 0;
+        const int total = static_cast<int>(t.header.recordCount);
+        t.scan([&](int r, const char* rec) {
+            if (progress && r % 8192 == 0)
+                progress(r, total);
             if (rec[0] == '*')
                 return;
             if (newMemo.isOpen() && !memoFields.empty()) {
@@ -358,7 +391,7 @@ void packTable(const QString& folder, const QString& name)
             if (++written % 100000 == 0)
                 maintenanceStep("copying");
         });
-        writer.finish();
+        writer.finish(written);
         if (newMemo.isOpen()) {
             newMemo.sync();
             newMemo.close();
@@ -371,6 +404,11 @@ void packTable(const QString& folder, const QString& name)
         removeTemporaries(path);
         throw;
     }
+}
+
+void packTable(const QString& folder, const QString& name)
+{
+    packTable(folder, name, PassProgress());
 }
 
 // The width of the keys of up to four sort fields, checked against the table's fields.
