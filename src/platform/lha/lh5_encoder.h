@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace costrel::lha {
@@ -18,5 +20,29 @@ struct Lh5Effort {
 // own static Huffman codes. An empty input gives an empty stream.
 std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size,
                                       const Lh5Effort& effort = {});
+
+// The same stream made a piece at a time, in constant memory: the input is fed in pieces of any size
+// and the output goes to the sink as it is made.
+class Lh5Stream {
+public:
+    using Sink = std::function<void(const std::uint8_t* data, std::size_t size)>;
+    explicit Lh5Stream(Sink sink, const Lh5Effort& effort = {});
+    ~Lh5Stream();
+    Lh5Stream(const Lh5Stream&) = delete;
+    Lh5Stream& operator=(const Lh5Stream&) = delete;
+
+    void feed(const std::uint8_t* data, std::size_t size);
+    // Ends the stream; nothing may be fed afterwards.
+    void finish();
+    // Bytes given to the sink so far.
+    std::uint64_t written() const { return written_; }
+
+private:
+    void drain(bool all);
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+    Sink sink_;
+    std::uint64_t written_ = 0;
+};
 
 } // namespace costrel::lha
