@@ -100,7 +100,7 @@ namespace {
 // writing is locked by it and stays.
 void RemoveInterruptedBackups(const QDir& folder)
 {
-    const QFileInfoList leftovers = folder.entryInfoList({QLatin1Char('.') + QLatin1Char('*') + WritingSuffix},
+    const QFileInfoList leftovers = folder.entryInfoList({QStringLiteral(".*") + WritingSuffix},
                                                          QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& file : leftovers) {
         dbf::FileHandle handle;

@@ -81,8 +81,8 @@ bool IsRestoredTableFile(const QString& name)
     static const QStringList wanted = [] {
         QStringList names;
         for (const RestoreTableEntry& entry : RestoreTableList())
-            for (const QString& ext : {QStringLiteral("dbf"), dbf::memoExtension, dbf::tagExtension,
-                                       dbf::legacyIndexExtension})
+            for (const QString& ext :
+                 {QStringLiteral("dbf"), dbf::memoExtension, dbf::tagExtension, dbf::legacyIndexExtension})
                 names << QFileInfo(entry.file).completeBaseName() + QLatin1Char('.') + ext;
         return names;
     }();
@@ -243,7 +243,8 @@ void SmartRestore::notRestored(const QString& file, const QString& reason)
 void SmartRestore::reportOutcome()
 {
     if (!inUse_.isEmpty())
-        box(QStringLiteral("These tables are open in another copy of Costrel Works and were not restored: \n") +
+        box(QStringLiteral(
+                "These tables are open in another copy of Costrel Works and were not restored: \n") +
                 lines(inUse_),
             QStringLiteral("Restore advisory"), widgets::MessageIcon::Warning);
     if (!failures_.isEmpty())
@@ -368,7 +369,8 @@ bool SmartRestore::keepDamagedFiles(const QString& file)
         if (!source.copy(copy)) {
             for (const QString& made : kept)
                 QFile::remove(QFileInfo(table).dir().filePath(made));
-            notRestored(file, QStringLiteral("its damaged files could not be kept (%1)").arg(source.errorString()));
+            notRestored(file,
+                        QStringLiteral("its damaged files could not be kept (%1)").arg(source.errorString()));
             return false;
         }
         kept << QFileInfo(copy).fileName();

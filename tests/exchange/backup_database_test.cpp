@@ -160,7 +160,8 @@ TEST_F(BackupFlow, AFailedWriteShowsTheSystemsReason)
     EXPECT_FALSE(done);
     ASSERT_EQ(boxes_.texts().size(), 1);
     EXPECT_EQ(boxes_.texts()[0].section('\n', 0, 0), "Check backup media selection");
-    EXPECT_TRUE(boxes_.texts()[0].section('\n', 1).contains("File too large")) << boxes_.texts()[0].toStdString();
+    EXPECT_TRUE(boxes_.texts()[0].section('\n', 1).contains("File too large"))
+        << boxes_.texts()[0].toStdString();
     EXPECT_TRUE(QDir(backups_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
@@ -195,9 +196,8 @@ TEST_F(BackupFlow, EveryNonEmptyFileIsCompressedAndProgressMovesWithinFiles)
     ASSERT_GT(seen.size(), 4u);
     EXPECT_EQ(seen.back().first, seen.back().second);
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [&](const auto& p) {
-        return p.first > 5000 && p.first < 4800000 - 100000;
-    }));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                            [&](const auto& p) { return p.first > 5000 && p.first < 4800000 - 100000; }));
 }
 
 TEST(BackupProgress, NamesTheFileWithTheWordOfTheRun)

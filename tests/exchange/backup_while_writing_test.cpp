@@ -47,8 +47,8 @@ TEST(BackupWhileWriting, EveryArchiveTestsSoundAndRestores)
         QProcess lhasa;
         lhasa.start("lhasa", {"t", archive});
         ASSERT_TRUE(lhasa.waitForFinished(60000));
-        EXPECT_EQ(lhasa.exitCode(), 0) << lhasa.readAllStandardOutput().toStdString()
-                                       << lhasa.readAllStandardError().toStdString();
+        EXPECT_EQ(lhasa.exitCode(), 0)
+            << lhasa.readAllStandardOutput().toStdString() << lhasa.readAllStandardError().toStdString();
 
         const QString into = restored.file(QString::number(round));
         QDir().mkpath(into);

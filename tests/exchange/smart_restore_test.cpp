@@ -7,11 +7,11 @@
 #include "platform/lha/lha_writer.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <memory>
@@ -340,7 +340,8 @@ TEST_F(SmartRestoreTest, OnlyTheRestoredTablesFilesAreExtracted)
     const QStringList extracted = QDir(restoreFolder).entryList({"restore-*"}, QDir::Dirs);
     ASSERT_EQ(extracted.size(), 1);
     const QStringList files = QDir(restoreFolder + "/" + extracted[0]).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_TRUE(files.filter(QRegularExpression("commit|payload|\\.new$")).isEmpty()) << files.join(",").toStdString();
+    EXPECT_TRUE(files.filter(QRegularExpression("commit|payload|\\.new$")).isEmpty())
+        << files.join(",").toStdString();
     EXPECT_TRUE(files.contains("parts.DBF"));
     EXPECT_TRUE(boxes.texts().contains(SmartRestore::RestartAdvice));
 }
@@ -379,7 +380,7 @@ TEST_F(SmartRestoreTest, AFailedMergeIsReportedAndLeavesTheLiveTableAsItWas)
     setrlimit(RLIMIT_FSIZE, &old);
 
     const QStringList texts = boxes.texts();
-    const QStringList failed = texts.filter("parts.DBF was not restored: ");
+    const QStringList failed = texts.filter("parts.dbf was not restored: ");
     ASSERT_EQ(failed.size(), 1) << texts.join("|").toStdString();
     EXPECT_TRUE(failed[0].contains("File too large")) << failed[0].toStdString();
     QFile after(live);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace costrel::dbf {
@@ -53,7 +54,14 @@ FolderSnapshot::FolderSnapshot(const QString& folder, const QStringList& names)
         auto file = std::make_unique<File>();
         file->name = name;
         file->modified = QFileInfo(dir.filePath(name)).lastModified();
-        file->handle.open(dir.filePath(name), FileHandle::Access::ReadOnly);
+        try {
+            file->handle.open(dir.filePath(name), FileHandle::Access::ReadOnly);
+        } catch (const DbfError& error) {
+            if (error.code() != ErrorCode::TableNotFound)
+                throw;
+            throw DbfError(ErrorCode::OpenFailed, dir.filePath(name) + QStringLiteral(": ") +
+                                                      QString::fromLocal8Bit(std::strerror(ENOENT)));
+        }
         file->length = static_cast<std::uint64_t>(file->handle.size());
         files_.push_back(std::move(file));
     }

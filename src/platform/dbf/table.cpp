@@ -237,9 +237,10 @@ void Table::Impl::checkNotCut()
     }
     if (size < recordOffset(flushedCount + 1)) {
         dropCache();
-        throw DbfError(ErrorCode::ReadFailed,
-                       path + QStringLiteral(": the file is shorter than its header says (%1 records)")
-                                  .arg(flushedCount));
+        throw DbfError(
+            ErrorCode::ReadFailed,
+            path +
+                QStringLiteral(": the file is shorter than its header says (%1 records)").arg(flushedCount));
     }
 }
 

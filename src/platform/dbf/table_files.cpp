@@ -238,12 +238,14 @@ std::vector<FileAction> readMarker(const QString& tablePath, const QString& mark
         const QList<QByteArray> parts = line.split('\t');
         const QString to = parts.size() >= 2 ? QString::fromUtf8(parts.back()) : QString();
         const QString from = parts.size() == 3 ? QString::fromUtf8(parts[1]) : QString();
-        const bool wellFormed = (parts.size() == 2 && parts[0] == "remove") ||
-                                (parts.size() == 3 && parts[0] == "rename" && from == to + QStringLiteral(".new"));
+        const bool wellFormed =
+            (parts.size() == 2 && parts[0] == "remove") ||
+            (parts.size() == 3 && parts[0] == "rename" && from == to + QStringLiteral(".new"));
         if (!wellFormed || !isOwnFile(tablePath, to) || QFileInfo(folder.filePath(to)).isDir() ||
             (!from.isEmpty() && QFileInfo(folder.filePath(from)).isDir()))
             throw DbfError(ErrorCode::CommitRefused,
-                           marker + QStringLiteral(": ") + QString::fromUtf8(line).replace(QLatin1Char('\t'), QLatin1Char(' ')));
+                           marker + QStringLiteral(": ") +
+                               QString::fromUtf8(line).replace(QLatin1Char('\t'), QLatin1Char(' ')));
         actions.push_back({from.isEmpty() ? QString() : folder.filePath(from), folder.filePath(to)});
     }
     return actions;

@@ -85,7 +85,9 @@ private:
         std::memmove(buffer_.data(), buffer_.data() + shift, n_ - shift);
         n_ -= shift;
         p_ -= shift;
-        const auto down = [shift](std::uint32_t& v) { v = v > shift ? v - static_cast<std::uint32_t>(shift) : 0; };
+        const auto down = [shift](std::uint32_t& v) {
+            v = v > shift ? v - static_cast<std::uint32_t>(shift) : 0;
+        };
         std::for_each(head_.begin(), head_.end(), down);
         std::for_each(prev_.begin(), prev_.end(), down);
     }
@@ -395,7 +397,8 @@ struct Lh5Stream::Impl {
     Encoder encoder;
 };
 
-Lh5Stream::Lh5Stream(Sink sink, const Lh5Effort& effort) : d_(std::make_unique<Impl>(effort)), sink_(std::move(sink))
+Lh5Stream::Lh5Stream(Sink sink, const Lh5Effort& effort)
+    : d_(std::make_unique<Impl>(effort)), sink_(std::move(sink))
 {
 }
 

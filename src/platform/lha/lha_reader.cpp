@@ -149,7 +149,8 @@ QByteArray LhaReader::contents(const LhaEntry& entry) const
 void LhaReader::extractAll(const QString& targetFolder,
                            const std::function<void(const QString&)>& afterEach) const
 {
-    extractWanted(targetFolder, [](const QString&) { return true; }, afterEach);
+    extractWanted(
+        targetFolder, [](const QString&) { return true; }, afterEach);
 }
 
 void LhaReader::extractWanted(const QString& targetFolder, const std::function<bool(const QString&)>& wanted,

@@ -6,8 +6,10 @@
 #include "platform/lha/lha_header.h"
 #include "platform/lha/lha_reader.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,18 +19,56 @@
 
 namespace costrel::lha {
 
-LhaWriter::LhaWriter(const QString& archivePath) : file_(archivePath)
+LhaWriter::LhaWriter(const QString& archivePath) : path_(archivePath)
 {
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw LhaError(
-            QStringLiteral("Cannot create the archive %1: %2").arg(archivePath, file_.errorString()));
+    do {
+        fd_ = ::open(QFile::encodeName(archivePath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                     0666);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0)
+        throw LhaError(QStringLiteral("Cannot create the archive %1: %2")
+                           .arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
+    buffer_.reserve(std::size_t{1} << 20);
+}
+
+LhaWriter::~LhaWriter()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void LhaWriter::fail(int error) const
+{
+    throw LhaError(QStringLiteral("Cannot write the archive %1: %2")
+                       .arg(path_, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 void LhaWriter::write(const char* data, qint64 size)
 {
-    if (file_.write(data, size) != size)
-        throw LhaError(
-            QStringLiteral("Cannot write the archive %1: %2").arg(file_.fileName(), file_.errorString()));
+    buffer_.insert(buffer_.end(), data, data + size);
+    if (buffer_.size() >= (std::size_t{1} << 20))
+        drain();
+}
+
+void LhaWriter::drain()
+{
+    writeAt(written_, buffer_.data(), static_cast<qint64>(buffer_.size()));
+    written_ += static_cast<qint64>(buffer_.size());
+    buffer_.clear();
+}
+
+void LhaWriter::writeAt(qint64 offset, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd_, data, static_cast<std::size_t>(size), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(n < 0 ? errno : ENOSPC);
+        data += n;
+        size -= n;
+        offset += n;
+    }
 }
 
 void LhaWriter::addFile(const QString& sourcePath, const QString& name)
@@ -78,7 +118,7 @@ void LhaWriter::addStream(const QString& name, std::uint64_t size, const QDateTi
     if (!reason.isEmpty())
         throw LhaError(QStringLiteral("The file name \"%1\" %2").arg(name, reason));
 
-    const qint64 headerAt = file_.pos();
+    const qint64 headerAt = written_ + static_cast<qint64>(buffer_.size());
     const QByteArray head = BuildLevel2Header(header);
     write(head.constData(), head.size());
     if (size == 0)
@@ -89,11 +129,13 @@ void LhaWriter::addStream(const QString& name, std::uint64_t size, const QDateTi
     Lh5Stream stream([this](const std::uint8_t* data, std::size_t n) {
         write(reinterpret_cast<const char*>(data), static_cast<qint64>(n));
     });
-    std::vector<std::uint8_t> block(std::size_t{1} << 20);
+    // Small enough that progress is reported several times a second, even on a busy machine.
+    std::vector<std::uint8_t> block(std::size_t{1} << 18);
     std::uint64_t done = 0;
     std::uint16_t crc = 0;
     while (done < size) {
-        const std::size_t n = source(block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - done)));
+        const std::size_t n = source(
+            block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - done)));
         if (n == 0)
             throw LhaError(QStringLiteral("%1 became shorter while it was read").arg(name));
         crc = Crc16(block.data(), n, crc);
@@ -108,27 +150,23 @@ void LhaWriter::addStream(const QString& name, std::uint64_t size, const QDateTi
     header.crc = crc;
     header.compressedSize = static_cast<std::uint32_t>(stream.written());
     const QByteArray final = BuildLevel2Header(header);
-    const qint64 end = file_.pos();
-    if (final.size() != head.size() || !file_.seek(headerAt))
-        throw LhaError(QStringLiteral("Cannot write the archive %1: %2").arg(file_.fileName(), file_.errorString()));
-    write(final.constData(), final.size());
-    if (!file_.seek(end))
-        throw LhaError(QStringLiteral("Cannot write the archive %1: %2").arg(file_.fileName(), file_.errorString()));
+    if (final.size() != head.size())
+        throw LhaError(
+            QStringLiteral("Cannot write the archive %1: the header of %2 changed length").arg(path_, name));
+    drain();
+    writeAt(headerAt, final.constData(), final.size());
 }
 
 void LhaWriter::finish()
 {
     write("\0", 1);
-    if (!file_.flush())
-        throw LhaError(
-            QStringLiteral("Cannot write the archive %1: %2").arg(file_.fileName(), file_.errorString()));
-    if (::fsync(file_.handle()) != 0)
-        throw LhaError(QStringLiteral("Cannot write the archive %1: %2")
-                           .arg(file_.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
-    file_.close();
-    if (file_.error() != QFileDevice::NoError)
-        throw LhaError(
-            QStringLiteral("Cannot write the archive %1: %2").arg(file_.fileName(), file_.errorString()));
+    drain();
+    if (::fsync(fd_) != 0)
+        fail(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        fail(errno);
 }
 
 } // namespace costrel::lha

@@ -2,11 +2,11 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QFile>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace costrel::lha {
 
@@ -35,10 +35,21 @@ public:
     // incomplete.
     void finish();
 
+    ~LhaWriter();
+    LhaWriter(const LhaWriter&) = delete;
+    LhaWriter& operator=(const LhaWriter&) = delete;
+
 private:
     void write(const char* data, qint64 size);
+    // Writes the buffered bytes to the file.
+    void drain();
+    void writeAt(qint64 offset, const char* data, qint64 size);
+    [[noreturn]] void fail(int error) const;
 
-    QFile file_;
+    QString path_;
+    int fd_ = -1;
+    std::vector<char> buffer_;
+    qint64 written_ = 0; // bytes in the file, before the buffer
 };
 
 } // namespace costrel::lha

@@ -28,8 +28,9 @@ int main(int argc, char** argv)
         if (op == "copy" && argc == 6)
             copyTable(folder, QString::fromLocal8Bit(argv[4]), folder, QString::fromLocal8Bit(argv[5]));
         else if (op == "create")
-            createTable(folder, QString::fromLocal8Bit(argv[4]),
-                        TableDef{{{"NAME", FieldType::Character, 20, 0}, {"NOTE", FieldType::Memo, 10, 0}}, {}});
+            createTable(
+                folder, QString::fromLocal8Bit(argv[4]),
+                TableDef{{{"NAME", FieldType::Character, 20, 0}, {"NOTE", FieldType::Memo, 10, 0}}, {}});
         return 3; // not killed
     }
     const QString folder = QString::fromLocal8Bit(argv[2]);

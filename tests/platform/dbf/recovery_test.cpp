@@ -17,7 +17,8 @@ namespace {
 
 TableDef partsDef()
 {
-    return TableDef{{{"NAME", FieldType::Character, 20, 0}, {"N", FieldType::Numeric, 6, 0},
+    return TableDef{{{"NAME", FieldType::Character, 20, 0},
+                     {"N", FieldType::Numeric, 6, 0},
                      {"NOTE", FieldType::Memo, 10, 0}},
                     {}};
 }
@@ -123,8 +124,9 @@ TEST(DbfRecovery, KilledCopyOrCreateIsFinishedByOpen)
         TempFolder dir;
         fillParts(dir.path(), "parts", 4);
         QProcess peer;
-        const QStringList args = create ? QStringList{"killed-after-commit", "create", dir.path(), "fresh"}
-                                        : QStringList{"killed-after-commit", "copy", dir.path(), "parts", "fresh"};
+        const QStringList args =
+            create ? QStringList{"killed-after-commit", "create", dir.path(), "fresh"}
+                   : QStringList{"killed-after-commit", "copy", dir.path(), "parts", "fresh"};
         peer.start(DBF_PEER_PROCESS, args);
         ASSERT_TRUE(peer.waitForFinished(20000));
         ASSERT_EQ(peer.exitStatus(), QProcess::CrashExit);

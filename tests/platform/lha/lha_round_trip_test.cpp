@@ -117,7 +117,8 @@ TEST(LhaArchive, RoundTripsThroughOurWriterAndReader)
         QByteArray method;
     };
     const Case cases[] = {
-        {"random.bin", test::RandomBytes(1 << 20, 11), "-lh0-"},
+        // Compressed even when that does not pay: each file is read once, as it streams by.
+        {"random.bin", test::RandomBytes(1 << 20, 11), "-lh5-"},
         {"run.bin", QByteArray(1 << 20, '\x55'), "-lh5-"},
         {"empty.dbf", QByteArray(), "-lh0-"},
         {"Mixed.DBF", test::MixedBytes(70000, 12), "-lh5-"},
