@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace costrel::lha {
 
@@ -58,8 +62,9 @@ public:
         }
     }
 
-    // Encodes the rest and the last block.
-    void finish()
+    // Encodes the rest and the last block; returns the stream's length in bits, before the padding
+    // of its last byte.
+    std::uint64_t finish()
     {
         encode(true);
         if (pending_)
@@ -67,7 +72,9 @@ public:
         pending_ = false;
         if (!tokens_.empty())
             sendBlock();
+        const std::uint64_t bits = bits_.bitCount();
         bits_.flush();
+        return bits;
     }
 
 private:
@@ -391,28 +398,130 @@ std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size
     return out;
 }
 
-struct Lh5Stream::Impl {
-    Impl(const Lh5Effort& effort) : encoder(effort, out) {}
-    std::vector<std::uint8_t> out;
-    Encoder encoder;
+namespace {
+
+// One segment's blocks: a bit stream that the next segment's blocks continue.
+struct Segment {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t bits = 0;
 };
 
-Lh5Stream::Lh5Stream(Sink sink, const Lh5Effort& effort)
-    : d_(std::make_unique<Impl>(effort)), sink_(std::move(sink))
+Segment EncodeSegment(const std::vector<std::uint8_t>& input, const Lh5Effort& effort)
 {
+    Segment s;
+    s.bytes.reserve(input.size() / 2 + 64);
+    Encoder encoder(effort, s.bytes);
+    encoder.feed(input.data(), input.size());
+    s.bits = encoder.finish();
+    return s;
 }
 
-Lh5Stream::~Lh5Stream() = default;
+} // namespace
+
+// Input is cut into segments, each encoded on a thread of its own with fresh match state (no match
+// reaches back across a segment's start); the segments' blocks are joined bit by bit in order, one
+// stream. Only a few segments are in flight, so memory stays bounded.
+struct Lh5Stream::Impl {
+    // Small enough that a segment is done within a fraction of a second on a busy machine.
+    static constexpr std::size_t SegmentSize = std::size_t{1} << 20;
+
+    Lh5Effort effort;
+    std::size_t inFlight = 1;
+    std::vector<std::uint8_t> gathering;
+    std::deque<std::future<Segment>> running;
+    std::vector<std::uint8_t> out;
+    std::uint64_t acc = 0;
+    unsigned accBits = 0;
+
+    void submit()
+    {
+        if (gathering.empty())
+            return;
+        auto input = std::make_shared<std::vector<std::uint8_t>>(std::move(gathering));
+        gathering = {};
+        gathering.reserve(SegmentSize);
+        if (inFlight <= 1) {
+            join(EncodeSegment(*input, effort));
+            return;
+        }
+        running.push_back(
+            std::async(std::launch::async, [input, e = effort] { return EncodeSegment(*input, e); }));
+        while (running.size() >= inFlight)
+            joinFirst();
+    }
+
+    void joinFirst()
+    {
+        Segment s = running.front().get();
+        running.pop_front();
+        join(s);
+    }
+
+    void put(unsigned n, std::uint32_t value)
+    {
+        acc = (acc << n) | value;
+        accBits += n;
+        while (accBits >= 8) {
+            accBits -= 8;
+            out.push_back(static_cast<std::uint8_t>(acc >> accBits));
+        }
+    }
+
+    void join(const Segment& s)
+    {
+        const std::size_t whole = static_cast<std::size_t>(s.bits / 8);
+        const unsigned rest = static_cast<unsigned>(s.bits % 8);
+        if (accBits == 0)
+            out.insert(out.end(), s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(whole));
+        else
+            for (std::size_t i = 0; i < whole; ++i)
+                put(8, s.bytes[i]);
+        if (rest)
+            put(rest, s.bytes[whole] >> (8 - rest));
+    }
+
+    void finish()
+    {
+        submit();
+        while (!running.empty())
+            joinFirst();
+        if (accBits > 0)
+            out.push_back(static_cast<std::uint8_t>(acc << (8 - accBits)));
+        accBits = 0;
+    }
+};
+
+Lh5Stream::Lh5Stream(Sink sink, const Lh5Effort& effort, int threads)
+    : d_(std::make_unique<Impl>()), sink_(std::move(sink))
+{
+    d_->effort = effort;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    d_->inFlight = threads > 0 ? static_cast<std::size_t>(threads) : cores;
+    d_->gathering.reserve(Impl::SegmentSize);
+}
+
+Lh5Stream::~Lh5Stream()
+{
+    for (auto& f : d_->running) // a failed write left segments running: let them end
+        f.wait();
+}
 
 void Lh5Stream::feed(const std::uint8_t* data, std::size_t size)
 {
-    d_->encoder.feed(data, size);
-    drain(false);
+    while (size > 0) {
+        const std::size_t k = std::min(size, Impl::SegmentSize - d_->gathering.size());
+        d_->gathering.insert(d_->gathering.end(), data, data + k);
+        data += k;
+        size -= k;
+        if (d_->gathering.size() == Impl::SegmentSize)
+            d_->submit();
+        drain(false);
+    }
 }
 
 void Lh5Stream::finish()
 {
-    d_->encoder.finish();
+    d_->finish();
     drain(true);
 }
 

@@ -21,12 +21,14 @@ struct Lh5Effort {
 std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size,
                                       const Lh5Effort& effort = {});
 
-// The same stream made a piece at a time, in constant memory: the input is fed in pieces of any size
-// and the output goes to the sink as it is made.
+// An lh5 stream made a piece at a time, in bounded memory: the input is fed in pieces of any size
+// and the output goes to the sink as it is made. Input longer than a segment (1 MiB) is encoded as
+// segments on up to `threads` threads (0: one per core), each segment's matches starting afresh, so
+// that the stream is the same whatever the number of threads.
 class Lh5Stream {
 public:
     using Sink = std::function<void(const std::uint8_t* data, std::size_t size)>;
-    explicit Lh5Stream(Sink sink, const Lh5Effort& effort = {});
+    explicit Lh5Stream(Sink sink, const Lh5Effort& effort = {}, int threads = 0);
     ~Lh5Stream();
     Lh5Stream(const Lh5Stream&) = delete;
     Lh5Stream& operator=(const Lh5Stream&) = delete;
