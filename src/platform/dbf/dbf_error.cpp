@@ -45,8 +45,6 @@ QString errorText(int code)
         return QStringLiteral("Corrupt index file.");
     case ErrorCode::Interrupted:
         return QStringLiteral("Operation interrupted; the table was left unchanged.");
-    case ErrorCode::CommitRefused:
-        return QStringLiteral("Unfinished change refused: it names files that are not the table's own.");
     }
     return QStringLiteral("Unknown error %1.").arg(code);
 }

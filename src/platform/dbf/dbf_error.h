@@ -28,7 +28,6 @@ enum class ErrorCode : int {
     TagNotFound = 17,       // no index tag of that name
     TagFileDamaged = 18,    // the tag definition file cannot be read
     Interrupted = 19,       // an operation was stopped part way; the original files are intact
-    CommitRefused = 20,     // a commit marker names files that are not its table's own
 };
 
 // The text for a code, as shown in the "Dbi error" box.

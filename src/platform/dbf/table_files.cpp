@@ -243,8 +243,10 @@ std::vector<FileAction> readMarker(const QString& tablePath, const QString& mark
             (parts.size() == 3 && parts[0] == "rename" && from == to + QStringLiteral(".new"));
         if (!wellFormed || !isOwnFile(tablePath, to) || QFileInfo(folder.filePath(to)).isDir() ||
             (!from.isEmpty() && QFileInfo(folder.filePath(from)).isDir()))
-            throw DbfError(ErrorCode::CommitRefused,
-                           marker + QStringLiteral(": ") +
+            throw DbfError(ErrorCode::OpenFailed,
+                           marker +
+                               QStringLiteral(": an unfinished change names files that are not the "
+                                              "table's own, so it was not carried out: ") +
                                QString::fromUtf8(line).replace(QLatin1Char('\t'), QLatin1Char(' ')));
         actions.push_back({from.isEmpty() ? QString() : folder.filePath(from), folder.filePath(to)});
     }

@@ -8,11 +8,12 @@
 
 namespace costrel::lha {
 
-// How hard the match search tries; the defaults are what the archive writer uses.
+// How hard the match search tries; the defaults are what the archive writer uses. On table files a
+// longer search (512, 256, 256) saves about 3% of the archive for nearly three times the time.
 struct Lh5Effort {
-    int maxChain = 512;     // candidates tried per position
-    int lazyBelow = 256;    // a match this long is taken without looking one byte further
-    int niceLength = 256;   // a match this long ends the search
+    int maxChain = 128;     // candidates tried per position
+    int lazyBelow = 32;     // a match this long is taken without looking one byte further
+    int niceLength = 128;   // a match this long ends the search
     int blockCodes = 12288; // codes per block (at most 65535), each block with its own code tables
 };
 

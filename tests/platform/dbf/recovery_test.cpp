@@ -102,8 +102,9 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
             t.open(dir, "parts");
             ADD_FAILURE() << "opened";
         } catch (const DbfError& e) {
-            EXPECT_EQ(e.code(), ErrorCode::CommitRefused);
-            EXPECT_TRUE(e.detail().contains("parts.dbf.commit")) << e.detail().toStdString();
+            EXPECT_EQ(e.code(), ErrorCode::OpenFailed);
+            EXPECT_TRUE(e.detail().contains("parts.dbf.commit: an unfinished change names files"))
+                << e.detail().toStdString();
         }
         EXPECT_EQ(bytesOf(victim), "keep me");
         EXPECT_FALSE(QFile::exists("/tmp/owned.sh"));
