@@ -8,7 +8,10 @@
 #include "exchange/backup_media_panel.h"
 #include "exchange/drive_space.h"
 #include "exchange/smart_restore.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/radio_group.h"
+
+#include <QProgressBar>
 
 namespace costrel::core {
 
@@ -42,6 +45,29 @@ exchange::RestoreHooks RestoreHooksFor(TMainScreen& screen, StartupServices& ser
     return hooks;
 }
 
+namespace {
+
+// A backup as long work: the windows keep painting and the progress bar fills while the archive is
+// written; the backup runs to its end (no Cancel).
+struct BackupWork {
+    BackupWork(TMainScreen& screen, const exchange::BackupHooks& backupHooks)
+        : work(optionsFor(screen)), hooks(backupHooks)
+    {
+        hooks.Progress = work.progress();
+    }
+    static widgets::LongWorkOptions optionsFor(TMainScreen& screen)
+    {
+        widgets::LongWorkOptions options;
+        if (screen.Utilities)
+            options.progressBar = screen.Utilities->findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+        return options;
+    }
+    widgets::LongWork work;
+    exchange::BackupHooks hooks;
+};
+
+} // namespace
+
 exchange::BackupMediaPanel* ConnectBackupMedia(TMainScreen& screen, StartupServices& services)
 {
     if (!screen.Utilities)
@@ -68,14 +94,20 @@ exchange::BackupMediaPanel* ConnectBackupMedia(TMainScreen& screen, StartupServi
     hooks.RedrawFileList = [panel] { panel->RedrawFileList(); };
     hooks.ShowDriveSpace = [s, panel] { exchange::ShowDriveSpace(*s->Utilities, panel->backupDrive()); };
 
-    panel->BackupAllClicked = [s, hooks] { exchange::BackupAllClick(s->State, hooks); };
+    panel->BackupAllClicked = [s, hooks] {
+        BackupWork work(*s, hooks);
+        exchange::BackupAllClick(s->State, work.hooks);
+    };
     panel->RestoreClicked = [s, v, panel] {
         if (s->Data)
             exchange::SmartRestore(s->State, *s->Data, RestoreHooksFor(*s, *v, *panel)).RestoreClick();
     };
     screen.Hooks.ShowBackupFolder = [panel] { panel->ShowBackupFolder(); };
     // At shut-down the tables are closed already and stay closed; a failure ends in its box.
-    screen.Hooks.BackupDatabase = [s, hooks] { exchange::BackupDatabase(s->State, hooks); };
+    screen.Hooks.BackupDatabase = [s, hooks] {
+        BackupWork work(*s, hooks);
+        exchange::BackupDatabase(s->State, work.hooks);
+    };
     return panel;
 }
 

@@ -1,5 +1,8 @@
 #include "exchange/backup_archive.h"
 
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/file_handle.h"
+#include "platform/dbf/folder_snapshot.h"
 #include "platform/lha/lha_error.h"
 #include "platform/lha/lha_writer.h"
 
@@ -8,7 +11,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace costrel::exchange {
 
@@ -88,22 +94,75 @@ QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName)
     return names;
 }
 
+namespace {
+
+// Hidden archives being written, left by a backup that was killed. One that another backup is still
+// writing is locked by it and stays.
+void RemoveInterruptedBackups(const QDir& folder)
+{
+    const QFileInfoList leftovers = folder.entryInfoList({QStringLiteral(".*") + WritingSuffix},
+                                                         QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& file : leftovers) {
+        dbf::FileHandle handle;
+        try {
+            handle.open(file.filePath(), dbf::FileHandle::Access::ReadWrite);
+            if (handle.lock(0, 1, true, false))
+                QFile::remove(file.filePath());
+        } catch (const dbf::DbfError&) {
+        }
+    }
+}
+
+} // namespace
+
 void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, const QStringList& names,
-                        const std::function<void(const QString&)>& afterEach)
+                        const std::function<void(const QString&)>& afterEach, const ByteProgress& progress)
 {
     const QFileInfo target(archivePath);
     const QString writing = target.dir().filePath(QLatin1Char('.') + target.fileName() + WritingSuffix);
+    RemoveInterruptedBackups(target.dir());
+    dbf::FileHandle owner;
     try {
+        std::optional<dbf::FolderSnapshot> snapshot;
+        try {
+            snapshot.emplace(dataFolder, names);
+        } catch (const dbf::DbfError& error) {
+            throw lha::LhaError(QString::fromUtf8(error.what()));
+        }
         lha::LhaWriter writer(writing);
-        for (const QString& name : names) {
-            writer.addFile(QDir(dataFolder).filePath(name), name);
+        // Marks the file as being written, for RemoveInterruptedBackups of another backup.
+        owner.open(writing, dbf::FileHandle::Access::ReadWrite);
+        owner.lock(0, 1, true, false);
+        qint64 total = 0;
+        for (int i = 0; i < snapshot->count(); ++i)
+            total += static_cast<qint64>(snapshot->size(i));
+        qint64 before = 0;
+        for (int i = 0; i < snapshot->count(); ++i) {
+            std::uint64_t offset = 0;
+            const auto read = [&](std::uint8_t* data, std::size_t n) {
+                try {
+                    const std::size_t got = snapshot->read(i, offset, data, n);
+                    offset += got;
+                    return got;
+                } catch (const dbf::DbfError& error) {
+                    throw lha::LhaError(QString::fromUtf8(error.what()));
+                }
+            };
+            const auto step = [&](std::uint64_t done) {
+                if (progress && !progress(before + static_cast<qint64>(done), total))
+                    throw lha::LhaError(QStringLiteral("The backup was stopped"));
+            };
+            writer.addStream(snapshot->name(i), snapshot->size(i), snapshot->modified(i), read, step);
+            before += static_cast<qint64>(snapshot->size(i));
             if (afterEach)
-                afterEach(name);
+                afterEach(snapshot->name(i));
         }
         writer.finish();
         if (std::rename(QFile::encodeName(writing).constData(), QFile::encodeName(archivePath).constData()) !=
             0)
-            throw lha::LhaError(QStringLiteral("Cannot name the archive %1").arg(archivePath));
+            throw lha::LhaError(QStringLiteral("Cannot name the archive %1: %2")
+                                    .arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
+        dbf::syncFolder(target.path());
     } catch (...) {
         QFile::remove(writing);
         throw;

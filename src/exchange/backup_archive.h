@@ -26,11 +26,17 @@ bool IsBackupArchiveFile(const QString& fileName, const QString& aliasName);
 // backups and archives still being written, in name order.
 QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName);
 
+// Progress of a long step: bytes done of the total; returning false asks the step to stop.
+using ByteProgress = std::function<bool(qint64 done, qint64 total)>;
+
 // Writes the archive archivePath (".zip" included) of the named files of dataFolder, each stored under
-// its own name. The archive is written under a hidden temporary name beside it and renamed into place
-// once complete; on any failure the temporary file is removed and LhaError thrown. afterEach gets each
-// file's name once it is in the archive.
+// its own name and read once, each table as it stood at one moment (dbf::FolderSnapshot) while other
+// workstations go on writing. The archive is written under a hidden temporary name beside it and
+// renamed into place once it is complete on the disk; on any failure (or when progress asks to
+// stop) the temporary file is removed and LhaError thrown. afterEach gets each file's name once it is
+// in the archive. Temporary files that interrupted backups left in the folder are removed first.
 void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, const QStringList& names,
-                        const std::function<void(const QString&)>& afterEach);
+                        const std::function<void(const QString&)>& afterEach,
+                        const ByteProgress& progress = {});
 
 } // namespace costrel::exchange

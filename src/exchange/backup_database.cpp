@@ -41,17 +41,21 @@ bool RunArchiveCompress(data::MainState& state, const BackupHooks& hooks, const 
 {
     const QStringList names = FilesToBackUp(state.DataFolder, state.DataAliasName);
     const auto afterEach = [&state](const QString& name) { CompLHAAfterProcessed(state, name); };
+    QString reason;
     try {
         if (hooks.Compress)
             hooks.Compress(archivePath, state.DataFolder, names, afterEach);
         else
-            WriteBackupArchive(archivePath, state.DataFolder, names, afterEach);
+            WriteBackupArchive(archivePath, state.DataFolder, names, afterEach, hooks.Progress);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        reason = QString::fromUtf8(error.what());
     }
     cursor.release();
     widgets::MessageRequest box;
     box.text = QStringLiteral("Check backup media selection");
+    if (!reason.isEmpty())
+        box.text += QLatin1Char('\n') + reason;
     box.caption = QStringLiteral("Backup failed");
     box.icon = widgets::MessageIcon::Error;
     widgets::showMessage(box);

@@ -23,13 +23,16 @@ struct BackupHooks {
     std::function<void(const QString& archivePath, const QString& dataFolder, const QStringList& names,
                        const std::function<void(const QString&)>& afterEach)>
         Compress;
+    // Progress within the archive (bytes of all files); false asks the backup to stop. The window binds
+    // it to its long-work display so that it keeps painting.
+    std::function<bool(qint64 done, qint64 total)> Progress;
     // The clock; the default is the current local time.
     std::function<QDateTime()> Now;
 };
 
 // Writes one backup archive of the data folder into BackupFolder, with its status texts. Expects
-// every table to be closed. On failure shows "Check backup media selection" ("Backup failed") and
-// returns false; the caller decides what follows.
+// every table to be closed. On failure shows "Check backup media selection" ("Backup failed") with the
+// system's reason on a second line and returns false; the caller decides what follows.
 bool BackupDatabase(data::MainState& state, const BackupHooks& hooks);
 
 // "Backup to file": saves the backup folder, flushes the change lists, closes the tables, backs up and

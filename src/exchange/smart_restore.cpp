@@ -9,11 +9,15 @@
 #include "exchange/restored_table_merge.h"
 #include "exchange/win7_advice.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/table_paths.h"
 #include "platform/lha/lha_reader.h"
+#include "platform/os/clock.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/message_box.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <exception>
@@ -70,10 +74,24 @@ bool IsMissingOrDamaged(dbf::ErrorCode code)
     }
 }
 
-void ReportTableInUse(const QString& file)
+// The files a restore takes from an archive: those of the tables it merges, with their memo and tag
+// files, whatever their case.
+bool IsRestoredTableFile(const QString& name)
 {
-    box(QStringLiteral("%1 is open in another copy of Costrel Works and was not restored.").arg(file),
-        QStringLiteral("Restore advisory"), widgets::MessageIcon::Warning);
+    static const QStringList wanted = [] {
+        QStringList names;
+        for (const RestoreTableEntry& entry : RestoreTableList())
+            for (const QString& ext :
+                 {QStringLiteral("dbf"), dbf::memoExtension, dbf::tagExtension, dbf::legacyIndexExtension})
+                names << QFileInfo(entry.file).completeBaseName() + QLatin1Char('.') + ext;
+        return names;
+    }();
+    return wanted.contains(name, Qt::CaseInsensitive);
+}
+
+QString lines(const QStringList& items)
+{
+    return items.join(QLatin1Char('\n'));
 }
 
 // Earlier restores' folders: only the newest extraction is kept.
@@ -121,7 +139,8 @@ bool SmartRestore::ExtractArchive(const QString& archivePath)
             return false;
         fresh.setAutoRemove(false);
         made = fresh.path();
-        reader.extractAll(made, [this](const QString& name) { CompLHAAfterProcessed(state_, name); });
+        reader.extractWanted(made, IsRestoredTableFile,
+                             [this](const QString& name) { CompLHAAfterProcessed(state_, name); });
         setExtractionFolder(made);
         return true;
     } catch (const std::exception&) {
@@ -171,28 +190,37 @@ void SmartRestore::RestoreClick()
             return;
         }
         status(QStringLiteral("Completed backup file scan"), {});
+        restored_ = 0;
+        inUse_.clear();
+        failures_.clear();
+        keptFiles_.clear();
         call(hooks_.CloseAllTables);
         mergeAll();
         call(hooks_.OpenAndValidateDatabase);
-        if (state_.FieldNamesReset) {
-            state_.FieldNamesReset = false;
-            call(hooks_.SetDefaultNamesClick);
+        // Nothing restored: nothing to pack or show afresh, and no restart to ask for.
+        if (restored_ > 0) {
+            if (state_.FieldNamesReset) {
+                state_.FieldNamesReset = false;
+                call(hooks_.SetDefaultNamesClick);
+            }
+            call(hooks_.PackAndReindexAll);
+            call(hooks_.LoadCostBasisNames);
+            call(hooks_.ApplyEstimateFields);
+            call(hooks_.FitGridColumns);
+            call(hooks_.ShowFirstRecords);
+            call(hooks_.RefreshCatalog);
+            call(hooks_.RefreshBidView);
+            call(hooks_.ShowDriveSpace);
+            status({}, QStringLiteral("Completed database update"));
+            call(hooks_.ResetSortChoices);
         }
-        call(hooks_.PackAndReindexAll);
-        call(hooks_.LoadCostBasisNames);
-        call(hooks_.ApplyEstimateFields);
-        call(hooks_.FitGridColumns);
-        call(hooks_.ShowFirstRecords);
-        call(hooks_.RefreshCatalog);
-        call(hooks_.RefreshBidView);
-        call(hooks_.ShowDriveSpace);
-        status({}, QStringLiteral("Completed database update"));
-        call(hooks_.ResetSortChoices);
-        if (!state_.OlderWindows) {
-            busy.reset();
+        busy.reset();
+        const bool restart = restored_ > 0 && !state_.OlderWindows;
+        if (restart)
             box(RestartAdvice, QStringLiteral("Advisory"), widgets::MessageIcon::Warning);
+        reportOutcome();
+        if (restart)
             state_.CloseMainWindow();
-        }
     } else if (extension == QLatin1String(".bcw")) {
         busy.reset();
         box(QStringLiteral("Windows Costrel Works does not process Ipad backup files"),
@@ -203,7 +231,27 @@ void SmartRestore::RestoreClick()
 void SmartRestore::mergeAll()
 {
     for (const RestoreTableEntry& entry : RestoreTableList())
-        MergeRestoredTable(entry);
+        if (MergeRestoredTable(entry))
+            ++restored_;
+}
+
+void SmartRestore::notRestored(const QString& file, const QString& reason)
+{
+    failures_ << QStringLiteral("%1 was not restored: %2").arg(file, reason.trimmed());
+}
+
+void SmartRestore::reportOutcome()
+{
+    if (!inUse_.isEmpty())
+        box(QStringLiteral(
+                "These tables are open in another copy of Costrel Works and were not restored: \n") +
+                lines(inUse_),
+            QStringLiteral("Restore advisory"), widgets::MessageIcon::Warning);
+    if (!failures_.isEmpty())
+        box(lines(failures_), QStringLiteral("Restore failed"), widgets::MessageIcon::Error);
+    if (!keptFiles_.isEmpty())
+        box(QStringLiteral("The damaged files of these tables were kept: \n") + lines(keptFiles_),
+            QStringLiteral("Restore advisory"), widgets::MessageIcon::Warning);
 }
 
 void SmartRestore::checkLiveTable(const RestoreTableEntry& entry)
@@ -227,7 +275,7 @@ void SmartRestore::abandonMerge(const RestoreTableEntry& entry)
     checkLiveTable(entry);
 }
 
-void SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
+bool SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
 {
     const QString& file = entry.file;
     status(QStringLiteral("Checking ") + file, {});
@@ -236,18 +284,20 @@ void SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
     dataset::TableComponent* live = data_.table(entry.liveComponent);
     const data::TableEntry* known = live ? data_.entryFor(*live) : nullptr;
     if (!known || !known->reference)
-        return;
+        return false;
 
     source.close();
     source.setTableName(file);
     try {
         data::CheckAndUpgradeTable(state_, source, *known->reference, extractionFolder_);
         if (!source.isOpen())
-            throw std::runtime_error("restored table not upgraded");
-    } catch (const std::exception&) {
-        // Not in the backup, or not readable there: the live table is only checked.
+            throw std::runtime_error("its copy in the backup could not be brought to the current structure");
+    } catch (const std::exception& error) {
+        // A table the backup lacks is only checked; one it holds but that cannot be read is reported.
+        if (dbf::tableExists(extractionFolder_, file))
+            notRestored(file, QString::fromUtf8(error.what()));
         abandonMerge(entry);
-        return;
+        return false;
     }
 
     destination.close();
@@ -255,19 +305,21 @@ void SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
     try {
         destination.open();
     } catch (const dbf::DbfError& error) {
+        bool done = false;
         if (IsMissingOrDamaged(error.code())) {
-            ReloadTableFromBackup(file);
+            done = ReloadTableFromBackup(file);
         } else if (error.code() == dbf::ErrorCode::TableBusy) {
             status(QStringLiteral("Not restored: ") + file, QStringLiteral("in use by another copy"));
-            ReportTableInUse(file);
+            inUse_ << file;
         } else {
-            data::ShowBdeError(error.number());
+            notRestored(file, QString::fromUtf8(error.what()));
         }
         source.close();
-        return;
-    } catch (const std::exception&) {
+        return done;
+    } catch (const std::exception& error) {
+        notRestored(file, QString::fromUtf8(error.what()));
         source.close();
-        return;
+        return false;
     }
 
     widgets::BusyCursor busy;
@@ -281,29 +333,71 @@ void SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
         source.close();
         if (entry.singleRecord)
             KeepNewestRecord(destination.engineTable());
-    } catch (const std::exception&) {
+        destination.engineTable().flush();
+    } catch (const std::exception& error) {
         // What was merged stays; the live table is checked against its reference.
+        notRestored(file, QString::fromUtf8(error.what()));
         abandonMerge(entry);
-        return;
+        return false;
     }
     destination.close();
+    return true;
 }
 
-void SmartRestore::ReloadTableFromBackup(const QString& file)
+QString SmartRestore::DamagedName(const QString& fileName, const QDateTime& when)
+{
+    return fileName + QStringLiteral(".damaged-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+bool SmartRestore::keepDamagedFiles(const QString& file)
+{
+    const QString table = dbf::resolveTablePath(data::DataFolderOf(state_, data_), file);
+    if (!QFileInfo::exists(table))
+        return true; // missing, nothing to keep
+    QStringList files{table};
+    for (const QString& ext : {dbf::memoExtension, dbf::tagExtension, dbf::legacyIndexExtension}) {
+        const QString companion = dbf::companionPath(table, ext);
+        if (QFileInfo::exists(companion))
+            files << companion;
+    }
+    const QDateTime now = os::currentDateTime();
+    QStringList kept;
+    for (const QString& path : files) {
+        const QString copy = QFileInfo(path).dir().filePath(DamagedName(QFileInfo(path).fileName(), now));
+        QFile::remove(copy);
+        QFile source(path);
+        if (!source.copy(copy)) {
+            for (const QString& made : kept)
+                QFile::remove(QFileInfo(table).dir().filePath(made));
+            notRestored(file,
+                        QStringLiteral("its damaged files could not be kept (%1)").arg(source.errorString()));
+            return false;
+        }
+        kept << QFileInfo(copy).fileName();
+    }
+    keptFiles_ << kept;
+    return true;
+}
+
+bool SmartRestore::ReloadTableFromBackup(const QString& file)
 {
     status(QStringLiteral("Loading "), file);
     data_.SourceTable.close();
     data_.DestinationTable.close();
     data_.DestinationTable.setTableName(file);
+    if (!keepDamagedFiles(file))
+        return false;
     try {
         // The live files are replaced in one step once the copy is complete; until then they stay.
         dbf::copyTable(extractionFolder_, file, data::DataFolderOf(state_, data_), file);
+        return true;
     } catch (const dbf::DbfError& error) {
         if (error.code() == dbf::ErrorCode::TableBusy)
-            ReportTableInUse(file);
+            inUse_ << file;
         else
-            data::ShowBdeError(error.number());
+            notRestored(file, QString::fromUtf8(error.what()));
     }
+    return false;
 }
 
 } // namespace costrel::exchange

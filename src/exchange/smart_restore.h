@@ -2,7 +2,9 @@
 
 #include "exchange/restore_table_list.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -28,7 +30,8 @@ struct RestoreHooks {
 
 // Smart restore: a backup archive merged into the live tables record by record, newer records
 // winning (RestoredTableMerge). Each restore extracts into a fresh folder inside the restore folder,
-// so a table left there by an earlier restore is never merged.
+// so a table left there by an earlier restore is never merged, and extracts only the files of the
+// tables it restores: nothing else an archive holds is ever written.
 class SmartRestore {
 public:
     SmartRestore(data::MainState& state, data::TEstimateData& data, RestoreHooks hooks);
@@ -45,9 +48,13 @@ public:
     void setExtractionFolder(const QString& folder);
 
     // Merges one restored table into the live one (every table closed beforehand and afterwards).
-    void MergeRestoredTable(const RestoreTableEntry& entry);
-    // Replaces a missing or damaged live table by its restored copy.
-    void ReloadTableFromBackup(const QString& file);
+    // Returns whether the table was restored; a failure is noted for the report.
+    bool MergeRestoredTable(const RestoreTableEntry& entry);
+    // Replaces a missing or damaged live table by its restored copy; the files of a damaged one are
+    // kept beside it as "<file>.damaged-<yyyymmdd-hhmmss>". Returns whether it was replaced.
+    bool ReloadTableFromBackup(const QString& file);
+    // The name a damaged file is kept under.
+    static QString DamagedName(const QString& fileName, const QDateTime& when);
 
     static const QString RestartAdvice;
     // The prefix of the folders each restore extracts into.
@@ -55,6 +62,11 @@ public:
 
 private:
     void status(const QString& panel0, const QString& panel1);
+    void notRestored(const QString& file, const QString& reason);
+    // Keeps a copy of each file of a damaged live table beside it before the table is replaced.
+    bool keepDamagedFiles(const QString& file);
+    // The boxes that say which tables were not restored and which damaged files were kept.
+    void reportOutcome();
     void checkLiveTable(const RestoreTableEntry& entry);
     // Closes both merge tables and checks the live one against its reference.
     void abandonMerge(const RestoreTableEntry& entry);
@@ -64,6 +76,8 @@ private:
     data::TEstimateData& data_;
     RestoreHooks hooks_;
     QString extractionFolder_;
+    int restored_ = 0;
+    QStringList inUse_, failures_, keptFiles_;
 };
 
 } // namespace costrel::exchange

@@ -79,7 +79,11 @@ TEST(BackupMedia, AFailedBackupToFileReopensAndClosesTheProgram)
 
     panelOf(run)->BackupAll->click();
 
-    EXPECT_EQ(boxes.texts(), QStringList{"Check backup media selection"});
+    // The system's reason on the box's second line.
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_EQ(boxes.texts()[0].section('\n', 0, 0), "Check backup media selection");
+    EXPECT_TRUE(boxes.texts()[0].section('\n', 1).contains("No such file or directory"))
+        << boxes.texts()[0].toStdString();
     EXPECT_TRUE(run.screen.State.DatabaseOpen);
     EXPECT_EQ(run.closeRequests, 1);
     EXPECT_NE(run.screen.statusText(0), "Backup completed");

@@ -6,7 +6,14 @@
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
+#include "platform/dbf/file_handle.h"
+
 #include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -115,7 +122,10 @@ TEST_F(BackupFlow, FailedCompressionReportsReopensClosesAndLeavesNoArchive)
     BackupAllClick(state_, hooks_);
 
     ASSERT_EQ(boxes_.shown().size(), 1);
-    EXPECT_EQ(boxes_.shown()[0].text, "Check backup media selection");
+    // The system's reason on a second line.
+    EXPECT_TRUE(boxes_.shown()[0].text.startsWith("Check backup media selection\n"));
+    EXPECT_TRUE(boxes_.shown()[0].text.contains("vanished.dbf")) << boxes_.shown()[0].text.toStdString();
+    EXPECT_TRUE(boxes_.shown()[0].text.contains("No such file or directory"));
     EXPECT_EQ(boxes_.shown()[0].caption, "Backup failed");
     EXPECT_EQ(boxes_.shown()[0].icon, widgets::MessageIcon::Error);
     EXPECT_EQ(steps_.mid(steps_.size() - 2), (QStringList{"OpenAndValidateDatabase", "CloseMainWindow"}));
@@ -129,8 +139,65 @@ TEST_F(BackupFlow, AMissingBackupFolderFailsLikeAnyOtherWriteFailure)
 {
     state_.BackupFolder = backups_.file("not there");
     EXPECT_FALSE(BackupDatabase(state_, hooks_));
-    EXPECT_EQ(boxes_.texts(), QStringList{"Check backup media selection"});
+    ASSERT_EQ(boxes_.texts().size(), 1);
+    EXPECT_EQ(boxes_.texts()[0].section('\n', 0, 0), "Check backup media selection");
+    EXPECT_TRUE(boxes_.texts()[0].contains("No such file or directory")) << boxes_.texts()[0].toStdString();
     EXPECT_FALSE(steps_.contains("CloseMainWindow")); // the caller decides
+}
+
+// A write the system refuses (here a file size limit standing in for a full disk) keeps the box and
+// gives the system's own reason.
+TEST_F(BackupFlow, AFailedWriteShowsTheSystemsReason)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit capped = old;
+    capped.rlim_cur = 200;
+    setrlimit(RLIMIT_FSIZE, &capped);
+    const bool done = BackupDatabase(state_, hooks_);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(done);
+    ASSERT_EQ(boxes_.texts().size(), 1);
+    EXPECT_EQ(boxes_.texts()[0].section('\n', 0, 0), "Check backup media selection");
+    EXPECT_TRUE(boxes_.texts()[0].section('\n', 1).contains("File too large"))
+        << boxes_.texts()[0].toStdString();
+    EXPECT_TRUE(QDir(backups_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A backup killed part way leaves its hidden temporary archive; the next backup removes it, but not
+// one that another backup is still writing.
+TEST_F(BackupFlow, LeftoversOfAnInterruptedBackupAreRemoved)
+{
+    const QString leftover = backups_.write(".CWXData_1_1_2026.zip.writing", "half an archive");
+    const QString busy = backups_.write(".CWXData_2_1_2026.zip.writing", "being written");
+    dbf::FileHandle writer;
+    writer.open(busy, dbf::FileHandle::Access::ReadWrite);
+    ASSERT_TRUE(writer.lock(0, 1, true, false));
+    ASSERT_TRUE(BackupDatabase(state_, hooks_));
+    EXPECT_FALSE(QFile::exists(leftover));
+    EXPECT_TRUE(QFile::exists(busy));
+    EXPECT_TRUE(QFile::exists(archive()));
+}
+
+// Every non-empty file is compressed, and progress moves within the files up to the total.
+TEST_F(BackupFlow, EveryNonEmptyFileIsCompressedAndProgressMovesWithinFiles)
+{
+    data_.write("big.dbt", QByteArray("0123456789abcdef").repeated(300000)); // several read blocks
+    std::vector<std::pair<qint64, qint64>> seen;
+    hooks_.Progress = [&seen](qint64 done, qint64 total) {
+        seen.push_back({done, total});
+        return true;
+    };
+    ASSERT_TRUE(BackupDatabase(state_, hooks_));
+    lha::LhaReader reader(archive());
+    for (const auto& e : reader.entries())
+        EXPECT_EQ(e.method, e.originalSize ? "-lh5-" : "-lh0-") << e.name.toStdString();
+    ASSERT_GT(seen.size(), 4u);
+    EXPECT_EQ(seen.back().first, seen.back().second);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                            [&](const auto& p) { return p.first > 5000 && p.first < 4800000 - 100000; }));
 }
 
 TEST(BackupProgress, NamesTheFileWithTheWordOfTheRun)

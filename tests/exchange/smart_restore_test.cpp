@@ -4,11 +4,18 @@
 #include "exchange/win7_advice.h"
 #include "restore_fixture.h"
 
+#include "platform/lha/lha_writer.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
 
 namespace costrel::exchange {
 namespace {
@@ -280,12 +287,134 @@ TEST_F(SmartRestoreTest, ALiveTableThatCannotBeOpenedIsReplacedByTheRestoredCopy
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
     damaged.write("not a table at all");
     damaged.close();
+    const QByteArray tags = [this] {
+        QFile f(dataFolder + "/estnames.ctg");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
 
     restoreYes(archive);
 
     const auto rows = readTable("estnames.dbf");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].value("NAME").toString(), "Bo");
+    // The damaged files are kept beside the table, its tag file too, and named in one box after
+    // the restart advice.
+    QFile kept(dataFolder + "/estnames.dbf.damaged-20260302-091540");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "not a table at all");
+    QFile keptTags(dataFolder + "/estnames.ctg.damaged-20260302-091540");
+    ASSERT_TRUE(keptTags.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptTags.readAll(), tags);
+    const QStringList texts = boxes.texts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.back(), "The damaged files of these tables were kept: \n"
+                            "estnames.dbf.damaged-20260302-091540\n"
+                            "estnames.ctg.damaged-20260302-091540");
+    EXPECT_EQ(texts[texts.size() - 2], SmartRestore::RestartAdvice);
+}
+
+// An archive may hold anything; only the files of the restored tables are ever extracted, so a
+// planted commit marker or any other file never reaches the disk.
+TEST_F(SmartRestoreTest, OnlyTheRestoredTablesFilesAreExtracted)
+{
+    writeTable("parts.DBF", {part(1, "backup", Base)});
+    const QString victim = folder.write("victim.txt", "keep me");
+    const QString archive = backupFolder + "/CWXData_planted.zip";
+    {
+        lha::LhaWriter writer(archive);
+        for (const QString& name : FilesToBackUp(dataFolder, "CWXData"))
+            writer.addFile(dataFolder + "/" + name, name);
+        writer.addData("parts.DBF.commit", "remove\t" + victim.toUtf8() + "\n", QDateTime());
+        writer.addData("payload.txt", "#!/bin/sh\n", QDateTime());
+        writer.addData("parts.DBF.new", "not a table", QDateTime());
+        writer.finish();
+    }
+    writeTable("parts.DBF", {});
+
+    restoreYes(archive);
+
+    EXPECT_EQ(readTable("parts.DBF").size(), 1u);
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep me");
+    const QStringList extracted = QDir(restoreFolder).entryList({"restore-*"}, QDir::Dirs);
+    ASSERT_EQ(extracted.size(), 1);
+    const QStringList files = QDir(restoreFolder + "/" + extracted[0]).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(files.filter(QRegularExpression("commit|payload|\\.new$")).isEmpty())
+        << files.join(",").toStdString();
+    EXPECT_TRUE(files.contains("parts.DBF"));
+    EXPECT_TRUE(boxes.texts().contains(SmartRestore::RestartAdvice));
+}
+
+// A merge the system stops part way (here a file size limit standing in for a full disk) is reported
+// with its reason, and the live table is left exactly as it was.
+TEST_F(SmartRestoreTest, AFailedMergeIsReportedAndLeavesTheLiveTableAsItWas)
+{
+    std::vector<Record> rows;
+    for (int i = 1; i <= 40; ++i)
+        rows.push_back(part(i, "backup", Base));
+    writeTable("parts.DBF", rows);
+    const QString archive = backUp();
+    writeTable("parts.DBF", {part(100, "live", Base)});
+    const QString live = dbf::resolveTablePath(dataFolder, "parts.DBF");
+    QFile before(live);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray bytes = before.readAll();
+    before.close();
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    hooks.CloseAllTables = [&] {
+        steps << "CloseAllTables";
+        data::CloseAllTables(state, store);
+        rlimit capped = old; // once the archive is extracted: the live parts may not grow
+        capped.rlim_cur = static_cast<rlim_t>(bytes.size());
+        setrlimit(RLIMIT_FSIZE, &capped);
+    };
+    hooks.OpenAndValidateDatabase = [&] {
+        setrlimit(RLIMIT_FSIZE, &old);
+        steps << "OpenAndValidateDatabase";
+    };
+    restoreYes(archive);
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    const QStringList texts = boxes.texts();
+    const QStringList failed = texts.filter("parts.dbf was not restored: ");
+    ASSERT_EQ(failed.size(), 1) << texts.join("|").toStdString();
+    EXPECT_TRUE(failed[0].contains("File too large")) << failed[0].toStdString();
+    QFile after(live);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+    const QJsonObject byDbfread = PartsByDbfread(dataFolder);
+    EXPECT_EQ(byDbfread.keys(), QStringList{"100"});
+}
+
+// Every table held by another copy: one box names them all; nothing was restored, so there is no
+// "Completed database update" and no restart.
+TEST_F(SmartRestoreTest, TablesHeldByAnotherCopyAreNamedInOneBox)
+{
+    const QString archive = backUp();
+    std::vector<std::unique_ptr<dbf::Table>> held;
+    QStringList names;
+    for (const RestoreTableEntry& entry : RestoreTableList()) {
+        if (!dbf::tableExists(dataFolder, entry.file) || names.contains(entry.file))
+            continue;
+        held.push_back(std::make_unique<dbf::Table>());
+        held.back()->open(dataFolder, entry.file, dbf::OpenMode::Shared);
+        names << entry.file;
+    }
+    ASSERT_GT(names.size(), 10);
+
+    restoreYes(archive);
+
+    const QStringList texts = boxes.texts().mid(2);
+    ASSERT_EQ(texts.size(), 1) << texts.join("|").toStdString();
+    EXPECT_EQ(texts[0], "These tables are open in another copy of Costrel Works and were not restored: \n" +
+                            names.join("\n"));
+    EXPECT_FALSE(statusShown(1, "Completed database update"));
+    EXPECT_FALSE(steps.contains("CloseMainWindow"));
+    EXPECT_FALSE(steps.contains("PackAndReindexAll"));
 }
 
 TEST_F(SmartRestoreTest, ATableHeldByAnotherCopyIsReportedAndLeftAlone)
@@ -303,7 +432,7 @@ TEST_F(SmartRestoreTest, ATableHeldByAnotherCopyIsReportedAndLeftAlone)
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].value("NAME").toString(), "Live");
     EXPECT_TRUE(boxes.texts().contains(
-        "estnames.dbf is open in another copy of Costrel Works and was not restored."));
+        "These tables are open in another copy of Costrel Works and were not restored: \nestnames.dbf"));
 }
 
 TEST_F(SmartRestoreTest, StaleFilesInTheRestoreFolderAreNeverMerged)

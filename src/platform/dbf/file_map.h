@@ -13,10 +13,11 @@ class FileHandle;
 // wholly past the end of the file faults.
 //
 // Files only grow while a table is open by anyone (emptying needs an exclusive open, pack and sort
-// rename a new file over the old one), so bytes once checked stay readable. A program that ignores
-// the table's locks and truncates the file under us could still fault a reader, as with any mapped
-// file. On Windows the counterpart is CreateFileMapping/MapViewOfFile, remapped on growth, since
-// a read-only section cannot reach beyond the end of the file there.
+// rename a new file over the old one, a failed append cuts only bytes past the records), so bytes
+// once checked stay readable. A program that ignores the table's locks and cuts the file short is
+// noticed when the table looks for others' changes (Table::refresh): the map is given up there and
+// the table reports the missing records. On Windows the counterpart is CreateFileMapping/MapViewOfFile,
+// remapped on growth, since a read-only section cannot reach beyond the end of the file there.
 class FileMap {
 public:
     FileMap() = default;

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -181,7 +182,7 @@ void Table::Impl::flushAppends()
         const std::int64_t at = recordOffset(flushedCount + 1);
         const auto n = static_cast<std::int64_t>(pendingAppends.size());
         try {
-            file.writeAt(at, pendingAppends.data(), n);
+            writeAppended(at, pendingAppends.data(), n);
             // A batch this large is a table being built (a pack, an upgrade), which is synced before
             // it replaces the old one: its disk writes start now, beside the building.
             if (n >= std::int64_t(4) << 20)
@@ -197,6 +198,49 @@ void Table::Impl::flushAppends()
     if (headerDirty) {
         writeHeaderCounts(file, header.recordCount, header.lastUpdate, header.changeCounter);
         headerDirty = false;
+    }
+}
+
+void Table::Impl::writeAppended(std::int64_t at, const char* data, std::int64_t n)
+{
+    const std::int64_t before = file.size();
+    std::vector<char> old(static_cast<size_t>(std::clamp<std::int64_t>(before - at, 0, n)));
+    if (!old.empty())
+        file.readAt(at, old.data(), static_cast<std::int64_t>(old.size()));
+    try {
+        file.writeAt(at, data, n);
+    } catch (...) {
+        try {
+            if (!old.empty())
+                file.writeAt(at, old.data(), static_cast<std::int64_t>(old.size()));
+            // Only bytes past the records' end go, which no reader of the table touches.
+            if (file.size() > before)
+                file.truncate(before);
+        } catch (const DbfError&) {
+        }
+        throw;
+    }
+}
+
+void Table::Impl::checkNotCut()
+{
+    const std::int64_t size = file.size();
+    if (size < view.validLength()) {
+        if (inPlace) {
+            // The current record may lie in the part that was cut off.
+            if (current - view.data() + header.recordLength <= size)
+                ownBuffer();
+            current = record.data();
+            inPlace = false;
+        }
+        view.unmap();
+    }
+    if (size < recordOffset(flushedCount + 1)) {
+        dropCache();
+        throw DbfError(
+            ErrorCode::ReadFailed,
+            path +
+                QStringLiteral(": the file is shorter than its header says (%1 records)").arg(flushedCount));
     }
 }
 
@@ -288,9 +332,17 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
     close();
     if (!d)
         d = std::make_unique<Impl>();
-    const QString path = resolveTablePath(folder, name);
-    if (!QFileInfo::exists(path))
-        throw DbfError(ErrorCode::TableNotFound, path);
+    QString path = resolveTablePath(folder, name);
+    if (!QFileInfo::exists(path)) {
+        // A create or copy to this name interrupted after its commit point is finished first.
+        const QString unfinished = unfinishedCommitTable(folder, name);
+        if (!unfinished.isEmpty()) {
+            recoverInterruptedCommit(unfinished);
+            path = resolveTablePath(folder, name);
+        }
+        if (!QFileInfo::exists(path))
+            throw DbfError(ErrorCode::TableNotFound, path);
+    }
     recoverInterruptedCommit(path);
 
     Impl& t = *d;
@@ -495,6 +547,7 @@ bool Table::refresh()
     if (d->header.recordCount < count)
         d->header.recordCount = count;
     d->flushedCount = static_cast<int>(d->header.recordCount);
+    d->checkNotCut();
     const bool changed = count != d->header.recordCount || counter != d->header.changeCounter;
     if (changed) {
         d->dropCache();

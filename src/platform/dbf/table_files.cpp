@@ -212,6 +212,56 @@ void setMaintenanceStepHook(std::function<void(std::string_view)> hook)
     stepHook() = std::move(hook);
 }
 
+namespace {
+
+// The names a commit of the table may touch: its own file and its companions, each without regard
+// to case, as plain names in the table's folder.
+bool isOwnFile(const QString& tablePath, const QString& name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return false;
+    QStringList own{QFileInfo(tablePath).fileName()};
+    for (const QString& ext : companionExtensions)
+        own << QFileInfo(companionPath(tablePath, ext)).fileName();
+    for (const QString& o : own)
+        if (name.compare(o, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The marker's renames and removals, each checked: a rename puts a temporary of one of the table's
+// files in its place, a removal removes one of them, nothing is a folder. A marker that says anything
+// else was not written by a commit of this table and is refused whole.
+std::vector<FileAction> readMarker(const QString& tablePath, const QString& marker)
+{
+    QFile f(marker);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbfError(ErrorCode::OpenFailed, marker + QStringLiteral(": ") + f.errorString());
+    const QDir folder(QFileInfo(tablePath).path());
+    std::vector<FileAction> actions;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> parts = line.split('\t');
+        const QString to = parts.size() >= 2 ? QString::fromUtf8(parts.back()) : QString();
+        const QString from = parts.size() == 3 ? QString::fromUtf8(parts[1]) : QString();
+        const bool wellFormed =
+            (parts.size() == 2 && parts[0] == "remove") ||
+            (parts.size() == 3 && parts[0] == "rename" && from == to + QStringLiteral(".new"));
+        if (!wellFormed || !isOwnFile(tablePath, to) || QFileInfo(folder.filePath(to)).isDir() ||
+            (!from.isEmpty() && QFileInfo(folder.filePath(from)).isDir()))
+            throw DbfError(ErrorCode::OpenFailed,
+                           marker +
+                               QStringLiteral(": an unfinished change names files that are not the "
+                                              "table's own, so it was not carried out: ") +
+                               QString::fromUtf8(line).replace(QLatin1Char('\t'), QLatin1Char(' ')));
+        actions.push_back({from.isEmpty() ? QString() : folder.filePath(from), folder.filePath(to)});
+    }
+    return actions;
+}
+
+} // namespace
+
 void recoverInterruptedCommit(const QString& tablePath)
 {
     const QString marker = commitMarkerPath(tablePath);
@@ -221,32 +271,37 @@ void recoverInterruptedCommit(const QString& tablePath)
     if (!anything)
         return;
     // Only with the table to ourselves: a temporary may belong to a pack that is still running.
+    // A table that does not exist yet is being created or copied: its temporaries may belong to a
+    // commit still being written, so only a finished marker is acted on.
+    const bool tableThere = QFileInfo::exists(tablePath);
     FileHandle guard;
-    try {
-        guard.open(tablePath, FileHandle::Access::ReadWrite);
-    } catch (const DbfError&) {
-        return;
-    }
-    if (!guard.lock(locks::open, 1, true, false))
-        return;
-    if (QFileInfo::exists(marker)) {
-        QFile f(marker);
-        if (!f.open(QIODevice::ReadOnly))
-            throw DbfError(ErrorCode::OpenFailed, marker);
-        const QString folder = QFileInfo(tablePath).path();
-        std::vector<FileAction> actions;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.split('\t');
-            if (parts.size() == 2 && parts[0] == "remove")
-                actions.push_back({QString(), QDir(folder).filePath(QString::fromUtf8(parts[1]))});
-            else if (parts.size() == 3 && parts[0] == "rename")
-                actions.push_back({QDir(folder).filePath(QString::fromUtf8(parts[1])),
-                                   QDir(folder).filePath(QString::fromUtf8(parts[2]))});
+    if (tableThere) {
+        try {
+            guard.open(tablePath, FileHandle::Access::ReadWrite);
+        } catch (const DbfError&) {
+            return;
         }
-        carryOut(actions);
-        removeFileIfExists(marker);
+        if (!guard.lock(locks::open, 1, true, false))
+            return;
+    } else if (!QFileInfo::exists(marker)) {
+        return;
     }
-    removeTemporaries(tablePath);
+    if (QFileInfo::exists(marker)) {
+        carryOut(readMarker(tablePath, marker));
+        removeFileIfExists(marker);
+        syncFolder(QFileInfo(tablePath).path());
+    }
+    if (tableThere)
+        removeTemporaries(tablePath);
+}
+
+QString unfinishedCommitTable(const QString& folder, const QString& name)
+{
+    QString fileName = QFileInfo(name).fileName();
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += QStringLiteral(".dbf");
+    const QString marker = findFileNoCase(folder, commitMarkerPath(fileName));
+    return marker.isEmpty() ? QString() : marker.chopped(commitMarkerPath(QString()).size());
 }
 
 void createTable(const QString& folder, const QString& name, const TableDef& definition)

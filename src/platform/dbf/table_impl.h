@@ -182,6 +182,13 @@ struct Table::Impl {
     // Records a change: counter + 1 and today's date in the header (shared: written now).
     void noteChange();
     void flushAppends();
+    // Writes appended records (with the end-of-file marker) at the end of the records. When the write
+    // fails part way (disk full, a size limit) the bytes it covered are put back and the file cut to
+    // its former length, so no partial record is left and the end-of-file marker is in place.
+    void writeAppended(std::int64_t at, const char* data, std::int64_t n);
+    // Whether the file is shorter than its header's records: cut by another program. Mapped bytes past
+    // its end must not be touched, so the map is given up.
+    void checkNotCut();
     void writeMemos();
     void writeRecordBytes(int r, const char* bytes, std::int64_t n, int offsetInRecord);
     // The same without noting the change: for batches that note it once.
@@ -241,7 +248,12 @@ struct TableAccess {
 bool catchUpOrder(TableAccess::Impl& table, TagOrder& order);
 
 // Finishes or rolls back a pack or sort that was interrupted (temporary files, commit marker).
+// A commit marker naming anything but the table's own files in its folder is refused (OpenFailed,
+// naming the marker) and nothing is done.
 void recoverInterruptedCommit(const QString& tablePath);
+// The path of a table of the folder that does not exist but has a commit marker (a create or copy
+// interrupted after its commit point), or an empty text.
+QString unfinishedCommitTable(const QString& folder, const QString& name);
 // Runs the step hook installed for tests.
 void maintenanceStep(std::string_view step);
 

@@ -1,6 +1,7 @@
 #include "platform/dbf/table_paths.h"
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/table_impl.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,6 +31,16 @@ QString resolveTablePath(const QString& folder, const QString& name)
 
 bool tableExists(const QString& folder, const QString& name)
 {
+    if (QFileInfo::exists(resolveTablePath(folder, name)))
+        return true;
+    const QString unfinished = unfinishedCommitTable(folder, name);
+    if (unfinished.isEmpty())
+        return false;
+    try {
+        recoverInterruptedCommit(unfinished);
+    } catch (const DbfError&) {
+        return false; // opening it reports why
+    }
     return QFileInfo::exists(resolveTablePath(folder, name));
 }
 

@@ -499,8 +499,8 @@ int Table::append()
         const std::uint32_t r = t.header.recordCount + 1;
         std::string bytes = t.record;
         bytes.push_back(static_cast<char>(header::endOfFile));
-        t.file.writeAt(t.recordOffset(static_cast<int>(r)), bytes.data(),
-                       static_cast<std::int64_t>(bytes.size()));
+        t.writeAppended(t.recordOffset(static_cast<int>(r)), bytes.data(),
+                        static_cast<std::int64_t>(bytes.size()));
         t.header.recordCount = r;
         t.ownCounter = ++t.header.changeCounter;
         t.header.lastUpdate = os::currentDateTime().date();

@@ -24,6 +24,9 @@ public:
         }
     }
 
+    // Bits put so far.
+    std::uint64_t bitCount() const { return std::uint64_t(out_.size()) * 8 + bits_; }
+
     // Writes the bits still held, the last byte padded with zero bits.
     void flush()
     {

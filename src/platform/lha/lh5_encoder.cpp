@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace costrel::lha {
 
@@ -29,54 +33,103 @@ int BitLength(unsigned v)
     return v == 0 ? 0 : 32 - std::countl_zero(v);
 }
 
+// Input is taken a piece at a time into a buffer that keeps the last window's bytes for matches;
+// whenever the buffer fills, it slides down by a multiple of the window, so that the chains' positions
+// only need the same amount taken off. The output is the same as for the whole input at once.
 class Encoder {
 public:
-    Encoder(const std::uint8_t* data, std::size_t size, const Lh5Effort& effort,
-            std::vector<std::uint8_t>& out)
-        : d_(data), n_(size), effort_(effort), head_(std::size_t{1} << HashBits, 0), prev_(WindowSize, 0),
-          bits_(out)
+    Encoder(const Lh5Effort& effort, std::vector<std::uint8_t>& out)
+        : effort_(effort), head_(std::size_t{1} << HashBits, 0), prev_(WindowSize, 0), bits_(out)
     {
         blockTokens_ = static_cast<std::size_t>(std::clamp(effort.blockCodes, 1, 0xFFFF));
         tokens_.reserve(blockTokens_);
+        buffer_.resize(BufferSize);
+        d_ = buffer_.data();
     }
 
-    void run()
+    // Adds input; what is certain is encoded at once.
+    void feed(const std::uint8_t* data, std::size_t size)
     {
-        std::size_t p = 0;
-        int prevLen = 0;
-        std::uint32_t prevDist = 0;
-        bool pending = false;
-        while (p < n_) {
-            int curLen = 0;
-            std::uint32_t curDist = 0;
-            if (prevLen < effort_.lazyBelow)
-                findMatch(p, prevLen, curLen, curDist);
-            insert(p);
-            if (prevLen >= MinMatch && curLen <= prevLen) {
-                emitMatch(prevLen, prevDist);
-                const std::size_t end = p - 1 + prevLen;
-                for (std::size_t q = p + 1; q < end; ++q)
-                    insert(q);
-                p = end;
-                prevLen = 0;
-                pending = false;
-            } else {
-                if (pending)
-                    emitLiteral(d_[p - 1]);
-                pending = true;
-                prevLen = curLen;
-                prevDist = curDist;
-                ++p;
-            }
+        while (size > 0) {
+            if (n_ == buffer_.size())
+                slide();
+            const std::size_t k = std::min(size, buffer_.size() - n_);
+            std::memcpy(buffer_.data() + n_, data, k);
+            n_ += k;
+            data += k;
+            size -= k;
+            encode(false);
         }
-        if (pending)
-            emitLiteral(d_[p - 1]);
+    }
+
+    // Encodes the rest and the last block; returns the stream's length in bits, before the padding
+    // of its last byte.
+    std::uint64_t finish()
+    {
+        encode(true);
+        if (pending_)
+            emitLiteral(d_[p_ - 1]);
+        pending_ = false;
         if (!tokens_.empty())
             sendBlock();
+        const std::uint64_t bits = bits_.bitCount();
         bits_.flush();
+        return bits;
     }
 
 private:
+    // The window, one block of input and room for the longest match and the lazy step after it.
+    static constexpr std::size_t Lookahead = MaxMatch + 2;
+    static constexpr std::size_t BufferSize = 2 * WindowSize + (std::size_t{1} << 18) + Lookahead;
+
+    void slide()
+    {
+        // Keep the window behind p_ and the byte before it (a literal that waits for the lazy step).
+        const std::size_t keepFrom = p_ > WindowSize + 1 ? p_ - WindowSize - 1 : 0;
+        const std::size_t shift = keepFrom / WindowSize * WindowSize;
+        if (shift == 0)
+            return;
+        std::memmove(buffer_.data(), buffer_.data() + shift, n_ - shift);
+        n_ -= shift;
+        p_ -= shift;
+        const auto down = [shift](std::uint32_t& v) {
+            v = v > shift ? v - static_cast<std::uint32_t>(shift) : 0;
+        };
+        std::for_each(head_.begin(), head_.end(), down);
+        std::for_each(prev_.begin(), prev_.end(), down);
+    }
+
+    // Encodes the positions whose matches can no longer change with more input (all at the end).
+    void encode(bool last)
+    {
+        std::size_t p = p_;
+        const std::size_t stop = last ? n_ : (n_ > Lookahead ? n_ - Lookahead : 0);
+        while (p < stop) {
+            int curLen = 0;
+            std::uint32_t curDist = 0;
+            if (prevLen_ < effort_.lazyBelow)
+                findMatch(p, prevLen_, curLen, curDist);
+            insert(p);
+            if (prevLen_ >= MinMatch && curLen <= prevLen_) {
+                emitMatch(prevLen_, prevDist_);
+                const std::size_t end = p - 1 + prevLen_;
+                for (std::size_t q = p + 1; q < end; ++q)
+                    insert(q);
+                p = end;
+                prevLen_ = 0;
+                pending_ = false;
+            } else {
+                if (pending_)
+                    emitLiteral(d_[p - 1]);
+                pending_ = true;
+                prevLen_ = curLen;
+                prevDist_ = curDist;
+                ++p;
+            }
+        }
+        p_ = p;
+    }
+
     std::uint32_t hash(std::size_t p) const
     {
         const std::uint32_t v = d_[p] | (d_[p + 1] << 8) | (d_[p + 2] << 16);
@@ -316,8 +369,13 @@ private:
         tokens_.clear();
     }
 
-    const std::uint8_t* d_;
-    std::size_t n_;
+    std::vector<std::uint8_t> buffer_;
+    const std::uint8_t* d_ = nullptr;
+    std::size_t n_ = 0; // bytes in the buffer
+    std::size_t p_ = 0; // next position to encode
+    int prevLen_ = 0;   // the match found at p_ - 1, waiting for the lazy step
+    std::uint32_t prevDist_ = 0;
+    bool pending_ = false;
     Lh5Effort effort_;
     std::vector<std::uint32_t> head_;
     std::vector<std::uint32_t> prev_;
@@ -334,8 +392,146 @@ std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size
     out.reserve(size / 2 + 64);
     if (size == 0)
         return out;
-    Encoder(data, size, effort, out).run();
+    Encoder encoder(effort, out);
+    encoder.feed(data, size);
+    encoder.finish();
     return out;
+}
+
+namespace {
+
+// One segment's blocks: a bit stream that the next segment's blocks continue.
+struct Segment {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t bits = 0;
+};
+
+Segment EncodeSegment(const std::vector<std::uint8_t>& input, const Lh5Effort& effort)
+{
+    Segment s;
+    s.bytes.reserve(input.size() / 2 + 64);
+    Encoder encoder(effort, s.bytes);
+    encoder.feed(input.data(), input.size());
+    s.bits = encoder.finish();
+    return s;
+}
+
+} // namespace
+
+// Input is cut into segments, each encoded on a thread of its own with fresh match state (no match
+// reaches back across a segment's start); the segments' blocks are joined bit by bit in order, one
+// stream. Only a few segments are in flight, so memory stays bounded.
+struct Lh5Stream::Impl {
+    // Small enough that a segment is done within a fraction of a second on a busy machine.
+    static constexpr std::size_t SegmentSize = std::size_t{1} << 20;
+
+    Lh5Effort effort;
+    std::size_t inFlight = 1;
+    std::vector<std::uint8_t> gathering;
+    std::deque<std::future<Segment>> running;
+    std::vector<std::uint8_t> out;
+    std::uint64_t acc = 0;
+    unsigned accBits = 0;
+
+    void submit()
+    {
+        if (gathering.empty())
+            return;
+        auto input = std::make_shared<std::vector<std::uint8_t>>(std::move(gathering));
+        gathering = {};
+        gathering.reserve(SegmentSize);
+        if (inFlight <= 1) {
+            join(EncodeSegment(*input, effort));
+            return;
+        }
+        running.push_back(
+            std::async(std::launch::async, [input, e = effort] { return EncodeSegment(*input, e); }));
+        while (running.size() >= inFlight)
+            joinFirst();
+    }
+
+    void joinFirst()
+    {
+        Segment s = running.front().get();
+        running.pop_front();
+        join(s);
+    }
+
+    void put(unsigned n, std::uint32_t value)
+    {
+        acc = (acc << n) | value;
+        accBits += n;
+        while (accBits >= 8) {
+            accBits -= 8;
+            out.push_back(static_cast<std::uint8_t>(acc >> accBits));
+        }
+    }
+
+    void join(const Segment& s)
+    {
+        const std::size_t whole = static_cast<std::size_t>(s.bits / 8);
+        const unsigned rest = static_cast<unsigned>(s.bits % 8);
+        if (accBits == 0)
+            out.insert(out.end(), s.bytes.begin(), s.bytes.begin() + static_cast<std::ptrdiff_t>(whole));
+        else
+            for (std::size_t i = 0; i < whole; ++i)
+                put(8, s.bytes[i]);
+        if (rest)
+            put(rest, s.bytes[whole] >> (8 - rest));
+    }
+
+    void finish()
+    {
+        submit();
+        while (!running.empty())
+            joinFirst();
+        if (accBits > 0)
+            out.push_back(static_cast<std::uint8_t>(acc << (8 - accBits)));
+        accBits = 0;
+    }
+};
+
+Lh5Stream::Lh5Stream(Sink sink, const Lh5Effort& effort, int threads)
+    : d_(std::make_unique<Impl>()), sink_(std::move(sink))
+{
+    d_->effort = effort;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    d_->inFlight = threads > 0 ? static_cast<std::size_t>(threads) : cores;
+    d_->gathering.reserve(Impl::SegmentSize);
+}
+
+Lh5Stream::~Lh5Stream()
+{
+    for (auto& f : d_->running) // a failed write left segments running: let them end
+        f.wait();
+}
+
+void Lh5Stream::feed(const std::uint8_t* data, std::size_t size)
+{
+    while (size > 0) {
+        const std::size_t k = std::min(size, Impl::SegmentSize - d_->gathering.size());
+        d_->gathering.insert(d_->gathering.end(), data, data + k);
+        data += k;
+        size -= k;
+        if (d_->gathering.size() == Impl::SegmentSize)
+            d_->submit();
+        drain(false);
+    }
+}
+
+void Lh5Stream::finish()
+{
+    d_->finish();
+    drain(true);
+}
+
+void Lh5Stream::drain(bool all)
+{
+    if (d_->out.empty() || (!all && d_->out.size() < (std::size_t{1} << 16)))
+        return;
+    written_ += d_->out.size();
+    sink_(d_->out.data(), d_->out.size());
+    d_->out.clear();
 }
 
 } // namespace costrel::lha

@@ -2,15 +2,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace costrel::lha {
 
-// How hard the match search tries; the defaults are what the archive writer uses.
+// How hard the match search tries; the defaults are what the archive writer uses. On table files a
+// longer search (512, 256, 256) saves about 3% of the archive for nearly three times the time.
 struct Lh5Effort {
-    int maxChain = 512;     // candidates tried per position
-    int lazyBelow = 256;    // a match this long is taken without looking one byte further
-    int niceLength = 256;   // a match this long ends the search
+    int maxChain = 128;     // candidates tried per position
+    int lazyBelow = 32;     // a match this long is taken without looking one byte further
+    int niceLength = 128;   // a match this long ends the search
     int blockCodes = 12288; // codes per block (at most 65535), each block with its own code tables
 };
 
@@ -18,5 +21,31 @@ struct Lh5Effort {
 // own static Huffman codes. An empty input gives an empty stream.
 std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size,
                                       const Lh5Effort& effort = {});
+
+// An lh5 stream made a piece at a time, in bounded memory: the input is fed in pieces of any size
+// and the output goes to the sink as it is made. Input longer than a segment (1 MiB) is encoded as
+// segments on up to `threads` threads (0: one per core), each segment's matches starting afresh, so
+// that the stream is the same whatever the number of threads.
+class Lh5Stream {
+public:
+    using Sink = std::function<void(const std::uint8_t* data, std::size_t size)>;
+    explicit Lh5Stream(Sink sink, const Lh5Effort& effort = {}, int threads = 0);
+    ~Lh5Stream();
+    Lh5Stream(const Lh5Stream&) = delete;
+    Lh5Stream& operator=(const Lh5Stream&) = delete;
+
+    void feed(const std::uint8_t* data, std::size_t size);
+    // Ends the stream; nothing may be fed afterwards.
+    void finish();
+    // Bytes given to the sink so far.
+    std::uint64_t written() const { return written_; }
+
+private:
+    void drain(bool all);
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+    Sink sink_;
+    std::uint64_t written_ = 0;
+};
 
 } // namespace costrel::lha

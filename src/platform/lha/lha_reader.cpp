@@ -149,13 +149,25 @@ QByteArray LhaReader::contents(const LhaEntry& entry) const
 void LhaReader::extractAll(const QString& targetFolder,
                            const std::function<void(const QString&)>& afterEach) const
 {
+    extractWanted(
+        targetFolder, [](const QString&) { return true; }, afterEach);
+}
+
+void LhaReader::extractWanted(const QString& targetFolder, const std::function<bool(const QString&)>& wanted,
+                              const std::function<void(const QString&)>& afterEach) const
+{
     if (!QFileInfo(targetFolder).isDir())
         throw LhaError(QStringLiteral("The folder %1 does not exist").arg(targetFolder));
     QTemporaryDir staging(QDir(targetFolder).filePath(QStringLiteral(".extracting-XXXXXX")));
     if (!staging.isValid())
         throw LhaError(QStringLiteral("Cannot write in the folder %1").arg(targetFolder));
 
-    for (const LhaEntry& e : entries_) {
+    std::vector<const LhaEntry*> chosen;
+    for (const LhaEntry& e : entries_)
+        if (wanted(e.name))
+            chosen.push_back(&e);
+    for (const LhaEntry* entry : chosen) {
+        const LhaEntry& e = *entry;
         QFile out(staging.filePath(e.name));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw LhaError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
@@ -171,7 +183,8 @@ void LhaReader::extractAll(const QString& targetFolder,
     }
 
     // Everything decoded and checked: move the files into place.
-    for (const LhaEntry& e : entries_) {
+    for (const LhaEntry* entry : chosen) {
+        const LhaEntry& e = *entry;
         const QString from = staging.filePath(e.name);
         const QString to = QDir(targetFolder).filePath(e.name);
         if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)

@@ -36,6 +36,9 @@ public:
     // each entry's name once it is in place.
     void extractAll(const QString& targetFolder,
                     const std::function<void(const QString&)>& afterEach = {}) const;
+    // The same for the entries whose names `wanted` accepts; the others are not written anywhere.
+    void extractWanted(const QString& targetFolder, const std::function<bool(const QString&)>& wanted,
+                       const std::function<void(const QString&)>& afterEach = {}) const;
 
 private:
     // Decodes the entry in pieces, checking its CRC-16 once all are out.

@@ -1,7 +1,11 @@
 // A second process for the engine's tests:
 //   dbf_peer_process append <folder> <table> <tag> <count>   appends count records (NAME = tag-i)
 //   dbf_peer_process hold <folder> <table> [exclusive]       holds the table open until stdin closes
+//   dbf_peer_process killed-after-commit copy <folder> <from> <to>   killed once the copy's marker is written
+//   dbf_peer_process killed-after-commit create <folder> <table>     the same for a create
 #include "platform/dbf/table.h"
+
+#include <csignal>
 
 #include <cstdio>
 #include <iostream>
@@ -14,6 +18,21 @@ int main(int argc, char** argv)
     if (argc < 4)
         return 2;
     const std::string mode = argv[1];
+    if (mode == "killed-after-commit" && argc >= 5) {
+        setMaintenanceStepHook([](std::string_view step) {
+            if (step == "committed")
+                std::raise(SIGKILL);
+        });
+        const std::string op = argv[2];
+        const QString folder = QString::fromLocal8Bit(argv[3]);
+        if (op == "copy" && argc == 6)
+            copyTable(folder, QString::fromLocal8Bit(argv[4]), folder, QString::fromLocal8Bit(argv[5]));
+        else if (op == "create")
+            createTable(
+                folder, QString::fromLocal8Bit(argv[4]),
+                TableDef{{{"NAME", FieldType::Character, 20, 0}, {"NOTE", FieldType::Memo, 10, 0}}, {}});
+        return 3; // not killed
+    }
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const QString table = QString::fromLocal8Bit(argv[3]);
     try {

@@ -39,10 +39,12 @@ QByteArray ReadFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// The files of a small data folder: tables, an index, a memo, an empty file and noise.
+// The files of a small data folder: tables, an index, a memo, an empty file and noise, and one large
+// table compressed as several segments joined into one entry.
 QList<QPair<QString, QByteArray>> SampleFiles()
 {
     return {{"parts.DBF", test::MixedBytes(150000, 21)},
+            {"estimate.dbf", test::MixedBytes(3500000, 25)},
             {"parts.MDX", test::MixedBytes(20000, 22)},
             {"estimate.dbt", QByteArray(70000, ' ') + test::MixedBytes(3000, 23)},
             {"empty.txt", QByteArray()},

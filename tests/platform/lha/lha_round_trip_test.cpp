@@ -117,10 +117,13 @@ TEST(LhaArchive, RoundTripsThroughOurWriterAndReader)
         QByteArray method;
     };
     const Case cases[] = {
-        {"random.bin", test::RandomBytes(1 << 20, 11), "-lh0-"},
+        // Compressed even when that does not pay: each file is read once, as it streams by.
+        {"random.bin", test::RandomBytes(1 << 20, 11), "-lh5-"},
         {"run.bin", QByteArray(1 << 20, '\x55'), "-lh5-"},
         {"empty.dbf", QByteArray(), "-lh0-"},
         {"Mixed.DBF", test::MixedBytes(70000, 12), "-lh5-"},
+        // Several segments, each compressed on its own thread, joined in one entry.
+        {"large.dbf", test::MixedBytes(3300000, 13) + QByteArray(300000, ' '), "-lh5-"},
     };
     const QString archive = folder.file("backup.zip");
     {
@@ -141,7 +144,7 @@ TEST(LhaArchive, RoundTripsThroughOurWriterAndReader)
     QDir().mkpath(folder.file("out"));
     QStringList processed;
     reader.extractAll(folder.file("out"), [&](const QString& name) { processed << name; });
-    EXPECT_EQ(processed, (QStringList{"random.bin", "run.bin", "empty.dbf", "Mixed.DBF"}));
+    EXPECT_EQ(processed, (QStringList{"random.bin", "run.bin", "empty.dbf", "Mixed.DBF", "large.dbf"}));
     for (const Case& c : cases) {
         QFile f(folder.file("out/" + c.name));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -149,5 +152,32 @@ TEST(LhaArchive, RoundTripsThroughOurWriterAndReader)
     }
     // Only the files: the private folder used while extracting is gone.
     EXPECT_EQ(
-        QDir(folder.file("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4);
+        QDir(folder.file("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+}
+
+// The stream of a large file is the same whatever the number of threads and the size of the pieces
+// it is fed in; a file within one segment gives the same stream as compressing it whole.
+TEST(Lh5Stream, SameStreamWhateverTheThreadsAndPieces)
+{
+    auto run = [](const QByteArray& bytes, int threads, int piece) {
+        std::vector<std::uint8_t> out;
+        Lh5Stream stream([&out](const std::uint8_t* d, std::size_t n) { out.insert(out.end(), d, d + n); },
+                         {}, threads);
+        for (int at = 0; at < bytes.size(); at += piece) {
+            const int n = std::min<int>(piece, static_cast<int>(bytes.size()) - at);
+            stream.feed(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + at,
+                        static_cast<std::size_t>(n));
+        }
+        stream.finish();
+        EXPECT_EQ(stream.written(), out.size());
+        return out;
+    };
+    const QByteArray large = test::MixedBytes(3000000, 31) + QByteArray(200000, '\0');
+    const std::vector<std::uint8_t> one = run(large, 1, 1 << 20);
+    EXPECT_EQ(run(large, 4, 4096), one);
+    EXPECT_EQ(run(large, 0, 777777), one);
+    EXPECT_EQ(Decode(one, static_cast<int>(large.size())), large);
+
+    const QByteArray small = test::MixedBytes(500000, 32);
+    EXPECT_EQ(run(small, 3, 1000), Encode(small));
 }
