@@ -1,4 +1,5 @@
 #include "core/main_screen.h"
+#include "bids/add_notes.h"
 #include "catalog/catalog_assemblies.h"
 #include "catalog/catalog_page.h"
 #include "core/shutdown.h"
@@ -10,7 +11,6 @@
 #include "estimates/estimate_items_tab.h"
 #include "platform/widgets/pending_edits.h"
 #include "platform/widgets/radio_group.h"
-#include "bids/add_notes.h"
 #include "reports/bid_report.h"
 
 #include <QCheckBox>

@@ -29,17 +29,36 @@ struct CatalogGrid {
 };
 
 const CatalogGrid catalogGrids[] = {
-    {"labor rates", &core::TMainScreen::LaborRates, &core::TMainScreen::LaborRateGrid,
-     &catalog::CatalogPage::RateNavigator, &catalog::CatalogPage::DeleteRate, "rates.DBF",
-     {{"RATE", {"30", "45.5", "65"}}, {"DESC", {"Helper", "Apprentice", "Electrician"}}}, {}, "DESC", "RATE"},
-    {"labor items", &core::TMainScreen::LaborRates, &core::TMainScreen::LaborItemGrid,
-     &catalog::CatalogPage::LaborNavigator, &catalog::CatalogPage::DeleteLaborItem, "labor.dbf",
+    {"labor rates",
+     &core::TMainScreen::LaborRates,
+     &core::TMainScreen::LaborRateGrid,
+     &catalog::CatalogPage::RateNavigator,
+     &catalog::CatalogPage::DeleteRate,
+     "rates.DBF",
+     {{"RATE", {"30", "45.5", "65"}}, {"DESC", {"Helper", "Apprentice", "Electrician"}}},
+     {},
+     "DESC",
+     "RATE"},
+    {"labor items",
+     &core::TMainScreen::LaborRates,
+     &core::TMainScreen::LaborItemGrid,
+     &catalog::CatalogPage::LaborNavigator,
+     &catalog::CatalogPage::DeleteLaborItem,
+     "labor.dbf",
      {{"CODE", {"FIXTURE", "OUTLET", "SWITCH"}}, {"DESC", {"Hang fixture", "Set outlet", "Set switch"}}},
-     {{"HOURS", {"1.5", "0.25", "0.2"}}}, "DESC", "HOURS"},
-    {"parts", &core::TMainScreen::Materials, &core::TMainScreen::PartsGrid, &catalog::CatalogPage::PartsNavigator,
-     &catalog::CatalogPage::DeletePart, "parts.DBF",
-     {{"CODE", {"WIRE-12", "BOX-4", "PIPE"}}, {"DESC", {"Wire 12 ga", "Box 4 in", "Conduit"}}},
-     {{"PRICE", {"0.12", "2.5", "3.75"}}}, "DESC", "PRICE"},
+     {{"HOURS", {"1.5", "0.25", "0.2"}}},
+     "DESC",
+     "HOURS"},
+    {"parts",
+     &core::TMainScreen::Materials,
+     &core::TMainScreen::PartsGrid,
+     &catalog::CatalogPage::PartsNavigator,
+     &catalog::CatalogPage::DeletePart,
+     "parts.DBF",
+     {{"CODE", {"WIRE-12", "BOX-4", "PIPE"}}},
+     {{"DESC", {"Wire 12 ga", "Box 4 in", "Conduit"}}, {"PRICE", {"0.12", "2.5", "3.75"}}},
+     "DESC",
+     "PRICE"},
 };
 
 class CatalogTyping : public TypingFixture, public ::testing::WithParamInterface<CatalogGrid> {
@@ -70,7 +89,8 @@ protected:
         press(page().*g.navigator, NavigateButton::Insert);
         // The focus is in the new row's first cell that takes typing.
         ASSERT_EQ(QApplication::focusWidget(), grid)
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+            << " "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
         ASSERT_EQ(grid->currentIndex().row(), grid->gridModel().currentRow());
         QString keys;
@@ -147,11 +167,10 @@ TEST_P(CatalogTyping, RowsTypedEditedCancelledRefusedAndRemoved)
     expectColumn(g, g.textField, {"Pending", "Last"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Grids, CatalogTyping, ::testing::ValuesIn(catalogGrids),
-                         [](const auto& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.replace(' ', '_').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Grids, CatalogTyping, ::testing::ValuesIn(catalogGrids), [](const auto& info) {
+    QString name = QString::fromLatin1(info.param.name);
+    return name.replace(' ', '_').toStdString();
+});
 
 } // namespace
 } // namespace costrel::test

@@ -17,7 +17,8 @@ QList<QVariantMap> dbfRows(const QString& path)
                                 "                                  ignore_missing_memofile=True)]\n"
                                 "print(json.dumps(rows, default=str))\n";
     QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromLatin1(script), path});
     if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
         throw std::runtime_error("dbfread could not read " + path.toStdString() + ": " +
                                  reader.readAllStandardError().toStdString());

@@ -111,7 +111,8 @@ void DataGridModel::setDataSource(dataset::DataSource* source)
     source_ = source;
     if (source) {
         connections_ << connect(source, &dataset::DataSource::rowsReset, this, &DataGridModel::refreshRows);
-        connections_ << connect(source, &dataset::DataSource::stateChanged, this, &DataGridModel::refreshRows);
+        connections_ << connect(source, &dataset::DataSource::stateChanged, this,
+                                &DataGridModel::refreshRows);
         connections_ << connect(source, &dataset::DataSource::scrolled, this, [this] {
             clearCache();
             emit currentRowChanged(currentRow());

@@ -51,7 +51,8 @@ protected:
 private:
     static bool isActivationKey(const QKeyEvent* event)
     {
-        return event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        return event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+               event->key() == Qt::Key_Enter;
     }
 };
 
