@@ -310,7 +310,7 @@ bool CatalogAssemblies::eventFilter(QObject* watched, QEvent* event)
             if (watched == panel || watched == grid)
                 placeAssemblyPanel(partsPage);
         }
-    } else if (event->type() == QEvent::FocusIn) {
+    } else if (event->type() == QEvent::FocusIn && !widgets::DBGrid::isOwnEditorFocusChange(watched)) {
         if (watched == Views.controls().AssyGrid1)
             Views.AssyGrid1Enter();
         else if (watched == Views.controls().AssyGrid2)

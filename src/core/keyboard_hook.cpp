@@ -37,6 +37,14 @@ bool KeyboardHook::eventFilter(QObject* watched, QEvent* event)
     return keyDown(static_cast<QKeyEvent*>(event)->key(), watched);
 }
 
+bool KeyboardHook::inCellEditor(QObject* receiver)
+{
+    for (QObject* o = receiver; o; o = o->parent())
+        if (auto* grid = qobject_cast<widgets::DBGrid*>(o))
+            return grid != receiver && grid->isCellEditorOpen();
+    return false;
+}
+
 bool KeyboardHook::keyDown(int key, QObject* receiver)
 {
     data::MainState& state = screen_.State;
@@ -61,6 +69,9 @@ bool KeyboardHook::keyDown(int key, QObject* receiver)
         return true;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
+        // Inside a cell editor Tab stores the value and moves to the next cell.
+        if (inCellEditor(receiver))
+            return false;
         return !(state.CustomersTabActive || state.MyCompanyTabActive || state.BidDocumentTabActive ||
                  state.EstimateGridFocused || state.PartsGridFocused || state.LaborGridFocused ||
                  state.AssemblyGridFocused || state.OtherGridFocused);

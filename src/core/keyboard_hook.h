@@ -26,6 +26,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether the key goes to the open cell editor of a grid.
+    static bool inCellEditor(QObject* receiver);
+
     TMainScreen& screen_;
     bool installed_ = false;
 };

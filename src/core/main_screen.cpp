@@ -1,4 +1,5 @@
 #include "core/main_screen.h"
+#include "bids/add_notes.h"
 #include "catalog/catalog_assemblies.h"
 #include "catalog/catalog_page.h"
 #include "core/shutdown.h"
@@ -8,8 +9,8 @@
 #include "data/change_tracking.h"
 #include "data/scroll_handlers.h"
 #include "estimates/estimate_items_tab.h"
+#include "platform/widgets/pending_edits.h"
 #include "platform/widgets/radio_group.h"
-#include "bids/add_notes.h"
 #include "reports/bid_report.h"
 
 #include <QCheckBox>
@@ -46,6 +47,7 @@ TMainScreen::TMainScreen(QWidget* parent) : QMainWindow(parent), TabControl(new 
     setCentralWidget(frame);
     createMainGrids();
     createWindowBehaviour();
+    widgets::installPendingEditsGate();
 
     const int designWidths[] = {350, 372}; // FormResize gives them their share of the bar
     for (int i = 0; i < 2; ++i) {
@@ -130,6 +132,11 @@ void TMainScreen::showEvent(QShowEvent* event)
 
 void TMainScreen::closeEvent(QCloseEvent* event)
 {
+    // What was typed is stored before the shut-down; a refused value keeps the window open.
+    if (!widgets::postPendingEdits(this)) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }

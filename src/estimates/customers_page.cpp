@@ -422,6 +422,12 @@ void CustomersPage::CustomerNavigatorClick(widgets::NavigateButton button)
     for (TableComponent* table : {&d.CompanyTable, &d.CompanyTable2})
         if (table->isOpen())
             table->refresh();
+    // The new customer's name is typed at once: it replaces "New customer".
+    if (button == widgets::NavigateButton::Insert)
+        if (auto* name = sheet_->findChild<widgets::DBEdit*>(QStringLiteral("DBEdit1"))) {
+            name->setFocus(Qt::OtherFocusReason);
+            name->selectAll();
+        }
 }
 
 void CustomersPage::CustomerDeleteClick()

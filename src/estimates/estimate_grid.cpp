@@ -37,8 +37,11 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // The grid's own cell editor taking or giving back the focus is no entry or exit.
+        if (widgets::DBGrid::isOwnEditorFocusChange(watched))
+            return false;
         if (event->type() == QEvent::FocusIn)
             in_();
         else if (event->type() == QEvent::FocusOut)

@@ -162,6 +162,9 @@ public:
     void append();
     void insert();
     void post();
+    // Stores a changed record; an edit with nothing changed goes back to browsing; a new row with
+    // nothing in it stays open (it is still the current row).
+    void postChanges();
     void cancel();
     void deleteRecord();
     // Posts a modified record, drops an untouched new row, re-reads the file; no scroll events.

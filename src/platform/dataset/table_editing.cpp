@@ -180,6 +180,13 @@ void TableComponent::postPending(bool dropUntouchedNewRow)
     post();
 }
 
+void TableComponent::postChanges()
+{
+    if (!isEditing() || (state_ == State::Insert && pending_.empty()))
+        return;
+    postPending(false);
+}
+
 void TableComponent::checkBrowseMode()
 {
     if (isEditing())

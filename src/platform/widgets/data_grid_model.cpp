@@ -110,8 +110,9 @@ void DataGridModel::setDataSource(dataset::DataSource* source)
     connections_.clear();
     source_ = source;
     if (source) {
-        connections_ << connect(source, &dataset::DataSource::rowsReset, this, &DataGridModel::reset);
-        connections_ << connect(source, &dataset::DataSource::stateChanged, this, &DataGridModel::reset);
+        connections_ << connect(source, &dataset::DataSource::rowsReset, this, &DataGridModel::refreshRows);
+        connections_ << connect(source, &dataset::DataSource::stateChanged, this,
+                                &DataGridModel::refreshRows);
         connections_ << connect(source, &dataset::DataSource::scrolled, this, [this] {
             clearCache();
             emit currentRowChanged(currentRow());
@@ -119,11 +120,16 @@ void DataGridModel::setDataSource(dataset::DataSource* source)
         connections_ << connect(source, &dataset::DataSource::recordEdited, this, [this](int) {
             clearCache();
             int row = currentRow();
-            if (row >= 0 && !columns_.empty())
+            if (row >= 0 && row < shownRows_ && !columns_.empty())
                 emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         });
     }
-    reset();
+    beginResetModel();
+    columnFields_.clear();
+    clearCache();
+    shownRows_ = tableRows();
+    endResetModel();
+    emit currentRowChanged(currentRow());
 }
 
 void DataGridModel::setColumns(std::vector<GridColumn> columns)
@@ -132,15 +138,41 @@ void DataGridModel::setColumns(std::vector<GridColumn> columns)
     columns_ = std::move(columns);
     columnFields_.clear();
     clearCache();
+    shownRows_ = tableRows();
     endResetModel();
 }
 
-void DataGridModel::reset()
+int DataGridModel::tableRows() const
 {
-    beginResetModel();
+    dataset::TableComponent* t = table();
+    return t && t->isOpen() ? t->rowCount() : 0;
+}
+
+void DataGridModel::holdRows(bool hold)
+{
+    held_ = hold;
+    if (!held_ && rowsStale_)
+        refreshRows();
+}
+
+void DataGridModel::refreshRows()
+{
+    if (held_) {
+        rowsStale_ = true;
+        return;
+    }
+    rowsStale_ = false;
     columnFields_.clear();
     clearCache();
-    endResetModel();
+    const int rows = tableRows();
+    if (rows != shownRows_) {
+        beginResetModel();
+        shownRows_ = rows;
+        endResetModel();
+    } else if (rows > 0 && !columns_.empty()) {
+        emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, 0, rows - 1);
+    }
     emit currentRowChanged(currentRow());
 }
 
@@ -194,7 +226,7 @@ bool DataGridModel::setCellText(int row, int column, const QString& text)
 {
     const int field = editableField(column);
     dataset::TableComponent* t = table();
-    if (field < 0 || !t || row < 0 || row >= t->rowCount())
+    if (field < 0 || !t || row < 0 || row >= t->rowCount() || row >= shownRows_)
         return false;
     const dataset::FieldInfo& info = t->fields().at(field);
     const std::optional<QVariant> value = typedValue(info, text);
@@ -211,6 +243,9 @@ bool DataGridModel::setCellText(int row, int column, const QString& text)
             return true;
         if (!t->isEditing())
             t->edit();
+        // A handler of the edit may have stored the record at once (a code put in upper case).
+        if (!t->isEditing())
+            t->edit();
         t->setValue(field, *value);
     } catch (const std::exception& error) {
         showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
@@ -222,8 +257,7 @@ bool DataGridModel::setCellText(int row, int column, const QString& text)
 
 int DataGridModel::rowCount(const QModelIndex& parent) const
 {
-    dataset::TableComponent* t = table();
-    return parent.isValid() || !t || !t->isOpen() ? 0 : t->rowCount();
+    return parent.isValid() ? 0 : shownRows_;
 }
 
 int DataGridModel::columnCount(const QModelIndex& parent) const

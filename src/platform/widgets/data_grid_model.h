@@ -73,6 +73,10 @@ public:
     // The row of the table's cursor; -1 without one.
     int currentRow() const;
 
+    // While a cell editor is open the rows the view shows stay as they are: a change of the table's
+    // rows is applied when the hold ends, so the editor is never pulled from under the user.
+    void holdRows(bool hold);
+
     static QString defaultText(const QVariant& value);
 
 signals:
@@ -86,7 +90,10 @@ private:
     // The field of a column when it is one the user may edit; -1 otherwise.
     int editableField(int column) const;
     const std::vector<QVariant>* rowValues(int row) const;
-    void reset();
+    // Brings the view up to date with the table's rows: a reset only when their number changed, so
+    // the view keeps its current cell and selection otherwise.
+    void refreshRows();
+    int tableRows() const;
     void clearCache() const;
 
     QPointer<dataset::DataSource> source_;
@@ -95,6 +102,9 @@ private:
     mutable QHash<int, std::vector<QVariant>> cache_;
     QList<QMetaObject::Connection> connections_;
     bool editable_ = false;
+    int shownRows_ = 0;
+    bool held_ = false;
+    bool rowsStale_ = false;
 };
 
 } // namespace costrel::widgets

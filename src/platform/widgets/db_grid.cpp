@@ -7,6 +7,9 @@
 #include "platform/widgets/message_box.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+
+#include <algorithm>
 
 namespace costrel::widgets {
 
@@ -31,6 +34,17 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     connect(&model_, &DataGridModel::currentRowChanged, this, &DBGrid::followCursor);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { rowChosen(current); });
+    connect(selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (current.isValid())
+                    lastColumn_ = current.column();
+            });
+}
+
+dataset::TableComponent* DBGrid::table() const
+{
+    dataset::TableComponent* t = model_.dataSource() ? model_.dataSource()->dataSet() : nullptr;
+    return t && t->isOpen() ? t : nullptr;
 }
 
 void DBGrid::setEditable(bool editable)
@@ -108,11 +122,13 @@ void DBGrid::setColumnShownWidth(int column, int width)
 
 void DBGrid::followCursor(int row)
 {
-    if (following_)
+    // An open editor keeps its cell; the grid follows the cursor when the editor closes.
+    if (following_ || editing_.isValid())
         return;
     following_ = true;
     if (row >= 0 && row < model_.rowCount()) {
-        QModelIndex target = model_.index(row, std::max(0, currentIndex().column()));
+        const int column = currentIndex().isValid() ? currentIndex().column() : lastColumn_;
+        QModelIndex target = model_.index(row, std::clamp(column, 0, std::max(0, model_.columnCount() - 1)));
         selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
         scrollTo(target);
     } else {
@@ -125,15 +141,186 @@ void DBGrid::rowChosen(const QModelIndex& current)
 {
     if (following_ || !current.isValid())
         return;
-    dataset::TableComponent* table = model_.dataSource() ? model_.dataSource()->dataSet() : nullptr;
-    if (!table || !table->isOpen() || table->currentRow() == current.row())
+    dataset::TableComponent* t = table();
+    if (!t || t->currentRow() == current.row())
         return;
     try {
-        table->moveToRow(current.row());
+        t->moveToRow(current.row());
     } catch (const std::exception& error) {
         showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
     }
-    followCursor(table->currentRow());
+    followCursor(t->currentRow());
+}
+
+bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (editing_.isValid() || !index.isValid() || !(model_.flags(index) & Qt::ItemIsEditable))
+        return QTableView::edit(index, trigger, event);
+    // The editor is opened on the table's current record only.
+    dataset::TableComponent* t = table();
+    if (!t || t->currentRow() != index.row())
+        return false;
+    editorFocusMove_ = true;
+    const bool opened = QTableView::edit(index, trigger, event);
+    editorFocusMove_ = false;
+    if (!opened)
+        return false;
+    if (state() == EditingState && indexWidget(index)) {
+        editing_ = index;
+        model_.holdRows(true);
+    }
+    return true;
+}
+
+bool DBGrid::isOwnEditorFocusChange(const QObject* widget)
+{
+    auto* grid = qobject_cast<const DBGrid*>(widget);
+    return grid && grid->editorFocusMove_;
+}
+
+bool DBGrid::storeEditor(QWidget* editor)
+{
+    committing_ = true;
+    bool stored = model_.setCellText(editing_.row(), editing_.column(), GridCellDelegate::editorText(editor));
+    if (stored) {
+        try {
+            if (dataset::TableComponent* t = table())
+                t->postChanges();
+        } catch (const std::exception& error) {
+            showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
+            stored = false;
+        }
+    }
+    committing_ = false;
+    return stored;
+}
+
+void DBGrid::commitData(QWidget* editor)
+{
+    // A focus change while a refusal shows its message asks again; the first answer stands.
+    if (committing_ || !editing_.isValid() || indexWidget(editing_) != editor)
+        return;
+    refused_ = !storeEditor(editor);
+}
+
+void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (committing_)
+        return;
+    if (refused_) {
+        refused_ = false;
+        if (editor)
+            editor->setFocus();
+        return;
+    }
+    // A second close of an editor already closed (a queued Return after a click elsewhere).
+    if (!editing_.isValid() || indexWidget(editing_) != editor)
+        return;
+    const int column = editing_.column();
+    editing_ = QPersistentModelIndex();
+    editorFocusMove_ = true;
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    editorFocusMove_ = false;
+    lastColumn_ = column;
+    model_.holdRows(false);
+    followCursor(model_.currentRow());
+    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem)
+        return;
+    const QModelIndex next = nextEditableCell(currentIndex(), hint == QAbstractItemDelegate::EditNextItem);
+    if (!next.isValid())
+        return;
+    setCurrentIndex(next);
+    const QModelIndex now = currentIndex();
+    if (now.isValid())
+        edit(now, AllEditTriggers, nullptr);
+}
+
+QModelIndex DBGrid::nextEditableCell(const QModelIndex& from, bool forward) const
+{
+    if (!from.isValid())
+        return {};
+    const QHeaderView* header = horizontalHeader();
+    const int columns = model_.columnCount();
+    int row = from.row();
+    int visual = header->visualIndex(from.column());
+    for (;;) {
+        visual += forward ? 1 : -1;
+        if (visual < 0 || visual >= columns) {
+            row += forward ? 1 : -1;
+            if (row < 0 || row >= model_.rowCount())
+                return {};
+            visual = forward ? 0 : columns - 1;
+        }
+        const int column = header->logicalIndex(visual);
+        const QModelIndex cell = model_.index(row, column);
+        if (!isColumnHidden(column) && columnWidth(column) > 0 && (model_.flags(cell) & Qt::ItemIsEditable))
+            return cell;
+    }
+}
+
+bool DBGrid::commitEdit()
+{
+    QWidget* editor = editing_.isValid() ? indexWidget(editing_) : nullptr;
+    if (!editor)
+        return true;
+    commitData(editor);
+    if (refused_) {
+        refused_ = false;
+        editor->setFocus();
+        return false;
+    }
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void DBGrid::focusFirstEditableCell()
+{
+    setFocus(Qt::OtherFocusReason);
+    const int row = model_.currentRow();
+    if (row < 0 || row >= model_.rowCount())
+        return;
+    QModelIndex target = model_.index(row, horizontalHeader()->logicalIndex(0));
+    if (!(model_.flags(target) & Qt::ItemIsEditable) || isColumnHidden(target.column()))
+        target = nextEditableCell(target, true);
+    if (target.isValid() && target.row() == row)
+        setCurrentIndex(target);
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event)
+{
+    // The value being typed is stored before the click moves anywhere; a refused one keeps its editor.
+    if (!commitEdit()) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* event)
+{
+    // Return in an editor is stored by the editor's own delegate; nothing more is to be done here.
+    if (editing_.isValid() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        return;
+    }
+    // Keys the editor leaves to the grid (arrows, page keys) move only after the value is stored.
+    if (editing_.isValid() && !commitEdit()) {
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        dataset::TableComponent* t = table();
+        if (t && t->isEditing()) {
+            try {
+                t->cancel();
+            } catch (const std::exception& error) {
+                showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
+            }
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 } // namespace costrel::widgets

@@ -2,7 +2,12 @@
 
 #include "platform/widgets/data_grid_model.h"
 
+#include <QPersistentModelIndex>
 #include <QTableView>
+
+namespace costrel::dataset {
+class TableComponent;
+} // namespace costrel::dataset
 
 namespace costrel::widgets {
 
@@ -10,6 +15,12 @@ class GridCellDelegate;
 
 // A grid over a data source: the selected row follows the table's cursor and a row chosen in the grid
 // moves the cursor (with the table's scroll events).
+//
+// Editing works as in a spreadsheet: a typed key or F2 opens the cell's editor; Return, Tab, a click
+// elsewhere or a key that leaves the cell stores the value and posts the record; Esc drops what was
+// typed (and, with no editor open, a change or new row the table still holds). A value that does not
+// read as the field's kind is refused with a message and its editor stays open. While an editor is open
+// the rows stay as they are; changes of the table show when it closes.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -32,13 +43,40 @@ public:
     // Values of the drop-down of a column while it is edited.
     void setPickList(int column, const QStringList& values);
 
+    // Stores the value of an open cell editor and posts its record. False when the value is refused:
+    // the message has been shown and the editor stays open. True when no editor is open.
+    bool commitEdit();
+    bool isCellEditorOpen() const { return editing_.isValid(); }
+    // Whether a focus event of this widget comes from the grid opening or closing its own cell editor:
+    // for the rest of the window the focus stays in the grid then.
+    static bool isOwnEditorFocusChange(const QObject* widget);
+    // Makes the first cell of the current row that takes typing the current cell and gives the grid
+    // the focus, so that what is typed next lands there.
+    void focusFirstEditableCell();
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void followCursor(int row);
     void rowChosen(const QModelIndex& current);
+    dataset::TableComponent* table() const;
+    bool storeEditor(QWidget* editor);
+    // The next (or previous) cell that takes typing after `from`, on its row or the rows after it.
+    QModelIndex nextEditableCell(const QModelIndex& from, bool forward) const;
 
     DataGridModel model_;
     GridCellDelegate* cellDelegate_ = nullptr;
     bool following_ = false;
+    QPersistentModelIndex editing_; // the cell of the open editor
+    int lastColumn_ = 0;            // the current column, kept across a reset of the rows
+    bool committing_ = false;
+    bool refused_ = false;
+    bool editorFocusMove_ = false;
 };
 
 } // namespace costrel::widgets

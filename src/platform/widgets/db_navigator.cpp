@@ -2,6 +2,7 @@
 
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/table_component.h"
+#include "platform/widgets/db_grid.h"
 #include "platform/widgets/message_box.h"
 
 #include <QHBoxLayout>
@@ -122,10 +123,22 @@ void DBNavigator::click(NavigateButton which)
         }
         if (onClick_)
             onClick_(which);
+        if (which == NavigateButton::Insert)
+            focusGrid();
     } catch (const std::exception& error) {
         showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
     }
     updateButtons();
+}
+
+void DBNavigator::focusGrid()
+{
+    // What the user types after "+" lands in the new row of the grid that shows this table.
+    for (DBGrid* grid : window()->findChildren<DBGrid*>())
+        if (grid->dataSource() == source_ && grid->editable() && grid->isVisible()) {
+            grid->focusFirstEditableCell();
+            return;
+        }
 }
 
 void DBNavigator::updateButtons()

@@ -26,6 +26,7 @@ public:
     explicit DBNavigator(QWidget* parent = nullptr);
 
     void setDataSource(dataset::DataSource* source);
+    dataset::DataSource* dataSource() const { return source_; }
     void setVisibleButtons(const std::set<NavigateButton>& buttons);
     bool isButtonVisible(NavigateButton button) const;
     void setConfirmDelete(bool confirm) { confirmDelete_ = confirm; }
@@ -39,6 +40,7 @@ public:
 
 private:
     void updateButtons();
+    void focusGrid();
 
     QPointer<dataset::DataSource> source_;
     std::map<NavigateButton, QToolButton*> buttons_;

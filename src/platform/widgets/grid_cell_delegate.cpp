@@ -69,13 +69,20 @@ void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     }
 }
 
+QString GridCellDelegate::editorText(const QWidget* editor)
+{
+    if (auto* combo = qobject_cast<const QComboBox*>(editor))
+        return combo->currentText();
+    if (auto* edit = qobject_cast<const QLineEdit*>(editor))
+        return edit->text();
+    return {};
+}
+
 void GridCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                     const QModelIndex& index) const
 {
-    if (auto* combo = qobject_cast<QComboBox*>(editor))
-        model->setData(index, combo->currentText(), Qt::EditRole);
-    else if (auto* edit = qobject_cast<QLineEdit*>(editor))
-        model->setData(index, edit->text(), Qt::EditRole);
+    if (qobject_cast<QComboBox*>(editor) || qobject_cast<QLineEdit*>(editor))
+        model->setData(index, editorText(editor), Qt::EditRole);
 }
 
 } // namespace costrel::widgets

@@ -19,6 +19,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The text typed into one of these editors.
+    static QString editorText(const QWidget* editor);
 
 private:
     QAbstractItemDelegate* rowDelegate(const QStyleOptionViewItem& option) const;

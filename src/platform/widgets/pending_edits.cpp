@@ -1,0 +1,97 @@
+#include "platform/widgets/pending_edits.h"
+
+#include "platform/dataset/table_component.h"
+#include "platform/widgets/data_link.h"
+#include "platform/widgets/db_grid.h"
+#include "platform/widgets/db_navigator.h"
+#include "platform/widgets/message_box.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTabBar>
+
+#include <algorithm>
+#include <vector>
+
+namespace costrel::widgets {
+
+namespace {
+
+void addTable(std::vector<dataset::TableComponent*>& tables, dataset::DataSource* source)
+{
+    dataset::TableComponent* table = source ? source->dataSet() : nullptr;
+    if (table && std::find(tables.begin(), tables.end(), table) == tables.end())
+        tables.push_back(table);
+}
+
+// Runs postPendingEdits before a button or a tab of a window acts.
+class PendingEditsGate : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool press = event->type() == QEvent::MouseButtonPress &&
+                           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        const bool key = event->type() == QEvent::KeyPress && isActivationKey(static_cast<QKeyEvent*>(event));
+        if ((!press && !key) || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        const bool command = (qobject_cast<QAbstractButton*>(widget) && widget->isEnabled()) ||
+                             (press && qobject_cast<QTabBar*>(widget));
+        if (!command)
+            return false;
+        // A refused value keeps its editor; the command does not run.
+        return !postPendingEdits(widget->window());
+    }
+
+private:
+    static bool isActivationKey(const QKeyEvent* event)
+    {
+        return event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+               event->key() == Qt::Key_Enter;
+    }
+};
+
+} // namespace
+
+bool postPendingEdits(QWidget* window)
+{
+    if (!window)
+        return true;
+    const QList<DBGrid*> grids = window->findChildren<DBGrid*>();
+    for (DBGrid* grid : grids)
+        if (!grid->commitEdit())
+            return false;
+    std::vector<dataset::TableComponent*> tables;
+    for (DBGrid* grid : grids)
+        addTable(tables, grid->dataSource());
+    for (DataLink* link : window->findChildren<DataLink*>())
+        addTable(tables, link->dataSource());
+    for (DBNavigator* navigator : window->findChildren<DBNavigator*>())
+        addTable(tables, navigator->dataSource());
+    for (dataset::TableComponent* table : tables) {
+        try {
+            if (table->isOpen())
+                table->postChanges();
+        } catch (const std::exception& error) {
+            showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
+            return false;
+        }
+    }
+    return true;
+}
+
+void installPendingEditsGate()
+{
+    static PendingEditsGate* gate = nullptr;
+    if (gate || !qApp)
+        return;
+    gate = new PendingEditsGate(qApp);
+    qApp->installEventFilter(gate);
+}
+
+} // namespace costrel::widgets

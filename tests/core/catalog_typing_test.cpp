@@ -1,0 +1,176 @@
+// The catalog grids used with the mouse and the keyboard alone: what is typed lands in the table files.
+#include "catalog/catalog_page.h"
+#include "typing_fixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace costrel::test {
+namespace {
+
+using widgets::NavigateButton;
+
+struct TypedField {
+    const char* field;
+    QString rows[3]; // the value typed in rows 1, 2 and 3
+};
+
+struct CatalogGrid {
+    const char* name;
+    QWidget* core::TMainScreen::*page;
+    widgets::DBGrid* core::TMainScreen::*grid;
+    widgets::DBNavigator* catalog::CatalogPage::*navigator;
+    QPushButton* catalog::CatalogPage::*remove;
+    const char* file;
+    std::vector<TypedField> tabbed;  // typed after "+" into the first columns shown, Tab between them
+    std::vector<TypedField> clicked; // then each typed after a click on its cell
+    const char* textField;           // a text column for the edits of rows 1, 2 and the last
+    const char* numberField;         // a number column for the bad value
+};
+
+const CatalogGrid catalogGrids[] = {
+    {"labor rates",
+     &core::TMainScreen::LaborRates,
+     &core::TMainScreen::LaborRateGrid,
+     &catalog::CatalogPage::RateNavigator,
+     &catalog::CatalogPage::DeleteRate,
+     "rates.DBF",
+     {{"RATE", {"30", "45.5", "65"}}, {"DESC", {"Helper", "Apprentice", "Electrician"}}},
+     {},
+     "DESC",
+     "RATE"},
+    {"labor items",
+     &core::TMainScreen::LaborRates,
+     &core::TMainScreen::LaborItemGrid,
+     &catalog::CatalogPage::LaborNavigator,
+     &catalog::CatalogPage::DeleteLaborItem,
+     "labor.dbf",
+     {{"CODE", {"FIXTURE", "OUTLET", "SWITCH"}}, {"DESC", {"Hang fixture", "Set outlet", "Set switch"}}},
+     {{"HOURS", {"1.5", "0.25", "0.2"}}},
+     "DESC",
+     "HOURS"},
+    {"parts",
+     &core::TMainScreen::Materials,
+     &core::TMainScreen::PartsGrid,
+     &catalog::CatalogPage::PartsNavigator,
+     &catalog::CatalogPage::DeletePart,
+     "parts.DBF",
+     {{"CODE", {"WIRE-12", "BOX-4", "PIPE"}}},
+     {{"DESC", {"Wire 12 ga", "Box 4 in", "Conduit"}}, {"PRICE", {"0.12", "2.5", "3.75"}}},
+     "DESC",
+     "PRICE"},
+};
+
+class CatalogTyping : public TypingFixture, public ::testing::WithParamInterface<CatalogGrid> {
+protected:
+    catalog::CatalogPage& page() { return *screen().Catalog; }
+
+    // The records still in use, in file order (parts and labor items are only marked when removed).
+    QList<QVariantMap> live(const char* file)
+    {
+        QList<QVariantMap> out;
+        for (const QVariantMap& row : rows(file))
+            if (!row.value("DELETEDX").toBool())
+                out << row;
+        return out;
+    }
+
+    QStringList liveValues(const char* file, const char* field)
+    {
+        QStringList out;
+        for (const QVariantMap& row : live(file))
+            out << row.value(QLatin1String(field)).toString().trimmed();
+        return out;
+    }
+
+    void addRow(const CatalogGrid& g, int row)
+    {
+        widgets::DBGrid* grid = screen().*g.grid;
+        press(page().*g.navigator, NavigateButton::Insert);
+        // The focus is in the new row's first cell that takes typing.
+        ASSERT_EQ(QApplication::focusWidget(), grid)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+            << " "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+        ASSERT_EQ(grid->currentIndex().row(), grid->gridModel().currentRow());
+        QString keys;
+        for (const TypedField& f : g.tabbed)
+            keys += (keys.isEmpty() ? QString() : QStringLiteral("\t")) + f.rows[row];
+        typeKeys(keys + QStringLiteral("\r"));
+        const int current = grid->gridModel().currentRow();
+        for (const TypedField& f : g.clicked)
+            typeInCell(grid, current, column(grid, f.field), f.rows[row] + QStringLiteral("\r"));
+    }
+
+    void expectColumn(const CatalogGrid& g, const char* field, const QStringList& expected)
+    {
+        EXPECT_EQ(liveValues(g.file, field), expected) << g.name << " " << field;
+    }
+};
+
+TEST_P(CatalogTyping, RowsTypedEditedCancelledRefusedAndRemoved)
+{
+    const CatalogGrid& g = GetParam();
+    showTab(screen().*g.page);
+    widgets::DBGrid* grid = screen().*g.grid;
+    if (g.grid == &core::TMainScreen::LaborItemGrid) {
+        // A labor item needs a rate.
+        press(page().RateNavigator, NavigateButton::Insert);
+        typeKeys("50\tStandard\r");
+    }
+    for (int row = 0; row < 3; ++row)
+        addRow(g, row);
+    for (const auto* list : {&g.tabbed, &g.clicked})
+        for (const TypedField& f : *list) {
+            QStringList expected{f.rows[0], f.rows[1], f.rows[2]};
+            if (QLatin1String(f.field) == QLatin1String("CODE"))
+                for (QString& code : expected)
+                    code = code.toUpper();
+            expectColumn(g, f.field, expected);
+        }
+
+    // Rows 2, 1 and the last edited in that order, each by a click and typing.
+    const int text = column(grid, g.textField);
+    typeInCell(grid, 1, text, "Second\r");
+    typeInCell(grid, 0, text, "First\r");
+    typeInCell(grid, 2, text, "Last\r");
+    expectColumn(g, g.textField, {"First", "Second", "Last"});
+    EXPECT_EQ(grid->gridModel().currentRow(), 2);
+
+    // F2 opens the editor on the current cell; Esc drops what was typed.
+    clickCell(grid, 1, text);
+    typeKeys(QStringLiteral("\x02") + "Dropped\x1b");
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    expectColumn(g, g.textField, {"First", "Second", "Last"});
+
+    // Text that is no number is refused with a message; the editor stays open with it.
+    typeInCell(grid, 1, column(grid, g.numberField), "abc\r");
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, "'abc' is not a number");
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "abc");
+    typeKeys("\x1b");
+    boxes.clear();
+
+    // A value still in its editor is stored before another tab shows.
+    typeInCell(grid, 0, text, "Pending");
+    showTab(screen().Customers);
+    expectColumn(g, g.textField, {"Pending", "Second", "Last"});
+    showTab(screen().*g.page);
+
+    // Remove acts on the row clicked last.
+    clickCell(grid, 1, text);
+    boxes.answerNext(widgets::MessageButton::Yes);
+    press(page().*g.remove);
+    boxes.clear();
+    expectColumn(g, g.textField, {"Pending", "Last"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, CatalogTyping, ::testing::ValuesIn(catalogGrids), [](const auto& info) {
+    QString name = QString::fromLatin1(info.param.name);
+    return name.replace(' ', '_').toStdString();
+});
+
+} // namespace
+} // namespace costrel::test

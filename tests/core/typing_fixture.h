@@ -1,0 +1,173 @@
+#pragma once
+
+// A new home with the program started and its window shown at its own size, and the means to use its
+// grids and buttons as a person does: mouse clicks on a cell's rectangle, typed keys, Tab, Return and
+// Esc delivered to the widget that has the focus. The table files are read back with dbfread.
+
+#include "core/main_screen.h"
+#include "platform/widgets/db_grid.h"
+#include "platform/widgets/db_navigator.h"
+#include "program_fixture.h"
+#include "support/dbf_rows.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace costrel::test {
+
+class TypingFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        editorWarnings().clear();
+        previousHandler_ = qInstallMessageHandler(&TypingFixture::watchMessages);
+        run_ = std::make_unique<ProgramRun>();
+        screen().show();
+        ASSERT_TRUE(waitFor([&] { return screen().State.TrackingOn; }));
+        QApplication::setActiveWindow(&screen());
+        settle();
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(editorWarnings(), QStringList()) << "a cell editor was lost under an open edit";
+        EXPECT_EQ(boxes.texts(), QStringList()) << "a message box appeared";
+        run_.reset();
+        qInstallMessageHandler(previousHandler_);
+    }
+
+    core::TMainScreen& screen() { return run_->screen; }
+    data::TEstimateData& data() { return run_->data; }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    static bool waitFor(const std::function<bool()>& done, int ms = 10000)
+    {
+        QDeadlineTimer deadline(ms);
+        while (!done() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+
+    void showTab(QWidget* page)
+    {
+        auto* tabs = screen().TabControl;
+        const int index = tabs->indexOf(page);
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        settle();
+    }
+
+    static int column(widgets::DBGrid* grid, const char* field)
+    {
+        const auto& columns = grid->gridModel().columns();
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+            if (columns[static_cast<size_t>(c)].field == QLatin1String(field))
+                return c;
+        ADD_FAILURE() << "no column " << field;
+        return -1;
+    }
+
+    static void clickCell(widgets::DBGrid* grid, int row, int column)
+    {
+        const QModelIndex cell = grid->model()->index(row, column);
+        grid->scrollTo(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        settle();
+    }
+
+    // Keys to whatever has the focus, as the keyboard delivers them. Tab, Return, Esc and F2 are given
+    // as "\t", "\r", "\x1b" and "\x02" inside the text.
+    static void typeKeys(const QString& keys)
+    {
+        for (const QChar ch : keys) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr) << "nothing has the focus";
+            if (ch == u'\t')
+                QTest::keyClick(target, Qt::Key_Tab);
+            else if (ch == u'\r')
+                QTest::keyClick(target, Qt::Key_Return);
+            else if (ch == u'\x1b')
+                QTest::keyClick(target, Qt::Key_Escape);
+            else if (ch == u'\x02')
+                QTest::keyClick(target, Qt::Key_F2);
+            else
+                QTest::keyClicks(target, QString(ch));
+            settle();
+        }
+    }
+
+    // A click on the cell, then the keys.
+    static void typeInCell(widgets::DBGrid* grid, int row, int column, const QString& keys)
+    {
+        clickCell(grid, row, column);
+        typeKeys(keys);
+    }
+
+    static void press(QAbstractButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+
+    static void press(widgets::DBNavigator* navigator, widgets::NavigateButton which)
+    {
+        press(navigator->button(which));
+    }
+
+    QList<QVariantMap> rows(const char* file)
+    {
+        return dbfRows(data().CostrelDatabase.folder() + QLatin1Char('/') + QLatin1String(file));
+    }
+
+    // One field of the live records of a file, in file order.
+    QStringList values(const char* file, const char* field)
+    {
+        QStringList out;
+        for (const QVariantMap& row : rows(file))
+            out << row.value(QLatin1String(field)).toString().trimmed();
+        return out;
+    }
+
+    static QStringList& editorWarnings()
+    {
+        static QStringList warnings;
+        return warnings;
+    }
+
+    MessageRecorder boxes;
+
+private:
+    static void watchMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (text.contains(QLatin1String("editor that does not belong to this view")))
+            editorWarnings() << text;
+        if (previousHandler_)
+            previousHandler_(type, context, text);
+    }
+
+    ScopedHome home_;
+    std::unique_ptr<ProgramRun> run_;
+    static inline QtMessageHandler previousHandler_ = nullptr;
+};
+
+} // namespace costrel::test
