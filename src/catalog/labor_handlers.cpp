@@ -169,9 +169,9 @@ void CatalogPage::RateNavigatorClick(NavigateButton button)
             id = FillNewRate(store_, view);
     }
     RefreshCatalog();
-    ApplyRatesFilter(data::LiveRecordsFilter);
     if (id != 0)
         view.locate(QStringLiteral("RATEID"), id);
+    ApplyRatesFilter(data::LiveRecordsFilter); // keeps the new rate current and shows the count
 }
 
 void CatalogPage::DeleteRateClick()
