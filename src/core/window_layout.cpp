@@ -348,8 +348,11 @@ void TMainScreen::FitGridColumns()
     State.ColumnFitInProgress = true;
     auto* costBasis = Materials->findChild<widgets::RadioGroup*>(QStringLiteral("TypeSelection"));
     const QStringList costBasisNames = costBasis ? costBasis->items() : QStringList();
+    // The estimate grid keeps the widths the user and the estimate fields gave it: the printed
+    // estimate and work order lay their columns out by them.
     for (widgets::DBGrid* grid : findChildren<widgets::DBGrid*>())
-        widenWholeColumns(grid, costBasisNames);
+        if (grid != EstimateGrid)
+            widenWholeColumns(grid, costBasisNames);
     // The cost basis choice grows with its names (they are loaded after the window is laid out), and
     // the assemblies panel under it keeps its bottom edge.
     if (const int top = 8 + costBasisShape(Materials, AssyPanel->width()).height + 7; top != AssyPanel->y()) {
