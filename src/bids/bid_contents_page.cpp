@@ -200,7 +200,7 @@ void BidContentsPage::placeEstimateControls()
 {
     const int bottom = EstimatePanel2->height() - 6;
     place(CallPrintPreviewBidSummary, 606, bottom - 24, 210, 24);
-    place(ProjectSortBy2, 606, bottom - 24 - 3 - 36, 210, 36);
+    place(ProjectSortBy2, 606, bottom - 24 - 3 - 40, 210, 40);
     place(EstimateSelection, 606, 14, 210, std::clamp(ProjectSortBy2->y() - 3 - 14, 44, 56));
 }
 

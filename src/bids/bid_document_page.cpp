@@ -173,6 +173,7 @@ void BidDocumentPage::build()
                                QStringLiteral("Includes markup"));
     LineItemsSelection->setItems(
         {QStringLiteral("None"), QStringLiteral("Estimate details"), QStringLiteral("Sections")});
+    LineItemsSelection->arrangeInColumns(1); // tight rows: three of them fit the box's height
     LineItemsSelection->setItemIndex(0);
     LineItemsSelection->setOnClick([this] { LineItemsSelectionClick(); });
     IncludeUnitLengths = named(new QCheckBox(QStringLiteral("Include units and lengths in addendum"), s),
@@ -286,7 +287,7 @@ void BidDocumentPage::placeControls()
     ry += 22;
     place(PutEstimateSummaryInDesc, rx, ry, rw, 20);
     ry += 28;
-    const int bw = (rw - 8) / 2;
+    const int bw = (rw - 4) / 2; // two buttons a row, 4 apart
     const std::pair<QPushButton*, QPushButton*> rows[] = {{BidPreview, BidPrint},
                                                           {CallSendEMail, SetupBidFormat},
                                                           {ResetDefaultText, PasteClipboard},
@@ -294,7 +295,7 @@ void BidDocumentPage::placeControls()
                                                           {ResetEstimateDesc, nullptr}};
     for (const auto& [a, b] : rows) {
         place(a, rx, ry, bw, 26);
-        place(b, rx + bw + 8, ry, bw, 26);
+        place(b, rx + rw - bw, ry, bw, 26);
         ry += 30;
     }
 }

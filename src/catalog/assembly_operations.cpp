@@ -140,6 +140,7 @@ bool AssemblyOperations::DeleteAssy1Click()
     views_.ApplyAssemblyFilter(data::LiveRecordsFilter);
     views_.ApplyPartsFilter(data::LiveRecordsFilter);
     views_.ApplyLaborFilter(data::LiveRecordsFilter);
+    views_.UpdateAssemblyCaptions(); // the bars count the assembly now current, or empty with none left
     if (list.recordCount() == 0) {
         for (QWidget* grid : {views_.controls().AssyGrid1, views_.controls().AssyGrid2})
             if (grid)

@@ -173,8 +173,11 @@ int CatalogViews::RemoveEmptyAssemblies()
         ++removed;
     }
     if (removed > 0 && data_.AssyTable.isOpen()) {
-        FlagScope busy(state_.BusyGuard);
-        data_.AssyTable.refresh();
+        {
+            FlagScope busy(state_.BusyGuard);
+            data_.AssyTable.refresh();
+        }
+        UpdateAssemblyCaptions(); // the bars no longer count a removed assembly
     }
     return removed;
 }

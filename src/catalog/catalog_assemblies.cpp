@@ -254,7 +254,7 @@ void CatalogAssemblies::placeAssemblyPanel(bool partsPage)
     if (!panel || !grid)
         return;
     const int top = grid->y() + grid->height() + 7;
-    const int width = panel->width() - 16;
+    const int width = panel->width() - 12; // the count bars reach 4 short of the panel's edge
     auto at = [panel](const char* name, int x, int y, int w, int h) {
         if (auto* widget = child<QWidget>(panel, name))
             widget->setGeometry(x, y, std::max(10, w), h);
@@ -284,12 +284,15 @@ void CatalogAssemblies::placeItemControls(bool partsPage)
         if (auto* widget = child<QWidget>(panel, name))
             widget->setGeometry(x, y, std::max(10, w), h);
     };
-    const int left = sortBounds.right() + 7;
+    const int left = sortBounds.right() + 4;
     const int top = sortBounds.top() - 6;
     const int height = std::max(68, sortBounds.height() + 8);
-    at(partsPage ? "PartsSelection" : "LaborItemSelection", left, top, 84, height);
-    at(partsPage ? "VendorFilterPanel1" : "VendorFilterPanel2", left + 88, top,
-       panel->width() - 8 - (left + 88), height);
+    // The Display choice as wide as its captions need, at least the design's 84.
+    QWidget* display = child<QWidget>(panel, partsPage ? "PartsSelection" : "LaborItemSelection");
+    const int displayWidth = std::max(84, display ? display->sizeHint().width() : 0);
+    at(partsPage ? "PartsSelection" : "LaborItemSelection", left, top, displayWidth, height);
+    at(partsPage ? "VendorFilterPanel1" : "VendorFilterPanel2", left + displayWidth + 3, top,
+       panel->width() - 8 - (left + displayWidth + 3), height);
     // The change button ends the row of buttons under the grid.
     if (QWidget* grid = child<QWidget>(panel, partsPage ? "PartsGrid" : "LaborItemGrid"))
         at(partsPage ? "ChangePartsVendor" : "ChangeLaborVendor", grid->x() + 384,

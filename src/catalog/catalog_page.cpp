@@ -155,7 +155,7 @@ void CatalogPage::createPartsControls()
                                              "existing part / material cost basis."));
     delete TypeSelection->layout();
     auto* flow = new ColumnFlowLayout(TypeSelection);
-    flow->setContentsMargins(6, 16, 80, 4); // the right margin holds "Change" and "Custom"
+    flow->setContentsMargins(6, 2, 6, 32); // the bottom margin holds "Change" and "Custom"
     TypeSelection->setItems({QStringLiteral("Per foot"), QStringLiteral("Per foot-lb"),
                              QStringLiteral("Per item"), QStringLiteral("Per meter"),
                              QStringLiteral("Per M.-kilo")});
@@ -423,16 +423,25 @@ void CatalogPage::placeControls()
     if (w_.AssyPanel && TypeSelection) {
         const QRect assy = w_.AssyPanel->geometry();
         place(TypeSelection, assy.left(), 8, assy.width(), std::max(60, assy.top() - 8 - 7));
-        const int right = TypeSelection->width() - 8 - 70;
-        place(ChangeCostBasis, right, 18, 70, 24);
-        place(CostBasis, right, 46, 70, 24);
+        // "Change" at the left and "Custom" 10 from the right edge, both 30 above the bottom.
+        const int top = TypeSelection->height() - 30;
+        const int changeWidth = std::max(70, ChangeCostBasis->sizeHint().width());
+        const int customWidth = std::max(70, CostBasis->sizeHint().width());
+        place(ChangeCostBasis, 7, top, changeWidth, 24);
+        place(CostBasis, TypeSelection->width() - 10 - customWidth, top, customWidth, 24);
     }
     if (w_.LaborRateGrid && RateNavigator) {
         const QRect g = w_.LaborRateGrid->geometry();
         const int top = g.bottom() + 1 + 2;
-        place(RateNavigator, g.left(), top, 125, 20);
-        place(DeleteRate, g.left() + 130, top, 60, 20);
-        place(SetRate, g.left() + 194, top, 60, 20);
+        // The navigator, "Remove" right after it and "Change" at the grid's right edge; the
+        // navigator gives up width before a caption is cut.
+        const QSize remove = DeleteRate->sizeHint().expandedTo(QSize(60, 20));
+        const QSize change = SetRate->sizeHint().expandedTo(QSize(60, 20));
+        const int height = std::max(remove.height(), change.height());
+        const int navigator = std::min(125, g.width() - remove.width() - change.width() - 8);
+        place(RateNavigator, g.left(), top, navigator, height);
+        place(DeleteRate, g.left() + navigator + 4, top, remove.width(), height);
+        place(SetRate, g.right() + 1 - change.width(), top, change.width(), height);
     }
 }
 
@@ -531,20 +540,37 @@ void applyFilter(TableComponent& view, bool& busy, const QString& keyField, cons
 
 } // namespace
 
+// Each filter shows the count of its list afterwards, so that every add, duplicate, removal and
+// "Undo" leaves the status bar counting the rows the list now holds.
 void CatalogPage::ApplyPartsFilter(const QString& filter)
 {
     applyFilter(data_.PartsTable, state_.PartsFilterBusy, QStringLiteral("PARTID"), filter);
+    if (state_.ActivePage == data::MainPage::Materials)
+        showItemCount(data_.PartsTable, QStringLiteral(" part & material items, "));
 }
 
 void CatalogPage::ApplyLaborFilter(const QString& filter)
 {
     applyFilter(data_.LaborTable, state_.LaborFilterBusy, QStringLiteral("LABORID"), filter);
+    if (state_.ActivePage == data::MainPage::LaborRates)
+        showItemCount(data_.LaborTable, QStringLiteral(" labor items, "));
 }
 
 void CatalogPage::ApplyRatesFilter(const QString& filter)
 {
     bool busy = false;
     applyFilter(data_.RatesTable, busy, QStringLiteral("RATEID"), filter);
+    if (data_.RatesTable.isOpen())
+        showStatus(1, QString::number(data_.RatesTable.recordCount()) + QStringLiteral(" labor rates"));
+}
+
+void CatalogPage::showItemCount(TableComponent& items, const QString& noun)
+{
+    if (!items.isOpen())
+        return;
+    const int assemblies = data_.AssyTable.isOpen() ? data_.AssyTable.recordCount() : 0;
+    showStatus(1, QString::number(items.recordCount()) + noun + QString::number(assemblies) +
+                      QStringLiteral(" assy items."));
 }
 
 void CatalogPage::refreshLookupChoices()

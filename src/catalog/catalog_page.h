@@ -175,6 +175,7 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void note(data::RecordKind kind);
     void showStatus(int panel, const QString& text);
+    void showItemCount(dataset::TableComponent& items, const QString& noun);
     int selectedSlot() const;
     // The rows of the vendor display (2 while one vendor's items are shown).
     int laborDisplayItem() const;

@@ -54,8 +54,15 @@ void ColumnFlowLayout::setGeometry(const QRect& rect)
     int itemHeight = 1;
     for (QLayoutItem* item : items_)
         itemHeight = std::max(itemHeight, item->sizeHint().height());
-    const int rows = std::max(1, area.height() / itemHeight);
-    const int columns = (static_cast<int>(items_.size()) + rows - 1) / rows;
+    int itemWidth = 1;
+    for (QLayoutItem* item : items_)
+        itemWidth = std::max(itemWidth, item->sizeHint().width());
+    // As many rows as the height holds, but never more columns than fit whole side by side.
+    const int count = static_cast<int>(items_.size());
+    const int fitting = std::max(1, area.width() / itemWidth);
+    int rows = std::max(1, area.height() / itemHeight);
+    int columns = std::min((count + rows - 1) / rows, fitting);
+    rows = (count + columns - 1) / columns;
     const int columnWidth = area.width() / std::max(1, columns);
     for (int i = 0; i < items_.size(); ++i)
         items_[i]->setGeometry(QRect(area.left() + (i / rows) * columnWidth,

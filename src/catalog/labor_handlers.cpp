@@ -33,11 +33,13 @@ void CatalogPage::AddLaborItem(bool opened)
     TableComponent& view = data_.LaborTable;
     TableComponent& rates = data_.RatesTable;
     std::int64_t id = 0;
+    bool noRate = false;
     {
         ClearFlag clear{state_.BusyGuard};
         if (!view.isOpen())
             return;
-        if (!rates.isOpen() || rates.currentRow() < 0) {
+        noRate = !rates.isOpen() || rates.currentRow() < 0;
+        if (noRate) {
             // Without a live rate nothing is added; a row the navigator opened is stored as discarded.
             if (opened && view.isEditing()) {
                 view.setBoolean(QStringLiteral("DELETEDX"), true);
@@ -46,7 +48,6 @@ void CatalogPage::AddLaborItem(bool opened)
                 view.post();
                 view.refresh();
             }
-            showStatus(1, QStringLiteral("No labor rate defined"));
         } else {
             const std::int64_t rate = rates.integer(QStringLiteral("RATEID"));
             if (!opened)
@@ -60,6 +61,8 @@ void CatalogPage::AddLaborItem(bool opened)
     ApplyLaborFilter(data::LiveRecordsFilter);
     if (id != 0)
         view.locate(QStringLiteral("LABORID"), id);
+    if (noRate) // said after the count, which would cover it
+        showStatus(1, QStringLiteral("No labor rate defined"));
 }
 
 bool CatalogPage::LaborNavigatorBeforeAction(NavigateButton button)
@@ -169,9 +172,9 @@ void CatalogPage::RateNavigatorClick(NavigateButton button)
             id = FillNewRate(store_, view);
     }
     RefreshCatalog();
-    ApplyRatesFilter(data::LiveRecordsFilter);
     if (id != 0)
         view.locate(QStringLiteral("RATEID"), id);
+    ApplyRatesFilter(data::LiveRecordsFilter); // keeps the new rate current and shows the count
 }
 
 void CatalogPage::DeleteRateClick()

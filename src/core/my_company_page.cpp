@@ -63,6 +63,8 @@ void createMyCompanyPage(TMainScreen& screen)
         edit->setObjectName(QString::fromLatin1(design.name));
         edit->setDataField(QString::fromLatin1(design.field));
         edit->setMaxLength(design.width);
+        // A new database has no company record yet: the first typing begins it.
+        edit->link().setProperty("beginsRecord", true);
         if (design.upper)
             edit->setValidator(new UpperCase(edit));
         // Two label/edit pairs per row, in tab order.

@@ -7,9 +7,13 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 
+#include <QApplication>
+#include <QDate>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -33,7 +37,7 @@ int EstimatePanelHeight(int windowHeight, int pageHeight)
 
 int CatalogPanelWidth(int pageWidth)
 {
-    return std::min(pageWidth - 287, 600);
+    return std::min(pageWidth - CatalogSideReserve, 600);
 }
 
 int OtherItemsPanelWidth(int pageWidth)
@@ -56,6 +60,19 @@ CostBasisShape CostBasisShapeFor(int width)
     return {3, 145};
 }
 
+CostBasisShape FitCostBasisShape(int width, int itemCount, QSize item)
+{
+    CostBasisShape shape = CostBasisShapeFor(width);
+    if (itemCount <= 0 || item.width() <= 0 || item.height() <= 0)
+        return shape;
+    const int fitting = std::max(1, (width - 2 * CostBasisSideMargin) / item.width());
+    shape.columns = std::min(shape.columns, fitting);
+    const int rows = (itemCount + shape.columns - 1) / shape.columns;
+    shape.height =
+        std::max(shape.height, CostBasisTitleMargin + rows * item.height() + CostBasisButtonMargin);
+    return shape;
+}
+
 int FillColumnWidth(int gridWidth, const std::vector<int>& otherColumnWidths, int margin)
 {
     int others = std::accumulate(otherColumnWidths.begin(), otherColumnWidths.end(), 0,
@@ -71,6 +88,31 @@ int StatusPanelWidth(int statusBarWidth)
 VendorBoxBounds VendorBoxFor(int gridLeft, int gridWidth, int column0Width, int column1Width)
 {
     return {gridLeft + 14 + column0Width + column1Width, gridWidth - column0Width - column1Width - 18};
+}
+
+QString WidestWholeValue(const QString& field, bool rightAligned, const QStringList& costBasisNames)
+{
+    const QFontMetrics metrics(QApplication::font());
+    auto widest = [&metrics](const QStringList& texts) {
+        QString result;
+        for (const QString& text : texts)
+            if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(result))
+                result = text;
+        return result;
+    };
+    if (field == u"CODE")
+        return QStringLiteral("CONDUIT-34"); // codes of ten characters
+    if (field == u"ORDER")
+        return QStringLiteral("9999");
+    if (field == u"cBasis")
+        return widest(costBasisNames);
+    if (field.contains(QStringLiteral("DATE"))) {
+        QStringList dates; // as the lists write them: "Dec 28, 2026"
+        for (int month = 1; month <= 12; ++month)
+            dates << QLocale::c().toString(QDate(2026, month, 28), QStringLiteral("MMM dd, yyyy"));
+        return widest(dates);
+    }
+    return rightAligned ? QStringLiteral("99999.99") : QString();
 }
 
 const std::vector<FillRule>& FillRules()
@@ -100,6 +142,27 @@ int countedWidth(const QTableView& grid, int column)
     return grid.columnWidth(column);
 }
 
+// Widens the code, index, date and number columns of a grid to their widest value in this font.
+void widenWholeColumns(QTableView* view, const QStringList& costBasisNames)
+{
+    auto* grid = qobject_cast<widgets::DBGrid*>(view);
+    if (!grid)
+        return;
+    constexpr int CellPadding = 18; // the cell's text margins, its grid line and the editor's frame
+    const QFontMetrics metrics(grid->font());
+    const auto& columns = grid->gridModel().columns();
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        const widgets::GridColumn& column = columns[static_cast<size_t>(c)];
+        const QString widest =
+            WidestWholeValue(column.field, (column.alignment & Qt::AlignRight) != 0, costBasisNames);
+        if (widest.isEmpty() || grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
+            continue;
+        const int needed = metrics.horizontalAdvance(widest) + CellPadding;
+        if (grid->columnWidth(c) < needed)
+            grid->setColumnWidth(c, needed);
+    }
+}
+
 void fit(QTableView* grid, const FillRule& rule)
 {
     if (!grid || !grid->model() || rule.fill >= grid->model()->columnCount())
@@ -126,6 +189,18 @@ void place(QWidget* widget, int left, int top, int width, int height)
 {
     if (widget)
         widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
+// The cost basis choice on the parts sheet, fitted to its captions.
+CostBasisShape costBasisShape(const QWidget* sheet, int width)
+{
+    auto* choice = sheet->findChild<widgets::RadioGroup*>(QStringLiteral("TypeSelection"));
+    if (!choice)
+        return CostBasisShapeFor(width);
+    QSize item;
+    for (const QRadioButton* button : choice->findChildren<QRadioButton*>())
+        item = item.expandedTo(button->sizeHint());
+    return FitCostBasisShape(width, static_cast<int>(choice->items().size()), item);
 }
 
 } // namespace
@@ -215,7 +290,7 @@ void TMainScreen::FormResize()
     }
     const int sideLeft = 8 + catalogWidth + 10;
     const int sideWidth = TW - catalogWidth - 37;
-    const CostBasisShape basis = CostBasisShapeFor(sideWidth);
+    const CostBasisShape basis = costBasisShape(Materials, sideWidth);
     place(AssyPanel, sideLeft, 8 + basis.height + 7, sideWidth, TH - basis.height - 43);
     place(AssyGrid1, 8, 16, AssyPanel->width() - 16, AssyPanel->height() - 191);
     place(RatesPanel, sideLeft, 8, sideWidth, RatesPanel->height());
@@ -271,6 +346,20 @@ void TMainScreen::FormResize()
 void TMainScreen::FitGridColumns()
 {
     State.ColumnFitInProgress = true;
+    auto* costBasis = Materials->findChild<widgets::RadioGroup*>(QStringLiteral("TypeSelection"));
+    const QStringList costBasisNames = costBasis ? costBasis->items() : QStringList();
+    // The estimate grid keeps the widths the user and the estimate fields gave it: the printed
+    // estimate and work order lay their columns out by them.
+    for (widgets::DBGrid* grid : findChildren<widgets::DBGrid*>())
+        if (grid != EstimateGrid)
+            widenWholeColumns(grid, costBasisNames);
+    // The cost basis choice grows with its names (they are loaded after the window is laid out), and
+    // the assemblies panel under it keeps its bottom edge.
+    if (const int top = 8 + costBasisShape(Materials, AssyPanel->width()).height + 7; top != AssyPanel->y()) {
+        const int bottom = AssyPanel->y() + AssyPanel->height();
+        place(AssyPanel, AssyPanel->x(), top, AssyPanel->width(), bottom - top);
+        place(AssyGrid1, 8, 16, AssyPanel->width() - 16, AssyPanel->height() - 191);
+    }
     for (const FillRule& rule : FillRules())
         fit(findChild<QTableView*>(QString::fromLatin1(rule.grid)), rule);
     placeVendorBox(PartsGrid, findChild<QWidget*>(QStringLiteral("VendorText1")),

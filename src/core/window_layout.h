@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <QStringList>
 
 #include <vector>
 
@@ -13,7 +14,10 @@ QSize BoundedWindowSize(QSize size);
 
 // Estimate items panel height: fixed 626 from a window 900 high, else the page height less 194.
 int EstimatePanelHeight(int windowHeight, int pageHeight);
-// Parts and labor panels grow with the page up to 600 wide; the other items panel up to 490.
+// Parts and labor panels grow with the page up to 600 wide, leaving the column at their right (cost
+// basis, rates and assemblies) 300 pixels of the page: the 287 of the smaller design font would cut
+// the captions, counts and buttons of that column. The other items panel grows up to 490.
+inline constexpr int CatalogSideReserve = 300;
 int CatalogPanelWidth(int pageWidth);
 int OtherItemsPanelWidth(int pageWidth);
 
@@ -31,6 +35,12 @@ struct CostBasisShape {
     int height = 145;
 };
 CostBasisShape CostBasisShapeFor(int width);
+// The same, made fit for captions of the given size: fewer columns where a caption would be cut, and
+// as much more height as the rows then need above the "Change" and "Custom" row.
+inline constexpr int CostBasisSideMargin = 6;    // left and right of the radio buttons
+inline constexpr int CostBasisTitleMargin = 24;  // above them: the title and a gap
+inline constexpr int CostBasisButtonMargin = 32; // below them: the buttons sit 30 above the bottom
+CostBasisShape FitCostBasisShape(int width, int itemCount, QSize item);
 
 // Width of the column that fills a grid: the grid's width less the other columns (hidden ones count
 // 0) and the margin. It keeps at least MinimumFillWidth so that it never vanishes in a narrow grid.
@@ -47,6 +57,10 @@ struct VendorBoxBounds {
     int width = 0;
 };
 VendorBoxBounds VendorBoxFor(int gridLeft, int gridWidth, int column0Width, int column1Width);
+
+// What a code, index, date or number column of a grid must show whole: its widest value as the grid
+// writes it ("" for a column whose text may be cut). `costBasisNames` are the cost basis names in use.
+QString WidestWholeValue(const QString& field, bool rightAligned, const QStringList& costBasisNames);
 
 // The column that fills each main grid, the columns whose widths it leaves, and the margin.
 struct FillRule {

@@ -41,7 +41,7 @@ TEST(WindowLayout, MinimumSizeAndPanelRules)
     EXPECT_EQ(BoundedWindowSize({1000, 612}), QSize(1000, 612));
     EXPECT_EQ(EstimatePanelHeight(900, 820), 626);
     EXPECT_EQ(EstimatePanelHeight(899, 800), 606);
-    EXPECT_EQ(CatalogPanelWidth(850), 563);
+    EXPECT_EQ(CatalogPanelWidth(850), 850 - CatalogSideReserve);
     EXPECT_EQ(CatalogPanelWidth(1200), 600);
     EXPECT_EQ(OtherItemsPanelWidth(1200), 490);
     EXPECT_EQ(CatalogGridPlacementFor(500, false).top, 16);

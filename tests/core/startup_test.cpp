@@ -170,7 +170,7 @@ TEST(Startup, WindowGeometryAndColumnWidthsComeBack)
         core::MainWindowControls controls = core::controlsOf(run->screen);
         ASSERT_NE(controls.grids[core::MainWindowControls::EstimateGrid], nullptr);
         controls.grids[core::MainWindowControls::EstimateGrid]->setColumnWidth(9, 77);
-        controls.grids[core::MainWindowControls::PartsGrid]->setColumnWidth(5, 66);
+        controls.grids[core::MainWindowControls::PartsGrid]->setColumnWidth(5, 96);
         run->shutDown();
     }
     ProgramRun next;
@@ -180,7 +180,7 @@ TEST(Startup, WindowGeometryAndColumnWidthsComeBack)
     core::MainWindowControls controls = core::controlsOf(next.screen);
     QTableView* estimate = controls.grids[core::MainWindowControls::EstimateGrid];
     EXPECT_EQ(estimate->columnWidth(9), 77);
-    EXPECT_EQ(controls.grids[core::MainWindowControls::PartsGrid]->columnWidth(5), 66);
+    EXPECT_EQ(controls.grids[core::MainWindowControls::PartsGrid]->columnWidth(5), 96);
     // The description column is fitted again at start-up: it takes what the others leave.
     int others = 0;
     for (int c = 0; c < 17; ++c)

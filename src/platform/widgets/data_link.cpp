@@ -6,6 +6,14 @@
 
 namespace costrel::widgets {
 
+namespace {
+
+// A link option, set as a property of the link: the table holds one record that the user's first
+// typing creates, so the control takes typing while the table is still empty.
+constexpr char BeginsRecord[] = "beginsRecord";
+
+} // namespace
+
 DataLink::DataLink(std::function<void()> load, QObject* parent) : QObject(parent), load_(std::move(load)) {}
 
 void DataLink::setDataSource(dataset::DataSource* source)
@@ -41,12 +49,14 @@ dataset::TableComponent* DataLink::table() const
 bool DataLink::active() const
 {
     dataset::TableComponent* t = table();
-    return t && t->isOpen() && t->fieldIndex(field_) >= 0 && (t->isEditing() || t->physicalRecord() != 0);
+    return t && t->isOpen() && t->fieldIndex(field_) >= 0 &&
+           (t->isEditing() || t->physicalRecord() != 0 || property(BeginsRecord).toBool());
 }
 
 QVariant DataLink::value() const
 {
-    if (!active())
+    dataset::TableComponent* t = table();
+    if (!active() || (!t->isEditing() && t->physicalRecord() == 0))
         return {};
     try {
         return table()->value(field_);

@@ -1,0 +1,222 @@
+// The counts on the status bar and the assembly bars follow every add, duplicate, remove and undo
+// done with the tabs' own buttons, on a new database in a started program.
+#include "core/main_screen.h"
+#include "platform/widgets/db_navigator.h"
+#include "program_fixture.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+#include "window_steps.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace costrel;
+using widgets::NavigateButton;
+
+namespace {
+
+using test::settle;
+using test::waitFor;
+
+class StatusCounts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        screen.resize(890, 612);
+        screen.show();
+        ASSERT_TRUE(waitFor([&] { return screen.State.TrackingOn; }));
+        settle();
+    }
+
+    void clickTab(QWidget* page) { test::clickTab(screen, page); }
+
+    template <typename T = QPushButton> T* find(const char* name)
+    {
+        T* widget = screen.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    void press(const char* name)
+    {
+        if (QPushButton* button = find(name)) {
+            EXPECT_TRUE(button->isEnabled()) << name;
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        settle();
+    }
+
+    void plus(const char* navigator)
+    {
+        if (auto* nav = find<widgets::DBNavigator>(navigator))
+            QTest::mouseClick(nav->button(NavigateButton::Insert), Qt::LeftButton);
+        settle();
+    }
+
+    void type(const char* editName, const QString& text)
+    {
+        if (auto* edit = find<QLineEdit>(editName)) {
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, text);
+        }
+        settle();
+    }
+
+    std::string status(int panel)
+    {
+        return find<QLabel>(panel ? "StatusPanel1" : "StatusPanel0")->text().toStdString();
+    }
+    std::string bar(const char* name) { return find<QLabel>(name)->text().toStdString(); }
+
+    void countThroughButtons(const struct CatalogList& list);
+
+    test::ScopedHome home;
+    test::ProgramRun run;
+    core::TMainScreen& screen = run.screen;
+    test::MessageRecorder boxes;
+};
+
+TEST_F(StatusCounts, LaborRatesAreCountedAfterAddAndRemove)
+{
+    clickTab(screen.LaborRates);
+    plus("RateNavigator");
+    EXPECT_EQ(status(1), "1 labor rates");
+    plus("RateNavigator");
+    EXPECT_EQ(status(1), "2 labor rates");
+    press("DeleteRate");
+    EXPECT_EQ(status(1), "1 labor rates");
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+}
+
+// The buttons of a catalog list and the noun of its count.
+struct CatalogList {
+    QWidget* core::TMainScreen::*sheet;
+    const char *navigator, *duplicate, *remove, *phrase, *find, *undo, *noun;
+};
+
+// Three adds, a duplicate, two removals and a find undone, each followed by the count of the list.
+void StatusCounts::countThroughButtons(const CatalogList& list)
+{
+    auto counted = [&list](int n) {
+        return QStringLiteral("%1 %2, 0 assy items.").arg(n).arg(list.noun).toStdString();
+    };
+    for (int n = 1; n <= 3; ++n) {
+        plus(list.navigator);
+        EXPECT_EQ(status(1), counted(n));
+    }
+    press(list.duplicate);
+    EXPECT_EQ(status(1), counted(4));
+    press(list.remove);
+    EXPECT_EQ(status(1), counted(3));
+    press(list.remove);
+    EXPECT_EQ(status(1), counted(2));
+    type(list.phrase, "zz-nothing");
+    press(list.find);
+    press(list.undo);
+    EXPECT_EQ(status(1), counted(2));
+    // Leaving and entering the tab shows the same count.
+    clickTab(screen.Customers);
+    clickTab(screen.*list.sheet);
+    EXPECT_EQ(status(1), counted(2));
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+}
+
+TEST_F(StatusCounts, LaborItemsAreCountedAfterAddDuplicateRemoveAndUndo)
+{
+    clickTab(screen.LaborRates);
+    plus("RateNavigator");
+    countThroughButtons({&core::TMainScreen::LaborRates, "LaborNavigator", "DupLaborItem", "DeleteLaborItem",
+                         "LaborCode", "LookUpLabor", "ClearLaborFilter", "labor items"});
+}
+
+TEST_F(StatusCounts, PartsAndAssembliesAreCountedAfterAddDuplicateRemoveAndUndo)
+{
+    clickTab(screen.Materials);
+    countThroughButtons({&core::TMainScreen::Materials, "PartsNavigator", "DupPart", "DeletePart", "PartCode",
+                         "LookUpPart", "ClearPartsFilter", "part & material items"});
+
+    plus("AssyNavigator1");
+    EXPECT_EQ(status(1), "2 part & material items, 1 assy items.");
+    press("DupAssy"); // the duplicate reports itself; "Undo" of the find shows the counts again
+    EXPECT_EQ(status(1), " duplicated");
+    press("ClearPartsFilter");
+    EXPECT_EQ(status(1), "2 part & material items, 2 assy items.");
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    boxes.answerNext(widgets::MessageButton::Ok); // "Remove ... assembly"
+    press("DeleteAssy1");
+    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(status(1), "2 part & material items, 1 assy items.");
+}
+
+TEST_F(StatusCounts, TheAssemblyBarsFollowTheAssembliesAddedAndRemoved)
+{
+    const char* const bars[] = {"AssyStatusBar1", "AssyStatusBar2", "AssyStatusBar3", "AssyStatusBar4"};
+    clickTab(screen.Materials);
+    plus("PartsNavigator");
+    EXPECT_EQ(bar("AssyStatusBar3"), "");
+    plus("AssyNavigator1");
+    EXPECT_EQ(bar("AssyStatusBar3"), "0 part & material items in  assembly");
+    EXPECT_EQ(bar("AssyStatusBar4"), "0 labor items in  assembly");
+    boxes.answerNext(widgets::MessageButton::Ok); // "Remove ... assembly"
+    press("DeleteAssy1");
+    EXPECT_EQ(boxes.shown().size(), 1);
+    for (const char* name : bars)
+        EXPECT_EQ(bar(name), "") << name;
+
+    // An assembly left without code and description goes when the list shows all assemblies again,
+    // as entering the other catalog tab does; the bars go with it.
+    plus("AssyNavigator1");
+    EXPECT_EQ(bar("AssyStatusBar1"), "0 part & material items in  assembly");
+    clickTab(screen.LaborRates);
+    for (const char* name : bars)
+        EXPECT_EQ(bar(name), "") << name;
+}
+
+TEST_F(StatusCounts, CustomersAreCountedAfterAddAndRemove)
+{
+    clickTab(screen.Customers);
+    const int before = QString::fromStdString(status(0)).section(' ', 0, 0).toInt();
+    plus("CustomerNavigator");
+    EXPECT_EQ(status(0), QStringLiteral("%1 total customers").arg(before + 1).toStdString());
+    EXPECT_EQ(status(1), QStringLiteral("%1 active customers").arg(before + 1).toStdString());
+    plus("CustomerNavigator");
+    EXPECT_EQ(status(0), QStringLiteral("%1 total customers").arg(before + 2).toStdString());
+    press("CustomerDelete");
+    EXPECT_EQ(status(0), QStringLiteral("%1 total customers").arg(before + 1).toStdString());
+    EXPECT_EQ(status(1), QStringLiteral("%1 active customers").arg(before + 1).toStdString());
+}
+
+TEST_F(StatusCounts, OtherItemsAndBidsAreCountedAfterAddDuplicateAndRemove)
+{
+    clickTab(screen.BidContents);
+    const int before = QString::fromStdString(status(1)).section(' ', 0, 0).toInt();
+    plus("OtherNavigator");
+    EXPECT_EQ(status(1), QStringLiteral("%1 other items").arg(before + 1).toStdString());
+    press("DupOtherItem");
+    EXPECT_EQ(status(1), QStringLiteral("%1 other items").arg(before + 2).toStdString());
+    press("DeleteOtherItem");
+    EXPECT_EQ(status(1), QStringLiteral("%1 other items").arg(before + 1).toStdString());
+
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+
+    clickTab(screen.Customers); // a bid is made for a customer
+    plus("CustomerNavigator");
+    clickTab(screen.BidContents);
+    const int bids = QString::fromStdString(status(0)).section(' ', 0, 0).toInt();
+    plus("BidNavigator");
+    EXPECT_EQ(status(0).rfind(QStringLiteral("%1 bids").arg(bids + 1).toStdString(), 0), 0u) << status(0);
+    boxes.answerNext(widgets::MessageButton::Ok); // "Permanently remove ... bid ?"
+    press("DeleteBid");
+    EXPECT_EQ(status(0).rfind(QStringLiteral("%1 bids").arg(bids).toStdString(), 0), 0u) << status(0);
+    EXPECT_EQ(boxes.shown().size(), 1);
+}
+
+} // namespace
