@@ -123,9 +123,9 @@ public:
     {
         time(packSeconds, [&] { core::StartupServices::PackAndReindexAll(screen); });
     }
-    void StampAllTables(core::TMainScreen& screen) override
+    void StampAllTables(core::TMainScreen& screen, bool firstRunDefaults) override
     {
-        time(stampSeconds, [&] { core::StartupServices::StampAllTables(screen); });
+        time(stampSeconds, [&] { core::StartupServices::StampAllTables(screen, firstRunDefaults); });
     }
     void UpdateAllEstimates(core::TMainScreen& screen) override
     {
