@@ -5,6 +5,7 @@
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "data/update_stamp.h"
+#include "platform/money/cents.h"
 #include "platform/qbsdk/session_manager.h"
 #include "quickbooks/customer_list.h"
 #include "quickbooks/estimate_lines.h"
@@ -18,20 +19,44 @@ namespace {
 
 const QString Advisory = QStringLiteral("QuickBooks advisory");
 
-// Amounts and rates of the send are single precision, each step's result stored back.
-float single(double value)
+// Sums and amounts are double, as the bid's figures are; a single-precision price or quantity
+// enters as the figure it shows.
+double decimal(float value)
 {
-    return static_cast<float>(value);
+    return money::DecimalValue(value);
 }
 
 // The total grown by an amount and its markup.
-void grow(float& total, float amount, float percent)
+void grow(double& total, double amount, double percent)
 {
-    total = single(double(total) + amount + double(amount) * percent * 0.01);
+    total += amount + amount * percent * 0.01;
+}
+
+// The markup percentage of a markup item (its PRICE is a fraction).
+double percentOf(float fraction)
+{
+    return decimal(fraction) * 100.0;
+}
+
+// A general or freight item's amount in the bid: PRICE x QTY in cents.
+double itemAmount(const bids::BidOtherItem& item)
+{
+    return money::RoundCents(decimal(item.price) * decimal(item.quantity));
+}
+
+// The amount of a commission item in cents: its PRICE when fixed, PRICE x the running total when a
+// percentage; any other kind keeps the previous amount.
+double commissionAmount(const bids::BidOtherItem& item, double running, double previous)
+{
+    if (item.otaxi == 0)
+        return money::RoundCents(decimal(item.price));
+    if (item.otaxi == 1)
+        return money::RoundCents(decimal(item.price) * running);
+    return previous;
 }
 
 // A percentage as its shortest writing at four decimals: 5, 2.5, 12.345.
-QString percentText(float percent)
+QString percentText(double percent)
 {
     QString text = QString::number(RoundToFourDecimals(percent), 'f', 4);
     while (text.endsWith(QLatin1Char('0')))
@@ -44,11 +69,11 @@ QString percentText(float percent)
 } // namespace
 
 struct EstimateSend::Totals {
-    float running = 0;       // cost lines with their markups, for percentage commissions
-    float materials = 0;     // material sums and material general and freight items
-    float allowanceRate = 0; // of the last tax on materials alone
-    float salesTaxRate = 0;
-    bool exempt = false; // a markup exempts general and freight items
+    double running = 0;       // cost lines with their markups, for percentage commissions
+    double materials = 0;     // material sums and material general and freight items
+    double allowanceRate = 0; // of the last tax on materials alone
+    float salesTaxRate = 0;   // names the sales tax item, whose rate is single precision
+    bool exempt = false;      // a markup exempts general and freight items
     bool commission = false;
 };
 
@@ -95,11 +120,18 @@ bool EstimateSend::findCustomer(QString& listId, QString& fullName, QString& dis
 void EstimateSend::addMarkup(const bids::BidOtherItem& item, Totals& totals)
 {
     totals.exempt |= item.opiggy;
-    const float percent = item.price * 100.0f;
+    const double percent = percentOf(item.price);
     if (item.otaxi == 0 || item.otaxi == 2)
-        MaterialMarkupPercent = single(double(MaterialMarkupPercent) + percent);
+        MaterialMarkupPercent += percent;
     if (item.otaxi == 0 || item.otaxi == 1)
-        LaborMarkupPercent = single(double(LaborMarkupPercent) + percent);
+        LaborMarkupPercent += percent;
+}
+
+double EstimateSend::markupOf(const bids::BidOtherItem& item, const Totals& totals) const
+{
+    if (totals.exempt)
+        return 0;
+    return item.labor ? LaborMarkupPercent : MaterialMarkupPercent;
 }
 
 void EstimateSend::markupAndTaxPass(const BidFigures& bid, Totals& totals)
@@ -113,13 +145,13 @@ void EstimateSend::markupAndTaxPass(const BidFigures& bid, Totals& totals)
                 flags.exempt = true;
             if (us_) {
                 if (item.etaxi == 3 || item.etaxi == 4)
-                    totals.allowanceRate = item.price;
+                    totals.allowanceRate = decimal(item.price);
                 else
                     Taxes.UsLineTaxEtaxi = item.etaxi;
-                totals.salesTaxRate = single(double(totals.salesTaxRate) + item.price);
+                totals.salesTaxRate = static_cast<float>(double(totals.salesTaxRate) + item.price);
             } else {
                 if (item.etaxi == 5 || item.etaxi == 7)
-                    totals.allowanceRate = item.price;
+                    totals.allowanceRate = decimal(item.price);
                 flags.gst |= item.etaxi == 1;
                 flags.pstOnAll |= item.etaxi == 2;
                 flags.hst |= item.etaxi == 3;
@@ -144,15 +176,15 @@ void EstimateSend::writeCostLines(const BidFigures& bid, Totals& totals, int& ro
     const std::vector<int> old = items.visibleRecords();
     if (!old.empty())
         items.deleteRecords(old);
-    auto row = [&](const QString& desc, bool notTaxable, float taxable, bool labor, float qty, float amount,
-                   float markup) {
+    auto row = [&](const QString& desc, bool notTaxable, double taxable, bool labor, double qty,
+                   double amount, double markup) {
         AppendItemRow(items, desc, notTaxable, taxable, labor, qty, amount, markup);
         ++rows;
     };
     for (const SectionSum& s : bid.sections) {
         grow(totals.running, s.labor, LaborMarkupPercent);
         grow(totals.running, s.material, MaterialMarkupPercent);
-        totals.materials = single(double(totals.materials) + s.material);
+        totals.materials += s.material;
         if (s.labor > 0)
             row(s.desc, false, s.laborTaxable, true, 1, s.labor, LaborMarkupPercent);
         if (s.material > 0)
@@ -161,28 +193,25 @@ void EstimateSend::writeCostLines(const BidFigures& bid, Totals& totals, int& ro
     for (const bids::BidOtherItem& item : bid.others) {
         if (item.type != 0 && item.type != 1)
             continue;
-        const float amount = item.price * item.quantity;
-        const float markup = totals.exempt ? 0.0f : item.labor ? LaborMarkupPercent : MaterialMarkupPercent;
-        row(item.desc, item.untax, 1, item.labor, item.quantity, item.price, markup);
+        const double amount = itemAmount(item);
+        const double markup = markupOf(item, totals);
+        row(item.desc, item.untax, 1, item.labor, decimal(item.quantity), decimal(item.price), markup);
         grow(totals.running, amount, markup);
         if (!item.labor)
-            totals.materials = single(double(totals.materials) + amount);
+            totals.materials += amount;
     }
     if (totals.allowanceRate > 0 && totals.materials > 0) {
-        const float allowance = totals.allowanceRate * totals.materials;
+        const double allowance = money::RoundCents(totals.allowanceRate * totals.materials);
         if (allowance > 0)
             row(QStringLiteral("taxallowance"), true, 0, false, 1, allowance, 0);
     }
     if (!totals.commission)
         return;
-    float commission = 0;
+    double commission = 0;
     for (const bids::BidOtherItem& item : bid.others) {
         if (item.type != 4)
             continue;
-        if (item.otaxi == 0)
-            commission = item.price;
-        else if (item.otaxi == 1)
-            commission = item.price * totals.running;
+        commission = commissionAmount(item, totals.running, commission);
         row(item.desc, true, 0, true, 1, commission, 0);
     }
 }
@@ -194,7 +223,7 @@ bool EstimateSend::chooseGroup(const BidFigures& bid, Totals& totals)
     for (const bids::BidOtherItem& item : bid.others) {
         if (item.type == 2) {
             if (us_ ? item.etaxi == 3 || item.etaxi == 4 : item.etaxi == 5 || item.etaxi == 7)
-                totals.allowanceRate = item.price;
+                totals.allowanceRate = decimal(item.price);
             else if (us_)
                 Taxes.UsLineTaxEtaxi = item.etaxi;
         } else if (item.type == 3) {
@@ -245,7 +274,7 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
     const int k = ignoredPrefix_;
     bool sectionsFound = true, othersFound = true, allowanceFound = true;
     for (const SectionSum& s : bid.sections) {
-        totals.materials = single(double(totals.materials) + s.material);
+        totals.materials += s.material;
         if (s.material > 0) {
             grow(totals.running, s.material, MaterialMarkupPercent);
             const QString id = lists.FindMaterialItem(s.desc, k);
@@ -280,11 +309,11 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
             totals.commission = true;
         if (item.type != 0 && item.type != 1)
             continue;
-        const float amount = item.price * item.quantity;
-        const float markup = totals.exempt ? 0.0f : item.labor ? LaborMarkupPercent : MaterialMarkupPercent;
+        const double amount = itemAmount(item);
+        const double markup = markupOf(item, totals);
         grow(totals.running, amount, markup);
         if (!item.labor)
-            totals.materials = single(double(totals.materials) + amount);
+            totals.materials += amount;
         const QString id = lists.FindNonTaxItem(item.desc, k);
         if (id.isEmpty()) {
             box((item.labor ? QStringLiteral("No QB service item match for ")
@@ -299,8 +328,8 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
             item.desc + (item.labor ? QStringLiteral(" as labor") : QStringLiteral(" as materials")),
             1,
             item.untax,
-            item.quantity,
-            item.price,
+            decimal(item.quantity),
+            decimal(item.price),
             markup};
         if (item.labor)
             AddLaborLine(Taxes, us_, line, add);
@@ -308,7 +337,7 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
             AddMaterialLine(Taxes, us_, line, add);
     }
     if (totals.allowanceRate > 0 && totals.materials > 0) {
-        const float allowance = totals.allowanceRate * totals.materials;
+        const double allowance = money::RoundCents(totals.allowanceRate * totals.materials);
         const QString id = lists.FindNonTaxItem(QStringLiteral("taxallowance"), k);
         if (!id.isEmpty())
             AddMaterialLine(Taxes, us_, {id, QStringLiteral("Tax allowance"), 1, true, 1, allowance, 0}, add);
@@ -318,18 +347,16 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
         }
     }
     if (totals.commission) {
-        float commission = 0;
+        double commission = 0;
         QString text;
         for (const bids::BidOtherItem& item : bid.others) {
             if (item.type != 4)
                 continue;
-            if (item.otaxi == 0) {
-                commission = item.price;
+            commission = commissionAmount(item, totals.running, commission);
+            if (item.otaxi == 0)
                 text = item.desc;
-            } else if (item.otaxi == 1) {
-                commission = item.price * totals.running;
-                text = percentText(item.price * 100.0f) + QStringLiteral("% ") + item.desc;
-            }
+            else if (item.otaxi == 1)
+                text = percentText(percentOf(item.price)) + QStringLiteral("% ") + item.desc;
             const QString id = lists.FindNonTaxItem(item.desc, k);
             if (id.isEmpty()) {
                 box(QStringLiteral("No QB service item match for ") + item.desc, Advisory);

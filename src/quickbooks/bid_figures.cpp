@@ -35,9 +35,7 @@ BidFigures ReadBidFigures(data::TEstimateData& data, bids::RecordId bidId, int o
             [&](int, const std::vector<dbf::FieldValue>& v) {
                 if (v[0].integer != bidId || v[6].boolean)
                     return;
-                figures.sections.push_back({v[1].text, static_cast<float>(v[2].number),
-                                            static_cast<float>(v[3].number), static_cast<float>(v[4].number),
-                                            static_cast<float>(v[5].number)});
+                figures.sections.push_back({v[1].text, v[2].number, v[3].number, v[4].number, v[5].number});
             });
     }
     std::stable_sort(figures.sections.begin(), figures.sections.end(),

@@ -9,7 +9,7 @@ namespace costrel::quickbooks {
 
 double RoundToFourDecimals(double value)
 {
-    // The product of a single-precision value and 10000 is exact in double, so a half is a true tie.
+    // Money reaches here in cents, so only rates and quantities with more decimals are rounded.
     const int mode = std::fegetround();
     std::fesetround(FE_TONEAREST);
     const double scaled = std::nearbyint(value * 10000.0);
@@ -59,7 +59,7 @@ namespace {
 void addLine(const EstimateTaxState& taxes, bool us, bool labor, const EstimateLine& line,
              qbsdk::EstimateAddRq& add)
 {
-    const bool notTaxable = line.notTaxable || line.taxableAmount == 0.0f;
+    const bool notTaxable = line.notTaxable || line.taxableAmount == 0.0;
     qbsdk::EstimateLineAdd out;
     out.Desc = line.desc;
     out.ItemListID = line.itemListId;
@@ -91,15 +91,15 @@ void AddGroupLine(const QString& groupListId, double quantity, qbsdk::EstimateAd
     add.Lines.push_back(qbsdk::EstimateGroupLineAdd{groupListId, quantity});
 }
 
-void AppendItemRow(dataset::TableComponent& items, const QString& desc, bool notTaxable, float taxableAmount,
-                   bool labor, float quantity, float amount, float markup)
+void AppendItemRow(dataset::TableComponent& items, const QString& desc, bool notTaxable, double taxableAmount,
+                   bool labor, double quantity, double amount, double markup)
 {
     items.append();
     items.setText(QStringLiteral("DESC"), desc.left(80));
     items.setNumber(QStringLiteral("MARKUP"), markup);
     items.setNumber(QStringLiteral("AMOUNT"), amount);
     items.setNumber(QStringLiteral("QTY"), quantity);
-    items.setBoolean(QStringLiteral("ZEROTAX"), notTaxable || taxableAmount == 0.0f);
+    items.setBoolean(QStringLiteral("ZEROTAX"), notTaxable || taxableAmount == 0.0);
     items.setBoolean(QStringLiteral("ISLABOR"), labor);
     items.setBoolean(QStringLiteral("MATCHED"), false);
     items.post();

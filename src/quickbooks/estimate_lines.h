@@ -25,9 +25,9 @@ QString CanadianTaxCode(const EstimateTaxState& taxes, bool labor, bool notTaxab
 struct EstimateLine {
     QString itemListId;
     QString desc;
-    float taxableAmount = 0;
+    double taxableAmount = 0;
     bool notTaxable = false;
-    float quantity = 1, rate = 0, markup = 0;
+    double quantity = 1, rate = 0, markup = 0;
 };
 
 void AddMaterialLine(const EstimateTaxState& taxes, bool us, const EstimateLine& line,
@@ -39,7 +39,7 @@ void AddGroupLine(const QString& groupListId, double quantity, qbsdk::EstimateAd
 
 // One cost line appended to the CW items table (open); ZEROTAX is set when notTaxable is or the
 // taxable amount is exactly 0.
-void AppendItemRow(dataset::TableComponent& items, const QString& desc, bool notTaxable, float taxableAmount,
-                   bool labor, float quantity, float amount, float markup);
+void AppendItemRow(dataset::TableComponent& items, const QString& desc, bool notTaxable, double taxableAmount,
+                   bool labor, double quantity, double amount, double markup);
 
 } // namespace costrel::quickbooks

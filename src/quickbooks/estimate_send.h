@@ -23,11 +23,11 @@ namespace costrel::quickbooks {
 
 class QuickBooksLink;
 
-// One section of the bid's section sums (matssum.DBF).
+// One section of the bid's section sums (matssum.DBF), as stored.
 struct SectionSum {
     QString desc; // MATSDESC
-    float material = 0, labor = 0;
-    float materialTaxable = 0, laborTaxable = 0; // MTAXAMT, LTAXAMT
+    double material = 0, labor = 0;
+    double materialTaxable = 0, laborTaxable = 0; // MTAXAMT, LTAXAMT
 };
 
 // What the estimate is made from: the bid's sections and its live other items in the order of the
@@ -115,7 +115,7 @@ public:
 
     // The send's state, read by the tests and by the caller.
     EstimateTaxState Taxes;
-    float MaterialMarkupPercent = 0, LaborMarkupPercent = 0;
+    double MaterialMarkupPercent = 0, LaborMarkupPercent = 0;
     QString ChosenGroupName, ChosenGroupListId, ChosenGroupEditSequence, ChosenGroupDescription;
     QString EstimateTxnId, EstimateEditSequence, GroupLineTxnLineId;
     QuickBooksGroupLists Groups;
@@ -125,6 +125,8 @@ private:
     bool findCustomer(QString& listId, QString& fullName, QString& displayName);
     // A markup item: the exemption of general items and the two markup percentages.
     void addMarkup(const bids::BidOtherItem& item, Totals& totals);
+    // The markup percent of a general or freight item: none when a markup exempts them.
+    double markupOf(const bids::BidOtherItem& item, const Totals& totals) const;
     void markupAndTaxPass(const BidFigures& bid, Totals& totals);
     bool chooseGroup(const BidFigures& bid, Totals& totals);
     void writeCostLines(const BidFigures& bid, Totals& totals, int& rows);

@@ -73,14 +73,13 @@ bool EstimateSend::modifyGroupLines(qbsdk::EstimateLineGroupMod& groupMod)
         line.TxnLineID = Groups.LineTxnLineIds.value(i);
         line.ItemListID = Groups.LineListIds.value(i);
         const bool found = FindUnmatchedItemRow(name, labor);
-        const float amount = found ? static_cast<float>(items.number(QStringLiteral("AMOUNT"))) : 0.0f;
-        if (found && amount > 0.0f) {
+        const double amount = found ? items.number(QStringLiteral("AMOUNT")) : 0.0;
+        if (found && amount > 0.0) {
             const bool costLabor = items.boolean(QStringLiteral("ISLABOR"));
             const bool zeroTax = items.boolean(QStringLiteral("ZEROTAX"));
             line.Desc = name;
-            line.Quantity = RoundToFourDecimals(static_cast<float>(items.number(QStringLiteral("QTY"))));
-            line.MarkupRatePercent =
-                RoundToFourDecimals(static_cast<float>(items.number(QStringLiteral("MARKUP"))));
+            line.Quantity = RoundToFourDecimals(items.number(QStringLiteral("QTY")));
+            line.MarkupRatePercent = RoundToFourDecimals(items.number(QStringLiteral("MARKUP")));
             line.Rate = RoundToFourDecimals(amount);
             if (us_)
                 line.SalesTaxCodeFullName = UsSalesTaxCode(Taxes, costLabor, zeroTax);

@@ -72,8 +72,10 @@ std::vector<SyncTableStep> buildPlan()
              "PID ORGID"),
         step(15, "Syncing Iproj table", "Iproj", "IProjectTable2", "IPID", P::None, "", "", "IPID=IDV",
              "IPID BIDID PID TAXCODE1 TAXCODE2 TAXCODE3 ORGID"),
+        // Bid numbers may have a fraction (42.5), so BIDNO and BIDCN are received as the numbers they
+        // are; a whole number travels as before.
         step(16, "Syncing Bid table", "Bid", "BidTable3", "BIDID", P::BidDateNumber, "DATE", "", "BIDID=IDV",
-             "BIDID CID ORGID BIDFID TAXCODE1 TAXCODE2 TAXCODE3 BIDNO BIDCN BDPF"),
+             "BIDID CID ORGID BIDFID TAXCODE1 TAXCODE2 TAXCODE3 BDPF"),
         step(17, "Syncing Estimate fields table", "Fields", "FieldsTable", "FLDSID", P::None, "",
              "F1WIDTH F2WIDTH F3WIDTH F4WIDTH F5WIDTH F6WIDTH F7WIDTH F8WIDTH F9WIDTH F10WIDTH F11WIDTH "
              "F12WIDTH "

@@ -1,4 +1,5 @@
 #include "platform/dbf/table.h"
+#include "sync/sync_engine.h"
 #include "sync/sync_field_lists.h"
 #include "sync/sync_record_coder.h"
 #include "sync/sync_store_fixture.h"
@@ -167,6 +168,48 @@ TEST(SyncFieldLists, NamesMapWithoutRegardToCase)
     EXPECT_EQ(lists.MapSyncFieldName("NAME", SyncDirection::ToServer), QString("name"));
     EXPECT_FALSE(lists.MapInvertedBoolean(true, "s1"));
     EXPECT_TRUE(lists.MapInvertedBoolean(true, "USEALT"));
+}
+
+// Bid numbers are doubles: a fraction survives the trip both ways, and a whole number goes out as
+// it always has. The server answers with texts, so a received text keeps its fraction as well.
+TEST_F(RecordCoding, BidNumbersTravelAsTheNumbersTheyAre)
+{
+    struct Case {
+        double number;
+        const char* sent;
+    };
+    const Case cases[] = {{42.5, "\"bidno\":42.5,\"bidcn\":42.5,"},
+                          {75239231, "\"bidno\":75239231.0,\"bidcn\":75239231.0,"}};
+    auto& bids = store.data.BidTable3;
+    QByteArray reply = "[";
+    int id = 0;
+    for (const Case& c : cases) {
+        test::SyncStore::add(bids, [&](dataset::TableComponent& t) {
+            t.setNumber("BIDID", ++id);
+            t.setNumber("BIDNO", c.number);
+            t.setNumber("BIDCN", c.number);
+            t.setNumber("UPDATE", 1000);
+        });
+        const QByteArray text = encodeCurrent(bids, "Bid");
+        EXPECT_TRUE(text.contains(c.sent)) << text.constData();
+        reply += text + ",";
+    }
+    reply += R"({"idv":"3","bidno":"42.5","bidcn":"75239231","update":"1000"},)"
+             R"({"idv":"4","bidno":75239231,"bidcn":"0.25","update":"1000"}])";
+
+    // Another installation receives them.
+    test::SyncStore other;
+    SyncEngine engine;
+    stepOf("Bid").fillLists(engine.Lists);
+    auto& received = other.data.BidTable3;
+    ASSERT_TRUE(engine.DecodeReceivedRecords(received, reply, "BIDID").ok);
+    const std::tuple<int, double, double> expected[] = {
+        {1, 42.5, 42.5}, {2, 75239231, 75239231}, {3, 42.5, 75239231}, {4, 75239231, 0.25}};
+    for (const auto& [bid, number, caption] : expected) {
+        ASSERT_TRUE(received.locate("BIDID", std::int64_t(bid))) << bid;
+        EXPECT_EQ(received.number("BIDNO"), number) << bid;
+        EXPECT_EQ(received.number("BIDCN"), caption) << bid;
+    }
 }
 
 } // namespace
