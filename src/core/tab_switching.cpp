@@ -11,6 +11,7 @@
 #include "platform/widgets/radio_group.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -210,11 +211,21 @@ void TMainScreen::createWindowBehaviour()
                 {Utilities, {&TMainScreen::UtilitiesEnter, nullptr}},
                 {MySelf, {nullptr, &TMainScreen::MySelfExit}},
             };
+            bool pageEntered = false;
             for (const auto& [page, handlers] : pages) {
                 if (within(page, old) && !within(page, now) && handlers.second)
                     (this->*handlers.second)();
-                if (!within(page, old) && within(page, now) && handlers.first)
+                if (!within(page, old) && within(page, now) && handlers.first) {
                     (this->*handlers.first)();
+                    pageEntered = true;
+                }
+            }
+            // A page is entered before the control that took the focus: the control's own enter
+            // (run first, as its focus event came before this) runs again so that its view and
+            // count are the ones left on screen.
+            if (pageEntered && (now == LaborRateGrid || now == AssyGrid1 || now == AssyGrid2)) {
+                QFocusEvent again(QEvent::FocusIn, Qt::OtherFocusReason);
+                QCoreApplication::sendEvent(now, &again);
             }
             if (within(TabControl, old) && !within(TabControl, now))
                 TabControlExit();
