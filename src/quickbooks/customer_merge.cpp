@@ -6,6 +6,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/long_work.h"
 #include "quickbooks/box.h"
 #include "quickbooks/field_text.h"
 #include "quickbooks/quickbooks_link.h"
@@ -195,7 +196,10 @@ void ImportCustomersClick(QuickBooksLink& link)
     std::unique_ptr<qbsdk::MsgSetResponse> answer;
     if (const qbsdk::Response* response = SendRequests(session.manager(), *request, &answer)) {
         if (ResponseSucceeded(*response, QStringLiteral("No QuickBooks customers were found"))) {
-            MergeCustomers(link, d.CompanyTable2, us, response->Detail.Customers);
+            // A large company file takes seconds: the window paints the merge's status texts meanwhile
+            // and ignores input; the merge runs to its end.
+            widgets::LongWork work;
+            MergeCustomers(link, d.CompanyTable2, us, response->Detail.Customers, work.progress());
             if (d.CompanyTable.isOpen())
                 d.CompanyTable.refresh();
             if (link.CustomersMerged)
