@@ -4,8 +4,8 @@
 #include "platform/dbf/table.h"
 #include "program_fixture.h"
 #include "reports/report_run.h"
+#include "support/dbf_rows.h"
 #include "support/message_recorder.h"
-#include "support/peer_dbf_reader.h"
 #include "support/temp_folder.h"
 #include "window_steps.h"
 
@@ -41,7 +41,7 @@ TEST(MyCompanyTyping, ANewDatabaseTakesTheCompanyAsTypedAndTheReportsHeadWithIt)
     ASSERT_TRUE(program.start());
     boxes.clear();
     const QString file = dbf::resolveTablePath(screen.State.DataFolder, QStringLiteral("mycomp.dbf"));
-    ASSERT_TRUE(test::readDbfRecords(file).isEmpty());
+    ASSERT_TRUE(test::dbfRows(file).isEmpty());
 
     clickTab(screen, screen.MySelf);
     const std::pair<const char*, QString> typed[] = {
@@ -65,7 +65,7 @@ TEST(MyCompanyTyping, ANewDatabaseTakesTheCompanyAsTypedAndTheReportsHeadWithIt)
     EXPECT_NE(screen.State.MyCompanyId, 0);
     clickTab(screen, screen.Estimate); // leaving the tab saves the record
 
-    const QList<QVariantMap> records = test::readDbfRecords(file);
+    const QList<QVariantMap> records = test::dbfRows(file);
     ASSERT_EQ(records.size(), 1);
     const QVariantMap& company = records.first();
     EXPECT_EQ(company.value("MYCOMPY").toString(), "Marlow Electric");
@@ -91,7 +91,7 @@ TEST(MyCompanyTyping, ANewDatabaseTakesTheCompanyAsTypedAndTheReportsHeadWithIt)
     QTest::keyClick(city, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(city, "Lakeside");
     clickTab(screen, screen.Customers);
-    const QList<QVariantMap> again = test::readDbfRecords(file);
+    const QList<QVariantMap> again = test::dbfRows(file);
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(again.first().value("MYCITY").toString(), "Lakeside");
     EXPECT_EQ(again.first().value("MYCOMPY").toString(), "Marlow Electric");

@@ -75,7 +75,7 @@ MailStatus DesktopMailChannel::send(const MailMessage& message)
     // program hands the message to its running instance and is not.
     const ProgramOutcome outcome = programPath_.isEmpty()
                                        ? starter_.startWatched(program, arguments)
-                                       : ProgramOutcome{starter_.start(program, arguments)};
+                                       : ProgramOutcome{starter_.start(program, arguments), false, {}};
     if (!outcome.started)
         return {false, QStringLiteral("Send mail failed "),
                 QStringLiteral("The mail program %1 could not be started").arg(program)};
