@@ -1,10 +1,15 @@
 // The backup of the large database's data folder against tar + gzip -6 of the same folder, in one run:
-// CPU time, wall time, archive size, peak memory of the backup and the longest gap between two
-// progress reports (where the window paints during the close's backup).
-//   bench_backup [data folder]   default: $COSTREL_BENCH_DIR (or /tmp)/costrel_bench_backup/large,
-//                                written by the shared generator when missing
+// CPU time, wall time, CPU use (CPU time over wall time), archive size against the single-stream
+// encoding with the longer match search the archives were made with before, peak memory of the
+// backup and the longest gap between two progress reports.
+//   bench_backup [--tradeoffs] [data folder]
+//     default folder: $COSTREL_BENCH_DIR (or /tmp)/costrel_bench_backup/large, written by the shared
+//     generator when missing; --tradeoffs also prints size and time of other match searches and
+//     segment sizes.
 #include "common/large_database.h"
 #include "exchange/backup_archive.h"
+#include "platform/lha/lh5_encoder.h"
+#include "platform/lha/lha_writer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -55,6 +61,52 @@ int runBackup(const QString& folder, const QString& archive)
     return 0;
 }
 
+// The previous encoding: one stream per file, matches reaching back a whole window everywhere, and the
+// longer search (512 candidates, lazy below 256).
+constexpr lha::Lh5Effort PreviousEffort{512, 256, 256, 12288, 0};
+
+// Compresses the folder's files with the given effort, without the backup's snapshot.
+int runEncoding(const QString& folder, const QString& archive, const lha::Lh5Effort& effort)
+{
+    lha::LhaWriter writer(archive, effort);
+    for (const QString& name : exchange::FilesToBackUp(folder, "CWXData"))
+        writer.addFile(QDir(folder).filePath(name), name);
+    writer.finish();
+    return 0;
+}
+
+struct Run {
+    double cpu = 0, wall = 0;
+    QString output;
+    bool ok = false;
+};
+
+// Runs this program with the arguments as a child process and times it.
+Run runChild(const QStringList& arguments)
+{
+    Run run;
+    const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
+    QElapsedTimer clock;
+    clock.start();
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(-1);
+    run.wall = clock.elapsed() / 1000.0;
+    run.cpu = cpuSeconds(RUSAGE_CHILDREN) - cpu0;
+    run.output = QString::fromLatin1(child.readAllStandardOutput());
+    run.ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    if (!run.ok)
+        std::printf("%s failed: %s\n", qPrintable(arguments.join(' ')),
+                    child.readAllStandardError().constData());
+    return run;
+}
+
+QStringList effortArguments(const lha::Lh5Effort& e)
+{
+    return {QString::number(e.maxChain), QString::number(e.lazyBelow), QString::number(e.niceLength),
+            QString::number(e.segmentBytes)};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,11 +115,21 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == "--backup")
         return runBackup(args[2], args[3]);
+    if (args.size() == 8 && args[1] == "--encode") {
+        lha::Lh5Effort e;
+        e.maxChain = args[4].toInt();
+        e.lazyBelow = args[5].toInt();
+        e.niceLength = args[6].toInt();
+        e.segmentBytes = args[7].toULongLong();
+        return runEncoding(args[2], args[3], e);
+    }
+    QStringList rest = args.mid(1);
+    const bool tradeoffs = rest.removeAll("--tradeoffs") > 0;
 
     const QByteArray base = qgetenv("COSTREL_BENCH_DIR");
     const QString work = QDir(base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base))
                              .filePath("costrel_bench_backup");
-    const QString folder = args.size() > 1 ? args[1] : work + "/large";
+    const QString folder = !rest.isEmpty() ? rest[0] : work + "/large";
     if (!QFileInfo::exists(folder + "/estimate.dbf")) {
         std::printf("writing the large database into %s ...\n", qPrintable(folder));
         bench::generateLargeDatabase(folder);
@@ -81,7 +143,7 @@ int main(int argc, char** argv)
 
     // tar + gzip -6 of the same folder.
     const QString tgz = work + "/reference.tar.gz";
-    double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
+    const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
     QElapsedTimer clock;
     clock.start();
     QProcess gzip;
@@ -93,31 +155,62 @@ int main(int argc, char** argv)
     // Our backup.
     const QString archive = work + "/CWXData_bench.zip";
     QFile::remove(archive);
-    cpu0 = cpuSeconds(RUSAGE_CHILDREN);
-    clock.restart();
-    QProcess ours;
-    ours.start(QCoreApplication::applicationFilePath(), {"--backup", folder, archive});
-    ours.waitForFinished(-1);
-    const double oursWall = clock.elapsed() / 1000.0;
-    const double oursCpu = cpuSeconds(RUSAGE_CHILDREN) - cpu0;
-    const QStringList reported = QString::fromLatin1(ours.readAllStandardOutput()).simplified().split(' ');
-    if (ours.exitCode() != 0 || reported.size() != 2) {
-        std::printf("the backup failed: %s\n", ours.readAllStandardError().constData());
+    const Run ours = runChild({"--backup", folder, archive});
+    const QStringList reported = ours.output.simplified().split(' ');
+    if (!ours.ok || reported.size() != 2)
         return 1;
-    }
     const double archiveMb = QFileInfo(archive).size() / 1e6;
     const double peakMb = reported[1].toDouble() / 1024.0;
 
-    std::printf("%-44s %10s %10s %8s %s\n", "figure", "ours", "tar+gzip", "ratio", "goal");
-    std::printf("%-44s %10.2f %10.2f %8.2f %s\n", "CPU time, s", oursCpu, gzipCpu, oursCpu / gzipCpu,
+    // Today's size: the previous encoding of the same files.
+    const QString previous = work + "/previous.lzh";
+    const Run before = runChild(QStringList{"--encode", folder, previous} + effortArguments(PreviousEffort));
+    if (!before.ok)
+        return 1;
+    const double previousMb = QFileInfo(previous).size() / 1e6;
+    QFile::remove(previous);
+
+    std::printf("%-46s %10s %10s %8s %s\n", "figure", "ours", "tar+gzip", "ratio", "goal");
+    std::printf("%-46s %10.2f %10.2f %8.2f %s\n", "CPU time, s", ours.cpu, gzipCpu, ours.cpu / gzipCpu,
                 "<= 0.80");
-    std::printf("%-44s %10.2f %10.2f %8.2f %s\n", "wall time, s", oursWall, gzipWall, oursWall / gzipWall,
+    std::printf("%-46s %10.2f %10.2f %8.2f %s\n", "wall time, s", ours.wall, gzipWall, ours.wall / gzipWall,
                 "<= 0.40 on 4 or more cores");
-    std::printf("%-44s %10.1f %10s %8.2f %s\n", "archive size, MB (ratio to 66.4 MB)", archiveMb, "",
-                archiveMb / 66.4, "<= 1.10");
-    std::printf("%-44s %10.1f %10s %8s %s\n", "peak memory of the backup, MB", peakMb, "", "", "<= 150");
-    std::printf("%-44s %10s %10s %8s %s\n", "longest gap between progress reports, ms",
+    std::printf("%-46s %10.2f %10.2f %8s %s\n", "CPU use (CPU time / wall time)", ours.cpu / ours.wall,
+                gzipCpu / gzipWall, "", "keeps every core busy when the machine is quiet");
+    std::printf("%-46s %10.1f %10.1f %8.3f %s\n", "archive size, MB (against the previous encoding)",
+                archiveMb, previousMb, archiveMb / previousMb, "<= 1.10");
+    std::printf("%-46s %10.1f %10s %8s %s\n", "peak memory of the backup, MB", peakMb, "", "", "<= 150");
+    std::printf("%-46s %10s %10s %8s %s\n", "longest gap between progress reports, ms",
                 qPrintable(reported[0]), "", "", "<= 200");
+    std::printf("the previous encoding (one stream, longer search): %.1f MB in %.2f s CPU, %.2f s wall\n",
+                previousMb, before.cpu, before.wall);
+
+    if (tradeoffs) {
+        // Size against CPU time of other searches and segment sizes, on the same files.
+        std::printf("\n%-34s %10s %10s %10s %10s\n", "chain/lazy/nice/segment KiB", "MB", "x previous",
+                    "CPU, s", "x gzip CPU");
+        const lha::Lh5Effort base;
+        for (const auto& [chain, lazy, nice, segment] :
+             {std::tuple{base.maxChain, base.lazyBelow, base.niceLength, base.segmentBytes},
+              std::tuple{64, 16, 64, base.segmentBytes}, std::tuple{256, 64, 256, base.segmentBytes},
+              std::tuple{base.maxChain, base.lazyBelow, base.niceLength, std::size_t{4} << 20},
+              std::tuple{256, 64, 256, std::size_t{4} << 20}}) {
+            lha::Lh5Effort e;
+            e.maxChain = chain;
+            e.lazyBelow = lazy;
+            e.niceLength = nice;
+            e.segmentBytes = segment;
+            const QString out = work + "/tradeoff.lzh";
+            const Run r = runChild(QStringList{"--encode", folder, out} + effortArguments(e));
+            const double mb = QFileInfo(out).size() / 1e6;
+            QFile::remove(out);
+            if (r.ok)
+                std::printf(
+                    "%-34s %10.1f %10.3f %10.2f %10.2f\n",
+                    qPrintable(QString("%1/%2/%3/%4").arg(chain).arg(lazy).arg(nice).arg(segment >> 10)), mb,
+                    mb / previousMb, r.cpu, r.cpu / gzipCpu);
+        }
+    }
     std::printf("load after: %s (other work shares the machine)\n", qPrintable(loadAverage()));
     return 0;
 }

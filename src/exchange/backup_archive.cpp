@@ -138,6 +138,19 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
             total += static_cast<qint64>(snapshot->size(i));
         qint64 before = 0;
         for (int i = 0; i < snapshot->count(); ++i) {
+            const auto step = [&](std::uint64_t done) {
+                if (progress && !progress(before + static_cast<qint64>(done), total))
+                    throw lha::LhaError(QStringLiteral("The backup was stopped"));
+            };
+            // A table is copied as it stands now, records and memos of one moment; it may have grown.
+            try {
+                snapshot->freeze(i, [&] { step(0); });
+            } catch (const dbf::DbfError& error) {
+                throw lha::LhaError(QString::fromUtf8(error.what()));
+            }
+            total = before;
+            for (int j = i; j < snapshot->count(); ++j)
+                total += static_cast<qint64>(snapshot->size(j));
             std::uint64_t offset = 0;
             const auto read = [&](std::uint8_t* data, std::size_t n) {
                 try {
@@ -148,11 +161,8 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
                     throw lha::LhaError(QString::fromUtf8(error.what()));
                 }
             };
-            const auto step = [&](std::uint64_t done) {
-                if (progress && !progress(before + static_cast<qint64>(done), total))
-                    throw lha::LhaError(QStringLiteral("The backup was stopped"));
-            };
             writer.addStream(snapshot->name(i), snapshot->size(i), snapshot->modified(i), read, step);
+            snapshot->release(i);
             before += static_cast<qint64>(snapshot->size(i));
             if (afterEach)
                 afterEach(snapshot->name(i));

@@ -1,9 +1,11 @@
-// Backups taken while other processes append to a table: every archive is sound for independent
-// readers and restores a table whose records and memos are all readable.
+// Backups taken while other processes append to a table and rewrite its records in place: every
+// archive is sound for independent readers and restores a table whose every record is whole (all its
+// fields, its memo included, follow from one counter).
 #include "exchange/backup_archive.h"
 
 #include "platform/dbf/table.h"
 #include "platform/lha/lha_reader.h"
+#include "support/dbf_rows.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -17,19 +19,41 @@
 namespace costrel::exchange {
 namespace {
 
+// Empty when the record's fields are those one writer's counter gives (see dbf_peer_process).
+QString NotWhole(const QString& name, qint64 n, const QString& note, const QString& fill)
+{
+    if (name.section('-', 1).toLongLong() != n)
+        return QStringLiteral("N %1 beside NAME %2").arg(n).arg(name);
+    if (note.trimmed() != (name + ' ').repeated(100).trimmed()) // readers differ on trailing blanks
+        return QStringLiteral("the memo of %1 ends %2 (%3 characters)")
+            .arg(name, note.right(40))
+            .arg(note.size());
+    if (fill != (name + '.').repeated(40).left(240).trimmed())
+        return QStringLiteral("FILL of %1 is %2").arg(name, fill.left(40));
+    return {};
+}
+
 TEST(BackupWhileWriting, EveryArchiveTestsSoundAndRestores)
 {
     test::TempFolder data, backups, restored;
     dbf::createTable(data.path(), "parts",
                      dbf::TableDef{{{"NAME", dbf::FieldType::Character, 20, 0},
                                     {"N", dbf::FieldType::Numeric, 8, 0},
-                                    {"NOTE", dbf::FieldType::Memo, 10, 0}},
+                                    {"NOTE", dbf::FieldType::Memo, 10, 0},
+                                    {"FILL", dbf::FieldType::Character, 240, 0}},
                                    {}});
     data.write("notes.txt", "a file that is not a table");
+    // Records for the editors to rewrite.
+    ASSERT_EQ(QProcess::execute(DBF_PEER_PROCESS, {"append", data.path(), "parts", "s", "300"}), 0);
     std::vector<std::unique_ptr<QProcess>> writers;
-    for (const char* tag : {"a", "b", "c"}) {
+    const QList<QStringList> work{{"append", "a", "4000"},
+                                  {"append", "b", "4000"},
+                                  {"append", "c", "4000"},
+                                  {"edit", "x", "3000"},
+                                  {"edit", "y", "3000"}};
+    for (const QStringList& w : work) {
         writers.push_back(std::make_unique<QProcess>());
-        writers.back()->start(DBF_PEER_PROCESS, {"append", data.path(), "parts", tag, "4000"});
+        writers.back()->start(DBF_PEER_PROCESS, {w[0], data.path(), "parts", w[1], w[2]});
         ASSERT_TRUE(writers.back()->waitForStarted());
     }
     auto writing = [&] {
@@ -55,10 +79,24 @@ TEST(BackupWhileWriting, EveryArchiveTestsSoundAndRestores)
         lha::LhaReader(archive).extractAll(into);
         dbf::Table t;
         t.open(into, "parts");
+        ASSERT_GE(t.recordCount(), 300);
         for (int r = 1; r <= t.recordCount(); ++r) {
             t.read(r);
-            const QString name = t.text("NAME");
-            ASSERT_TRUE(t.text("NOTE").startsWith(name + ' ')) << "record " << r << " of round " << round;
+            const QString problem = NotWhole(t.text("NAME"), t.integer("N"), t.text("NOTE"), t.text("FILL"));
+            ASSERT_TRUE(problem.isEmpty())
+                << "record " << r << " of round " << round << ": " << problem.toStdString();
+        }
+        const QList<QVariantMap> rows = test::dbfRows(t.filePath());
+        ASSERT_EQ(rows.size(), t.recordCount());
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QVariantMap& row = rows[r];
+            // dbfread counts a dBASE IV memo's length from after its 8-byte head, which the length
+            // includes: it gives 8 bytes more than the value.
+            const QString note = row["NOTE"].toString();
+            const QString problem = NotWhole(row["NAME"].toString(), row["N"].toLongLong(),
+                                             note.left(note.size() - 8), row["FILL"].toString());
+            ASSERT_TRUE(problem.isEmpty())
+                << "dbfread, record " << r + 1 << " of round " << round << ": " << problem.toStdString();
         }
     }
     for (auto& w : writers) {

@@ -6,11 +6,17 @@
 #include "platform/dbf/table_paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace costrel::dbf {
 
@@ -21,6 +27,16 @@ struct FolderSnapshot::File {
     std::uint64_t length = 0; // bytes taken from the file
     QByteArray head;          // put in place of the file's first bytes
     bool endMarker = false;   // an end-of-file marker follows the taken bytes
+    File* memo = nullptr;     // a table's memo file
+    File* table = nullptr;    // a memo file's table
+    bool frozen = false;      // taken whole by freeze()
+    int copy = -1;            // the copy of the table's bytes made by freeze(), until release()
+
+    ~File()
+    {
+        if (copy >= 0)
+            ::close(copy);
+    }
 };
 
 namespace {
@@ -45,9 +61,104 @@ QByteArray readHead(const FileHandle& f, std::int64_t n)
     return head;
 }
 
+QString systemReason(const QString& what)
+{
+    return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A file without a name, gone when closed: nothing is left behind however the backup ends. Made in
+// the data folder (where a copy is cheapest), else in the system's temporary folder.
+int openUnnamedFile(const QString& folder)
+{
+    for (const QString& dir : {folder, QDir::tempPath()}) {
+        const int fd = ::open(QFile::encodeName(dir).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return fd;
+    }
+    QByteArray name = QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("costrel-XXXXXX")));
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw DbfError(ErrorCode::WriteFailed, systemReason(QString::fromLocal8Bit(name)));
+    ::unlink(name.constData());
+    return fd;
+}
+
+// Copies the first n bytes of from into the file to, in the kernel where it can, calling step between
+// blocks.
+void copyBytes(const FileHandle& from, int to, std::int64_t n, const std::function<void()>& step)
+{
+    constexpr std::int64_t stepBytes = std::int64_t(8) << 20;
+    loff_t in = 0, out = 0;
+    while (in < n) {
+        const ssize_t k = ::copy_file_range(from.descriptor(), &in, to, &out,
+                                            static_cast<size_t>(std::min(n - in, stepBytes)), 0);
+        if (k > 0) {
+            if (step)
+                step();
+            continue;
+        }
+        if (k == 0)
+            throw DbfError(ErrorCode::ReadFailed,
+                           from.path() + QStringLiteral(": the file is shorter than its header says"));
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            throw DbfError(ErrorCode::WriteFailed, systemReason(from.path()));
+        // Not between these file systems: through a buffer.
+        std::vector<char> block(static_cast<std::size_t>(stepBytes) / 8);
+        while (in < n) {
+            const auto m =
+                static_cast<std::int64_t>(std::min<std::int64_t>(n - in, std::int64_t(block.size())));
+            from.readAt(in, block.data(), m);
+            for (std::int64_t done = 0; done < m;) {
+                const ssize_t w =
+                    ::pwrite(to, block.data() + done, static_cast<size_t>(m - done), out + done);
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    throw DbfError(ErrorCode::WriteFailed, w < 0 ? systemReason(from.path()) : from.path());
+                done += w;
+            }
+            in += m;
+            out += m;
+            if (step)
+                step();
+        }
+    }
+}
+
+// The records' end of a table from its first bytes; 0 when they are not a table this engine writes.
+std::uint64_t recordsEnd(const QByteArray& head, std::uint64_t size)
+{
+    if (head.size() < tableHeadBytes)
+        return 0;
+    const auto* h = reinterpret_cast<const unsigned char*>(head.constData());
+    const std::uint64_t headerLength = h[8] | (h[9] << 8);
+    const std::uint64_t recordLength = h[10] | (h[11] << 8);
+    const std::uint64_t end = headerLength + std::uint64_t(le32(h + 4)) * recordLength;
+    if (headerLength < std::uint64_t(tableHeadBytes) || recordLength == 0 || end > size)
+        return 0;
+    return end;
+}
+
+void readCopy(int copy, std::uint64_t offset, std::uint8_t* data, std::size_t n)
+{
+    while (n > 0) {
+        const ssize_t k = ::pread(copy, data, n, static_cast<off_t>(offset));
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            throw DbfError(ErrorCode::ReadFailed, k < 0 ? systemReason(QStringLiteral("the copy of a table"))
+                                                        : QStringLiteral("the copy of a table ends early"));
+        data += k;
+        n -= static_cast<std::size_t>(k);
+        offset += static_cast<std::uint64_t>(k);
+    }
+}
+
 } // namespace
 
-FolderSnapshot::FolderSnapshot(const QString& folder, const QStringList& names)
+FolderSnapshot::FolderSnapshot(const QString& folder, const QStringList& names) : folder_(folder)
 {
     const QDir dir(folder);
     for (const QString& name : names) {
@@ -81,17 +192,17 @@ FolderSnapshot::FolderSnapshot(const QString& folder, const QStringList& names)
         f.lock(locks::header, 1, false, true);
         try {
             table->head = readHead(f, tableHeadBytes);
-            const auto* h = reinterpret_cast<const unsigned char*>(table->head.constData());
-            const std::uint64_t headerLength = h[8] | (h[9] << 8);
-            const std::uint64_t recordLength = h[10] | (h[11] << 8);
-            const std::uint64_t end = headerLength + std::uint64_t(le32(h + 4)) * recordLength;
-            const std::uint64_t size = static_cast<std::uint64_t>(f.size());
-            if (headerLength >= std::uint64_t(tableHeadBytes) && recordLength > 0 && end <= size) {
+            const std::uint64_t end = recordsEnd(table->head, static_cast<std::uint64_t>(f.size()));
+            if (end > 0) {
                 table->length = end;
                 table->endMarker = true;
+                if (memo) {
+                    table->memo = memo;
+                    memo->table = table.get();
+                }
             } else {
                 table->head.clear(); // not a table this engine writes: copied as it is
-                table->length = size;
+                table->length = static_cast<std::uint64_t>(f.size());
             }
             if (memo) {
                 memo->head = readHead(memo->handle, memoHeadBytes);
@@ -106,6 +217,59 @@ FolderSnapshot::FolderSnapshot(const QString& folder, const QStringList& names)
 }
 
 FolderSnapshot::~FolderSnapshot() = default;
+
+void FolderSnapshot::freeze(int file, const std::function<void()>& step)
+{
+    File& f = *files_[static_cast<size_t>(file)];
+    File* table = f.endMarker ? &f : f.table;
+    if (table && !table->frozen)
+        freezeTable(*table, step);
+}
+
+void FolderSnapshot::freezeTable(File& table, const std::function<void()>& step)
+{
+    const int copy = openUnnamedFile(folder_);
+    FileHandle& f = table.handle;
+    // The header lock first, as writers take it, then the in-place lock, which writers hold only for
+    // the write itself: no order of waiting can close a circle.
+    f.lock(locks::header, 1, false, true);
+    try {
+        f.lock(locks::inPlace, 1, false, true);
+        try {
+            QByteArray head = readHead(f, tableHeadBytes);
+            const std::uint64_t end = recordsEnd(head, static_cast<std::uint64_t>(f.size()));
+            if (end == 0)
+                throw DbfError(ErrorCode::ReadFailed,
+                               f.path() + QStringLiteral(": the file is shorter than its header says"));
+            copyBytes(f, copy, static_cast<std::int64_t>(end), step);
+            if (table.memo) {
+                table.memo->head = readHead(table.memo->handle, memoHeadBytes);
+                table.memo->length = static_cast<std::uint64_t>(table.memo->handle.size());
+            }
+            table.head = head;
+            table.length = end;
+        } catch (...) {
+            f.unlock(locks::inPlace, 1);
+            throw;
+        }
+        f.unlock(locks::inPlace, 1);
+    } catch (...) {
+        f.unlock(locks::header, 1);
+        ::close(copy);
+        throw;
+    }
+    f.unlock(locks::header, 1);
+    table.copy = copy;
+    table.frozen = true;
+}
+
+void FolderSnapshot::release(int file)
+{
+    File& f = *files_[static_cast<size_t>(file)];
+    if (f.copy >= 0)
+        ::close(f.copy);
+    f.copy = -1;
+}
 
 QString FolderSnapshot::name(int file) const
 {
@@ -133,7 +297,10 @@ std::size_t FolderSnapshot::read(int file, std::uint64_t offset, std::uint8_t* d
     const std::size_t fromFile =
         static_cast<std::size_t>(std::min<std::uint64_t>(n, offset < f.length ? f.length - offset : 0));
     if (fromFile > 0) {
-        f.handle.readAt(static_cast<std::int64_t>(offset), data, static_cast<std::int64_t>(fromFile));
+        if (f.copy >= 0)
+            readCopy(f.copy, offset, data, fromFile);
+        else
+            f.handle.readAt(static_cast<std::int64_t>(offset), data, static_cast<std::int64_t>(fromFile));
         if (offset < std::uint64_t(f.head.size())) {
             const std::size_t k =
                 std::min<std::size_t>(fromFile, static_cast<std::size_t>(f.head.size() - qsizetype(offset)));

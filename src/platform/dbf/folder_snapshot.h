@@ -6,18 +6,22 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace costrel::dbf {
 
 // The files of a folder as they stand at one moment, to be copied while other workstations go on
-// writing. Every file is opened at once; each table's bounds (its header, its records' end and its
-// memo file's end) are noted under the table's header lock, which appends and memo writes take, so
-// that the copy of a table holds the records and memos of one moment. Nothing is copied under the
-// lock: others wait only while the bounds are noted. Bytes a table gains later lie past the bounds,
-// and a pack or sort renames new files over the old ones, which stay readable through the handles
-// opened here.
+// writing. Every file is opened at once and its length noted, so that bytes a file gains later are
+// left out, and a pack or sort that renames new files over the old ones leaves the old ones readable
+// through the handles opened here.
+//
+// A table is taken whole at one moment by freeze(): under its header lock (appends, memo writes) and
+// its in-place lock (records rewritten in place) its records are copied to an unnamed temporary file,
+// a block at a time, and its memo file's end noted. Others wait only while that copy is made; the
+// archive is then compressed from the copy, and the memo file (only ever appended to) up to the noted
+// end.
 class FolderSnapshot {
 public:
     // Throws DbfError when a file cannot be opened.
@@ -25,6 +29,13 @@ public:
     ~FolderSnapshot();
     FolderSnapshot(const FolderSnapshot&) = delete;
     FolderSnapshot& operator=(const FolderSnapshot&) = delete;
+
+    // Takes the table the file belongs to (a table or its memo file) at one moment, unless already
+    // taken; its size() may change. step is called between blocks of the copy (the window paints);
+    // what it throws ends the copy. Throws DbfError when the copy cannot be made.
+    void freeze(int file, const std::function<void()>& step = {});
+    // The copy of a table that has been read is let go.
+    void release(int file);
 
     int count() const { return static_cast<int>(files_.size()); }
     QString name(int file) const;
@@ -37,6 +48,9 @@ public:
 
 private:
     struct File;
+    File* memoOf(const File& table) const;
+    void freezeTable(File& table, const std::function<void()>& step);
+    QString folder_;
     std::vector<std::unique_ptr<File>> files_;
 };
 

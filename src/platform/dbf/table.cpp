@@ -288,11 +288,28 @@ void Table::Impl::placeRecordBytes(int r, const char* bytes, std::int64_t n, int
                         offsetInRecord,
                     bytes, static_cast<size_t>(n));
     } else {
-        file.writeAt(recordOffset(r) + offsetInRecord, bytes, n);
+        writeInPlace(recordOffset(r) + offsetInRecord, bytes, n);
         if (r >= cacheFirst && r < cacheFirst + cacheCount)
             std::memcpy(cache.data() + std::int64_t(r - cacheFirst) * header.recordLength + offsetInRecord,
                         bytes, static_cast<size_t>(n));
     }
+}
+
+void Table::Impl::writeInPlace(std::int64_t offset, const char* bytes, std::int64_t n)
+{
+    if (mode != OpenMode::Shared) {
+        file.writeAt(offset, bytes, n);
+        return;
+    }
+    // Held for the write alone, never while waiting for another lock.
+    file.lock(locks::inPlace, 1, true, true);
+    try {
+        file.writeAt(offset, bytes, n);
+    } catch (...) {
+        file.unlock(locks::inPlace, 1);
+        throw;
+    }
+    file.unlock(locks::inPlace, 1);
 }
 
 QByteArray Table::Impl::readMemo(int field) const

@@ -24,6 +24,9 @@ namespace locks {
 constexpr std::int64_t base = std::int64_t(1) << 40;
 constexpr std::int64_t open = base;       // shared open: read lock; exclusive open: write lock
 constexpr std::int64_t header = base + 1; // appends, counter updates, count repair
+// Records rewritten in place take it exclusive for the write; a backup's copy of the records takes it
+// shared, so that it sees every record whole and of one moment.
+constexpr std::int64_t inPlace = base + 2;
 constexpr std::int64_t record(int recno)
 {
     return base + 16 + recno;
@@ -193,6 +196,8 @@ struct Table::Impl {
     void writeRecordBytes(int r, const char* bytes, std::int64_t n, int offsetInRecord);
     // The same without noting the change: for batches that note it once.
     void placeRecordBytes(int r, const char* bytes, std::int64_t n, int offsetInRecord);
+    // Writes over records already in the file, under locks::inPlace when others may read them.
+    void writeInPlace(std::int64_t offset, const char* bytes, std::int64_t n);
     // Writes the deletion flag of record r ('*' deleted, ' ' live), under its lock when shared.
     void writeDeletionFlag(int r, char flag);
     // Calls visit(recno, bytes) for records first..last in file order (only those of `only`, an

@@ -53,7 +53,7 @@ void Table::Impl::forEachBlock(int first, int last, bool writing, const BlockVis
             }
         }
         if (high >= low) {
-            file.writeAt(recordOffset(start + low), block.data() + std::int64_t(low) * len,
+            writeInPlace(recordOffset(start + low), block.data() + std::int64_t(low) * len,
                          std::int64_t(high - low + 1) * len);
             maintenanceStep("block rewritten");
         }

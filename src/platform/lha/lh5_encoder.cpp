@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -422,10 +423,9 @@ Segment EncodeSegment(const std::vector<std::uint8_t>& input, const Lh5Effort& e
 // reaches back across a segment's start); the segments' blocks are joined bit by bit in order, one
 // stream. Only a few segments are in flight, so memory stays bounded.
 struct Lh5Stream::Impl {
-    // Small enough that a segment is done within a fraction of a second on a busy machine.
-    static constexpr std::size_t SegmentSize = std::size_t{1} << 20;
-
     Lh5Effort effort;
+    std::unique_ptr<Encoder> single; // without segments: one encoder for the whole stream
+    std::function<void()> waiting;
     std::size_t inFlight = 1;
     std::vector<std::uint8_t> gathering;
     std::deque<std::future<Segment>> running;
@@ -439,7 +439,7 @@ struct Lh5Stream::Impl {
             return;
         auto input = std::make_shared<std::vector<std::uint8_t>>(std::move(gathering));
         gathering = {};
-        gathering.reserve(SegmentSize);
+        gathering.reserve(effort.segmentBytes);
         if (inFlight <= 1) {
             join(EncodeSegment(*input, effort));
             return;
@@ -452,6 +452,9 @@ struct Lh5Stream::Impl {
 
     void joinFirst()
     {
+        if (waiting)
+            while (running.front().wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+                waiting();
         Segment s = running.front().get();
         running.pop_front();
         join(s);
@@ -497,7 +500,10 @@ Lh5Stream::Lh5Stream(Sink sink, const Lh5Effort& effort, int threads)
     d_->effort = effort;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     d_->inFlight = threads > 0 ? static_cast<std::size_t>(threads) : cores;
-    d_->gathering.reserve(Impl::SegmentSize);
+    if (effort.segmentBytes == 0)
+        d_->single = std::make_unique<Encoder>(effort, d_->out);
+    else
+        d_->gathering.reserve(effort.segmentBytes);
 }
 
 Lh5Stream::~Lh5Stream()
@@ -506,14 +512,25 @@ Lh5Stream::~Lh5Stream()
         f.wait();
 }
 
+void Lh5Stream::setWaiting(std::function<void()> waiting)
+{
+    d_->waiting = std::move(waiting);
+}
+
 void Lh5Stream::feed(const std::uint8_t* data, std::size_t size)
 {
+    if (d_->single) {
+        d_->single->feed(data, size);
+        drain(false);
+        return;
+    }
+    const std::size_t segment = d_->effort.segmentBytes;
     while (size > 0) {
-        const std::size_t k = std::min(size, Impl::SegmentSize - d_->gathering.size());
+        const std::size_t k = std::min(size, segment - d_->gathering.size());
         d_->gathering.insert(d_->gathering.end(), data, data + k);
         data += k;
         size -= k;
-        if (d_->gathering.size() == Impl::SegmentSize)
+        if (d_->gathering.size() == segment)
             d_->submit();
         drain(false);
     }
@@ -521,7 +538,10 @@ void Lh5Stream::feed(const std::uint8_t* data, std::size_t size)
 
 void Lh5Stream::finish()
 {
-    d_->finish();
+    if (d_->single)
+        d_->single->finish();
+    else
+        d_->finish();
     drain(true);
 }
 

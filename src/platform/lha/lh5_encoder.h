@@ -15,6 +15,8 @@ struct Lh5Effort {
     int lazyBelow = 32;     // a match this long is taken without looking one byte further
     int niceLength = 128;   // a match this long ends the search
     int blockCodes = 12288; // codes per block (at most 65535), each block with its own code tables
+    // Lh5Stream's segments (see there); 0: one stream, every match free to reach a window back.
+    std::size_t segmentBytes = std::size_t{1} << 20;
 };
 
 // The lh5 stream (8 KiB window) of size bytes of data: blocks of matches and literals, each with its
@@ -23,9 +25,9 @@ std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size
                                       const Lh5Effort& effort = {});
 
 // An lh5 stream made a piece at a time, in bounded memory: the input is fed in pieces of any size
-// and the output goes to the sink as it is made. Input longer than a segment (1 MiB) is encoded as
-// segments on up to `threads` threads (0: one per core), each segment's matches starting afresh, so
-// that the stream is the same whatever the number of threads.
+// and the output goes to the sink as it is made. Input longer than a segment (effort.segmentBytes) is
+// encoded as segments on up to `threads` threads (0: one per core), each segment's matches starting
+// afresh, so that the stream is the same whatever the number of threads.
 class Lh5Stream {
 public:
     using Sink = std::function<void(const std::uint8_t* data, std::size_t size)>;
@@ -33,6 +35,10 @@ public:
     ~Lh5Stream();
     Lh5Stream(const Lh5Stream&) = delete;
     Lh5Stream& operator=(const Lh5Stream&) = delete;
+
+    // Called every few tens of milliseconds while the stream waits for a segment's thread, so that
+    // a caller can keep its window painting; what it throws ends the stream.
+    void setWaiting(std::function<void()> waiting);
 
     void feed(const std::uint8_t* data, std::size_t size);
     // Ends the stream; nothing may be fed afterwards.

@@ -19,7 +19,8 @@
 
 namespace costrel::lha {
 
-LhaWriter::LhaWriter(const QString& archivePath) : path_(archivePath)
+LhaWriter::LhaWriter(const QString& archivePath, const Lh5Effort& effort)
+    : path_(archivePath), effort_(effort)
 {
     do {
         fd_ = ::open(QFile::encodeName(archivePath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
@@ -126,12 +127,16 @@ void LhaWriter::addStream(const QString& name, std::uint64_t size, const QDateTi
 
     // The header's CRC and compressed size are known once the data is written; the header is then
     // written again in its place, with the same length.
-    Lh5Stream stream([this](const std::uint8_t* data, std::size_t n) {
-        write(reinterpret_cast<const char*>(data), static_cast<qint64>(n));
-    });
+    Lh5Stream stream(
+        [this](const std::uint8_t* data, std::size_t n) {
+            write(reinterpret_cast<const char*>(data), static_cast<qint64>(n));
+        },
+        effort_);
+    std::uint64_t done = 0;
+    if (progress)
+        stream.setWaiting([&] { progress(done); });
     // Small enough that progress is reported several times a second, even on a busy machine.
     std::vector<std::uint8_t> block(std::size_t{1} << 18);
-    std::uint64_t done = 0;
     std::uint16_t crc = 0;
     while (done < size) {
         const std::size_t n = source(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/lha/lh5_encoder.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -17,11 +19,12 @@ class LhaWriter {
 public:
     // Fills up to size bytes at data with the next bytes of the file; returns how many (0: no more).
     using Source = std::function<std::size_t(std::uint8_t* data, std::size_t size)>;
-    // Bytes of the file read so far.
+    // Bytes of the file read so far; called after each block and, with the same figure, while the
+    // compression of what was read is waited for.
     using Progress = std::function<void(std::uint64_t done)>;
 
-    // Creates (or replaces) the archive file.
-    explicit LhaWriter(const QString& archivePath);
+    // Creates (or replaces) the archive file; its entries are compressed with the given effort.
+    explicit LhaWriter(const QString& archivePath, const Lh5Effort& effort = {});
 
     // Adds the file at sourcePath under name, which must be a plain file name.
     void addFile(const QString& sourcePath, const QString& name);
@@ -47,6 +50,7 @@ private:
     [[noreturn]] void fail(int error) const;
 
     QString path_;
+    Lh5Effort effort_;
     int fd_ = -1;
     std::vector<char> buffer_;
     qint64 written_ = 0; // bytes in the file, before the buffer

@@ -1,11 +1,13 @@
 // A second process for the engine's tests:
 //   dbf_peer_process append <folder> <table> <tag> <count>   appends count records (NAME = tag-i)
+//   dbf_peer_process edit <folder> <table> <tag> <count>     rewrites records in place count times
 //   dbf_peer_process hold <folder> <table> [exclusive]       holds the table open until stdin closes
 //   dbf_peer_process killed-after-commit copy <folder> <from> <to>   killed once the copy's marker is written
 //   dbf_peer_process killed-after-commit create <folder> <table>     the same for a create
 #include "platform/dbf/table.h"
 
 #include <csignal>
+#include <cstdint>
 
 #include <cstdio>
 #include <iostream>
@@ -39,16 +41,46 @@ int main(int argc, char** argv)
         Table t;
         const bool exclusive = mode == "hold" && argc == 5 && std::string(argv[4]) == "exclusive";
         t.open(folder, table, exclusive ? OpenMode::Exclusive : OpenMode::Shared);
+        // Every field follows from one counter, so that a reader can tell a record that is not whole.
+        const auto fill = [&t](const QString& tag, int i) {
+            const QString name = QStringLiteral("%1-%2").arg(tag).arg(i);
+            t.setText("NAME", name);
+            t.setInteger("N", i);
+            if (t.fieldIndex("NOTE") >= 0) // values of several blocks, so that appends interleave
+                t.setText("NOTE", (name + ' ').repeated(100));
+            if (t.fieldIndex("FILL") >= 0) // a record across a page's end
+                t.setText("FILL",
+                          (name + '.')
+                              .repeated(40)
+                              .left(t.fields()[static_cast<std::size_t>(t.fieldIndex("FILL"))].width));
+        };
         if (mode == "append" && argc == 6) {
             const QString tag = QString::fromLocal8Bit(argv[4]);
             const int count = std::stoi(argv[5]);
             for (int i = 1; i <= count; ++i) {
                 t.clearBuffer();
-                t.setText("NAME", QStringLiteral("%1-%2").arg(tag).arg(i));
-                t.setInteger("N", i);
-                if (t.fieldIndex("NOTE") >= 0) // values of several blocks, so that appends interleave
-                    t.setText("NOTE", QStringLiteral("%1-%2 ").arg(tag).arg(i).repeated(100));
+                fill(tag, i);
                 t.append();
+            }
+            return 0;
+        }
+        if (mode == "edit" && argc == 6) {
+            const QString tag = QString::fromLocal8Bit(argv[4]);
+            const int count = std::stoi(argv[5]);
+            const int records = t.recordCount();
+            for (int i = 1; i <= count && records > 0; ++i) {
+                const int r = 1 + static_cast<int>((std::int64_t(i) * 7919) % records);
+                try {
+                    t.lockRecord(r);
+                } catch (const DbfError& e) {
+                    if (e.code() != ErrorCode::RecordLocked)
+                        throw;
+                    continue; // another editor has it
+                }
+                t.read(r);
+                fill(tag, i);
+                t.write();
+                t.unlockRecord(r);
             }
             return 0;
         }
