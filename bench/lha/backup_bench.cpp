@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
-#include <tuple>
 
 namespace {
 
@@ -63,7 +62,8 @@ int runBackup(const QString& folder, const QString& archive)
 
 // The previous encoding: one stream per file, matches reaching back a whole window everywhere, and the
 // longer search (512 candidates, lazy below 256).
-constexpr lha::Lh5Effort PreviousEffort{512, 256, 256, 12288, 0};
+constexpr lha::Lh5Effort PreviousEffort{
+    .maxChain = 512, .lazyBelow = 256, .niceLength = 256, .segmentBytes = 0};
 
 // Compresses the folder's files with the given effort, without the backup's snapshot.
 int runEncoding(const QString& folder, const QString& archive, const lha::Lh5Effort& effort)
@@ -104,7 +104,7 @@ Run runChild(const QStringList& arguments)
 QStringList effortArguments(const lha::Lh5Effort& e)
 {
     return {QString::number(e.maxChain), QString::number(e.lazyBelow), QString::number(e.niceLength),
-            QString::number(e.segmentBytes)};
+            QString::number(e.segmentBytes), QString::number(e.insertBelow)};
 }
 
 } // namespace
@@ -115,12 +115,13 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == "--backup")
         return runBackup(args[2], args[3]);
-    if (args.size() == 8 && args[1] == "--encode") {
+    if (args.size() == 9 && args[1] == "--encode") {
         lha::Lh5Effort e;
         e.maxChain = args[4].toInt();
         e.lazyBelow = args[5].toInt();
         e.niceLength = args[6].toInt();
         e.segmentBytes = args[7].toULongLong();
+        e.insertBelow = args[8].toInt();
         return runEncoding(args[2], args[3], e);
     }
     QStringList rest = args.mid(1);
@@ -186,29 +187,31 @@ int main(int argc, char** argv)
                 previousMb, before.cpu, before.wall);
 
     if (tradeoffs) {
-        // Size against CPU time of other searches and segment sizes, on the same files.
-        std::printf("\n%-34s %10s %10s %10s %10s\n", "chain/lazy/nice/segment KiB", "MB", "x previous",
-                    "CPU, s", "x gzip CPU");
-        const lha::Lh5Effort base;
-        for (const auto& [chain, lazy, nice, segment] :
-             {std::tuple{base.maxChain, base.lazyBelow, base.niceLength, base.segmentBytes},
-              std::tuple{64, 16, 64, base.segmentBytes}, std::tuple{256, 64, 256, base.segmentBytes},
-              std::tuple{base.maxChain, base.lazyBelow, base.niceLength, std::size_t{4} << 20},
-              std::tuple{256, 64, 256, std::size_t{4} << 20}}) {
+        // Size against CPU time of other searches, segment sizes and hashing inside long matches, on
+        // the same files.
+        std::printf("\n%-40s %10s %10s %10s %10s\n", "chain/lazy/nice/segment bytes/insert below", "MB",
+                    "x previous", "CPU, s", "x gzip CPU");
+        const auto effort = [](int chain, int lazy, int nice, std::size_t segment, int insertBelow) {
             lha::Lh5Effort e;
             e.maxChain = chain;
             e.lazyBelow = lazy;
             e.niceLength = nice;
             e.segmentBytes = segment;
+            e.insertBelow = insertBelow;
+            return e;
+        };
+        constexpr std::size_t MiB = std::size_t{1} << 20;
+        for (const lha::Lh5Effort& e :
+             {lha::Lh5Effort{}, effort(64, 16, 64, MiB, 0), effort(256, 64, 256, MiB, 0),
+              effort(128, 32, 128, 4 * MiB, 0), effort(256, 64, 256, 4 * MiB, 0),
+              effort(128, 32, 128, MiB, 32), effort(256, 64, 256, 4 * MiB, 32)}) {
             const QString out = work + "/tradeoff.lzh";
             const Run r = runChild(QStringList{"--encode", folder, out} + effortArguments(e));
             const double mb = QFileInfo(out).size() / 1e6;
             QFile::remove(out);
             if (r.ok)
-                std::printf(
-                    "%-34s %10.1f %10.3f %10.2f %10.2f\n",
-                    qPrintable(QString("%1/%2/%3/%4").arg(chain).arg(lazy).arg(nice).arg(segment >> 10)), mb,
-                    mb / previousMb, r.cpu, r.cpu / gzipCpu);
+                std::printf("%-40s %10.1f %10.3f %10.2f %10.2f\n", qPrintable(effortArguments(e).join('/')),
+                            mb, mb / previousMb, r.cpu, r.cpu / gzipCpu);
         }
     }
     std::printf("load after: %s (other work shares the machine)\n", qPrintable(loadAverage()));

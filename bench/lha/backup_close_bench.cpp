@@ -1,8 +1,8 @@
 // The program's own close on the large database with the automatic backup: the window is shown, the
 // start-up runs through, then the main window is closed as a user closes it. Prints the peak memory of
-// the close (the peak is reset when the close begins) and the longest time between two repaints, as
-// seen by a small window that asks for a repaint every 10 ms and by a count of the main window's own
-// paints, beside their goals.
+// the close (the peak is reset when the close begins) and the longest time between two repaints of
+// the main window, which is asked for one every 10 ms (and of a small second window likewise), beside
+// their goals.
 //   bench_backup_close [data folder]   default: $COSTREL_BENCH_DIR (or /tmp)/costrel_bench_backup/large,
 //                                      written by the shared generator when missing; it is copied into
 //                                      a home of the bench's own, which is removed afterwards
@@ -32,28 +32,36 @@ namespace {
 
 using namespace costrel;
 
-// Counts the paints of the main window and its children and keeps the longest time between two.
-class PaintCounter : public QObject {
+// Asks the main window for a repaint every 10 ms, as a window that is uncovered or resized must
+// repaint, and keeps the longest time between two of its paints.
+class WindowRepaints : public QObject {
 public:
-    explicit PaintCounter(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    explicit WindowRepaints(QWidget* window) : window_(window)
+    {
+        window_->installEventFilter(this);
+        connect(&ticks_, &QTimer::timeout, window_, [this] { window_->update(); });
+    }
     void restart()
     {
         count_ = 0;
         longest_ = 0;
         since_.start();
+        ticks_.start(10);
     }
     int count() const { return count_; }
     qint64 longest() const { return longest_; }
+    QString doing;     // the status text shown now
+    QString longestAt; // the status text when the longest gap ended
 
 protected:
-    bool eventFilter(QObject* object, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && object->isWidgetType() &&
-            (object == window_ || window_->isAncestorOf(static_cast<QWidget*>(object)))) {
-            // The children of one repaint arrive together: a gap is between two repaints.
+        if (event->type() == QEvent::Paint && since_.isValid()) {
             const qint64 gap = since_.restart();
-            if (gap > 0)
-                longest_ = std::max(longest_, gap);
+            if (gap > longest_) {
+                longest_ = gap;
+                longestAt = doing;
+            }
             ++count_;
         }
         return false;
@@ -61,6 +69,7 @@ protected:
 
 private:
     QWidget* window_;
+    QTimer ticks_;
     QElapsedTimer since_;
     int count_ = 0;
     qint64 longest_ = 0;
@@ -85,7 +94,12 @@ int runChild(const QString& mode, int argc, char** argv)
     if (!screen)
         return 1;
     bench::PaintGapMeter meter;
-    PaintCounter paints(screen);
+    WindowRepaints paints(screen);
+    const auto shown = screen->State.ShowStatusText;
+    screen->State.ShowStatusText = [&](int panel, const QString& text) {
+        shown(panel, text);
+        paints.doing = meter.doing = QString::number(panel) + QStringLiteral(": ") + text;
+    };
     QObject::connect(screen->Start, &QTimer::timeout, &app, [&] {
         QTimer::singleShot(0, qApp, [&] {
             if (mode != u"close") { // the first start of the home: its first-run work is done
@@ -105,6 +119,9 @@ int runChild(const QString& mode, int argc, char** argv)
                         seconds, bench::peakMemoryMegabytes(), before,
                         static_cast<long long>(meter.longestGapMilliseconds()), meter.paints(),
                         static_cast<long long>(paints.longest()), paints.count());
+            std::printf("meter_at %s\nwindow_at %s\n",
+                        qPrintable(QString(meter.longestGapAt()).replace(' ', '_')),
+                        qPrintable(QString(paints.longestAt).replace(' ', '_')));
             std::fflush(stdout);
             std::_Exit(0);
         });
@@ -175,12 +192,14 @@ int main(int argc, char** argv)
     std::printf("%-52s %10s %s\n", "close with the automatic backup, s", qPrintable(v["close_s"]), "");
     std::printf("%-52s %10s %s\n", "peak memory of the close, MB", qPrintable(v["peak_mb"]), "<= 150");
     std::printf("%-52s %10s %s\n", "  (resident when the close began, MB)", qPrintable(v["start_mb"]), "");
-    std::printf("%-52s %10s %s\n", "longest time between two repaints (10 ms ticks), ms",
+    std::printf("%-52s %10s %s\n", "longest time between two repaints of a second window, ms",
                 qPrintable(v["meter_gap_ms"]), "<= 200");
-    std::printf("%-52s %10s %s\n", "  repaints of the ticking window", qPrintable(v["meter_paints"]), "");
-    std::printf("%-52s %10s %s\n", "longest time between two main-window paints, ms",
-                qPrintable(v["window_gap_ms"]), "(it paints when something changes)");
+    std::printf("%-52s %10s %s\n", "  its repaints", qPrintable(v["meter_paints"]), "");
+    std::printf("%-52s %10s %s\n", "longest time between two repaints of the main window, ms",
+                qPrintable(v["window_gap_ms"]), "<= 200");
     std::printf("%-52s %10s %s\n", "  main-window paints", qPrintable(v["window_paints"]), "");
+    std::printf("the longest gaps ended at the status texts: %s (second window), %s (main window)\n",
+                qPrintable(v["meter_at"]), qPrintable(v["window_at"]));
     std::printf("%-52s %10.1f %s\n", "archive written, MB", archive / 1e6, archive > 0 ? "" : "(none found)");
     std::printf("load after: %.1f (other work shares the machine)\n", bench::loadAverage());
     return 0;

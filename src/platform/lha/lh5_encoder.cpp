@@ -114,7 +114,12 @@ private:
             if (prevLen_ >= MinMatch && curLen <= prevLen_) {
                 emitMatch(prevLen_, prevDist_);
                 const std::size_t end = p - 1 + prevLen_;
-                for (std::size_t q = p + 1; q < end; ++q)
+                // Inside a long match only its last positions go into the chains: the ones before
+                // them would mostly repeat candidates the chains hold already.
+                std::size_t from = p + 1;
+                if (effort_.insertBelow > 0 && prevLen_ >= effort_.insertBelow)
+                    from = std::max(from, end - std::min<std::size_t>(end - from, 8));
+                for (std::size_t q = from; q < end; ++q)
                     insert(q);
                 p = end;
                 prevLen_ = 0;

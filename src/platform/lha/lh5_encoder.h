@@ -15,6 +15,7 @@ struct Lh5Effort {
     int lazyBelow = 32;     // a match this long is taken without looking one byte further
     int niceLength = 128;   // a match this long ends the search
     int blockCodes = 12288; // codes per block (at most 65535), each block with its own code tables
+    int insertBelow = 0;    // a match this long has only its last 8 positions hashed (0: all)
     // Lh5Stream's segments (see there); 0: one stream, every match free to reach a window back.
     std::size_t segmentBytes = std::size_t{1} << 20;
 };
