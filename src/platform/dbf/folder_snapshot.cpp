@@ -87,7 +87,7 @@ int openUnnamedFile(const QString& folder)
 // blocks.
 void copyBytes(const FileHandle& from, int to, std::int64_t n, const std::function<void()>& step)
 {
-    constexpr std::int64_t stepBytes = std::int64_t(8) << 20;
+    constexpr std::int64_t stepBytes = std::int64_t(2) << 20;
     loff_t in = 0, out = 0;
     while (in < n) {
         const ssize_t k = ::copy_file_range(from.descriptor(), &in, to, &out,
@@ -105,7 +105,7 @@ void copyBytes(const FileHandle& from, int to, std::int64_t n, const std::functi
         if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
             throw DbfError(ErrorCode::WriteFailed, systemReason(from.path()));
         // Not between these file systems: through a buffer.
-        std::vector<char> block(static_cast<std::size_t>(stepBytes) / 8);
+        std::vector<char> block(static_cast<std::size_t>(stepBytes));
         while (in < n) {
             const auto m =
                 static_cast<std::int64_t>(std::min<std::int64_t>(n - in, std::int64_t(block.size())));
