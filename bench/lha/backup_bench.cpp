@@ -63,7 +63,7 @@ int runBackup(const QString& folder, const QString& archive)
 // The previous encoding: one stream per file, matches reaching back a whole window everywhere, and the
 // longer search (512 candidates, lazy below 256).
 constexpr lha::Lh5Effort PreviousEffort{
-    .maxChain = 512, .lazyBelow = 256, .niceLength = 256, .segmentBytes = 0};
+    .maxChain = 512, .lazyBelow = 256, .niceLength = 256, .insertBelow = 0, .segmentBytes = 0};
 
 // Compresses the folder's files with the given effort, without the backup's snapshot.
 int runEncoding(const QString& folder, const QString& archive, const lha::Lh5Effort& effort)
@@ -202,9 +202,9 @@ int main(int argc, char** argv)
         };
         constexpr std::size_t MiB = std::size_t{1} << 20;
         for (const lha::Lh5Effort& e :
-             {lha::Lh5Effort{}, effort(64, 16, 64, MiB, 0), effort(256, 64, 256, MiB, 0),
-              effort(128, 32, 128, 4 * MiB, 0), effort(256, 64, 256, 4 * MiB, 0),
-              effort(128, 32, 128, MiB, 32), effort(256, 64, 256, 4 * MiB, 32)}) {
+             {lha::Lh5Effort{}, effort(128, 32, 128, MiB, 0), effort(64, 16, 64, MiB, 32),
+              effort(256, 64, 256, MiB, 32), effort(128, 32, 128, 4 * MiB, 32),
+              effort(256, 64, 256, 4 * MiB, 32), effort(64, 16, 64, MiB, 16)}) {
             const QString out = work + "/tradeoff.lzh";
             const Run r = runChild(QStringList{"--encode", folder, out} + effortArguments(e));
             const double mb = QFileInfo(out).size() / 1e6;

@@ -9,13 +9,14 @@
 namespace costrel::lha {
 
 // How hard the match search tries; the defaults are what the archive writer uses. On table files a
-// longer search (512, 256, 256) saves about 3% of the archive for nearly three times the time.
+// longer search (512, 256, 256, every position hashed, one stream) gives an archive about 5% smaller
+// for well over half as much time again; `bench_backup --tradeoffs` prints the choices.
 struct Lh5Effort {
     int maxChain = 128;     // candidates tried per position
     int lazyBelow = 32;     // a match this long is taken without looking one byte further
     int niceLength = 128;   // a match this long ends the search
     int blockCodes = 12288; // codes per block (at most 65535), each block with its own code tables
-    int insertBelow = 0;    // a match this long has only its last 8 positions hashed (0: all)
+    int insertBelow = 32;   // a match this long has only its last 8 positions hashed (0: all)
     // Lh5Stream's segments (see there); 0: one stream, every match free to reach a window back.
     std::size_t segmentBytes = std::size_t{1} << 20;
 };
