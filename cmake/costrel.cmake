@@ -1,7 +1,18 @@
+# Most of a unit's compile time is parsing the Qt and standard headers, so each library is compiled in
+# a few combined units rather than one per source file.
+option(COSTREL_UNITY_BUILD "Compile each library's sources in a few combined units" ON)
+
 # The widget libraries' units spent most of their time parsing the same Qt headers. Measured: a
 # precompiled header saves a quarter of such a library's compile time, but costs more than it saves in
 # the libraries on Qt Core alone and in the test programs, whose own code outweighs their headers.
 option(COSTREL_PRECOMPILED_HEADERS "Parse the common headers once per widget library" ON)
+
+# Debug information goes to a .dwo file beside each object; the links then read and write only a small
+# skeleton, where they used to copy the whole debug information into every test program.
+option(COSTREL_SPLIT_DWARF "Keep debug information in .dwo files beside the objects" ON)
+if(COSTREL_SPLIT_DWARF AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options($<$<CONFIG:RelWithDebInfo,Debug>:-gsplit-dwarf>)
+endif()
 
 # costrel_library(NAME SOURCES ... LIBS ...): one static library per source folder.
 function(costrel_library name)
@@ -12,6 +23,17 @@ function(costrel_library name)
   if(COSTREL_PRECOMPILED_HEADERS AND "Qt6::Widgets" IN_LIST ARG_LIBS)
     target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
   endif()
+  costrel_combined_units(${name})
+endfunction()
+
+# costrel_combined_units(TARGET): a target of several sources compiles them in combined units.
+function(costrel_combined_units name)
+  get_target_property(sources ${name} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(COSTREL_UNITY_BUILD AND count GREATER 1)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 # costrel_test(NAME SOURCES ... LIBS ...): one GoogleTest executable, registered with CTest.
@@ -20,6 +42,7 @@ function(costrel_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE costrel_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
+  costrel_test_code(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
@@ -27,4 +50,12 @@ function(costrel_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;COSTREL_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};COSTREL_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# costrel_test_code(TARGET): the tests' own code is compiled without optimisation (still with debug
+# information): optimising it took a third of its compile time and the tests spend their time in the
+# libraries, which keep the program's optimisation. A test program's sources share combined units.
+function(costrel_test_code name)
+  target_compile_options(${name} PRIVATE -O0)
+  costrel_combined_units(${name})
 endfunction()
