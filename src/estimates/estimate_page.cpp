@@ -251,6 +251,8 @@ void EstimatePage::buildEstimators(QWidget* sheet)
     EstimatorPanel->setGeometry(8, 190, 320, 220);
     EstimatorGrid = makeGrid(EstimatorPanel, "DBGrid3", {{QStringLiteral("NAME"), QStringLiteral("NAME")}},
                              {170}, {8, 20, 200, 156});
+    // A new estimator's name is typed into the grid.
+    EstimatorGrid->setEditable(true);
     AddEstimator =
         makeButton(EstimatorPanel, "AddEstimator", QStringLiteral("Add name"), {}, {216, 20, 90, 25});
     RemoveEstimator =
@@ -487,6 +489,10 @@ void EstimatePage::AddEstimatorClick()
                     state.OrganizationId);
     EstimatesContext::call(ctx_.FillEstimatorPickList);
     ApplyEstimatorFilter();
+    // What is typed next is the new estimator's name.
+    d.EstimatorTable.locate(QStringLiteral("PID"), pid);
+    if (EstimatorGrid)
+        EstimatorGrid->focusFirstEditableCell();
 }
 
 void EstimatePage::RemoveEstimatorClick()
