@@ -242,6 +242,18 @@ protected:
         return reports::test::runTool("pdftotext", {"-layout", pdf, "-"});
     }
 
+    // The type and detail of every other item show whole at the window's own size.
+    void expectTypesWhole()
+    {
+        const QFontMetrics metrics(others()->font());
+        for (int row = 0; row < others()->model()->rowCount(); ++row)
+            for (int c = 0; c < 2; ++c) {
+                const QString text = others()->model()->index(row, c).data().toString();
+                EXPECT_LE(metrics.horizontalAdvance(text) + 8, others()->columnWidth(c))
+                    << text.toStdString();
+            }
+    }
+
     double storedGrandTotal()
     {
         const QList<QVariantMap> bids = rows("bid.dbf");
@@ -277,6 +289,7 @@ TEST_F(BidSummaryPreview, AMarkupLeftInItsEditorIsInTheFirstPreviewAndTheStoredT
     QWidget* editor = QApplication::focusWidget();
     ASSERT_TRUE(qobject_cast<QLineEdit*>(editor)) << "the amount is not in its editor";
 
+    expectTypesWhole();
     const QString first = previewSummary();
     const double materials = materialTotal(); // 351.16
     const double markup = std::round((materials + 45 + 120) * 10.0) / 100.0;
@@ -296,6 +309,7 @@ TEST_F(BidSummaryPreview, ATaxLeftInItsEditorIsInTheFirstPreview)
     newBidWithTheEstimate();
     otherItem("Freight", "45", "Delivery");
     otherItem("Tax", "0.05", "Sales tax", true);
+    expectTypesWhole();
 
     const QString first = previewSummary();
     const double taxable = materialTotal() + 45; // 396.16
