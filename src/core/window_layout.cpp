@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -142,22 +143,34 @@ int countedWidth(const QTableView& grid, int column)
     return grid.columnWidth(column);
 }
 
-// Widens the code, index, date and number columns of a grid to their widest value in this font.
+// Widens the columns of a grid whose title is cut in this font, and its code, index, date and number
+// columns to their widest value. The estimate grid keeps the widths the user and the estimate fields
+// gave it (the printed estimate and work order lay their columns out by them, with little room to
+// spare) but for its type words.
 void widenWholeColumns(QTableView* view, const QStringList& costBasisNames)
 {
     auto* grid = qobject_cast<widgets::DBGrid*>(view);
     if (!grid)
         return;
+    const bool estimateGrid = grid->objectName() == u"EstimateGrid";
     constexpr int CellPadding = 18; // the cell's text margins, its grid line and the editor's frame
     const QFontMetrics metrics(grid->font());
     const auto& columns = grid->gridModel().columns();
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
         const widgets::GridColumn& column = columns[static_cast<size_t>(c)];
-        const QString widest =
-            WidestWholeValue(column.field, (column.alignment & Qt::AlignRight) != 0, costBasisNames);
-        if (widest.isEmpty() || grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
+        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
             continue;
-        const int needed = metrics.horizontalAdvance(widest) + CellPadding;
+        int needed = 0;
+        if (!estimateGrid) {
+            needed = grid->horizontalHeader()->sectionSizeHint(c);
+            const QString widest =
+                WidestWholeValue(column.field, (column.alignment & Qt::AlignRight) != 0, costBasisNames);
+            if (!widest.isEmpty())
+                needed = std::max(needed, metrics.horizontalAdvance(widest) + CellPadding);
+        } else if (column.field == u"cType") { // a part's cost basis, or "Labor"
+            for (const QString& word : costBasisNames + QStringList{QStringLiteral("Labor")})
+                needed = std::max(needed, metrics.horizontalAdvance(word) + CellPadding);
+        }
         if (grid->columnWidth(c) < needed)
             grid->setColumnWidth(c, needed);
     }
@@ -348,11 +361,8 @@ void TMainScreen::FitGridColumns()
     State.ColumnFitInProgress = true;
     auto* costBasis = Materials->findChild<widgets::RadioGroup*>(QStringLiteral("TypeSelection"));
     const QStringList costBasisNames = costBasis ? costBasis->items() : QStringList();
-    // The estimate grid keeps the widths the user and the estimate fields gave it: the printed
-    // estimate and work order lay their columns out by them.
     for (widgets::DBGrid* grid : findChildren<widgets::DBGrid*>())
-        if (grid != EstimateGrid)
-            widenWholeColumns(grid, costBasisNames);
+        widenWholeColumns(grid, costBasisNames);
     // The cost basis choice grows with its names (they are loaded after the window is laid out), and
     // the assemblies panel under it keeps its bottom edge.
     if (const int top = 8 + costBasisShape(Materials, AssyPanel->width()).height + 7; top != AssyPanel->y()) {

@@ -28,8 +28,9 @@ const ColumnValue laborColumns[] = {{"LC0", 0, 66},  {"LC5", 1, 31}, {"LC1", 2, 
 const ColumnValue assy1Columns[] = {{"A1C0", 0, 90}};
 const ColumnValue assy2Columns[] = {{"A2C0", 0, 90}};
 const ColumnValue rateColumns[] = {{"LRC0", 0, 64}, {"LRC1", 1, 158}};
+// The other items' type and detail columns are wide enough for "Commission" and "Materials" in this font.
 const ColumnValue otherColumns[] = {
-    {"BC0", 0, 45}, {"BC1", 1, 70}, {"BC2", 2, 47}, {"BC3", 3, 75}, {"BC4", 4, 300}};
+    {"BC0", 0, 70}, {"BC1", 1, 84}, {"BC2", 2, 47}, {"BC3", 3, 75}, {"BC4", 4, 300}};
 
 struct GridValues {
     Grid grid;

@@ -144,7 +144,7 @@ void EstimatePage::buildSelectPanel(QWidget* sheet)
 {
     ProjectPanel = new QGroupBox(QStringLiteral("Select estimate"), sheet);
     ProjectPanel->setObjectName(QStringLiteral("ProjectPanel"));
-    ProjectPanel->setGeometry(8, 310, 696, 150);
+    ProjectPanel->setGeometry(8, 310, 726, 150);
     CompanyGrid = makeGrid(ProjectPanel, "CompanyGrid",
                            {{QStringLiteral("NAME"), QStringLiteral("Customer")}}, {120}, {8, 20, 140, 90});
     CompanyGrid->setToolTip(QStringLiteral("Select customer to get related estimates"));
@@ -152,20 +152,20 @@ void EstimatePage::buildSelectPanel(QWidget* sheet)
                            {{QStringLiteral("DESC"), QStringLiteral("Estimate description")},
                             {QStringLiteral("ESTNAME"), QStringLiteral("Estimator")},
                             {QStringLiteral("SDATE"), QStringLiteral("Date")}},
-                           {150, 70, 70}, {154, 20, 300, 90});
+                           {150, 70, 70}, {154, 20, 330, 90});
     ProjectGrid->installEventFilter(new OnFocusOut(ProjectGrid, [this] { ProjectGridExit(); }));
     CloneAProject = makeButton(ProjectPanel, "CloneAProject", QStringLiteral("Find estimate"),
-                               QStringLiteral("Find and clone an estimate"), {460, 20, 110, 25});
+                               QStringLiteral("Find and clone an estimate"), {490, 20, 110, 25});
     AddProject = makeButton(ProjectPanel, "AddProject", QStringLiteral("New estimate"),
-                            QStringLiteral("Create new estimate for this company"), {460, 48, 110, 25});
+                            QStringLiteral("Create new estimate for this company"), {490, 48, 110, 25});
     RemoveProject = makeButton(ProjectPanel, "RemoveProject", QStringLiteral("Remove estimate"),
-                               QStringLiteral("Remove estimate"), {460, 76, 110, 25});
+                               QStringLiteral("Remove estimate"), {490, 76, 110, 25});
     ProjectSortBy = new widgets::RadioGroup(QStringLiteral("Sort estimates by"), ProjectPanel);
     ProjectSortBy->setObjectName(QStringLiteral("ProjectSortBy"));
     ProjectSortBy->setItems(
         {QStringLiteral("Description"), QStringLiteral("Estimator"), QStringLiteral("Date")});
     ProjectSortBy->setItemIndex(0);
-    ProjectSortBy->setGeometry(576, 16, 112, 88);
+    ProjectSortBy->setGeometry(606, 16, 112, 88);
     ProjEstimatorIndicator = hiddenEdit(ProjectPanel, "ProjEstimatorIndicator", "ESTNAME");
     ProjectDescIndicator = hiddenEdit(ProjectPanel, "ProjectDescIndicator", "DESC");
 
@@ -251,6 +251,8 @@ void EstimatePage::buildEstimators(QWidget* sheet)
     EstimatorPanel->setGeometry(8, 190, 320, 220);
     EstimatorGrid = makeGrid(EstimatorPanel, "DBGrid3", {{QStringLiteral("NAME"), QStringLiteral("NAME")}},
                              {170}, {8, 20, 200, 156});
+    // A new estimator's name is typed into the grid.
+    EstimatorGrid->setEditable(true);
     AddEstimator =
         makeButton(EstimatorPanel, "AddEstimator", QStringLiteral("Add name"), {}, {216, 20, 90, 25});
     RemoveEstimator =
@@ -487,6 +489,10 @@ void EstimatePage::AddEstimatorClick()
                     state.OrganizationId);
     EstimatesContext::call(ctx_.FillEstimatorPickList);
     ApplyEstimatorFilter();
+    // What is typed next is the new estimator's name.
+    d.EstimatorTable.locate(QStringLiteral("PID"), pid);
+    if (EstimatorGrid)
+        EstimatorGrid->focusFirstEditableCell();
 }
 
 void EstimatePage::RemoveEstimatorClick()

@@ -137,7 +137,7 @@ void SetupServices::applyGridColumns(const EstimateFieldTexts& texts)
 
 void SetupServices::resetColumnWidths()
 {
-    setWidths(control<widgets::DBGrid>("OtherGrid"), {45, 70, 47, 75, 300});
+    setWidths(control<widgets::DBGrid>("OtherGrid"), {70, 84, 47, 75, 300});
     setWidths(control<widgets::DBGrid>("LaborRateGrid"), {64, 158});
     setWidths(control<widgets::DBGrid>("AssyGrid1"), {90, 350});
     setWidths(control<widgets::DBGrid>("AssyGrid2"), {90, 350});

@@ -144,14 +144,7 @@ TEST_P(CatalogTyping, RowsTypedEditedCancelledRefusedAndRemoved)
     expectColumn(g, g.textField, {"First", "Second", "Last"});
 
     // Text that is no number is refused with a message; the editor stays open with it.
-    typeInCell(grid, 1, column(grid, g.numberField), "abc\r");
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text, "'abc' is not a number");
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->text(), "abc");
-    typeKeys("\x1b");
-    boxes.clear();
+    expectNumberRefused(grid, 1, column(grid, g.numberField));
 
     // A value still in its editor is stored before another tab shows.
     typeInCell(grid, 0, text, "Pending");

@@ -1,12 +1,14 @@
 // Nothing on the tabs is cut off, at the program's default window size and at the smallest size the
 // window allows: every visible caption, label, button, radio button and check box gets at least the
 // size its text asks for and lies inside its parents, and the code, date and number columns of the
-// grids are as wide as their widest value. Long texts such as descriptions may be cut.
+// grids are as wide as their widest value, and every column title shows whole. Long texts such as
+// descriptions may be cut.
 #include "core/application_look.h"
 #include "core/main_screen.h"
 #include "core/window_layout.h"
 #include "data/estimate_data.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/radio_group.h"
 #include "program_fixture.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyleOption>
@@ -109,8 +112,31 @@ int widestCell(widgets::DBGrid* grid, int column)
     return widest + (grid->showGrid() ? 1 : 0);
 }
 
-// The code, index, date and number columns of the visible grids narrower than their widest value.
-QStringList cutColumns(QWidget* sheet)
+// The width a cell of the grid asks for to show the text, with the grid line.
+int cellWidthFor(widgets::DBGrid* grid, const QString& text)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(grid->viewport());
+    option.font = grid->font();
+    option.fontMetrics = QFontMetrics(grid->font());
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    return grid->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), grid).width() +
+           (grid->showGrid() ? 1 : 0);
+}
+
+// The words a type column may show: every cost basis name and "Labor" for an estimate item.
+int widestTypeWord(widgets::DBGrid* grid, const QStringList& costBasisNames)
+{
+    int widest = cellWidthFor(grid, QStringLiteral("Labor"));
+    for (const QString& name : costBasisNames)
+        widest = std::max(widest, cellWidthFor(grid, name));
+    return widest;
+}
+
+// The columns of the visible grids whose title is cut, and the code, index, date, type and number
+// columns narrower than their widest value.
+QStringList cutColumns(QWidget* sheet, const QStringList& costBasisNames)
 {
     QStringList cut;
     for (widgets::DBGrid* grid : sheet->findChildren<widgets::DBGrid*>()) {
@@ -119,12 +145,23 @@ QStringList cutColumns(QWidget* sheet)
         const auto& columns = grid->gridModel().columns();
         for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
             const widgets::GridColumn& column = columns[static_cast<size_t>(c)];
+            if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
+                continue;
+            const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+            const int titleWidth = grid->horizontalHeader()->sectionSizeHint(c);
+            if (!title.isEmpty() && titleWidth > grid->columnWidth(c))
+                cut << QStringLiteral("%1 title \"%2\" needs %3, has %4")
+                           .arg(grid->objectName(), title)
+                           .arg(titleWidth)
+                           .arg(grid->columnWidth(c));
+            const bool type = column.field == u"cType" && grid->objectName() == u"EstimateGrid";
             const bool whole = column.field == u"CODE" || column.field == u"ORDER" ||
                                column.field.contains(QStringLiteral("DATE")) ||
-                               (column.alignment & Qt::AlignRight);
-            if (!whole || grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
+                               (column.alignment & Qt::AlignRight) || type;
+            if (!whole)
                 continue;
-            const int needed = widestCell(grid, c);
+            const int needed = type ? std::max(widestCell(grid, c), widestTypeWord(grid, costBasisNames))
+                                    : widestCell(grid, c);
             if (needed > grid->columnWidth(c))
                 cut << QStringLiteral("%1.%2 needs %3, has %4")
                            .arg(grid->objectName(), column.field)
@@ -199,6 +236,10 @@ TEST(TabFit, EveryCaptionAndEveryCodeDateAndNumberShowsWholeOnEveryTab)
     QTest::mouseClick(screen.AdjustColumns, Qt::LeftButton); // "Refresh" reads them all again
     settle();
     ASSERT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    auto* costBasis = screen.Materials->findChild<widgets::RadioGroup*>(QStringLiteral("TypeSelection"));
+    ASSERT_TRUE(costBasis);
+    const QStringList costBasisNames = costBasis->items();
+    ASSERT_TRUE(costBasisNames.contains(QStringLiteral("Per meter")));
     for (QSize size : {QSize(890, 612), QSize(core::MinimumWindowWidth, core::MinimumWindowHeight)}) {
         screen.resize(size);
         settle();
@@ -212,7 +253,7 @@ TEST(TabFit, EveryCaptionAndEveryCodeDateAndNumberShowsWholeOnEveryTab)
                              .arg(size.width())
                              .arg(size.height())
                              .toStdString());
-            const QStringList captions = cutCaptions(sheet), columns = cutColumns(sheet);
+            const QStringList captions = cutCaptions(sheet), columns = cutColumns(sheet, costBasisNames);
             EXPECT_TRUE(captions.isEmpty()) << captions.join(u'\n').toStdString();
             EXPECT_TRUE(columns.isEmpty()) << columns.join(u'\n').toStdString();
         }

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -119,6 +120,20 @@ protected:
     {
         clickCell(grid, row, column);
         typeKeys(keys);
+    }
+
+    // Types text that is no number into a number cell and presses Return: the message is shown, the
+    // editor stays open with the text; Esc then drops it.
+    void expectNumberRefused(widgets::DBGrid* grid, int row, int column)
+    {
+        typeInCell(grid, row, column, "abc\r");
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, "'abc' is not a number");
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), "abc");
+        typeKeys("\x1b");
+        boxes.clear();
     }
 
     static void press(QAbstractButton* button)
