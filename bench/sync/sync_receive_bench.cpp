@@ -133,10 +133,12 @@ int silentPort(int& socketOut)
 
 void report(const char* operation, qint64 milliseconds, const bench::PaintGapMeter& meter)
 {
-    std::printf("%-44s %8.1f s   longest gap between paints %5lld ms (goal <= 200 ms), %d paints\n",
-                operation, milliseconds / 1000.0, meter.longestGapMilliseconds(), meter.paints());
+    std::printf("%-44s %8.1f s   longest gap between paints %5lld ms (goal <= 200 ms: %s), %d paints\n",
+                operation, milliseconds / 1000.0, meter.longestGapMilliseconds(),
+                meter.longestGapMilliseconds() <= 200 ? "met" : "NOT MET", meter.paints());
     if (!meter.longestGapAt().isEmpty())
-        std::printf("  the longest gap ended at: %s\n", qPrintable(meter.longestGapAt()));
+        std::printf("  the longest gap began at: %s\n  and ended at: %s\n",
+                    qPrintable(meter.longestGapFrom()), qPrintable(meter.longestGapAt()));
 }
 
 int receive(const QString& folder)
@@ -192,8 +194,10 @@ int receive(const QString& folder)
     runner.SyncToCloudClick();
     report("full sync receiving the large database", clock.elapsed(), meter);
     std::printf("  %s\n", qPrintable(last));
-    std::printf("  peak memory %.0f MB (goal < 400 MB; %.0f MB before the sync)\n",
-                bench::peakMemoryMegabytes(), before);
+    const double peak = bench::peakMemoryMegabytes();
+    std::printf("  peak memory %.0f MB (goal < 400 MB: %s; %.0f MB before the sync), at %.2f of the large "
+                "database\n",
+                peak, peak < 400 ? "met" : "NOT MET", before, scale());
     server.terminate();
     server.waitForFinished();
 

@@ -79,7 +79,7 @@ long QBSessionManager::BeginSession(const QString& companyFile, OpenMode)
         return ErrorNotTheOpenFile;
     if (path.isEmpty())
         return ErrorFileNotFound;
-    CompanyFileResult read = ReadCompanyFile(path);
+    CompanyFileResult read = ReadCompanyFile(path, progress_);
     if (!read.file) {
         lastError_ = companyFileError_ = read.error; // shown with the error code's text
         return ErrorFileNotFound;
@@ -180,7 +180,7 @@ void QBSessionManager::failSave(const QString& reason, std::vector<Response>& re
         response.StatusMessage = lastError_;
         response.Detail = {};
     }
-    CompanyFileResult again = ReadCompanyFile(path_);
+    CompanyFileResult again = ReadCompanyFile(path_, progress_);
     if (again.file)
         file_ = std::move(again.file);
     else
