@@ -5,6 +5,7 @@
 // and "Import items" into the large database. Prints each figure beside its goal.
 #include "common/large_database.h"
 #include "common/paint_gap_meter.h"
+#include "data/database_creation.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "platform/dataset/table_component.h"
@@ -111,8 +112,9 @@ void addItems(qbsdk::CompanyFile& file)
     }
 }
 
-void reportGap(const char* operation, qint64 milliseconds, const bench::PaintGapMeter& meter)
+void reportGap(const char* operation, qint64 milliseconds, bench::PaintGapMeter& meter)
 {
+    meter.repaint(); // a gap that lasted to the end of the operation counts too
     std::printf("%-40s %7.1f s   longest gap between paints %5lld ms (goal <= 200 ms), %d paints\n",
                 operation, milliseconds / 1000.0, meter.longestGapMilliseconds(), meter.paints());
     if (!meter.longestGapAt().isEmpty())
@@ -133,6 +135,9 @@ void measurePaintGaps(const QString& path, const QString& work)
     state.Country = 1;
     data::TEstimateData data;
     data.CostrelDatabase.setFolder(work);
+    const QString parameters = work + QStringLiteral("-parameters");
+    data::createParametersDatabase(parameters);
+    data.ParametersDatabase.setFolder(parameters);
     for (dataset::TableComponent* t :
          {&data.QBSetupTable, &data.CompanyTable, &data.CompanyTable2, &data.PartsTable, &data.PartsTable3})
         t->open();

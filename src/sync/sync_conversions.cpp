@@ -358,11 +358,15 @@ int keepNewestRecord(TableComponent& table)
     return static_cast<int>(older.size());
 }
 
-void refreshBoth(TableComponent& work, TableComponent* view)
+// Each refresh of a large table takes a slice of its own.
+void refreshBoth(TableComponent& work, TableComponent* view, const Pause& pause)
 {
+    pause(0, 0);
     work.refresh();
+    pause(0, 0);
     if (view)
         refreshIfOpen(*view);
+    pause(0, 0);
 }
 
 } // namespace
@@ -423,6 +427,7 @@ bool SyncConversions::ApplyReceivedTable(const SyncReply& reply, const QString& 
             if (visit(file))
                 file.write();
         }
+        pause(0, 0);
         row->work->refresh();
     };
 
@@ -507,7 +512,7 @@ bool SyncConversions::ApplyReceivedTable(const SyncReply& reply, const QString& 
                changed) {
         engine_.InsertedCount -= keepNewestRecord(*row->work);
     }
-    refreshBoth(*row->work, row->view);
+    refreshBoth(*row->work, row->view, pause);
     if (changed && serverName == QLatin1String("Fields") && setup_.ApplyEstimateFields)
         setup_.ApplyEstimateFields();
     if (changed && serverName == QLatin1String("WCfields") && setup_.LoadCostBasisNames)
