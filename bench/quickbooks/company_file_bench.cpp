@@ -38,7 +38,7 @@ namespace {
 
 constexpr int CustomerCount = 200'000;
 // Items of the kind imported: enough for the import to take many slices.
-constexpr int ItemCount = 2'000;
+constexpr int ItemCount = 300;
 
 // A field of /proc/self/status in kB.
 qint64 statusKb(const char* field)

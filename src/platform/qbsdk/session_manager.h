@@ -55,6 +55,8 @@ public:
 
 private:
     void log(const QString& call);
+    // The requests run against the company file, which is saved when they changed it.
+    ResponseList executeRequests(const MsgSetRequest& request);
     void failSave(const QString& reason, std::vector<Response>& responses,
                   const std::vector<size_t>& changes);
     bool fails(const QString& call, long* code = nullptr);
