@@ -234,7 +234,8 @@ long QBSessionManager::EndSession()
         return code;
     const bool was = inSession_;
     inSession_ = false;
-    file_.reset();
+    // A large company file takes a while to let go of, too.
+    runAside(progress_, [this] { file_.reset(); });
     path_.clear();
     return was ? 0 : ErrorNotConnected;
 }
