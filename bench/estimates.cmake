@@ -4,6 +4,7 @@ add_executable(bench_estimates ${CMAKE_CURRENT_LIST_DIR}/estimates/line_cost_ben
 target_link_libraries(bench_estimates PRIVATE costrel_estimates costrel_estimate_tabs costrel_bench_common
                                               benchmark::benchmark)
 
-add_executable(bench_estimate_refresh ${CMAKE_CURRENT_LIST_DIR}/estimates/estimate_refresh_bench.cpp)
+add_executable(bench_estimate_refresh ${CMAKE_CURRENT_LIST_DIR}/estimates/estimate_refresh_bench.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/common/paint_gap_meter.cpp)
 target_link_libraries(bench_estimate_refresh PRIVATE costrel_estimates costrel_estimate_tabs costrel_bench_common
-                                                     benchmark::benchmark)
+                                                     benchmark::benchmark Qt6::Widgets)

@@ -17,6 +17,7 @@ void PaintGapMeter::restart()
 {
     longest_ = 0;
     longestAt_.clear();
+    longestFrom_.clear();
     paints_ = 0;
     sinceLast_.start();
 }
@@ -29,8 +30,10 @@ void PaintGapMeter::paintEvent(QPaintEvent*)
         if (gap > longest_) {
             longest_ = gap;
             longestAt_ = doing;
+            longestFrom_ = doingAtLastPaint_;
         }
     }
+    doingAtLastPaint_ = doing;
     ++paints_;
 }
 

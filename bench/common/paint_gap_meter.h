@@ -17,6 +17,8 @@ public:
     qint64 longestGapMilliseconds() const { return longest_; }
     // What the operation was doing when the longest gap ended (its status text).
     QString longestGapAt() const { return longestAt_; }
+    // What it was doing at the paint before the longest gap.
+    QString longestGapFrom() const { return longestFrom_; }
     QString doing;
     int paints() const { return paints_; }
 
@@ -28,6 +30,8 @@ private:
     QElapsedTimer sinceLast_;
     qint64 longest_ = 0;
     QString longestAt_;
+    QString longestFrom_;
+    QString doingAtLastPaint_;
     int paints_ = 0;
 };
 

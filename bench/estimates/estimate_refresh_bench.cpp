@@ -2,14 +2,16 @@
 // 1,000 rows in 20 single-item assemblies, every estimate at a quarter and at the full size (one by
 // one and in one pass), the clone of that estimate, and "Change all to new name" over every item.
 #include "common/large_database.h"
+#include "common/paint_gap_meter.h"
 #include "data/estimate_data.h"
 #include "estimates/catalog_refresh.h"
 #include "estimates/estimate_clone.h"
 #include "estimates/estimate_item_index.h"
 #include "estimates/note_rules.h"
 #include "platform/dbf/table.h"
+#include "platform/widgets/long_work.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -149,6 +151,34 @@ void BM_UpdateAllEstimates(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateAllEstimates)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same as the first run runs it, as long work: the longest gap between two paints of a window.
+void BM_UpdateAllEstimatesPainting(benchmark::State& state)
+{
+    Workplace& w = place(state.range(0) / 100.0);
+    dbf::Table& projects = w.data.ProjectsTable4.engineTable();
+    bench::PaintGapMeter meter;
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        auto refresher = w.refresher();
+        std::unordered_set<std::int64_t> pids;
+        for (const auto& [pid, recno] : estimates::EstimateRecordsByPid(projects))
+            pids.insert(pid);
+        meter.restart();
+        widgets::LongWork work;
+        estimates::ClearRefreshAllFlags(projects, pids, 1);
+        state.counters["rows"] =
+            refresher.RefreshEstimates(pids, true, [&work](int done, int total) { work.step(done, total); });
+    }
+    meter.repaint(); // a gap that lasted to the end counts too
+    state.counters["longest_gap_ms"] = static_cast<double>(meter.longestGapMilliseconds());
+    std::printf(
+        "refresh of every estimate at %lld%% of the large database: longest gap between paints %lld ms "
+        "(goal <= 200 ms: %s)\n",
+        static_cast<long long>(state.range(0)), meter.longestGapMilliseconds(),
+        meter.longestGapMilliseconds() <= 200 ? "met" : "NOT MET");
+}
+BENCHMARK(BM_UpdateAllEstimatesPainting)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_CloneEstimateOf1000Items(benchmark::State& state)
 {
     Workplace& w = place(1.0);
@@ -207,7 +237,8 @@ BENCHMARK(BM_RenameSectionEverywhere)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 // with hourly rates) imported into the large catalog (200,000 parts, 20,000 labor items).
 #include "common/large_database.h"
 #include "common/offscreen_benchmarks.h"
+#include "common/paint_gap_meter.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "exchange/catalog_import.h"
@@ -10,6 +11,7 @@
 #include "exchange/source_reader.h"
 #include "platform/dbf/table.h"
 #include "platform/widgets/file_dialog.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QCheckBox>
@@ -151,14 +153,9 @@ void BM_OpenSourceInWizard(benchmark::State& run)
 }
 BENCHMARK(BM_OpenSourceInWizard)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// range(1) = 1: another workstation has the catalog tables open, so every record is written as it is
-// made instead of the appends being gathered.
-void BM_ImportPriceBook(benchmark::State& run)
+// The price book's columns as the import takes them.
+exchange::CatalogMapping priceBookMapping()
 {
-    const int rows = static_cast<int>(run.range(0));
-    const bool shared = run.range(1) != 0;
-    const Catalog& catalog = catalogData();
-    exchange::SourceReadResult source = exchange::ReadSourceFile(priceBook(rows), {u',', true});
     exchange::CatalogMapping mapping;
     mapping.CodeField = "Code";
     mapping.DescField = "Description";
@@ -166,6 +163,21 @@ void BM_ImportPriceBook(benchmark::State& run)
     mapping.MaterialUnitPriceField = "Material";
     mapping.LaborHourValueField = "Hours";
     mapping.LaborRateField = "Labor cost";
+    return mapping;
+}
+
+// range(1) = 1: another workstation has the catalog tables open, so every record is written as it is
+// made instead of the appends being gathered.
+void BM_ImportPriceBook(benchmark::State& run)
+{
+    const int rows = static_cast<int>(run.range(0));
+    const bool shared = run.range(1) != 0;
+    // As the wizard runs it, as long work: the longest gap between two paints of a window.
+    const bool painting = run.range(2) != 0;
+    std::unique_ptr<bench::PaintGapMeter> meter(painting ? new bench::PaintGapMeter : nullptr);
+    const Catalog& catalog = catalogData();
+    exchange::SourceReadResult source = exchange::ReadSourceFile(priceBook(rows), {u',', true});
+    const exchange::CatalogMapping mapping = priceBookMapping();
     exchange::ImportOutcome outcome;
     for (auto _ : run) {
         run.PauseTiming();
@@ -179,7 +191,21 @@ void BM_ImportPriceBook(benchmark::State& run)
             others[i].open(catalog.work,
                            QString::fromLatin1(std::array{"parts.DBF", "labor.dbf", "rates.DBF"}[i]));
         run.ResumeTiming();
-        outcome = exchange::ImportCatalogItems(state, data, source.rows, mapping);
+        if (!meter) {
+            outcome = exchange::ImportCatalogItems(state, data, source.rows, mapping);
+            continue;
+        }
+        meter->restart();
+        widgets::LongWork work;
+        outcome = exchange::ImportCatalogItems(state, data, source.rows, mapping, work.progress());
+    }
+    if (meter) {
+        meter->repaint(); // a gap that lasted to the end counts too
+        run.counters["longest_gap_ms"] = static_cast<double>(meter->longestGapMilliseconds());
+        std::printf(
+            "import wizard's import of %d rows: longest gap between paints %lld ms (goal <= 200 ms: %s)\n",
+            rows, meter->longestGapMilliseconds(),
+            meter->longestGapMilliseconds() <= 200 ? "met" : "NOT MET");
     }
     run.counters["parts"] = outcome.PartsAdded;
     run.counters["labor"] = outcome.LaborAdded;
@@ -188,10 +214,11 @@ void BM_ImportPriceBook(benchmark::State& run)
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ImportPriceBook)
-    ->ArgNames({"rows", "shared"})
-    ->Args({50'000, 0})
-    ->Args({100'000, 0})
-    ->Args({100'000, 1})
+    ->ArgNames({"rows", "shared", "painting"})
+    ->Args({50'000, 0, 0})
+    ->Args({100'000, 0, 0})
+    ->Args({100'000, 1, 0})
+    ->Args({100'000, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 

@@ -60,14 +60,16 @@ void WriteMixedFile(const QString& path, qint64 size)
         switch (section++ % 5) {
         case 0:
             for (int i = 0; i < 2000; ++i)
-                chunk += "Line " + QByteArray::number(int(rng() % 100000)) + " of the estimate: copper pipe, " +
-                         QByteArray::number(int(rng() % 500)) + " ft at " + QByteArray::number(rng() % 9999 / 100.0) +
-                         "\r\n";
+                chunk += "Line " + QByteArray::number(int(rng() % 100000)) +
+                         " of the estimate: copper pipe, " + QByteArray::number(int(rng() % 500)) +
+                         " ft at " + QByteArray::number(rng() % 9999 / 100.0) + "\r\n";
             break;
         case 1:
             for (int i = 0; i < 3000; ++i)
                 chunk += QByteArray::number(int(rng() % 1000000)).leftJustified(12, ' ') +
-                         QByteArray("VENDOR ").append(QByteArray::number(int(rng() % 300))).leftJustified(30, ' ') +
+                         QByteArray("VENDOR ")
+                             .append(QByteArray::number(int(rng() % 300)))
+                             .leftJustified(30, ' ') +
                          QByteArray::number(rng() % 99999 / 100.0, 'f', 2).rightJustified(12);
             break;
         case 2:
@@ -75,7 +77,8 @@ void WriteMixedFile(const QString& path, qint64 size)
             break;
         case 3:
             for (int i = 0; i < 1500; ++i)
-                chunk += QByteArray("<record id=\"") + QByteArray::number(int(rng() % 50000)) + "\" kind=\"part\"/>\n";
+                chunk += QByteArray("<record id=\"") + QByteArray::number(int(rng() % 50000)) +
+                         "\" kind=\"part\"/>\n";
             break;
         default:
             chunk.resize(int(rng() % 200000));

@@ -1,6 +1,7 @@
 // Long work on the large database, measured as a user feels it: a full sync that receives the whole
-// large database (peak memory, longest gap between two paints), "Change ID" over what arrived, and
-// an e-mail connect to a server that never answers, cancelled after two seconds.
+// large database (peak memory, longest gap between two paints), "Change ID" over what arrived, an
+// e-mail connect to a server that never answers and a send to a server that never confirms the
+// message, each cancelled after two seconds.
 //
 //   bench_sync_receive        COSTREL_BENCH_DIR: work folder (default /tmp)
 //                             COSTREL_BENCH_SCALE: share of the large database (default 1)
@@ -25,7 +26,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
@@ -35,7 +38,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace costrel;
 
@@ -131,12 +136,85 @@ int silentPort(int& socketOut)
     return ntohs(address.sin_port);
 }
 
-void report(const char* operation, qint64 milliseconds, const bench::PaintGapMeter& meter)
+// A mail server on this thread that takes a message and never confirms it: it answers every command
+// up to the end of the message's data, then stays silent. It answers while the work lets the event
+// loop run.
+class StallingMailServer {
+public:
+    StallingMailServer() : port_(silentPort(listening_))
+    {
+        accepting_ = std::make_unique<QSocketNotifier>(listening_, QSocketNotifier::Read);
+        QObject::connect(accepting_.get(), &QSocketNotifier::activated, [this] { acceptOne(); });
+    }
+    ~StallingMailServer()
+    {
+        readers_.clear();
+        for (int socket : sockets_)
+            ::close(socket);
+        ::close(listening_);
+    }
+    int port() const { return port_; }
+
+private:
+    static void say(int socket, const char* text) { (void)!::write(socket, text, std::strlen(text)); }
+    void acceptOne()
+    {
+        const int socket = ::accept(listening_, nullptr, nullptr);
+        if (socket < 0)
+            return;
+        sockets_.push_back(socket);
+        say(socket, "220 bench ESMTP\r\n");
+        auto reader = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+        QObject::connect(reader.get(), &QSocketNotifier::activated, [this, socket] { readFrom(socket); });
+        readers_.push_back(std::move(reader));
+    }
+    void readFrom(int socket)
+    {
+        char buffer[4096];
+        const ssize_t got = ::read(socket, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        QByteArray& pending = pending_[socket];
+        pending.append(buffer, got);
+        qsizetype end;
+        while ((end = pending.indexOf("\r\n")) >= 0) {
+            const QByteArray line = pending.left(end).toUpper();
+            pending.remove(0, end + 2);
+            if (inData_.value(socket)) {
+                if (line == ".")
+                    inData_[socket] = false; // the message is kept, and never confirmed
+                continue;
+            }
+            if (line.startsWith("EHLO"))
+                say(socket, "250-bench\r\n250 SIZE 100000000\r\n");
+            else if (line.startsWith("DATA")) {
+                say(socket, "354 go ahead\r\n");
+                inData_[socket] = true;
+            } else if (line.startsWith("QUIT"))
+                say(socket, "221 bye\r\n");
+            else
+                say(socket, "250 ok\r\n");
+        }
+    }
+
+    int listening_ = -1;
+    int port_ = 0;
+    std::unique_ptr<QSocketNotifier> accepting_;
+    std::vector<std::unique_ptr<QSocketNotifier>> readers_;
+    std::vector<int> sockets_;
+    QHash<int, QByteArray> pending_;
+    QHash<int, bool> inData_;
+};
+
+void report(const char* operation, qint64 milliseconds, bench::PaintGapMeter& meter)
 {
-    std::printf("%-44s %8.1f s   longest gap between paints %5lld ms (goal <= 200 ms), %d paints\n",
-                operation, milliseconds / 1000.0, meter.longestGapMilliseconds(), meter.paints());
+    meter.repaint(); // a gap that lasted to the end of the operation counts too
+    std::printf("%-44s %8.1f s   longest gap between paints %5lld ms (goal <= 200 ms: %s), %d paints\n",
+                operation, milliseconds / 1000.0, meter.longestGapMilliseconds(),
+                meter.longestGapMilliseconds() <= 200 ? "met" : "NOT MET", meter.paints());
     if (!meter.longestGapAt().isEmpty())
-        std::printf("  the longest gap ended at: %s\n", qPrintable(meter.longestGapAt()));
+        std::printf("  the longest gap began at: %s\n  and ended at: %s\n",
+                    qPrintable(meter.longestGapFrom()), qPrintable(meter.longestGapAt()));
 }
 
 int receive(const QString& folder)
@@ -192,8 +270,10 @@ int receive(const QString& folder)
     runner.SyncToCloudClick();
     report("full sync receiving the large database", clock.elapsed(), meter);
     std::printf("  %s\n", qPrintable(last));
-    std::printf("  peak memory %.0f MB (goal < 400 MB; %.0f MB before the sync)\n",
-                bench::peakMemoryMegabytes(), before);
+    const double peak = bench::peakMemoryMegabytes();
+    std::printf("  peak memory %.0f MB (goal < 400 MB: %s; %.0f MB before the sync), at %.2f of the large "
+                "database\n",
+                peak, peak < 400 ? "met" : "NOT MET", before, scale());
     server.terminate();
     server.waitForFinished();
 
@@ -220,6 +300,28 @@ int receive(const QString& folder)
         report("e-mail connect to a silent server, cancelled", clock.elapsed(), meter);
         std::printf("  %s%s\n", qPrintable(status.left), qPrintable(status.right));
         ::close(socket);
+    }
+    {
+        StallingMailServer server;
+        mail::SmtpSettings smtp;
+        smtp.host = QStringLiteral("127.0.0.1");
+        smtp.port = server.port();
+        mail::SmtpChannel channel(smtp);
+        mail::MailMessage message;
+        message.from = QStringLiteral("office@example.test");
+        message.to = {QStringLiteral("client@example.test")};
+        message.subject = QStringLiteral("Bid");
+        message.body = QString(20000, QLatin1Char('x'));
+        widgets::LongWork sending;
+        channel.setProgress(sending.progress());
+        const mail::MailStatus connected = channel.prepare();
+        QTimer::singleShot(2000, [&sending] { sending.cancel(); });
+        meter.restart();
+        clock.restart();
+        const mail::MailStatus status = channel.send(message);
+        report("e-mail send, never confirmed, cancelled", clock.elapsed(), meter);
+        std::printf("  %s%s, then %s%s\n", qPrintable(connected.left), qPrintable(connected.right),
+                    qPrintable(status.left), qPrintable(status.right));
     }
     std::printf("load average %.1f on %d processors (other programs share them)\n", bench::loadAverage(),
                 QThread::idealThreadCount());

@@ -79,10 +79,16 @@ std::unique_ptr<QObject> CreateQuickBooksForms(TMainScreen& screen, data::TEstim
         auto* button = new QPushButton(QStringLiteral("Import customers"), panel);
         button->setObjectName(QStringLiteral("ImportCustomers"));
         button->setToolTip(QStringLiteral("Import and merge active customers from QuickBooks"));
-        if (auto* grid = qobject_cast<QGridLayout*>(panel->layout()))
+        // Shown below it only while a merge runs.
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), panel);
+        cancel->setObjectName(QStringLiteral("CancelImportCustomers"));
+        cancel->hide();
+        if (auto* grid = qobject_cast<QGridLayout*>(panel->layout())) {
             grid->addWidget(button, 0, 2);
+            grid->addWidget(cancel, 1, 2);
+        }
         QObject::connect(button, &QPushButton::clicked, &screen,
-                         [&link] { quickbooks::ImportCustomersClick(link); });
+                         [&link, cancel] { quickbooks::ImportCustomersClick(link, cancel); });
     }
 
     auto dialog = std::make_unique<quickbooks::TImportQBItems>(link);

@@ -1,6 +1,6 @@
 #include "quickbooks/access_test.h"
 
-#include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/long_work.h"
 #include "quickbooks/box.h"
 #include "quickbooks/quickbooks_link.h"
 #include "quickbooks/quickbooks_session.h"
@@ -57,12 +57,15 @@ bool queryCustomers(QuickBooksSession& session, const StepBoxes& step)
 
 AccessTestResult TestQBAccessClick(QuickBooksLink& link, const QString& companyFile, bool expert)
 {
-    widgets::BusyCursor busy;
+    // A large company file takes seconds to open: the window paints meanwhile and ignores input.
+    widgets::LongWork work;
     link.setupStatus(QStringLiteral("Accessing QuickBooks"));
+    work.pump();
     const StepBoxes step{expert};
     bool good = false;
     {
         QuickBooksSession session(link);
+        session.manager().setProgress(work.progress());
         const SessionOutcome outcome = session.open(companyFile, [&step](int n) {
             static const char* const texts[] = {"OpenConnection succeeded", "BeginSession succeeded",
                                                 "verify_qb_edition succeeded"};

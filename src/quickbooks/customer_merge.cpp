@@ -5,7 +5,6 @@
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
-#include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/long_work.h"
 #include "quickbooks/box.h"
 #include "quickbooks/field_text.h"
@@ -163,7 +162,7 @@ bool MergeCustomers(QuickBooksLink& link, TableComponent& customers, bool usComp
     return completed;
 }
 
-void ImportCustomersClick(QuickBooksLink& link)
+void ImportCustomersClick(QuickBooksLink& link, QAbstractButton* cancel)
 {
     widgets::MessageRequest confirm;
     confirm.text = QStringLiteral("Merge QuickBooks active customers?");
@@ -179,10 +178,16 @@ void ImportCustomersClick(QuickBooksLink& link)
         if (link.RefreshMainWindow)
             link.RefreshMainWindow();
     };
-    widgets::BusyCursor busy;
+    // A large company file takes seconds to open and to merge: the window paints the status texts
+    // meanwhile and ignores input but the Cancel button.
+    widgets::LongWorkOptions options;
+    options.cancelButton = cancel;
+    widgets::LongWork work(options);
     link.mainStatus(0, QStringLiteral("Accessing QuickBooks"));
     link.mainStatus(1, QString());
+    work.pump();
     QuickBooksSession session(link);
+    session.manager().setProgress(work.progress());
     const SessionOutcome outcome = session.open(state.QuickBooksSettings.CompanyFile);
     if (outcome == SessionOutcome::ConnectFailed || outcome == SessionOutcome::BeginFailed)
         return finish();
@@ -194,11 +199,10 @@ void ImportCustomersClick(QuickBooksLink& link)
         return finish();
     request->AppendCustomerQueryRq().activeStatus = qbsdk::ActiveStatus::ActiveOnly;
     std::unique_ptr<qbsdk::MsgSetResponse> answer;
-    if (const qbsdk::Response* response = SendRequests(session.manager(), *request, &answer)) {
+    const qbsdk::Response* response =
+        work.cancelled() ? nullptr : SendRequests(session.manager(), *request, &answer);
+    if (response) {
         if (ResponseSucceeded(*response, QStringLiteral("No QuickBooks customers were found"))) {
-            // A large company file takes seconds: the window paints the merge's status texts meanwhile
-            // and ignores input; the merge runs to its end.
-            widgets::LongWork work;
             MergeCustomers(link, d.CompanyTable2, us, response->Detail.Customers, work.progress());
             if (d.CompanyTable.isOpen())
                 d.CompanyTable.refresh();

@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+class QAbstractButton;
+
 namespace costrel::data {
 struct MainState;
 }
@@ -73,6 +75,8 @@ bool MergeCustomers(QuickBooksLink& link, dataset::TableComponent& customers, bo
                     const QList<qbsdk::CustomerRet>& list, const MergeProgress& progress = {});
 
 // "Import customers": the confirmation, the session and the merge, with its boxes and status texts.
-void ImportCustomersClick(QuickBooksLink& link);
+// The window paints meanwhile; cancel, when given, is offered while it runs and stops the merge
+// between two customers (those merged stay).
+void ImportCustomersClick(QuickBooksLink& link, QAbstractButton* cancel = nullptr);
 
 } // namespace costrel::quickbooks

@@ -1,7 +1,7 @@
 #include "quickbooks/import_qb_items_dialog.h"
 
 #include "platform/os/help_opener.h"
-#include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/radio_group.h"
 #include "quickbooks/quickbooks_link.h"
 
@@ -45,7 +45,11 @@ TImportQBItems::TImportQBItems(QuickBooksLink& link, QWidget* parent)
     ImportQBItems->setToolTip(QStringLiteral("Import selected item type"));
     Help = new QPushButton(QStringLiteral("Help"), this);
     Help->setObjectName(QStringLiteral("Help"));
+    CancelImport = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelImport->setObjectName(QStringLiteral("CancelImport"));
+    CancelImport->hide();
     buttons->addWidget(ImportQBItems);
+    buttons->addWidget(CancelImport);
     buttons->addStretch(1);
     buttons->addWidget(Help);
     layout->addLayout(buttons);
@@ -102,15 +106,27 @@ void TImportQBItems::FormClose()
 
 void TImportQBItems::ImportQBItemsClick()
 {
-    widgets::BusyCursor busy;
+    // A large company file takes seconds to open and to import: the window paints the counts so far
+    // meanwhile and ignores input but Cancel, which stops between two items.
+    widgets::LongWorkOptions options;
+    options.cancelButton = CancelImport;
+    widgets::LongWork work(options);
     import_.ItemType = ItemType->itemIndex();
     import_.UseSales = UseSales->isChecked();
-    import_.ImportQBItemsClick([this] {
+    auto showCounts = [this] {
         StatusBar1->showMessage(import_.NewItemsText());
         StatusBar2->showMessage(import_.DuplicateItemsText());
-        StatusBar1->repaint();
-        StatusBar2->repaint();
-    });
+    };
+    import_.ImportQBItemsClick(
+        [&] {
+            showCounts();
+            work.pump();
+        },
+        [&](qint64 done, qint64 total) {
+            if (done % 64 == 0 && done > 0)
+                showCounts();
+            return work.step(done, total);
+        });
 }
 
 void TImportQBItems::HelpClick()

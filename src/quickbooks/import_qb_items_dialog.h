@@ -37,6 +37,8 @@ public:
     QCheckBox* UseSales = nullptr;
     QPushButton* ImportQBItems = nullptr;
     QPushButton* Help = nullptr;
+    // Shown only while an import runs; stops it between two items.
+    QPushButton* CancelImport = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QStatusBar* StatusBar2 = nullptr;
 

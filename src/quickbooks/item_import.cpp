@@ -74,7 +74,8 @@ QString QuickBooksItemImport::DuplicateItemsText() const
                : QString();
 }
 
-bool QuickBooksItemImport::ImportItems(const QString& countryCode, qbsdk::QBSessionManager& manager)
+bool QuickBooksItemImport::ImportItems(const QString& countryCode, qbsdk::QBSessionManager& manager,
+                                       const ImportProgress& progress)
 {
     std::unique_ptr<qbsdk::MsgSetRequest> request =
         manager.CreateMsgSetRequest(countryCode, QuickBooksEditionCode(link_), 0);
@@ -90,7 +91,11 @@ bool QuickBooksItemImport::ImportItems(const QString& countryCode, qbsdk::QBSess
         return false;
     CatalogRowWriter writer(*link_.State, *link_.Data, Counts);
     const ItemKind wanted = choiceTexts(ItemType).kind;
+    const qint64 total = response->Detail.Items.size();
+    qint64 done = 0;
     for (const ItemRet& item : response->Detail.Items) {
+        if (progress && !progress(done++, total))
+            break;
         if (item.ortype != wanted)
             continue;
         const QString listId = item.ListID.value_or(QString());
@@ -138,12 +143,14 @@ bool QuickBooksItemImport::ImportItems(const QString& countryCode, qbsdk::QBSess
     return true;
 }
 
-bool QuickBooksItemImport::ImportQBItemsClick(const std::function<void()>& showCounts)
+bool QuickBooksItemImport::ImportQBItemsClick(const std::function<void()>& showCounts,
+                                              const ImportProgress& progress)
 {
     data::MainState& state = *link_.State;
     Counts = {};
     {
         QuickBooksSession session(link_);
+        session.manager().setProgress(progress);
         const SessionOutcome outcome = session.open(state.QuickBooksSettings.CompanyFile);
         if (outcome == SessionOutcome::EditionRefused)
             return false;
@@ -152,8 +159,8 @@ bool QuickBooksItemImport::ImportQBItemsClick(const std::function<void()>& showC
             state.QuickBooksSettings.Verified = false;
             return false;
         }
-        if (outcome == SessionOutcome::Open)
-            ImportItems(session.countryCode(), session.manager());
+        if (outcome == SessionOutcome::Open && (!progress || progress(0, 0)))
+            ImportItems(session.countryCode(), session.manager(), progress);
     }
     if (link_.CatalogImported)
         link_.CatalogImported(ItemType);

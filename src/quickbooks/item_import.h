@@ -37,14 +37,23 @@ public:
     bool UseSales = false;
     ImportCounts Counts;
 
+    // Hears how far a long step has come, done of total; false asks it to stop where it may.
+    using ImportProgress = std::function<bool(qint64 done, qint64 total)>;
+
     // Sends the item query in the open, verified session and writes the items of the chosen kind;
     // true when QuickBooks answered with status 0.
-    bool ImportItems(const QString& countryCode, qbsdk::QBSessionManager& manager);
+    // progress hears the items done of those returned, before each; false stops the import there
+    // (the items written stay).
+    bool ImportItems(const QString& countryCode, qbsdk::QBSessionManager& manager,
+                     const ImportProgress& progress = {});
 
     // The whole import: the session, the items, the views refreshed and the counts as texts.
     // showCounts runs once the views are refreshed, before the box about missing assembly lines.
     // False when the version check or the country stopped it (the status texts stay as they were).
-    bool ImportQBItemsClick(const std::function<void()>& showCounts = {});
+    // progress hears the opening of the company file and the items; the import stops between two
+    // items when it returns false.
+    bool ImportQBItemsClick(const std::function<void()>& showCounts = {},
+                            const ImportProgress& progress = {});
     QString NewItemsText() const;
     // Empty without duplicates.
     QString DuplicateItemsText() const;

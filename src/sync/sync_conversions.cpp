@@ -27,7 +27,10 @@ using Pause = std::function<void(qint64 done, qint64 total)>;
 
 template <typename Visit> void forChangedRecords(TableComponent& table, const Pause& pause, Visit visit)
 {
+    // The window paints between the steps too: a refresh of a large table takes a slice of its own.
+    pause(0, 0);
     table.refresh();
+    pause(0, 0);
     dbf::Table& file = table.engineTable();
     const int creation = file.field("CREATION");
     const int update = file.field("UPDATE");
@@ -41,6 +44,7 @@ template <typename Visit> void forChangedRecords(TableComponent& table, const Pa
         if (visit(file))
             file.write();
     }
+    pause(0, 0);
     table.refresh();
 }
 
@@ -53,7 +57,9 @@ void refreshIfOpen(TableComponent& table)
 // Whether a record of the table is live, by id, for many look-ups in a row.
 QHash<std::int64_t, int> liveIds(TableComponent& table, const char* keyField, const Pause& pause)
 {
+    pause(0, 0);
     table.refresh();
+    pause(0, 0);
     dbf::Table& file = table.engineTable();
     const int key = file.field(keyField);
     const int deleted = file.field("DELETEDX");
@@ -352,11 +358,15 @@ int keepNewestRecord(TableComponent& table)
     return static_cast<int>(older.size());
 }
 
-void refreshBoth(TableComponent& work, TableComponent* view)
+// Each refresh of a large table takes a slice of its own.
+void refreshBoth(TableComponent& work, TableComponent* view, const Pause& pause)
 {
+    pause(0, 0);
     work.refresh();
+    pause(0, 0);
     if (view)
         refreshIfOpen(*view);
+    pause(0, 0);
 }
 
 } // namespace
@@ -417,6 +427,7 @@ bool SyncConversions::ApplyReceivedTable(const SyncReply& reply, const QString& 
             if (visit(file))
                 file.write();
         }
+        pause(0, 0);
         row->work->refresh();
     };
 
@@ -501,7 +512,7 @@ bool SyncConversions::ApplyReceivedTable(const SyncReply& reply, const QString& 
                changed) {
         engine_.InsertedCount -= keepNewestRecord(*row->work);
     }
-    refreshBoth(*row->work, row->view);
+    refreshBoth(*row->work, row->view, pause);
     if (changed && serverName == QLatin1String("Fields") && setup_.ApplyEstimateFields)
         setup_.ApplyEstimateFields();
     if (changed && serverName == QLatin1String("WCfields") && setup_.LoadCostBasisNames)

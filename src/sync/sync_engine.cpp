@@ -76,6 +76,12 @@ void SyncEngine::pause(qint64 done, qint64 total)
         Cancelled = true;
 }
 
+void SyncEngine::breathe(qint64 done, qint64 total)
+{
+    if (Hooks.Wait && !Hooks.Wait(done, total))
+        Cancelled = true;
+}
+
 bool SyncEngine::showCancelled() const
 {
     status(0, QStringLiteral("Cancelled"));
@@ -189,7 +195,9 @@ bool SyncEngine::SyncOneTable(const QString& name, dataset::TableComponent& tabl
     if (!applied)
         return failTable(QStringLiteral("Decode Failure on syncing: ") + name + QStringLiteral(" table"),
                          name);
+    breathe();
     table.refresh();
+    breathe();
     PurgeDeletedRecords(table);
     status(1, QStringLiteral("Synced: ") + name + QStringLiteral(" table"));
     trace(QStringLiteral("  Complete sync: ") + name.toUpper());
@@ -341,6 +349,7 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
         showBox(QString::fromUtf8(e.what()), QStringLiteral("Decode error"));
         return result;
     }
+    breathe();
     table.refresh();
     trace(QStringLiteral("  ") + fileName + QStringLiteral(", ") + QString::number(result.added) +
           QStringLiteral(" records added."));
@@ -352,7 +361,12 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
 
 int SyncEngine::PurgeDeletedRecords(dataset::TableComponent& table)
 {
-    const int purged = data::PurgeDeletedRecords(table);
+    // The purge runs to its end; the window paints between its blocks of records.
+    const int purged = data::PurgeDeletedRecords(table, [this](qint64 done, qint64 total) {
+        breathe(done, total);
+        return true;
+    });
+    breathe();
     table.refresh();
     DeletedCount += purged;
     trace(QStringLiteral("  ") + TraceFileName(table) + QStringLiteral(", ") + QString::number(purged) +

@@ -86,6 +86,8 @@ public:
     // Lets the window paint now and then during a long pass that must run to its end; a Cancel
     // asked for meanwhile ends the run after the current table.
     void pause(qint64 done, qint64 total);
+    // The same between two steps of a pass, or where the caller already counts in blocks.
+    void breathe(qint64 done = 0, qint64 total = 0);
     // Shows the run as cancelled; false, for the callers' returns.
     bool showCancelled() const;
     // Starts a run: counts to 0, memo cleared.

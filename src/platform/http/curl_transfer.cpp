@@ -2,8 +2,11 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace costrel::http {
@@ -35,7 +38,112 @@ int noteSocket(void* sockets, curl_socket_t socket, curlsocktype)
     return CURL_SOCKOPT_OK;
 }
 
+// What the caller's thread and libcurl's thread share during runTransferAside.
+struct AsideTransfer {
+    std::mutex mutex;
+    std::vector<curl_socket_t> sockets; // under mutex
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<qint64> done{0};
+    std::atomic<qint64> total{0};
+    CURLcode code = CURLE_OK; // read after the thread ended
+
+    // Shuts every socket, so that a wait of libcurl's on them ends at once.
+    void shutSockets()
+    {
+        const std::lock_guard lock(mutex);
+        for (curl_socket_t socket : sockets)
+            ::shutdown(socket, SHUT_RDWR);
+    }
+};
+
+int noteAsideSocket(void* shared, curl_socket_t socket, curlsocktype)
+{
+    auto* transfer = static_cast<AsideTransfer*>(shared);
+    const std::lock_guard lock(transfer->mutex);
+    transfer->sockets.push_back(socket);
+    return CURL_SOCKOPT_OK;
+}
+
+// Runs the easy handle on the multi handle to its end or until `between`, called between waits,
+// returns false (then *stopped is set). The transfer's result, CURLE_ABORTED_BY_CALLBACK when stopped.
+CURLcode performOnMulti(CURLM* multi, CURL* easy, const TransferProgress& between, bool* stopped)
+{
+    curl_multi_add_handle(multi, easy);
+    CURLcode code = CURLE_OK;
+    int running = 1;
+    while (running) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_RECV_ERROR;
+            break;
+        }
+        if (!running)
+            break;
+        curl_multi_poll(multi, nullptr, 0, PollMilliseconds, nullptr);
+        qint64 total = 0;
+        const qint64 done = movedBytes(easy, total);
+        if (between && !between(done, total)) {
+            *stopped = true;
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+    }
+    if (!*stopped) {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                code = message->data.result;
+        }
+    }
+    return code;
+}
+
+void runOnMulti(CURL* easy, AsideTransfer& shared)
+{
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi) {
+        shared.code = CURLE_OUT_OF_MEMORY;
+        return;
+    }
+    bool stopped = false;
+    shared.code = performOnMulti(
+        multi.get(), easy,
+        [&shared](qint64 done, qint64 total) {
+            shared.done = done;
+            shared.total = total;
+            return !shared.stop;
+        },
+        &stopped);
+    // After a failure the server is not asked to say goodbye: it may be the one that stopped answering.
+    if (stopped || shared.code != CURLE_OK)
+        shared.shutSockets();
+    curl_multi_remove_handle(multi.get(), easy);
+}
+
 } // namespace
+
+TransferOutcome runTransferAside(CURL* easy, const TransferProgress& progress)
+{
+    AsideTransfer shared;
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, noteAsideSocket);
+    curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &shared);
+    std::thread libcurl([easy, &shared] {
+        runOnMulti(easy, shared);
+        shared.finished = true;
+    });
+    TransferOutcome outcome;
+    while (!shared.finished) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(PollMilliseconds));
+        if (!outcome.cancelled && progress && !progress(shared.done, shared.total)) {
+            outcome.cancelled = true;
+            shared.stop = true;
+            shared.shutSockets();
+        }
+    }
+    libcurl.join();
+    outcome.code = outcome.cancelled ? CURLE_ABORTED_BY_CALLBACK : shared.code;
+    return outcome;
+}
 
 void initialiseCurl()
 {
@@ -64,33 +172,10 @@ TransferOutcome runTransfer(CURL* easy, const TransferProgress& progress)
     std::vector<curl_socket_t> sockets;
     curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, noteSocket);
     curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &sockets);
-    curl_multi_add_handle(multi.get(), easy);
-    int running = 1;
-    while (running) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
-            outcome.code = CURLE_RECV_ERROR;
-            break;
-        }
-        if (!running)
-            break;
-        curl_multi_poll(multi.get(), nullptr, 0, PollMilliseconds, nullptr);
-        qint64 total = 0;
-        const qint64 done = movedBytes(easy, total);
-        if (progress && !progress(done, total)) {
-            outcome.cancelled = true;
-            outcome.code = CURLE_ABORTED_BY_CALLBACK;
-            for (curl_socket_t socket : sockets)
-                ::shutdown(socket, SHUT_RDWR);
-            break;
-        }
-    }
-    if (!outcome.cancelled) {
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
-            if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
-                outcome.code = message->data.result;
-        }
-    }
+    outcome.code = performOnMulti(multi.get(), easy, progress, &outcome.cancelled);
+    if (outcome.cancelled)
+        for (curl_socket_t socket : sockets)
+            ::shutdown(socket, SHUT_RDWR);
     curl_multi_remove_handle(multi.get(), easy);
     return outcome;
 }

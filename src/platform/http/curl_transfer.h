@@ -33,6 +33,13 @@ void applyLimits(CURL* easy, const TransferLimits& limits);
 // Runs the easy handle to its end, calling `progress` between waits of at most 20 ms.
 TransferOutcome runTransfer(CURL* easy, const TransferProgress& progress);
 
+// As runTransfer, with libcurl on a thread of its own for the whole transfer: some of libcurl's
+// protocols wait blocking for the server's answer (SMTP's answer to the message and to QUIT), which
+// must not hold the caller's thread. Only libcurl and the easy handle's callbacks run on that thread;
+// `progress` runs on the caller's. A failed or stopped transfer closes its connection without
+// waiting for the server.
+TransferOutcome runTransferAside(CURL* easy, const TransferProgress& progress);
+
 // Starts libcurl once per process.
 void initialiseCurl();
 

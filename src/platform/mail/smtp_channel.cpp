@@ -136,7 +136,9 @@ SmtpChannel::Outcome SmtpChannel::transfer(const MailMessage* message, const QBy
         curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
     }
 
-    const http::TransferOutcome outcome = http::runTransfer(h, progress_);
+    // libcurl waits blocking for the answer to the message and to QUIT: aside, so the window paints
+    // and Cancel ends the wait.
+    const http::TransferOutcome outcome = http::runTransferAside(h, progress_);
     const CURLcode code = outcome.code;
     curl.reset();
     password.fill('\0');

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace costrel::qbsdk {
@@ -54,7 +55,9 @@ struct CompanyFileResult {
     std::optional<CompanyFile> file;
     QString error;
 };
-CompanyFileResult ReadCompanyFile(const QString& path);
+// Hears how far a long read has come, done of total; the read always runs to its end.
+using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
+CompanyFileResult ReadCompanyFile(const QString& path, const ReadProgress& progress = {});
 CompanyFileResult ParseCompanyFile(const QByteArray& json);
 // Written through a temporary file and a rename; false with the error text on failure.
 bool WriteCompanyFile(const CompanyFile& file, const QString& path, QString* error = nullptr);

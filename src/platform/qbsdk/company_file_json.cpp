@@ -624,7 +624,7 @@ CompanyFileResult ParseCompanyFile(const QByteArray& json)
     return parseDocument(json, {});
 }
 
-CompanyFileResult ReadCompanyFile(const QString& path)
+CompanyFileResult ReadCompanyFile(const QString& path, const ReadProgress& progress)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -638,7 +638,15 @@ CompanyFileResult ReadCompanyFile(const QString& path)
         const QByteArray json = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size);
         const qsizetype page = static_cast<qsizetype>(::sysconf(_SC_PAGESIZE));
         qsizetype released = 0;
+        // The entries are passed twice, once to find them and once to read them.
+        qint64 pass = 0;
+        qsizetype last = 0;
         result = parseDocument(json, [&](qsizetype passed) {
+            if (passed < last)
+                ++pass;
+            last = passed;
+            if (progress)
+                progress(pass * size + passed, 2 * size);
             const qsizetype upTo = passed / page * page;
             if (upTo < released) // the entries' second pass, from the start again
                 released = 0;

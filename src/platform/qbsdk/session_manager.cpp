@@ -6,6 +6,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <thread>
+
 namespace costrel::qbsdk {
 
 namespace {
@@ -14,6 +20,34 @@ QString samePath(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+}
+
+// Runs `work` on a thread of its own while the caller's thread hears `progress` every few
+// milliseconds, so that a large company file's requests do not hold the window. The work touches
+// only the company file in memory and on disk, never the program's tables.
+void runAside(const ReadProgress& progress, const std::function<void()>& work)
+{
+    if (!progress) {
+        work();
+        return;
+    }
+    std::atomic<bool> finished{false};
+    std::exception_ptr failure;
+    std::thread aside([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        finished = true;
+    });
+    while (!finished) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        progress(0, 0);
+    }
+    aside.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -79,7 +113,7 @@ long QBSessionManager::BeginSession(const QString& companyFile, OpenMode)
         return ErrorNotTheOpenFile;
     if (path.isEmpty())
         return ErrorFileNotFound;
-    CompanyFileResult read = ReadCompanyFile(path);
+    CompanyFileResult read = ReadCompanyFile(path, progress_);
     if (!read.file) {
         lastError_ = companyFileError_ = read.error; // shown with the error code's text
         return ErrorFileNotFound;
@@ -117,6 +151,45 @@ std::unique_ptr<MsgSetRequest> QBSessionManager::CreateMsgSetRequest(const QStri
     return std::make_unique<MsgSetRequest>(country, majorVersion, minorVersion);
 }
 
+ResponseList QBSessionManager::executeRequests(const MsgSetRequest& request)
+{
+    ResponseList list;
+    CompanySimulator simulator(*file_);
+    std::vector<Response> responses;
+    std::vector<size_t> changes; // the responses of requests that changed the file
+    for (const auto& rq : request.Requests()) {
+        long code = 0;
+        Response response;
+        const int changesBefore = simulator.changes();
+        if (fails(RequestName(*rq), &code)) {
+            response.RequestName = RequestName(*rq);
+            response.StatusCode = static_cast<int>(code);
+            response.StatusSeverity = QStringLiteral("Error");
+            response.StatusMessage =
+                QStringLiteral("Simulated fault %1 in %2").arg(code).arg(response.RequestName);
+        } else {
+            response = simulator.execute(*rq);
+            if (simulator.changes() > changesBefore)
+                changes.push_back(responses.size());
+        }
+        const bool error = response.StatusSeverity == QLatin1String("Error");
+        responses.push_back(std::move(response));
+        // On-error mode 0 stops at the first error.
+        if (error && request.Attributes().OnError == 0)
+            break;
+    }
+    QString saveError;
+    if (simulator.changed()) {
+        if (host_.fault(QStringLiteral("SaveCompanyFile")))
+            failSave(path_ + QStringLiteral(": the disk refused the write (simulated)"), responses, changes);
+        else if (!WriteCompanyFile(*file_, path_, &saveError))
+            failSave(saveError, responses, changes);
+    }
+    for (Response& response : responses)
+        list.append(std::move(response));
+    return list;
+}
+
 std::unique_ptr<MsgSetResponse> QBSessionManager::DoRequests(const MsgSetRequest& request)
 {
     log(QStringLiteral("DoRequests"));
@@ -127,42 +200,8 @@ std::unique_ptr<MsgSetResponse> QBSessionManager::DoRequests(const MsgSetRequest
     if (fails(QStringLiteral("ResponseList")))
         return answer;
     ResponseList list;
-    if (!fails(QStringLiteral("Response"))) {
-        CompanySimulator simulator(*file_);
-        std::vector<Response> responses;
-        std::vector<size_t> changes; // the responses of requests that changed the file
-        for (const auto& rq : request.Requests()) {
-            long code = 0;
-            Response response;
-            const int changesBefore = simulator.changes();
-            if (fails(RequestName(*rq), &code)) {
-                response.RequestName = RequestName(*rq);
-                response.StatusCode = static_cast<int>(code);
-                response.StatusSeverity = QStringLiteral("Error");
-                response.StatusMessage =
-                    QStringLiteral("Simulated fault %1 in %2").arg(code).arg(response.RequestName);
-            } else {
-                response = simulator.execute(*rq);
-                if (simulator.changes() > changesBefore)
-                    changes.push_back(responses.size());
-            }
-            const bool error = response.StatusSeverity == QLatin1String("Error");
-            responses.push_back(std::move(response));
-            // On-error mode 0 stops at the first error.
-            if (error && request.Attributes().OnError == 0)
-                break;
-        }
-        QString saveError;
-        if (simulator.changed()) {
-            if (host_.fault(QStringLiteral("SaveCompanyFile")))
-                failSave(path_ + QStringLiteral(": the disk refused the write (simulated)"), responses,
-                         changes);
-            else if (!WriteCompanyFile(*file_, path_, &saveError))
-                failSave(saveError, responses, changes);
-        }
-        for (Response& response : responses)
-            list.append(std::move(response));
-    }
+    if (!fails(QStringLiteral("Response")))
+        runAside(progress_, [&] { list = executeRequests(request); });
     answer->setResponseList(std::move(list));
     return answer;
 }
@@ -180,7 +219,7 @@ void QBSessionManager::failSave(const QString& reason, std::vector<Response>& re
         response.StatusMessage = lastError_;
         response.Detail = {};
     }
-    CompanyFileResult again = ReadCompanyFile(path_);
+    CompanyFileResult again = ReadCompanyFile(path_); // on the requests' thread: no progress there
     if (again.file)
         file_ = std::move(again.file);
     else
@@ -195,7 +234,8 @@ long QBSessionManager::EndSession()
         return code;
     const bool was = inSession_;
     inSession_ = false;
-    file_.reset();
+    // A large company file takes a while to let go of, too.
+    runAside(progress_, [this] { file_.reset(); });
     path_.clear();
     return was ? 0 : ErrorNotConnected;
 }

@@ -42,6 +42,9 @@ public:
     long EndSession();
     long CloseConnection();
 
+    // Hears how far a long step (reading a large company file) has come; the step runs to its end.
+    void setProgress(ReadProgress progress) { progress_ = std::move(progress); }
+
     // The company file of the open session; empty outside one.
     QString CompanyFilePath() const { return path_; }
     // Why the last call failed (a company file that cannot be read or saved, with the reason);
@@ -52,6 +55,8 @@ public:
 
 private:
     void log(const QString& call);
+    // The requests run against the company file, which is saved when they changed it.
+    ResponseList executeRequests(const MsgSetRequest& request);
     void failSave(const QString& reason, std::vector<Response>& responses,
                   const std::vector<size_t>& changes);
     bool fails(const QString& call, long* code = nullptr);
@@ -63,6 +68,7 @@ private:
     std::optional<CompanyFile> file_;
     QString lastError_;
     QString companyFileError_;
+    ReadProgress progress_;
 };
 
 } // namespace costrel::qbsdk

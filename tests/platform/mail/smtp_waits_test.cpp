@@ -125,4 +125,19 @@ TEST(SmtpWaits, AMessageTheServerKeepsButNeverConfirmsIsToldApart)
     EXPECT_EQ(server.messageCount(), 1);
 }
 
+TEST(SmtpWaits, CancelEndsTheWaitForTheAnswerToAMessageTheServerKept)
+{
+    // libcurl waits for that answer without returning: the wait must still hear Cancel.
+    SmtpTestServer server({{}, false, {}, {}, true});
+    costrel::test::TempFolder folder;
+    SmtpChannel channel(settingsFor("127.0.0.1", server.port(), false));
+    channel.setProgress([&](qint64, qint64) { return server.messageCount() == 0; });
+    const MailStatus status =
+        channel.send(messageWith(folder.write("Kitchen remodel.pdf", "%PDF-1.4\n%%EOF\n")));
+    EXPECT_EQ(status.left, "Send mail failed ");
+    EXPECT_EQ(status.right, "Cancelled");
+    EXPECT_TRUE(status.unconfirmed);
+    EXPECT_EQ(server.messageCount(), 1);
+}
+
 } // namespace

@@ -147,3 +147,34 @@ TEST(CompanyFile, TheShippedSampleLoadsAndItsLinesNameItsItems)
     EXPECT_FALSE(file.itemByListId(fresh));
     EXPECT_FALSE(file.customerByListId(fresh));
 }
+
+TEST(CompanyFile, AReadReportsItsProgressUpToTheWholeAndTheSameFile)
+{
+    test::TempFolder folder;
+    CompanyFile file = test::SampleCompany();
+    for (int i = 0; i < 50; ++i) {
+        CustomerRet c;
+        c.ListID = file.NewListId();
+        c.Name = QStringLiteral("Customer %1").arg(i);
+        file.Customers.append(c);
+    }
+    const QString path = folder.file(QStringLiteral("Sample.qbw"));
+    ASSERT_TRUE(WriteCompanyFile(file, path));
+    QList<std::pair<qint64, qint64>> heard;
+    const CompanyFileResult read = ReadCompanyFile(path, [&heard](qint64 done, qint64 total) {
+        heard.append({done, total});
+        return false; // a read runs to its end whatever the answer
+    });
+    ASSERT_TRUE(read.file) << read.error.toStdString();
+    EXPECT_EQ(*read.file, file);
+    // Two passes over the entries: done only grows, stays within the total and nears it at the end.
+    ASSERT_GT(heard.size(), 100);
+    const qint64 total = heard.first().second;
+    EXPECT_EQ(total, 2 * QFile(path).size());
+    for (qsizetype i = 1; i < heard.size(); ++i) {
+        EXPECT_GT(heard[i].first, heard[i - 1].first);
+        EXPECT_EQ(heard[i].second, total);
+    }
+    EXPECT_LE(heard.last().first, total);
+    EXPECT_GT(heard.last().first, total * 9 / 10);
+}
