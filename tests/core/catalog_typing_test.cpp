@@ -45,7 +45,7 @@ const CatalogGrid catalogGrids[] = {
      &catalog::CatalogPage::LaborNavigator,
      &catalog::CatalogPage::DeleteLaborItem,
      "labor.dbf",
-     {{"CODE", {"FIXTURE", "OUTLET", "SWITCH"}}, {"DESC", {"Hang fixture", "Set outlet", "Set switch"}}},
+     {{"CODE", {"wire-12-2", "OUTLET", "Switch"}}, {"DESC", {"Hang fixture", "Set outlet", "Set switch"}}},
      {{"HOURS", {"1.5", "0.25", "0.2"}}},
      "DESC",
      "HOURS"},
@@ -102,6 +102,16 @@ protected:
             typeInCell(grid, current, column(grid, f.field), f.rows[row] + QStringLiteral("\r"));
     }
 
+    // The values of rows 1 to 3 as stored: codes in upper case.
+    static QStringList stored(const TypedField& f)
+    {
+        QStringList values{f.rows[0], f.rows[1], f.rows[2]};
+        if (QLatin1String(f.field) == QLatin1String("CODE"))
+            for (QString& code : values)
+                code = code.toUpper();
+        return values;
+    }
+
     void expectColumn(const CatalogGrid& g, const char* field, const QStringList& expected)
     {
         EXPECT_EQ(liveValues(g.file, field), expected) << g.name << " " << field;
@@ -121,13 +131,8 @@ TEST_P(CatalogTyping, RowsTypedEditedCancelledRefusedAndRemoved)
     for (int row = 0; row < 3; ++row)
         addRow(g, row);
     for (const auto* list : {&g.tabbed, &g.clicked})
-        for (const TypedField& f : *list) {
-            QStringList expected{f.rows[0], f.rows[1], f.rows[2]};
-            if (QLatin1String(f.field) == QLatin1String("CODE"))
-                for (QString& code : expected)
-                    code = code.toUpper();
-            expectColumn(g, f.field, expected);
-        }
+        for (const TypedField& f : *list)
+            expectColumn(g, f.field, stored(f));
 
     // Rows 2, 1 and the last edited in that order, each by a click and typing.
     const int text = column(grid, g.textField);
@@ -165,6 +170,28 @@ TEST_P(CatalogTyping, RowsTypedEditedCancelledRefusedAndRemoved)
     press(page().*g.remove);
     boxes.clear();
     expectColumn(g, g.textField, {"Pending", "Last"});
+}
+
+// Keys typed quickly after "+", all waiting before the program handles the first, land whole: the
+// cell editor that the first key opens takes every key after it.
+TEST_P(CatalogTyping, KeysTypedQuicklyAfterPlusAreAllKept)
+{
+    const CatalogGrid& g = GetParam();
+    showTab(screen().*g.page);
+    if (g.grid == &core::TMainScreen::LaborItemGrid) {
+        press(page().RateNavigator, NavigateButton::Insert);
+        typeBurst("50\tStandard\r");
+        EXPECT_EQ(liveValues("rates.DBF", "DESC"), QStringList{"Standard"});
+    }
+    for (int row = 0; row < 3; ++row) {
+        press(page().*g.navigator, NavigateButton::Insert);
+        QString keys;
+        for (const TypedField& f : g.tabbed)
+            keys += (keys.isEmpty() ? QString() : QStringLiteral("\t")) + f.rows[row];
+        typeBurst(keys + QStringLiteral("\r"));
+    }
+    for (const TypedField& f : g.tabbed)
+        expectColumn(g, f.field, stored(f));
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, CatalogTyping, ::testing::ValuesIn(catalogGrids), [](const auto& info) {
