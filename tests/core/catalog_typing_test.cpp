@@ -199,5 +199,32 @@ INSTANTIATE_TEST_SUITE_P(Grids, CatalogTyping, ::testing::ValuesIn(catalogGrids)
     return name.replace(' ', '_').toStdString();
 });
 
+// The assemblies are typed in place on both catalog tabs: code and description after "+", the code
+// kept in upper case.
+class AssemblyTyping
+    : public TypingFixture,
+      public ::testing::WithParamInterface<std::pair<QWidget * core::TMainScreen::*, const char*>> {};
+
+TEST_P(AssemblyTyping, CodeAndDescriptionTypedAfterPlusAreKept)
+{
+    const auto& [page, navigator] = GetParam();
+    showTab(screen().*page);
+    auto* plus = screen().findChild<widgets::DBNavigator*>(QLatin1String(navigator));
+    ASSERT_NE(plus, nullptr);
+    press(plus, NavigateButton::Insert);
+    typeBurst("kitchen-01\tKitchen circuit\r");
+    press(plus, NavigateButton::Insert);
+    typeBurst("BATH-02\tBath fan\r");
+    QStringList assemblies;
+    for (const QVariantMap& row : rows("assy.DBF"))
+        assemblies << row.value("CODE").toString().trimmed() + " " + row.value("DESC").toString().trimmed();
+    EXPECT_EQ(assemblies, QStringList({"KITCHEN-01 Kitchen circuit", "BATH-02 Bath fan"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, AssemblyTyping,
+                         ::testing::Values(std::pair{&core::TMainScreen::Materials, "AssyNavigator1"},
+                                           std::pair{&core::TMainScreen::LaborRates, "AssyNavigator2"}),
+                         [](const auto& info) { return std::string(info.param.second); });
+
 } // namespace
 } // namespace costrel::test
