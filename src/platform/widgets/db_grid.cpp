@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -234,7 +235,15 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     if (!t || t->currentRow() != index.row())
         return false;
     editorFocusMove_ = true;
-    const bool opened = QTableView::edit(index, trigger, event);
+    bool opened = QTableView::edit(index, trigger, event);
+    if (!opened && (trigger == AnyKeyPressed || trigger == EditKeyPressed) &&
+        !editTriggers().testFlag(CurrentChanged)) {
+        // A click on the current cell opens its editor only after the double-click time. A key typed
+        // in that time opens it at once (the view drops the wait on a change of cell), rather than
+        // being taken as a search that moves to another row.
+        QTableView::edit(index, CurrentChanged, nullptr);
+        opened = QTableView::edit(index, trigger, event);
+    }
     editorFocusMove_ = false;
     if (!opened)
         return false;
@@ -274,6 +283,12 @@ void DBGrid::commitData(QWidget* editor)
     if (committing_ || !editing_.isValid() || indexWidget(editing_) != editor)
         return;
     refused_ = !storeEditor(editor);
+    if (refused_) {
+        // A click on a button first takes the focus from the editor, which stores the value, then
+        // asks the grid to store it again before the button acts: the refusal is shown once.
+        refusalShown_ = true;
+        QTimer::singleShot(0, this, [this] { refusalShown_ = false; });
+    }
 }
 
 void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
@@ -336,6 +351,10 @@ bool DBGrid::commitEdit()
     QWidget* editor = editing_.isValid() ? indexWidget(editing_) : nullptr;
     if (!editor)
         return true;
+    if (refusalShown_) {
+        editor->setFocus();
+        return false;
+    }
     commitData(editor);
     if (refused_) {
         refused_ = false;

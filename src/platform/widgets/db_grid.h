@@ -84,6 +84,7 @@ private:
     int lastColumn_ = 0;            // the current column, kept across a reset of the rows
     bool committing_ = false;
     bool refused_ = false;
+    bool refusalShown_ = false; // the refusal of the open editor's value was shown in this event
     bool editorFocusMove_ = false;
     std::vector<int> layoutWidths_; // per column, as the layout set it
     std::vector<int> minimumShown_; // per column, 0 for none
