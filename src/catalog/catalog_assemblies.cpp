@@ -106,7 +106,9 @@ CatalogAssemblies::CatalogAssemblies(data::MainState& state, data::TEstimateData
     connect(&data_.AssySource, &dataset::DataSource::scrolled, this, codeShown);
     connect(&data_.AssySource, &dataset::DataSource::stateChanged, this, codeShown);
     connect(&data_.AssySource, &dataset::DataSource::recordEdited, this, [this](int field) {
-        const QString name = data_.AssyTable.fields().at(static_cast<size_t>(field)).name;
+        if (field < 0 || field >= data_.AssyTable.fields().count())
+            return; // the whole record changed (an edit begun or cancelled), no typed value
+        const QString name = data_.AssyTable.fields().at(field).name;
         if ((name == u"DESC" || name == u"COUNT") && NoteAssemblyChanged && data_.AssyTable.currentRow() >= 0)
             NoteAssemblyChanged(state_.CurrentIds[data::RecordKind::Assemblies]);
     });
@@ -125,6 +127,8 @@ void CatalogAssemblies::buildAssemblyPanel(bool partsPage)
     if (!panel)
         return;
     auto* grid = child<widgets::DBGrid>(panel, partsPage ? "AssyGrid1" : "AssyGrid2");
+    if (grid)
+        grid->setEditable(true); // code and description are typed in place
     auto* navigator = new widgets::DBNavigator(panel);
     navigator->setObjectName(partsPage ? QStringLiteral("AssyNavigator1") : QStringLiteral("AssyNavigator2"));
     navigator->setDataSource(&data_.AssySource);

@@ -51,7 +51,9 @@ EstimateGridColumns ReportDialogs::gridColumns() const
     const widgets::DBGrid& grid = *screen_.EstimateGrid;
     for (int c = 0; c < EstimateGridColumns::Count; ++c) {
         columns.titles[size_t(c)] = estimateColumnTitle(grid, c);
-        columns.widths[size_t(c)] = columns.titled(c) ? grid.columnWidth(c) : 0;
+        // The screen may show a column wider than its layout, so that codes show whole; the print
+        // lays out by the widths the user gave.
+        columns.widths[size_t(c)] = columns.titled(c) ? grid.layoutColumnWidth(c) : 0;
     }
     // A length column hidden just now keeps its width in the remembered widths.
     for (int i = 0; i < 3; ++i)

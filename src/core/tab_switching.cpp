@@ -9,13 +9,12 @@
 #include "data/estimate_data.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
+#include "platform/widgets/sheet_focus.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -186,49 +185,23 @@ void TMainScreen::createWindowBehaviour()
     installGridPainters();
 
     connect(TabControl, &QTabWidget::currentChanged, this, [this] { TabControlChange(); });
-    // Leaving a tab page: its exit steps; entering one: its enter steps.
-    // Only focus moving between controls of this window counts: another window or dialog becoming
-    // active, and this window becoming active again, are no entering or leaving of a tab page.
-    connect(
-        qApp, &QApplication::focusChanged, this,
-        [this, last = QPointer<QWidget>()](QWidget*, QWidget* now) mutable {
-            if (!now || now->window() != this)
-                return;
-            QWidget* old = last;
-            last = now;
-            if (old == now)
-                return;
-            auto within = [](QWidget* page, QWidget* w) { return w && page->isAncestorOf(w); };
-            State.BidDocumentTabActive = within(BidDocument, now);
+    // Leaving a tab page: its exit steps; entering one: its enter steps, before the control that
+    // takes the focus runs its own.
+    auto step = [this](void (TMainScreen::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    new widgets::SheetFocus(
+        this,
+        {{Materials, step(&TMainScreen::MaterialsEnter), step(&TMainScreen::MaterialsExit)},
+         {LaborRates, step(&TMainScreen::LaborRatesEnter), step(&TMainScreen::LaborRatesExit)},
+         {Utilities, step(&TMainScreen::UtilitiesEnter), {}},
+         {MySelf, {}, step(&TMainScreen::MySelfExit)},
+         {TabControl, {}, step(&TMainScreen::TabControlExit)}},
+        [this](QWidget*, QWidget* now) {
+            State.BidDocumentTabActive = BidDocument->isAncestorOf(now);
             State.EstimateGridFocused = now == EstimateGrid;
             State.PartsGridFocused = now == PartsGrid;
             State.LaborGridFocused = now == LaborItemGrid;
             State.AssemblyGridFocused = now == AssyGrid1 || now == AssyGrid2;
             State.OtherGridFocused = now == OtherGrid;
-            const std::pair<QWidget*, std::pair<void (TMainScreen::*)(), void (TMainScreen::*)()>> pages[] = {
-                {Materials, {&TMainScreen::MaterialsEnter, &TMainScreen::MaterialsExit}},
-                {LaborRates, {&TMainScreen::LaborRatesEnter, &TMainScreen::LaborRatesExit}},
-                {Utilities, {&TMainScreen::UtilitiesEnter, nullptr}},
-                {MySelf, {nullptr, &TMainScreen::MySelfExit}},
-            };
-            bool pageEntered = false;
-            for (const auto& [page, handlers] : pages) {
-                if (within(page, old) && !within(page, now) && handlers.second)
-                    (this->*handlers.second)();
-                if (!within(page, old) && within(page, now) && handlers.first) {
-                    (this->*handlers.first)();
-                    pageEntered = true;
-                }
-            }
-            // A page is entered before the control that took the focus: the control's own enter
-            // (run first, as its focus event came before this) runs again so that its view and
-            // count are the ones left on screen.
-            if (pageEntered && (now == LaborRateGrid || now == AssyGrid1 || now == AssyGrid2)) {
-                QFocusEvent again(QEvent::FocusIn, Qt::OtherFocusReason);
-                QCoreApplication::sendEvent(now, &again);
-            }
-            if (within(TabControl, old) && !within(TabControl, now))
-                TabControlExit();
         });
 
     KeyboardHook = new core::KeyboardHook(*this);

@@ -146,7 +146,7 @@ int countedWidth(const QTableView& grid, int column)
 // Widens the columns of a grid whose title is cut in this font, and its code, index, date and number
 // columns to their widest value. The estimate grid keeps the widths the user and the estimate fields
 // gave it (the printed estimate and work order lay their columns out by them, with little room to
-// spare) but for its type words.
+// spare); the screen only shows its type words whole.
 void widenWholeColumns(QTableView* view, const QStringList& costBasisNames)
 {
     auto* grid = qobject_cast<widgets::DBGrid*>(view);
@@ -171,7 +171,9 @@ void widenWholeColumns(QTableView* view, const QStringList& costBasisNames)
             for (const QString& word : costBasisNames + QStringList{QStringLiteral("Labor")})
                 needed = std::max(needed, metrics.horizontalAdvance(word) + CellPadding);
         }
-        if (grid->columnWidth(c) < needed)
+        if (estimateGrid)
+            grid->setMinimumShownWidth(c, needed); // the printed estimate keeps the user's width
+        else if (grid->columnWidth(c) < needed)
             grid->setColumnWidth(c, needed);
     }
 }

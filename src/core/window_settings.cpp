@@ -3,6 +3,7 @@
 #include "core/main_screen.h"
 #include "data/main_state.h"
 #include "platform/os/settings_store.h"
+#include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QTableView>
@@ -146,8 +147,10 @@ void SaveWindowSettings(data::MainState& state, const MainWindowControls& contro
     }
 
     if (QTableView* estimateGrid = controls.grids[Grid::EstimateGrid]) {
+        // The widths the user gave, not the wider ones the screen may show codes with.
+        auto* dbGrid = qobject_cast<widgets::DBGrid*>(estimateGrid);
         for (int c = 0; c < 17; ++c) {
-            const int width = estimateGrid->columnWidth(c);
+            const int width = dbGrid ? dbGrid->layoutColumnWidth(c) : estimateGrid->columnWidth(c);
             if (width > 0) {
                 if (controls.EstimateColumnWidths)
                     (*controls.EstimateColumnWidths)[c] = width;

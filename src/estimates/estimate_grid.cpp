@@ -190,18 +190,21 @@ void EstimateGrid::AdjustLengthColumns()
         return;
     // Only the four fields that decide it are read: this runs after every added row.
     bool imperial = false, metric = false;
+    int widestCode = 0;
     EstimateItemIndex& index = items_.index();
     const std::vector<int> records = index.recordsOf(currentPid());
     if (!records.empty()) {
         dbf::Table& file = index.walker()->engineTable();
         const std::vector<int> fields{file.field("S4"), file.field("DELETEDX"), file.field("ISPART"),
-                                      file.field("TYPE")};
+                                      file.field("TYPE"), file.field("CODE")};
         std::vector<dbf::FieldValue> v;
         for (int recno : records) {
             file.read(recno);
             if (file.isDeleted())
                 continue;
             file.readValues(fields, v);
+            if (v[0].boolean && !v[1].boolean) // the rows the grid shows
+                widestCode = std::max(widestCode, grid->cellWidthFor(v[4].text));
             if (!v[0].boolean || v[1].boolean || !v[2].boolean)
                 continue;
             imperial = imperial || v[3].integer == 2 || v[3].integer == 3;
@@ -225,6 +228,8 @@ void EstimateGrid::AdjustLengthColumns()
         const int width = l.shown ? remembered[static_cast<size_t>(l.column)] : 0;
         grid->setColumnShownWidth(l.column, width);
     }
+    // The screen shows the estimate's codes whole; the printed estimate keeps the width the user gave.
+    grid->setMinimumShownWidth(CodeColumn, widestCode);
     int others = 0;
     for (int c = 0; c < ColumnCount; ++c)
         if (c != DescColumn && !grid->isColumnHidden(c))

@@ -21,6 +21,7 @@ struct CatalogGrid {
     widgets::DBGrid* core::TMainScreen::*grid;
     widgets::DBNavigator* catalog::CatalogPage::*navigator;
     QPushButton* catalog::CatalogPage::*remove;
+    QPushButton* catalog::CatalogPage::*undo; // the find group's "Undo", where the grid has one
     const char* file;
     std::vector<TypedField> tabbed;  // typed after "+" into the first columns shown, Tab between them
     std::vector<TypedField> clicked; // then each typed after a click on its cell
@@ -34,6 +35,7 @@ const CatalogGrid catalogGrids[] = {
      &core::TMainScreen::LaborRateGrid,
      &catalog::CatalogPage::RateNavigator,
      &catalog::CatalogPage::DeleteRate,
+     nullptr,
      "rates.DBF",
      {{"RATE", {"30", "45.5", "65"}}, {"DESC", {"Helper", "Apprentice", "Electrician"}}},
      {},
@@ -44,8 +46,9 @@ const CatalogGrid catalogGrids[] = {
      &core::TMainScreen::LaborItemGrid,
      &catalog::CatalogPage::LaborNavigator,
      &catalog::CatalogPage::DeleteLaborItem,
+     &catalog::CatalogPage::ClearLaborFilter,
      "labor.dbf",
-     {{"CODE", {"FIXTURE", "OUTLET", "SWITCH"}}, {"DESC", {"Hang fixture", "Set outlet", "Set switch"}}},
+     {{"CODE", {"wire-12-2", "OUTLET", "Switch"}}, {"DESC", {"Hang fixture", "Set outlet", "Set switch"}}},
      {{"HOURS", {"1.5", "0.25", "0.2"}}},
      "DESC",
      "HOURS"},
@@ -54,6 +57,7 @@ const CatalogGrid catalogGrids[] = {
      &core::TMainScreen::PartsGrid,
      &catalog::CatalogPage::PartsNavigator,
      &catalog::CatalogPage::DeletePart,
+     &catalog::CatalogPage::ClearPartsFilter,
      "parts.DBF",
      {{"CODE", {"WIRE-12", "BOX-4", "PIPE"}}},
      {{"DESC", {"Wire 12 ga", "Box 4 in", "Conduit"}}, {"PRICE", {"0.12", "2.5", "3.75"}}},
@@ -102,6 +106,16 @@ protected:
             typeInCell(grid, current, column(grid, f.field), f.rows[row] + QStringLiteral("\r"));
     }
 
+    // The values of rows 1 to 3 as stored: codes in upper case.
+    static QStringList stored(const TypedField& f)
+    {
+        QStringList values{f.rows[0], f.rows[1], f.rows[2]};
+        if (QLatin1String(f.field) == QLatin1String("CODE"))
+            for (QString& code : values)
+                code = code.toUpper();
+        return values;
+    }
+
     void expectColumn(const CatalogGrid& g, const char* field, const QStringList& expected)
     {
         EXPECT_EQ(liveValues(g.file, field), expected) << g.name << " " << field;
@@ -121,13 +135,8 @@ TEST_P(CatalogTyping, RowsTypedEditedCancelledRefusedAndRemoved)
     for (int row = 0; row < 3; ++row)
         addRow(g, row);
     for (const auto* list : {&g.tabbed, &g.clicked})
-        for (const TypedField& f : *list) {
-            QStringList expected{f.rows[0], f.rows[1], f.rows[2]};
-            if (QLatin1String(f.field) == QLatin1String("CODE"))
-                for (QString& code : expected)
-                    code = code.toUpper();
-            expectColumn(g, f.field, expected);
-        }
+        for (const TypedField& f : *list)
+            expectColumn(g, f.field, stored(f));
 
     // Rows 2, 1 and the last edited in that order, each by a click and typing.
     const int text = column(grid, g.textField);
@@ -160,10 +169,129 @@ TEST_P(CatalogTyping, RowsTypedEditedCancelledRefusedAndRemoved)
     expectColumn(g, g.textField, {"Pending", "Last"});
 }
 
+// Keys typed quickly after "+", all waiting before the program handles the first, land whole: the
+// cell editor that the first key opens takes every key after it.
+TEST_P(CatalogTyping, KeysTypedQuicklyAfterPlusAreAllKept)
+{
+    const CatalogGrid& g = GetParam();
+    showTab(screen().*g.page);
+    if (g.grid == &core::TMainScreen::LaborItemGrid) {
+        press(page().RateNavigator, NavigateButton::Insert);
+        typeBurst("50\tStandard\r");
+        EXPECT_EQ(liveValues("rates.DBF", "DESC"), QStringList{"Standard"});
+    }
+    for (int row = 0; row < 3; ++row) {
+        press(page().*g.navigator, NavigateButton::Insert);
+        QString keys;
+        for (const TypedField& f : g.tabbed)
+            keys += (keys.isEmpty() ? QString() : QStringLiteral("\t")) + f.rows[row];
+        typeBurst(keys + QStringLiteral("\r"));
+    }
+    for (const TypedField& f : g.tabbed)
+        expectColumn(g, f.field, stored(f));
+}
+
 INSTANTIATE_TEST_SUITE_P(Grids, CatalogTyping, ::testing::ValuesIn(catalogGrids), [](const auto& info) {
     QString name = QString::fromLatin1(info.param.name);
     return name.replace(' ', '_').toStdString();
 });
+
+// Row commands pressed while a cell editor is open: the navigator's ">" and "<" and Remove store
+// what was typed first; a refused value is reported once and stops the command; Remove on the last
+// row and "Undo" after it lose nothing.
+class CatalogRowCommands : public CatalogTyping {};
+
+TEST_P(CatalogRowCommands, StoreTheOpenEditorFirst)
+{
+    const CatalogGrid& g = GetParam();
+    showTab(screen().*g.page);
+    widgets::DBGrid* grid = screen().*g.grid;
+    widgets::DBNavigator* navigator = page().*g.navigator;
+    QPushButton* remove = page().*g.remove;
+    if (g.grid == &core::TMainScreen::LaborItemGrid) {
+        press(page().RateNavigator, NavigateButton::Insert);
+        typeKeys("50\tStandard\r");
+    }
+    for (int row = 0; row < 3; ++row)
+        addRow(g, row);
+    const int text = column(grid, g.textField);
+    const QString first = stored(g.tabbed[0])[0];
+    const QString lastText = liveValues(g.file, g.textField).value(2);
+
+    // ">" and "<" with the editor open; row 2 is typed into at once after a click on the current cell.
+    typeInCell(grid, 0, text, "Moved on");
+    press(navigator, NavigateButton::Next);
+    EXPECT_EQ(grid->gridModel().currentRow(), 1);
+    typeInCell(grid, 1, text, "Moved back");
+    press(navigator, NavigateButton::Prior);
+    EXPECT_EQ(grid->gridModel().currentRow(), 0);
+    expectColumn(g, g.textField, {"Moved on", "Moved back", lastText});
+
+    // Remove on the last row while its editor is open: the typed text is stored with the removal.
+    typeInCell(grid, 2, text, "Removed last");
+    press(remove);
+    QStringList removed;
+    for (const QVariantMap& row : rows(g.file))
+        if (row.value("DELETEDX").toBool())
+            removed << row.value(QLatin1String(g.textField)).toString().trimmed();
+    EXPECT_EQ(removed, QStringList{"Removed last"});
+    expectColumn(g, g.textField, {"Moved on", "Moved back"});
+
+    // A refused value: one message, the editor keeps the focus and the text, nothing is removed.
+    typeInCell(grid, 1, column(grid, g.numberField), "abc");
+    press(remove);
+    EXPECT_EQ(boxes.texts(), QStringList{"'abc' is not a number"});
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "abc");
+    expectColumn(g, g.textField, {"Moved on", "Moved back"});
+    typeKeys("\x1b");
+    boxes.clear();
+
+    // Remove, then "Undo" shows the rows still in use; the last one removed leaves an empty grid.
+    press(remove);
+    press(page().*g.undo);
+    expectColumn(g, g.textField, {"Moved on"});
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(liveValues(g.file, g.tabbed[0].field), QStringList{first});
+    clickCell(grid, 0, text);
+    press(remove);
+    expectColumn(g, g.textField, {});
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, CatalogRowCommands, ::testing::Values(catalogGrids[1], catalogGrids[2]),
+                         [](const auto& info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             return name.replace(' ', '_').toStdString();
+                         });
+
+// The assemblies are typed in place on both catalog tabs: code and description after "+", the code
+// kept in upper case.
+class AssemblyTyping
+    : public TypingFixture,
+      public ::testing::WithParamInterface<std::pair<QWidget * core::TMainScreen::*, const char*>> {};
+
+TEST_P(AssemblyTyping, CodeAndDescriptionTypedAfterPlusAreKept)
+{
+    const auto& [page, navigator] = GetParam();
+    showTab(screen().*page);
+    auto* plus = screen().findChild<widgets::DBNavigator*>(QLatin1String(navigator));
+    ASSERT_NE(plus, nullptr);
+    press(plus, NavigateButton::Insert);
+    typeBurst("kitchen-01\tKitchen circuit\r");
+    press(plus, NavigateButton::Insert);
+    typeBurst("BATH-02\tBath fan\r");
+    QStringList assemblies;
+    for (const QVariantMap& row : rows("assy.DBF"))
+        assemblies << row.value("CODE").toString().trimmed() + " " + row.value("DESC").toString().trimmed();
+    EXPECT_EQ(assemblies, QStringList({"KITCHEN-01 Kitchen circuit", "BATH-02 Bath fan"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, AssemblyTyping,
+                         ::testing::Values(std::pair{&core::TMainScreen::Materials, "AssyNavigator1"},
+                                           std::pair{&core::TMainScreen::LaborRates, "AssyNavigator2"}),
+                         [](const auto& info) { return std::string(info.param.second); });
 
 } // namespace
 } // namespace costrel::test

@@ -1,6 +1,7 @@
 // The counts on the status bar and the assembly bars follow every add, duplicate, remove and undo
 // done with the tabs' own buttons, on a new database in a started program.
 #include "core/main_screen.h"
+#include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
 #include "program_fixture.h"
 #include "support/message_recorder.h"
@@ -24,6 +25,28 @@ namespace {
 
 using test::settle;
 using test::waitFor;
+
+// Notes each focus-in of a control, as a control's own enter step sees it.
+class FocusLog : public QObject {
+public:
+    FocusLog(QWidget* control, QStringList& steps) : control_(control), steps_(steps)
+    {
+        control->installEventFilter(this);
+    }
+    ~FocusLog() override { control_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            steps_ << control_->objectName() + QStringLiteral(" focused");
+        return false;
+    }
+
+private:
+    QWidget* control_;
+    QStringList& steps_;
+};
 
 class StatusCounts : public ::testing::Test {
 protected:
@@ -93,6 +116,32 @@ TEST_F(StatusCounts, LaborRatesAreCountedAfterAddAndRemove)
     EXPECT_EQ(status(1), "2 labor rates");
     press("DeleteRate");
     EXPECT_EQ(status(1), "1 labor rates");
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+}
+
+// A sheet is entered before the control that takes the focus runs its own enter step: the parts
+// grid, taking the focus straight from a control of another tab, sees its focus arrive after the
+// parts sheet's enter step has set the list's filter.
+TEST_F(StatusCounts, TheSheetIsEnteredBeforeTheGridThatTakesTheFocus)
+{
+    clickTab(screen.Materials);
+    QTest::mouseClick(screen.PartsGrid->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    clickTab(screen.Customers);
+    auto* name = find<QLineEdit>("CustName");
+    QTest::mouseClick(name, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), name);
+
+    QStringList steps;
+    auto sheetEnter = screen.Hooks.ApplyPartsFilter;
+    screen.Hooks.ApplyPartsFilter = [&](const QString& filter) {
+        steps << "sheet entered";
+        sheetEnter(filter);
+    };
+    FocusLog grid(screen.PartsGrid, steps);
+    clickTab(screen.Materials); // the focus goes back to the grid the sheet had it in
+    EXPECT_EQ(QApplication::focusWidget(), screen.PartsGrid);
+    EXPECT_EQ(steps, QStringList({"sheet entered", "PartsGrid focused"}));
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
 }
 

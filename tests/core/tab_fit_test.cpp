@@ -185,6 +185,8 @@ QString widestDate()
     return widest;
 }
 
+const char* const LongEstimateCode = "WWMM-CONDUIT-34-EMTW";
+
 // Records with the widest values the lists are meant to show whole.
 void addWideRecords(data::TEstimateData& d)
 {
@@ -218,6 +220,16 @@ void addWideRecords(data::TEstimateData& d)
         {{"OTHERID", 7005}, {"TYPE", 2}, {"QTY", 1250.5}, {"PRICE", 12345.67}, {"DESC", "Permit"}});
     add(d.CompanyTable2, {{"CID", 7006}, {"NAME", "Hillside Dental Clinic"}});
     add(d.ProjectsTable2, {{"PID", 7007}, {"CID", 7006}, {"DESC", "Clinic wiring"}, {"SDATE", widestDate()}});
+    // A code as long as the field holds, in the estimate shown.
+    add(d.EstimateTable2, {{"ESTID", 7009},
+                           {"PID", 7007},
+                           {"CODE", LongEstimateCode},
+                           {"ISPART", true},
+                           {"S4", true},
+                           {"TYPE", 1},
+                           {"QTY", 2},
+                           {"PRICE", 12.5},
+                           {"DESC", "Conduit run"}});
     add(d.BidTable2, {{"BIDID", 7008},
                       {"CID", 7006},
                       {"DESC", "Clinic wiring"},
@@ -253,6 +265,21 @@ TEST(TabFit, EveryCaptionAndEveryCodeDateAndNumberShowsWholeOnEveryTab)
                              .arg(size.width())
                              .arg(size.height())
                              .toStdString());
+            if (sheet == screen.Estimate) {
+                // The estimate chosen as a user does: a click on it in the list of estimates.
+                auto* estimates = sheet->findChild<widgets::DBGrid*>(QStringLiteral("ProjectGrid"));
+                ASSERT_NE(estimates, nullptr);
+                ASSERT_GT(estimates->model()->rowCount(), 0);
+                const QModelIndex first = estimates->model()->index(0, 0);
+                QTest::mouseClick(estimates->viewport(), Qt::LeftButton, {},
+                                  estimates->visualRect(first).center());
+                settle();
+                const QModelIndex code = screen.EstimateGrid->model()->index(0, 0);
+                ASSERT_EQ(code.data().toString(), LongEstimateCode);
+                // The printed estimate lays out by the width the user gave, however wide the
+                // screen shows the codes.
+                EXPECT_EQ(screen.EstimateGrid->layoutColumnWidth(0), screen.EstimateColumnWidths[0]);
+            }
             const QStringList captions = cutCaptions(sheet), columns = cutColumns(sheet, costBasisNames);
             EXPECT_TRUE(captions.isEmpty()) << captions.join(u'\n').toStdString();
             EXPECT_TRUE(columns.isEmpty()) << columns.join(u'\n').toStdString();

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 // Readable texts in the failure messages.
@@ -109,10 +110,41 @@ protected:
                 QTest::keyClick(target, Qt::Key_Escape);
             else if (ch == u'\x02')
                 QTest::keyClick(target, Qt::Key_F2);
+            else if (ch.isUpper()) // with Shift pressed and released around it, as a keyboard does
+                QTest::keyClick(target, ch.toLatin1(), Qt::ShiftModifier);
             else
                 QTest::keyClicks(target, QString(ch));
             settle();
         }
+    }
+
+    // Keys typed faster than the program handles them: every key is queued at the window before the
+    // first is handled, and each goes to whatever has the focus when its turn comes, as a quick
+    // typist's keys do.
+    void typeBurst(const QString& keys)
+    {
+        QWindow* window = screen().windowHandle();
+        ASSERT_NE(window, nullptr);
+        auto post = [window](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                             const QString& text) {
+            QCoreApplication::postEvent(window, new QKeyEvent(type, key, modifiers, text));
+        };
+        for (const QChar ch : keys) {
+            const Qt::Key key = ch == u'\r'   ? Qt::Key_Return
+                                : ch == u'\t' ? Qt::Key_Tab
+                                              : QTest::asciiToKey(ch.toLatin1());
+            const QString text = ch == u'\t' ? QString() : QString(ch);
+            // A capital is typed with Shift held, which is a key of its own.
+            const bool shifted = ch.isUpper();
+            const Qt::KeyboardModifiers modifiers = shifted ? Qt::ShiftModifier : Qt::NoModifier;
+            if (shifted)
+                post(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, {});
+            post(QEvent::KeyPress, key, modifiers, text);
+            post(QEvent::KeyRelease, key, modifiers, text);
+            if (shifted)
+                post(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, {});
+        }
+        settle();
     }
 
     // A click on the cell, then the keys.

@@ -8,10 +8,34 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace costrel::widgets {
+
+namespace {
+
+bool movesToAnotherCell(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
 {
@@ -27,10 +51,8 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     connect(&model_, &QAbstractItemModel::modelReset, indicator,
             [this, indicator] { indicator->setCurrentRow(model_.currentRow()); });
     // A hidden column (width 0) stays hidden: its divider cannot drag it open.
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        horizontalHeader()->setSectionResizeMode(column,
-                                                 width == 0 ? QHeaderView::Fixed : QHeaderView::Interactive);
-    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { columnResized(column, width); });
     connect(&model_, &DataGridModel::currentRowChanged, this, &DBGrid::followCursor);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { rowChosen(current); });
@@ -99,7 +121,7 @@ void DBGrid::setColumnTitles(const std::vector<std::pair<int, QString>>& titles)
     std::vector<bool> hidden;
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
         hidden.push_back(isColumnHidden(c));
-        widths.push_back(columnWidth(c));
+        widths.push_back(hidden.back() ? columnWidth(c) : layoutColumnWidth(c));
     }
     setColumns(std::move(columns));
     for (int c = 0; c < static_cast<int>(widths.size()); ++c) {
@@ -118,6 +140,58 @@ void DBGrid::setColumnShownWidth(int column, int width)
     }
     setColumnHidden(column, false);
     setColumnWidth(column, width);
+}
+
+void DBGrid::columnResized(int column, int width)
+{
+    // A hidden column (width 0) stays hidden: its divider cannot drag it open.
+    horizontalHeader()->setSectionResizeMode(column,
+                                             width == 0 ? QHeaderView::Fixed : QHeaderView::Interactive);
+    if (widening_ || width == 0 || column < 0)
+        return;
+    if (static_cast<size_t>(column) >= layoutWidths_.size())
+        layoutWidths_.resize(static_cast<size_t>(column) + 1, 0);
+    layoutWidths_[static_cast<size_t>(column)] = width;
+    const int minimum =
+        static_cast<size_t>(column) < minimumShown_.size() ? minimumShown_[static_cast<size_t>(column)] : 0;
+    if (width < minimum) {
+        widening_ = true;
+        setColumnWidth(column, minimum);
+        widening_ = false;
+    }
+}
+
+void DBGrid::setMinimumShownWidth(int column, int width)
+{
+    if (column < 0)
+        return;
+    if (static_cast<size_t>(column) >= minimumShown_.size())
+        minimumShown_.resize(static_cast<size_t>(column) + 1, 0);
+    minimumShown_[static_cast<size_t>(column)] = std::max(0, width);
+    if (column >= model_.columnCount() || isColumnHidden(column) || columnWidth(column) == 0)
+        return;
+    const int shown = std::max(layoutColumnWidth(column), minimumShown_[static_cast<size_t>(column)]);
+    if (shown != columnWidth(column)) {
+        widening_ = true;
+        setColumnWidth(column, shown);
+        widening_ = false;
+    }
+}
+
+int DBGrid::layoutColumnWidth(int column) const
+{
+    if (column < 0 || column >= model_.columnCount() || isColumnHidden(column) || columnWidth(column) == 0)
+        return 0;
+    if (static_cast<size_t>(column) < layoutWidths_.size() && layoutWidths_[static_cast<size_t>(column)] > 0)
+        return layoutWidths_[static_cast<size_t>(column)];
+    return columnWidth(column);
+}
+
+int DBGrid::cellWidthFor(const QString& text) const
+{
+    // The cell's text margins, its grid line and the frame of the editor that opens in it.
+    constexpr int CellPadding = 18;
+    return fontMetrics().horizontalAdvance(text) + CellPadding;
 }
 
 void DBGrid::followCursor(int row)
@@ -161,7 +235,15 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     if (!t || t->currentRow() != index.row())
         return false;
     editorFocusMove_ = true;
-    const bool opened = QTableView::edit(index, trigger, event);
+    bool opened = QTableView::edit(index, trigger, event);
+    if (!opened && (trigger == AnyKeyPressed || trigger == EditKeyPressed) &&
+        !editTriggers().testFlag(CurrentChanged)) {
+        // A click on the current cell opens its editor only after the double-click time. A key typed
+        // in that time opens it at once (the view drops the wait on a change of cell), rather than
+        // being taken as a search that moves to another row.
+        QTableView::edit(index, CurrentChanged, nullptr);
+        opened = QTableView::edit(index, trigger, event);
+    }
     editorFocusMove_ = false;
     if (!opened)
         return false;
@@ -201,6 +283,12 @@ void DBGrid::commitData(QWidget* editor)
     if (committing_ || !editing_.isValid() || indexWidget(editing_) != editor)
         return;
     refused_ = !storeEditor(editor);
+    if (refused_) {
+        // A click on a button first takes the focus from the editor, which stores the value, then
+        // asks the grid to store it again before the button acts: the refusal is shown once.
+        refusalShown_ = true;
+        QTimer::singleShot(0, this, [this] { refusalShown_ = false; });
+    }
 }
 
 void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
@@ -263,6 +351,10 @@ bool DBGrid::commitEdit()
     QWidget* editor = editing_.isValid() ? indexWidget(editing_) : nullptr;
     if (!editor)
         return true;
+    if (refusalShown_) {
+        editor->setFocus();
+        return false;
+    }
     commitData(editor);
     if (refused_) {
         refused_ = false;
@@ -303,10 +395,18 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // Keys the editor leaves to the grid (arrows, page keys) move only after the value is stored.
-    if (editing_.isValid() && !commitEdit()) {
-        event->accept();
-        return;
+    if (editing_.isValid()) {
+        // The editor leaves to the grid the keys it has no use for. Those that move to another cell
+        // (arrows, page keys) move only after the value is stored; any other (Shift held for a
+        // capital, a function key) leaves the editor open with what was typed.
+        if (!movesToAnotherCell(*event)) {
+            event->ignore();
+            return;
+        }
+        if (!commitEdit()) {
+            event->accept();
+            return;
+        }
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         dataset::TableComponent* t = table();

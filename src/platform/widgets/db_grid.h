@@ -40,6 +40,13 @@ public:
     void setColumnTitles(const std::vector<std::pair<int, QString>>& titles);
     // Width 0 hides a column; any other width shows it at that width.
     void setColumnShownWidth(int column, int width);
+    // The screen never shows the column narrower than `width` (0: no minimum), so that its values show
+    // whole, while the width its layout gave it (set here or dragged by the user) is kept apart.
+    void setMinimumShownWidth(int column, int width);
+    // The width the column's layout gives it, which may be less than it shows with; 0 when hidden.
+    int layoutColumnWidth(int column) const;
+    // The width a cell of this grid needs to show the text whole, with room for its editor.
+    int cellWidthFor(const QString& text) const;
     // Values of the drop-down of a column while it is edited.
     void setPickList(int column, const QStringList& values);
 
@@ -63,6 +70,7 @@ protected:
 
 private:
     void followCursor(int row);
+    void columnResized(int column, int width);
     void rowChosen(const QModelIndex& current);
     dataset::TableComponent* table() const;
     bool storeEditor(QWidget* editor);
@@ -76,7 +84,11 @@ private:
     int lastColumn_ = 0;            // the current column, kept across a reset of the rows
     bool committing_ = false;
     bool refused_ = false;
+    bool refusalShown_ = false; // the refusal of the open editor's value was shown in this event
     bool editorFocusMove_ = false;
+    std::vector<int> layoutWidths_; // per column, as the layout set it
+    std::vector<int> minimumShown_; // per column, 0 for none
+    bool widening_ = false;
 };
 
 } // namespace costrel::widgets
