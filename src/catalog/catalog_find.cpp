@@ -97,15 +97,16 @@ FindResult FindByWords(dataset::TableComponent& all, const QString& field, const
     const int flag = table.field("DELETEDX");
     QString value;
     // Read in blocks: record by record from the map, the page faults cost more than the matching.
-    // Each text is decoded into one reused string; a match's key is decoded alone.
+    // Each text is decoded into one reused string; a match's flag and key are decoded alone.
     table.forEachRecord(1, table.recordCount(), [&] {
-        if (table.isDeleted() || table.boolean(flag))
+        if (table.isDeleted())
             return;
         table.readText(text, value);
         std::optional<bool> hit = ascii.usable() ? ascii.matches(value) : std::nullopt;
         if (!hit)
             hit = find.matches(value);
-        if (!*hit)
+        // The soft-delete flag only for a match: most records are passed over on their text.
+        if (!*hit || table.boolean(flag))
             return;
         ++result.matches;
         result.records.push_back(table.recno());
