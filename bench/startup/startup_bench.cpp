@@ -280,6 +280,11 @@ struct Home {
     std::filesystem::path pristine() const { return root.filePath(QStringLiteral("pristine")).toStdString(); }
     Home(const bench::LargeDatabaseSizes* sizes, bool timeFirstStart)
     {
+        // Kept for profiling one start by hand: bench_startup --child HOME nopack.
+        if (qEnvironmentVariableIsSet("COSTREL_BENCH_KEEP")) {
+            root.setAutoRemove(false);
+            std::fprintf(stderr, "home kept: %s\n", qPrintable(root.path()));
+        }
         if (sizes) {
             bench::generateLargeDatabase(database(), *sizes);
             std::filesystem::copy(database().toStdString(), pristine(),
@@ -453,7 +458,8 @@ void BM_FindTwoWords(benchmark::State& state)
             catalog::FindByWords(data.PartsTable3, QStringLiteral("DESC"), QStringLiteral("PARTID"),
                                  QStringLiteral("copper pipe"));
         matches = found.matches;
-        view.setFilter(found.filter);
+        noteBest("find_walk_s", timer.nsecsElapsed() / 1e9);
+        view.setFilter(found.filter, found.records); // as the Parts tab sets it
         view.first();
         for (int row = 0; row < 30 && row < view.rowCount(); ++row)
             benchmark::DoNotOptimize(view.rowValues(row));
@@ -467,7 +473,7 @@ void BM_FindTwoWords(benchmark::State& state)
     note("find_matches", matches);
     note("parts_mb", QFileInfo(partsFile).size() / 1e6);
 }
-BENCHMARK(BM_FindTwoWords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FindTwoWords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The upgrade of 1,000,000 estimate items from the earlier structure.
 void BM_UpgradeEarlierItems(benchmark::State& state)
@@ -549,8 +555,9 @@ void printSummary()
         line("two-word find over 200,000 parts with its first screen", f("find_s"), "/ raw read",
              f("find_s") / f("raw_read_s"), 2.0);
     if (has("raw_read_s"))
-        std::printf("  %-58s %8.3f s  (%.1f MB, %.0f matches)\n", "   raw read of the parts file",
-                    f("raw_read_s"), f("parts_mb"), f("find_matches"));
+        std::printf("  %-58s %8.3f s  (%.1f MB, %.0f matches; the walk alone %.3f s)\n",
+                    "   raw read of the parts file", f("raw_read_s"), f("parts_mb"), f("find_matches"),
+                    f("find_walk_s"));
     if (has("upgrade_s"))
         std::printf("  upgrade of 1,000,000 estimate items from the earlier structure: %.3f s\n",
                     f("upgrade_s"));

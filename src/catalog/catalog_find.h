@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace costrel::dataset {
 class TableComponent;
 }
@@ -13,6 +15,8 @@ struct FindResult {
     int matches = 0;
     // The view filter of the live matches, ids only: no text the user typed ends up in it.
     QString filter;
+    // The file's record numbers of the matches, in file order: the filter passes only these.
+    std::vector<int> records;
 };
 
 // Walks every record of all's file and keeps the live ones whose field holds every word of the

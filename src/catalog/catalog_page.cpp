@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QSet>
+
 #include <set>
 
 namespace costrel::catalog {
@@ -518,7 +520,9 @@ namespace {
 
 // Sets a view's filter while its busy flag silences the list's scroll handler; the cursor returns to the
 // record it was on when that record is still shown.
-void applyFilter(TableComponent& view, bool& busy, const QString& keyField, const QString& filter)
+// records: every record the filter can pass, when a find has named them.
+void applyFilter(TableComponent& view, bool& busy, const QString& keyField, const QString& filter,
+                 std::optional<std::vector<int>> records)
 {
     if (!view.isOpen())
         return;
@@ -529,7 +533,10 @@ void applyFilter(TableComponent& view, bool& busy, const QString& keyField, cons
         ~Clear() { flag = false; }
     } clear{busy};
     if (view.filter() != filter || !view.filtered()) {
-        view.setFilter(filter);
+        if (records)
+            view.setFilter(filter, std::move(*records));
+        else
+            view.setFilter(filter);
         view.setFiltered(true);
     } else {
         view.refresh();
@@ -542,16 +549,18 @@ void applyFilter(TableComponent& view, bool& busy, const QString& keyField, cons
 
 // Each filter shows the count of its list afterwards, so that every add, duplicate, removal and
 // "Undo" leaves the status bar counting the rows the list now holds.
-void CatalogPage::ApplyPartsFilter(const QString& filter)
+void CatalogPage::ApplyPartsFilter(const QString& filter, std::optional<std::vector<int>> records)
 {
-    applyFilter(data_.PartsTable, state_.PartsFilterBusy, QStringLiteral("PARTID"), filter);
+    applyFilter(data_.PartsTable, state_.PartsFilterBusy, QStringLiteral("PARTID"), filter,
+                std::move(records));
     if (state_.ActivePage == data::MainPage::Materials)
         showItemCount(data_.PartsTable, QStringLiteral(" part & material items, "));
 }
 
-void CatalogPage::ApplyLaborFilter(const QString& filter)
+void CatalogPage::ApplyLaborFilter(const QString& filter, std::optional<std::vector<int>> records)
 {
-    applyFilter(data_.LaborTable, state_.LaborFilterBusy, QStringLiteral("LABORID"), filter);
+    applyFilter(data_.LaborTable, state_.LaborFilterBusy, QStringLiteral("LABORID"), filter,
+                std::move(records));
     if (state_.ActivePage == data::MainPage::LaborRates)
         showItemCount(data_.LaborTable, QStringLiteral(" labor items, "));
 }
@@ -559,7 +568,7 @@ void CatalogPage::ApplyLaborFilter(const QString& filter)
 void CatalogPage::ApplyRatesFilter(const QString& filter)
 {
     bool busy = false;
-    applyFilter(data_.RatesTable, busy, QStringLiteral("RATEID"), filter);
+    applyFilter(data_.RatesTable, busy, QStringLiteral("RATEID"), filter, std::nullopt);
     if (data_.RatesTable.isOpen())
         showStatus(1, QString::number(data_.RatesTable.recordCount()) + QStringLiteral(" labor rates"));
 }
@@ -596,20 +605,27 @@ void CatalogPage::FillVendorPickLists()
         if (!all.isOpen())
             return values;
         std::set<QString> seen;
+        // Most records repeat a vendor: a text met before is not trimmed and looked up again.
+        QSet<QString> read;
         dbf::Table& table = all.engineTable();
         table.refresh();
-        const std::vector<int> fields{table.field(field), table.field("DELETEDX")};
-        std::vector<dbf::FieldValue> row;
-        for (int r = 1; r <= table.recordCount(); ++r) {
-            table.read(r);
-            if (table.isDeleted())
-                continue;
-            table.readValues(fields, row);
-            const QString value = row[0].text.trimmed();
-            if (row[1].boolean || value.isEmpty() || !seen.insert(value).second)
-                continue;
+        const int column = table.field(field);
+        const int deleted = table.field("DELETEDX");
+        QString text;
+        // In blocks: record by record from the map, a large catalog costs a page fault every few
+        // records.
+        table.forEachRecord(1, table.recordCount(), [&] {
+            if (table.isDeleted() || table.boolean(deleted))
+                return;
+            table.readText(column, text);
+            if (read.contains(text))
+                return;
+            read.insert(text);
+            const QString value = text.trimmed();
+            if (value.isEmpty() || !seen.insert(value).second)
+                return;
             values << value;
-        }
+        });
         return values;
     };
     auto setList = [](widgets::DBGrid* grid, const char* field, const QStringList& values) {

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -127,8 +129,10 @@ public:
 
     // The views: refresh, filters and the vendor pick lists.
     void RefreshCatalog();
-    void ApplyPartsFilter(const QString& filter);
-    void ApplyLaborFilter(const QString& filter);
+    // records: every record the filter can pass, when a find has named them (the view then reads
+    // only those).
+    void ApplyPartsFilter(const QString& filter, std::optional<std::vector<int>> records = std::nullopt);
+    void ApplyLaborFilter(const QString& filter, std::optional<std::vector<int>> records = std::nullopt);
     void ApplyRatesFilter(const QString& filter);
     void FillVendorPickLists();
 

@@ -164,10 +164,10 @@ void CatalogPage::find(RecordKind kind)
         return;
     }
     if (parts) {
-        ApplyPartsFilter(found.filter);
+        ApplyPartsFilter(found.filter, found.records);
         w_.MaterialsPanel->setTitle(QStringLiteral("Part and material items matching find"));
     } else {
-        ApplyLaborFilter(found.filter);
+        ApplyLaborFilter(found.filter, found.records);
         w_.LaborPanel->setTitle(QStringLiteral("Labor items matching find"));
     }
     showStatus(1, QString());

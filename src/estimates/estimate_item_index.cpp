@@ -78,18 +78,40 @@ void EstimateItemIndex::catchUp()
         ++fullReads_;
     const int pidField = file.field("PID");
     // Grown by half at a time: reserving the exact size on every catch-up of one append would copy
-    // the whole list each time.
+    // the whole list each time. Sized once before the pass, not a record at a time.
     if (pidOf_.capacity() < static_cast<size_t>(count) + 1)
         pidOf_.reserve(std::max(static_cast<size_t>(count) + 1, pidOf_.capacity() * 3 / 2));
+    pidOf_.resize(std::max(pidOf_.size(), static_cast<size_t>(count) + 1), 0);
+    // An estimate's rows mostly lie together: the rows of the last estimate seen are kept at hand
+    // (the map's entries stay where they are while others are added), which spares a look-up per row.
+    std::int64_t lastPid = 0;
+    std::vector<int>* lastRows = nullptr;
     // In blocks: read in place from the map, a large file costs a page fault every few records.
-    file.forEachRecord(indexed_ + 1, count, [&] { place(file.recno(), file.integer(pidField)); });
+    file.forEachRecord(indexed_ + 1, count, [&] {
+        const int recno = file.recno();
+        const std::int64_t pid = file.integer(pidField);
+        if (pid != 0 && pid == lastPid && lastRows->back() < recno) {
+            pidOf_[static_cast<size_t>(recno)] = pid;
+            lastRows->push_back(recno);
+            return;
+        }
+        place(recno, pid);
+        if (pid != 0) {
+            lastPid = pid;
+            lastRows = &rowsOf_[pid];
+        }
+    });
     indexed_ = count;
 }
 
 std::vector<int> EstimateItemIndex::recordsOf(std::int64_t pid)
 {
+    // A blank PID names no estimate: nothing to read the file for (a view opened before any
+    // estimate is shown asks for it).
+    if (pid == 0)
+        return {};
     catchUp();
-    if (!walker_ || !walker_->isOpen() || pid == 0)
+    if (!walker_ || !walker_->isOpen())
         return {};
     auto found = rowsOf_.find(pid);
     if (found == rowsOf_.end())

@@ -55,7 +55,9 @@ void EstimateItemsView::attach()
     index_.attach(&ctx_.Data->EstimateTable2);
     // While the item view is filtered to one estimate, it is built from that estimate's rows only.
     dataset::TableComponent& items = ctx_.Data->EstimateTable;
-    items.setRecordSource([this] { return index_.recordsOf(shownPid_); });
+    // No estimate shown: no record can pass, and the index is not read for it.
+    items.setRecordSource(
+        [this] { return shownPid_ == data::NoMatchId ? std::vector<int>{} : index_.recordsOf(shownPid_); });
     // Until an estimate is shown the view shows none: opened unfiltered, it would list every item of
     // the file only to be filtered to one estimate moments later.
     if (!items.isOpen() && !items.filtered()) {

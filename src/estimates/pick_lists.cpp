@@ -19,13 +19,13 @@ void addFileField(PickListBuilder& list, const dataset::TableComponent& table, c
     const int value = file.field(field);
     const int deleted = file.field("DELETEDX");
     QString text;
-    for (int r = 1; r <= file.recordCount(); ++r) {
-        file.read(r);
+    // In blocks: record by record from the map, a large catalog costs a page fault every few records.
+    file.forEachRecord(1, file.recordCount(), [&] {
         if (file.isDeleted() || (skipSoftDeleted && file.boolean(deleted)))
-            continue;
+            return;
         file.readText(value, text);
         list.add(text);
-    }
+    });
 }
 
 void addEstimateField(PickListBuilder& list, EstimateItemIndex& index, RecordId pid, const char* field)

@@ -28,6 +28,9 @@ TEST_F(EstimateItemIndexTest, ListsAnEstimatesRowsInFileOrderWithoutReadingTheFi
     item(2, 80, Row::Free);
     item(3, 70, Row::Member, 5);
     item(4, 70, Row::Free, 0, /*deleted*/ true);
+    // A blank PID names no estimate: the file is not read for it.
+    EXPECT_TRUE(rowsOf(0).empty());
+    EXPECT_EQ(index.indexedRecords(), 0);
     EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{1, 3, 4}));
     EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{2}));
     EXPECT_TRUE(rowsOf(90).empty());

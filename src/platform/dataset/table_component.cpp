@@ -169,7 +169,8 @@ void TableComponent::close()
     pos_ = -1;
     bof_ = eof_ = true;
     dropCaches();
-    fileKeys_.reset(); // the file may be replaced (pack, restore) before the next Open
+    fileKeys_.reset();      // the file may be replaced (pack, restore) before the next Open
+    filterRecords_.reset(); // so may its record numbers; the filter alone still holds
     emit stateChanged();
     emit rowsReset();
     emit scrolled();
@@ -211,11 +212,16 @@ void TableComponent::rebuild()
             return;
         rows_.push_back(recno);
     };
-    if (recordSource_ && filtered_) {
+    if ((filterRecords_ || recordSource_) && filtered_) {
+        // Either names every record the filter can pass; each is still tested below.
         const int count = table_.recordCount();
-        std::vector<int> named = recordSource_();
-        std::sort(named.begin(), named.end());
-        named.erase(std::unique(named.begin(), named.end()), named.end());
+        std::vector<int> sourced;
+        if (!filterRecords_) {
+            sourced = recordSource_();
+            std::sort(sourced.begin(), sourced.end());
+            sourced.erase(std::unique(sourced.begin(), sourced.end()), sourced.end());
+        }
+        const std::vector<int>& named = filterRecords_ ? *filterRecords_ : sourced;
         for (int recno : named)
             if (recno >= 1 && recno <= count)
                 consider(recno);
@@ -490,20 +496,37 @@ void TableComponent::applyViewChange(bool toFirst)
 
 void TableComponent::setFilter(const QString& text)
 {
+    replaceFilter(text, std::nullopt);
+}
+
+void TableComponent::setFilter(const QString& text, std::vector<int> records)
+{
+    replaceFilter(text, std::move(records));
+}
+
+void TableComponent::replaceFilter(const QString& text, std::optional<std::vector<int>> records)
+{
+    if (records) {
+        std::sort(records->begin(), records->end());
+        records->erase(std::unique(records->begin(), records->end()), records->end());
+    }
     if (!isOpen()) {
         parseFilter(text); // a syntax error shows now; the fields are checked at Open
         filterText_ = text;
+        filterRecords_ = std::move(records);
         return;
     }
     Filter compiled = Filter::compile(text, fields_);
     if (!filtered_) {
         filterText_ = text;
+        filterRecords_ = std::move(records);
         compiledFilter_ = std::move(compiled);
         return;
     }
     checkBrowseMode();
     fireBefore();
     filterText_ = text;
+    filterRecords_ = std::move(records);
     compiledFilter_ = std::move(compiled);
     applyViewChange(true);
 }

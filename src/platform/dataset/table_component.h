@@ -68,6 +68,10 @@ public:
     // Throws FilterError for a text that cannot be used, and then keeps the filter it had.
     void setFilter(const QString& text);
     QString filter() const { return filterText_; }
+    // As setFilter, naming every record the filter can pass (file record numbers, in any order): the
+    // view is then built from those records only instead of the whole file, so a filter that a pass
+    // of its own chose (a find) costs no second pass. A later setFilter forgets the records.
+    void setFilter(const QString& text, std::vector<int> records);
     void setFiltered(bool filtered);
     bool filtered() const { return filtered_; }
     // Follows the current record of source's table: shows only records whose field equals the master's.
@@ -229,6 +233,7 @@ private:
     }
     void buildDeferredRows() const;
     void checkBrowseMode();
+    void replaceFilter(const QString& text, std::optional<std::vector<int>> records);
     void postPending(bool dropUntouchedNewRow);
     void discardEdit();
     void rebuild();
@@ -269,6 +274,7 @@ private:
     Filter compiledFilter_;
     DataSource* masterSource_ = nullptr;
     RecordSource recordSource_;
+    std::optional<std::vector<int>> filterRecords_; // the records the filter can pass, when named
     QMetaObject::Connection masterScrolled_;
     QMetaObject::Connection masterReset_;
     QString masterField_;

@@ -334,6 +334,70 @@ TEST_F(TableComponentTest, RecordCountUnderFilterAndRange)
     EXPECT_THROW(detail.integer("PARTID"), dataset::DataSetError);
 }
 
+// A filter with the records it can pass named (as a find names its matches): the view reads only
+// those, still tests each against the filter, keeps the tag order, and forgets the names when the
+// filter changes or the file may have been renumbered (closed).
+TEST_F(TableComponentTest, AFilterOverNamedRecordsReadsOnlyThose)
+{
+    TableComponent table("PartsTable");
+    parts.setUp(table);
+    table.setIndexName("CODE"); // codes run backwards: higher ids first
+    table.setFiltered(true);
+    table.open();
+    auto ids = [&] {
+        std::vector<int> shown;
+        for (table.first(); !table.eof(); table.next())
+            shown.push_back(static_cast<int>(table.integer("PARTID")));
+        return shown;
+    };
+    const QString threeFiveSeven = "(PARTID = 3 OR PARTID = 5 OR PARTID = 7) AND (NOT DELETEDX)";
+    struct Case {
+        QString filter;
+        std::vector<int> records; // record n holds part n
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {threeFiveSeven, {5, 3, 7, 3}, {5, 3}},                // any order, repeats; 7 is soft-deleted
+        {threeFiveSeven, {3, 5, 7, 40}, {5, 3}},               // a record past the end is passed over
+        {"(PARTID = 9) AND (NOT DELETEDX)", {9, 10, 11}, {9}}, // named but failing the filter
+        {threeFiveSeven, {}, {}},
+    };
+    for (const Case& c : cases) {
+        table.setFilter(c.filter, c.records);
+        EXPECT_EQ(ids(), c.shown) << c.filter.toStdString();
+    }
+    table.setFilter(threeFiveSeven, {5});
+    EXPECT_EQ(ids(), std::vector<int>{5});
+    // A posted edit of a named record keeps it in the view.
+    ASSERT_TRUE(table.locate("PARTID", 5));
+    table.edit();
+    table.setText("VENDOR", "Changed");
+    table.post();
+    table.refresh();
+    EXPECT_EQ(ids(), std::vector<int>{5});
+    // A plain filter reads the whole file again.
+    table.setFilter(threeFiveSeven);
+    EXPECT_EQ(ids(), (std::vector<int>{5, 3}));
+
+    // Named, then closed: the file is rewritten with the parts in reverse, so record n holds part
+    // 21 - n; the reopened view finds parts 3 and 5 where they now are.
+    table.setFilter(threeFiveSeven, {3, 5});
+    table.close();
+    dbf::emptyTable(parts.folder.path(), "parts.dbf");
+    {
+        dbf::Table writer;
+        writer.open(parts.folder.path(), "parts.dbf", dbf::OpenMode::Exclusive);
+        for (int id = 20; id >= 1; --id) {
+            writer.clearBuffer();
+            writer.setInteger("PARTID", id);
+            writer.setText("CODE", QStringLiteral("P%1").arg(1000 - id));
+            writer.append();
+        }
+    }
+    table.open();
+    EXPECT_EQ(ids(), (std::vector<int>{7, 5, 3}));
+}
+
 TEST_F(TableComponentTest, QuotedVendorTextIsOnlyALiteral)
 {
     TableComponent table("PartsTable");
