@@ -197,7 +197,13 @@ void BM_ImportPriceBook(benchmark::State& run)
         }
         meter->restart();
         widgets::LongWork work;
-        outcome = exchange::ImportCatalogItems(state, data, source.rows, mapping, work.progress());
+        const widgets::WorkProgress step = work.progress();
+        outcome =
+            exchange::ImportCatalogItems(state, data, source.rows, mapping, [&](qint64 done, qint64 total) {
+                meter->doing = QStringLiteral("row %1 of %2").arg(done).arg(total);
+                return step(done, total);
+            });
+        meter->doing = QStringLiteral("the import returned");
     }
     if (meter) {
         meter->repaint(); // a gap that lasted to the end counts too
@@ -206,6 +212,8 @@ void BM_ImportPriceBook(benchmark::State& run)
             "import wizard's import of %d rows: longest gap between paints %lld ms (goal <= 200 ms: %s)\n",
             rows, meter->longestGapMilliseconds(),
             meter->longestGapMilliseconds() <= 200 ? "met" : "NOT MET");
+        std::printf("  the longest gap began at: %s\n  and ended at: %s\n",
+                    qPrintable(meter->longestGapFrom()), qPrintable(meter->longestGapAt()));
     }
     run.counters["parts"] = outcome.PartsAdded;
     run.counters["labor"] = outcome.LaborAdded;

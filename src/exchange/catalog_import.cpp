@@ -27,14 +27,16 @@ struct ItemRow {
 // The hourly rates of rates.DBF by description and rate, and the new ones this import makes.
 class RateBook {
 public:
-    RateBook(data::MainState& state, data::TEstimateData& data)
-        : target_(state, data.RatesTable2, "", "RATEID")
+    RateBook(data::MainState& state, data::TEstimateData& data, const ImportTarget::Reading& reading)
+        : target_(state, data.RatesTable2, "", "RATEID", reading)
     {
         dbf::Table& table = target_.row();
         const std::vector<int> wanted{table.field("DESC"), table.field("RATE"), table.field("RATEID"),
                                       table.field("DELETEDX")};
         std::vector<dbf::FieldValue> values;
         for (int recno = 1; recno <= table.recordCount(); ++recno) {
+            if (reading && recno % 1024 == 0)
+                reading(recno, table.recordCount());
             table.read(recno);
             table.readValues(wanted, values);
             if (!table.isDeleted() && !values[3].boolean)
@@ -60,7 +62,7 @@ public:
     }
 
     void setRowStamp(double stamp) { target_.setRowStamp(stamp); }
-    void finish() { target_.finish(); }
+    void finish(const ImportTarget::Reading& progress) { target_.finish(progress); }
 
 private:
     static QString key(const QString& description, double rate)
@@ -172,13 +174,15 @@ ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& da
                                  const std::function<bool(qint64 done, qint64 total)>& progress)
 {
     ImportOutcome outcome;
-    ImportTarget parts(state, data.PartsTable4, "CODE", "PARTID");
-    ImportTarget labor(state, data.LaborTable4, "CODE", "LABORID");
-    RateBook rates(state, data);
-    auto finish = [&] {
-        parts.finish();
-        labor.finish();
-        rates.finish();
+    const ImportTarget::Reading reading = HoldingProgress(progress, 0, rows.rowCount());
+    ImportTarget parts(state, data.PartsTable4, "CODE", "PARTID", reading);
+    ImportTarget labor(state, data.LaborTable4, "CODE", "LABORID", reading);
+    RateBook rates(state, data, reading);
+    auto finish = [&](qint64 done) {
+        const ImportTarget::Reading holding = HoldingProgress(progress, done, rows.rowCount());
+        parts.finish(holding);
+        labor.finish(holding);
+        rates.finish(holding);
     };
     QString vendor;
     for (int row = 0; row < rows.rowCount(); ++row) {
@@ -189,7 +193,7 @@ ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& da
         const QString stop = readItemRow(rows, row, mapping, item);
         if (!stop.isEmpty()) {
             StopAtRow(outcome, stop, true);
-            finish();
+            finish(row);
             return outcome;
         }
         const QString description = (item.description + item.suffix).left(60);
@@ -245,7 +249,7 @@ ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& da
         if (writesLabor)
             labor.postRow();
     }
-    finish();
+    finish(rows.rowCount());
     return outcome;
 }
 

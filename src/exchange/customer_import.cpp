@@ -36,7 +36,8 @@ ImportOutcome ImportCustomers(data::MainState& state, data::TEstimateData& data,
                               const std::function<bool(qint64 done, qint64 total)>& progress)
 {
     ImportOutcome outcome;
-    ImportTarget target(state, data.CompanyTable2, "NAME", "CID");
+    ImportTarget target(state, data.CompanyTable2, "NAME", "CID",
+                        HoldingProgress(progress, 0, rows.rowCount()));
     // With two postal parts, both are read only when both lists name a column.
     const bool readZip5 = !mapping.CombineZip || (!IsUnmapped(mapping.Zip5) && !IsUnmapped(mapping.Zip4));
     const bool readZip4 = mapping.CombineZip && readZip5;
@@ -70,7 +71,7 @@ ImportOutcome ImportCustomers(data::MainState& state, data::TEstimateData& data,
         }
         if (!stop.isEmpty()) {
             StopAtRow(outcome, stop, false);
-            target.finish();
+            target.finish(HoldingProgress(progress, row, rows.rowCount()));
             return outcome;
         }
         QString postal = zip5;
@@ -95,7 +96,7 @@ ImportOutcome ImportCustomers(data::MainState& state, data::TEstimateData& data,
         if (open)
             target.postRow();
     }
-    target.finish();
+    target.finish(HoldingProgress(progress, rows.rowCount(), rows.rowCount()));
     return outcome;
 }
 

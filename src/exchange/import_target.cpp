@@ -6,6 +6,10 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/dbf_error.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace costrel::exchange {
 
 namespace {
@@ -20,8 +24,16 @@ QString withoutTrailingBlanks(const QString& text)
 
 } // namespace
 
+ImportTarget::Reading HoldingProgress(const std::function<bool(qint64 done, qint64 total)>& progress,
+                                      qint64 done, qint64 rows)
+{
+    if (!progress)
+        return {};
+    return [progress, done, rows](qint64, qint64) { return progress(done, rows); };
+}
+
 ImportTarget::ImportTarget(data::MainState& state, dataset::TableComponent& component, const char* keyField,
-                           const char* idField)
+                           const char* idField, const Reading& reading)
     : state_(state)
 {
     try {
@@ -37,6 +49,8 @@ ImportTarget::ImportTarget(data::MainState& state, dataset::TableComponent& comp
         ids_.reserve(static_cast<size_t>(count) * 2);
         live_.reserve(count);
         for (int recno = 1; recno <= count; ++recno) {
+            if (reading && recno % 1024 == 0)
+                reading(recno, count); // runs to its end: the import has not begun
             table_.read(recno);
             table_.readValues(wanted, values);
             ids_.insert(values[0].integer);
@@ -92,10 +106,30 @@ void ImportTarget::reopenClosed()
     }
 }
 
-void ImportTarget::finish()
+void ImportTarget::finish(const Reading& progress)
 {
     if (heldAlone())
         table_.flush();
+    // The look-ups of a large table take a while to free.
+    if (progress && ids_.size() >= 65536)
+        RunBeside(progress, [&] {
+            live_ = {};
+            ids_ = {};
+        });
+}
+
+void RunBeside(const ImportTarget::Reading& progress, const std::function<void()>& work)
+{
+    std::atomic<bool> finished{false};
+    std::thread aside([&] {
+        work();
+        finished = true;
+    });
+    while (!finished) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        progress(0, 0);
+    }
+    aside.join();
 }
 
 QString ImportTarget::storedKey(const QString& key) const

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -30,9 +31,11 @@ namespace costrel::exchange {
 // shared and every record is written as it is made.
 class ImportTarget {
 public:
-    // keyField: the text field records are found by (empty: none); idField: the record id.
+    using Reading = std::function<bool(qint64 done, qint64 total)>;
+    // keyField: the text field records are found by (empty: none); idField: the record id. Reading a
+    // large table's keys reports its progress, records read of the file's records, to `reading`.
     ImportTarget(data::MainState& state, dataset::TableComponent& component, const char* keyField,
-                 const char* idField);
+                 const char* idField, const Reading& reading = {});
     ~ImportTarget();
     ImportTarget(const ImportTarget&) = delete;
     ImportTarget& operator=(const ImportTarget&) = delete;
@@ -52,8 +55,9 @@ public:
     // Writes the current record, appending a new one; its key then finds it.
     void postRow();
     // Writes what is still gathered; throws dbf::DbfError when that fails. The destructor writes it
-    // too, but cannot report a failure.
-    void finish();
+    // too, but cannot report a failure. With `progress`, the look-ups of a large table are then let
+    // go of beside the caller, which hears `progress` meanwhile.
+    void finish(const Reading& progress = {});
     bool heldAlone() const { return table_.mode() == dbf::OpenMode::Exclusive; }
 
     dbf::Table& row() { return table_; }
@@ -81,6 +85,14 @@ private:
     double rowStamp_ = 0;
     bool isNew_ = false;
 };
+
+// Runs work that touches no table (freeing what an import gathered) on a thread of its own, while
+// the caller's thread hears `progress` every few milliseconds. The work must not throw.
+void RunBeside(const ImportTarget::Reading& progress, const std::function<void()>& work);
+
+// An import's progress held at `done` of `rows` while its targets are read or let go of.
+ImportTarget::Reading HoldingProgress(const std::function<bool(qint64 done, qint64 total)>& progress,
+                                      qint64 done, qint64 rows);
 
 } // namespace costrel::exchange
 

@@ -25,12 +25,19 @@ struct StepBoxes {
 
 bool queryCustomers(QuickBooksSession& session, const StepBoxes& step)
 {
+    std::unique_ptr<qbsdk::MsgSetResponse> answer;
+    // Every customer of a large file is in the answer: it is let go of beside the window.
+    struct Release {
+        QuickBooksSession& session;
+        std::unique_ptr<qbsdk::MsgSetResponse>& answer;
+        ~Release() { session.manager().ReleaseResponse(std::move(answer)); }
+    } release{session, answer};
     std::unique_ptr<qbsdk::MsgSetRequest> request = session.requestSet(1);
     if (!request)
         return false;
     step("CreateMsgSetRequest completed", "Test4");
     request->AppendCustomerQueryRq();
-    std::unique_ptr<qbsdk::MsgSetResponse> answer = session.manager().DoRequests(*request);
+    answer = session.manager().DoRequests(*request);
     step("DoRequests completed", "Test5");
     if (!answer)
         return false;

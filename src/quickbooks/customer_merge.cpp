@@ -16,8 +16,9 @@ namespace costrel::quickbooks {
 using dataset::TableComponent;
 using widgets::MessageIcon;
 
-CustomerMerge::CustomerMerge(data::MainState& state, TableComponent& customers, bool usCompanyFile)
-    : state_(state), target_(state, customers, nullptr, "CID"), us_(usCompanyFile)
+CustomerMerge::CustomerMerge(data::MainState& state, TableComponent& customers, bool usCompanyFile,
+                             const exchange::ImportTarget::Reading& reading)
+    : state_(state), target_(state, customers, nullptr, "CID", reading), us_(usCompanyFile)
 {
     dbf::Table& file = target_.row();
     const int cid = file.field("CID"), name = file.field("NAME"), listId = file.field("LISTID"),
@@ -26,6 +27,8 @@ CustomerMerge::CustomerMerge(data::MainState& state, TableComponent& customers, 
     std::vector<dbf::FieldValue> v;
     const int count = file.recordCount();
     for (int recno = 1; recno <= count; ++recno) {
+        if (reading && recno % 1024 == 0)
+            reading(recno, count); // runs to its end: no customer is merged yet
         file.read(recno);
         file.readValues(wanted, v);
         if (file.isDeleted() || v[4].boolean)
@@ -34,9 +37,16 @@ CustomerMerge::CustomerMerge(data::MainState& state, TableComponent& customers, 
     }
 }
 
-void CustomerMerge::finish()
+void CustomerMerge::finish(const exchange::ImportTarget::Reading& progress)
 {
-    target_.finish();
+    target_.finish(progress);
+    // What the merge knows of a large table takes a while to free, too.
+    if (progress && known_.size() >= 65536)
+        exchange::RunBeside(progress, [this] {
+            known_ = {};
+            linked_ = {};
+            unlinkedByName_ = {};
+        });
 }
 
 namespace {
@@ -144,8 +154,8 @@ void CustomerMerge::add(const qbsdk::CustomerRet& c, const QString& listId, cons
 bool MergeCustomers(QuickBooksLink& link, TableComponent& customers, bool usCompanyFile,
                     const QList<qbsdk::CustomerRet>& list, const MergeProgress& progress)
 {
-    CustomerMerge merge(*link.State, customers, usCompanyFile);
     const qint64 total = list.size();
+    CustomerMerge merge(*link.State, customers, usCompanyFile, exchange::HoldingProgress(progress, 0, total));
     qint64 done = 0;
     bool completed = true;
     for (const qbsdk::CustomerRet& customer : list) {
@@ -158,7 +168,7 @@ bool MergeCustomers(QuickBooksLink& link, TableComponent& customers, bool usComp
             break;
         }
     }
-    merge.finish();
+    merge.finish(exchange::HoldingProgress(progress, done, total));
     return completed;
 }
 
@@ -210,6 +220,7 @@ void ImportCustomersClick(QuickBooksLink& link, QAbstractButton* cancel)
                 link.CustomersMerged();
         }
     }
+    session.manager().ReleaseResponse(std::move(answer));
     session.close();
     finish();
 }

@@ -35,11 +35,14 @@ enum class MergeResult { Skipped, AlreadyLinked, Linked, Added };
 // components are opened again when the merge goes.
 class CustomerMerge {
 public:
-    CustomerMerge(data::MainState& state, dataset::TableComponent& customers, bool usCompanyFile);
+    // A large table's reading reports its progress, records read of the file's records, to `reading`.
+    CustomerMerge(data::MainState& state, dataset::TableComponent& customers, bool usCompanyFile,
+                  const exchange::ImportTarget::Reading& reading = {});
 
     MergeResult merge(const qbsdk::CustomerRet& customer);
-    // Writes what is still gathered; throws dbf::DbfError when that fails.
-    void finish();
+    // Writes what is still gathered; throws dbf::DbfError when that fails. With `progress`, what the
+    // merge gathered of a large table is then let go of beside the caller, which hears it meanwhile.
+    void finish(const exchange::ImportTarget::Reading& progress = {});
 
     // Panel 1's text for the last customer added ("Addr1" of its bill address), kept across customers.
     QString lastAddressLine() const { return lastAddressLine_; }

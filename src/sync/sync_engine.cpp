@@ -72,7 +72,9 @@ void SyncEngine::resetRun()
 
 void SyncEngine::pause(qint64 done, qint64 total)
 {
-    if (done % 256 == 0 && Hooks.Wait && !Hooks.Wait(done, total))
+    // Asked often: the wait itself returns to the event loop only once its slice of time is spent,
+    // so a block of records that write to a slow disk cannot hold the window long.
+    if (done % 8 == 0 && Hooks.Wait && !Hooks.Wait(done, total))
         Cancelled = true;
 }
 

@@ -183,9 +183,9 @@ void Table::Impl::flushAppends()
         const auto n = static_cast<std::int64_t>(pendingAppends.size());
         try {
             writeAppended(at, pendingAppends.data(), n);
-            // A batch this large is a table being built (a pack, an upgrade), which is synced before
-            // it replaces the old one: its disk writes start now, beside the building.
-            if (n >= std::int64_t(4) << 20)
+            // A block this large is most often a table being built (a pack, an upgrade), which is
+            // synced before it replaces the old one: its disk writes start now, beside the building.
+            if (n >= std::int64_t(1) << 20)
                 file.startWriteBack(at, n - 1);
         } catch (...) {
             pendingAppends.pop_back(); // the records stay for the next try

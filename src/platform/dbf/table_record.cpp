@@ -16,7 +16,8 @@ namespace costrel::dbf {
 
 namespace {
 
-constexpr size_t appendFlushBytes = 8 * 1024 * 1024;
+// Small enough that one block's write does not hold the window long when the disk is busy.
+constexpr size_t appendFlushBytes = 1024 * 1024;
 // Bytes of records read in place after which the map's pages are given back.
 constexpr int residentReadBytes = 32 * 1024 * 1024;
 

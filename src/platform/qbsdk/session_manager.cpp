@@ -24,18 +24,25 @@ QString samePath(const QString& path)
 
 // Runs `work` on a thread of its own while the caller's thread hears `progress` every few
 // milliseconds, so that a large company file's requests do not hold the window. The work touches
-// only the company file in memory and on disk, never the program's tables.
-void runAside(const ReadProgress& progress, const std::function<void()>& work)
+// only the company file in memory and on disk, never the program's tables. What the work reports
+// to the callback it is given is passed on to `progress` on the caller's thread.
+void runAside(const ReadProgress& progress, const std::function<void(const ReadProgress&)>& work)
 {
     if (!progress) {
-        work();
+        work({});
         return;
     }
     std::atomic<bool> finished{false};
+    std::atomic<qint64> done{0}, total{0};
+    const ReadProgress heard = [&](qint64 d, qint64 t) {
+        total = t;
+        done = d;
+        return true;
+    };
     std::exception_ptr failure;
     std::thread aside([&] {
         try {
-            work();
+            work(heard);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -43,11 +50,16 @@ void runAside(const ReadProgress& progress, const std::function<void()>& work)
     });
     while (!finished) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        progress(0, 0);
+        progress(done, total);
     }
     aside.join();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void runAside(const ReadProgress& progress, const std::function<void()>& work)
+{
+    runAside(progress, [&work](const ReadProgress&) { work(); });
 }
 
 } // namespace
@@ -113,7 +125,8 @@ long QBSessionManager::BeginSession(const QString& companyFile, OpenMode)
         return ErrorNotTheOpenFile;
     if (path.isEmpty())
         return ErrorFileNotFound;
-    CompanyFileResult read = ReadCompanyFile(path, progress_);
+    CompanyFileResult read;
+    runAside(progress_, [&](const ReadProgress& heard) { read = ReadCompanyFile(path, heard); });
     if (!read.file) {
         lastError_ = companyFileError_ = read.error; // shown with the error code's text
         return ErrorFileNotFound;
@@ -204,6 +217,11 @@ std::unique_ptr<MsgSetResponse> QBSessionManager::DoRequests(const MsgSetRequest
         runAside(progress_, [&] { list = executeRequests(request); });
     answer->setResponseList(std::move(list));
     return answer;
+}
+
+void QBSessionManager::ReleaseResponse(std::unique_ptr<MsgSetResponse> answer)
+{
+    runAside(progress_, [&answer] { answer.reset(); });
 }
 
 void QBSessionManager::failSave(const QString& reason, std::vector<Response>& responses,

@@ -39,6 +39,8 @@ public:
                                                        int minorVersion);
     // nullptr when the requests could not be sent.
     std::unique_ptr<MsgSetResponse> DoRequests(const MsgSetRequest& request);
+    // Lets go of an answer; a large one is freed beside the window, as the company file is.
+    void ReleaseResponse(std::unique_ptr<MsgSetResponse> answer);
     long EndSession();
     long CloseConnection();
 
