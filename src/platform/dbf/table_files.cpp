@@ -186,10 +186,14 @@ public:
     }
 
 private:
+    // Each block's disk writes start as it leaves, so the sync at the end waits for little more
+    // than the last block rather than for the whole file after the copy.
     void drain()
     {
-        file_.writeAt(offset_, buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
-        offset_ += static_cast<std::int64_t>(buffer_.size());
+        const auto n = static_cast<std::int64_t>(buffer_.size());
+        file_.writeAt(offset_, buffer_.data(), n);
+        file_.startWriteBack(offset_, n);
+        offset_ += n;
         buffer_.clear();
     }
     FileHandle file_;

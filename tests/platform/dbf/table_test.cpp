@@ -1,3 +1,4 @@
+#include "platform/dbf/stored_text.h"
 #include "platform/dbf/table.h"
 #include "support/temp_folder.h"
 
@@ -69,6 +70,10 @@ TEST(DbfTable, EveryTypeRoundTripsAndBlankDiffersFromZero)
     ASSERT_EQ(t.recordCount(), 2);
     t.read(1);
     EXPECT_EQ(t.text("NAME"), QStringLiteral("Crème brûlée €"));
+    // The stored bytes as they are: cp1252, trailing blanks gone; only text fields have them.
+    EXPECT_EQ(storedText(t, t.field("NAME")), std::string_view("Cr\xE8me br\xFBl\xE9"
+                                                               "e \x80"));
+    EXPECT_THROW(storedText(t, t.field("QTY")), DbfError);
     EXPECT_EQ(t.integer("QTY"), -12);
     EXPECT_EQ(t.integer("ID"), 123456789);
     EXPECT_DOUBLE_EQ(t.number("PRICE"), 3.1416);
@@ -90,6 +95,7 @@ TEST(DbfTable, EveryTypeRoundTripsAndBlankDiffersFromZero)
     EXPECT_FALSE(t.isBlank("NOTES")); // an empty memo is a value
     EXPECT_TRUE(t.isBlank("LOGO"));
     EXPECT_TRUE(t.isBlank("NAME"));
+    EXPECT_TRUE(storedText(t, t.field("NAME")).empty());
 
     // The header: dBASE IV with memo, cp1252 driver, end marker after the records.
     const QByteArray raw = fileBytes(t.filePath());
