@@ -171,9 +171,10 @@ void widenWholeColumns(QTableView* view, const QStringList& costBasisNames)
             for (const QString& word : costBasisNames + QStringList{QStringLiteral("Labor")})
                 needed = std::max(needed, metrics.horizontalAdvance(word) + CellPadding);
         }
-        if (estimateGrid)
-            grid->setMinimumShownWidth(c, needed); // the printed estimate keeps the user's width
-        else if (grid->columnWidth(c) < needed)
+        if (estimateGrid) {
+            if (needed > 0) // the printed estimate keeps the user's width
+                grid->setMinimumShownWidth(c, needed);
+        } else if (grid->columnWidth(c) < needed)
             grid->setColumnWidth(c, needed);
     }
 }

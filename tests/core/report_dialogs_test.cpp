@@ -240,7 +240,8 @@ TEST_F(ReportDialogsTest, TheColumnsAreReadFromTheEstimateGrid)
     for (int c = 0; c < reports::EstimateGridColumns::Count; ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(columns.titles[size_t(c)], core::estimateColumnTitle(grid, c));
-        EXPECT_EQ(columns.widths[size_t(c)], columns.titled(c) ? grid.columnWidth(c) : 0);
+        // The printed estimate takes the widths the user gave, not the wider ones the screen may show.
+        EXPECT_EQ(columns.widths[size_t(c)], columns.titled(c) ? grid.layoutColumnWidth(c) : 0);
     }
     EXPECT_EQ(columns.lengthWidths[0], run.screen.EstimateColumnWidths[10]);
     EXPECT_EQ(columns.lengthWidths[2], run.screen.EstimateColumnWidths[12]);
