@@ -6,6 +6,7 @@
 //   bench_restore [--benchmark_filter=...]      COSTREL_BENCH_DIR: where the data go (default /tmp)
 #include "common/large_database.h"
 #include "common/offscreen_benchmarks.h"
+#include "common/paint_gap_meter.h"
 #include "data/database_creation.h"
 #include "data/database_open.h"
 #include "data/estimate_data.h"
@@ -16,6 +17,7 @@
 #include "exchange/database_emptier.h"
 #include "exchange/smart_restore.h"
 #include "platform/dbf/table.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 
 #include <QDir>
@@ -90,6 +92,7 @@ struct Installation {
 };
 
 std::map<double, double> restoreSeconds; // scale -> seconds
+std::map<double, qint64> restoreGaps;    // scale -> longest gap between two paints, ms
 
 void BM_SmartRestore(benchmark::State& bench)
 {
@@ -106,23 +109,42 @@ void BM_SmartRestore(benchmark::State& bench)
         site.point();
         data::OpenAndValidateDatabase(site.state, *site.store);
         int progress = 0;
+        // As the window runs it, as long work: the longest gap between two paints of a window.
+        bench::PaintGapMeter meter;
         site.state.ShowStatusText = [&](int panel, const QString& text) {
             if (panel == 1 && text.startsWith(QLatin1String("Record ")))
                 ++progress;
+            if (!text.isEmpty())
+                meter.doing = QStringLiteral("%1: %2").arg(panel).arg(text);
         };
         exchange::RestoreHooks hooks;
         hooks.SelectedFile = [archive] { return archive; };
         hooks.CheckAdministrator = [&](const QString&) { site.state.IsAdministrator = true; };
         hooks.CloseAllTables = [&] { data::CloseAllTables(site.state, *site.store); };
         hooks.OpenAndValidateDatabase = [&] { data::OpenAndValidateDatabase(site.state, *site.store); };
-        hooks.PackAndReindexAll = [&] { data::PackAndReindexAll(site.state, *site.store); };
+        // As the window's hook does it: the pack tells its progress to the running long work.
+        hooks.PackAndReindexAll = [&] {
+            widgets::LongWork work;
+            data::PackAndReindexAll(site.state, *site.store, {}, work.progress());
+        };
         YesToAll yes;
         bench.ResumeTiming();
 
         QElapsedTimer timer;
         timer.start();
-        exchange::SmartRestore(site.state, *site.store, hooks).RestoreClick();
+        meter.restart();
+        {
+            widgets::LongWork work;
+            exchange::SmartRestore(site.state, *site.store, hooks).RestoreClick();
+        }
+        meter.repaint(); // a gap that lasted to the end counts too
         const double seconds = timer.nsecsElapsed() / 1e9;
+        restoreGaps[scale] = std::max(restoreGaps[scale], meter.longestGapMilliseconds());
+        std::printf("smart restore at %.2f of the large database: longest gap between paints %lld ms "
+                    "(goal <= 200 ms: %s)\n  the longest gap began at: %s\n  and ended at: %s\n",
+                    scale, meter.longestGapMilliseconds(),
+                    meter.longestGapMilliseconds() <= 200 ? "met" : "NOT MET",
+                    qPrintable(meter.longestGapFrom()), qPrintable(meter.longestGapAt()));
 
         bench.PauseTiming();
         restoreSeconds[scale] =

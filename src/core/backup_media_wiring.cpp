@@ -99,8 +99,12 @@ exchange::BackupMediaPanel* ConnectBackupMedia(TMainScreen& screen, StartupServi
         exchange::BackupAllClick(s->State, work.hooks);
     };
     panel->RestoreClicked = [s, v, panel] {
-        if (s->Data)
-            exchange::SmartRestore(s->State, *s->Data, RestoreHooksFor(*s, *v, *panel)).RestoreClick();
+        if (!s->Data)
+            return;
+        // Minutes on a large database: the window paints the restore's status texts between slices
+        // and ignores input; its questions and boxes take input as they open.
+        widgets::LongWork work;
+        exchange::SmartRestore(s->State, *s->Data, RestoreHooksFor(*s, *v, *panel)).RestoreClick();
     };
     screen.Hooks.ShowBackupFolder = [panel] { panel->ShowBackupFolder(); };
     // At shut-down the tables are closed already and stay closed; a failure ends in its box.

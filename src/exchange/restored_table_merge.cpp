@@ -22,7 +22,8 @@ bool isMemoOrBinary(dbf::FieldType type)
 
 } // namespace
 
-RestoredTableMerge::RestoredTableMerge(dbf::Table& source, dbf::Table& destination, const QString& keyField)
+RestoredTableMerge::RestoredTableMerge(dbf::Table& source, dbf::Table& destination, const QString& keyField,
+                                       const std::function<void()>& betweenRecords)
     : source_(source), destination_(destination)
 {
     const std::string key = keyField.toStdString();
@@ -48,13 +49,16 @@ RestoredTableMerge::RestoredTableMerge(dbf::Table& source, dbf::Table& destinati
             a.type == b.type && a.width == b.width && a.decimals == b.decimals && !isMemoOrBinary(a.type);
         copies_.push_back({i, j, same});
     }
-    for (int r = 1; r <= source_.recordCount(); ++r)
+    for (int r = 1; r <= source_.recordCount(); ++r) {
         if (!source_.isDeleted(r))
             ++sourceCount_;
-    indexDestination();
+        if (betweenRecords && r % 4096 == 0)
+            betweenRecords();
+    }
+    indexDestination(betweenRecords);
 }
 
-void RestoredTableMerge::indexDestination()
+void RestoredTableMerge::indexDestination(const std::function<void()>& betweenRecords)
 {
     live_.reserve(size_t(destination_.recordCount()));
     std::vector<int> wanted{destKey_};
@@ -68,6 +72,8 @@ void RestoredTableMerge::indexDestination()
         destination_.readValues(wanted, values);
         // The first record of a key is the one a look-up finds.
         live_.try_emplace(values[0].integer, LiveRecord{r, destUpdate_ >= 0 ? values[1].number : 0.0});
+        if (betweenRecords && r % 4096 == 0)
+            betweenRecords();
     }
 }
 

@@ -30,7 +30,9 @@ struct MergeCounts {
 // tables are open, the live one writable; fields are copied by name.
 class RestoredTableMerge {
 public:
-    RestoredTableMerge(dbf::Table& source, dbf::Table& destination, const QString& keyField);
+    // betweenRecords is called now and then while the tables are read (a caller's window paints there).
+    RestoredTableMerge(dbf::Table& source, dbf::Table& destination, const QString& keyField,
+                       const std::function<void()>& betweenRecords = {});
 
     // The records of the restored copy (those not deleted in the file): the n of "Record i of n".
     int sourceCount() const { return sourceCount_; }
@@ -51,7 +53,7 @@ private:
         bool stored = false; // same type and size: the stored bytes are copied
     };
 
-    void indexDestination();
+    void indexDestination(const std::function<void()>& betweenRecords);
     void copyFields();
     void stamp(std::int64_t organizationId, double updateStamp, bool appended);
 

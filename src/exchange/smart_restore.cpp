@@ -13,6 +13,7 @@
 #include "platform/lha/lha_reader.h"
 #include "platform/os/clock.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 
 #include <QDir>
@@ -29,6 +30,13 @@ const QString SmartRestore::RestartAdvice = QStringLiteral("Please restart Costr
 const QString SmartRestore::ExtractionPrefix = QStringLiteral("restore-");
 
 namespace {
+
+// Run as long work (a restore from the window), the window paints between slices.
+void StepLongWork()
+{
+    if (widgets::LongWork* work = widgets::LongWork::current())
+        work->step();
+}
 
 void call(const std::function<void()>& hook)
 {
@@ -116,6 +124,8 @@ void SmartRestore::status(const QString& panel0, const QString& panel1)
 {
     state_.ShowStatusText(0, panel0);
     state_.ShowStatusText(1, panel1);
+    if (widgets::LongWork* work = widgets::LongWork::current())
+        work->step();
 }
 
 void SmartRestore::setExtractionFolder(const QString& folder)
@@ -139,8 +149,9 @@ bool SmartRestore::ExtractArchive(const QString& archivePath)
             return false;
         fresh.setAutoRemove(false);
         made = fresh.path();
-        reader.extractWanted(made, IsRestoredTableFile,
-                             [this](const QString& name) { CompLHAAfterProcessed(state_, name); });
+        reader.extractWanted(
+            made, IsRestoredTableFile, [this](const QString& name) { CompLHAAfterProcessed(state_, name); },
+            StepLongWork);
         setExtractionFolder(made);
         return true;
     } catch (const std::exception&) {
@@ -325,10 +336,14 @@ bool SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
     widgets::BusyCursor busy;
     status(QStringLiteral("Appending ") + file, {});
     try {
-        RestoredTableMerge merge(source.engineTable(), destination.engineTable(), entry.keyField);
+        RestoredTableMerge merge(source.engineTable(), destination.engineTable(), entry.keyField,
+                                 StepLongWork);
         merge.run(state_.OrganizationId, data::CurrentUpdateStamp(state_.NoDaylightSaving),
                   [this](int handled, int count) {
                       state_.ShowStatusText(1, QStringLiteral("Record %1 of %2").arg(handled).arg(count));
+                      // Run as long work (a restore from the window), the window paints between slices.
+                      if (widgets::LongWork* work = widgets::LongWork::current())
+                          work->step(handled, count);
                   });
         source.close();
         if (entry.singleRecord)

@@ -154,7 +154,8 @@ void LhaReader::extractAll(const QString& targetFolder,
 }
 
 void LhaReader::extractWanted(const QString& targetFolder, const std::function<bool(const QString&)>& wanted,
-                              const std::function<void(const QString&)>& afterEach) const
+                              const std::function<void(const QString&)>& afterEach,
+                              const std::function<void()>& betweenPieces) const
 {
     if (!QFileInfo(targetFolder).isDir())
         throw LhaError(QStringLiteral("The folder %1 does not exist").arg(targetFolder));
@@ -171,9 +172,11 @@ void LhaReader::extractWanted(const QString& targetFolder, const std::function<b
         QFile out(staging.filePath(e.name));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw LhaError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
-        decode(e, [&out](const std::uint8_t* data, std::size_t size) {
+        decode(e, [&out, &betweenPieces](const std::uint8_t* data, std::size_t size) {
             if (out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != qint64(size))
                 throw LhaError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
+            if (betweenPieces)
+                betweenPieces();
         });
         if (!out.flush())
             throw LhaError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));

@@ -37,8 +37,10 @@ public:
     void extractAll(const QString& targetFolder,
                     const std::function<void(const QString&)>& afterEach = {}) const;
     // The same for the entries whose names `wanted` accepts; the others are not written anywhere.
+    // betweenPieces is called after each decoded piece is written (a caller's window paints there).
     void extractWanted(const QString& targetFolder, const std::function<bool(const QString&)>& wanted,
-                       const std::function<void(const QString&)>& afterEach = {}) const;
+                       const std::function<void(const QString&)>& afterEach = {},
+                       const std::function<void()>& betweenPieces = {}) const;
 
 private:
     // Decodes the entry in pieces, checking its CRC-16 once all are out.
