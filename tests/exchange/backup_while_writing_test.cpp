@@ -91,10 +91,11 @@ TEST(BackupWhileWriting, EveryArchiveTestsSoundAndRestores)
         for (qsizetype r = 0; r < rows.size(); ++r) {
             const QVariantMap& row = rows[r];
             // dbfread counts a dBASE IV memo's length from after its 8-byte head, which the length
-            // includes: it gives 8 bytes more than the value.
-            const QString note = row["NOTE"].toString();
-            const QString problem = NotWhole(row["NAME"].toString(), row["N"].toLongLong(),
-                                             note.left(note.size() - 8), row["FILL"].toString());
+            // includes: it gives up to 8 bytes more than the value (fewer when the memo is the
+            // file's last), so only the value's own length is compared.
+            const QString name = row["NAME"].toString();
+            const QString note = row["NOTE"].toString().left((name + ' ').repeated(100).trimmed().size());
+            const QString problem = NotWhole(name, row["N"].toLongLong(), note, row["FILL"].toString());
             ASSERT_TRUE(problem.isEmpty())
                 << "dbfread, record " << r + 1 << " of round " << round << ": " << problem.toStdString();
         }
