@@ -153,8 +153,6 @@ void widenWholeColumns(QTableView* view, const QStringList& costBasisNames)
     if (!grid)
         return;
     const bool estimateGrid = grid->objectName() == u"EstimateGrid";
-    constexpr int CellPadding = 18; // the cell's text margins, its grid line and the editor's frame
-    const QFontMetrics metrics(grid->font());
     const auto& columns = grid->gridModel().columns();
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
         const widgets::GridColumn& column = columns[static_cast<size_t>(c)];
@@ -166,10 +164,10 @@ void widenWholeColumns(QTableView* view, const QStringList& costBasisNames)
             const QString widest =
                 WidestWholeValue(column.field, (column.alignment & Qt::AlignRight) != 0, costBasisNames);
             if (!widest.isEmpty())
-                needed = std::max(needed, metrics.horizontalAdvance(widest) + CellPadding);
+                needed = std::max(needed, grid->cellWidthFor(widest));
         } else if (column.field == u"cType") { // a part's cost basis, or "Labor"
             for (const QString& word : costBasisNames + QStringList{QStringLiteral("Labor")})
-                needed = std::max(needed, metrics.horizontalAdvance(word) + CellPadding);
+                needed = std::max(needed, grid->cellWidthFor(word));
         }
         if (estimateGrid) {
             if (needed > 0) // the printed estimate keeps the user's width
