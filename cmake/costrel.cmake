@@ -2,10 +2,8 @@
 # a few combined units rather than one per source file.
 option(COSTREL_UNITY_BUILD "Compile each library's sources in a few combined units" ON)
 
-# The widget libraries' units spent most of their time parsing the same Qt headers. Measured: a
-# precompiled header saves a quarter of such a library's compile time, but costs more than it saves in
-# the libraries on Qt Core alone and in the test programs, whose own code outweighs their headers.
-option(COSTREL_PRECOMPILED_HEADERS "Parse the common headers once per widget library" ON)
+# No precompiled headers: with the sources in combined units a library parses its headers a few times
+# only, and loading a 200 MB header image into every unit cost more (in system time) than it saved.
 
 # Debug information goes to a .dwo file beside each object; the links then read and write only a small
 # skeleton, where they used to copy the whole debug information into every test program.
@@ -20,9 +18,6 @@ function(costrel_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  if(COSTREL_PRECOMPILED_HEADERS AND "Qt6::Widgets" IN_LIST ARG_LIBS)
-    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled.h)
-  endif()
   costrel_combined_units(${name})
 endfunction()
 

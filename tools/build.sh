@@ -7,9 +7,8 @@ bash "$root/tools/setup-debian.sh"
 export CCACHE_DIR=${CCACHE_DIR:-/var/cache/costrel-ccache}
 # Paths relative to the tree, so clones in other folders share the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
-# Units built on a precompiled header are cached only when ccache may ignore the header's defines,
-# time macros and file times (the header is rebuilt whenever what it includes changes).
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+# A fresh clone's files are all new: ccache may still use its direct mode on them.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime}
 # A cache folder made by root is no use to another user: ccache would fail every compile.
 { mkdir -p "$CCACHE_DIR" && [ -w "$CCACHE_DIR" ]; } 2>/dev/null || export CCACHE_DIR=$HOME/.cache/costrel-ccache
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
