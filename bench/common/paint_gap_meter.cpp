@@ -13,7 +13,7 @@ PaintGapMeter::PaintGapMeter()
     ticks_.start(10);
 }
 
-void PaintGapMeter::restart()
+void PaintGaps::restart()
 {
     longest_ = 0;
     longestAt_.clear();
@@ -22,9 +22,8 @@ void PaintGapMeter::restart()
     sinceLast_.start();
 }
 
-void PaintGapMeter::paintEvent(QPaintEvent*)
+void PaintGaps::painted(const QString& doing)
 {
-    QPainter(this).fillRect(rect(), paints_ % 2 ? Qt::white : Qt::lightGray);
     if (sinceLast_.isValid()) {
         const qint64 gap = sinceLast_.restart();
         if (gap > longest_) {
@@ -35,6 +34,17 @@ void PaintGapMeter::paintEvent(QPaintEvent*)
     }
     doingAtLastPaint_ = doing;
     ++paints_;
+}
+
+void PaintGapMeter::restart()
+{
+    gaps_.restart();
+}
+
+void PaintGapMeter::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), gaps_.paints() % 2 ? Qt::white : Qt::lightGray);
+    gaps_.painted(doing);
 }
 
 double loadAverage()

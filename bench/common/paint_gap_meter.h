@@ -9,30 +9,46 @@
 
 namespace costrel::bench {
 
-class PaintGapMeter : public QWidget {
+// The longest time between two paints, and what was being done at either end of it.
+class PaintGaps {
 public:
-    PaintGapMeter();
-    // Starts a new measurement.
+    // Starts a new measurement: gaps count from here on.
     void restart();
-    qint64 longestGapMilliseconds() const { return longest_; }
-    // What the operation was doing when the longest gap ended (its status text).
-    QString longestGapAt() const { return longestAt_; }
-    // What it was doing at the paint before the longest gap.
-    QString longestGapFrom() const { return longestFrom_; }
-    QString doing;
+    // A paint now, while doing `doing`.
+    void painted(const QString& doing);
+    qint64 longestMilliseconds() const { return longest_; }
+    QString longestFrom() const { return longestFrom_; }
+    QString longestAt() const { return longestAt_; }
     int paints() const { return paints_; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
-    QTimer ticks_;
     QElapsedTimer sinceLast_;
     qint64 longest_ = 0;
     QString longestAt_;
     QString longestFrom_;
     QString doingAtLastPaint_;
     int paints_ = 0;
+};
+
+class PaintGapMeter : public QWidget {
+public:
+    PaintGapMeter();
+    // Starts a new measurement.
+    void restart();
+    qint64 longestGapMilliseconds() const { return gaps_.longestMilliseconds(); }
+    // What the operation was doing when the longest gap ended (its status text).
+    QString longestGapAt() const { return gaps_.longestAt(); }
+    // What it was doing at the paint before the longest gap.
+    QString longestGapFrom() const { return gaps_.longestFrom(); }
+    QString doing;
+    int paints() const { return gaps_.paints(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QTimer ticks_;
+    PaintGaps gaps_;
 };
 
 // The machine's load average over the last minute (other programs share the processor).

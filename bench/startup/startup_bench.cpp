@@ -15,10 +15,12 @@
 // writes of those files (copying what survives and syncing it, or reading every table once and
 // writing its tags). The two-word find of the Parts tab with its first screen is
 // set beside a raw read of the parts file, and the upgrade of 1,000,000 estimate items from the
-// earlier structure runs in a child too ("--upgrade COUNT").
+// earlier structure runs in a child too ("--upgrade COUNT"). Every start also tells the longest time its
+// window went without painting, from its first showing to the end of the start-up (goal 200 ms).
 #include "catalog/catalog_find.h"
 #include "common/earlier_items_upgrade.h"
 #include "common/large_database.h"
+#include "common/paint_gap_meter.h"
 #include "core/main_screen.h"
 #include "core/program_entry.h"
 #include "core/startup_services.h"
@@ -142,14 +144,66 @@ private:
     }
 };
 
+// How long the window goes without painting, from its first showing to the end of the start-up.
+// The meter asks for a paint every 10 ms, as an animation would, so its longest gap is the longest
+// time the event loop did not run: the figure set against the goal. The main window's own paints are
+// timed beside it; it paints only what changed (its status panels at once, with each new text), so a
+// long gap there may also be a time with nothing new to show.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget& mainWindow) : mainWindow_(mainWindow) { qApp->installEventFilter(this); }
+    // From the window's first showing on.
+    void start()
+    {
+        meter_.restart();
+        mainPaints_.restart();
+    }
+    // Where the start-up is now: the status text last shown.
+    void setDoing(const QString& text)
+    {
+        meter_.doing = text;
+        doing_ = text;
+    }
+    // A gap that lasted to the end counts too.
+    void stop() { meter_.repaint(); }
+    void print() const
+    {
+        std::printf("paint_gap_ms %lld\npaint_gap_from\t%s\npaint_gap_to\t%s\n",
+                    meter_.longestGapMilliseconds(), qPrintable(meter_.longestGapFrom()),
+                    qPrintable(meter_.longestGapAt()));
+        std::printf(
+            "main_paints %d\nmain_paint_gap_ms %lld\nmain_paint_gap_from\t%s\nmain_paint_gap_to\t%s\n",
+            mainPaints_.paints(), mainPaints_.longestMilliseconds(), qPrintable(mainPaints_.longestFrom()),
+            qPrintable(mainPaints_.longestAt()));
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !target->isWidgetType() ||
+            static_cast<QWidget*>(target)->window() != &mainWindow_)
+            return false;
+        mainPaints_.painted(doing_);
+        return false;
+    }
+
+private:
+    QWidget& mainWindow_;
+    bench::PaintGapMeter meter_;
+    bench::PaintGaps mainPaints_;
+    QString doing_;
+};
+
 // The status texts the start shows: how many, and the longest wait between two of them (from the
 // first text to the last), which is how long the window tells the user nothing new.
 class StatusLog {
 public:
-    void attach(data::MainState& state)
+    void attach(data::MainState& state, PaintWatch& paints)
     {
         shown_ = state.ShowStatusText;
-        state.ShowStatusText = [this](int panel, const QString& text) {
+        state.ShowStatusText = [this, &paints](int panel, const QString& text) {
+            if (!text.isEmpty())
+                paints.setDoing(QStringLiteral("%1: %2").arg(panel).arg(text));
             shown_(panel, text);
             if (text.isEmpty())
                 return;
@@ -190,20 +244,27 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
     core::TMainScreen* screen = entry.mainScreen();
     if (!screen)
         return 1;
+    PaintWatch paints(*screen);
     StatusLog status;
-    status.attach(screen->State);
+    status.attach(screen->State, paints);
     // Connected after the window's own handler: runs once the start-up is through, and the zero
     // timer then fires when the events it left (painting the grids) are done. exit(), not quit():
     // quit() closes the windows first, and closing the main window runs the shut-down (with its
     // automatic backup of the whole database), which is not part of the start-up.
-    QObject::connect(screen->Start, &QTimer::timeout, &app,
-                     [] { QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); }); });
+    QObject::connect(screen->Start, &QTimer::timeout, &app, [&paints] {
+        QTimer::singleShot(0, qApp, [&paints] {
+            paints.stop();
+            QCoreApplication::exit(0);
+        });
+    });
+    paints.start();
     screen->show();
     QApplication::exec();
     std::printf("pss_kb %ld\n", sampler.stop());
     std::printf("pack_s %.6f\nstamp_s %.6f\nupdate_s %.6f\n", services.packSeconds, services.stampSeconds,
                 services.updateSeconds);
     std::printf("status_texts %d\nstatus_gap_s %.6f\n", status.count(), status.longestGap());
+    paints.print();
     std::fflush(stdout);
     std::_Exit(0); // the shut-down is not part of the start-up
 }
@@ -236,7 +297,8 @@ void noteBest(const std::string& name, double value)
 struct ChildResult {
     double seconds = 0;
     double pssMb = 0;
-    std::map<std::string, double> values; // what the child printed: pack_s, stamp_s, ...
+    std::map<std::string, double> values;     // what the child printed: pack_s, stamp_s, ...
+    std::map<std::string, std::string> texts; // its "name<tab>text" lines: where the paint gaps were
     double value(const char* name) const
     {
         const auto it = values.find(name);
@@ -256,6 +318,10 @@ ChildResult startChild(const QString& home, const char* mode)
     result.seconds = timer.nsecsElapsed() / 1e9;
     const QByteArray out = child.readAllStandardOutput();
     for (const QByteArray& line : out.split('\n')) {
+        if (const qsizetype tab = line.indexOf('\t'); tab > 0) {
+            result.texts[line.left(tab).toStdString()] = line.mid(tab + 1).toStdString();
+            continue;
+        }
         const QList<QByteArray> parts = line.trimmed().split(' ');
         if (parts.size() == 2)
             result.values[parts[0].toStdString()] = parts[1].toDouble();
@@ -269,6 +335,30 @@ ChildResult startChild(const QString& home, const char* mode)
 std::string sized(const char* name, double scale)
 {
     return std::string(name) + (scale < 1 ? "_half" : "_full");
+}
+
+std::string atSize(const char* start, double scale)
+{
+    return std::string(start) + (scale < 1 ? ", half size" : ", full size");
+}
+
+// The longest paint gaps of one kind of start (the worst of its runs), by the start's name, with the
+// status texts shown before and after the longest one.
+struct PaintGap {
+    double meterMs = -1, mainMs = -1;
+    std::string from, to;
+};
+std::map<std::string, PaintGap> paintGaps;
+
+void notePaintGap(const std::string& start, const ChildResult& child)
+{
+    PaintGap& gap = paintGaps[start];
+    if (child.value("paint_gap_ms") > gap.meterMs) {
+        gap.meterMs = child.value("paint_gap_ms");
+        gap.from = child.texts.count("paint_gap_from") ? child.texts.at("paint_gap_from") : "";
+        gap.to = child.texts.count("paint_gap_to") ? child.texts.at("paint_gap_to") : "";
+    }
+    gap.mainMs = std::max(gap.mainMs, child.value("main_paint_gap_ms"));
 }
 
 // A home with a database in its default place. The database as generated is kept beside it, since
@@ -324,6 +414,7 @@ private:
         const double mark = bench::copyTablesSeconds(folder, {items}, bench::Survivors::All);
         const double removal = bench::copyTablesSeconds(folder, files, bench::Survivors::NotSoftDeleted);
         const ChildResult first = startChild(root.path(), "nopack");
+        notePaintGap(atSize("first start", scale), first);
         note(sized("first_start_s", scale), first.seconds);
         note(sized("first_floor_s", scale), stamp + update + pack + mark + removal);
         note(sized("first_stamp_s", scale), first.value("stamp_s"));
@@ -352,12 +443,13 @@ Home& largeHome(double scale)
     return *home;
 }
 
-void normalStarts(benchmark::State& state, Home& home, const std::string& figure)
+void normalStarts(benchmark::State& state, Home& home, const std::string& figure, const std::string& gap)
 {
     ChildResult last;
     double peak = 0;
     for (auto _ : state) {
         last = startChild(home.root.path(), "nopack");
+        notePaintGap(gap, last);
         state.SetIterationTime(last.seconds);
         noteBest(figure, last.seconds);
         peak = std::max(peak, last.pssMb);
@@ -368,19 +460,19 @@ void normalStarts(benchmark::State& state, Home& home, const std::string& figure
 
 void BM_StartupEmpty(benchmark::State& state)
 {
-    normalStarts(state, emptyHome(), "startup_empty_s");
+    normalStarts(state, emptyHome(), "startup_empty_s", "normal start, empty database");
 }
 BENCHMARK(BM_StartupEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_StartupLarge(benchmark::State& state)
 {
-    normalStarts(state, largeHome(1.0), "startup_large_s");
+    normalStarts(state, largeHome(1.0), "startup_large_s", atSize("normal start", 1.0));
 }
 BENCHMARK(BM_StartupLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_StartupLargeHalf(benchmark::State& state)
 {
-    normalStarts(state, largeHome(0.5), "startup_half_s");
+    normalStarts(state, largeHome(0.5), "startup_half_s", atSize("normal start", 0.5));
 }
 BENCHMARK(BM_StartupLargeHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -401,6 +493,7 @@ void packStarts(benchmark::State& state, double scale)
         state.ResumeTiming();
         const ChildResult marks = startChild(home.root.path(), "pack");
         noteBest(sized("pack_marks_s", scale), marks.seconds);
+        notePaintGap(atSize("pack start that marks", scale), marks);
         noteBest(sized("pack_marks_step_s", scale), marks.value("pack_s"));
 
         const QStringList files = bench::packedTableFiles(folder);
@@ -410,11 +503,13 @@ void packStarts(benchmark::State& state, double scale)
         note(sized("removed_items", scale), static_cast<double>(items.removed));
         const ChildResult removes = startChild(home.root.path(), "pack");
         noteBest(sized("pack_removes_s", scale), removes.seconds);
+        notePaintGap(atSize("pack start that removes", scale), removes);
         noteBest(sized("pack_removes_step_s", scale), removes.value("pack_s"));
 
         noteBest(sized("nothing_floor_s", scale), bench::readTablesAndWriteTagsSeconds(folder, files));
         const ChildResult nothing = startChild(home.root.path(), "pack");
         noteBest(sized("pack_nothing_s", scale), nothing.seconds);
+        notePaintGap(atSize("pack start with nothing to remove", scale), nothing);
         noteBest(sized("pack_nothing_step_s", scale), nothing.value("pack_s"));
         // What every start does whatever it packs: a normal start on the same files.
         noteBest(sized("normal_after_s", scale), startChild(home.root.path(), "nopack").seconds);
@@ -501,6 +596,30 @@ void line(const char* what, double value, const char* against, double ratio, dou
                 ratio <= goal ? "met" : "NOT MET");
 }
 
+// The longest time each start left the window without painting, from its first showing to the end of
+// the start-up (the worst of the runs), beside the goal; the main window's own longest gap beside it.
+void printPaintGaps()
+{
+    constexpr double goalMs = 200;
+    for (double scale : {1.0, 0.5}) {
+        for (const char* start : {"normal start", "pack start that marks", "pack start that removes",
+                                  "pack start with nothing to remove", "first start"}) {
+            const auto it = paintGaps.find(atSize(start, scale));
+            if (it == paintGaps.end())
+                continue;
+            const PaintGap& gap = it->second;
+            std::printf("  %-58s %8.0f ms  goal <= %.0f ms  %s\n",
+                        ("longest paint gap, " + it->first).c_str(), gap.meterMs, goalMs,
+                        gap.meterMs <= goalMs ? "met" : "NOT MET");
+            std::printf(
+                "     between \"%s\" and \"%s\"; the main window's own paints (when something changed): "
+                "longest gap %.0f ms\n",
+                gap.from.empty() ? "(the window shown)" : gap.from.c_str(),
+                gap.to.empty() ? "(the window shown)" : gap.to.c_str(), gap.mainMs);
+        }
+    }
+}
+
 void printSummary()
 {
     auto has = [](const std::string& name) { return figures.count(name) > 0; };
@@ -548,6 +667,7 @@ void printSummary()
                     g("first_stamp_s"), g("first_update_s"), g("first_pack_s"), g("first_status_texts"),
                     g("first_status_gap_s"));
     }
+    printPaintGaps();
     if (has("pack_removes_s_full") && has("pack_removes_s_half"))
         line("pack start that removes, half size / full size", f("pack_removes_s_half"), "/ full",
              f("pack_removes_s_half") / f("pack_removes_s_full"), 0.6);

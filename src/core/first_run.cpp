@@ -12,6 +12,7 @@
 #include "platform/os/alias_store.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/settings_store.h"
+#include "platform/widgets/long_work.h"
 
 #include <QDir>
 
@@ -42,8 +43,10 @@ bool PrepareFreshInstallation(os::SettingsStore& settings)
 
 void CreateInstalledDatabases(const InstallationValues& values)
 {
+    // Each table is written and synced: at start-up the window paints between them.
+    const widgets::WorkProgress progress = widgets::LongWork::currentProgress();
     if (!values.programFilesPath.isEmpty()) {
-        const QStringList created = data::createParametersDatabase(values.programFilesPath);
+        const QStringList created = data::createParametersDatabase(values.programFilesPath, progress);
         if (created.contains(QStringLiteral("params.dbf"), Qt::CaseInsensitive)) {
             // The options as shipped open the program on the "Estimate" tab.
             dataset::Database parameters;
@@ -59,7 +62,7 @@ void CreateInstalledDatabases(const InstallationValues& values)
         }
     }
     if (!values.databasePath.isEmpty())
-        data::createDataDatabase(values.databasePath);
+        data::createDataDatabase(values.databasePath, progress);
 }
 
 InstallationValues ReadInstallationAndAliases(data::MainState& state, os::SettingsStore& settings,

@@ -12,6 +12,7 @@
 #include "platform/os/os_profile.h"
 #include "platform/os/secret_box.h"
 #include "platform/os/settings_store.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 
@@ -21,7 +22,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <functional>
 #include <limits>
+#include <utility>
 
 namespace costrel::core {
 
@@ -464,7 +467,23 @@ void RunStartTimer(TMainScreen& screen)
 {
     static StartupServices fallback;
     StartupSequence sequence(screen, screen.Services ? *screen.Services : fallback);
-    sequence.runAll();
+    // A step that ends the start-up (another copy runs, the database does not open) asks for the
+    // window to close; that is done once the steps are over, since a close that arrives while they
+    // run is taken for the user's and waits for them.
+    data::MainState& state = screen.State;
+    const std::function<void()> close = std::exchange(state.CloseMainWindow, {});
+    bool closeAsked = false;
+    state.CloseMainWindow = [&closeAsked] { closeAsked = true; };
+    {
+        // On a large database the start-up takes seconds: the window paints between its steps and
+        // ignores the user's input meanwhile. It has no Cancel: every step runs.
+        widgets::LongWork work;
+        while (sequence.runNextStep())
+            work.step();
+    }
+    state.CloseMainWindow = close;
+    if (closeAsked && close)
+        close();
 }
 
 } // namespace costrel::core

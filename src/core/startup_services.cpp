@@ -113,8 +113,9 @@ void StartupServices::CloseAllTables(TMainScreen& screen)
 void StartupServices::OpenAndValidateDatabase(TMainScreen& screen)
 {
     note("OpenAndValidateDatabase");
+    // At start-up, the window paints between the opens of the tables.
     if (screen.Data)
-        data::OpenAndValidateDatabase(screen.State, *screen.Data);
+        data::OpenAndValidateDatabase(screen.State, *screen.Data, widgets::LongWork::currentProgress());
 }
 
 int StartupServices::CheckAndUpgradeTable(TMainScreen& screen, dataset::TableComponent& table,

@@ -64,11 +64,20 @@ bool ensureOneRecord(const QString& folder, const QString& name)
 
 } // namespace
 
-QStringList createParametersDatabase(const QString& folder)
+QStringList createParametersDatabase(const QString& folder, const CreationProgress& progress)
 {
     makeFolder(folder);
     QStringList written;
-    for (const QString& reference : referenceTableNames()) {
+    const QStringList references = referenceTableNames();
+    const std::vector<const TableSchema*> tables = parametersTableSchemas();
+    const std::int64_t total = references.size() + static_cast<std::int64_t>(tables.size());
+    std::int64_t done = 0;
+    auto tell = [&] {
+        if (progress)
+            progress(++done, total);
+    };
+    for (const QString& reference : references) {
+        tell();
         const dbf::TableDef& definition = schemaForReference(reference)->definition;
         if (dbf::tableExists(folder, reference) && holdsDefinition(folder, reference, definition))
             continue;
@@ -77,7 +86,8 @@ QStringList createParametersDatabase(const QString& folder)
         dbf::createTable(folder, reference, definition);
         written.append(reference);
     }
-    for (const TableSchema* table : parametersTableSchemas()) {
+    for (const TableSchema* table : tables) {
+        tell();
         bool created = false;
         if (!dbf::tableExists(folder, table->fileName)) {
             dbf::createTable(folder, table->fileName, table->definition);
@@ -91,17 +101,19 @@ QStringList createParametersDatabase(const QString& folder)
     return written;
 }
 
-QStringList createDataDatabase(const QString& folder)
+QStringList createDataDatabase(const QString& folder, const CreationProgress& progress)
 {
     makeFolder(folder);
     QStringList written;
     const std::vector<const TableSchema*> tables = dataTableSchemas();
     // The open order ends with estimate.dbf, the table that marks a valid database.
-    for (const TableSchema* table : tables) {
-        if (dbf::tableExists(folder, table->fileName))
+    for (size_t i = 0; i < tables.size(); ++i) {
+        if (progress)
+            progress(static_cast<std::int64_t>(i), static_cast<std::int64_t>(tables.size()));
+        if (dbf::tableExists(folder, tables[i]->fileName))
             continue;
-        dbf::createTable(folder, table->fileName, table->definition);
-        written.append(table->fileName);
+        dbf::createTable(folder, tables[i]->fileName, tables[i]->definition);
+        written.append(tables[i]->fileName);
     }
     return written;
 }

@@ -88,7 +88,7 @@ QString ParametersFolderOf(const MainState& state, const TEstimateData& data)
     return state.ParametersFolder.isEmpty() ? data.ParametersDatabase.folder() : state.ParametersFolder;
 }
 
-void OpenAndValidateDatabase(MainState& state, TEstimateData& d)
+void OpenAndValidateDatabase(MainState& state, TEstimateData& d, const OpenProgress& progress)
 {
     // BusyGuard is cleared on the invalid-folder return too: left set, every change and scroll
     // handler would ignore the user's work from then on.
@@ -144,10 +144,21 @@ void OpenAndValidateDatabase(MainState& state, TEstimateData& d)
          true,
          {&d.EstimateTable6, &d.EstimateTable3, &d.EstimateTable5, &d.EstimateTable2, &d.EstimateTable}},
     };
+    std::int64_t total = 0;
+    for (const DataRow& row : rows)
+        total += 1 + static_cast<std::int64_t>(row.plain.size());
+    std::int64_t done = 0;
+    auto opened = [&] {
+        if (progress)
+            progress(++done, total);
+    };
     for (const DataRow& row : rows) {
         OpenTableChecked(state, *row.checked, row.reference, row.closeAfter, true, folder);
-        for (TableComponent* table : row.plain)
+        opened();
+        for (TableComponent* table : row.plain) {
             OpenTableChecked(state, *table, nullptr, false, false, folder);
+            opened();
+        }
     }
     state.DatabaseOpen = true;
 }

@@ -6,6 +6,9 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+
 namespace costrel::dataset {
 class TableComponent;
 }
@@ -34,7 +37,10 @@ QString ParametersFolderOf(const MainState& state, const TEstimateData& data);
 // DatabaseOpen then (also when single tables failed: they have shown their box and stay closed).
 // A folder without a database shows "Invalid Costrel Works database" and "Find the correct Costrel
 // Works database" and leaves DatabaseOpen clear. Tables already open are not touched.
-void OpenAndValidateDatabase(MainState& state, TEstimateData& data);
+// progress is told after each table (done of total), so that a window can paint between the opens
+// of a large database; the open does not stop halfway, and what it returns is ignored.
+using OpenProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+void OpenAndValidateDatabase(MainState& state, TEstimateData& data, const OpenProgress& progress = {});
 
 // Opens a closed table, after the structure check against reference when check is set, and closes
 // it again when closeAfter is set. An open table is left alone. A failure closes the table and, the

@@ -14,6 +14,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace costrel::data {
 
 namespace {
@@ -202,7 +204,17 @@ int PurgeDeletedRecords(TableComponent& table, const MaintenanceProgress& progre
         if (file.boolean(deletedX))
             purged.push_back(recno);
     });
-    table.deleteRecords(purged);
+    // Marked in runs of records, with the progress told between them: the marking of a fifth of a
+    // large file is a pass over most of it.
+    std::sort(purged.begin(), purged.end());
+    constexpr size_t perRun = 16384;
+    for (size_t first = 0; first < purged.size(); first += perRun) {
+        const size_t end = std::min(purged.size(), first + perRun);
+        table.deleteRecords(std::vector<int>(purged.begin() + static_cast<std::ptrdiff_t>(first),
+                                             purged.begin() + static_cast<std::ptrdiff_t>(end)));
+        if (progress)
+            progress(static_cast<std::int64_t>(end), static_cast<std::int64_t>(purged.size()));
+    }
     return static_cast<int>(purged.size());
 }
 
@@ -224,7 +236,10 @@ void TrimFieldInAllRecords(MainState& state, TableComponent& table, const QStrin
         if (trimmed.size() != text.size())
             changed.emplace_back(recno, std::move(trimmed));
     });
+    std::int64_t written = 0;
     for (const auto& [recno, trimmed] : changed) {
+        if (progress && ++written % 1024 == 0)
+            progress(written, static_cast<std::int64_t>(changed.size()));
         file.lockRecord(recno);
         try {
             file.read(recno);
@@ -325,10 +340,17 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
         {&d.WorkOrder1Table, "work order"},
         {&d.WorkOrder2Table, "work order"},
     };
-    for (const auto& [table, label] : packed)
-        PackAndReindexTable(state, *table, QString::fromLatin1(label), progress);
+    // Told between the tables too: many are small enough to tell no progress of their own.
+    auto tell = [&progress](size_t done, size_t total) {
+        if (progress)
+            progress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+    };
+    for (size_t i = 0; i < std::size(packed); ++i) {
+        PackAndReindexTable(state, *packed[i].first, QString::fromLatin1(packed[i].second), progress);
+        tell(i + 1, std::size(packed));
+    }
 
-    OpenAndValidateDatabase(state, d);
+    OpenAndValidateDatabase(state, d, progress);
     if (!state.DatabaseOpen)
         return;
 
@@ -340,9 +362,11 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
             &d.RatesTable2,     &d.EstimatorTable2, &d.BidTable3,        &d.BidFormatTable3,  &d.FieldsTable,
             &d.OtherTable4,     &d.IOtherTable2,    &d.WorkOrder1aTable, &d.WorkOrder2aTable,
         };
-        for (TableComponent* table : purged)
-            if (table->isOpen())
-                PurgeDeletedRecords(*table, progress);
+        for (size_t i = 0; i < std::size(purged); ++i) {
+            if (purged[i]->isOpen())
+                PurgeDeletedRecords(*purged[i], progress);
+            tell(i + 1, std::size(purged));
+        }
     }
 
     const std::pair<TableComponent*, const char*> trimmed[] = {
@@ -350,8 +374,10 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
         {&d.PartsTable3, "DESC"},    {&d.LaborTable3, "DESC"},        {&d.OtherTable2, "DESC"},
         {&d.RatesTable2, "DESC"},    {&d.EstimateTable4, "LOCATION"},
     };
-    for (const auto& [table, field] : trimmed)
-        TrimFieldInAllRecords(state, *table, QString::fromLatin1(field), progress);
+    for (size_t i = 0; i < std::size(trimmed); ++i) {
+        TrimFieldInAllRecords(state, *trimmed[i].first, QString::fromLatin1(trimmed[i].second), progress);
+        tell(i + 1, std::size(trimmed));
+    }
 
     // Walked through the work instances, so a note view's filter hides none of them.
     retireEmptyNotes(state, d.WorkOrder1aTable, d.WorkOrder1Table);

@@ -14,8 +14,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -498,4 +501,66 @@ TEST(Startup, ALaterTickOnlyPutsTheWindowBackToNormal)
     EXPECT_FALSE(run->screen.isMinimized());
     EXPECT_EQ(run->services.calls().mid(before), QStringList{"IsAnotherInstanceRunning"});
     EXPECT_TRUE(run->screen.State.DatabaseOpen);
+}
+
+TEST(Startup, ClicksWhileTheStartUpRunsDoNothing)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    firstStart()->shutDown();
+    // The user clicks the Customers tab while the start-up opens the database, and while it packs
+    // it when a pack is due. The start-up runs as the window's timer runs it.
+    struct Case {
+        bool packDue;
+        QString clickAt; // the status text at which the user clicks
+    };
+    for (const Case& c : {Case{false, "0 total estimates"}, Case{true, "Re-indexing"}}) {
+        if (c.packDue) {
+            ProgramRun run;
+            run.start();
+            run.writeOptions(data::ProgramOptions(), {"RIDATE1"}); // never packed
+            run.shutDown();
+        }
+        ProgramRun run;
+        QTabWidget& tabs = *run.screen.TabControl;
+        QTabBar& bar = *tabs.tabBar();
+        int customers = -1;
+        for (int i = 0; i < tabs.count(); ++i)
+            if (tabs.tabText(i) == "Customers")
+                customers = i;
+        ASSERT_GE(customers, 0);
+        const auto shown = run.screen.State.ShowStatusText;
+        int clicks = 0;
+        // Queued as the window system queues them, delivered when the events are next read.
+        auto clickCustomers = [&] {
+            const QPoint at = bar.tabRect(customers).center();
+            const QPoint global = bar.mapToGlobal(at);
+            QCoreApplication::postEvent(&bar, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                              Qt::LeftButton, Qt::LeftButton, {}));
+            QCoreApplication::postEvent(&bar, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                              Qt::LeftButton, Qt::NoButton, {}));
+        };
+        run.screen.State.ShowStatusText = [&](int panel, const QString& text) {
+            shown(panel, text);
+            if (text != c.clickAt || !run.screen.isVisible())
+                return;
+            clickCustomers();
+            ++clicks;
+        };
+        run.screen.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.screen.State.TrackingOn; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 1) << c.clickAt.toStdString();
+        EXPECT_EQ(run.services.callCount("PackAndReindexAll"), c.packDue ? 1 : 0);
+        EXPECT_EQ(tabs.tabText(tabs.currentIndex()), "Estimate") << c.clickAt.toStdString();
+
+        // Once started, the same click changes the tab.
+        clickCustomers();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tabs.currentIndex(), customers);
+        tabs.setCurrentIndex(tabs.indexOf(run.screen.Estimate)); // the page the next start shows
+        run.screen.hide();
+        run.shutDown();
+    }
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
 }

@@ -146,6 +146,12 @@ LongWork* LongWork::current()
     return works.empty() ? nullptr : works.back();
 }
 
+WorkProgress LongWork::currentProgress()
+{
+    LongWork* work = current();
+    return work ? work->progress() : WorkProgress();
+}
+
 bool LongWork::acceptsInputFor(const QObject* target) const
 {
     QWidget* widget = widgetOf(target);

@@ -61,6 +61,8 @@ public:
 
     // The innermost running work, or null.
     static LongWork* current();
+    // The innermost running work's progress(), or an empty callback when none runs.
+    static WorkProgress currentProgress();
     // True when `target` may take the user's input while work runs.
     bool acceptsInputFor(const QObject* target) const;
 
