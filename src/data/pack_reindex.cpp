@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <set>
 
 namespace costrel::data {
 
@@ -192,6 +193,85 @@ void forEachRow(TableComponent& table, const MaintenanceProgress& progress, Visi
 
 } // namespace
 
+namespace {
+
+// The trim of one text field: the records whose text it changes, found in a pass, then written.
+class FieldTrim {
+public:
+    explicit FieldTrim(int column) : column_(column) {}
+    // Looks at the record loaded in the file's buffer.
+    void visit(dbf::Table& file, int recno)
+    {
+        file.readText(column_, text_);
+        // Only changed records are written: rewriting a million unchanged rows buys nothing.
+        QString trimmed = trimmedText(text_);
+        if (trimmed.size() != text_.size())
+            changed_.emplace_back(recno, std::move(trimmed));
+    }
+    // Writes the trimmed texts; returns whether there were any.
+    bool write(dbf::Table& file, const MaintenanceProgress& progress)
+    {
+        std::int64_t written = 0;
+        for (const auto& [recno, trimmed] : changed_) {
+            if (progress && ++written % 1024 == 0)
+                progress(written, static_cast<std::int64_t>(changed_.size()));
+            file.lockRecord(recno);
+            try {
+                file.read(recno);
+                file.setText(column_, trimmed);
+                file.write();
+            } catch (...) {
+                file.unlockRecord(recno);
+                throw;
+            }
+            file.unlockRecord(recno);
+        }
+        return !changed_.empty();
+    }
+
+private:
+    int column_;
+    QString text_;
+    std::vector<std::pair<int, QString>> changed_;
+};
+
+// A component open for a trim for as long as it lives, when it was closed before.
+struct OpenForTrim {
+    TableComponent& table;
+    bool opened = !table.isOpen();
+    explicit OpenForTrim(TableComponent& t) : table(t)
+    {
+        if (opened)
+            table.open();
+    }
+    ~OpenForTrim()
+    {
+        if (opened)
+            table.close();
+    }
+};
+
+} // namespace
+
+namespace {
+
+// Marks the records in runs, with the progress told between them: the marking of a fifth of a large
+// file is a pass over most of it.
+void deleteInRuns(TableComponent& table, std::vector<int>& records, const MaintenanceProgress& progress)
+{
+    std::sort(records.begin(), records.end());
+    constexpr size_t perRun = 16384;
+    for (size_t first = 0; first < records.size(); first += perRun) {
+        const size_t end = std::min(records.size(), first + perRun);
+        table.deleteRecords(std::vector<int>(records.begin() + static_cast<std::ptrdiff_t>(first),
+                                             records.begin() + static_cast<std::ptrdiff_t>(end)));
+        if (progress)
+            progress(static_cast<std::int64_t>(end), static_cast<std::int64_t>(records.size()));
+    }
+}
+
+} // namespace
+
 int PurgeDeletedRecords(TableComponent& table, const MaintenanceProgress& progress)
 {
     table.refresh();
@@ -204,17 +284,7 @@ int PurgeDeletedRecords(TableComponent& table, const MaintenanceProgress& progre
         if (file.boolean(deletedX))
             purged.push_back(recno);
     });
-    // Marked in runs of records, with the progress told between them: the marking of a fifth of a
-    // large file is a pass over most of it.
-    std::sort(purged.begin(), purged.end());
-    constexpr size_t perRun = 16384;
-    for (size_t first = 0; first < purged.size(); first += perRun) {
-        const size_t end = std::min(purged.size(), first + perRun);
-        table.deleteRecords(std::vector<int>(purged.begin() + static_cast<std::ptrdiff_t>(first),
-                                             purged.begin() + static_cast<std::ptrdiff_t>(end)));
-        if (progress)
-            progress(static_cast<std::int64_t>(end), static_cast<std::int64_t>(purged.size()));
-    }
+    deleteInRuns(table, purged, progress);
     return static_cast<int>(purged.size());
 }
 
@@ -222,40 +292,54 @@ void TrimFieldInAllRecords(MainState& state, TableComponent& table, const QStrin
                            const MaintenanceProgress& progress)
 {
     state.ShowStatusText(1, QStringLiteral("Cleaning up ") + table.tableName());
-    const bool opened = !table.isOpen();
-    if (opened)
-        table.open();
+    OpenForTrim open(table);
     dbf::Table& file = table.engineTable();
-    const int column = table.field(field);
-    QString text;
-    std::vector<std::pair<int, QString>> changed;
-    forEachRow(table, progress, [&](int recno) {
-        file.readText(column, text);
-        // Only changed records are written: rewriting a million unchanged rows buys nothing.
-        QString trimmed = trimmedText(text);
-        if (trimmed.size() != text.size())
-            changed.emplace_back(recno, std::move(trimmed));
-    });
-    std::int64_t written = 0;
-    for (const auto& [recno, trimmed] : changed) {
-        if (progress && ++written % 1024 == 0)
-            progress(written, static_cast<std::int64_t>(changed.size()));
-        file.lockRecord(recno);
-        try {
-            file.read(recno);
-            file.setText(column, trimmed);
-            file.write();
-        } catch (...) {
-            file.unlockRecord(recno);
-            throw;
-        }
-        file.unlockRecord(recno);
-    }
-    if (!changed.empty())
+    FieldTrim trim(table.field(field));
+    forEachRow(table, progress, [&](int recno) { trim.visit(file, recno); });
+    if (trim.write(file, progress))
         table.refresh();
-    if (opened)
-        table.close();
 }
+
+namespace {
+
+// Whether the purge of one component and the trim of another can share one pass over the file:
+// both show the whole of the same file.
+bool onePassServes(TableComponent& purged, TableComponent& trimmed)
+{
+    auto pathOf = [](TableComponent& t) {
+        if (t.isOpen())
+            return t.engineTable().filePath();
+        return t.database() ? dbf::resolveTablePath(t.database()->folder(), t.tableName()) : QString();
+    };
+    const QString path = pathOf(purged);
+    return purged.isOpen() && purged.showsWholeFile() && trimmed.showsWholeFile() && !path.isEmpty() &&
+           QFileInfo(path) == QFileInfo(pathOf(trimmed));
+}
+
+// PurgeDeletedRecords and then TrimFieldInAllRecords on a file both components show whole, in one
+// pass over it: a record the purge removes is not trimmed, as the trim after it would skip it.
+void PurgeAndTrim(MainState& state, TableComponent& purged, TableComponent& trimmed, const QString& field,
+                  const MaintenanceProgress& progress)
+{
+    state.ShowStatusText(1, QStringLiteral("Cleaning up ") + trimmed.tableName());
+    purged.refresh();
+    OpenForTrim open(trimmed);
+    dbf::Table& file = purged.engineTable();
+    const int deletedX = purged.field(QStringLiteral("DELETEDX"));
+    FieldTrim trim(purged.field(field));
+    std::vector<int> removed;
+    forEachRow(purged, progress, [&](int recno) {
+        if (file.boolean(deletedX))
+            removed.push_back(recno);
+        else
+            trim.visit(file, recno);
+    });
+    deleteInRuns(purged, removed, progress);
+    if (trim.write(trimmed.engineTable(), progress))
+        trimmed.refresh();
+}
+
+} // namespace
 
 int SortTableInPlace(MainState& state, dataset::Database& sortDatabase, TableComponent& table,
                      const std::vector<SortKeySpec>& keys)
@@ -354,6 +438,13 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
     if (!state.DatabaseOpen)
         return;
 
+    // Texts trimmed, each in the pass that purges its file where there is one.
+    const std::pair<TableComponent*, const char*> trimmed[] = {
+        {&d.ProjectsTable3, "DESC"}, {&d.BidTable2, "DESC"},          {&d.CompanyTable3, "NAME"},
+        {&d.PartsTable3, "DESC"},    {&d.LaborTable3, "DESC"},        {&d.OtherTable2, "DESC"},
+        {&d.RatesTable2, "DESC"},    {&d.EstimateTable4, "LOCATION"},
+    };
+    std::set<TableComponent*> trimDone;
     // While the installation syncs, soft-deleted records wait for the sync to send the deletion.
     if (!state.SyncEnabled) {
         TableComponent* const purged[] = {
@@ -363,19 +454,24 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
             &d.OtherTable4,     &d.IOtherTable2,    &d.WorkOrder1aTable, &d.WorkOrder2aTable,
         };
         for (size_t i = 0; i < std::size(purged); ++i) {
-            if (purged[i]->isOpen())
-                PurgeDeletedRecords(*purged[i], progress);
+            TableComponent* table = purged[i];
             tell(i + 1, std::size(purged));
+            if (!table->isOpen())
+                continue;
+            const auto shared = std::find_if(std::begin(trimmed), std::end(trimmed), [&](const auto& t) {
+                return !trimDone.count(t.first) && onePassServes(*table, *t.first);
+            });
+            if (shared == std::end(trimmed)) {
+                PurgeDeletedRecords(*table, progress);
+                continue;
+            }
+            PurgeAndTrim(state, *table, *shared->first, QString::fromLatin1(shared->second), progress);
+            trimDone.insert(shared->first);
         }
     }
-
-    const std::pair<TableComponent*, const char*> trimmed[] = {
-        {&d.ProjectsTable3, "DESC"}, {&d.BidTable2, "DESC"},          {&d.CompanyTable3, "NAME"},
-        {&d.PartsTable3, "DESC"},    {&d.LaborTable3, "DESC"},        {&d.OtherTable2, "DESC"},
-        {&d.RatesTable2, "DESC"},    {&d.EstimateTable4, "LOCATION"},
-    };
     for (size_t i = 0; i < std::size(trimmed); ++i) {
-        TrimFieldInAllRecords(state, *trimmed[i].first, QString::fromLatin1(trimmed[i].second), progress);
+        if (!trimDone.count(trimmed[i].first))
+            TrimFieldInAllRecords(state, *trimmed[i].first, QString::fromLatin1(trimmed[i].second), progress);
         tell(i + 1, std::size(trimmed));
     }
 

@@ -3,6 +3,9 @@
 #include "data/update_stamp.h"
 #include "maintenance_fixture.h"
 
+#include <QDir>
+#include <QProcess>
+
 namespace costrel::data {
 namespace {
 
@@ -155,6 +158,41 @@ TEST_F(PackReindexTest, EmptyNotesAreRetiredTextsTrimmedAndTheDateWritten)
     EXPECT_NE(std::find(statusLog.begin(), statusLog.end(),
                         std::make_pair(0, QString("Packing and re-indexing parts table"))),
               statusLog.end());
+}
+
+// Without sync the purge and the trim of a file go together: a soft-deleted record is removed with
+// its text as it was, the live ones are trimmed, whether the component that trims was open or not.
+// Read back with dbfread, deleted records apart.
+TEST_F(PackReindexTest, PurgedRecordsAreNotTrimmedAndLiveOnesAre)
+{
+    CloseAllTables(state, store);
+    append("estimate.dbf", {{{"ESTID", 1}, {"LOCATION", "\tRoof "}},
+                            {{"ESTID", 2}, {"LOCATION", " Gone "}, {"DELETEDX", true}},
+                            {{"ESTID", 3}, {"LOCATION", "Wall"}}});
+    append("parts.DBF", {{{"PARTID", 1}, {"DESC", "  bolt  "}},
+                         {{"PARTID", 2}, {"DESC", " old nut"}, {"DELETEDX", true}}});
+    OpenAndValidateDatabase(state, store);
+    state.SyncEnabled = false;
+
+    PackAndReindexAll(state, store);
+
+    const auto dbfread = [&](const char* file, const char* key, const char* text) {
+        QProcess p;
+        p.start("/usr/bin/python3",
+                {"-c",
+                 "import dbfread,sys\n"
+                 "t = dbfread.DBF(sys.argv[1], ignore_missing_memofile=True)\n"
+                 "for r in t: print('live %d:[%s]' % (r[sys.argv[2]], r[sys.argv[3]]))\n"
+                 "for r in t.deleted: print('deleted %d:[%s]' % (r[sys.argv[2]], r[sys.argv[3]]))\n",
+                 QDir(dataFolder).filePath(file), key, text});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    EXPECT_EQ(dbfread("estimate.dbf", "ESTID", "LOCATION"),
+              "live 1:[Roof]\nlive 3:[Wall]\ndeleted 2:[ Gone]\n");
+    EXPECT_EQ(dbfread("parts.DBF", "PARTID", "DESC"), "live 1:[bolt]\ndeleted 2:[ old nut]\n");
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
 }
 
 TEST_F(PackReindexTest, ATableOpenElsewhereIsSkippedWithoutAMessage)

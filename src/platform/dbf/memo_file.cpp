@@ -44,21 +44,34 @@ void MemoFile::open(const QString& path, FileHandle::Access access, MemoKind kin
     blockSize_ = size;
 }
 
-void MemoFile::create(const QString& path, const QString& tableBaseName, MemoKind kind)
+QByteArray MemoFile::headerBlock(const QString& tableBaseName, MemoKind kind, std::uint32_t nextFree)
 {
-    FileHandle f;
-    f.open(path, FileHandle::Access::ReadWrite, FileHandle::Create::Truncate);
     QByteArray head(defaultBlockSize, '\0');
     auto* p = reinterpret_cast<unsigned char*>(head.data());
-    putLe32(p, 1);
+    putLe32(p, nextFree);
     QByteArray name = tableBaseName.toLatin1().left(8).toUpper();
     std::memcpy(p + 8, name.constData(), static_cast<size_t>(name.size()));
     if (kind == MemoKind::DBase3)
         p[16] = 0x03;
     p[20] = defaultBlockSize & 0xFF;
     p[21] = defaultBlockSize >> 8;
-    f.writeAt(0, head.constData(), head.size());
+    return head;
+}
+
+void MemoFile::create(const QString& path, const QString& tableBaseName, MemoKind kind)
+{
+    MemoFile f;
+    f.createOpen(path, tableBaseName, kind);
     f.sync();
+}
+
+void MemoFile::createOpen(const QString& path, const QString& tableBaseName, MemoKind kind)
+{
+    file_.open(path, FileHandle::Access::ReadWrite, FileHandle::Create::Truncate);
+    const QByteArray head = headerBlock(tableBaseName, kind);
+    file_.writeAt(0, head.constData(), head.size());
+    kind_ = kind;
+    blockSize_ = defaultBlockSize;
 }
 
 QByteArray MemoFile::read(std::uint32_t block) const

@@ -33,6 +33,12 @@ public:
     MemoKind kind() const { return kind_; }
     // Creates an empty memo file (header block only), flushed to disk.
     static void create(const QString& path, const QString& tableBaseName, MemoKind kind = MemoKind::DBase4);
+    // Creates an empty memo file and keeps it open for appends, not yet flushed: for files that are
+    // synced once when complete.
+    void createOpen(const QString& path, const QString& tableBaseName, MemoKind kind);
+    // The header block create() writes, with the next free block given.
+    static QByteArray headerBlock(const QString& tableBaseName, MemoKind kind, std::uint32_t nextFree = 1);
+    int blockSize() const { return blockSize_; }
 
     QByteArray read(std::uint32_t block) const;
     // Appends a value and returns its first block. The caller serialises appends (header lock).

@@ -264,7 +264,8 @@ int tagCount(const QString& folder, const QString& name);
 
 // Removes deleted records and unused memo blocks; orders are rebuilt on the next use. Opens the table
 // exclusively (TableBusy when someone has it open). Atomic: a failure at any step leaves the original.
-// A table without deleted records or a memo file is left as it is: nothing to remove.
+// A table without deleted records whose memo file (if any) holds only the values its records point
+// to, one after another in record order as a pack writes them, is left as it is: nothing to remove.
 void packTable(const QString& folder, const QString& name);
 // Copies the table's files (.dbf, .dbt, tags) over another table's; the target is replaced whole.
 void copyTable(const QString& fromFolder, const QString& fromName, const QString& toFolder,

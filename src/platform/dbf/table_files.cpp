@@ -18,6 +18,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 
 namespace costrel::dbf {
 
@@ -371,24 +372,131 @@ int tagCount(const QString& folder, const QString& name)
 
 namespace {
 
-// Whether any record carries the deletion mark: read in blocks up to the first one, so a table with
-// removed records costs little here and one without is read once.
-bool anyRemoved(TableAccess::Impl& t, const PassProgress& progress)
+// The memo block a memo field's bytes point to; 0 for none (blank, or not a number).
+std::uint32_t memoPointer(const char* field)
 {
+    const std::string_view s(field, 10);
+    const auto b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos)
+        return 0;
+    return static_cast<std::uint32_t>(
+        QByteArray(field + b, static_cast<qsizetype>(10 - b)).trimmed().toUInt());
+}
+
+// A memo field's bytes as a pack writes them: the block number right-aligned in spaces.
+void putMemoPointer(char* field, std::uint32_t block)
+{
+    const std::string digits = std::to_string(block);
+    std::memset(field, ' ', 10);
+    std::memcpy(field + 10 - digits.size(), digits.data(), digits.size());
+}
+
+// Reads a file front to back in large blocks for a pass that looks at a few bytes at increasing
+// offsets: one read for many values rather than one each.
+class ForwardReader {
+public:
+    explicit ForwardReader(const FileHandle& file) : file_(file) {}
+    // The n bytes at offset, or nullptr where the file ends before them.
+    const unsigned char* at(std::int64_t offset, int n)
+    {
+        if (offset < start_ || offset + n > start_ + filled_) {
+            buffer_.resize(std::max<size_t>(buffer_.size(), 1 << 20));
+            start_ = offset;
+            filled_ = file_.readSomeAt(offset, buffer_.data(), static_cast<std::int64_t>(buffer_.size()));
+            if (filled_ < n)
+                return nullptr;
+        }
+        return buffer_.data() + (offset - start_);
+    }
+
+private:
+    const FileHandle& file_;
+    std::vector<unsigned char> buffer_;
+    std::int64_t start_ = 0;
+    std::int64_t filled_ = 0;
+};
+
+// Follows the memo values a table's records point to, in record order, checking that they lie one
+// after another from the first block with nothing between them: the layout a pack writes.
+class MemoLayoutCheck {
+public:
+    explicit MemoLayoutCheck(MemoFile& memo) : memo_(memo), reader_(memo.file()) {}
+    bool add(std::uint32_t block)
+    {
+        static constexpr unsigned char valueMark[4] = {0xFF, 0xFF, 0x08, 0x00};
+        if (block != next_)
+            return false;
+        const unsigned char* head = reader_.at(std::int64_t(block) * MemoFile::defaultBlockSize, 8);
+        if (!head || std::memcmp(head, valueMark, 4) != 0)
+            return false;
+        const std::uint32_t length =
+            head[4] | (head[5] << 8) | (head[6] << 16) | (std::uint32_t(head[7]) << 24);
+        if (length < 8 || length - 8 > MemoFile::maxValueLength)
+            return false;
+        next_ += (length + MemoFile::defaultBlockSize - 1) / MemoFile::defaultBlockSize;
+        return true;
+    }
+    // Whether the file ends where the last value does, with the header a new memo file would have.
+    bool finish(const QString& tableBaseName)
+    {
+        if (memo_.file().size() != std::int64_t(next_) * MemoFile::defaultBlockSize)
+            return false;
+        const QByteArray expected = MemoFile::headerBlock(tableBaseName, memo_.kind(), next_);
+        QByteArray head(expected.size(), Qt::Uninitialized);
+        memo_.file().readAt(0, head.data(), head.size());
+        return head == expected;
+    }
+
+private:
+    MemoFile& memo_;
+    ForwardReader reader_;
+    std::uint32_t next_ = 1;
+};
+
+// Whether a pack would give the table back as it is: no record carries the deletion mark and the
+// memo file, if any, holds only the values the records point to, laid out as a pack lays them out.
+// Read in blocks up to the first difference, so a table with removed records costs little here and
+// one without is read once.
+bool packedAlready(TableAccess::Impl& t, const QString& tableBaseName, const PassProgress& progress)
+{
+    std::vector<int> memoOffsets;
+    for (size_t i = 0; i < t.header.fields.size(); ++i)
+        if (isMemoType(t.header.fields[i].type))
+            memoOffsets.push_back(t.header.offsets[i]);
+    // Values of dBASE III memo files end at a mark rather than a length: those are always rewritten.
+    if (t.memo.isOpen() &&
+        (t.memo.kind() != MemoKind::DBase4 || t.memo.blockSize() != MemoFile::defaultBlockSize))
+        return false;
+    std::optional<MemoLayoutCheck> memo;
+    if (t.memo.isOpen())
+        memo.emplace(t.memo);
     const int len = t.header.recordLength;
     const int perBlock = std::max(1, (1 << 20) / len);
     const int total = static_cast<int>(t.header.recordCount);
     std::vector<char> block(static_cast<size_t>(perBlock) * len);
+    char canonical[10];
     for (int first = 1; first <= total; first += perBlock) {
         const int n = std::min(perBlock, total - first + 1);
         t.file.readAt(t.recordOffset(first), block.data(), std::int64_t(n) * len);
-        for (int i = 0; i < n; ++i)
-            if (block[static_cast<size_t>(i) * len] == '*')
-                return true;
+        for (int i = 0; i < n; ++i) {
+            const char* record = block.data() + static_cast<size_t>(i) * len;
+            if (record[0] == '*')
+                return false;
+            if (!memo)
+                continue;
+            for (int offset : memoOffsets) {
+                const std::uint32_t pointer = memoPointer(record + offset);
+                if (pointer == 0)
+                    continue;
+                putMemoPointer(canonical, pointer);
+                if (std::memcmp(canonical, record + offset, 10) != 0 || !memo->add(pointer))
+                    return false;
+            }
+        }
         if (progress)
             progress(first + n - 1, total);
     }
-    return false;
+    return !memo || memo->finish(tableBaseName);
 }
 
 } // namespace
@@ -402,8 +510,8 @@ void packTable(const QString& folder, const QString& name, const PassProgress& p
     const QString path = t.path;
     try {
         maintenanceStep("begin");
-        // Nothing to remove and no memo blocks that could be unused: a copy would be the same file.
-        if (!t.memo.isOpen() && !anyRemoved(t, progress))
+        // A copy would be the same files (but for the header's date and change counter).
+        if (packedAlready(t, QFileInfo(path).completeBaseName(), progress))
             return;
         std::vector<int> memoFields;
         for (size_t i = 0; i < t.header.fields.size(); ++i)
@@ -413,8 +521,8 @@ void packTable(const QString& folder, const QString& name, const PassProgress& p
         MemoFile newMemo;
         if (t.memo.isOpen()) {
             const QString memoPath = t.memo.file().path();
-            MemoFile::create(temporaryPath(memoPath), QFileInfo(path).completeBaseName(), t.memo.kind());
-            newMemo.open(temporaryPath(memoPath), FileHandle::Access::ReadWrite, t.memo.kind());
+            // Synced once, when complete.
+            newMemo.createOpen(temporaryPath(memoPath), QFileInfo(path).completeBaseName(), t.memo.kind());
             actions.push_back({temporaryPath(memoPath), memoPath});
         }
         // The count goes into the header once the records are through: one pass over the file.
@@ -431,17 +539,9 @@ void packTable(const QString& folder, const QString& name, const PassProgress& p
                 copy.assign(rec, static_cast<size_t>(t.header.recordLength));
                 for (int fi : memoFields) {
                     char* p = copy.data() + t.header.offsets[fi];
-                    std::string_view s(p, 10);
-                    const auto b = s.find_first_not_of(' ');
-                    std::uint32_t block = 0;
-                    if (b != std::string_view::npos)
-                        block = static_cast<std::uint32_t>(
-                            QByteArray(p + b, static_cast<qsizetype>(10 - b)).trimmed().toUInt());
-                    if (block == 0)
-                        continue;
-                    const std::string digits = std::to_string(newMemo.append(t.memo.read(block)));
-                    std::memset(p, ' ', 10);
-                    std::memcpy(p + 10 - digits.size(), digits.data(), digits.size());
+                    const std::uint32_t block = memoPointer(p);
+                    if (block != 0)
+                        putMemoPointer(p, newMemo.append(t.memo.read(block)));
                 }
                 writer.add(copy.data(), t.header.recordLength);
             } else {

@@ -261,7 +261,8 @@ public:
     int seen = 0;
 };
 
-// What dbfread makes of a table: "id:memo" for every live record, in file order.
+// What dbfread makes of a table: "id:memo" for every live record, in file order (a blank memo as
+// nothing after the colon).
 QString dbfreadView(const QString& path)
 {
     QProcess p;
@@ -270,7 +271,7 @@ QString dbfreadView(const QString& path)
                                  "for r in dbfread.DBF(sys.argv[1]):\n"
                                  // dbfread takes a dBASE IV value's length without its 8-byte head,
                                  // so it shows the NUL padding after it.
-                                 "    print('%d:%s' % (r['ID'], r['NOTE'].rstrip('\\0')))\n",
+                                 "    print('%d:%s' % (r['ID'], (r['NOTE'] or '').rstrip('\\0')))\n",
                                  path});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         ADD_FAILURE() << p.readAllStandardError().toStdString();
@@ -349,6 +350,97 @@ TEST(DbfMaintenance, FailedRenameLeavesOldOrNewTable)
                 EXPECT_EQ(filesIn(dir.path()).filter(".commit"), QStringList());
             }
         }
+    }
+}
+
+namespace {
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+// Sets record r's memo as a user's edit does: the new value goes to the end of the memo file.
+void setNote(const QString& folder, int r, const QString& note)
+{
+    Table t;
+    t.open(folder, "notes");
+    t.lockRecord(r);
+    t.read(r);
+    t.setText("NOTE", note);
+    t.write();
+    t.unlockRecord(r);
+}
+
+} // namespace
+
+// A pack whose copy would hold the same records and memo values in the same places leaves the files
+// as they are, byte for byte; any deleted record or memo block no record uses makes it rewrite them.
+// Either way the second pack in a row has nothing left to change.
+TEST(DbfMaintenance, PackLeavesPackedTablesAsTheyAre)
+{
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> change;
+        bool rewritten;
+        QString notes; // what dbfread shows after the pack
+    } cases[] = {
+        {"packed", [](const QString&) {}, false, "1:memo 1\n3:memo 3\n5:memo 5\n"},
+        {"a value replaced, its old block unused",
+         [](const QString& d) { setNote(d, 1, QStringLiteral("new 1")); }, true,
+         "1:new 1\n3:memo 3\n5:memo 5\n"},
+        {"the last value cleared", [](const QString& d) { setNote(d, 3, QString()); }, true,
+         "1:memo 1\n3:memo 3\n5:\n"},
+        {"a middle value cleared, the rest unmoved", [](const QString& d) { setNote(d, 2, QString()); }, true,
+         "1:memo 1\n3:\n5:memo 5\n"},
+        {"a block past the last value",
+         [](const QString& d) {
+             QFile f(d + "/notes.dbt");
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write(QByteArray(512, '\0'));
+         },
+         true, "1:memo 1\n3:memo 3\n5:memo 5\n"},
+        {"a record deleted",
+         [](const QString& d) {
+             Table t;
+             t.open(d, "notes");
+             t.markDeleted(2);
+         },
+         true, "1:memo 1\n5:memo 5\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        createTable(dir.path(), "notes", notesDef());
+        {
+            Table t;
+            t.open(dir.path(), "notes");
+            for (int i : {1, 3, 5}) {
+                t.clearBuffer();
+                t.setInteger("ID", i);
+                t.setText("NOTE", QStringLiteral("memo %1").arg(i));
+                t.append();
+            }
+        }
+        c.change(dir.path());
+        const QByteArray table = contentsOf(dir.file("notes.dbf"));
+        const QByteArray memo = contentsOf(dir.file("notes.dbt"));
+        packTable(dir.path(), "notes");
+        EXPECT_EQ(contentsOf(dir.file("notes.dbf")) != table, c.rewritten);
+        EXPECT_EQ(contentsOf(dir.file("notes.dbt")) != memo, c.rewritten);
+        if (c.rewritten) {
+            EXPECT_LT(QFile(dir.file("notes.dbt")).size(), memo.size());
+        }
+        EXPECT_EQ(dbfreadView(dir.file("notes.dbf")), c.notes);
+        EXPECT_EQ(filesIn(dir.path()), (QStringList{"notes.ctg", "notes.dbf", "notes.dbt"}));
+
+        const QByteArray packedTable = contentsOf(dir.file("notes.dbf"));
+        const QByteArray packedMemo = contentsOf(dir.file("notes.dbt"));
+        packTable(dir.path(), "notes");
+        EXPECT_EQ(contentsOf(dir.file("notes.dbf")), packedTable);
+        EXPECT_EQ(contentsOf(dir.file("notes.dbt")), packedMemo);
     }
 }
 
