@@ -163,6 +163,26 @@ void FileHandle::startWriteBack(std::int64_t offset, std::int64_t n)
 #endif
 }
 
+void FileHandle::waitWriteBack(std::int64_t offset, std::int64_t n)
+{
+#if defined(__linux__)
+    // A write error reported here is not reported again by the sync after it.
+    if (::sync_file_range(fd_, offset, n,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) !=
+        0)
+        throw DbfError(ErrorCode::WriteFailed, systemMessage(path_));
+#else
+    (void)offset;
+    (void)n;
+#endif
+}
+
+bool FileHandle::unlinked() const
+{
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 && st.st_nlink == 0;
+}
+
 void FileHandle::sync()
 {
     if (::fdatasync(fd_) != 0)

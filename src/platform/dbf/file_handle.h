@@ -39,7 +39,12 @@ public:
     void truncate(std::int64_t size);
     // Starts writing a range to the disk without waiting, so that a later sync() has less left.
     void startWriteBack(std::int64_t offset, std::int64_t n);
+    // Waits until a range is on the disk (its data only: sync() still follows for the file's size and
+    // blocks). Throws WriteFailed with the system's reason.
+    void waitWriteBack(std::int64_t offset, std::int64_t n);
     void sync();
+    // Whether the file has been replaced or removed under this handle (no name leads to it any more).
+    bool unlinked() const;
 
     // Byte-range locks; exclusive or shared, waiting or not. Returns false when not granted.
     bool lock(std::int64_t offset, std::int64_t length, bool exclusive, bool wait);

@@ -168,25 +168,33 @@ public:
     void add(const char* record, int length)
     {
         buffer_.append(record, static_cast<size_t>(length));
-        if (buffer_.size() >= (4u << 20))
+        if (static_cast<std::int64_t>(buffer_.size()) >= blockSize)
             drain();
     }
     // With the record count known only at the end.
-    void finish(std::uint32_t count)
+    void finish(std::uint32_t count, const PassProgress& progress = {})
     {
         count_ = count;
-        finish();
+        finish(progress);
     }
-    void finish()
+    // The blocks are waited for one at a time, with the progress told between them, so that the sync
+    // after them has only the header and the size of the file left.
+    void finish(const PassProgress& progress = {})
     {
         buffer_.push_back(static_cast<char>(header::endOfFile));
         drain();
         writeHeaderCounts(file_, count_, os::currentDateTime().date(), counter_);
+        for (std::int64_t at = 0; at < offset_; at += blockSize) {
+            file_.waitWriteBack(at, std::min(blockSize, offset_ - at));
+            if (progress)
+                progress(at, offset_);
+        }
         file_.sync();
         file_.close();
     }
 
 private:
+    static constexpr std::int64_t blockSize = std::int64_t(4) << 20;
     // Each block's disk writes start as it leaves, so the sync at the end waits for little more
     // than the last block rather than for the whole file after the copy.
     void drain()
@@ -501,6 +509,31 @@ bool packedAlready(TableAccess::Impl& t, const QString& tableBaseName, const Pas
 
 } // namespace
 
+namespace {
+
+// Gives the file a commit replaced back to the system a few megabytes at a time, with the progress told
+// between: closing it whole freed the pages and disk blocks of a large table in one long call. The
+// close frees whatever is left, so a step that fails only ends the stepping.
+void freeReplacedFile(TableAccess::Impl& t, const PassProgress& progress)
+{
+    if (!t.file.isOpen() || !t.file.writable() || !t.file.unlinked())
+        return;
+    t.view.unmap();
+    constexpr std::int64_t step = std::int64_t(32) << 20;
+    try {
+        const std::int64_t total = t.file.size();
+        for (std::int64_t size = total; size > 0;) {
+            size = std::max<std::int64_t>(0, size - step);
+            t.file.truncate(size);
+            if (progress)
+                progress(total - size, total);
+        }
+    } catch (const DbfError&) {
+    }
+}
+
+} // namespace
+
 void packTable(const QString& folder, const QString& name, const PassProgress& progress)
 {
     Table table;
@@ -550,7 +583,7 @@ void packTable(const QString& folder, const QString& name, const PassProgress& p
             if (++written % 100000 == 0)
                 maintenanceStep("copying");
         });
-        writer.finish(written);
+        writer.finish(written, progress);
         if (newMemo.isOpen()) {
             newMemo.sync();
             newMemo.close();
@@ -563,6 +596,7 @@ void packTable(const QString& folder, const QString& name, const PassProgress& p
         removeTemporaries(path);
         throw;
     }
+    freeReplacedFile(t, progress);
 }
 
 void packTable(const QString& folder, const QString& name)
