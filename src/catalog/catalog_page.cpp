@@ -520,9 +520,9 @@ namespace {
 
 // Sets a view's filter while its busy flag silences the list's scroll handler; the cursor returns to the
 // record it was on when that record is still shown.
-// records: every record the filter can pass, when a find has named them.
+// found: the find whose matches the filter shows, when one has named them.
 void applyFilter(TableComponent& view, bool& busy, const QString& keyField, const QString& filter,
-                 std::optional<std::vector<int>> records)
+                 const FindResult* found)
 {
     if (!view.isOpen())
         return;
@@ -533,8 +533,8 @@ void applyFilter(TableComponent& view, bool& busy, const QString& keyField, cons
         ~Clear() { flag = false; }
     } clear{busy};
     if (view.filter() != filter || !view.filtered()) {
-        if (records)
-            view.setFilter(filter, std::move(*records));
+        if (found)
+            view.setFilter(filter, found->records, found->counter);
         else
             view.setFilter(filter);
         view.setFiltered(true);
@@ -549,18 +549,16 @@ void applyFilter(TableComponent& view, bool& busy, const QString& keyField, cons
 
 // Each filter shows the count of its list afterwards, so that every add, duplicate, removal and
 // "Undo" leaves the status bar counting the rows the list now holds.
-void CatalogPage::ApplyPartsFilter(const QString& filter, std::optional<std::vector<int>> records)
+void CatalogPage::ApplyPartsFilter(const QString& filter, const FindResult* found)
 {
-    applyFilter(data_.PartsTable, state_.PartsFilterBusy, QStringLiteral("PARTID"), filter,
-                std::move(records));
+    applyFilter(data_.PartsTable, state_.PartsFilterBusy, QStringLiteral("PARTID"), filter, found);
     if (state_.ActivePage == data::MainPage::Materials)
         showItemCount(data_.PartsTable, QStringLiteral(" part & material items, "));
 }
 
-void CatalogPage::ApplyLaborFilter(const QString& filter, std::optional<std::vector<int>> records)
+void CatalogPage::ApplyLaborFilter(const QString& filter, const FindResult* found)
 {
-    applyFilter(data_.LaborTable, state_.LaborFilterBusy, QStringLiteral("LABORID"), filter,
-                std::move(records));
+    applyFilter(data_.LaborTable, state_.LaborFilterBusy, QStringLiteral("LABORID"), filter, found);
     if (state_.ActivePage == data::MainPage::LaborRates)
         showItemCount(data_.LaborTable, QStringLiteral(" labor items, "));
 }
@@ -568,7 +566,7 @@ void CatalogPage::ApplyLaborFilter(const QString& filter, std::optional<std::vec
 void CatalogPage::ApplyRatesFilter(const QString& filter)
 {
     bool busy = false;
-    applyFilter(data_.RatesTable, busy, QStringLiteral("RATEID"), filter, std::nullopt);
+    applyFilter(data_.RatesTable, busy, QStringLiteral("RATEID"), filter, nullptr);
     if (data_.RatesTable.isOpen())
         showStatus(1, QString::number(data_.RatesTable.recordCount()) + QStringLiteral(" labor rates"));
 }

@@ -171,6 +171,7 @@ void TableComponent::close()
     dropCaches();
     fileKeys_.reset();      // the file may be replaced (pack, restore) before the next Open
     filterRecords_.reset(); // so may its record numbers; the filter alone still holds
+    filterRecordsExactAt_.reset();
     emit stateChanged();
     emit rowsReset();
     emit scrolled();
@@ -213,7 +214,8 @@ void TableComponent::rebuild()
         rows_.push_back(recno);
     };
     if ((filterRecords_ || recordSource_) && filtered_) {
-        // Either names every record the filter can pass; each is still tested below.
+        // Either names every record the filter can pass; each is tested below, unless named as exactly
+        // those passing at the counter the file still has.
         const int count = table_.recordCount();
         std::vector<int> sourced;
         if (!filterRecords_) {
@@ -222,9 +224,15 @@ void TableComponent::rebuild()
             sourced.erase(std::unique(sourced.begin(), sourced.end()), sourced.end());
         }
         const std::vector<int>& named = filterRecords_ ? *filterRecords_ : sourced;
+        const bool exact = filterRecords_ && !masterSource_ && filterRecordsExactAt_ &&
+                           *filterRecordsExactAt_ == table_.changeCounter();
         for (int recno : named)
-            if (recno >= 1 && recno <= count)
-                consider(recno);
+            if (recno >= 1 && recno <= count) {
+                if (exact)
+                    rows_.push_back(recno);
+                else
+                    consider(recno);
+            }
         if (!indexName_.isEmpty() && rows_.size() > 1) {
             // Tag order: the few rows are picked out of the tag's order of the whole file.
             std::vector<char> visible(static_cast<size_t>(count) + 1, 0);
@@ -504,7 +512,13 @@ void TableComponent::setFilter(const QString& text, std::vector<int> records)
     replaceFilter(text, std::move(records));
 }
 
-void TableComponent::replaceFilter(const QString& text, std::optional<std::vector<int>> records)
+void TableComponent::setFilter(const QString& text, std::vector<int> records, std::uint32_t counter)
+{
+    replaceFilter(text, std::move(records), counter);
+}
+
+void TableComponent::replaceFilter(const QString& text, std::optional<std::vector<int>> records,
+                                   std::optional<std::uint32_t> exactAt)
 {
     if (records) {
         std::sort(records->begin(), records->end());
@@ -514,12 +528,14 @@ void TableComponent::replaceFilter(const QString& text, std::optional<std::vecto
         parseFilter(text); // a syntax error shows now; the fields are checked at Open
         filterText_ = text;
         filterRecords_ = std::move(records);
+        filterRecordsExactAt_ = exactAt;
         return;
     }
     Filter compiled = Filter::compile(text, fields_);
     if (!filtered_) {
         filterText_ = text;
         filterRecords_ = std::move(records);
+        filterRecordsExactAt_ = exactAt;
         compiledFilter_ = std::move(compiled);
         return;
     }
@@ -527,6 +543,7 @@ void TableComponent::replaceFilter(const QString& text, std::optional<std::vecto
     fireBefore();
     filterText_ = text;
     filterRecords_ = std::move(records);
+    filterRecordsExactAt_ = exactAt;
     compiledFilter_ = std::move(compiled);
     applyViewChange(true);
 }
