@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace costrel::dataset {
 
@@ -123,6 +126,7 @@ void TableComponent::open()
         fields_ = FieldList(std::move(infos));
         calcValues_.assign(calculatedDefs_.size(), QString());
         compiledFilter_ = Filter::compile(filterText_, fields_);
+        filterCompiled_ = true;
         if (!indexName_.isEmpty()) {
             auto it = std::find_if(table_.tags().begin(), table_.tags().end(), [&](const dbf::TagDef& tag) {
                 return QString::fromStdString(tag.name).compare(indexName_, Qt::CaseInsensitive) == 0;
@@ -234,14 +238,17 @@ void TableComponent::rebuild()
                     consider(recno);
             }
         if (!indexName_.isEmpty() && rows_.size() > 1) {
-            // Tag order: the few rows are picked out of the tag's order of the whole file.
-            std::vector<char> visible(static_cast<size_t>(count) + 1, 0);
+            // Tag order: the few rows sorted by their keys in the tag's order of the whole file (keys
+            // compare bytewise, equal keys by record number), with no pass over that order.
+            const std::string tag = indexName_.toStdString();
+            table_.order(tag);
+            std::vector<std::pair<std::string_view, int>> keyed;
+            keyed.reserve(rows_.size());
             for (int recno : rows_)
-                visible[static_cast<size_t>(recno)] = 1;
-            rows_.clear();
-            for (int recno : table_.order(indexName_.toStdString()))
-                if (recno > 0 && recno <= count && visible[static_cast<size_t>(recno)])
-                    rows_.push_back(recno);
+                keyed.emplace_back(table_.orderKey(tag, recno), recno);
+            std::sort(keyed.begin(), keyed.end());
+            for (size_t i = 0; i < keyed.size(); ++i)
+                rows_[i] = keyed[i].second;
         }
     } else if (indexName_.isEmpty()) {
         int count = table_.recordCount();
@@ -325,7 +332,13 @@ void TableComponent::setOrderField(const QString& field)
 
 bool TableComponent::passes(const RecordAccess& record) const
 {
-    return !filtered_ || compiledFilter_.matches(record);
+    if (!filtered_)
+        return true;
+    if (!filterCompiled_) {
+        compiledFilter_ = Filter::compile(filterText_, fields_);
+        filterCompiled_ = true;
+    }
+    return compiledFilter_.matches(record);
 }
 
 int TableComponent::positionOf(int recno, int near) const
@@ -531,20 +544,24 @@ void TableComponent::replaceFilter(const QString& text, std::optional<std::vecto
         filterRecordsExactAt_ = exactAt;
         return;
     }
-    Filter compiled = Filter::compile(text, fields_);
-    if (!filtered_) {
+    // Records named exactly spare the compile until a record must be tested (after a change).
+    std::optional<Filter> compiled;
+    if (!exactAt)
+        compiled = Filter::compile(text, fields_);
+    auto take = [&] {
         filterText_ = text;
         filterRecords_ = std::move(records);
         filterRecordsExactAt_ = exactAt;
-        compiledFilter_ = std::move(compiled);
+        filterCompiled_ = compiled.has_value();
+        compiledFilter_ = compiled ? std::move(*compiled) : Filter();
+    };
+    if (!filtered_) {
+        take();
         return;
     }
     checkBrowseMode();
     fireBefore();
-    filterText_ = text;
-    filterRecords_ = std::move(records);
-    filterRecordsExactAt_ = exactAt;
-    compiledFilter_ = std::move(compiled);
+    take();
     applyViewChange(true);
 }
 

@@ -75,7 +75,8 @@ public:
     // As setFilter(text, records), the records being exactly those the filter passes as the file
     // stood at its change counter `counter` (a pass of the caller's own found them): while the file's
     // counter is still that, the view is built from them without reading any again. Once anyone has
-    // changed the file, each is tested as above.
+    // changed the file, each is tested as above. The text is compiled only when a record must be
+    // tested, so it must be one the caller built and knows to be good (a find's id set).
     void setFilter(const QString& text, std::vector<int> records, std::uint32_t counter);
     void setFiltered(bool filtered);
     bool filtered() const { return filtered_; }
@@ -277,7 +278,8 @@ private:
     QString orderField_;
     QString filterText_;
     bool filtered_ = false;
-    Filter compiledFilter_;
+    mutable Filter compiledFilter_;
+    mutable bool filterCompiled_ = true; // else compiled when a record is first tested
     DataSource* masterSource_ = nullptr;
     RecordSource recordSource_;
     std::optional<std::vector<int>> filterRecords_;     // the records the filter can pass, when named

@@ -11,7 +11,7 @@ namespace costrel::dbf {
 namespace {
 
 // Small enough to stay in a core's second-level cache between its read and its scan.
-constexpr int storedBlockBytes = 128 << 10;
+constexpr int storedBlockBytes = 256 << 10;
 
 } // namespace
 
