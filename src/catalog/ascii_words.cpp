@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+// The wider scan needs a compiler that builds it for chosen functions only (GCC's target pragma).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define COSTREL_ASCII_WORDS_AVX2
 #endif
 
 namespace costrel::catalog {
@@ -51,74 +53,44 @@ AsciiWords::AsciiWords(const QString& phrase, bool plainCasing)
                      [](const Word& a, const Word& b) { return a.lower.size() > b.lower.size(); });
 }
 
+namespace {
+namespace baseScan {
+constexpr int vectorBytes = 16;
+#include "catalog/ascii_words_scan.h"
+} // namespace baseScan
+} // namespace
+
+#ifdef COSTREL_ASCII_WORDS_AVX2
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace {
+namespace avx2Scan {
+constexpr int vectorBytes = 32;
+#include "catalog/ascii_words_scan.h"
+} // namespace avx2Scan
+} // namespace
+#pragma GCC pop_options
+#endif
+
 bool AsciiWords::allIn(const char* field, int width) const
 {
-    return std::all_of(words_.begin(), words_.end(),
-                       [&](const Word& word) { return occursIn(field, width, word); });
-}
-
-// Positions where the word's first and last bytes both fit, with the 0x20 bit set on both sides
-// (which lower-cases ASCII letters and never parts bytes that agree case aside), are tried whole.
-bool AsciiWords::occursIn(const char* field, int width, const Word& word)
-{
-    const int length = static_cast<int>(word.lower.size());
-    const int lastStart = width - length;
-    if (lastStart < 0)
-        return false;
-#ifdef __SSE2__
-    const __m128i fold = _mm_set1_epi8(0x20);
-    const __m128i first = _mm_set1_epi8(word.first);
-    const __m128i last = _mm_set1_epi8(word.last);
-    for (int at = 0; at <= lastStart; at += 16) {
-        const __m128i heads =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at)), fold);
-        const __m128i tails =
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at + length - 1)), fold);
-        auto candidates = static_cast<std::uint32_t>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
-        if (lastStart - at < 15)
-            candidates &= (2u << (lastStart - at)) - 1;
-        for (; candidates != 0; candidates &= candidates - 1)
-            if (sameIgnoringCase(field + at + std::countr_zero(candidates), word.lower))
-                return true;
-    }
-    return false;
-#else
-    for (int at = 0; at <= lastStart; ++at)
-        if ((field[at] | 0x20) == word.first && sameIgnoringCase(field + at, word.lower))
-            return true;
-    return false;
-#endif
-}
-
-void AsciiWords::pick(const char* block, int count, const Layout& layout, std::vector<int>& picked) const
-{
-    const char* record = block;
-    for (int i = 0; i < count; ++i, record += layout.length) {
-        if (record[0] == '*')
-            continue;
-        const char* field = record + layout.offset;
-        if (allIn(field, layout.width) || !plainAscii(field, layout.width))
-            picked.push_back(i);
-    }
+    return baseScan::allIn(field, width, words_);
 }
 
 bool AsciiWords::plainAscii(const char* field, int width)
 {
-#ifdef __SSE2__
-    __m128i any = _mm_setzero_si128();
-    int at = 0;
-    for (; at + 16 <= width; at += 16)
-        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at)));
-    auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(any));
-    if (at < width)
-        high |= static_cast<std::uint32_t>(
-                    _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(field + at)))) &
-                ((1u << (width - at)) - 1);
-    return high == 0;
-#else
-    return std::none_of(field, field + width, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return baseScan::plainAscii(field, width);
+}
+
+void AsciiWords::pick(const char* block, int count, const Layout& layout, std::vector<int>& picked) const
+{
+#ifdef COSTREL_ASCII_WORDS_AVX2
+    // Twice the bytes a step where the processor has them; the records picked are the same.
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return avx2Scan::pick(block, count, layout, words_, picked);
 #endif
+    baseScan::pick(block, count, layout, words_, picked);
 }
 
 } // namespace costrel::catalog

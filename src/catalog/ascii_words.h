@@ -19,7 +19,7 @@ namespace costrel::catalog {
 // readableAfter bytes readable after their end (a record's later fields, a block's slack).
 class AsciiWords {
 public:
-    static constexpr int readableAfter = 16;
+    static constexpr int readableAfter = 32;
 
     // phrase: trimmed, as the find got it; plainCasing: the locale upper-cases every ASCII letter as
     // Unicode's general rule does.
@@ -46,13 +46,14 @@ public:
     // in one tight loop, the field looked at a vector at a time.
     void pick(const char* block, int count, const Layout& layout, std::vector<int>& picked) const;
 
-private:
+    // A word of the phrase in lower case, with its first and last bytes as the scan compares them
+    // (the 0x20 bit set, as on the folded text bytes).
     struct Word {
         std::string lower;
-        char first, last; // lower[0] and its last byte with the 0x20 bit set, as folded text bytes are
+        char first, last;
     };
-    static bool occursIn(const char* field, int width, const Word& word);
 
+private:
     std::size_t phraseLength_;
     bool usable_ = false;
     std::vector<Word> words_; // longest first: a long word rules most texts out soonest

@@ -12,6 +12,8 @@
 
 namespace costrel::catalog {
 
+static_assert(dbf::storedBlockSlack >= AsciiWords::readableAfter, "the scan loads past a field's end");
+
 FindResult FindByWords(dataset::TableComponent& all, const QString& field, const QString& keyField,
                        const QString& phrase)
 {
@@ -68,7 +70,8 @@ FindResult FindByWords(dataset::TableComponent& all, const QString& field, const
                 continue;
             ++result.matches;
             result.records.push_back(first + i);
-            filter.AppendOrClause(data::IdTerm(keyField, table.integer(key)));
+            result.ids.push_back(table.integer(key));
+            filter.AppendOrClause(data::IdTerm(keyField, result.ids.back()));
         }
     });
     if (result.matches > 0)

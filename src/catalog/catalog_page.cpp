@@ -22,6 +22,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <set>
 
 namespace costrel::catalog {
@@ -541,7 +542,10 @@ void applyFilter(TableComponent& view, bool& busy, const QString& keyField, cons
     } else {
         view.refresh();
     }
-    if (id != 0)
+    // A find's list holds the record only when its id is among the matches: no look-up through the
+    // rows otherwise (it would read every one of them to find nothing).
+    const bool mayHold = !found || std::find(found->ids.begin(), found->ids.end(), id) != found->ids.end();
+    if (id != 0 && mayHold)
         view.locate(keyField, id);
 }
 
