@@ -554,7 +554,7 @@ void BM_FindTwoWords(benchmark::State& state)
                                  QStringLiteral("copper pipe"));
         matches = found.matches;
         noteBest("find_walk_s", timer.nsecsElapsed() / 1e9);
-        view.setFilter(found.filter, found.records); // as the Parts tab sets it
+        view.setFilter(found.filter, found.records, found.counter); // as the Parts tab sets it
         view.first();
         for (int row = 0; row < 30 && row < view.rowCount(); ++row)
             benchmark::DoNotOptimize(view.rowValues(row));

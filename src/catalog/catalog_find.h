@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 namespace costrel::dataset {
@@ -17,6 +18,11 @@ struct FindResult {
     QString filter;
     // The file's record numbers of the matches, in file order: the filter passes only these.
     std::vector<int> records;
+    // Their ids (keyField), in the same order.
+    std::vector<std::int64_t> ids;
+    // The file's change counter when the walk began: the records are exactly those the filter passes
+    // for as long as the counter stays so.
+    std::uint32_t counter = 0;
 };
 
 // Walks every record of all's file and keeps the live ones whose field holds every word of the

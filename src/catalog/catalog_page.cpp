@@ -22,6 +22,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <set>
 
 namespace costrel::catalog {
@@ -520,9 +521,9 @@ namespace {
 
 // Sets a view's filter while its busy flag silences the list's scroll handler; the cursor returns to the
 // record it was on when that record is still shown.
-// records: every record the filter can pass, when a find has named them.
+// found: the find whose matches the filter shows, when one has named them.
 void applyFilter(TableComponent& view, bool& busy, const QString& keyField, const QString& filter,
-                 std::optional<std::vector<int>> records)
+                 const FindResult* found)
 {
     if (!view.isOpen())
         return;
@@ -533,15 +534,18 @@ void applyFilter(TableComponent& view, bool& busy, const QString& keyField, cons
         ~Clear() { flag = false; }
     } clear{busy};
     if (view.filter() != filter || !view.filtered()) {
-        if (records)
-            view.setFilter(filter, std::move(*records));
+        if (found)
+            view.setFilter(filter, found->records, found->counter);
         else
             view.setFilter(filter);
         view.setFiltered(true);
     } else {
         view.refresh();
     }
-    if (id != 0)
+    // A find's list holds the record only when its id is among the matches: no look-up through the
+    // rows otherwise (it would read every one of them to find nothing).
+    const bool mayHold = !found || std::find(found->ids.begin(), found->ids.end(), id) != found->ids.end();
+    if (id != 0 && mayHold)
         view.locate(keyField, id);
 }
 
@@ -549,18 +553,16 @@ void applyFilter(TableComponent& view, bool& busy, const QString& keyField, cons
 
 // Each filter shows the count of its list afterwards, so that every add, duplicate, removal and
 // "Undo" leaves the status bar counting the rows the list now holds.
-void CatalogPage::ApplyPartsFilter(const QString& filter, std::optional<std::vector<int>> records)
+void CatalogPage::ApplyPartsFilter(const QString& filter, const FindResult* found)
 {
-    applyFilter(data_.PartsTable, state_.PartsFilterBusy, QStringLiteral("PARTID"), filter,
-                std::move(records));
+    applyFilter(data_.PartsTable, state_.PartsFilterBusy, QStringLiteral("PARTID"), filter, found);
     if (state_.ActivePage == data::MainPage::Materials)
         showItemCount(data_.PartsTable, QStringLiteral(" part & material items, "));
 }
 
-void CatalogPage::ApplyLaborFilter(const QString& filter, std::optional<std::vector<int>> records)
+void CatalogPage::ApplyLaborFilter(const QString& filter, const FindResult* found)
 {
-    applyFilter(data_.LaborTable, state_.LaborFilterBusy, QStringLiteral("LABORID"), filter,
-                std::move(records));
+    applyFilter(data_.LaborTable, state_.LaborFilterBusy, QStringLiteral("LABORID"), filter, found);
     if (state_.ActivePage == data::MainPage::LaborRates)
         showItemCount(data_.LaborTable, QStringLiteral(" labor items, "));
 }
@@ -568,7 +570,7 @@ void CatalogPage::ApplyLaborFilter(const QString& filter, std::optional<std::vec
 void CatalogPage::ApplyRatesFilter(const QString& filter)
 {
     bool busy = false;
-    applyFilter(data_.RatesTable, busy, QStringLiteral("RATEID"), filter, std::nullopt);
+    applyFilter(data_.RatesTable, busy, QStringLiteral("RATEID"), filter, nullptr);
     if (data_.RatesTable.isOpen())
         showStatus(1, QString::number(data_.RatesTable.recordCount()) + QStringLiteral(" labor rates"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalog/catalog_find.h"
 #include "catalog/catalog_store.h"
 #include "data/main_state.h"
 
@@ -129,10 +130,9 @@ public:
 
     // The views: refresh, filters and the vendor pick lists.
     void RefreshCatalog();
-    // records: every record the filter can pass, when a find has named them (the view then reads
-    // only those).
-    void ApplyPartsFilter(const QString& filter, std::optional<std::vector<int>> records = std::nullopt);
-    void ApplyLaborFilter(const QString& filter, std::optional<std::vector<int>> records = std::nullopt);
+    // found: the find whose matches the filter shows (the view is then built from them alone).
+    void ApplyPartsFilter(const QString& filter, const FindResult* found = nullptr);
+    void ApplyLaborFilter(const QString& filter, const FindResult* found = nullptr);
     void ApplyRatesFilter(const QString& filter);
     void FillVendorPickLists();
 

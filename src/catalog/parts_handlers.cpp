@@ -164,10 +164,10 @@ void CatalogPage::find(RecordKind kind)
         return;
     }
     if (parts) {
-        ApplyPartsFilter(found.filter, found.records);
+        ApplyPartsFilter(found.filter, &found);
         w_.MaterialsPanel->setTitle(QStringLiteral("Part and material items matching find"));
     } else {
-        ApplyLaborFilter(found.filter, found.records);
+        ApplyLaborFilter(found.filter, &found);
         w_.LaborPanel->setTitle(QStringLiteral("Labor items matching find"));
     }
     showStatus(1, QString());

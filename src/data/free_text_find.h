@@ -17,6 +17,9 @@ public:
     explicit FreeTextFind(const QString& phrase);
 
     bool matches(const QString& text) const;
+    // Whether the locale upper-cases every letter as Unicode's general rule does (not so in Turkish,
+    // where i becomes a dotted capital I).
+    bool generalCasing() const { return !languageCasing_; }
 
 private:
     struct Word {

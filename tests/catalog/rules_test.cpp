@@ -1,6 +1,7 @@
 #include "catalog/catalog_find.h"
 #include "catalog/catalog_hints.h"
 #include "catalog/hours_split.h"
+#include "data/free_text_find.h"
 #include "data/view_filter.h"
 
 #include "catalog_fixture.h"
@@ -132,6 +133,94 @@ TEST_F(FindTest, TextsBeyondAsciiFollowTheFullRule)
               "((PARTID = 1) OR (PARTID = 2)) AND (NOT DELETEDX)");
     EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "CRÈME").matches, 1);
     EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "stras,bou").matches, 1);
+}
+
+// Every phrase finds exactly the live records whose description the full rule matches, whatever the
+// text holds: case, letters beyond ASCII, a word cut by the field's end (the next field's bytes are
+// not part of the text), a match in the last record of a catalog longer than one block of the walk,
+// records deleted or soft-deleted after they were written.
+TEST_F(FindTest, MatchesAsTheFullRuleOnEveryKindOfText)
+{
+    dbf::Table& parts = data.PartsTable3.engineTable();
+    const int descWidth = parts.fields()[static_cast<size_t>(parts.field("DESC"))].width;
+    std::vector<QString> descs = {
+        "Copper pipe 1/2 inch",
+        "PIPE, COPPER",
+        "cOpPeR-PiPe",
+        "copperpipe",
+        "Crème brûlée",
+        "CRÈME pipe copper",
+        "Weiße Straße",
+        "STRASSE pipe",
+        "pipe",
+        "copper",
+        "  leading blanks copper pipe",
+        QString(descWidth - 3, 'x') + "cop", // "per" begins the next field
+        QString(descWidth - 4, 'y') + "pipe",
+        "copper pipe, soft-deleted",
+        "copper pipe, deleted",
+    };
+    for (int i = 0; i < 900; ++i)
+        descs.push_back(QStringLiteral("brass elbow %1").arg(i));
+    descs.push_back("Last copper PIPE");
+    for (size_t i = 0; i < descs.size(); ++i) {
+        parts.clearBuffer();
+        parts.setInteger("PARTID", static_cast<std::int64_t>(i) + 1);
+        parts.setText("DESC", descs[i]);
+        parts.setText("CODE", "per-1");
+        parts.setBoolean("DELETEDX", descs[i].endsWith("soft-deleted"));
+        parts.append();
+    }
+    const int deleted = 15;
+    ASSERT_EQ(descs[deleted - 1], "copper pipe, deleted");
+    parts.markDeleted(deleted);
+
+    const QString phrases[] = {"copper pipe", "COPPER",
+                               "pipe copper", "copperpipe",
+                               "crème",       "CRÈME PIPE",
+                               "strasse",     "straße",
+                               "per",         "cop",
+                               "x,cop",       "ypipe",
+                               "last pipe",   "pipe pipe pipe pipe pipe"};
+    for (const QString& phrase : phrases) {
+        std::vector<int> expected;
+        for (size_t i = 0; i < descs.size(); ++i) {
+            const int recno = static_cast<int>(i) + 1;
+            if (recno != deleted && !descs[i].endsWith("soft-deleted") &&
+                data::MatchesAllWords(descs[i], phrase))
+                expected.push_back(recno);
+        }
+        EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", phrase).records, expected)
+            << phrase.toStdString();
+    }
+    // The rule itself, as the cases above rely on it.
+    const int last = static_cast<int>(descs.size());
+    EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "copper pipe").records,
+              (std::vector<int>{1, 2, 3, 6, 11, last})); // "copperpipe" is shorter than the phrase
+    EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "strasse").records, (std::vector<int>{7, 8}));
+    EXPECT_TRUE(FindByWords(data.PartsTable3, "DESC", "PARTID", "xcopper").records.empty());
+    // A text shorter than the phrase is no match, whatever words it holds.
+    EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "pipe pipe pipe pipe pipe").records,
+              (std::vector<int>{11, 13}));
+}
+
+// Under Turkish casing an i of the phrase is upper-cased to a dotted capital, which an I of the text
+// does not match: the find keeps to the locale's rule.
+TEST_F(FindTest, TurkishCasingFollowsTheLocale)
+{
+    const std::pair<int, const char*> rows[] = {{1, "PIPE"}, {2, "pipe"}, {3, "Pipe"}, {4, "PUMP"}};
+    for (const auto& [id, desc] : rows)
+        add(data.PartsTable3, [&](TableComponent& t) {
+            t.setInteger("PARTID", id);
+            t.setText("DESC", QString::fromUtf8(desc));
+        });
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    const FindResult pipe = FindByWords(data.PartsTable3, "DESC", "PARTID", "pipe");
+    const FindResult pump = FindByWords(data.PartsTable3, "DESC", "PARTID", "pump");
+    QLocale::setDefault(previous);
+    EXPECT_EQ(pipe.records, (std::vector<int>{2, 3}));
+    EXPECT_EQ(pump.records, std::vector<int>{4});
 }
 
 TEST_F(FindTest, AVendorFilterMatchesOnlyTheVendorAsTyped)

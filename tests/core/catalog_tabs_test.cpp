@@ -350,6 +350,16 @@ TEST_F(CatalogTabs, AFindShowsTheMatchesOrSaysThereAreNone)
     page().ClearPartsFilterClick();
     EXPECT_EQ(data.PartsTable.recordCount(), 12);
     EXPECT_EQ(screen.MaterialsPanel->title(), "All part and material items");
+
+    // The part that was current stays current when it is among the matches; else the first is.
+    const std::pair<const char*, const char*> cases[] = {{"P-11", "P-11"}, {"P-5", "P-1"}};
+    for (const auto& [current, after] : cases) {
+        page().ClearPartsFilterClick();
+        ASSERT_TRUE(data.PartsTable.locate("CODE", QVariant(QString::fromLatin1(current))));
+        page().PartCode->setText("p-1");
+        page().LookUpPartClick();
+        EXPECT_EQ(data.PartsTable.text("CODE"), after) << current;
+    }
 }
 
 TEST_F(CatalogTabs, TheHoursDialogSplitsWritesAndRefusesText)

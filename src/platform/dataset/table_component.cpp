@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace costrel::dataset {
 
@@ -123,6 +126,7 @@ void TableComponent::open()
         fields_ = FieldList(std::move(infos));
         calcValues_.assign(calculatedDefs_.size(), QString());
         compiledFilter_ = Filter::compile(filterText_, fields_);
+        filterCompiled_ = true;
         if (!indexName_.isEmpty()) {
             auto it = std::find_if(table_.tags().begin(), table_.tags().end(), [&](const dbf::TagDef& tag) {
                 return QString::fromStdString(tag.name).compare(indexName_, Qt::CaseInsensitive) == 0;
@@ -171,6 +175,7 @@ void TableComponent::close()
     dropCaches();
     fileKeys_.reset();      // the file may be replaced (pack, restore) before the next Open
     filterRecords_.reset(); // so may its record numbers; the filter alone still holds
+    filterRecordsExactAt_.reset();
     emit stateChanged();
     emit rowsReset();
     emit scrolled();
@@ -213,7 +218,8 @@ void TableComponent::rebuild()
         rows_.push_back(recno);
     };
     if ((filterRecords_ || recordSource_) && filtered_) {
-        // Either names every record the filter can pass; each is still tested below.
+        // Either names every record the filter can pass; each is tested below, unless named as exactly
+        // those passing at the counter the file still has.
         const int count = table_.recordCount();
         std::vector<int> sourced;
         if (!filterRecords_) {
@@ -222,18 +228,27 @@ void TableComponent::rebuild()
             sourced.erase(std::unique(sourced.begin(), sourced.end()), sourced.end());
         }
         const std::vector<int>& named = filterRecords_ ? *filterRecords_ : sourced;
+        const bool exact = filterRecords_ && !masterSource_ && filterRecordsExactAt_ &&
+                           *filterRecordsExactAt_ == table_.changeCounter();
         for (int recno : named)
-            if (recno >= 1 && recno <= count)
-                consider(recno);
-        if (!indexName_.isEmpty() && rows_.size() > 1) {
-            // Tag order: the few rows are picked out of the tag's order of the whole file.
-            std::vector<char> visible(static_cast<size_t>(count) + 1, 0);
-            for (int recno : rows_)
-                visible[static_cast<size_t>(recno)] = 1;
-            rows_.clear();
-            for (int recno : table_.order(indexName_.toStdString()))
-                if (recno > 0 && recno <= count && visible[static_cast<size_t>(recno)])
+            if (recno >= 1 && recno <= count) {
+                if (exact)
                     rows_.push_back(recno);
+                else
+                    consider(recno);
+            }
+        if (!indexName_.isEmpty() && rows_.size() > 1) {
+            // Tag order: the few rows sorted by their keys in the tag's order of the whole file (keys
+            // compare bytewise, equal keys by record number), with no pass over that order.
+            const std::string tag = indexName_.toStdString();
+            table_.order(tag);
+            std::vector<std::pair<std::string_view, int>> keyed;
+            keyed.reserve(rows_.size());
+            for (int recno : rows_)
+                keyed.emplace_back(table_.orderKey(tag, recno), recno);
+            std::sort(keyed.begin(), keyed.end());
+            for (size_t i = 0; i < keyed.size(); ++i)
+                rows_[i] = keyed[i].second;
         }
     } else if (indexName_.isEmpty()) {
         int count = table_.recordCount();
@@ -317,7 +332,13 @@ void TableComponent::setOrderField(const QString& field)
 
 bool TableComponent::passes(const RecordAccess& record) const
 {
-    return !filtered_ || compiledFilter_.matches(record);
+    if (!filtered_)
+        return true;
+    if (!filterCompiled_) {
+        compiledFilter_ = Filter::compile(filterText_, fields_);
+        filterCompiled_ = true;
+    }
+    return compiledFilter_.matches(record);
 }
 
 int TableComponent::positionOf(int recno, int near) const
@@ -504,7 +525,13 @@ void TableComponent::setFilter(const QString& text, std::vector<int> records)
     replaceFilter(text, std::move(records));
 }
 
-void TableComponent::replaceFilter(const QString& text, std::optional<std::vector<int>> records)
+void TableComponent::setFilter(const QString& text, std::vector<int> records, std::uint32_t counter)
+{
+    replaceFilter(text, std::move(records), counter);
+}
+
+void TableComponent::replaceFilter(const QString& text, std::optional<std::vector<int>> records,
+                                   std::optional<std::uint32_t> exactAt)
 {
     if (records) {
         std::sort(records->begin(), records->end());
@@ -514,20 +541,27 @@ void TableComponent::replaceFilter(const QString& text, std::optional<std::vecto
         parseFilter(text); // a syntax error shows now; the fields are checked at Open
         filterText_ = text;
         filterRecords_ = std::move(records);
+        filterRecordsExactAt_ = exactAt;
         return;
     }
-    Filter compiled = Filter::compile(text, fields_);
-    if (!filtered_) {
+    // Records named exactly spare the compile until a record must be tested (after a change).
+    std::optional<Filter> compiled;
+    if (!exactAt)
+        compiled = Filter::compile(text, fields_);
+    auto take = [&] {
         filterText_ = text;
         filterRecords_ = std::move(records);
-        compiledFilter_ = std::move(compiled);
+        filterRecordsExactAt_ = exactAt;
+        filterCompiled_ = compiled.has_value();
+        compiledFilter_ = compiled ? std::move(*compiled) : Filter();
+    };
+    if (!filtered_) {
+        take();
         return;
     }
     checkBrowseMode();
     fireBefore();
-    filterText_ = text;
-    filterRecords_ = std::move(records);
-    compiledFilter_ = std::move(compiled);
+    take();
     applyViewChange(true);
 }
 

@@ -72,6 +72,12 @@ public:
     // view is then built from those records only instead of the whole file, so a filter that a pass
     // of its own chose (a find) costs no second pass. A later setFilter forgets the records.
     void setFilter(const QString& text, std::vector<int> records);
+    // As setFilter(text, records), the records being exactly those the filter passes as the file
+    // stood at its change counter `counter` (a pass of the caller's own found them): while the file's
+    // counter is still that, the view is built from them without reading any again. Once anyone has
+    // changed the file, each is tested as above. The text is compiled only when a record must be
+    // tested, so it must be one the caller built and knows to be good (a find's id set).
+    void setFilter(const QString& text, std::vector<int> records, std::uint32_t counter);
     void setFiltered(bool filtered);
     bool filtered() const { return filtered_; }
     // Follows the current record of source's table: shows only records whose field equals the master's.
@@ -233,7 +239,8 @@ private:
     }
     void buildDeferredRows() const;
     void checkBrowseMode();
-    void replaceFilter(const QString& text, std::optional<std::vector<int>> records);
+    void replaceFilter(const QString& text, std::optional<std::vector<int>> records,
+                       std::optional<std::uint32_t> exactAt = std::nullopt);
     void postPending(bool dropUntouchedNewRow);
     void discardEdit();
     void rebuild();
@@ -271,10 +278,12 @@ private:
     QString orderField_;
     QString filterText_;
     bool filtered_ = false;
-    Filter compiledFilter_;
+    mutable Filter compiledFilter_;
+    mutable bool filterCompiled_ = true; // else compiled when a record is first tested
     DataSource* masterSource_ = nullptr;
     RecordSource recordSource_;
-    std::optional<std::vector<int>> filterRecords_; // the records the filter can pass, when named
+    std::optional<std::vector<int>> filterRecords_;     // the records the filter can pass, when named
+    std::optional<std::uint32_t> filterRecordsExactAt_; // the counter at which they are exactly those
     QMetaObject::Connection masterScrolled_;
     QMetaObject::Connection masterReset_;
     QString masterField_;

@@ -2,6 +2,7 @@
 
 #include "platform/dbf/table.h"
 
+#include <functional>
 #include <string_view>
 
 namespace costrel::dbf {
@@ -11,5 +12,27 @@ namespace costrel::dbf {
 // changes. For scans that compare bytes rather than decode every value. Other types:
 // InvalidDefinition.
 std::string_view storedText(Table& table, int field);
+
+// Where a field's bytes begin in each stored record (byte 0 is the deletion flag, '*' when deleted).
+int storedFieldOffset(Table& table, int field);
+
+// Readable bytes after the last record of a block that forEachStoredBlock() hands over, so that a
+// scan may load a vector's width past a field's end without a bounds check.
+constexpr int storedBlockSlack = 64;
+
+// A block of stored records: `count` of them from record number `first` on, record i at
+// bytes + i * recordLength(), deleted ones included.
+using StoredBlockVisitor = std::function<void(int first, int count, const char* bytes)>;
+
+// Passes over records first..last (limited to the table) in file order, handing visit() a block of
+// records at a time: for scans that look at a few bytes of every record, where a call per record
+// would cost more than the look. The blocks are small enough to stay in the processor's cache while
+// visited. No locks, as Table::forEachRecord: a record shows the file as its block was read. The
+// table's buffer is left as it was.
+void forEachStoredBlock(Table& table, int first, int last, const StoredBlockVisitor& visit);
+
+// Loads a record's bytes, as a block pass handed them, into the table's buffer as read(recno) would:
+// for reading the fields of the few records a scan picked without reading them again.
+void loadStoredRecord(Table& table, int recno, const char* bytes);
 
 } // namespace costrel::dbf

@@ -334,6 +334,15 @@ TEST_F(TableComponentTest, RecordCountUnderFilterAndRange)
     EXPECT_THROW(detail.integer("PARTID"), dataset::DataSetError);
 }
 
+// The PARTID of every row the view shows, in its order.
+std::vector<int> shownParts(TableComponent& table)
+{
+    std::vector<int> shown;
+    for (table.first(); !table.eof(); table.next())
+        shown.push_back(static_cast<int>(table.integer("PARTID")));
+    return shown;
+}
+
 // A filter with the records it can pass named (as a find names its matches): the view reads only
 // those, still tests each against the filter, keeps the tag order, and forgets the names when the
 // filter changes or the file may have been renumbered (closed).
@@ -344,12 +353,7 @@ TEST_F(TableComponentTest, AFilterOverNamedRecordsReadsOnlyThose)
     table.setIndexName("CODE"); // codes run backwards: higher ids first
     table.setFiltered(true);
     table.open();
-    auto ids = [&] {
-        std::vector<int> shown;
-        for (table.first(); !table.eof(); table.next())
-            shown.push_back(static_cast<int>(table.integer("PARTID")));
-        return shown;
-    };
+    auto ids = [&] { return shownParts(table); };
     const QString threeFiveSeven = "(PARTID = 3 OR PARTID = 5 OR PARTID = 7) AND (NOT DELETEDX)";
     struct Case {
         QString filter;
@@ -396,6 +400,50 @@ TEST_F(TableComponentTest, AFilterOverNamedRecordsReadsOnlyThose)
     }
     table.open();
     EXPECT_EQ(ids(), (std::vector<int>{7, 5, 3}));
+}
+
+// Records named as exactly those a filter passes at a change counter (a find's matches) are taken as
+// named while the file keeps that counter, with no record read; once anyone changed the file, each
+// is tested against the filter again, so an edit made meanwhile by another writer is seen.
+TEST_F(TableComponentTest, RecordsNamedExactlyAreTestedAgainOnceTheFileChanged)
+{
+    TableComponent table("PartsTable");
+    parts.setUp(table);
+    table.setFiltered(true);
+    table.open();
+    auto ids = [&] { return shownParts(table); };
+    const QString threeFive = "(PARTID = 3 OR PARTID = 5) AND (NOT DELETEDX)";
+    const std::uint32_t before = table.engineTable().changeCounter();
+    // Taken as named: record 9 fails the filter, but the caller vouched for it.
+    table.setFilter(threeFive, {9, 3, 5}, before);
+    EXPECT_EQ(ids(), (std::vector<int>{3, 5, 9}));
+    {
+        dbf::Table writer;
+        writer.open(parts.folder.path(), "parts.dbf");
+        writer.lockRecord(5);
+        writer.read(5);
+        writer.setBoolean("DELETEDX", true);
+        writer.write();
+        writer.unlockRecord(5);
+    }
+    struct Case {
+        std::vector<int> records;
+        std::uint32_t counter;
+        std::vector<int> shown;
+    };
+    const std::uint32_t after = table.engineTable().changeCounter();
+    ASSERT_NE(after, before);
+    const Case cases[] = {
+        {{3, 5, 9}, before, {3}}, // named before the change: each tested, 5 is soft-deleted now
+        {{3, 9}, after, {3, 9}},  // named at the present counter: taken as named
+    };
+    for (const Case& c : cases) {
+        table.setFilter(threeFive, c.records, c.counter);
+        EXPECT_EQ(ids(), c.shown) << c.counter;
+    }
+    // Another filter forgets the names.
+    table.setFilter(threeFive);
+    EXPECT_EQ(ids(), std::vector<int>{3});
 }
 
 TEST_F(TableComponentTest, QuotedVendorTextIsOnlyALiteral)
