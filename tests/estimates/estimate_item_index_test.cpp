@@ -166,5 +166,43 @@ TEST_F(EstimateItemIndexTest, TheItemViewBuiltFromTheIndexShowsTheVisibleRows)
     EXPECT_EQ(view.recordCount(), 3);
 }
 
+TEST_F(EstimateItemIndexTest, AFewRowsOfALargerFileAreShownInTagOrder)
+{
+    // Far fewer rows shown than the file holds, with equal keys (kept in record order) and a blank.
+    for (RecordId estid = 1; estid <= 100; ++estid)
+        item(estid, 80, Row::Free);
+    const struct {
+        RecordId estid;
+        const char* code;
+    } shownRows[] = {{101, "WIRE"}, {102, "BOX"}, {103, ""}, {104, "CONDUIT"}, {105, "BOX"}};
+    for (const auto& row : shownRows) {
+        item(row.estid, 70, Row::Free);
+        dbf::Table file;
+        file.open(folder.path(), "estimate.dbf");
+        const int recno = file.recordCount();
+        file.lockRecord(recno);
+        file.read(recno);
+        file.setText("CODE", QString::fromLatin1(row.code));
+        file.write();
+        file.unlockRecord(recno);
+    }
+    TableComponent& view = data.EstimateTable;
+    view.setRecordSource([&] { return index.recordsOf(70); });
+    view.setFilter("(S4) AND (NOT DELETEDX) AND (PID = 70)");
+    view.setFiltered(true);
+    const struct {
+        const char* tag;
+        std::vector<RecordId> estids;
+    } orders[] = {{"CODE", {103, 102, 105, 104, 101}}, {"", {101, 102, 103, 104, 105}}};
+    for (const auto& order : orders) {
+        view.setIndexName(QString::fromLatin1(order.tag));
+        view.refresh();
+        std::vector<RecordId> ids;
+        for (view.first(); !view.eof(); view.next())
+            ids.push_back(view.integer("ESTID"));
+        EXPECT_EQ(ids, order.estids) << order.tag;
+    }
+}
+
 } // namespace
 } // namespace costrel::estimates::test
