@@ -12,6 +12,7 @@
 #include "core/startup_services.h"
 #include "data/change_tracking.h"
 #include "data/estimate_data.h"
+#include "platform/os/heap_setup.h"
 #include "platform/widgets/message_box.h"
 
 #include <QApplication>
@@ -63,7 +64,11 @@ TOpeningScreen::TOpeningScreen(QWidget* owner) : QWidget(owner, Qt::SplashScreen
         move(screen->geometry().center() - rect().center());
 }
 
-ProgramEntry::ProgramEntry(StartupServices& services) : services_(services) {}
+ProgramEntry::ProgramEntry(StartupServices& services) : services_(services)
+{
+    // Before the forms and the data module allocate anything.
+    os::PrepareHeapForLargeLists();
+}
 
 ProgramEntry::~ProgramEntry()
 {

@@ -24,16 +24,12 @@ void EstimateItemIndex::attach(dataset::TableComponent* walker)
 
 void EstimateItemIndex::reset()
 {
-    pidOf_.assign(1, 0);
     rowsOf_.clear();
     indexed_ = 0;
 }
 
 void EstimateItemIndex::place(int recno, std::int64_t pid)
 {
-    if (static_cast<size_t>(recno) >= pidOf_.size())
-        pidOf_.resize(static_cast<size_t>(recno) + 1, 0);
-    pidOf_[static_cast<size_t>(recno)] = pid;
     if (pid == 0)
         return;
     std::vector<int>& rows = rowsOf_[pid];
@@ -44,21 +40,15 @@ void EstimateItemIndex::place(int recno, std::int64_t pid)
         rows.insert(at, recno);
 }
 
-void EstimateItemIndex::unplace(int recno)
+void EstimateItemIndex::unplace(int recno, std::int64_t pid)
 {
-    if (static_cast<size_t>(recno) >= pidOf_.size())
+    auto found = rowsOf_.find(pid);
+    if (found == rowsOf_.end())
         return;
-    std::int64_t& old = pidOf_[static_cast<size_t>(recno)];
-    if (old != 0) {
-        auto found = rowsOf_.find(old);
-        if (found != rowsOf_.end()) {
-            std::vector<int>& rows = found->second;
-            rows.erase(std::remove(rows.begin(), rows.end(), recno), rows.end());
-            if (rows.empty())
-                rowsOf_.erase(found);
-        }
-    }
-    old = 0;
+    std::vector<int>& rows = found->second;
+    rows.erase(std::remove(rows.begin(), rows.end(), recno), rows.end());
+    if (rows.empty())
+        rowsOf_.erase(found);
 }
 
 void EstimateItemIndex::catchUp()
@@ -77,30 +67,33 @@ void EstimateItemIndex::catchUp()
     if (indexed_ == 0)
         ++fullReads_;
     const int pidField = file.field("PID");
-    // Grown by half at a time: reserving the exact size on every catch-up of one append would copy
-    // the whole list each time. Sized once before the pass, not a record at a time.
-    if (pidOf_.capacity() < static_cast<size_t>(count) + 1)
-        pidOf_.reserve(std::max(static_cast<size_t>(count) + 1, pidOf_.capacity() * 3 / 2));
-    pidOf_.resize(std::max(pidOf_.size(), static_cast<size_t>(count) + 1), 0);
-    // An estimate's rows mostly lie together: the rows of the last estimate seen are kept at hand
-    // (the map's entries stay where they are while others are added), which spares a look-up per row.
-    std::int64_t lastPid = 0;
-    std::vector<int>* lastRows = nullptr;
+    // An estimate's rows mostly lie together: each run of rows of one estimate is added to its list
+    // in one step, so a large file costs a look-up and an allocation per run rather than per row.
+    // Every record read here comes after every record listed, so runs go to the lists' ends.
+    std::int64_t runPid = 0;
+    int runFirst = 0, runEnd = 0;
+    auto endRun = [&] {
+        if (runPid == 0 || runEnd == runFirst)
+            return;
+        std::vector<int>& rows = rowsOf_[runPid];
+        const size_t needed = rows.size() + static_cast<size_t>(runEnd - runFirst);
+        if (rows.capacity() < needed)
+            rows.reserve(std::max(needed, rows.capacity() * 2)); // exact for an estimate in one run
+        for (int recno = runFirst; recno < runEnd; ++recno)
+            rows.push_back(recno);
+    };
     // In blocks: read in place from the map, a large file costs a page fault every few records.
     file.forEachRecord(indexed_ + 1, count, [&] {
         const int recno = file.recno();
         const std::int64_t pid = file.integer(pidField);
-        if (pid != 0 && pid == lastPid && lastRows->back() < recno) {
-            pidOf_[static_cast<size_t>(recno)] = pid;
-            lastRows->push_back(recno);
-            return;
+        if (pid != runPid || recno != runEnd) {
+            endRun();
+            runPid = pid;
+            runFirst = recno;
         }
-        place(recno, pid);
-        if (pid != 0) {
-            lastPid = pid;
-            lastRows = &rowsOf_[pid];
-        }
+        runEnd = recno + 1;
     });
+    endRun();
     indexed_ = count;
 }
 
@@ -127,7 +120,7 @@ std::vector<int> EstimateItemIndex::recordsOf(std::int64_t pid)
         if (now == pid) {
             confirmed.push_back(recno);
         } else {
-            unplace(recno);
+            unplace(recno, pid);
             place(recno, now);
         }
     }
@@ -141,7 +134,7 @@ void EstimateItemIndex::noteRecord(int recno, std::int64_t pid)
     catchUp();
     if (recno > indexed_)
         return; // not in the file yet as far as the index can see; the next use reads it
-    unplace(recno);
+    // Its old estimate's list may still name it: the next look-up of that estimate drops it.
     place(recno, pid);
 }
 

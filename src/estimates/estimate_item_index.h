@@ -48,12 +48,14 @@ public:
 private:
     void catchUp();
     void place(int recno, std::int64_t pid);
-    void unplace(int recno);
+    void unplace(int recno, std::int64_t pid);
 
     QPointer<dataset::TableComponent> walker_;
     QMetaObject::Connection stateConnection_;
-    // PID of every record read so far, by record number (index 0 unused).
-    std::vector<std::int64_t> pidOf_{0};
+    // The rows listed for each estimate. A row whose PID this program rewrote may stay listed under
+    // its old estimate until that estimate is looked up: every look-up reads its rows again and
+    // drops those that name another estimate now. No list by record number is kept: for a large
+    // file it would cost as much memory as the lists themselves, only to find that old estimate.
     std::unordered_map<std::int64_t, std::vector<int>> rowsOf_;
     int indexed_ = 0;
     int fullReads_ = 0;

@@ -77,6 +77,45 @@ TEST_F(EstimateItemIndexTest, OwnPidWritesAreNotedAtOnce)
     EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{2}));
 }
 
+TEST_F(EstimateItemIndexTest, RowsMovedByOwnWritesAreListedOnceUnderTheEstimateTheyNameNow)
+{
+    // Runs of rows of one estimate, broken by others.
+    for (RecordId estid = 1; estid <= 8; ++estid)
+        item(estid, estid <= 3 || estid == 6 ? 70 : 80, Row::Free);
+    EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{1, 2, 3, 6}));
+    EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{4, 5, 7, 8}));
+    auto movePid = [&](RecordId estid, RecordId pid) {
+        data.EstimateTable2.refresh();
+        ASSERT_TRUE(data.EstimateTable2.locate("ESTID", estid));
+        data.EstimateTable2.edit();
+        data.EstimateTable2.setInteger("PID", pid);
+        data.EstimateTable2.post();
+        index.noteRecord(data.EstimateTable2.physicalRecord(), pid);
+    };
+    // Each step: the row moved, where it goes, and both estimates' rows afterwards (the estimate it
+    // left looked up last, so that its old listing is still there while the other is looked up).
+    const struct {
+        RecordId estid, to;
+        std::vector<RecordId> rows70, rows80;
+    } steps[] = {
+        {2, 80, {1, 3, 6}, {2, 4, 5, 7, 8}},
+        {2, 70, {1, 2, 3, 6}, {4, 5, 7, 8}},
+        {7, 70, {1, 2, 3, 6, 7}, {4, 5, 8}},
+        {7, 0, {1, 2, 3, 6}, {4, 5, 8}},
+    };
+    for (const auto& step : steps) {
+        movePid(step.estid, step.to);
+        if (step.to == 70) {
+            EXPECT_EQ(rowsOf(70), step.rows70) << step.estid;
+            EXPECT_EQ(rowsOf(80), step.rows80) << step.estid;
+        } else {
+            EXPECT_EQ(rowsOf(80), step.rows80) << step.estid;
+            EXPECT_EQ(rowsOf(70), step.rows70) << step.estid;
+        }
+    }
+    EXPECT_EQ(index.fullReads(), 1);
+}
+
 TEST_F(EstimateItemIndexTest, ClosingOrPackingTheFileMakesItReadTheWholeFileAgain)
 {
     item(1, 70, Row::Free);
@@ -125,6 +164,44 @@ TEST_F(EstimateItemIndexTest, TheItemViewBuiltFromTheIndexShowsTheVisibleRows)
     // In tag order too.
     view.setIndexName("CODE");
     EXPECT_EQ(view.recordCount(), 3);
+}
+
+TEST_F(EstimateItemIndexTest, AFewRowsOfALargerFileAreShownInTagOrder)
+{
+    // Far fewer rows shown than the file holds, with equal keys (kept in record order) and a blank.
+    for (RecordId estid = 1; estid <= 100; ++estid)
+        item(estid, 80, Row::Free);
+    const struct {
+        RecordId estid;
+        const char* code;
+    } shownRows[] = {{101, "WIRE"}, {102, "BOX"}, {103, ""}, {104, "CONDUIT"}, {105, "BOX"}};
+    for (const auto& row : shownRows) {
+        item(row.estid, 70, Row::Free);
+        dbf::Table file;
+        file.open(folder.path(), "estimate.dbf");
+        const int recno = file.recordCount();
+        file.lockRecord(recno);
+        file.read(recno);
+        file.setText("CODE", QString::fromLatin1(row.code));
+        file.write();
+        file.unlockRecord(recno);
+    }
+    TableComponent& view = data.EstimateTable;
+    view.setRecordSource([&] { return index.recordsOf(70); });
+    view.setFilter("(S4) AND (NOT DELETEDX) AND (PID = 70)");
+    view.setFiltered(true);
+    const struct {
+        const char* tag;
+        std::vector<RecordId> estids;
+    } orders[] = {{"CODE", {103, 102, 105, 104, 101}}, {"", {101, 102, 103, 104, 105}}};
+    for (const auto& order : orders) {
+        view.setIndexName(QString::fromLatin1(order.tag));
+        view.refresh();
+        std::vector<RecordId> ids;
+        for (view.first(); !view.eof(); view.next())
+            ids.push_back(view.integer("ESTID"));
+        EXPECT_EQ(ids, order.estids) << order.tag;
+    }
 }
 
 } // namespace

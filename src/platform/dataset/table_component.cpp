@@ -35,6 +35,11 @@ FieldKind fieldKindOf(const dbf::FieldDef& field)
 
 namespace {
 
+// Rows named by a filter's list or a record source fewer than one in this many of the file are put
+// in tag order by their own keys; more, and the tag's order of the whole file (kept once built) is
+// cheaper.
+constexpr size_t fewRowsShare = 16;
+
 // Restores a flag or value when a handler throws.
 template <typename T> class Restore {
 public:
@@ -238,17 +243,20 @@ void TableComponent::rebuild()
                     consider(recno);
             }
         if (!indexName_.isEmpty() && rows_.size() > 1) {
-            // Tag order: the few rows sorted by their keys in the tag's order of the whole file (keys
-            // compare bytewise, equal keys by record number), with no pass over that order.
-            const std::string tag = indexName_.toStdString();
-            table_.order(tag);
-            std::vector<std::pair<std::string_view, int>> keyed;
-            keyed.reserve(rows_.size());
-            for (int recno : rows_)
-                keyed.emplace_back(table_.orderKey(tag, recno), recno);
-            std::sort(keyed.begin(), keyed.end());
-            for (size_t i = 0; i < keyed.size(); ++i)
-                rows_[i] = keyed[i].second;
+            if (rows_.size() * fewRowsShare < static_cast<size_t>(count)) {
+                // Tag order for a few rows (one estimate's items of a large file): sorted by their own
+                // keys, not picked out of an order of the whole file that would be read for them.
+                rows_ = table_.inTagOrder(indexName_.toStdString(), std::move(rows_));
+            } else {
+                // Tag order: the rows are picked out of the tag's order of the whole file.
+                std::vector<char> visible(static_cast<size_t>(count) + 1, 0);
+                for (int recno : rows_)
+                    visible[static_cast<size_t>(recno)] = 1;
+                rows_.clear();
+                for (int recno : table_.order(indexName_.toStdString()))
+                    if (recno > 0 && recno <= count && visible[static_cast<size_t>(recno)])
+                        rows_.push_back(recno);
+            }
         }
     } else if (indexName_.isEmpty()) {
         int count = table_.recordCount();

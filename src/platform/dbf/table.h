@@ -232,6 +232,10 @@ public:
     // Record numbers of all records (deleted ones included) in the order of a tag, built in memory
     // on first use and rebuilt after a change. Equal keys keep record order.
     const std::vector<int>& order(std::string_view tag);
+    // The given records (sorted and made unique first) in the order order(tag) lists them, keyed from
+    // the records themselves: a few records of a large file without the whole file's order. Loads
+    // each record into the buffer; TagNotFound, RecordOutOfRange as read().
+    std::vector<int> inTagOrder(std::string_view tag, std::vector<int> recnos);
     // A record's sort key in order(tag) as last built: orders compare keys bytewise (memcmp), equal
     // keys by record number. Valid until the next change; RecordOutOfRange when not built.
     std::string_view orderKey(std::string_view tag, int recno);

@@ -44,6 +44,19 @@ std::uint64_t prefixOf(const unsigned char* p, int width)
     return v;
 }
 
+// The tag of that name (case-insensitive; the last one when names repeat), else TagNotFound.
+const TagDef& tagNamed(const std::vector<TagDef>& tags, std::string_view tag, const QString& path)
+{
+    const QString name = upperName(tag);
+    const TagDef* def = nullptr;
+    for (const TagDef& t : tags)
+        if (upperName(t.name) == name)
+            def = &t;
+    if (!def)
+        throw DbfError(ErrorCode::TagNotFound, name + QStringLiteral(" of ") + path);
+    return *def;
+}
+
 } // namespace
 
 int sortKeyWidth(const FieldDef& field)
@@ -122,12 +135,7 @@ const std::vector<int>& Table::order(std::string_view tag)
     d->requireOpen();
     refresh();
     const QString name = upperName(tag);
-    const TagDef* def = nullptr;
-    for (const TagDef& t : d->tags)
-        if (upperName(t.name) == name)
-            def = &t;
-    if (!def)
-        throw DbfError(ErrorCode::TagNotFound, name + QStringLiteral(" of ") + d->path);
+    const TagDef* def = &tagNamed(d->tags, tag, d->path);
     TagOrder& o = d->orders[name];
     if (o.built)
         return o.recnos;
@@ -156,6 +164,30 @@ const std::vector<int>& Table::order(std::string_view tag)
     o.upper = e.upper;
     o.descending = descending;
     return o.recnos;
+}
+
+std::vector<int> Table::inTagOrder(std::string_view tag, std::vector<int> recnos)
+{
+    d->requireOpen();
+    refresh();
+    const TagDef* def = &tagNamed(d->tags, tag, d->path);
+    std::sort(recnos.begin(), recnos.end());
+    recnos.erase(std::unique(recnos.begin(), recnos.end()), recnos.end());
+    const TagExpression e = parseTagExpression(def->expression, d->header.fields);
+    const FieldDef& f = d->header.fields[e.field];
+    const int offset = d->header.offsets[e.field];
+    const int keyWidth = sortKeyWidth(f);
+    std::string keys;
+    keys.reserve(recnos.size() * static_cast<size_t>(keyWidth));
+    for (int recno : recnos) {
+        read(recno);
+        appendSortKey(keys, d->bytes() + offset, f, e.upper, def->descending, *d->codePage);
+    }
+    // Keys as order() compares them; sortByKeys breaks ties by position, which is record order here.
+    std::vector<int> sorted = sortByKeys(keys, keyWidth, static_cast<int>(recnos.size()));
+    for (int& at : sorted)
+        at = recnos[static_cast<size_t>(at - 1)];
+    return sorted;
 }
 
 std::string_view Table::orderKey(std::string_view tag, int recno)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace costrel::dbf;
@@ -132,6 +133,35 @@ TEST_F(OrderUpdate, SingleWritesAppendsAndDeletionsKeepEveryOrderEqualToARebuild
             ASSERT_EQ(ordersOf(viewer), expected) << "step " << step << " kind " << k;
         }
     }
+}
+
+TEST_F(OrderUpdate, RecordsPutInTagOrderByTheirOwnKeysAreListedAsTheWholeOrderListsThem)
+{
+    // Every tag (upper, descending, date, logical; many equal keys and blanks), several choices of
+    // records, before and after own writes to some of them.
+    auto picked = [&](const std::vector<int>& order, const std::vector<int>& records) {
+        std::vector<int> out;
+        for (int r : order)
+            if (std::find(records.begin(), records.end(), r) != records.end())
+                out.push_back(r);
+        return out;
+    };
+    const std::vector<std::vector<int>> choices = {{7},
+                                                   {3, 1, 2},
+                                                   {60, 2, 33, 2, 17, 45, 9, 10, 11},
+                                                   {1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 41, 45, 49, 53}};
+    for (int round = 0; round < 2; ++round) {
+        for (const char* tag : tagNames)
+            for (const std::vector<int>& records : choices)
+                EXPECT_EQ(viewer.inTagOrder(tag, records), picked(viewer.order(tag), records))
+                    << tag << " round " << round << " first " << records.front();
+        for (int r : {2, 9, 17, 33, 45}) {
+            writer.read(r);
+            fillRandom(writer, rng);
+            writer.write();
+        }
+    }
+    EXPECT_THROW(viewer.inTagOrder("NOSUCH", {1, 2}), DbfError);
 }
 
 TEST_F(OrderUpdate, ManyChangesAtOnceRebuild)

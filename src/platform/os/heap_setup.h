@@ -1,0 +1,13 @@
+#pragma once
+
+namespace costrel::os {
+
+// Sets up the process heap for the large in-memory lists a big database needs (record orders, row
+// lists, the estimate item index): blocks up to 32 MB come from the heap rather than from a fresh
+// mapping each time, freed memory is kept for the next list, and the first 30 MB of the heap may use
+// 2 MB pages. Each fresh 4 KB page costs a page fault, and on some machines (virtual ones above all)
+// a few thousand of them cost more than reading the whole items file. Call once, early; harmless
+// where the C library or the system offers none of this.
+void PrepareHeapForLargeLists();
+
+} // namespace costrel::os
