@@ -16,9 +16,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <optional>
+#include <thread>
 
 namespace costrel::dbf {
 
@@ -189,12 +193,44 @@ public:
             if (progress)
                 progress(at, offset_);
         }
-        file_.sync();
+        syncTelling(progress);
         file_.close();
     }
 
 private:
     static constexpr std::int64_t blockSize = std::int64_t(4) << 20;
+    // The sync still waits for the disk to confirm the file's blocks, a quarter of a second for a
+    // large table, in one call nothing can split: it runs on a thread of its own, which touches
+    // nothing but this new file, while the progress is told.
+    void syncTelling(const PassProgress& progress)
+    {
+        if (!progress) {
+            file_.sync();
+            return;
+        }
+        std::atomic<bool> done{false};
+        std::exception_ptr failure;
+        std::thread syncer([&] {
+            try {
+                file_.sync();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            done = true;
+        });
+        try {
+            while (!done) {
+                progress(offset_, offset_);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        } catch (...) {
+            syncer.join();
+            throw;
+        }
+        syncer.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
     // Each block's disk writes start as it leaves, so the sync at the end waits for little more
     // than the last block rather than for the whole file after the copy.
     void drain()
