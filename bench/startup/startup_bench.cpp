@@ -668,9 +668,19 @@ void printSummary()
                     g("first_status_gap_s"));
     }
     printPaintGaps();
-    if (has("pack_removes_s_full") && has("pack_removes_s_half"))
+    if (has("pack_removes_s_full") && has("pack_removes_s_half")) {
         line("pack start that removes, half size / full size", f("pack_removes_s_half"), "/ full",
              f("pack_removes_s_half") / f("pack_removes_s_full"), 0.6);
+        // The whole start holds a normal start that does not shrink with the data, so the ratio above
+        // cannot fall far below 0.6 once the pack is near its floor; the pack step's own shows how
+        // the removal itself scales.
+        std::printf(
+            "     the pack step alone: %.3f s at half size / %.3f s at full size = %.2f; a normal start "
+            "on the same files %.3f s / %.3f s\n",
+            f("pack_removes_step_s_half"), f("pack_removes_step_s_full"),
+            f("pack_removes_step_s_half") / f("pack_removes_step_s_full"), f("normal_after_s_half"),
+            f("normal_after_s_full"));
+    }
     if (has("find_s"))
         line("two-word find over 200,000 parts with its first screen", f("find_s"), "/ raw read",
              f("find_s") / f("raw_read_s"), 2.0);

@@ -18,7 +18,7 @@ void EstimateItemIndex::attach(dataset::TableComponent* walker)
         // Opening or closing the component may mean another file, or the same one packed.
         stateConnection_ = connect(walker, &dataset::TableComponent::stateChanged, this, [this] {
             if (!walker_ || !walker_->isOpen())
-                reset();
+                park();
         });
 }
 
@@ -26,6 +26,21 @@ void EstimateItemIndex::reset()
 {
     rowsOf_.clear();
     indexed_ = 0;
+    parked_.reset();
+}
+
+// A pack start closes and reopens every table: an items file it left as it was need not be read
+// again. The stamp is taken once the component has closed, so it holds its own last writes.
+void EstimateItemIndex::park()
+{
+    if (indexed_ == 0 || path_.isEmpty() || parked_) {
+        if (!parked_)
+            reset();
+        return;
+    }
+    parked_ = dbf::fileStamp(path_);
+    if (parked_->size < 0)
+        reset();
 }
 
 void EstimateItemIndex::place(int recno, std::int64_t pid)
@@ -54,11 +69,23 @@ void EstimateItemIndex::unplace(int recno, std::int64_t pid)
 void EstimateItemIndex::catchUp()
 {
     if (!walker_ || !walker_->isOpen()) {
-        reset();
+        if (!walker_ || !parked_)
+            reset();
         return;
     }
     dbf::Table& file = walker_->engineTable();
     file.refresh();
+    if (parked_) {
+        // Any write by this program or a peer moves the change counter; anything else that writes
+        // or replaces the file moves its stamp.
+        const bool same =
+            file.filePath() == path_ && file.changeCounter() == counter_ && dbf::fileStamp(path_) == *parked_;
+        if (!same)
+            reset();
+        parked_.reset();
+    }
+    path_ = file.filePath();
+    counter_ = file.changeCounter();
     const int count = file.recordCount();
     if (count < indexed_)
         reset(); // packed or emptied meanwhile
@@ -129,7 +156,7 @@ std::vector<int> EstimateItemIndex::recordsOf(std::int64_t pid)
 
 void EstimateItemIndex::noteRecord(int recno, std::int64_t pid)
 {
-    if (recno <= 0)
+    if (recno <= 0 || !walker_ || !walker_->isOpen())
         return;
     catchUp();
     if (recno > indexed_)

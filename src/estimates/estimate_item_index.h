@@ -5,7 +5,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include "platform/dbf/file_handle.h"
+
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -21,8 +24,9 @@ namespace costrel::estimates {
 // - the rows listed for an estimate are read again on every look-up, so a row whose PID was
 //   changed in place moves to the estimate it now names, and one with a blank PID drops out;
 // - rows this program writes itself are noted with noteRecord() at once;
-// - closing the component (pack, restore, switching databases) forgets everything, and the next
-//   use reads the whole file again; so does a file that got shorter.
+// - closing the component (pack, restore, switching databases) keeps what was read only for the
+//   file it was read from, untouched: a reopen that finds another file, or the same one written
+//   meanwhile, reads the whole file again; so does a file that got shorter.
 // Soft-deleted and deletion-flagged rows stay listed: the callers decide what they need.
 class EstimateItemIndex : public QObject {
     Q_OBJECT
@@ -47,6 +51,7 @@ public:
 
 private:
     void catchUp();
+    void park();
     void place(int recno, std::int64_t pid);
     void unplace(int recno, std::int64_t pid);
 
@@ -59,6 +64,11 @@ private:
     std::unordered_map<std::int64_t, std::vector<int>> rowsOf_;
     int indexed_ = 0;
     int fullReads_ = 0;
+    // The file read, its change counter at the last use, and its stamp when the component closed
+    // (none while it is open).
+    QString path_;
+    std::uint32_t counter_ = 0;
+    std::optional<dbf::FileStamp> parked_;
 };
 
 } // namespace costrel::estimates

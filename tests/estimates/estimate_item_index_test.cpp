@@ -116,7 +116,43 @@ TEST_F(EstimateItemIndexTest, RowsMovedByOwnWritesAreListedOnceUnderTheEstimateT
     EXPECT_EQ(index.fullReads(), 1);
 }
 
-TEST_F(EstimateItemIndexTest, ClosingOrPackingTheFileMakesItReadTheWholeFileAgain)
+TEST_F(EstimateItemIndexTest, AFileClosedAndReopenedUntouchedIsNotReadAgain)
+{
+    item(1, 70, Row::Free);
+    item(2, 80, Row::Free);
+    EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{1}));
+    for (TableComponent* t : {&data.EstimateTable, &data.EstimateTable2})
+        t->close();
+    EXPECT_TRUE(index.recordsOf(70).empty());
+    data.EstimateTable2.open();
+    EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{1}));
+    EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{2}));
+    EXPECT_EQ(index.fullReads(), 1);
+}
+
+TEST_F(EstimateItemIndexTest, AFileWrittenWhileClosedIsReadWholeAgain)
+{
+    item(1, 70, Row::Free);
+    item(2, 80, Row::Free);
+    EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{2}));
+    for (TableComponent* t : {&data.EstimateTable, &data.EstimateTable2})
+        t->close();
+    // Another program moves record 1 to estimate 80 in place: same size, same record count.
+    {
+        dbf::Table file;
+        file.open(folder.path(), "estimate.dbf");
+        file.read(1);
+        file.setInteger("PID", 80);
+        file.write();
+        file.close();
+    }
+    data.EstimateTable2.open();
+    EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{1, 2}));
+    EXPECT_TRUE(rowsOf(70).empty());
+    EXPECT_EQ(index.fullReads(), 2);
+}
+
+TEST_F(EstimateItemIndexTest, PackingTheFileWhileClosedMakesItReadTheWholeFileAgain)
 {
     item(1, 70, Row::Free);
     item(2, 70, Row::Free);
@@ -124,7 +160,6 @@ TEST_F(EstimateItemIndexTest, ClosingOrPackingTheFileMakesItReadTheWholeFileAgai
     EXPECT_EQ(rowsOf(70).size(), 2u);
     for (TableComponent* t : {&data.EstimateTable, &data.EstimateTable2})
         t->close();
-    EXPECT_EQ(index.indexedRecords(), 0);
     EXPECT_TRUE(index.recordsOf(70).empty());
     // Packed while closed: record 1 is gone, so the old record numbers mean other rows now.
     {

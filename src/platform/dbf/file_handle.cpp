@@ -177,6 +177,20 @@ void FileHandle::waitWriteBack(std::int64_t offset, std::int64_t n)
 #endif
 }
 
+FileStamp fileStamp(const QString& path)
+{
+    struct stat st;
+    FileStamp stamp;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changedNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
 bool FileHandle::unlinked() const
 {
     struct stat st;

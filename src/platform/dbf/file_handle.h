@@ -62,6 +62,17 @@ void replaceFile(const QString& from, const QString& to);
 void removeFileIfExists(const QString& path);
 // Makes a finished rename durable.
 void syncFolder(const QString& folder);
+// What tells one state of a file from another without reading it: which file a path leads to, its size
+// and the times of its last change. Any write through the system changes one of them.
+struct FileStamp {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = -1;
+    std::int64_t modifiedNs = 0, changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file at a path; size -1 when it cannot be read.
+FileStamp fileStamp(const QString& path);
+
 // For tests: a rename for which the hook returns true fails as on an I/O error, without renaming.
 // nullptr removes it.
 void setRenameFailureHook(std::function<bool(const QString& from, const QString& to)> hook);
