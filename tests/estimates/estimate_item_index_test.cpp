@@ -116,44 +116,20 @@ TEST_F(EstimateItemIndexTest, RowsMovedByOwnWritesAreListedOnceUnderTheEstimateT
     EXPECT_EQ(index.fullReads(), 1);
 }
 
-TEST_F(EstimateItemIndexTest, AFileClosedAndReopenedUntouchedIsNotReadAgain)
-{
-    item(1, 70, Row::Free);
-    item(2, 80, Row::Free);
-    EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{1}));
-    for (TableComponent* t : {&data.EstimateTable, &data.EstimateTable2})
-        t->close();
-    EXPECT_TRUE(index.recordsOf(70).empty());
-    data.EstimateTable2.open();
-    EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{1}));
-    EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{2}));
-    EXPECT_EQ(index.fullReads(), 1);
-}
+// While the items are closed (a pack start closes every table), the file is left alone, changed in
+// place by another program, or packed: only a file left as it was keeps what the index read.
+enum class WhileClosed { Nothing, PidWrittenInPlace, Packed };
+struct Reopening {
+    WhileClosed change;
+    std::vector<RecordId> rows70, rows80;
+    int fullReads;
+};
+class EstimateItemIndexReopenTest : public EstimateItemIndexTest,
+                                    public ::testing::WithParamInterface<Reopening> {};
 
-TEST_F(EstimateItemIndexTest, AFileWrittenWhileClosedIsReadWholeAgain)
+TEST_P(EstimateItemIndexReopenTest, AReopenedFileIsReadWholeAgainUnlessItWasLeftAsItWas)
 {
-    item(1, 70, Row::Free);
-    item(2, 80, Row::Free);
-    EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{2}));
-    for (TableComponent* t : {&data.EstimateTable, &data.EstimateTable2})
-        t->close();
-    // Another program moves record 1 to estimate 80 in place: same size, same record count.
-    {
-        dbf::Table file;
-        file.open(folder.path(), "estimate.dbf");
-        file.read(1);
-        file.setInteger("PID", 80);
-        file.write();
-        file.close();
-    }
-    data.EstimateTable2.open();
-    EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{1, 2}));
-    EXPECT_TRUE(rowsOf(70).empty());
-    EXPECT_EQ(index.fullReads(), 2);
-}
-
-TEST_F(EstimateItemIndexTest, PackingTheFileWhileClosedMakesItReadTheWholeFileAgain)
-{
+    const Reopening& c = GetParam();
     item(1, 70, Row::Free);
     item(2, 70, Row::Free);
     item(3, 80, Row::Free);
@@ -161,19 +137,32 @@ TEST_F(EstimateItemIndexTest, PackingTheFileWhileClosedMakesItReadTheWholeFileAg
     for (TableComponent* t : {&data.EstimateTable, &data.EstimateTable2})
         t->close();
     EXPECT_TRUE(index.recordsOf(70).empty());
-    // Packed while closed: record 1 is gone, so the old record numbers mean other rows now.
-    {
+    if (c.change != WhileClosed::Nothing) {
         dbf::Table file;
         file.open(folder.path(), "estimate.dbf");
-        file.markDeleted(1);
+        if (c.change == WhileClosed::PidWrittenInPlace) {
+            file.read(1);
+            file.setInteger("PID", 80);
+            file.write();
+        } else {
+            file.markDeleted(1);
+        }
         file.close();
-        dbf::packTable(folder.path(), "estimate.dbf");
+        if (c.change == WhileClosed::Packed)
+            dbf::packTable(folder.path(), "estimate.dbf");
     }
     data.EstimateTable2.open();
-    EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{2}));
-    EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{3}));
-    EXPECT_EQ(index.fullReads(), 2);
+    EXPECT_EQ(rowsOf(70), c.rows70);
+    EXPECT_EQ(rowsOf(80), c.rows80);
+    EXPECT_EQ(index.fullReads(), c.fullReads);
 }
+
+INSTANTIATE_TEST_SUITE_P(WhileClosed, EstimateItemIndexReopenTest,
+                         ::testing::Values(Reopening{WhileClosed::Nothing, {1, 2}, {3}, 1},
+                                           // Record 1 moves to estimate 80: same size, same record count.
+                                           Reopening{WhileClosed::PidWrittenInPlace, {2}, {1, 3}, 2},
+                                           // Record 1 is gone, so the old record numbers mean other rows now.
+                                           Reopening{WhileClosed::Packed, {2}, {3}, 2}));
 
 TEST_F(EstimateItemIndexTest, TheItemViewBuiltFromTheIndexShowsTheVisibleRows)
 {
