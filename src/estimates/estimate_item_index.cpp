@@ -33,9 +33,10 @@ void EstimateItemIndex::reset()
 // again. The stamp is taken once the component has closed, so it holds its own last writes.
 void EstimateItemIndex::park()
 {
-    if (indexed_ == 0 || path_.isEmpty() || parked_) {
-        if (!parked_)
-            reset();
+    if (parked_)
+        return;
+    if (indexed_ == 0 || path_.isEmpty()) {
+        reset();
         return;
     }
     parked_ = dbf::fileStamp(path_);

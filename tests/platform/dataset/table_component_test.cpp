@@ -335,12 +335,12 @@ TEST_F(TableComponentTest, RecordCountUnderFilterAndRange)
 }
 
 // The PARTID of every row the view shows, in its order.
-std::vector<int> shownParts(TableComponent& table)
+std::vector<int> idsInOrder(TableComponent& table)
 {
-    std::vector<int> shown;
+    std::vector<int> ids;
     for (table.first(); !table.eof(); table.next())
-        shown.push_back(static_cast<int>(table.integer("PARTID")));
-    return shown;
+        ids.push_back(static_cast<int>(table.integer("PARTID")));
+    return ids;
 }
 
 // A filter with the records it can pass named (as a find names its matches): the view reads only
@@ -353,7 +353,7 @@ TEST_F(TableComponentTest, AFilterOverNamedRecordsReadsOnlyThose)
     table.setIndexName("CODE"); // codes run backwards: higher ids first
     table.setFiltered(true);
     table.open();
-    auto ids = [&] { return shownParts(table); };
+    auto ids = [&] { return idsInOrder(table); };
     const QString threeFiveSeven = "(PARTID = 3 OR PARTID = 5 OR PARTID = 7) AND (NOT DELETEDX)";
     struct Case {
         QString filter;
@@ -411,7 +411,7 @@ TEST_F(TableComponentTest, RecordsNamedExactlyAreTestedAgainOnceTheFileChanged)
     parts.setUp(table);
     table.setFiltered(true);
     table.open();
-    auto ids = [&] { return shownParts(table); };
+    auto ids = [&] { return idsInOrder(table); };
     const QString threeFive = "(PARTID = 3 OR PARTID = 5) AND (NOT DELETEDX)";
     const std::uint32_t before = table.engineTable().changeCounter();
     // Taken as named: record 9 fails the filter, but the caller vouched for it.
@@ -561,18 +561,6 @@ TEST_F(TableComponentTest, EditingOutsideEditModeIsRefused)
     table.setText("CODE", "fits");
     table.post();
     EXPECT_EQ(table.text("CODE"), "fits");
-}
-
-} // namespace
-
-namespace {
-
-std::vector<int> idsInOrder(TableComponent& table)
-{
-    std::vector<int> ids;
-    for (table.first(); !table.eof(); table.next())
-        ids.push_back(static_cast<int>(table.integer("PARTID")));
-    return ids;
 }
 
 TEST_F(TableComponentTest, AViewOrdersByANumericFieldWithoutATag)
