@@ -43,13 +43,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -78,28 +79,36 @@ long pssKilobytes()
 }
 
 // Samples PSS until stopped; reading smaps_rollup walks the page tables (the mapped 727 MB file's
-// too), so not too often: at 50 ms the sampling took a twentieth of the large start's time.
+// too), so not too often: at 50 ms the sampling took a twentieth of the large start's time. The stop
+// wakes the sampler at once: a sleep to the end of its interval would be timed as part of the start.
 class PssSampler {
 public:
     PssSampler()
         : thread_([this] {
+              std::unique_lock lock(mutex_);
               while (!stop_) {
-                  peak_ = std::max(peak_.load(), pssKilobytes());
-                  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                  peak_ = std::max(peak_, pssKilobytes());
+                  woken_.wait_for(lock, std::chrono::milliseconds(100));
               }
           })
     {
     }
     long stop()
     {
-        stop_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        woken_.notify_one();
         thread_.join();
-        return std::max(peak_.load(), pssKilobytes());
+        return std::max(peak_, pssKilobytes());
     }
 
 private:
-    std::atomic<bool> stop_{false};
-    std::atomic<long> peak_{0};
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool stop_ = false;
+    long peak_ = 0;
     std::thread thread_;
 };
 
@@ -462,19 +471,19 @@ void BM_StartupEmpty(benchmark::State& state)
 {
     normalStarts(state, emptyHome(), "startup_empty_s", "normal start, empty database");
 }
-BENCHMARK(BM_StartupEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupEmpty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_StartupLarge(benchmark::State& state)
 {
     normalStarts(state, largeHome(1.0), "startup_large_s", atSize("normal start", 1.0));
 }
-BENCHMARK(BM_StartupLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartupLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 void BM_StartupLargeHalf(benchmark::State& state)
 {
     normalStarts(state, largeHome(0.5), "startup_half_s", atSize("normal start", 0.5));
 }
-BENCHMARK(BM_StartupLargeHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartupLargeHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // The three pack starts in a row on a fresh copy of the database with a fifth of its items
 // soft-deleted: the one that marks them, the one that removes them, the one with nothing to remove.
@@ -506,14 +515,20 @@ void packStarts(benchmark::State& state, double scale)
         notePaintGap(atSize("pack start that removes", scale), removes);
         noteBest(sized("pack_removes_step_s", scale), removes.value("pack_s"));
 
-        noteBest(sized("nothing_floor_s", scale), bench::readTablesAndWriteTagsSeconds(folder, files));
-        const ChildResult nothing = startChild(home.root.path(), "pack");
-        noteBest(sized("pack_nothing_s", scale), nothing.seconds);
-        notePaintGap(atSize("pack start with nothing to remove", scale), nothing);
-        noteBest(sized("pack_nothing_step_s", scale), nothing.value("pack_s"));
-        // What every start does whatever it packs: a normal start on the same files.
-        noteBest(sized("normal_after_s", scale), startChild(home.root.path(), "nopack").seconds);
-        total = marks.seconds + removes.seconds + nothing.seconds;
+        // Nothing is left to remove from here on, so these starts are repeated, each beside a normal
+        // start on the same files (what every start does whatever it packs): this machine's speed
+        // varies from one process to the next, and the best of a few runs is the steadier figure.
+        double nothingSeconds = 0;
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            noteBest(sized("nothing_floor_s", scale), bench::readTablesAndWriteTagsSeconds(folder, files));
+            const ChildResult nothing = startChild(home.root.path(), "pack");
+            noteBest(sized("pack_nothing_s", scale), nothing.seconds);
+            notePaintGap(atSize("pack start with nothing to remove", scale), nothing);
+            noteBest(sized("pack_nothing_step_s", scale), nothing.value("pack_s"));
+            noteBest(sized("normal_after_s", scale), startChild(home.root.path(), "nopack").seconds);
+            nothingSeconds = nothing.seconds;
+        }
+        total = marks.seconds + removes.seconds + nothingSeconds;
         state.SetIterationTime(total);
     }
     state.counters["removed_items"] = figures[sized("removed_items", scale)];
@@ -523,13 +538,13 @@ void BM_PackStartsFull(benchmark::State& state)
 {
     packStarts(state, 1.0);
 }
-BENCHMARK(BM_PackStartsFull)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PackStartsFull)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PackStartsHalf(benchmark::State& state)
 {
     packStarts(state, 0.5);
 }
-BENCHMARK(BM_PackStartsHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PackStartsHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The Parts tab's find by two words over the 200,000 parts: the walk, the filter set on the parts
 // view and its first screen read; beside it a raw read of the parts file, from the same cache.

@@ -12,6 +12,7 @@
 #include "data/program_options.h"
 #include "data/record_stamping.h"
 #include "data/table_upgrade.h"
+#include "estimates/estimate_page.h"
 #include "exchange/drive_space.h"
 #include "exchange/win7_advice.h"
 #include "platform/widgets/long_work.h"
@@ -114,8 +115,13 @@ void StartupServices::OpenAndValidateDatabase(TMainScreen& screen)
 {
     note("OpenAndValidateDatabase");
     // At start-up, the window paints between the opens of the tables.
-    if (screen.Data)
-        data::OpenAndValidateDatabase(screen.State, *screen.Data, widgets::LongWork::currentProgress());
+    if (!screen.Data)
+        return;
+    // The first view of an estimate's items reads the whole items file for their index: read on
+    // another core while the other tables open.
+    if (screen.EstimateTab)
+        screen.EstimateTab->items().index().prefetch(data::DataFolderOf(screen.State, *screen.Data));
+    data::OpenAndValidateDatabase(screen.State, *screen.Data, widgets::LongWork::currentProgress());
 }
 
 int StartupServices::CheckAndUpgradeTable(TMainScreen& screen, dataset::TableComponent& table,

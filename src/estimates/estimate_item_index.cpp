@@ -1,11 +1,57 @@
 #include "estimates/estimate_item_index.h"
 
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/field_decode.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/table_paths.h"
+#include "platform/dbf/unlocked_read.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
 namespace costrel::estimates {
+
+namespace {
+
+// Adds rows to the lists a run at a time: an estimate's rows mostly lie together, so each run of rows of
+// one estimate goes to its list in one step, and a large file costs a look-up and an allocation per run
+// rather than per row. Every record given comes after every record listed, so runs go to the lists' ends.
+class RunAppender {
+public:
+    explicit RunAppender(std::unordered_map<std::int64_t, std::vector<int>>& lists) : lists_(lists) {}
+    ~RunAppender() { flush(); }
+    void add(int recno, std::int64_t pid)
+    {
+        if (pid != pid_ || recno != end_) {
+            flush();
+            pid_ = pid;
+            first_ = recno;
+        }
+        end_ = recno + 1;
+    }
+
+private:
+    void flush()
+    {
+        if (pid_ == 0 || end_ == first_)
+            return;
+        std::vector<int>& rows = lists_[pid_];
+        const size_t needed = rows.size() + static_cast<size_t>(end_ - first_);
+        if (rows.capacity() < needed)
+            rows.reserve(std::max(needed, rows.capacity() * 2)); // exact for an estimate in one run
+        for (int recno = first_; recno < end_; ++recno)
+            rows.push_back(recno);
+        first_ = end_;
+    }
+
+    std::unordered_map<std::int64_t, std::vector<int>>& lists_;
+    std::int64_t pid_ = 0;
+    int first_ = 0, end_ = 0;
+};
+
+} // namespace
 
 EstimateItemIndex::EstimateItemIndex(QObject* parent) : QObject(parent) {}
 
@@ -92,37 +138,81 @@ void EstimateItemIndex::catchUp()
         reset(); // packed or emptied meanwhile
     if (indexed_ == count)
         return;
+    if (indexed_ == 0 && takePrefetched(file, count))
+        return;
     if (indexed_ == 0)
         ++fullReads_;
     const int pidField = file.field("PID");
-    // An estimate's rows mostly lie together: each run of rows of one estimate is added to its list
-    // in one step, so a large file costs a look-up and an allocation per run rather than per row.
-    // Every record read here comes after every record listed, so runs go to the lists' ends.
-    std::int64_t runPid = 0;
-    int runFirst = 0, runEnd = 0;
-    auto endRun = [&] {
-        if (runPid == 0 || runEnd == runFirst)
-            return;
-        std::vector<int>& rows = rowsOf_[runPid];
-        const size_t needed = rows.size() + static_cast<size_t>(runEnd - runFirst);
-        if (rows.capacity() < needed)
-            rows.reserve(std::max(needed, rows.capacity() * 2)); // exact for an estimate in one run
-        for (int recno = runFirst; recno < runEnd; ++recno)
-            rows.push_back(recno);
-    };
-    // In blocks: read in place from the map, a large file costs a page fault every few records.
-    file.forEachRecord(indexed_ + 1, count, [&] {
-        const int recno = file.recno();
-        const std::int64_t pid = file.integer(pidField);
-        if (pid != runPid || recno != runEnd) {
-            endRun();
-            runPid = pid;
-            runFirst = recno;
-        }
-        runEnd = recno + 1;
-    });
-    endRun();
+    {
+        // In blocks: read in place from the map, a large file costs a page fault every few records.
+        RunAppender runs(rowsOf_);
+        file.forEachRecord(indexed_ + 1, count, [&] { runs.add(file.recno(), file.integer(pidField)); });
+    }
     indexed_ = count;
+}
+
+void EstimateItemIndex::prefetch(const QString& folder)
+{
+    if (!walker_ || folder.isEmpty())
+        return;
+    const QString path = dbf::resolveTablePath(folder, walker_->tableName());
+    // Taken here, before the read can begin: a write after this call, even by this thread, then keeps
+    // the read from being used.
+    prefetchedStamp_ = dbf::fileStamp(path);
+    prefetched_ = std::async(std::launch::async, [path] { return readWholeFile(path); });
+}
+
+// Off the main thread: touches nothing of the index, and no lock of the file's.
+EstimateItemIndex::Prefetched EstimateItemIndex::readWholeFile(const QString& path)
+{
+    Prefetched read;
+    read.path = path;
+    try {
+        int at = -1;
+        dbf::NumericPlan pid;
+        RunAppender runs(read.rowsOf);
+        const dbf::UnlockedRead done = dbf::readRecordsUnlocked(
+            path, [&](const dbf::TableHeader& header, int first, int count, const char* bytes) {
+                if (at < 0) {
+                    const auto field = std::find_if(header.fields.begin(), header.fields.end(),
+                                                    [](const dbf::FieldDef& f) { return f.name == "PID"; });
+                    if (field == header.fields.end() || field->type != dbf::FieldType::Numeric)
+                        throw dbf::DbfError(dbf::ErrorCode::InvalidDefinition, path);
+                    at = static_cast<int>(field - header.fields.begin());
+                    pid = dbf::NumericPlan::make(header.offsets[at], field->width, field->decimals);
+                }
+                double number = 0;
+                std::int64_t value = 0;
+                for (int i = 0; i < count; ++i) {
+                    pid.decode(bytes + std::int64_t(i) * header.recordLength, number, value);
+                    runs.add(first + i, value);
+                }
+            });
+        read.stamp = done.stamp;
+        read.counter = done.header.changeCounter;
+        read.count = done.records;
+    } catch (const std::exception&) {
+        read.count = -1; // the use reads the file itself, and reports what fails
+    }
+    return read;
+}
+
+// The prefetched read, when it is of this file as it still is: the same file, with the stamp it had
+// when the prefetch was asked for and the read saw, and the change counter and count the read saw.
+// Taken or not, it is used up.
+bool EstimateItemIndex::takePrefetched(dbf::Table& file, int count)
+{
+    if (!prefetched_.valid())
+        return false;
+    Prefetched read = prefetched_.get();
+    if (read.count != count || read.counter != file.changeCounter() || read.stamp != prefetchedStamp_ ||
+        QFileInfo(read.path) != QFileInfo(file.filePath()) || dbf::fileStamp(file.filePath()) != read.stamp)
+        return false;
+    rowsOf_ = std::move(read.rowsOf);
+    indexed_ = count;
+    ++fullReads_;
+    ++prefetchesTaken_;
+    return true;
 }
 
 std::vector<int> EstimateItemIndex::recordsOf(std::int64_t pid)

@@ -8,6 +8,7 @@
 #include "platform/dbf/file_handle.h"
 
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -43,13 +44,31 @@ public:
     void noteRecord(int recno, std::int64_t pid);
     // Forgets everything; the next use reads the whole file.
     void reset();
+    // Starts reading the items file of the database in `folder` on another thread, for the first use
+    // that would read the whole file to take instead: a start reads it while it opens the other tables.
+    // The use takes it only if the file's stamp is still what it was when asked, and the read saw that
+    // stamp and the change counter the file still has.
+    void prefetch(const QString& folder);
 
     // How many records the index has read so far, and how many whole-file reads it has made (for
     // tests and benchmarks).
     int indexedRecords() const { return indexed_; }
     int fullReads() const { return fullReads_; }
+    // How many of those were read on another thread by prefetch() and taken.
+    int prefetchesTaken() const { return prefetchesTaken_; }
 
 private:
+    using RowLists = std::unordered_map<std::int64_t, std::vector<int>>;
+    // A whole-file read done on another thread, and the state of the file it read.
+    struct Prefetched {
+        QString path;
+        dbf::FileStamp stamp;
+        std::uint32_t counter = 0;
+        int count = -1; // -1: the read failed
+        RowLists rowsOf;
+    };
+    static Prefetched readWholeFile(const QString& path);
+    bool takePrefetched(dbf::Table& file, int count);
     void catchUp();
     void park();
     void place(int recno, std::int64_t pid);
@@ -61,14 +80,17 @@ private:
     // its old estimate until that estimate is looked up: every look-up reads its rows again and
     // drops those that name another estimate now. No list by record number is kept: for a large
     // file it would cost as much memory as the lists themselves, only to find that old estimate.
-    std::unordered_map<std::int64_t, std::vector<int>> rowsOf_;
+    RowLists rowsOf_;
     int indexed_ = 0;
     int fullReads_ = 0;
+    int prefetchesTaken_ = 0;
     // The file read, its change counter at the last use, and its stamp when the component closed
     // (none while it is open).
     QString path_;
     std::uint32_t counter_ = 0;
     std::optional<dbf::FileStamp> parked_;
+    std::future<Prefetched> prefetched_;
+    dbf::FileStamp prefetchedStamp_; // the file's when the prefetch was asked for
 };
 
 } // namespace costrel::estimates

@@ -3,13 +3,20 @@
 #include "catalog/file_scan.h"
 #include "estimates/estimate_item_index.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/field_decode.h"
+#include "platform/dbf/stored_text.h"
+
+#include <QByteArray>
+#include <QSet>
 
 namespace costrel::estimates {
 
 namespace {
 
 // Adds a text field of every record of a file (deletion-flagged records left out); with
-// skipSoftDeleted, also those whose DELETEDX is set.
+// skipSoftDeleted, also those whose DELETEDX is set. The stored bytes are looked at a block at a
+// time and only a text not seen before is decoded: most values repeat (a catalog of 200,000 parts
+// has a few hundred vendors), and a repeat adds nothing to the list.
 void addFileField(PickListBuilder& list, const dataset::TableComponent& table, const char* field,
                   bool skipSoftDeleted)
 {
@@ -17,14 +24,27 @@ void addFileField(PickListBuilder& list, const dataset::TableComponent& table, c
         return;
     dbf::Table file = catalog::OpenFileOf(table);
     const int value = file.field(field);
-    const int deleted = file.field("DELETEDX");
+    const int valueAt = dbf::storedFieldOffset(file, value);
+    const int width = file.fields()[static_cast<size_t>(value)].width;
+    const int deletedAt = dbf::storedFieldOffset(file, file.field("DELETEDX"));
+    const int length = file.recordLength();
+    QSet<QByteArray> seen;
     QString text;
-    // In blocks: record by record from the map, a large catalog costs a page fault every few records.
-    file.forEachRecord(1, file.recordCount(), [&] {
-        if (file.isDeleted() || (skipSoftDeleted && file.boolean(deleted)))
-            return;
-        file.readText(value, text);
-        list.add(text);
+    dbf::forEachStoredBlock(file, 1, file.recordCount(), [&](int first, int count, const char* bytes) {
+        for (int i = 0; i < count; ++i) {
+            const char* record = bytes + std::int64_t(i) * length;
+            if (record[0] == '*' || (skipSoftDeleted && dbf::logicalIsTrue(record[deletedAt])))
+                continue;
+            const std::string_view stored = dbf::trimmedFieldRight(record + valueAt, width);
+            const QByteArray key =
+                QByteArray::fromRawData(stored.data(), static_cast<qsizetype>(stored.size()));
+            if (seen.contains(key))
+                continue;
+            seen.insert(QByteArray(stored.data(), static_cast<qsizetype>(stored.size())));
+            dbf::loadStoredRecord(file, first + i, record);
+            file.readText(value, text);
+            list.add(text);
+        }
     });
 }
 

@@ -3,8 +3,15 @@
 #include "estimate_fixture.h"
 #include "platform/dbf/table.h"
 
+#include <optional>
+
 namespace costrel::estimates::test {
 namespace {
+
+// What another program does to the items file while this one is not looking: nothing; moves record 1
+// to estimate 80 in place (same size, same count); appends ESTID 4 of estimate 70; or removes record 1
+// (so the old record numbers mean other rows now).
+enum class Change { Nothing, PidWrittenInPlace, Appended, Packed };
 
 class EstimateItemIndexTest : public EstimateFixture {
 protected:
@@ -20,6 +27,30 @@ protected:
         return ids;
     }
     std::vector<RecordId> rowsOf(RecordId pid) { return estids(index.recordsOf(pid)); }
+
+    // What another program does to the items file while this one is not looking.
+    void change(Change c)
+    {
+        if (c == Change::Nothing)
+            return;
+        dbf::Table file;
+        file.open(folder.path(), "estimate.dbf");
+        if (c == Change::PidWrittenInPlace) {
+            file.read(1);
+            file.setInteger("PID", 80);
+            file.write();
+        } else if (c == Change::Appended) {
+            file.clearBuffer();
+            file.setInteger("ESTID", 4);
+            file.setInteger("PID", 70);
+            file.append();
+        } else {
+            file.markDeleted(1);
+        }
+        file.close();
+        if (c == Change::Packed)
+            dbf::packTable(folder.path(), "estimate.dbf");
+    }
 };
 
 TEST_F(EstimateItemIndexTest, ListsAnEstimatesRowsInFileOrderWithoutReadingTheFileAgain)
@@ -118,9 +149,8 @@ TEST_F(EstimateItemIndexTest, RowsMovedByOwnWritesAreListedOnceUnderTheEstimateT
 
 // While the items are closed (a pack start closes every table), the file is left alone, changed in
 // place by another program, or packed: only a file left as it was keeps what the index read.
-enum class WhileClosed { Nothing, PidWrittenInPlace, Packed };
 struct Reopening {
-    WhileClosed change;
+    Change change;
     std::vector<RecordId> rows70, rows80;
     int fullReads;
 };
@@ -137,20 +167,7 @@ TEST_P(EstimateItemIndexReopenTest, AReopenedFileIsReadWholeAgainUnlessItWasLeft
     for (TableComponent* t : {&data.EstimateTable, &data.EstimateTable2})
         t->close();
     EXPECT_TRUE(index.recordsOf(70).empty());
-    if (c.change != WhileClosed::Nothing) {
-        dbf::Table file;
-        file.open(folder.path(), "estimate.dbf");
-        if (c.change == WhileClosed::PidWrittenInPlace) {
-            file.read(1);
-            file.setInteger("PID", 80);
-            file.write();
-        } else {
-            file.markDeleted(1);
-        }
-        file.close();
-        if (c.change == WhileClosed::Packed)
-            dbf::packTable(folder.path(), "estimate.dbf");
-    }
+    change(c.change);
     data.EstimateTable2.open();
     EXPECT_EQ(rowsOf(70), c.rows70);
     EXPECT_EQ(rowsOf(80), c.rows80);
@@ -158,11 +175,56 @@ TEST_P(EstimateItemIndexReopenTest, AReopenedFileIsReadWholeAgainUnlessItWasLeft
 }
 
 INSTANTIATE_TEST_SUITE_P(WhileClosed, EstimateItemIndexReopenTest,
-                         ::testing::Values(Reopening{WhileClosed::Nothing, {1, 2}, {3}, 1},
-                                           // Record 1 moves to estimate 80: same size, same record count.
-                                           Reopening{WhileClosed::PidWrittenInPlace, {2}, {1, 3}, 2},
-                                           // Record 1 is gone, so the old record numbers mean other rows now.
-                                           Reopening{WhileClosed::Packed, {2}, {3}, 2}));
+                         ::testing::Values(Reopening{Change::Nothing, {1, 2}, {3}, 1},
+                                           Reopening{Change::PidWrittenInPlace, {2}, {1, 3}, 2},
+                                           Reopening{Change::Packed, {2}, {3}, 2}));
+
+// A start asks for the items file to be read on another thread before it opens the tables. The first
+// use takes that read only when the file is still as it was when the read was asked for; otherwise it
+// reads the file itself. Either way it lists what the file holds now.
+struct Prefetching {
+    Change change;
+    std::vector<RecordId> rows70, rows80;
+    std::optional<bool> taken; // none: a write in place may land before or after the read
+};
+class EstimateItemIndexPrefetchTest : public EstimateItemIndexTest,
+                                      public ::testing::WithParamInterface<Prefetching> {};
+
+TEST_P(EstimateItemIndexPrefetchTest, APrefetchedReadIsTakenOnlyWhileTheFileIsAsItWas)
+{
+    const Prefetching& c = GetParam();
+    item(1, 70, Row::Free);
+    item(2, 70, Row::Free);
+    item(3, 80, Row::Free);
+    for (TableComponent* t : {&data.EstimateTable, &data.EstimateTable2})
+        t->close();
+    index.prefetch(folder.path());
+    change(c.change);
+    data.EstimateTable2.open();
+    EXPECT_EQ(rowsOf(70), c.rows70);
+    EXPECT_EQ(rowsOf(80), c.rows80);
+    EXPECT_EQ(index.fullReads(), 1);
+    if (c.taken) {
+        EXPECT_EQ(index.prefetchesTaken(), *c.taken ? 1 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterPrefetch, EstimateItemIndexPrefetchTest,
+                         ::testing::Values(Prefetching{Change::Nothing, {1, 2}, {3}, true},
+                                           Prefetching{Change::PidWrittenInPlace, {2}, {1, 3}, {}},
+                                           Prefetching{Change::Appended, {1, 2, 4}, {3}, false},
+                                           Prefetching{Change::Packed, {2}, {3}, false}));
+
+// A prefetch of a folder without the items file, or of a file that is not a table, leaves the use to
+// read (and report) for itself.
+TEST_F(EstimateItemIndexTest, APrefetchThatCannotReadIsNotTaken)
+{
+    item(1, 70, Row::Free);
+    index.prefetch(folder.path() + QStringLiteral("/nowhere"));
+    EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{1}));
+    EXPECT_EQ(index.prefetchesTaken(), 0);
+    EXPECT_EQ(index.fullReads(), 1);
+}
 
 TEST_F(EstimateItemIndexTest, TheItemViewBuiltFromTheIndexShowsTheVisibleRows)
 {

@@ -22,7 +22,9 @@ void GridIndicator::setCurrentRow(int row)
 
 QSize GridIndicator::sizeHint() const
 {
-    return {Width, QHeaderView::sizeHint().height()};
+    // A section's height, not the header's own measure: that lays out the text of a sample of the
+    // rows' sections (shown by no one here), which for a large table took longer than its grid.
+    return {Width, defaultSectionSize()};
 }
 
 void GridIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const

@@ -1,5 +1,8 @@
 // Passes over many records: reads in blocks, rewrites in blocks as one change.
+#include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/table_paths.h"
+#include "platform/dbf/unlocked_read.h"
 #include "support/temp_folder.h"
 
 #include <QProcess>
@@ -267,4 +270,47 @@ TEST(DbfPasses, DbfreadReadsARewrittenTable)
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
               QStringLiteral("%1 4 [123456789] [2.25] item %2").arg(manyRecords - 4).arg(manyRecords - 1));
+}
+
+// A read on another thread beside the program's own opens: every stored record in file order, deleted
+// ones flagged, and no lock taken, so an exclusive open made while it reads is granted.
+TEST(DbfPasses, AnUnlockedReadSeesEveryRecordAndRefusesNoExclusiveOpen)
+{
+    TempFolder dir;
+    fillItems(dir.path(), manyRecords);
+    const QString path = resolveTablePath(dir.path(), "items");
+    std::vector<int> ids;
+    std::vector<int> deleted;
+    bool exclusiveGranted = false;
+    const UnlockedRead read =
+        readRecordsUnlocked(path, [&](const TableHeader& header, int first, int count, const char* bytes) {
+            if (first == 1) {
+                Table exclusive;
+                exclusive.open(dir.path(), "items", OpenMode::Exclusive);
+                exclusiveGranted = exclusive.isOpen();
+            }
+            for (int i = 0; i < count; ++i) {
+                const char* record = bytes + std::int64_t(i) * header.recordLength;
+                ids.push_back(std::stoi(std::string(record + header.offsets[0], 8)));
+                if (record[0] == '*')
+                    deleted.push_back(first + i);
+            }
+        });
+    EXPECT_TRUE(exclusiveGranted);
+    ASSERT_EQ(read.records, manyRecords);
+    ASSERT_EQ(ids.size(), size_t(manyRecords));
+    for (int i = 0; i < manyRecords; ++i)
+        ASSERT_EQ(ids[size_t(i)], i + 1);
+    EXPECT_EQ(deleted, std::vector<int>{3});
+    Table t;
+    t.open(dir.path(), "items");
+    EXPECT_EQ(read.header.changeCounter, t.changeCounter());
+    EXPECT_EQ(read.stamp, fileStamp(path));
+
+    try {
+        readRecordsUnlocked(dir.path() + "/missing.dbf", [](const TableHeader&, int, int, const char*) {});
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const DbfError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::TableNotFound);
+    }
 }
