@@ -209,6 +209,30 @@ TEST_F(ItemRulesTest, VendorListTakesPartsThenLaborThenTheEstimate)
               (QStringList{"Bolt Co", "Gone Co", "bolt co", "Crew", "Local"}));
 }
 
+// The catalog's part of the list is kept between fillings while its files stay as they were; any
+// write to them, by this program or another, is seen at the next filling.
+TEST_F(ItemRulesTest, VendorListFollowsTheCatalogAsItChanges)
+{
+    part({1, "A", 2, 1, 1, 0, 0, false, "Bolt Co"});
+    part({2, "B", 2, 1, 1, 0, 0, false, "Acme"});
+    auto vendors = [&] { return VendorPickList(data.PartsTable2, data.LaborTable2, index, Estimate); };
+    EXPECT_EQ(vendors(), (QStringList{"Bolt Co", "Acme"}));
+    EXPECT_EQ(vendors(), (QStringList{"Bolt Co", "Acme"}));
+    part({3, "C", 2, 1, 1, 0, 0, false, "Zinc Ltd"});
+    EXPECT_EQ(vendors(), (QStringList{"Bolt Co", "Acme", "Zinc Ltd"}));
+    {
+        // Another handle, as another program would: the vendor of part 1 written in place, part 2
+        // deletion-flagged.
+        dbf::Table parts;
+        parts.open(folder.path(), "parts.dbf");
+        parts.read(1);
+        parts.setText("VENDOR", "Anchor");
+        parts.write();
+        parts.markDeleted(2);
+    }
+    EXPECT_EQ(vendors(), (QStringList{"Anchor", "Zinc Ltd"}));
+}
+
 TEST_F(ItemRulesTest, PriceOverrideWritesTheRememberedRow)
 {
     const RecordId first = row("S", "", "");
