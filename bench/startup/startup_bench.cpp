@@ -226,6 +226,18 @@ public:
         };
         clock_.start();
     }
+    // The table engine's own steps inside a pack (its copying every 100,000 records, the commit), on
+    // the same clock: where a long pack of one table spends its time.
+    void attachEngineSteps()
+    {
+        if (!qEnvironmentVariableIsSet("COSTREL_BENCH_STATUS"))
+            return;
+        dbf::setMaintenanceStepHook([this](std::string_view step) {
+            if (step != "block rewritten")
+                std::fprintf(stderr, "%8.3f     engine: %.*s\n", clock_.nsecsElapsed() / 1e9,
+                             static_cast<int>(step.size()), step.data());
+        });
+    }
     int count() const { return count_; }
     double longestGap() const { return longestGap_; }
 
@@ -256,6 +268,7 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
     PaintWatch paints(*screen);
     StatusLog status;
     status.attach(screen->State, paints);
+    status.attachEngineSteps();
     // Connected after the window's own handler: runs once the start-up is through, and the zero
     // timer then fires when the events it left (painting the grids) are done. exit(), not quit():
     // quit() closes the windows first, and closing the main window runs the shut-down (with its

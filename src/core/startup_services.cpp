@@ -27,6 +27,14 @@ namespace costrel::core {
 
 namespace {
 
+// The first view of an estimate's items reads the whole items file for their index: it is read on
+// another core while the tables open.
+void prefetchEstimateItems(TMainScreen& screen)
+{
+    if (screen.EstimateTab && screen.Data)
+        screen.EstimateTab->items().index().prefetch(data::DataFolderOf(screen.State, *screen.Data));
+}
+
 // A handler of a subsystem that is not built yet is an empty hook and does nothing.
 template <typename Hook, typename... Args> void call(const Hook& hook, Args&&... args)
 {
@@ -117,10 +125,7 @@ void StartupServices::OpenAndValidateDatabase(TMainScreen& screen)
     // At start-up, the window paints between the opens of the tables.
     if (!screen.Data)
         return;
-    // The first view of an estimate's items reads the whole items file for their index: read on
-    // another core while the other tables open.
-    if (screen.EstimateTab)
-        screen.EstimateTab->items().index().prefetch(data::DataFolderOf(screen.State, *screen.Data));
+    prefetchEstimateItems(screen);
     data::OpenAndValidateDatabase(screen.State, *screen.Data, widgets::LongWork::currentProgress());
 }
 
@@ -161,6 +166,7 @@ void StartupServices::PackAndReindexAll(TMainScreen& screen)
         call(screen.Hooks.FillVendorPickLists);
     };
     hooks.ApplyCustomerFilters = [&screen] { call(screen.Hooks.ApplyCustomerFilters); };
+    hooks.TablesPacked = [&screen] { prefetchEstimateItems(screen); };
     // Seconds on a large database: the window paints the status texts meanwhile and ignores input.
     widgets::LongWork work;
     data::PackAndReindexAll(screen.State, *screen.Data, hooks, work.progress());

@@ -434,6 +434,8 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
         tell(i + 1, std::size(packed));
     }
 
+    if (hooks.TablesPacked)
+        hooks.TablesPacked();
     OpenAndValidateDatabase(state, d, progress);
     if (!state.DatabaseOpen)
         return;

@@ -28,6 +28,7 @@ using MaintenanceProgress = std::function<bool(std::int64_t done, std::int64_t t
 struct MaintenanceHooks {
     std::function<void()> RebuildPickLists;     // sections, locations, estimators, vendors
     std::function<void()> ApplyCustomerFilters; // after the remembered customer is current again
+    std::function<void()> TablesPacked;         // before the database is opened again
 };
 
 // The whole maintenance run: close every table, pack the 24 tables (one that fails is skipped),

@@ -156,6 +156,9 @@ void EstimateItemIndex::prefetch(const QString& folder)
     if (!walker_ || folder.isEmpty())
         return;
     const QString path = dbf::resolveTablePath(folder, walker_->tableName());
+    // An index kept while its file was closed is used again if the file is still as it was.
+    if (parked_ && QFileInfo(path) == QFileInfo(path_) && dbf::fileStamp(path) == *parked_)
+        return;
     // Taken here, before the read can begin: a write after this call, even by this thread, then keeps
     // the read from being used.
     prefetchedStamp_ = dbf::fileStamp(path);

@@ -148,11 +148,15 @@ TEST_F(EstimateItemIndexTest, RowsMovedByOwnWritesAreListedOnceUnderTheEstimateT
 }
 
 // While the items are closed (a pack start closes every table), the file is left alone, changed in
-// place by another program, or packed: only a file left as it was keeps what the index read.
+// place by another program, or packed: only a file left as it was keeps what the index read. A pack
+// start asks for the file to be read on another thread before it reopens the tables: not begun for a
+// file the index keeps, and taken for one it does not.
 struct Reopening {
     Change change;
     std::vector<RecordId> rows70, rows80;
     int fullReads;
+    bool prefetch = false;
+    int prefetchesTaken = 0;
 };
 class EstimateItemIndexReopenTest : public EstimateItemIndexTest,
                                     public ::testing::WithParamInterface<Reopening> {};
@@ -168,16 +172,22 @@ TEST_P(EstimateItemIndexReopenTest, AReopenedFileIsReadWholeAgainUnlessItWasLeft
         t->close();
     EXPECT_TRUE(index.recordsOf(70).empty());
     change(c.change);
+    if (c.prefetch)
+        index.prefetch(folder.path());
     data.EstimateTable2.open();
     EXPECT_EQ(rowsOf(70), c.rows70);
     EXPECT_EQ(rowsOf(80), c.rows80);
     EXPECT_EQ(index.fullReads(), c.fullReads);
+    EXPECT_EQ(index.prefetchesTaken(), c.prefetchesTaken);
 }
 
 INSTANTIATE_TEST_SUITE_P(WhileClosed, EstimateItemIndexReopenTest,
                          ::testing::Values(Reopening{Change::Nothing, {1, 2}, {3}, 1},
                                            Reopening{Change::PidWrittenInPlace, {2}, {1, 3}, 2},
-                                           Reopening{Change::Packed, {2}, {3}, 2}));
+                                           Reopening{Change::Packed, {2}, {3}, 2},
+                                           Reopening{Change::Nothing, {1, 2}, {3}, 1, true, 0},
+                                           Reopening{Change::PidWrittenInPlace, {2}, {1, 3}, 2, true, 1},
+                                           Reopening{Change::Packed, {2}, {3}, 2, true, 1}));
 
 // A start asks for the items file to be read on another thread before it opens the tables. The first
 // use takes that read only when the file is still as it was when the read was asked for; otherwise it

@@ -5,6 +5,7 @@
 // the marker leaves the original files (the temporaries are removed at the next open); a crash after
 // it is finished at the next open. Either way no table is left half old, half new.
 
+#include "platform/dbf/background_close.h"
 #include "platform/dbf/table.h"
 
 #include "platform/dbf/table_impl.h"
@@ -547,25 +548,14 @@ bool packedAlready(TableAccess::Impl& t, const QString& tableBaseName, const Pas
 
 namespace {
 
-// Gives the file a commit replaced back to the system a few megabytes at a time, with the progress told
-// between: closing it whole freed the pages and disk blocks of a large table in one long call. The
-// close frees whatever is left, so a step that fails only ends the stepping.
-void freeReplacedFile(TableAccess::Impl& t, const PassProgress& progress)
+// The file a commit replaced is closed on a thread of its own: closing it here freed the pages and disk
+// blocks of a large table in one long call that the pack had to wait for.
+void releaseReplacedFile(TableAccess::Impl& t)
 {
-    if (!t.file.isOpen() || !t.file.writable() || !t.file.unlinked())
+    if (!t.file.isOpen() || !t.file.unlinked())
         return;
     t.view.unmap();
-    constexpr std::int64_t step = std::int64_t(32) << 20;
-    try {
-        const std::int64_t total = t.file.size();
-        for (std::int64_t size = total; size > 0;) {
-            size = std::max<std::int64_t>(0, size - step);
-            t.file.truncate(size);
-            if (progress)
-                progress(total - size, total);
-        }
-    } catch (const DbfError&) {
-    }
+    closeInBackground(std::move(t.file));
 }
 
 } // namespace
@@ -632,7 +622,7 @@ void packTable(const QString& folder, const QString& name, const PassProgress& p
         removeTemporaries(path);
         throw;
     }
-    freeReplacedFile(t, progress);
+    releaseReplacedFile(t);
 }
 
 void packTable(const QString& folder, const QString& name)

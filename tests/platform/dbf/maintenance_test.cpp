@@ -1,10 +1,12 @@
 #include "platform/dbf/table.h"
 #include "support/temp_folder.h"
 
+#include "platform/dbf/background_close.h"
 #include "platform/dbf/file_handle.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -90,6 +92,25 @@ TEST(DbfMaintenance, PackRemovesDeletedRecordsAndTheirMemos)
     Table t;
     t.open(dir.path(), "notes");
     EXPECT_EQ(t.order("ID"), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+// The file a pack replaced is closed on another thread; once that is done no handle of this process
+// is left on it (or on anything else of the folder that no name leads to), so its space is free.
+TEST(DbfMaintenance, TheFileAPackReplacedIsClosedInTheBackground)
+{
+    TempFolder dir;
+    fillNotes(dir.path());
+    packTable(dir.path(), "notes");
+    waitForBackgroundCloses();
+    QStringList unnamed;
+    const QString folder = QDir(dir.path()).canonicalPath();
+    for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System)) {
+        const QString target = fd.symLinkTarget();
+        if (target.startsWith(folder) && target.endsWith(QStringLiteral(" (deleted)")))
+            unnamed << target;
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u' ').toStdString();
+    EXPECT_EQ(ids(dir.path(), "notes"), (std::vector<int>{1, 3, 5, 7, 9}));
 }
 
 TEST(DbfMaintenance, CrashDuringPackLeavesOriginalOrFinishedTable)
