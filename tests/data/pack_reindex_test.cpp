@@ -2,9 +2,14 @@
 
 #include "data/update_stamp.h"
 #include "maintenance_fixture.h"
+#include "platform/dbf/codepage.h"
+#include "platform/dbf/stored_text.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+
+#include <string_view>
 
 namespace costrel::data {
 namespace {
@@ -34,6 +39,26 @@ protected:
         dbf::Table t;
         t.open(in.isEmpty() ? dataFolder : in, table);
         return t.recordCount();
+    }
+
+    // A table of the data folder as dbfread reads it: a line "live <key>:[<text>]" for each live
+    // record, then "deleted <key>:[<text>]" for each deleted one, in file order. Characters outside
+    // printable ASCII are written as \x{hex}.
+    QString dbfread(const char* file, const char* key, const char* text)
+    {
+        QProcess p;
+        p.start("/usr/bin/python3",
+                {"-c",
+                 "import dbfread,sys\n"
+                 "def shown(s): return ''.join(c if ' ' <= c <= '~' and c != '\\\\' else "
+                 "'\\\\x{%x}' % ord(c) for c in s)\n"
+                 "t = dbfread.DBF(sys.argv[1], ignore_missing_memofile=True)\n"
+                 "for r in t: print('live %d:[%s]' % (r[sys.argv[2]], shown(r[sys.argv[3]])))\n"
+                 "for r in t.deleted: print('deleted %d:[%s]' % (r[sys.argv[2]], shown(r[sys.argv[3]])))\n",
+                 QDir(dataFolder).filePath(file), key, text});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
 };
 
@@ -176,23 +201,177 @@ TEST_F(PackReindexTest, PurgedRecordsAreNotTrimmedAndLiveOnesAre)
 
     PackAndReindexAll(state, store);
 
-    const auto dbfread = [&](const char* file, const char* key, const char* text) {
-        QProcess p;
-        p.start("/usr/bin/python3",
-                {"-c",
-                 "import dbfread,sys\n"
-                 "t = dbfread.DBF(sys.argv[1], ignore_missing_memofile=True)\n"
-                 "for r in t: print('live %d:[%s]' % (r[sys.argv[2]], r[sys.argv[3]]))\n"
-                 "for r in t.deleted: print('deleted %d:[%s]' % (r[sys.argv[2]], r[sys.argv[3]]))\n",
-                 QDir(dataFolder).filePath(file), key, text});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return QString::fromUtf8(p.readAllStandardOutput());
-    };
     EXPECT_EQ(dbfread("estimate.dbf", "ESTID", "LOCATION"),
               "live 1:[Roof]\nlive 3:[Wall]\ndeleted 2:[ Gone]\n");
     EXPECT_EQ(dbfread("parts.DBF", "PARTID", "DESC"), "live 1:[bolt]\ndeleted 2:[ old nut]\n");
     EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+}
+
+// One estimate item's LOCATION as written before the purge and trim, and what the trim of its decoded
+// text gives (leading and trailing characters up to U+0020 removed).
+struct TrimCase {
+    const char* what;
+    QByteArray stored; // blanks added up to the field's width
+    QString trimmed;
+    char deletedX = 'F'; // the DELETEDX byte as stored
+    bool flagged = false;
+};
+
+const TrimCase trimCases[] = {
+    {"plain", "Roof", "Roof"},
+    {"leading blank", " Roof", "Roof"},
+    {"leading tab", "\tRoof", "Roof"},
+    {"leading NUL", QByteArray("\0Roof", 5), "Roof"},
+    {"trailing tab", "Roof\t", "Roof"},
+    {"trailing CR LF", "Roof\r\n", "Roof"},
+    {"trailing CR", "Roof\r", "Roof"},
+    {"trailing LF", "Roof\n", "Roof"},
+    {"blanks and controls only", " \t\r\n", ""},
+    {"all blank", "", ""},
+    {"all NUL", QByteArray(40, '\0'), ""},
+    {"NUL padding", "Roof" + QByteArray(36, '\0'), "Roof"},
+    {"NUL padding after a leading blank", " Roof" + QByteArray(35, '\0'), "Roof"},
+    {"NUL padding after a trailing tab", "Roof\t" + QByteArray(35, '\0'), "Roof"},
+    {"blank inside", "Second floor", "Second floor"},
+    {"tab inside", "Roof\tside", "Roof\tside"},
+    {"no-break spaces at both ends", "\xA0Roof\xA0", QStringLiteral("\u00A0Roof\u00A0")},
+    {"high bytes within controls", "\t\xE9t\xE9\r", QStringLiteral("été")},
+    {"euro sign last", "Roof \x80", QStringLiteral("Roof €")},
+    {"filling the field", "North wing, second floor, by the stairs.",
+     "North wing, second floor, by the stairs."},
+    {"filling the field after a blank", " North wing, second floor, by the stairs",
+     "North wing, second floor, by the stairs"},
+    {"filling the field before a tab", "North wing, second floor, by the stairs\t",
+     "North wing, second floor, by the stairs"},
+    {"soft-deleted", " Gone\t", "Gone", 'T'},
+    {"soft-deleted by 'y'", "\tGone", "Gone", 'y'},
+    {"DELETEDX '?'", " Kept", "Kept", '?'},
+    {"DELETEDX blank", "Kept\t", "Kept", ' '},
+    {"deletion-flagged", " Old\t", "Old", 'F', true},
+    {"deletion-flagged and soft-deleted", "\tOld", "Old", 'T', true},
+};
+
+bool softDeleted(const TrimCase& c)
+{
+    return std::string_view("TtYy").find(c.deletedX) != std::string_view::npos;
+}
+
+// A text as the dbfread helper shows it.
+QString shown(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        out += c >= ' ' && c <= '~' && c != '\\' ? QString(c)
+                                                 : QStringLiteral("\\x{%1}").arg(c.unicode(), 0, 16);
+    return out;
+}
+
+// The purge and trim decide each record from its stored bytes. Every case comes out as the full rule
+// gives it, in each way the pass runs: with the purge at a pack start, alone while the installation
+// syncs, as separate calls without a pack, and over views that show part of the file. The cases repeat
+// over a file of several of the pass's blocks, so some lie on each side of every block's edge. Read
+// back with dbfread.
+TEST_F(PackReindexTest, EachRecordIsPurgedAndTrimmedAsTheFullRuleSays)
+{
+    enum class Way { OnePassAtAPackStart, TrimAloneWhileSyncing, ApartWithoutAPack, OverPartOfTheFile };
+    constexpr int filteredBelow = 1000; // ESTID < 1000 in the views of the last way
+    for (const Way way : {Way::OnePassAtAPackStart, Way::TrimAloneWhileSyncing, Way::ApartWithoutAPack,
+                          Way::OverPartOfTheFile}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        CloseAllTables(state, store);
+        writeTable("estimate.dbf", schemaFor(u"estimate.dbf").definition, {});
+        int count = 0;
+        {
+            dbf::Table t;
+            t.open(dataFolder, "estimate.dbf");
+            count = (2 << 20) / t.recordLength();
+            std::vector<int> flagged;
+            for (int id = 1; id <= count; ++id) {
+                const TrimCase& c = trimCases[static_cast<size_t>(id) % std::size(trimCases)];
+                t.clearBuffer();
+                t.setInteger("ESTID", id);
+                t.setInteger("PID", 7);
+                t.setBytes("LOCATION", c.stored);
+                t.setBoolean("DELETEDX", false);
+                t.append();
+                if (c.flagged)
+                    flagged.push_back(id);
+            }
+            t.markDeleted(flagged);
+        }
+        // The DELETEDX bytes put in place, as other writers leave them.
+        {
+            QFile file(QDir(dataFolder).filePath("estimate.dbf"));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            dbf::Table t;
+            t.open(dataFolder, "estimate.dbf");
+            const int headerLength =
+                static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+            const int deletedX = dbf::storedLogicalOffset(t, t.field("DELETEDX"));
+            for (int id = 1; id <= count; ++id)
+                bytes[headerLength + (id - 1) * t.recordLength() + deletedX] =
+                    trimCases[static_cast<size_t>(id) % std::size(trimCases)].deletedX;
+            file.seek(0);
+            file.write(bytes);
+        }
+        OpenAndValidateDatabase(state, store);
+        state.SyncEnabled = way == Way::TrimAloneWhileSyncing;
+        int purged = -1;
+        switch (way) {
+        case Way::OnePassAtAPackStart:
+        case Way::TrimAloneWhileSyncing:
+            PackAndReindexAll(state, store);
+            break;
+        case Way::OverPartOfTheFile:
+            for (dataset::TableComponent* view : {&store.EstimateTable4, &store.EstimateTable6}) {
+                view->setFilter(QStringLiteral("ESTID < %1").arg(filteredBelow));
+                view->setFiltered(true);
+            }
+            [[fallthrough]];
+        case Way::ApartWithoutAPack:
+            TrimFieldInAllRecords(state, store.EstimateTable4, "LOCATION");
+            purged = PurgeDeletedRecords(store.EstimateTable6);
+            break;
+        }
+
+        // What each record should be: live or deleted (or gone), its text trimmed or as stored.
+        QStringList live, deleted;
+        int softDeletedSeen = 0;
+        for (int id = 1; id <= count; ++id) {
+            const TrimCase& c = trimCases[static_cast<size_t>(id) % std::size(trimCases)];
+            const bool packed = way == Way::OnePassAtAPackStart || way == Way::TrimAloneWhileSyncing;
+            const bool reached = !c.flagged && (way != Way::OverPartOfTheFile || id < filteredBelow);
+            if (c.flagged && packed)
+                continue;
+            const bool purgedNow = reached && softDeleted(c) && way != Way::TrimAloneWhileSyncing;
+            softDeletedSeen += purgedNow;
+            // The purge at a pack start takes a record before the trim would reach it.
+            const bool trimmed = reached && !(purgedNow && way == Way::OnePassAtAPackStart);
+            QByteArray asStored = c.stored;
+            while (!asStored.isEmpty() && (asStored.back() == ' ' || asStored.back() == '\0'))
+                asStored.chop(1);
+            const QString text =
+                trimmed ? c.trimmed : dbf::fromCp1252({asStored.constData(), size_t(asStored.size())});
+            (c.flagged || purgedNow ? deleted : live) << QStringLiteral("%1:[%2]").arg(id).arg(shown(text));
+        }
+        const QStringList got = dbfread("estimate.dbf", "ESTID", "LOCATION").split('\n', Qt::SkipEmptyParts);
+        QStringList expected;
+        for (const QString& line : live)
+            expected << "live " + line;
+        for (const QString& line : deleted)
+            expected << "deleted " + line;
+        ASSERT_EQ(got.size(), expected.size());
+        int wrong = 0;
+        for (qsizetype i = 0; i < got.size(); ++i)
+            if (got[i] != expected[i] && ++wrong <= 10)
+                ADD_FAILURE() << "record " << expected[i].toStdString() << " read as "
+                              << got[i].toStdString();
+        EXPECT_EQ(wrong, 0);
+        if (purged >= 0)
+            EXPECT_EQ(purged, softDeletedSeen);
+        EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+    }
 }
 
 TEST_F(PackReindexTest, ATableOpenElsewhereIsSkippedWithoutAMessage)
