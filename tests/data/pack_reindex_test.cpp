@@ -41,6 +41,10 @@ protected:
         return t.recordCount();
     }
 
+    // Replaces the estimate items by a file of several blocks of a pass (2 MB), the trim cases
+    // repeated over it with their DELETEDX bytes and deletion flags; returns how many records.
+    int writeTrimCases();
+
     // A table of the data folder as dbfread reads it: a line "live <key>:[<text>]" for each live
     // record, then "deleted <key>:[<text>]" for each deleted one, in file order. Characters outside
     // printable ASCII are written as \x{hex}.
@@ -251,6 +255,11 @@ const TrimCase trimCases[] = {
     {"deletion-flagged and soft-deleted", "\tOld", "Old", 'T', true},
 };
 
+const TrimCase& trimCaseOf(int id)
+{
+    return trimCases[static_cast<size_t>(id) % std::size(trimCases)];
+}
+
 bool softDeleted(const TrimCase& c)
 {
     return std::string_view("TtYy").find(c.deletedX) != std::string_view::npos;
@@ -266,6 +275,75 @@ QString shown(const QString& text)
     return out;
 }
 
+// The ways the purge and trim pass runs.
+enum class Way { OnePassAtAPackStart, TrimAloneWhileSyncing, ApartWithoutAPack, OverPartOfTheFile };
+constexpr int filteredBelow = 1000; // ESTID < 1000 in the views of OverPartOfTheFile
+
+// The dbfread line of each record of the trim cases after a run, with its case: live ones then
+// deleted ones, in file order. Counts the records the purge marks.
+std::vector<std::pair<QString, const char*>> expectedAfter(Way way, int count, int& purged)
+{
+    std::vector<std::pair<QString, const char*>> live, deleted;
+    const bool packed = way == Way::OnePassAtAPackStart || way == Way::TrimAloneWhileSyncing;
+    purged = 0;
+    for (int id = 1; id <= count; ++id) {
+        const TrimCase& c = trimCaseOf(id);
+        if (c.flagged && packed)
+            continue;
+        const bool reached = !c.flagged && (way != Way::OverPartOfTheFile || id < filteredBelow);
+        const bool purgedNow = reached && softDeleted(c) && way != Way::TrimAloneWhileSyncing;
+        purged += purgedNow;
+        // In one pass the purge takes a record before the trim would reach it.
+        const bool trimmed = reached && !(purgedNow && way == Way::OnePassAtAPackStart);
+        QByteArray asStored = c.stored;
+        while (!asStored.isEmpty() && (asStored.back() == ' ' || asStored.back() == '\0'))
+            asStored.chop(1);
+        const QString text =
+            trimmed ? c.trimmed : dbf::fromCp1252({asStored.constData(), size_t(asStored.size())});
+        (c.flagged || purgedNow ? deleted : live)
+            .push_back({QStringLiteral("%1:[%2]").arg(id).arg(shown(text)), c.what});
+    }
+    for (auto& [line, what] : live)
+        line = "live " + line;
+    for (auto& [line, what] : deleted)
+        live.push_back({"deleted " + line, what});
+    return live;
+}
+
+int PackReindexTest::writeTrimCases()
+{
+    writeTable("estimate.dbf", schemaFor(u"estimate.dbf").definition, {});
+    dbf::Table t;
+    t.open(dataFolder, "estimate.dbf");
+    const int count = (2 << 20) / t.recordLength();
+    std::vector<int> flagged;
+    for (int id = 1; id <= count; ++id) {
+        t.clearBuffer();
+        t.setInteger("ESTID", id);
+        t.setInteger("PID", 7);
+        t.setBytes("LOCATION", trimCaseOf(id).stored);
+        t.append();
+        if (trimCaseOf(id).flagged)
+            flagged.push_back(id);
+    }
+    t.markDeleted(flagged);
+    // The DELETEDX bytes put in place as other writers leave them: the engine writes only T and F.
+    const int length = t.recordLength();
+    const int deletedX = dbf::storedLogicalOffset(t, t.field("DELETEDX"));
+    QFile file(t.filePath());
+    t.close();
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(8);
+    const QByteArray header = file.read(2); // the header's length, little-endian
+    const int headerLength = static_cast<unsigned char>(header[0]) | static_cast<unsigned char>(header[1])
+                                                                         << 8;
+    for (int id = 1; id <= count; ++id) {
+        file.seek(headerLength + std::int64_t(id - 1) * length + deletedX);
+        file.write(&trimCaseOf(id).deletedX, 1);
+    }
+    return count;
+}
+
 // The purge and trim decide each record from its stored bytes. Every case comes out as the full rule
 // gives it, in each way the pass runs: with the purge at a pack start, alone while the installation
 // syncs, as separate calls without a pack, and over views that show part of the file. The cases repeat
@@ -273,48 +351,11 @@ QString shown(const QString& text)
 // back with dbfread.
 TEST_F(PackReindexTest, EachRecordIsPurgedAndTrimmedAsTheFullRuleSays)
 {
-    enum class Way { OnePassAtAPackStart, TrimAloneWhileSyncing, ApartWithoutAPack, OverPartOfTheFile };
-    constexpr int filteredBelow = 1000; // ESTID < 1000 in the views of the last way
     for (const Way way : {Way::OnePassAtAPackStart, Way::TrimAloneWhileSyncing, Way::ApartWithoutAPack,
                           Way::OverPartOfTheFile}) {
         SCOPED_TRACE(static_cast<int>(way));
         CloseAllTables(state, store);
-        writeTable("estimate.dbf", schemaFor(u"estimate.dbf").definition, {});
-        int count = 0;
-        {
-            dbf::Table t;
-            t.open(dataFolder, "estimate.dbf");
-            count = (2 << 20) / t.recordLength();
-            std::vector<int> flagged;
-            for (int id = 1; id <= count; ++id) {
-                const TrimCase& c = trimCases[static_cast<size_t>(id) % std::size(trimCases)];
-                t.clearBuffer();
-                t.setInteger("ESTID", id);
-                t.setInteger("PID", 7);
-                t.setBytes("LOCATION", c.stored);
-                t.setBoolean("DELETEDX", false);
-                t.append();
-                if (c.flagged)
-                    flagged.push_back(id);
-            }
-            t.markDeleted(flagged);
-        }
-        // The DELETEDX bytes put in place, as other writers leave them.
-        {
-            QFile file(QDir(dataFolder).filePath("estimate.dbf"));
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            QByteArray bytes = file.readAll();
-            dbf::Table t;
-            t.open(dataFolder, "estimate.dbf");
-            const int headerLength =
-                static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
-            const int deletedX = dbf::storedLogicalOffset(t, t.field("DELETEDX"));
-            for (int id = 1; id <= count; ++id)
-                bytes[headerLength + (id - 1) * t.recordLength() + deletedX] =
-                    trimCases[static_cast<size_t>(id) % std::size(trimCases)].deletedX;
-            file.seek(0);
-            file.write(bytes);
-        }
+        const int count = writeTrimCases();
         OpenAndValidateDatabase(state, store);
         state.SyncEnabled = way == Way::TrimAloneWhileSyncing;
         int purged = -1;
@@ -335,41 +376,18 @@ TEST_F(PackReindexTest, EachRecordIsPurgedAndTrimmedAsTheFullRuleSays)
             break;
         }
 
-        // What each record should be: live or deleted (or gone), its text trimmed or as stored.
-        QStringList live, deleted;
-        int softDeletedSeen = 0;
-        for (int id = 1; id <= count; ++id) {
-            const TrimCase& c = trimCases[static_cast<size_t>(id) % std::size(trimCases)];
-            const bool packed = way == Way::OnePassAtAPackStart || way == Way::TrimAloneWhileSyncing;
-            const bool reached = !c.flagged && (way != Way::OverPartOfTheFile || id < filteredBelow);
-            if (c.flagged && packed)
-                continue;
-            const bool purgedNow = reached && softDeleted(c) && way != Way::TrimAloneWhileSyncing;
-            softDeletedSeen += purgedNow;
-            // The purge at a pack start takes a record before the trim would reach it.
-            const bool trimmed = reached && !(purgedNow && way == Way::OnePassAtAPackStart);
-            QByteArray asStored = c.stored;
-            while (!asStored.isEmpty() && (asStored.back() == ' ' || asStored.back() == '\0'))
-                asStored.chop(1);
-            const QString text =
-                trimmed ? c.trimmed : dbf::fromCp1252({asStored.constData(), size_t(asStored.size())});
-            (c.flagged || purgedNow ? deleted : live) << QStringLiteral("%1:[%2]").arg(id).arg(shown(text));
-        }
+        int purgedExpected = 0;
+        const auto expected = expectedAfter(way, count, purgedExpected);
         const QStringList got = dbfread("estimate.dbf", "ESTID", "LOCATION").split('\n', Qt::SkipEmptyParts);
-        QStringList expected;
-        for (const QString& line : live)
-            expected << "live " + line;
-        for (const QString& line : deleted)
-            expected << "deleted " + line;
-        ASSERT_EQ(got.size(), expected.size());
+        ASSERT_EQ(got.size(), static_cast<qsizetype>(expected.size()));
         int wrong = 0;
-        for (qsizetype i = 0; i < got.size(); ++i)
-            if (got[i] != expected[i] && ++wrong <= 10)
-                ADD_FAILURE() << "record " << expected[i].toStdString() << " read as "
-                              << got[i].toStdString();
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (got[static_cast<qsizetype>(i)] != expected[i].first && ++wrong <= 10)
+                ADD_FAILURE() << expected[i].second << ": " << expected[i].first.toStdString() << " read as "
+                              << got[static_cast<qsizetype>(i)].toStdString();
         EXPECT_EQ(wrong, 0);
         if (purged >= 0)
-            EXPECT_EQ(purged, softDeletedSeen);
+            EXPECT_EQ(purged, purgedExpected);
         EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
     }
 }
