@@ -6,6 +6,7 @@
 #include "data/update_stamp.h"
 #include "platform/dataset/database.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/stored_text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_pack.h"
 #include "platform/os/clock.h"
@@ -15,7 +16,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <set>
+#include <string_view>
 
 namespace costrel::data {
 
@@ -163,9 +166,17 @@ int PackAndReindexTable(MainState& state, TableComponent& table, const QString& 
 
 namespace {
 
-// Calls visit(recno) with each record of the component's rows loaded in its engine table: one pass
-// over the file, and without reading a row list first where the rows are the whole file. Progress is
-// told every few thousand records.
+// A live record as a pass meets it.
+struct PassRecord {
+    int recno;
+    const char* bytes; // as stored: the deletion flag, then the fields at their offsets
+    bool loaded;       // in the engine table's buffer already
+};
+
+// Calls visit(PassRecord) with each live record of the component's rows in its engine table. Where the
+// rows are the whole file, the file is read a block at a time and nothing is loaded into the buffer:
+// most records are decided on a few of their bytes, and a call, a decoding or a copy per record would
+// cost as much as the read. Progress is told every few thousand records.
 template <typename Visit>
 void forEachRow(TableComponent& table, const MaintenanceProgress& progress, Visit visit)
 {
@@ -173,12 +184,16 @@ void forEachRow(TableComponent& table, const MaintenanceProgress& progress, Visi
     constexpr int progressEvery = 8192;
     if (table.showsWholeFile()) {
         const int total = file.recordCount();
-        file.forEachRecord(1, total, [&] {
-            const int recno = file.recno();
-            if (progress && recno % progressEvery == 0)
-                progress(recno, total);
-            if (!file.isDeleted())
-                visit(recno);
+        const std::ptrdiff_t length = file.recordLength();
+        dbf::forEachStoredBlock(file, 1, total, [&](int first, int count, const char* bytes) {
+            for (int i = 0; i < count; ++i) {
+                const int recno = first + i;
+                const char* record = bytes + i * length;
+                if (progress && recno % progressEvery == 0)
+                    progress(recno, total);
+                if (record[0] != '*')
+                    visit(PassRecord{recno, record, false});
+            }
         });
         return;
     }
@@ -187,26 +202,40 @@ void forEachRow(TableComponent& table, const MaintenanceProgress& progress, Visi
         if (progress && i % progressEvery == progressEvery - 1)
             progress(static_cast<std::int64_t>(i), static_cast<std::int64_t>(rows.size()));
         file.read(rows[i]);
-        visit(rows[i]);
+        visit(PassRecord{rows[i], dbf::storedRecord(file), true});
     }
 }
 
-} // namespace
+// The soft-delete mark (DELETEDX) of a table's records, read from their stored bytes.
+class SoftDeleteMark {
+public:
+    explicit SoftDeleteMark(TableComponent& table)
+        : offset_(dbf::storedLogicalOffset(table.engineTable(), table.field(QStringLiteral("DELETEDX"))))
+    {
+    }
+    bool isSet(const PassRecord& record) const { return dbf::storedTrue(record.bytes[offset_]); }
 
-namespace {
+private:
+    int offset_;
+};
 
 // The trim of one text field: the records whose text it changes, found in a pass, then written.
 class FieldTrim {
 public:
-    explicit FieldTrim(int column) : column_(column) {}
-    // Looks at the record loaded in the file's buffer.
-    void visit(dbf::Table& file, int recno)
+    FieldTrim(dbf::Table& file, int column) : column_(column)
     {
-        file.readText(column_, text_);
-        // Only changed records are written: rewriting a million unchanged rows buys nothing.
-        QString trimmed = trimmedText(text_);
-        if (trimmed.size() != text_.size())
-            changed_.emplace_back(recno, std::move(trimmed));
+        const dbf::FieldDef& field = file.fields()[static_cast<size_t>(column)];
+        stored_ = field.type == dbf::FieldType::Character;
+        if (stored_) {
+            offset_ = dbf::storedFieldOffset(file, column);
+            width_ = field.width;
+            atEnds_ = dbf::blankOrControlBytes(file);
+        }
+    }
+    void visit(dbf::Table& file, const PassRecord& record)
+    {
+        if (mayChange(record))
+            applyFullRule(file, record);
     }
     // Writes the trimmed texts; returns whether there were any.
     bool write(dbf::Table& file, const MaintenanceProgress& progress)
@@ -230,7 +259,35 @@ public:
     }
 
 private:
+    // Whether the trim could change the record's text, told from its stored bytes: only when the
+    // character it begins or ends with is a blank or a control character. A field of another type
+    // goes to the full rule.
+    bool mayChange(const PassRecord& record) const
+    {
+        if (!stored_)
+            return true;
+        const std::string_view text = dbf::storedTextAt(record.bytes + offset_, width_);
+        return !text.empty() && (atEnds_[static_cast<unsigned char>(text.front())] ||
+                                 atEnds_[static_cast<unsigned char>(text.back())]);
+    }
+
+    // The text decoded and trimmed, noted when that changed it.
+    void applyFullRule(dbf::Table& file, const PassRecord& record)
+    {
+        if (!record.loaded)
+            dbf::loadStoredRecord(file, record.recno, record.bytes);
+        file.readText(column_, text_);
+        // Only changed records are written: rewriting a million unchanged rows buys nothing.
+        QString trimmed = trimmedText(text_);
+        if (trimmed.size() != text_.size())
+            changed_.emplace_back(record.recno, std::move(trimmed));
+    }
+
     int column_;
+    bool stored_ = false;
+    int offset_ = 0;
+    int width_ = 0;
+    std::array<bool, 256> atEnds_{};
     QString text_;
     std::vector<std::pair<int, QString>> changed_;
 };
@@ -277,12 +334,11 @@ int PurgeDeletedRecords(TableComponent& table, const MaintenanceProgress& progre
     table.refresh();
     // One pass over the records and one marking of them all: deleting row by row through the cursor
     // took a lock, a header write and a clock reading for each, and a shift of the row list.
-    dbf::Table& file = table.engineTable();
-    const int deletedX = table.field(QStringLiteral("DELETEDX"));
+    const SoftDeleteMark mark(table);
     std::vector<int> purged;
-    forEachRow(table, progress, [&](int recno) {
-        if (file.boolean(deletedX))
-            purged.push_back(recno);
+    forEachRow(table, progress, [&](const PassRecord& record) {
+        if (mark.isSet(record))
+            purged.push_back(record.recno);
     });
     deleteInRuns(table, purged, progress);
     return static_cast<int>(purged.size());
@@ -294,8 +350,8 @@ void TrimFieldInAllRecords(MainState& state, TableComponent& table, const QStrin
     state.ShowStatusText(1, QStringLiteral("Cleaning up ") + table.tableName());
     OpenForTrim open(table);
     dbf::Table& file = table.engineTable();
-    FieldTrim trim(table.field(field));
-    forEachRow(table, progress, [&](int recno) { trim.visit(file, recno); });
+    FieldTrim trim(file, table.field(field));
+    forEachRow(table, progress, [&](const PassRecord& record) { trim.visit(file, record); });
     if (trim.write(file, progress))
         table.refresh();
 }
@@ -325,14 +381,14 @@ void PurgeAndTrim(MainState& state, TableComponent& purged, TableComponent& trim
     purged.refresh();
     OpenForTrim open(trimmed);
     dbf::Table& file = purged.engineTable();
-    const int deletedX = purged.field(QStringLiteral("DELETEDX"));
-    FieldTrim trim(purged.field(field));
+    const SoftDeleteMark mark(purged);
+    FieldTrim trim(file, purged.field(field));
     std::vector<int> removed;
-    forEachRow(purged, progress, [&](int recno) {
-        if (file.boolean(deletedX))
-            removed.push_back(recno);
+    forEachRow(purged, progress, [&](const PassRecord& record) {
+        if (mark.isSet(record))
+            removed.push_back(record.recno);
         else
-            trim.visit(file, recno);
+            trim.visit(file, record);
     });
     deleteInRuns(purged, removed, progress);
     if (trim.write(trimmed.engineTable(), progress))

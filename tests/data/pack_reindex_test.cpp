@@ -2,9 +2,14 @@
 
 #include "data/update_stamp.h"
 #include "maintenance_fixture.h"
+#include "platform/dbf/codepage.h"
+#include "platform/dbf/stored_text.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+
+#include <string_view>
 
 namespace costrel::data {
 namespace {
@@ -34,6 +39,30 @@ protected:
         dbf::Table t;
         t.open(in.isEmpty() ? dataFolder : in, table);
         return t.recordCount();
+    }
+
+    // Replaces the estimate items by a file of several blocks of a pass (2 MB), the trim cases
+    // repeated over it with their DELETEDX bytes and deletion flags; returns how many records.
+    int writeTrimCases();
+
+    // A table of the data folder as dbfread reads it: a line "live <key>:[<text>]" for each live
+    // record, then "deleted <key>:[<text>]" for each deleted one, in file order. Characters outside
+    // printable ASCII are written as \x{hex}.
+    QString dbfread(const char* file, const char* key, const char* text)
+    {
+        QProcess p;
+        p.start("/usr/bin/python3",
+                {"-c",
+                 "import dbfread,sys\n"
+                 "def shown(s): return ''.join(c if ' ' <= c <= '~' and c != '\\\\' else "
+                 "'\\\\x{%x}' % ord(c) for c in s)\n"
+                 "t = dbfread.DBF(sys.argv[1], ignore_missing_memofile=True)\n"
+                 "for r in t: print('live %d:[%s]' % (r[sys.argv[2]], shown(r[sys.argv[3]])))\n"
+                 "for r in t.deleted: print('deleted %d:[%s]' % (r[sys.argv[2]], shown(r[sys.argv[3]])))\n",
+                 QDir(dataFolder).filePath(file), key, text});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
 };
 
@@ -176,23 +205,191 @@ TEST_F(PackReindexTest, PurgedRecordsAreNotTrimmedAndLiveOnesAre)
 
     PackAndReindexAll(state, store);
 
-    const auto dbfread = [&](const char* file, const char* key, const char* text) {
-        QProcess p;
-        p.start("/usr/bin/python3",
-                {"-c",
-                 "import dbfread,sys\n"
-                 "t = dbfread.DBF(sys.argv[1], ignore_missing_memofile=True)\n"
-                 "for r in t: print('live %d:[%s]' % (r[sys.argv[2]], r[sys.argv[3]]))\n"
-                 "for r in t.deleted: print('deleted %d:[%s]' % (r[sys.argv[2]], r[sys.argv[3]]))\n",
-                 QDir(dataFolder).filePath(file), key, text});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        return QString::fromUtf8(p.readAllStandardOutput());
-    };
     EXPECT_EQ(dbfread("estimate.dbf", "ESTID", "LOCATION"),
               "live 1:[Roof]\nlive 3:[Wall]\ndeleted 2:[ Gone]\n");
     EXPECT_EQ(dbfread("parts.DBF", "PARTID", "DESC"), "live 1:[bolt]\ndeleted 2:[ old nut]\n");
     EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+}
+
+// One estimate item's LOCATION as written before the purge and trim, and what the trim of its decoded
+// text gives (leading and trailing characters up to U+0020 removed).
+struct TrimCase {
+    const char* what;
+    QByteArray stored; // blanks added up to the field's width
+    QString trimmed;
+    char deletedX = 'F'; // the DELETEDX byte as stored
+    bool flagged = false;
+};
+
+const TrimCase trimCases[] = {
+    {"plain", "Roof", "Roof"},
+    {"leading blank", " Roof", "Roof"},
+    {"leading tab", "\tRoof", "Roof"},
+    {"leading NUL", QByteArray("\0Roof", 5), "Roof"},
+    {"trailing tab", "Roof\t", "Roof"},
+    {"trailing CR LF", "Roof\r\n", "Roof"},
+    {"trailing CR", "Roof\r", "Roof"},
+    {"trailing LF", "Roof\n", "Roof"},
+    {"blanks and controls only", " \t\r\n", ""},
+    {"all blank", "", ""},
+    {"all NUL", QByteArray(40, '\0'), ""},
+    {"NUL padding", "Roof" + QByteArray(36, '\0'), "Roof"},
+    {"NUL padding after a leading blank", " Roof" + QByteArray(35, '\0'), "Roof"},
+    {"NUL padding after a trailing tab", "Roof\t" + QByteArray(35, '\0'), "Roof"},
+    {"blank inside", "Second floor", "Second floor"},
+    {"tab inside", "Roof\tside", "Roof\tside"},
+    {"no-break spaces at both ends", "\xA0Roof\xA0", QStringLiteral("\u00A0Roof\u00A0")},
+    {"high bytes within controls", "\t\xE9t\xE9\r", QStringLiteral("été")},
+    {"euro sign last", "Roof \x80", QStringLiteral("Roof €")},
+    {"filling the field", "North wing, second floor, by the stairs.",
+     "North wing, second floor, by the stairs."},
+    {"filling the field after a blank", " North wing, second floor, by the stairs",
+     "North wing, second floor, by the stairs"},
+    {"filling the field before a tab", "North wing, second floor, by the stairs\t",
+     "North wing, second floor, by the stairs"},
+    {"soft-deleted", " Gone\t", "Gone", 'T'},
+    {"soft-deleted by 'y'", "\tGone", "Gone", 'y'},
+    {"DELETEDX '?'", " Kept", "Kept", '?'},
+    {"DELETEDX blank", "Kept\t", "Kept", ' '},
+    {"deletion-flagged", " Old\t", "Old", 'F', true},
+    {"deletion-flagged and soft-deleted", "\tOld", "Old", 'T', true},
+};
+
+const TrimCase& trimCaseOf(int id)
+{
+    return trimCases[static_cast<size_t>(id) % std::size(trimCases)];
+}
+
+bool softDeleted(const TrimCase& c)
+{
+    return std::string_view("TtYy").find(c.deletedX) != std::string_view::npos;
+}
+
+// A text as the dbfread helper shows it.
+QString shown(const QString& text)
+{
+    QString out;
+    for (const QChar c : text)
+        out += c >= ' ' && c <= '~' && c != '\\' ? QString(c)
+                                                 : QStringLiteral("\\x{%1}").arg(c.unicode(), 0, 16);
+    return out;
+}
+
+// The ways the purge and trim pass runs.
+enum class Way { OnePassAtAPackStart, TrimAloneWhileSyncing, ApartWithoutAPack, OverPartOfTheFile };
+constexpr int filteredBelow = 1000; // ESTID < 1000 in the views of OverPartOfTheFile
+
+// The dbfread line of each record of the trim cases after a run, with its case: live ones then
+// deleted ones, in file order. Counts the records the purge marks.
+std::vector<std::pair<QString, const char*>> expectedAfter(Way way, int count, int& purged)
+{
+    std::vector<std::pair<QString, const char*>> live, deleted;
+    const bool packed = way == Way::OnePassAtAPackStart || way == Way::TrimAloneWhileSyncing;
+    purged = 0;
+    for (int id = 1; id <= count; ++id) {
+        const TrimCase& c = trimCaseOf(id);
+        if (c.flagged && packed)
+            continue;
+        const bool reached = !c.flagged && (way != Way::OverPartOfTheFile || id < filteredBelow);
+        const bool purgedNow = reached && softDeleted(c) && way != Way::TrimAloneWhileSyncing;
+        purged += purgedNow;
+        // In one pass the purge takes a record before the trim would reach it.
+        const bool trimmed = reached && !(purgedNow && way == Way::OnePassAtAPackStart);
+        QByteArray asStored = c.stored;
+        while (!asStored.isEmpty() && (asStored.back() == ' ' || asStored.back() == '\0'))
+            asStored.chop(1);
+        const QString text =
+            trimmed ? c.trimmed : dbf::fromCp1252({asStored.constData(), size_t(asStored.size())});
+        (c.flagged || purgedNow ? deleted : live)
+            .push_back({QStringLiteral("%1:[%2]").arg(id).arg(shown(text)), c.what});
+    }
+    for (auto& [line, what] : live)
+        line = "live " + line;
+    for (auto& [line, what] : deleted)
+        live.push_back({"deleted " + line, what});
+    return live;
+}
+
+int PackReindexTest::writeTrimCases()
+{
+    writeTable("estimate.dbf", schemaFor(u"estimate.dbf").definition, {});
+    dbf::Table t;
+    t.open(dataFolder, "estimate.dbf");
+    const int count = (2 << 20) / t.recordLength();
+    std::vector<int> flagged;
+    for (int id = 1; id <= count; ++id) {
+        t.clearBuffer();
+        t.setInteger("ESTID", id);
+        t.setInteger("PID", 7);
+        t.setBytes("LOCATION", trimCaseOf(id).stored);
+        t.append();
+        if (trimCaseOf(id).flagged)
+            flagged.push_back(id);
+    }
+    t.markDeleted(flagged);
+    // The DELETEDX bytes put in place as other writers leave them: the engine writes only T and F.
+    const int length = t.recordLength();
+    const int deletedX = dbf::storedLogicalOffset(t, t.field("DELETEDX"));
+    QFile file(t.filePath());
+    t.close();
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(8);
+    const QByteArray header = file.read(2); // the header's length, little-endian
+    const int headerLength = static_cast<unsigned char>(header[0]) | static_cast<unsigned char>(header[1])
+                                                                         << 8;
+    for (int id = 1; id <= count; ++id) {
+        file.seek(headerLength + std::int64_t(id - 1) * length + deletedX);
+        file.write(&trimCaseOf(id).deletedX, 1);
+    }
+    return count;
+}
+
+// The purge and trim decide each record from its stored bytes. Every case comes out as the full rule
+// gives it, in each way the pass runs: with the purge at a pack start, alone while the installation
+// syncs, as separate calls without a pack, and over views that show part of the file. The cases repeat
+// over a file of several of the pass's blocks, so some lie on each side of every block's edge. Read
+// back with dbfread.
+TEST_F(PackReindexTest, EachRecordIsPurgedAndTrimmedAsTheFullRuleSays)
+{
+    for (const Way way : {Way::OnePassAtAPackStart, Way::TrimAloneWhileSyncing, Way::ApartWithoutAPack,
+                          Way::OverPartOfTheFile}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        CloseAllTables(state, store);
+        const int count = writeTrimCases();
+        OpenAndValidateDatabase(state, store);
+        state.SyncEnabled = way == Way::TrimAloneWhileSyncing;
+        int purged = -1;
+        switch (way) {
+        case Way::OnePassAtAPackStart:
+        case Way::TrimAloneWhileSyncing:
+            PackAndReindexAll(state, store);
+            break;
+        case Way::OverPartOfTheFile:
+            for (dataset::TableComponent* view : {&store.EstimateTable4, &store.EstimateTable6}) {
+                view->setFilter(QStringLiteral("ESTID < %1").arg(filteredBelow));
+                view->setFiltered(true);
+            }
+            [[fallthrough]];
+        case Way::ApartWithoutAPack:
+            TrimFieldInAllRecords(state, store.EstimateTable4, "LOCATION");
+            purged = PurgeDeletedRecords(store.EstimateTable6);
+            break;
+        }
+
+        int purgedExpected = 0;
+        const auto expected = expectedAfter(way, count, purgedExpected);
+        const QStringList got = dbfread("estimate.dbf", "ESTID", "LOCATION").split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(got.size(), static_cast<qsizetype>(expected.size()));
+        int wrong = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (got[static_cast<qsizetype>(i)] != expected[i].first && ++wrong <= 10)
+                ADD_FAILURE() << expected[i].second << ": " << expected[i].first.toStdString() << " read as "
+                              << got[static_cast<qsizetype>(i)].toStdString();
+        EXPECT_EQ(wrong, 0);
+        if (purged >= 0)
+            EXPECT_EQ(purged, purgedExpected);
+        EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+    }
 }
 
 TEST_F(PackReindexTest, ATableOpenElsewhereIsSkippedWithoutAMessage)

@@ -13,16 +13,23 @@ namespace {
 // Small enough to stay in a core's second-level cache between its read and its scan.
 constexpr int storedBlockBytes = 256 << 10;
 
+// A field of the table that must be of one type; InvalidDefinition naming it otherwise.
+const FieldDef& fieldOfType(const TableAccess::Impl& t, int field, FieldType type, const char* typeName)
+{
+    t.checkField(field);
+    const FieldDef& f = t.header.fields[static_cast<size_t>(field)];
+    if (f.type != type)
+        throw DbfError(ErrorCode::InvalidDefinition,
+                       QString::fromStdString(f.name) + QStringLiteral(" is not a %1 field").arg(typeName));
+    return f;
+}
+
 } // namespace
 
 std::string_view storedText(Table& table, int field)
 {
     const TableAccess::Impl& t = TableAccess::impl(table);
-    t.checkField(field);
-    const FieldDef& f = t.header.fields[static_cast<size_t>(field)];
-    if (f.type != FieldType::Character)
-        throw DbfError(ErrorCode::InvalidDefinition,
-                       QString::fromStdString(f.name) + QStringLiteral(" is not a character field"));
+    const FieldDef& f = fieldOfType(t, field, FieldType::Character, "character");
     return trimmedFieldRight(t.fieldBytes(field), f.width);
 }
 
@@ -31,6 +38,34 @@ int storedFieldOffset(Table& table, int field)
     const TableAccess::Impl& t = TableAccess::impl(table);
     t.checkField(field);
     return t.header.offsets[static_cast<size_t>(field)];
+}
+
+int storedLogicalOffset(Table& table, int field)
+{
+    const TableAccess::Impl& t = TableAccess::impl(table);
+    fieldOfType(t, field, FieldType::Logical, "logical");
+    return t.header.offsets[static_cast<size_t>(field)];
+}
+
+std::array<bool, 256> blankOrControlBytes(Table& table)
+{
+    const TableAccess::Impl& t = TableAccess::impl(table);
+    t.requireOpen();
+    std::array<bool, 256> low{};
+    QString decoded;
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        t.codePage->decode(std::string_view(&byte, 1), decoded);
+        low[static_cast<size_t>(b)] = decoded.size() != 1 || decoded.at(0).unicode() <= 0x20;
+    }
+    return low;
+}
+
+const char* storedRecord(Table& table)
+{
+    const TableAccess::Impl& t = TableAccess::impl(table);
+    t.requireOpen();
+    return t.bytes();
 }
 
 void forEachStoredBlock(Table& table, int first, int last, const StoredBlockVisitor& visit)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/dbf/field_decode.h"
 #include "platform/dbf/table.h"
 
+#include <array>
 #include <functional>
 #include <string_view>
 
@@ -15,6 +17,31 @@ std::string_view storedText(Table& table, int field);
 
 // Where a field's bytes begin in each stored record (byte 0 is the deletion flag, '*' when deleted).
 int storedFieldOffset(Table& table, int field);
+
+// The text of a character field of `width` bytes at `field` in a stored record, trailing blanks and
+// NULs removed: what storedText() gives with the record loaded.
+inline std::string_view storedTextAt(const char* field, int width)
+{
+    return trimmedFieldRight(field, width);
+}
+
+// Where a logical field's byte lies in each stored record. Other types: InvalidDefinition.
+int storedLogicalOffset(Table& table, int field);
+
+// Whether a logical field's stored byte reads as true, as Table::boolean() reads it.
+inline bool storedTrue(char byte)
+{
+    return logicalIsTrue(byte);
+}
+
+// By byte value, whether the table's code page decodes the byte to a character at or below U+0020 (a
+// blank or a control character), or to anything but one character: the bytes at a text's ends that
+// a trim of the decoded text could take off.
+std::array<bool, 256> blankOrControlBytes(Table& table);
+
+// The record in the table's buffer as stored, valid until the buffer changes: for passes that decide
+// from stored bytes whichever way the record was read.
+const char* storedRecord(Table& table);
 
 // Readable bytes after the last record of a block that forEachStoredBlock() hands over, so that a
 // scan may load a vector's width past a field's end without a bounds check.

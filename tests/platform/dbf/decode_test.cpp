@@ -1,5 +1,6 @@
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/field_decode.h"
+#include "platform/dbf/stored_text.h"
 #include "platform/dbf/table.h"
 #include "support/temp_folder.h"
 
@@ -446,5 +447,54 @@ TEST(DbfDecode, UpperCaseStaysInTheCodePage)
             const QString to = page->decode(std::string_view(&out, 1));
             EXPECT_TRUE(to == from.toUpper() || to == from) << b;
         }
+    }
+}
+
+// Scans that decide from stored bytes read them as the accessors do: a logical byte is true where
+// boolean() says so, and in every code page the engine reads, only the bytes 0x00..0x20 decode to a
+// blank or control character.
+TEST(DbfDecode, StoredBytesAreReadAsTheAccessorsReadThem)
+{
+    const std::vector<FieldDef> fields{{"NAME", FieldType::Character, 3, 0},
+                                       {"FLAG", FieldType::Logical, 1, 0}};
+    TempFolder dir;
+    createTable(dir.path(), "s", TableDef{fields, {}});
+    int recordLength = 0;
+    {
+        Table t;
+        t.open(dir.path(), "s");
+        recordLength = t.recordLength();
+        for (int b = 0; b < 256; ++b) {
+            t.clearBuffer();
+            t.append();
+        }
+    }
+    // Record b + 1 holds byte b in its logical field.
+    QFile file(dir.file("s.dbf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int headerLength = 32 + 32 * static_cast<int>(fields.size()) + 1;
+    for (int b = 0; b < 256; ++b)
+        bytes[headerLength + b * recordLength + 1 + 3] = static_cast<char>(b);
+
+    for (const unsigned char driver : {0x00, 0x01, 0x02, 0x57, 0x64, 0x65, 0xC8, 0xC9}) {
+        SCOPED_TRACE(int(driver));
+        bytes[29] = static_cast<char>(driver);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        Table t;
+        t.open(dir.path(), "s");
+        const std::array<bool, 256> blankOrControl = blankOrControlBytes(t);
+        for (int b = 0; b < 256; ++b)
+            EXPECT_EQ(blankOrControl[static_cast<size_t>(b)], b <= 0x20) << b;
+        const int flag = t.field("FLAG");
+        const int at = storedLogicalOffset(t, flag);
+        for (int r = 1; r <= 256; ++r) {
+            t.read(r);
+            EXPECT_EQ(storedTrue(storedRecord(t)[at]), t.boolean(flag)) << r - 1;
+        }
+        EXPECT_THROW(storedLogicalOffset(t, t.field("NAME")), DbfError);
     }
 }
