@@ -3,6 +3,7 @@
 #include "data/database_open.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "data/purge_scan.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/database.h"
 #include "platform/dataset/table_component.h"
@@ -329,44 +330,93 @@ void deleteInRuns(TableComponent& table, std::vector<int>& records, const Mainte
 
 } // namespace
 
-int PurgeDeletedRecords(TableComponent& table, const MaintenanceProgress& progress)
+namespace {
+
+// A scan of the component's file made beforehand that still holds for it, when the component shows the
+// whole file (as the pass over it would read it) and the scan looked for what is asked.
+const PurgeScan* scanFor(PurgeScans* scans, TableComponent& table, const QString& trimField = {})
+{
+    if (!scans || !table.showsWholeFile())
+        return nullptr;
+    const PurgeScan* scan = scans->holdingFor(table.engineTable());
+    if (scan && !trimField.isEmpty() && !scan->trimCandidates.count(trimField))
+        return nullptr;
+    return scan;
+}
+
+// The trim's full rule on the records a scan picked, each read as the pass would have met it.
+void trimCandidates(dbf::Table& file, FieldTrim& trim, const std::vector<int>& candidates,
+                    const std::vector<int>& skipped = {})
+{
+    for (int recno : candidates) {
+        if (std::binary_search(skipped.begin(), skipped.end(), recno))
+            continue;
+        file.read(recno);
+        trim.visit(file, PassRecord{recno, dbf::storedRecord(file), true});
+    }
+}
+
+int purgeDeletedRecords(TableComponent& table, const MaintenanceProgress& progress, PurgeScans* scans)
 {
     table.refresh();
     // One pass over the records and one marking of them all: deleting row by row through the cursor
     // took a lock, a header write and a clock reading for each, and a shift of the row list.
-    const SoftDeleteMark mark(table);
     std::vector<int> purged;
-    forEachRow(table, progress, [&](const PassRecord& record) {
-        if (mark.isSet(record))
-            purged.push_back(record.recno);
-    });
+    if (const PurgeScan* scan = scanFor(scans, table)) {
+        purged = scan->softDeleted;
+    } else {
+        const SoftDeleteMark mark(table);
+        forEachRow(table, progress, [&](const PassRecord& record) {
+            if (mark.isSet(record))
+                purged.push_back(record.recno);
+        });
+    }
     deleteInRuns(table, purged, progress);
     return static_cast<int>(purged.size());
 }
 
-void TrimFieldInAllRecords(MainState& state, TableComponent& table, const QString& field,
-                           const MaintenanceProgress& progress)
+void trimFieldInAllRecords(MainState& state, TableComponent& table, const QString& field,
+                           const MaintenanceProgress& progress, PurgeScans* scans)
 {
     state.ShowStatusText(1, QStringLiteral("Cleaning up ") + table.tableName());
     OpenForTrim open(table);
     dbf::Table& file = table.engineTable();
     FieldTrim trim(file, table.field(field));
-    forEachRow(table, progress, [&](const PassRecord& record) { trim.visit(file, record); });
+    if (const PurgeScan* scan = scanFor(scans, table, field))
+        trimCandidates(file, trim, scan->trimCandidates.at(field));
+    else
+        forEachRow(table, progress, [&](const PassRecord& record) { trim.visit(file, record); });
     if (trim.write(file, progress))
         table.refresh();
+}
+
+} // namespace
+
+int PurgeDeletedRecords(TableComponent& table, const MaintenanceProgress& progress)
+{
+    return purgeDeletedRecords(table, progress, nullptr);
+}
+
+void TrimFieldInAllRecords(MainState& state, TableComponent& table, const QString& field,
+                           const MaintenanceProgress& progress)
+{
+    trimFieldInAllRecords(state, table, field, progress, nullptr);
 }
 
 namespace {
 
 // Whether the purge of one component and the trim of another can share one pass over the file:
 // both show the whole of the same file.
+// The file a component has open, or would open.
+QString pathOf(TableComponent& t)
+{
+    if (t.isOpen())
+        return t.engineTable().filePath();
+    return t.database() ? dbf::resolveTablePath(t.database()->folder(), t.tableName()) : QString();
+}
+
 bool onePassServes(TableComponent& purged, TableComponent& trimmed)
 {
-    auto pathOf = [](TableComponent& t) {
-        if (t.isOpen())
-            return t.engineTable().filePath();
-        return t.database() ? dbf::resolveTablePath(t.database()->folder(), t.tableName()) : QString();
-    };
     const QString path = pathOf(purged);
     return purged.isOpen() && purged.showsWholeFile() && trimmed.showsWholeFile() && !path.isEmpty() &&
            QFileInfo(path) == QFileInfo(pathOf(trimmed));
@@ -375,21 +425,26 @@ bool onePassServes(TableComponent& purged, TableComponent& trimmed)
 // PurgeDeletedRecords and then TrimFieldInAllRecords on a file both components show whole, in one
 // pass over it: a record the purge removes is not trimmed, as the trim after it would skip it.
 void PurgeAndTrim(MainState& state, TableComponent& purged, TableComponent& trimmed, const QString& field,
-                  const MaintenanceProgress& progress)
+                  const MaintenanceProgress& progress, PurgeScans* scans)
 {
     state.ShowStatusText(1, QStringLiteral("Cleaning up ") + trimmed.tableName());
     purged.refresh();
     OpenForTrim open(trimmed);
     dbf::Table& file = purged.engineTable();
-    const SoftDeleteMark mark(purged);
     FieldTrim trim(file, purged.field(field));
     std::vector<int> removed;
-    forEachRow(purged, progress, [&](const PassRecord& record) {
-        if (mark.isSet(record))
-            removed.push_back(record.recno);
-        else
-            trim.visit(file, record);
-    });
+    if (const PurgeScan* scan = scanFor(scans, purged, field)) {
+        removed = scan->softDeleted;
+        trimCandidates(file, trim, scan->trimCandidates.at(field), removed);
+    } else {
+        const SoftDeleteMark mark(purged);
+        forEachRow(purged, progress, [&](const PassRecord& record) {
+            if (mark.isSet(record))
+                removed.push_back(record.recno);
+            else
+                trim.visit(file, record);
+        });
+    }
     deleteInRuns(purged, removed, progress);
     if (trim.write(trimmed.engineTable(), progress))
         trimmed.refresh();
@@ -452,7 +507,47 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
     const std::int64_t estimate = currentKey(d.ProjectsTable, "PID");
     const std::int64_t bid = currentKey(d.BidTable, "BIDID");
 
+    // Texts trimmed, each in the pass that purges its file where there is one.
+    const std::pair<TableComponent*, const char*> trimmed[] = {
+        {&d.ProjectsTable3, "DESC"}, {&d.BidTable2, "DESC"},          {&d.CompanyTable3, "NAME"},
+        {&d.PartsTable3, "DESC"},    {&d.LaborTable3, "DESC"},        {&d.OtherTable2, "DESC"},
+        {&d.RatesTable2, "DESC"},    {&d.EstimateTable4, "LOCATION"},
+    };
+    TableComponent* const purged[] = {
+        &d.MyCompanyTable2, &d.CompanyTable2,   &d.ProjectsTable4,   &d.PartsTable4,      &d.LaborTable4,
+        &d.IPartsTable2,    &d.ILaborTable2,    &d.IProjectTable2,   &d.EstimateTable6,   &d.AssyTable2,
+        &d.RatesTable2,     &d.EstimatorTable2, &d.BidTable3,        &d.BidFormatTable3,  &d.FieldsTable,
+        &d.OtherTable4,     &d.IOtherTable2,    &d.WorkOrder1aTable, &d.WorkOrder2aTable,
+    };
+
     CloseAllTables(state, d);
+    // What the purge and the trims look for is read on another thread while the tables are packed
+    // and opened again: a file the pack leaves as it was needs no pass of its own after the reopen.
+    PurgeScans scans;
+    {
+        std::vector<PurgeScanRequest> requests;
+        auto requestFor = [&](TableComponent& t) -> PurgeScanRequest* {
+            const QString path = pathOf(t);
+            if (path.isEmpty())
+                return nullptr;
+            for (PurgeScanRequest& r : requests)
+                if (QFileInfo(r.path) == QFileInfo(path))
+                    return &r;
+            return &requests.emplace_back(PurgeScanRequest{path, false, {}});
+        };
+        if (!state.SyncEnabled)
+            for (TableComponent* t : purged)
+                if (PurgeScanRequest* r = requestFor(*t))
+                    r->purge = true;
+        for (const auto& [t, field] : trimmed)
+            if (PurgeScanRequest* r = requestFor(*t))
+                r->trimFields << QString::fromLatin1(field);
+        // The largest first: it is the one the reopen leaves least time for.
+        std::stable_sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) {
+            return QFileInfo(a.path).size() > QFileInfo(b.path).size();
+        });
+        scans.start(std::move(requests));
+    }
     state.ShowStatusText(1, QStringLiteral("Re-indexing"));
     const std::pair<TableComponent*, const char*> packed[] = {
         {&d.MyCompanyTable2, "my company"},
@@ -496,21 +591,9 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
     if (!state.DatabaseOpen)
         return;
 
-    // Texts trimmed, each in the pass that purges its file where there is one.
-    const std::pair<TableComponent*, const char*> trimmed[] = {
-        {&d.ProjectsTable3, "DESC"}, {&d.BidTable2, "DESC"},          {&d.CompanyTable3, "NAME"},
-        {&d.PartsTable3, "DESC"},    {&d.LaborTable3, "DESC"},        {&d.OtherTable2, "DESC"},
-        {&d.RatesTable2, "DESC"},    {&d.EstimateTable4, "LOCATION"},
-    };
     std::set<TableComponent*> trimDone;
     // While the installation syncs, soft-deleted records wait for the sync to send the deletion.
     if (!state.SyncEnabled) {
-        TableComponent* const purged[] = {
-            &d.MyCompanyTable2, &d.CompanyTable2,   &d.ProjectsTable4,   &d.PartsTable4,      &d.LaborTable4,
-            &d.IPartsTable2,    &d.ILaborTable2,    &d.IProjectTable2,   &d.EstimateTable6,   &d.AssyTable2,
-            &d.RatesTable2,     &d.EstimatorTable2, &d.BidTable3,        &d.BidFormatTable3,  &d.FieldsTable,
-            &d.OtherTable4,     &d.IOtherTable2,    &d.WorkOrder1aTable, &d.WorkOrder2aTable,
-        };
         for (size_t i = 0; i < std::size(purged); ++i) {
             TableComponent* table = purged[i];
             tell(i + 1, std::size(purged));
@@ -520,16 +603,18 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
                 return !trimDone.count(t.first) && onePassServes(*table, *t.first);
             });
             if (shared == std::end(trimmed)) {
-                PurgeDeletedRecords(*table, progress);
+                purgeDeletedRecords(*table, progress, &scans);
                 continue;
             }
-            PurgeAndTrim(state, *table, *shared->first, QString::fromLatin1(shared->second), progress);
+            PurgeAndTrim(state, *table, *shared->first, QString::fromLatin1(shared->second), progress,
+                         &scans);
             trimDone.insert(shared->first);
         }
     }
     for (size_t i = 0; i < std::size(trimmed); ++i) {
         if (!trimDone.count(trimmed[i].first))
-            TrimFieldInAllRecords(state, *trimmed[i].first, QString::fromLatin1(trimmed[i].second), progress);
+            trimFieldInAllRecords(state, *trimmed[i].first, QString::fromLatin1(trimmed[i].second), progress,
+                                  &scans);
         tell(i + 1, std::size(trimmed));
     }
 

@@ -1,5 +1,6 @@
 #include "data/pack_reindex.h"
 
+#include "data/purge_scan.h"
 #include "data/update_stamp.h"
 #include "maintenance_fixture.h"
 #include "platform/dbf/codepage.h"
@@ -42,8 +43,9 @@ protected:
     }
 
     // Replaces the estimate items by a file of several blocks of a pass (2 MB), the trim cases
-    // repeated over it with their DELETEDX bytes and deletion flags; returns how many records.
-    int writeTrimCases();
+    // repeated over it with their DELETEDX bytes and (with flagging) deletion flags; returns how many
+    // records.
+    int writeTrimCases(bool flagging = true);
 
     // A table of the data folder as dbfread reads it: a line "live <key>:[<text>]" for each live
     // record, then "deleted <key>:[<text>]" for each deleted one, in file order. Characters outside
@@ -275,8 +277,15 @@ QString shown(const QString& text)
     return out;
 }
 
-// The ways the purge and trim pass runs.
-enum class Way { OnePassAtAPackStart, TrimAloneWhileSyncing, ApartWithoutAPack, OverPartOfTheFile };
+// The ways the purge and trim pass runs. At a pack start that leaves the file as it was (no record
+// deletion-flagged), what the pass looks for was read while the tables were packed and opened again.
+enum class Way {
+    OnePassAtAPackStart,
+    TrimAloneWhileSyncing,
+    ApartWithoutAPack,
+    OverPartOfTheFile,
+    AtAPackStartThatLeavesTheFile
+};
 constexpr int filteredBelow = 1000; // ESTID < 1000 in the views of OverPartOfTheFile
 
 // The dbfread line of each record of the trim cases after a run, with its case: live ones then
@@ -285,22 +294,24 @@ std::vector<std::pair<QString, const char*>> expectedAfter(Way way, int count, i
 {
     std::vector<std::pair<QString, const char*>> live, deleted;
     const bool packed = way == Way::OnePassAtAPackStart || way == Way::TrimAloneWhileSyncing;
+    const bool onePass = way == Way::OnePassAtAPackStart || way == Way::AtAPackStartThatLeavesTheFile;
     purged = 0;
     for (int id = 1; id <= count; ++id) {
         const TrimCase& c = trimCaseOf(id);
-        if (c.flagged && packed)
+        const bool flagged = c.flagged && way != Way::AtAPackStartThatLeavesTheFile;
+        if (flagged && packed)
             continue;
-        const bool reached = !c.flagged && (way != Way::OverPartOfTheFile || id < filteredBelow);
+        const bool reached = !flagged && (way != Way::OverPartOfTheFile || id < filteredBelow);
         const bool purgedNow = reached && softDeleted(c) && way != Way::TrimAloneWhileSyncing;
         purged += purgedNow;
         // In one pass the purge takes a record before the trim would reach it.
-        const bool trimmed = reached && !(purgedNow && way == Way::OnePassAtAPackStart);
+        const bool trimmed = reached && !(purgedNow && onePass);
         QByteArray asStored = c.stored;
         while (!asStored.isEmpty() && (asStored.back() == ' ' || asStored.back() == '\0'))
             asStored.chop(1);
         const QString text =
             trimmed ? c.trimmed : dbf::fromCp1252({asStored.constData(), size_t(asStored.size())});
-        (c.flagged || purgedNow ? deleted : live)
+        (flagged || purgedNow ? deleted : live)
             .push_back({QStringLiteral("%1:[%2]").arg(id).arg(shown(text)), c.what});
     }
     for (auto& [line, what] : live)
@@ -310,7 +321,7 @@ std::vector<std::pair<QString, const char*>> expectedAfter(Way way, int count, i
     return live;
 }
 
-int PackReindexTest::writeTrimCases()
+int PackReindexTest::writeTrimCases(bool flagging)
 {
     writeTable("estimate.dbf", schemaFor(u"estimate.dbf").definition, {});
     dbf::Table t;
@@ -323,7 +334,7 @@ int PackReindexTest::writeTrimCases()
         t.setInteger("PID", 7);
         t.setBytes("LOCATION", trimCaseOf(id).stored);
         t.append();
-        if (trimCaseOf(id).flagged)
+        if (flagging && trimCaseOf(id).flagged)
             flagged.push_back(id);
     }
     t.markDeleted(flagged);
@@ -352,16 +363,20 @@ int PackReindexTest::writeTrimCases()
 TEST_F(PackReindexTest, EachRecordIsPurgedAndTrimmedAsTheFullRuleSays)
 {
     for (const Way way : {Way::OnePassAtAPackStart, Way::TrimAloneWhileSyncing, Way::ApartWithoutAPack,
-                          Way::OverPartOfTheFile}) {
+                          Way::OverPartOfTheFile, Way::AtAPackStartThatLeavesTheFile}) {
         SCOPED_TRACE(static_cast<int>(way));
         CloseAllTables(state, store);
-        const int count = writeTrimCases();
+        const int count = writeTrimCases(way != Way::AtAPackStartThatLeavesTheFile);
+        for (dataset::TableComponent* view : {&store.EstimateTable4, &store.EstimateTable6})
+            view->setFiltered(false); // as the views are but in OverPartOfTheFile
+        const int scansTaken = PurgeScans::taken();
         OpenAndValidateDatabase(state, store);
         state.SyncEnabled = way == Way::TrimAloneWhileSyncing;
         int purged = -1;
         switch (way) {
         case Way::OnePassAtAPackStart:
         case Way::TrimAloneWhileSyncing:
+        case Way::AtAPackStartThatLeavesTheFile:
             PackAndReindexAll(state, store);
             break;
         case Way::OverPartOfTheFile:
@@ -386,8 +401,13 @@ TEST_F(PackReindexTest, EachRecordIsPurgedAndTrimmedAsTheFullRuleSays)
                 ADD_FAILURE() << expected[i].second << ": " << expected[i].first.toStdString() << " read as "
                               << got[static_cast<qsizetype>(i)].toStdString();
         EXPECT_EQ(wrong, 0);
-        if (purged >= 0)
+        if (purged >= 0) {
             EXPECT_EQ(purged, purgedExpected);
+        }
+        // The scan made while the tables were packed served the pass where the pack left the file.
+        if (way == Way::AtAPackStartThatLeavesTheFile) {
+            EXPECT_GT(PurgeScans::taken(), scansTaken);
+        }
         EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
     }
 }

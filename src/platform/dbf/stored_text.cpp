@@ -51,11 +51,16 @@ std::array<bool, 256> blankOrControlBytes(Table& table)
 {
     const TableAccess::Impl& t = TableAccess::impl(table);
     t.requireOpen();
+    return blankOrControlBytes(*t.codePage);
+}
+
+std::array<bool, 256> blankOrControlBytes(const CodePage& codePage)
+{
     std::array<bool, 256> low{};
     QString decoded;
     for (int b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
-        t.codePage->decode(std::string_view(&byte, 1), decoded);
+        codePage.decode(std::string_view(&byte, 1), decoded);
         low[static_cast<size_t>(b)] = decoded.size() != 1 || decoded.at(0).unicode() <= 0x20;
     }
     return low;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dbf/codepage.h"
 #include "platform/dbf/field_decode.h"
 #include "platform/dbf/table.h"
 
@@ -38,6 +39,7 @@ inline bool storedTrue(char byte)
 // blank or a control character), or to anything but one character: the bytes at a text's ends that
 // a trim of the decoded text could take off.
 std::array<bool, 256> blankOrControlBytes(Table& table);
+std::array<bool, 256> blankOrControlBytes(const CodePage& codePage);
 
 // The record in the table's buffer as stored, valid until the buffer changes: for passes that decide
 // from stored bytes whichever way the record was read.

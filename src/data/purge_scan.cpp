@@ -1,0 +1,147 @@
+#include "data/purge_scan.h"
+
+#include "platform/dbf/codepage.h"
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/stored_text.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/unlocked_read.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+namespace costrel::data {
+
+namespace {
+
+std::atomic<int> scansTaken{0};
+
+// A field of the header by name; -1 when there is none.
+int fieldIndex(const dbf::TableHeader& header, const QString& name)
+{
+    const std::string wanted = name.toUpper().toStdString();
+    for (size_t i = 0; i < header.fields.size(); ++i)
+        if (header.fields[i].name == wanted)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// One trimmed field as the scan reads it.
+struct TrimmedField {
+    std::vector<int>* candidates;
+    bool stored = false; // a character field, decided on its bytes; any other goes to the full rule
+    int offset = 0;
+    int width = 0;
+};
+
+} // namespace
+
+bool PurgeScan::holdsFor(dbf::Table& file) const
+{
+    return count >= 0 && file.isOpen() && QFileInfo(file.filePath()) == QFileInfo(path) &&
+           file.changeCounter() == counter && file.recordCount() == count &&
+           dbf::fileStamp(file.filePath()) == stamp;
+}
+
+PurgeScan ScanForPurge(const PurgeScanRequest& request)
+{
+    PurgeScan scan;
+    scan.path = request.path;
+    try {
+        bool prepared = false;
+        int deletedAt = -1;
+        std::vector<TrimmedField> trims;
+        std::array<bool, 256> atEnds{};
+        const dbf::UnlockedRead read = dbf::readRecordsUnlocked(
+            request.path, [&](const dbf::TableHeader& header, int first, int count, const char* bytes) {
+                if (!prepared) {
+                    prepared = true;
+                    const dbf::CodePage* codePage = dbf::CodePage::forDriver(header.languageDriver);
+                    if (!codePage)
+                        throw dbf::DbfError(dbf::ErrorCode::NotATable, request.path);
+                    atEnds = dbf::blankOrControlBytes(*codePage);
+                    if (request.purge) {
+                        const int deleted = fieldIndex(header, QStringLiteral("DELETEDX"));
+                        if (deleted < 0 || header.fields[size_t(deleted)].type != dbf::FieldType::Logical)
+                            throw dbf::DbfError(dbf::ErrorCode::FieldNotFound, request.path);
+                        deletedAt = header.offsets[size_t(deleted)];
+                    }
+                    for (const QString& name : request.trimFields) {
+                        const int field = fieldIndex(header, name);
+                        if (field < 0)
+                            throw dbf::DbfError(dbf::ErrorCode::FieldNotFound, request.path);
+                        const dbf::FieldDef& def = header.fields[size_t(field)];
+                        trims.push_back({&scan.trimCandidates[name], def.type == dbf::FieldType::Character,
+                                         header.offsets[size_t(field)], def.width});
+                    }
+                }
+                const std::ptrdiff_t length = header.recordLength;
+                for (int i = 0; i < count; ++i) {
+                    const char* record = bytes + i * length;
+                    if (record[0] == '*')
+                        continue;
+                    const int recno = first + i;
+                    if (deletedAt >= 0 && dbf::storedTrue(record[deletedAt]))
+                        scan.softDeleted.push_back(recno);
+                    for (const TrimmedField& trim : trims) {
+                        if (trim.stored) {
+                            const std::string_view text = dbf::storedTextAt(record + trim.offset, trim.width);
+                            if (text.empty() || (!atEnds[static_cast<unsigned char>(text.front())] &&
+                                                 !atEnds[static_cast<unsigned char>(text.back())]))
+                                continue;
+                        }
+                        trim.candidates->push_back(recno);
+                    }
+                }
+            });
+        scan.stamp = read.stamp;
+        scan.counter = read.header.changeCounter;
+        scan.count = read.records;
+    } catch (const std::exception&) {
+        scan.count = -1; // the pass reads the file itself and reports what fails
+    }
+    return scan;
+}
+
+PurgeScans::~PurgeScans()
+{
+    wait();
+}
+
+void PurgeScans::start(std::vector<PurgeScanRequest> requests)
+{
+    wait();
+    running_ = std::async(std::launch::async, [requests = std::move(requests)] {
+        std::vector<PurgeScan> scans;
+        for (const PurgeScanRequest& request : requests)
+            scans.push_back(ScanForPurge(request));
+        return scans;
+    });
+}
+
+void PurgeScans::wait()
+{
+    if (running_.valid())
+        done_ = running_.get();
+}
+
+const PurgeScan* PurgeScans::holdingFor(dbf::Table& file)
+{
+    wait();
+    for (const PurgeScan& scan : done_) {
+        if (scan.holdsFor(file)) {
+            ++scansTaken;
+            return &scan;
+        }
+    }
+    return nullptr;
+}
+
+int PurgeScans::taken()
+{
+    return scansTaken;
+}
+
+} // namespace costrel::data
