@@ -8,6 +8,8 @@ namespace costrel::dbf {
 
 std::unique_ptr<ParkedOrders> parkOrders(TableAccess::Impl& closed)
 {
+    if (closed.orders.empty())
+        return nullptr; // most tables are closed without an order ever built
     auto parked = std::make_unique<ParkedOrders>();
     for (auto& [name, order] : closed.orders)
         if (order.kept && order.counter == closed.header.changeCounter)
