@@ -172,6 +172,7 @@ void TableComponent::close()
         return;
     discardEdit();
     table_.close();
+    parkRows();
     state_ = State::Inactive;
     rowsDeferred_ = false;
     rows_.clear();
@@ -208,11 +209,18 @@ void TableComponent::rebuild()
     if (masterSource_) {
         key = masterKey();
         appliedMasterKey_ = key;
-        if (!key) {
-            builtCounter_ = table_.changeCounter();
-            stale_ = sourceChanged_ = false;
-            return;
-        }
+    }
+    // Records named by a find or a record source are chosen by more than the file and the settings.
+    const bool named = (filterRecords_ || recordSource_) && filtered_;
+    RowSettings settings = rowSettings(key);
+    if (!named && reuseParkedRows(settings)) {
+        rowsBuilt(std::move(settings), true);
+        return;
+    }
+    ++rowBuilds_;
+    if (masterSource_ && !key) {
+        rowsBuilt(std::move(settings), !named);
+        return;
     }
     TableRecord record(table_);
     auto inRange = [&] { return !key || keyMatches(masterFieldIndex_, *key, {}); };
@@ -301,8 +309,15 @@ void TableComponent::rebuild()
         }
     }
     sortByOrderField();
+    rowsBuilt(std::move(settings), !named);
+}
+
+void TableComponent::rowsBuilt(RowSettings settings, bool parkable)
+{
     builtCounter_ = table_.changeCounter();
     stale_ = sourceChanged_ = false;
+    builtWith_ = std::move(settings);
+    rowsParkable_ = parkable;
 }
 
 void TableComponent::sortByOrderField()

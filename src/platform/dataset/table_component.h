@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dataset/filter.h"
+#include "platform/dataset/parked_rows.h"
 #include "platform/dataset/record_access.h"
 #include "platform/dbf/table.h"
 
@@ -219,6 +220,10 @@ public:
     // The engine table, for work the components do not cover (structure, tags).
     dbf::Table& engineTable() { return table_; }
 
+    // How many times the rows were built by reading the file (for tests and benchmarks). Rows kept
+    // across a close and a reopen of the file left untouched are not read again.
+    int rowBuilds() const { return rowBuilds_; }
+
 signals:
     void scrolled();
     void rowsReset();
@@ -244,6 +249,14 @@ private:
     void postPending(bool dropUntouchedNewRow);
     void discardEdit();
     void rebuild();
+    // The settings rows built now depend on, the master's key being `key`.
+    RowSettings rowSettings(const std::optional<QVariant>& key) const;
+    // Takes the rows kept at the last close when they fit the file and the settings as they are now.
+    bool reuseParkedRows(const RowSettings& now);
+    // At close: keeps rows that depend only on the file and the settings, for a reopen.
+    void parkRows();
+    // Notes what rows just built or taken depend on.
+    void rowsBuilt(RowSettings settings, bool parkable);
     // Orders the rows by orderField_ when no tag orders them.
     void sortByOrderField();
     // Brings the rows up to date after writes this process made (only the written records are read
@@ -307,6 +320,11 @@ private:
     bool stale_ = false;
     std::uint32_t builtCounter_ = 0;
     bool sourceChanged_ = false; // the record source changed since the rows were built
+    // The rows depend only on the file and builtWith_ (no record source, no records named by a find).
+    bool rowsParkable_ = false;
+    std::optional<RowSettings> builtWith_;
+    std::optional<ParkedRows> parked_;
+    int rowBuilds_ = 0;
 
     std::vector<QString> calcValues_;
     bool inCalc_ = false;

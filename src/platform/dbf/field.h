@@ -30,6 +30,8 @@ struct TagDef {
     std::string name;
     std::string expression;
     bool descending = false;
+
+    bool operator==(const TagDef&) const = default;
 };
 
 struct TableDef {

@@ -434,6 +434,7 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
                 .push_back({static_cast<int>(i), t.header.offsets[i], f.width, f.decimals});
         }
         t.pendingMemo.assign(t.header.fields.size(), PendingMemo{});
+        adoptParkedOrders(t);
     } catch (...) {
         t.memo.close();
         t.file.close();
@@ -457,7 +458,9 @@ void Table::close()
         d->file.unlock(locks::record(r), 1);
     d->memo.close();
     d->file.close();
+    std::unique_ptr<ParkedOrders> parked = parkOrders(*d);
     d = std::make_unique<Impl>();
+    d->parkedOrders = std::move(parked);
 }
 
 bool Table::isOpen() const

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -64,6 +65,16 @@ void appendSortKey(std::string& out, const char* fieldBytes, const FieldDef& fie
 // Record order by keys of keyWidth bytes each (ties keep record order); returns 1-based numbers.
 std::vector<int> sortByKeys(const std::string& keys, int keyWidth, int count);
 
+// Orders kept while a table is closed: a reopen of the same file left untouched (a pack start with
+// nothing to remove in it) takes them instead of reading the file again for the same keys.
+struct ParkedOrders {
+    QString path;
+    FileStamp stamp;           // the file once closed
+    std::uint32_t counter = 0; // the change counter every order's keys reflect
+    std::vector<TagDef> tags;
+    std::map<QString, TagOrder> orders;
+};
+
 struct Table::Impl {
     QString path;
     OpenMode mode = OpenMode::Shared;
@@ -109,7 +120,8 @@ struct Table::Impl {
     int flushedCount = 0;
     bool headerDirty = false;
 
-    std::map<QString, TagOrder> orders; // by upper-case tag name
+    std::map<QString, TagOrder> orders;         // by upper-case tag name
+    std::unique_ptr<ParkedOrders> parkedOrders; // while closed, from the last close
     std::set<int> lockedRecords;
 
     void requireOpen() const
@@ -251,6 +263,13 @@ struct TableAccess {
 // process wrote since (WriteJournal). False when that cannot account for every change (another
 // process, a pack, too many records): the order must then be built again from the file.
 bool catchUpOrder(TableAccess::Impl& table, TagOrder& order);
+
+// At close, once the file is: the orders whole as of the file's change counter, with the file's
+// stamp; nullptr when there are none.
+std::unique_ptr<ParkedOrders> parkOrders(TableAccess::Impl& closed);
+// At open, once the header and tags are read: takes the orders parked at the last close when the
+// file is the one they were built from, untouched (same stamp, change counter and tags).
+void adoptParkedOrders(TableAccess::Impl& opened);
 
 // Finishes or rolls back a pack or sort that was interrupted (temporary files, commit marker).
 // A commit marker naming anything but the table's own files in its folder is refused (OpenFailed,

@@ -1,0 +1,51 @@
+// A view's rows kept while its file is closed. A pack start closes every table and reopens it, most
+// of them left as they were: each view would otherwise read its file again for the same rows.
+
+#include "platform/dataset/table_component.h"
+
+#include <utility>
+
+namespace costrel::dataset {
+
+RowSettings TableComponent::rowSettings(const std::optional<QVariant>& key) const
+{
+    return {.path = table_.filePath(),
+            .tags = table_.tags(),
+            .indexName = indexName_,
+            .orderField = orderField_,
+            .filtered = filtered_,
+            .filterText = filterText_,
+            .master = masterSource_,
+            .masterField = masterField_,
+            .masterKey = key,
+            .calculated = calculatedDefs_};
+}
+
+bool TableComponent::reuseParkedRows(const RowSettings& now)
+{
+    // Whatever is parked is used once at most: the rows built now replace it.
+    std::optional<ParkedRows> parked = std::exchange(parked_, std::nullopt);
+    if (!parked || !parked->fits(now, table_.changeCounter()))
+        return false;
+    rows_ = std::move(parked->rows);
+    return true;
+}
+
+void TableComponent::parkRows()
+{
+    // Rows never read at this open leave what an earlier close kept: it is checked when used.
+    if (rowsDeferred_)
+        return;
+    parked_.reset();
+    // Rows with a posted record out of its place, or built from records a find named, are not the
+    // rows a rebuild would give.
+    if (!rowsParkable_ || stale_ || sourceChanged_ || !builtWith_)
+        return;
+    // Taken once the file is closed, so that it holds this table's own last writes.
+    const dbf::FileStamp stamp = dbf::fileStamp(builtWith_->path);
+    if (stamp.size < 0)
+        return;
+    parked_ = ParkedRows{*builtWith_, stamp, builtCounter_, std::move(rows_)};
+}
+
+} // namespace costrel::dataset

@@ -1,0 +1,275 @@
+// A view closed and reopened (a pack start does it to every table) keeps the rows it built only while
+// its file and its settings are as they were: whatever it shows after the reopen must be what a
+// freshly opened view of the same file and settings shows.
+
+#include "platform/dataset/data_source.h"
+#include "platform/dataset/table_component.h"
+#include "platform/dataset/table_fixture.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/table_paths.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+
+using namespace costrel;
+using dataset::TableComponent;
+
+namespace {
+
+struct Shown {
+    std::vector<int> records;
+    int current = 0;
+    bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& shown, std::ostream* out)
+{
+    *out << "records";
+    for (int recno : shown.records)
+        *out << ' ' << recno;
+    *out << ", current " << shown.current;
+}
+
+Shown shown(TableComponent& view)
+{
+    return {view.visibleRecords(), view.physicalRecord()};
+}
+
+// A view over parts.dbf with the settings of `model` (or of its own when none).
+Shown freshlyOpened(test::PartsFolder& parts, TableComponent& model)
+{
+    TableComponent fresh("Fresh");
+    parts.setUp(fresh);
+    fresh.setFilter(model.filter());
+    fresh.setFiltered(model.filtered());
+    fresh.setIndexName(model.indexName());
+    fresh.setOrderField(model.orderField());
+    fresh.open();
+    return shown(fresh);
+}
+
+void writeCode(dbf::Table& file, int recno, const QString& code)
+{
+    file.lockRecord(recno);
+    file.read(recno);
+    file.setText("CODE", code);
+    file.write();
+    file.unlockRecord(recno);
+}
+
+// Another parts.dbf of the same size and change counter, with other codes, renamed over the file:
+// only the file's stamp tells it from the one the view read.
+void replaceWithSameSize(const QString& folder)
+{
+    const QString path = dbf::resolveTablePath(folder, "parts.dbf");
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray bytes = original.readAll();
+    original.close();
+    dbf::Table table;
+    table.open(folder, "parts.dbf");
+    int codeOffset = 1; // after the deletion flag
+    for (const dbf::FieldDef& field : table.fields()) {
+        if (field.name == "CODE")
+            break;
+        codeOffset += field.width;
+    }
+    table.close();
+    const int headerLength = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    // Part 1's code "P999" becomes "A999": first in CODE order instead of last.
+    bytes[headerLength + codeOffset] = 'A';
+    QFile replacement(path + ".new");
+    ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
+    ASSERT_EQ(replacement.write(bytes), bytes.size());
+    replacement.close();
+    ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+}
+
+enum class View { CodeOrderNotDeleted, Natural, ByPrice };
+
+void configure(TableComponent& view, View kind)
+{
+    switch (kind) {
+    case View::CodeOrderNotDeleted:
+        view.setFilter("NOT DELETEDX");
+        view.setFiltered(true);
+        view.setIndexName("CODE");
+        break;
+    case View::Natural:
+        break;
+    case View::ByPrice:
+        view.setFilter("PRICE > 1");
+        view.setFiltered(true);
+        view.setOrderField("PRICE");
+        break;
+    }
+}
+
+struct Reopening {
+    const char* what;
+    // While the view is open, its rows read: what the view itself does before it is closed.
+    std::function<void(TableComponent& view)> beforeClose;
+    std::function<void(test::PartsFolder& parts, TableComponent& view)> whileClosed;
+    bool reused;
+};
+
+const std::vector<Reopening>& reopenings()
+{
+    static const std::vector<Reopening> cases = {
+        {"left as it was", nullptr, nullptr, true},
+        {"packed with nothing to remove (the tag file written again)", nullptr,
+         [](test::PartsFolder& parts, TableComponent&) { dbf::packTable(parts.folder.path(), "parts.dbf"); },
+         true},
+        {"a record deleted by the view itself", [](TableComponent& view) { view.deleteRecord(); }, nullptr,
+         true},
+        {"a record written by the view itself",
+         [](TableComponent& view) {
+             view.last();
+             view.edit();
+             view.setText("CODE", "A1");
+             view.post();
+         },
+         nullptr, false},
+        {"a record written in place by another table", nullptr,
+         [](test::PartsFolder& parts, TableComponent&) {
+             dbf::Table file;
+             file.open(parts.folder.path(), "parts.dbf");
+             writeCode(file, 5, "A5");
+         },
+         false},
+        {"a record appended by another table", nullptr,
+         [](test::PartsFolder& parts, TableComponent&) {
+             dbf::Table file;
+             file.open(parts.folder.path(), "parts.dbf");
+             file.clearBuffer();
+             file.setInteger("PARTID", 21);
+             file.setText("CODE", "A21");
+             file.setNumber("PRICE", 30);
+             file.append();
+         },
+         false},
+        {"packed after a record was deleted",
+         [](TableComponent& view) {
+             view.engineTable().markDeleted(3);
+             view.refresh();
+         },
+         [](test::PartsFolder& parts, TableComponent&) { dbf::packTable(parts.folder.path(), "parts.dbf"); },
+         false},
+        {"the filter changed", nullptr,
+         [](test::PartsFolder&, TableComponent& view) {
+             view.setFilter("DELETEDX OR PRICE < 2");
+             view.setFiltered(true);
+         },
+         false},
+        {"the index changed", nullptr,
+         [](test::PartsFolder&, TableComponent& view) {
+             view.setIndexName(view.indexName().isEmpty() ? "CODE" : "");
+         },
+         false},
+        {"replaced by another file of the same size", nullptr,
+         [](test::PartsFolder& parts, TableComponent&) { replaceWithSameSize(parts.folder.path()); }, false},
+    };
+    return cases;
+}
+
+TEST(TableReopen, AReopenedViewShowsWhatAFreshViewShowsAndReadsTheFileOnlyWhenItChanged)
+{
+    for (View kind : {View::CodeOrderNotDeleted, View::Natural, View::ByPrice}) {
+        for (const Reopening& c : reopenings()) {
+            SCOPED_TRACE(testing::Message() << c.what << ", view " << static_cast<int>(kind));
+            test::PartsFolder parts(20);
+            TableComponent view("PartsTable");
+            parts.setUp(view);
+            configure(view, kind);
+            view.open();
+            ASSERT_GT(view.recordCount(), 2);
+            if (c.beforeClose)
+                c.beforeClose(view);
+            const int builds = view.rowBuilds();
+            view.close();
+            if (c.whileClosed)
+                c.whileClosed(parts, view);
+            view.open();
+            const Shown reopened = shown(view);
+            EXPECT_EQ(reopened, freshlyOpened(parts, view));
+            EXPECT_EQ(view.rowBuilds(), c.reused ? builds : builds + 1);
+        }
+    }
+}
+
+// A detail's rows follow its master's record: kept only while the master stayed on the record the
+// rows were read for.
+TEST(TableReopen, ADetailKeepsItsRowsOnlyForTheSameMasterRecord)
+{
+    test::PartsFolder parts(20);
+    TableComponent assemblies("AssyTable"), lines("IPartsTable");
+    parts.setUp(assemblies);
+    parts.setUp(lines);
+    assemblies.setIndexName("ASSYID");
+    dataset::DataSource source(&assemblies);
+    lines.setMasterSource(&source, "ASSYID");
+    lines.setIndexName("CODE");
+    assemblies.open();
+    ASSERT_TRUE(assemblies.locate("ASSYID", 1)); // parts 10..19
+    lines.open();
+    const std::vector<int> ofAssembly1 = lines.visibleRecords();
+    ASSERT_EQ(ofAssembly1.size(), 10u);
+
+    lines.close();
+    lines.open();
+    EXPECT_EQ(lines.visibleRecords(), ofAssembly1);
+    EXPECT_EQ(lines.rowBuilds(), 1);
+
+    lines.close();
+    ASSERT_TRUE(assemblies.locate("ASSYID", 0)); // parts 1..9
+    lines.open();
+    EXPECT_EQ(lines.visibleRecords(), (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(lines.rowBuilds(), 2);
+}
+
+// Rows a record source chose depend on what the source reads (an estimate picked elsewhere): they
+// are read again at every reopen.
+TEST(TableReopen, RowsFromARecordSourceAreReadAgain)
+{
+    test::PartsFolder parts(20);
+    TableComponent view("EstimateTable");
+    parts.setUp(view);
+    std::vector<int> named{2, 4, 6};
+    view.setRecordSource([&named] { return named; });
+    view.setFilter("NOT DELETEDX");
+    view.setFiltered(true);
+    view.open();
+    EXPECT_EQ(view.visibleRecords(), (std::vector<int>{2, 4, 6}));
+    view.close();
+    named = {3, 5};
+    view.open();
+    EXPECT_EQ(view.visibleRecords(), (std::vector<int>{3, 5}));
+    EXPECT_EQ(view.rowBuilds(), 2);
+}
+
+// Opened and closed again without its rows read (as a pack opens a table only to pack it), a view
+// still has the rows it parked before.
+TEST(TableReopen, AnOpenThatReadsNoRowsKeepsWhatWasParked)
+{
+    test::PartsFolder parts(20);
+    TableComponent view("PartsTable4");
+    parts.setUp(view);
+    configure(view, View::CodeOrderNotDeleted);
+    view.open();
+    const std::vector<int> rows = view.visibleRecords();
+    view.close();
+    view.setExclusive(true);
+    view.open();
+    view.close();
+    view.setExclusive(false);
+    view.open();
+    EXPECT_EQ(view.visibleRecords(), rows);
+    EXPECT_EQ(view.rowBuilds(), 1);
+}
+
+} // namespace
