@@ -700,14 +700,18 @@ void printSummary()
         line("pack start that removes, half size / full size", f("pack_removes_s_half"), "/ full",
              f("pack_removes_s_half") / f("pack_removes_s_full"), 0.6);
         // The whole start holds a normal start that does not shrink with the data, so the ratio above
-        // cannot fall far below 0.6 once the pack is near its floor; the pack step's own shows how
-        // the removal itself scales.
+        // cannot fall far below 0.6 once the pack is near its floor: the floor itself (a normal start
+        // and the surviving bytes copied and synced) scales about so. The pack step's own ratio shows
+        // how the removal itself scales.
+        const double floorHalf = f("normal_after_s_half") + f("removal_floor_s_half");
+        const double floorFull = f("normal_after_s_full") + f("removal_floor_s_full");
         std::printf(
             "     the pack step alone: %.3f s at half size / %.3f s at full size = %.2f; a normal start "
-            "on the same files %.3f s / %.3f s\n",
+            "on the same files %.3f s / %.3f s\n"
+            "     the floor of the removing start: %.3f s at half size / %.3f s at full size = %.2f\n",
             f("pack_removes_step_s_half"), f("pack_removes_step_s_full"),
             f("pack_removes_step_s_half") / f("pack_removes_step_s_full"), f("normal_after_s_half"),
-            f("normal_after_s_full"));
+            f("normal_after_s_full"), floorHalf, floorFull, floorHalf / floorFull);
     }
     if (has("find_s"))
         line("two-word find over 200,000 parts with its first screen", f("find_s"), "/ raw read",
