@@ -490,13 +490,13 @@ void BM_StartupLarge(benchmark::State& state)
 {
     normalStarts(state, largeHome(1.0), "startup_large_s", atSize("normal start", 1.0));
 }
-BENCHMARK(BM_StartupLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_StartupLarge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_StartupLargeHalf(benchmark::State& state)
 {
     normalStarts(state, largeHome(0.5), "startup_half_s", atSize("normal start", 0.5));
 }
-BENCHMARK(BM_StartupLargeHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_StartupLargeHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The three pack starts in a row on a fresh copy of the database with a fifth of its items
 // soft-deleted: the one that marks them, the one that removes them, the one with nothing to remove.

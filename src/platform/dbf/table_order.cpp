@@ -6,9 +6,12 @@
 #include "platform/dbf/table_impl.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace costrel::dbf {
 
@@ -102,18 +105,75 @@ void appendSortKey(std::string& out, const char* p, const FieldDef& field, bool 
             out[i] = static_cast<char>(~static_cast<unsigned char>(out[i]));
 }
 
+namespace {
+
+struct SortEntry {
+    std::uint64_t prefix; // the key's first eight bytes, big-endian: compares as the bytes do
+    int index;
+};
+
+// Sorts by prefix, keeping the entries' order among equal prefixes: a byte of the prefix at a time from
+// the last, each pass stable. A pass whose byte is the same in every entry is skipped (the high bytes of
+// a number's key mostly are).
+void radixSortByPrefix(std::vector<SortEntry>& entries)
+{
+    std::vector<SortEntry> other(entries.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        std::array<size_t, 257> at{};
+        for (const SortEntry& e : entries)
+            ++at[((e.prefix >> shift) & 0xFF) + 1];
+        if (std::any_of(at.begin() + 1, at.end(), [&](size_t n) { return n == entries.size(); }))
+            continue;
+        for (size_t b = 1; b < at.size(); ++b)
+            at[b] += at[b - 1];
+        for (const SortEntry& e : entries)
+            other[at[(e.prefix >> shift) & 0xFF]++] = e;
+        entries.swap(other);
+    }
+}
+
+// std::sort by a total order, on a few threads for a large list: the parts of the list sorted side by
+// side, then merged. The result is the same as one sort's, the order having no ties.
+template <typename Less> void sortOnThreads(std::vector<SortEntry>& entries, Less less)
+{
+    constexpr size_t alone = 65536; // below this a thread costs more than it saves
+    const size_t parts = std::min<size_t>(4, std::max(1u, std::thread::hardware_concurrency()));
+    if (entries.size() < alone || parts < 2) {
+        std::sort(entries.begin(), entries.end(), less);
+        return;
+    }
+    std::vector<size_t> bounds;
+    for (size_t i = 0; i <= parts; ++i)
+        bounds.push_back(entries.size() * i / parts);
+    auto begin = [&](size_t i) { return entries.begin() + static_cast<std::ptrdiff_t>(bounds[i]); };
+    std::vector<std::thread> threads;
+    try {
+        for (size_t i = 1; i < parts; ++i)
+            threads.emplace_back([&, i] { std::sort(begin(i), begin(i + 1), less); });
+    } catch (const std::system_error&) {
+        for (std::thread& t : threads)
+            t.join();
+        std::sort(entries.begin(), entries.end(), less);
+        return;
+    }
+    std::sort(begin(0), begin(1), less);
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t width = 1; width < parts; width *= 2)
+        for (size_t i = 0; i + width < parts; i += 2 * width)
+            std::inplace_merge(begin(i), begin(i + width), begin(std::min(parts, i + 2 * width)), less);
+}
+
+} // namespace
+
 std::vector<int> sortByKeys(const std::string& keys, int keyWidth, int count)
 {
-    struct Entry {
-        std::uint64_t prefix;
-        int index;
-    };
-    std::vector<Entry> entries(static_cast<size_t>(count));
+    std::vector<SortEntry> entries(static_cast<size_t>(count));
     const auto* base = reinterpret_cast<const unsigned char*>(keys.data());
     for (int i = 0; i < count; ++i)
-        entries[i] = Entry{prefixOf(base + std::int64_t(i) * keyWidth, keyWidth), i};
+        entries[i] = SortEntry{prefixOf(base + std::int64_t(i) * keyWidth, keyWidth), i};
     const int rest = std::max(0, keyWidth - 8);
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    const auto less = [&](const SortEntry& a, const SortEntry& b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
         if (rest > 0) {
@@ -123,7 +183,15 @@ std::vector<int> sortByKeys(const std::string& keys, int keyWidth, int count)
                 return c < 0;
         }
         return a.index < b.index;
-    });
+    };
+    // Records are often in their key's order already (a running number, an order field): one look
+    // along the list tells.
+    if (!std::is_sorted(entries.begin(), entries.end(), less)) {
+        if (rest == 0)
+            radixSortByPrefix(entries); // the prefix is the whole key, and ties keep the record order
+        else
+            sortOnThreads(entries, less);
+    }
     std::vector<int> recnos(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         recnos[i] = entries[i].index + 1;

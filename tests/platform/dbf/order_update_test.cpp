@@ -225,3 +225,72 @@ TEST_F(OrderUpdate, ExclusiveBatchAppendsAndWritesAreFollowed)
 }
 
 } // namespace
+
+// A large table's orders (sorted on several threads, or a byte of the key at a time) are its records
+// stably sorted by their keys: upper-cased names, numbers descending, dates and logicals ascending,
+// equal keys in record order. Records already in a tag's order keep it.
+TEST(LargeOrders, AreTheRecordsStablySortedByTheirKeys)
+{
+    for (const bool inOrder : {false, true}) {
+        SCOPED_TRACE(inOrder);
+        TempFolder dir;
+        // Names wider than eight bytes, many alike in their first eight.
+        TableDef wide = keyed();
+        wide.fields[0].width = 20;
+        createTable(dir.path(), "keyed", wide);
+        constexpr int count = 70'000;
+        struct Values {
+            QByteArray name;
+            double id;
+            QDate when;
+            int live; // 0 blank, 1 false, 2 true
+        };
+        std::vector<Values> values;
+        std::mt19937 rng(99);
+        static const char* const names[] = {"",           "apple pie", "Apple tart", "pear",
+                                            "applesauce", "zz",        "APPLE PIE",  "apple"};
+        {
+            Table t;
+            t.open(dir.path(), "keyed", OpenMode::Exclusive);
+            t.beginBatch();
+            for (int i = 0; i < count; ++i) {
+                Values v{names[rng() % 8], (static_cast<int>(rng() % 2001) - 1000) * 0.25,
+                         QDate(2024, 1, 1).addDays(static_cast<int>(rng() % 400)),
+                         static_cast<int>(rng() % 3)};
+                if (inOrder)
+                    v = {"same", (count - i) * 0.01, QDate(2020, 1, 1).addDays(i / 7), 1 + i * 2 / count};
+                t.clearBuffer();
+                t.setText("NAME", QString::fromLatin1(v.name));
+                t.setNumber("ID", v.id);
+                t.setDate("WHEN", v.when);
+                if (v.live == 0)
+                    t.setBlank("LIVE");
+                else
+                    t.setBoolean("LIVE", v.live == 2);
+                t.append();
+                values.push_back(v);
+            }
+            t.flush();
+        }
+        auto stablyBy = [&](auto before) {
+            std::vector<int> recnos(count);
+            for (int i = 0; i < count; ++i)
+                recnos[size_t(i)] = i + 1;
+            std::stable_sort(recnos.begin(), recnos.end(), [&](int a, int b) {
+                return before(values[size_t(a - 1)], values[size_t(b - 1)]);
+            });
+            return recnos;
+        };
+        Table t;
+        t.open(dir.path(), "keyed");
+        EXPECT_EQ(t.order("NAME"), stablyBy([](const Values& a, const Values& b) {
+                      return a.name.toUpper().leftJustified(20, ' ') <
+                             b.name.toUpper().leftJustified(20, ' ');
+                  }));
+        EXPECT_EQ(t.order("BID"), stablyBy([](const Values& a, const Values& b) { return a.id > b.id; }));
+        EXPECT_EQ(t.order("WHEN"),
+                  stablyBy([](const Values& a, const Values& b) { return a.when < b.when; }));
+        EXPECT_EQ(t.order("LIVE"),
+                  stablyBy([](const Values& a, const Values& b) { return a.live < b.live; }));
+    }
+}
