@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <array>
 #include <set>
-#include <string_view>
 
 namespace costrel::data {
 
@@ -265,11 +264,7 @@ private:
     // goes to the full rule.
     bool mayChange(const PassRecord& record) const
     {
-        if (!stored_)
-            return true;
-        const std::string_view text = dbf::storedTextAt(record.bytes + offset_, width_);
-        return !text.empty() && (atEnds_[static_cast<unsigned char>(text.front())] ||
-                                 atEnds_[static_cast<unsigned char>(text.back())]);
+        return !stored_ || dbf::trimMayChange(dbf::storedTextAt(record.bytes + offset_, width_), atEnds_);
     }
 
     // The text decoded and trimmed, noted when that changed it.

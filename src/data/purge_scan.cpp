@@ -18,16 +18,6 @@ namespace {
 
 std::atomic<int> scansTaken{0};
 
-// A field of the header by name; -1 when there is none.
-int fieldIndex(const dbf::TableHeader& header, const QString& name)
-{
-    const std::string wanted = name.toUpper().toStdString();
-    for (size_t i = 0; i < header.fields.size(); ++i)
-        if (header.fields[i].name == wanted)
-            return static_cast<int>(i);
-    return -1;
-}
-
 // One trimmed field as the scan reads it.
 struct TrimmedField {
     std::vector<int>* candidates;
@@ -63,13 +53,13 @@ PurgeScan ScanForPurge(const PurgeScanRequest& request)
                         throw dbf::DbfError(dbf::ErrorCode::NotATable, request.path);
                     atEnds = dbf::blankOrControlBytes(*codePage);
                     if (request.purge) {
-                        const int deleted = fieldIndex(header, QStringLiteral("DELETEDX"));
+                        const int deleted = dbf::fieldIndex(header, "DELETEDX");
                         if (deleted < 0 || header.fields[size_t(deleted)].type != dbf::FieldType::Logical)
                             throw dbf::DbfError(dbf::ErrorCode::FieldNotFound, request.path);
                         deletedAt = header.offsets[size_t(deleted)];
                     }
                     for (const QString& name : request.trimFields) {
-                        const int field = fieldIndex(header, name);
+                        const int field = dbf::fieldIndex(header, name.toStdString());
                         if (field < 0)
                             throw dbf::DbfError(dbf::ErrorCode::FieldNotFound, request.path);
                         const dbf::FieldDef& def = header.fields[size_t(field)];
@@ -86,13 +76,9 @@ PurgeScan ScanForPurge(const PurgeScanRequest& request)
                     if (deletedAt >= 0 && dbf::storedTrue(record[deletedAt]))
                         scan.softDeleted.push_back(recno);
                     for (const TrimmedField& trim : trims) {
-                        if (trim.stored) {
-                            const std::string_view text = dbf::storedTextAt(record + trim.offset, trim.width);
-                            if (text.empty() || (!atEnds[static_cast<unsigned char>(text.front())] &&
-                                                 !atEnds[static_cast<unsigned char>(text.back())]))
-                                continue;
-                        }
-                        trim.candidates->push_back(recno);
+                        if (!trim.stored ||
+                            dbf::trimMayChange(dbf::storedTextAt(record + trim.offset, trim.width), atEnds))
+                            trim.candidates->push_back(recno);
                     }
                 }
             });

@@ -177,12 +177,11 @@ EstimateItemIndex::Prefetched EstimateItemIndex::readWholeFile(const QString& pa
         const dbf::UnlockedRead done = dbf::readRecordsUnlocked(
             path, [&](const dbf::TableHeader& header, int first, int count, const char* bytes) {
                 if (at < 0) {
-                    const auto field = std::find_if(header.fields.begin(), header.fields.end(),
-                                                    [](const dbf::FieldDef& f) { return f.name == "PID"; });
-                    if (field == header.fields.end() || field->type != dbf::FieldType::Numeric)
+                    at = dbf::fieldIndex(header, "PID");
+                    if (at < 0 || header.fields[size_t(at)].type != dbf::FieldType::Numeric)
                         throw dbf::DbfError(dbf::ErrorCode::InvalidDefinition, path);
-                    at = static_cast<int>(field - header.fields.begin());
-                    pid = dbf::NumericPlan::make(header.offsets[at], field->width, field->decimals);
+                    const dbf::FieldDef& field = header.fields[size_t(at)];
+                    pid = dbf::NumericPlan::make(header.offsets[size_t(at)], field.width, field.decimals);
                 }
                 double number = 0;
                 std::int64_t value = 0;

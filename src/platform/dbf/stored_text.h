@@ -41,6 +41,15 @@ inline bool storedTrue(char byte)
 std::array<bool, 256> blankOrControlBytes(Table& table);
 std::array<bool, 256> blankOrControlBytes(const CodePage& codePage);
 
+// Whether trimming the decoded text of a character field could change it, told from its stored bytes
+// (as storedTextAt() gives them) and the code page's blankOrControlBytes(): only when it begins or ends
+// with such a byte.
+inline bool trimMayChange(std::string_view stored, const std::array<bool, 256>& blankOrControl)
+{
+    return !stored.empty() && (blankOrControl[static_cast<unsigned char>(stored.front())] ||
+                               blankOrControl[static_cast<unsigned char>(stored.back())]);
+}
+
 // The record in the table's buffer as stored, valid until the buffer changes: for passes that decide
 // from stored bytes whichever way the record was read.
 const char* storedRecord(Table& table);

@@ -493,17 +493,7 @@ int Table::fieldCount() const
 
 int Table::fieldIndex(std::string_view name) const
 {
-    const auto& fs = d->header.fields;
-    for (size_t i = 0; i < fs.size(); ++i) {
-        const std::string& n = fs[i].name;
-        // Field names are ASCII: folded inline, as the locale's toupper per character cost more than
-        // the rest of a pass that looks fields up by name for every record.
-        if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
-                return (a >= 'a' && a <= 'z' ? a - 32 : a) == (b >= 'a' && b <= 'z' ? b - 32 : b);
-            }))
-            return static_cast<int>(i);
-    }
-    return -1;
+    return dbf::fieldIndex(d->header, name);
 }
 
 int Table::field(std::string_view name) const

@@ -6,6 +6,7 @@
 #include <QDate>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace costrel::dbf {
@@ -41,6 +42,8 @@ struct TableHeader {
 
 // Parses and checks the header; NotATable or HeaderDamaged when it cannot be trusted.
 TableHeader readTableHeader(const FileHandle& file);
+// The index of a field by name (case-insensitive); -1 when there is none.
+int fieldIndex(const TableHeader& header, std::string_view name);
 // A complete header (descriptors and terminator) for new fields.
 QByteArray buildTableHeader(const std::vector<FieldDef>& fields, std::uint32_t count, const QDate& date,
                             std::uint32_t counter);
