@@ -71,6 +71,7 @@ void AssemblyOperations::AssyNavigatorClick(bool insert)
     if (!insert)
         return;
     TableComponent& list = data_.AssyTable;
+    data::RecordId id = 0;
     {
         // The guard set before the insert is cleared whatever happens here.
         struct Clear {
@@ -79,7 +80,8 @@ void AssemblyOperations::AssyNavigatorClick(bool insert)
         } clear{state_.BusyGuard};
         if (!list.isOpen() || list.state() != TableComponent::State::Insert)
             return;
-        list.setInteger(AssyId, data::NewUniqueId(state_, data_.AssyTable2, AssyId));
+        id = data::NewUniqueId(state_, data_.AssyTable2, AssyId);
+        list.setInteger(AssyId, id);
         list.setNumber(QStringLiteral("COUNT"), 1);
         stampNew(state_, list);
     }
@@ -87,6 +89,10 @@ void AssemblyOperations::AssyNavigatorClick(bool insert)
     views_.ApplyAssemblyFilter(data::LiveRecordsFilter);
     views_.ApplyPartsFilter(data::LiveRecordsFilter);
     views_.ApplyLaborFilter(data::LiveRecordsFilter);
+    // A new filter puts the list on its first row, which is another new assembly as soon as one
+    // still has no description: the code typed next belongs to this one.
+    if (list.isOpen())
+        list.locate(AssyId, id);
     if (list.recordCount() > 0) {
         for (QWidget* grid : {views_.controls().AssyGrid1, views_.controls().AssyGrid2})
             if (grid)

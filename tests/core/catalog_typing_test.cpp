@@ -288,6 +288,59 @@ TEST_P(AssemblyTyping, CodeAndDescriptionTypedAfterPlusAreKept)
     EXPECT_EQ(assemblies, QStringList({"KITCHEN-01 Kitchen circuit", "BATH-02 Bath fan"}));
 }
 
+// New assemblies typed one after another over a list that already has rows, with Return after each
+// code: every "+" makes a row of its own and the grid stands on it, so a code never lands in the
+// assembly before it. The list is ordered by description, where a new row (no description yet) sorts
+// first.
+TEST_P(AssemblyTyping, NewAssembliesTypedInARowOverALongerListEachKeepTheirCode)
+{
+    const auto& [page, navigator] = GetParam();
+    dataset::TableComponent& work = data().AssyTable2;
+    const std::pair<const char*, const char*> older[] = {
+        {"A1", "Attic fan"}, {"B2", "Basement lights"}, {"C3", "Closet light"}};
+    data::RecordId id = 100;
+    for (const auto& [code, desc] : older) {
+        work.append();
+        work.setInteger("ASSYID", id++);
+        work.setText("CODE", code);
+        work.setText("DESC", desc);
+        work.setNumber("COUNT", 1);
+        work.setNumber("UPDATE", 1);
+        work.setBoolean("DELETEDX", false);
+        work.post();
+    }
+    data().AssyTable.refresh();
+    showTab(screen().*page);
+    auto* plus = screen().findChild<widgets::DBNavigator*>(QLatin1String(navigator));
+    ASSERT_NE(plus, nullptr);
+    auto* grid = qobject_cast<widgets::DBGrid*>(screen().findChild<QWidget*>(
+        QLatin1String(navigator) == QLatin1String("AssyNavigator1") ? "AssyGrid1" : "AssyGrid2"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+
+    auto codes = [this] {
+        QStringList out;
+        for (const QVariantMap& row : rows("assy.DBF"))
+            out << row.value("CODE").toString().trimmed() + "|" + row.value("DESC").toString().trimmed();
+        return out;
+    };
+    const QStringList typed[] = {{"d4\r"}, {"e5\r"}, {"f6\tFurnace\r"}, {"g7\r"}};
+    QStringList expected{"A1|Attic fan", "B2|Basement lights", "C3|Closet light"};
+    for (const QStringList& keys : typed) {
+        press(plus, NavigateButton::Insert);
+        // The focus is in the new, empty row; the typed keys go to it.
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        const int current = grid->gridModel().currentRow();
+        EXPECT_EQ(grid->currentIndex().row(), current);
+        EXPECT_EQ(grid->model()->index(current, 0).data().toString().trimmed(), QString());
+        typeKeys(keys[0]);
+        const QStringList parts = keys[0].chopped(1).split('\t');
+        expected << parts[0].toUpper() + "|" + parts.value(1);
+        EXPECT_EQ(codes(), expected) << keys[0].toStdString();
+    }
+    EXPECT_EQ(grid->model()->rowCount(), 7);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, AssemblyTyping,
                          ::testing::Values(std::pair{&core::TMainScreen::Materials, "AssyNavigator1"},
                                            std::pair{&core::TMainScreen::LaborRates, "AssyNavigator2"}),
