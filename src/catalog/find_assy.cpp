@@ -117,7 +117,16 @@ void TFindAssy::ExitClick()
         setItemDisplays(0);
     views_.AssemblyFindActive = false;
     views_.ApplyAssemblyFilter(data::LiveRecordsFilter);
-    close();
+    QDialog::reject();
+}
+
+// Esc and a close from the window manager leave as "Close" does, with the full list back.
+void TFindAssy::reject()
+{
+    if (FindWindowOpen)
+        ExitClick();
+    else
+        QDialog::reject();
 }
 
 void TFindAssy::EnableFiltersClick()

@@ -29,6 +29,7 @@ public:
     void FindClick();
     void ExitClick();
     void EnableFiltersClick();
+    void reject() override;
 
     bool FindWindowOpen = false;
 

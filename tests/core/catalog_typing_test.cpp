@@ -1,7 +1,12 @@
 // The catalog grids used with the mouse and the keyboard alone: what is typed lands in the table files.
+#include "catalog/catalog_assemblies.h"
 #include "catalog/catalog_page.h"
+#include "catalog/find_assy.h"
+#include "platform/widgets/radio_group.h"
 #include "typing_fixture.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -339,6 +344,63 @@ TEST_P(AssemblyTyping, NewAssembliesTypedInARowOverALongerListEachKeepTheirCode)
         EXPECT_EQ(codes(), expected) << keys[0].toStdString();
     }
     EXPECT_EQ(grid->model()->rowCount(), 7);
+}
+
+// Esc in "Find an Assembly" leaves it as "Close" does: the whole list and its caption come back, the
+// Display groups answer again, and "Find" opens the window once more.
+TEST_P(AssemblyTyping, EscInTheFindWindowRestoresTheListAsCloseDoes)
+{
+    const auto& [page, navigator] = GetParam();
+    const bool partsPage = QLatin1String(navigator) == QLatin1String("AssyNavigator1");
+    std::unique_ptr<catalog::TFindAssy> window = screen().Assemblies->CreateFindWindow();
+    showTab(screen().*page);
+    auto* plus = screen().findChild<widgets::DBNavigator*>(QLatin1String(navigator));
+    ASSERT_NE(plus, nullptr);
+    for (const char* keys : {"PIPE-2IN\t2in steel pipe run\r", "BOX-1\tOutlet box\r", "FAN\tAttic fan\r"}) {
+        press(plus, NavigateButton::Insert);
+        typeKeys(QString::fromLatin1(keys));
+    }
+    auto* grid = screen().findChild<QTableView*>(partsPage ? "AssyGrid1" : "AssyGrid2");
+    auto* panel = screen().findChild<QGroupBox*>(partsPage ? "AssyPanel" : "AssyPanel2");
+    auto* find = screen().findChild<QPushButton*>(partsPage ? "CallFind1" : "CallFind2");
+    auto* display = screen().findChild<widgets::RadioGroup*>(partsPage ? "AssySelection1" : "AssySelection2");
+    auto* items =
+        screen().findChild<widgets::RadioGroup*>(partsPage ? "PartsSelection" : "LaborItemSelection");
+    ASSERT_TRUE(grid && panel && find && display && items);
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        press(find);
+        ASSERT_TRUE(window->isVisible());
+        // The phrase typed the first time is still there the second time.
+        QTest::mouseClick(window->SearchText, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), window->SearchText);
+        typeKeys(round == 0 ? "pipe\r" : "\r");
+        EXPECT_EQ(window->StatusBar->text(), "1 assemblies found ");
+        EXPECT_EQ(grid->model()->rowCount(), 1);
+        EXPECT_EQ(panel->title(), "Assembly items matching find");
+        EXPECT_EQ(items->itemIndex(), 1);
+        typeKeys("\x1b");
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(window->FindWindowOpen);
+        EXPECT_EQ(grid->model()->rowCount(), 3);
+        EXPECT_EQ(panel->title(), "All assemblies");
+        EXPECT_EQ(items->itemIndex(), 0);
+    }
+    // The Display group narrows the list again, as it does before any find.
+    QList<QAbstractButton*> choices = display->findChildren<QAbstractButton*>();
+    ASSERT_EQ(choices.size(), 2);
+    press(choices[1]);
+    EXPECT_EQ(display->itemIndex(), 1);
+    EXPECT_NE(panel->title(), "All assemblies");
+    // A click on the caption of "All" (a radio button takes clicks on its circle and caption only).
+    QTest::mouseClick(choices[0], Qt::LeftButton, {}, QPoint(12, choices[0]->height() / 2));
+    settle();
+    EXPECT_EQ(display->itemIndex(), 0);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(panel->title(), "All assemblies");
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, AssemblyTyping,
