@@ -2,7 +2,6 @@
 
 #include "estimates/entry_rules.h"
 
-#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -71,10 +70,11 @@ void TEnterPrice::status(const QString& text)
         ShowStatus(text);
 }
 
-void TEnterPrice::closeEvent(QCloseEvent* event)
+// The close box, Esc and a confirmed amount all end here: the window may be opened again.
+void TEnterPrice::reject()
 {
     open_ = false;
-    QDialog::closeEvent(event);
+    QDialog::reject();
 }
 
 } // namespace costrel::estimates

@@ -39,8 +39,8 @@ public:
     QLineEdit* Amount = nullptr;
     QPushButton* Ok = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
+public slots:
+    void reject() override;
 
 private:
     void status(const QString& text);

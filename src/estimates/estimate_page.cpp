@@ -13,6 +13,7 @@
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -153,6 +154,12 @@ void EstimatePage::buildSelectPanel(QWidget* sheet)
                             {QStringLiteral("ESTNAME"), QStringLiteral("Estimator")},
                             {QStringLiteral("SDATE"), QStringLiteral("Date")}},
                            {150, 70, 70}, {154, 20, 330, 90});
+    // The description is typed in place and the estimator picked from its list; the date is the
+    // program's own. A double click opens the editor as well.
+    ProjectGrid->setEditable(true);
+    constexpr int DateColumn = 2;
+    ProjectGrid->gridModel().setColumnReadOnly(DateColumn, true);
+    ProjectGrid->setEditTriggers(ProjectGrid->editTriggers() | QAbstractItemView::DoubleClicked);
     ProjectGrid->installEventFilter(new OnFocusOut(ProjectGrid, [this] { ProjectGridExit(); }));
     CloneAProject = makeButton(ProjectPanel, "CloneAProject", QStringLiteral("Find estimate"),
                                QStringLiteral("Find and clone an estimate"), {490, 20, 110, 25});
@@ -278,6 +285,12 @@ void EstimatePage::attach(data::TEstimateData* data, data::ChangeTracking* chang
     if (EstimatorGrid) {
         EstimatorGrid->setDataSource(&d.EstimatorSource);
         EstimatorIndicator->setDataSource(&d.EstimatorSource);
+        connect(&d.EstimatorSource, &dataset::DataSource::stateChanged, this, [this] {
+            if (estimatorNamePending_ && !ctx_.Data->EstimatorTable.isEditing()) {
+                estimatorNamePending_ = false;
+                EstimatesContext::call(ctx_.FillEstimatorPickList);
+            }
+        });
     }
     items_.attach();
 }
@@ -530,7 +543,11 @@ void EstimatePage::EstimatorIndicatorChange()
     shownName_ = EstimatorIndicator->text();
     if (typed && ctx_.Changes)
         ctx_.Changes->NoteEstimatorChanged(pid);
-    if (ctx_.State->PickListGates.Estimator && !ctx_.State->BusyGuard)
+    if (!ctx_.State->PickListGates.Estimator || ctx_.State->BusyGuard)
+        return;
+    if (ctx_.Data->EstimatorTable.isOpen() && ctx_.Data->EstimatorTable.isEditing())
+        estimatorNamePending_ = true;
+    else
         EstimatesContext::call(ctx_.FillEstimatorPickList);
 }
 

@@ -96,6 +96,9 @@ private:
     QString shownDescription_;
     RecordId namedEstimator_ = 0;
     QString shownName_;
+    // A name typed in the estimators grid reaches the file when its row is posted; the pick list is
+    // rebuilt then.
+    bool estimatorNamePending_ = false;
 };
 
 } // namespace costrel::estimates

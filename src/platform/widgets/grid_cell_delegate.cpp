@@ -8,6 +8,13 @@
 
 namespace costrel::widgets {
 
+namespace {
+
+// The program's pick lists drop down eleven rows before they scroll.
+constexpr int PickListRows = 11;
+
+} // namespace
+
 GridCellDelegate::GridCellDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 QAbstractItemDelegate* GridCellDelegate::rowDelegate(const QStyleOptionViewItem& option) const
@@ -44,6 +51,7 @@ QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(logical ? QStringList{QStringLiteral("True"), QStringLiteral("False")} : pickList);
         combo->setFrame(false);
+        combo->setMaxVisibleItems(PickListRows);
         return combo;
     }
     auto* edit = new QLineEdit(parent);
@@ -59,9 +67,11 @@ void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     const QString text = index.data(Qt::DisplayRole).toString().trimmed();
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         const int found = combo->findText(text);
-        if (combo->isEditable())
+        if (combo->isEditable()) {
+            // As in a plain cell, what is typed first replaces the value.
             combo->setEditText(text);
-        else
+            combo->lineEdit()->selectAll();
+        } else
             combo->setCurrentIndex(std::max(found, 0));
     } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         edit->setText(text);
