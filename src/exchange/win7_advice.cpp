@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <unistd.h>
 
@@ -36,8 +37,15 @@ bool MayWriteIn(const QString& folder)
 
 QString TWin7Advice::WriteAccessNote(const data::MainState& state)
 {
-    return QStringLiteral("(Run Costrel Works as a user who may write to ") + state.DataFolder +
-           QStringLiteral(" and ") + state.RestoreFolder + QStringLiteral(")");
+    // The restore folder is read late in the start-up, after a database that cannot be opened is
+    // advised on: only the folders known by now are named.
+    QStringList folders;
+    for (const QString& folder : {state.DataFolder, state.RestoreFolder})
+        if (!folder.trimmed().isEmpty() && !folders.contains(folder))
+            folders << folder;
+    const QString where =
+        folders.isEmpty() ? QStringLiteral("its data folder") : folders.join(QStringLiteral(" and "));
+    return QStringLiteral("(Run Costrel Works as a user who may write to ") + where + QStringLiteral(")");
 }
 
 TWin7Advice::AdministratorTest TWin7Advice::RestoreTest(const data::MainState& state)

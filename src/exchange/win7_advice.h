@@ -29,7 +29,8 @@ public:
     // The advice before a backup is restored.
     static const QString RestoreAdvice;
 
-    // The advisory window's second line: what the user needs here, in place of an administrator.
+    // The advisory window's second line: what the user needs here, in place of an administrator. It
+    // names the data and restore folders that are known; neither known, the data folder in words.
     static QString WriteAccessNote(const data::MainState& state);
 
     // The test before a restore: the process counts as an administrator when it may write both the

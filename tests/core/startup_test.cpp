@@ -1,6 +1,7 @@
 #include "core/first_run.h"
 #include "core/main_window_controls.h"
 #include "core/window_layout.h"
+#include "exchange/win7_advice.h"
 #include "platform/os/alias_store.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/settings_store.h"
@@ -119,6 +120,38 @@ TEST(Startup, AFailedFirstRunIsRunAgainAtTheNextStart)
     EXPECT_TRUE(again.screen.State.FirstRun);
     EXPECT_TRUE(again.screen.State.DatabaseOpen);
     EXPECT_EQ(completed(), "Yes");
+}
+
+// A user who may not write where the database is gets the advice at start-up. The restore folder is
+// read from the options later, so the advice names the database's folder alone.
+TEST(Startup, TheAdviceOnADatabaseThatDoesNotOpenNamesItsFolderOnly)
+{
+    struct NoAdministrator : core::StartupServices {
+        void CheckAdministrator(core::TMainScreen& screen, const QString& message) override
+        {
+            exchange::TWin7Advice::CheckAdministrator(screen.State, message,
+                                                      [] { return std::optional<bool>(false); });
+        }
+    };
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    test::TempFolder place;
+    firstStart()->shutDown();
+    const QString unreachable = place.write("blocker", "not a folder") + "/database";
+    ASSERT_TRUE(os::AliasStore().addOrReplace(core::DefaultDataAlias, unreachable));
+    boxes.clear();
+
+    ProgramRun run;
+    NoAdministrator services;
+    run.screen.Services = &services;
+    core::LoadWindowSettings(run.screen);
+    core::StartupSequence(run.screen, services).runAll();
+    EXPECT_FALSE(run.screen.State.DatabaseOpen);
+    EXPECT_EQ(run.closeRequests, 1);
+    ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(boxes.shown()[0].text,
+              "For this user, please restart Costrel Works and run as an administrator.");
+    EXPECT_EQ(boxes.shown()[0].note, "(Run Costrel Works as a user who may write to " + unreachable + ")");
 }
 
 TEST(Startup, ExitOnBidDocumentBringsPageCustomerAndBidBack)

@@ -88,6 +88,30 @@ TEST(Win7Advice, ARestoreNeedsTheDataAndRestoreFoldersWritable)
     }
 }
 
+TEST(Win7Advice, TheNoteNamesOnlyTheFoldersKnown)
+{
+    const struct {
+        const char* what;
+        QString data, restore, note;
+    } cases[] = {
+        {"both", "/srv/data", "/srv/restore",
+         "(Run Costrel Works as a user who may write to /srv/data and /srv/restore)"},
+        {"restore folder not read yet", "/srv/data", "",
+         "(Run Costrel Works as a user who may write to /srv/data)"},
+        {"data folder unknown", "", "/srv/restore",
+         "(Run Costrel Works as a user who may write to /srv/restore)"},
+        {"one folder for both", "/srv/data", "/srv/data",
+         "(Run Costrel Works as a user who may write to /srv/data)"},
+        {"neither", "", " ", "(Run Costrel Works as a user who may write to its data folder)"},
+    };
+    for (const auto& c : cases) {
+        data::MainState state;
+        state.DataFolder = c.data;
+        state.RestoreFolder = c.restore;
+        EXPECT_EQ(TWin7Advice::WriteAccessNote(state), c.note) << c.what;
+    }
+}
+
 TEST(Win7Advice, TheWindowShowsTheAdviceBoldAndCentredAndTheFoldersToWrite)
 {
     data::MainState state;
