@@ -205,3 +205,30 @@ TEST(DbfRecovery, TableCutByAnotherProgramGivesAnError)
     t.read(5);
     EXPECT_EQ(t.text("NAME"), "parts-5");
 }
+
+// Reads straight after the cut, with no refresh between: a record past the new end is reported as the
+// cut, never read (its pages are gone from the map), also when it was read before; records within the
+// file still read, and a record read before the cut gives zeros rather than a crash.
+TEST(DbfRecovery, ReadsPastACutGiveTheCutNotACrash)
+{
+    TempFolder dir;
+    fillParts(dir.path(), "parts", 20000);
+    Table t;
+    t.open(dir.path(), "parts");
+    t.read(19990);
+    EXPECT_EQ(t.text("NAME"), "parts-19990");
+    const int length = t.recordLength();
+    const qint64 headerLength = QFile(dir.file("parts.dbf")).size() - 1 - qint64(20000) * length;
+    ASSERT_TRUE(QFile::resize(dir.file("parts.dbf"), headerLength + qint64(100) * length));
+    (void)t.text("NAME"); // the current record lay in the part cut off
+    for (const int r : {19990, 20000, 15000}) {
+        try {
+            t.read(r);
+            ADD_FAILURE() << "record " << r << " read";
+        } catch (const DbfError& e) {
+            EXPECT_TRUE(e.detail().contains("shorter than its header says")) << e.detail().toStdString();
+        }
+    }
+    t.read(100);
+    EXPECT_EQ(t.text("NAME"), "parts-100");
+}
