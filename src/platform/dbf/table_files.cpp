@@ -410,6 +410,23 @@ TableDef readStructure(const QString& folder, const QString& name)
     return def;
 }
 
+void checkTableLengths(const QString& folder, const QString& name)
+{
+    FileHandle f;
+    f.open(resolveTablePath(folder, name), FileHandle::Access::ReadOnly);
+    const TableHeader h = readTableHeader(f);
+    const std::int64_t records = std::int64_t(h.headerLength) + std::int64_t(h.recordCount) * h.recordLength;
+    const std::int64_t size = f.size();
+    if (size != records && size != records + 1)
+        throw DbfError(ErrorCode::HeaderDamaged,
+                       f.path() + QStringLiteral(": its header (%1 bytes, %2 records of %3 bytes) does not "
+                                                 "agree with the file's length of %4 bytes")
+                                      .arg(h.headerLength)
+                                      .arg(h.recordCount)
+                                      .arg(h.recordLength)
+                                      .arg(size));
+}
+
 int tagCount(const QString& folder, const QString& name)
 {
     return static_cast<int>(readStructure(folder, name).tags.size());

@@ -11,6 +11,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -189,9 +194,9 @@ void LhaReader::extractWanted(const QString& targetFolder, const std::function<b
     if (!staging.isValid())
         throw LhaError(
             QStringLiteral("Cannot write in the folder %1: %2").arg(targetFolder, staging.errorString()));
-    const auto cannotWrite = [&targetFolder](const QString& name, const QFile& file) {
-        return LhaError(
-            QStringLiteral("Cannot write %1 in %2: %3").arg(name, targetFolder, file.errorString()));
+    const auto cannotWrite = [&targetFolder](const QString& name, int error) {
+        return LhaError(QStringLiteral("Cannot write %1 in %2: %3")
+                            .arg(name, targetFolder, QString::fromLocal8Bit(std::strerror(error))));
     };
 
     std::vector<const LhaEntry*> chosen;
@@ -200,20 +205,36 @@ void LhaReader::extractWanted(const QString& targetFolder, const std::function<b
             chosen.push_back(&e);
     for (const LhaEntry* entry : chosen) {
         const LhaEntry& e = *entry;
-        QFile out(staging.filePath(e.name));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw cannotWrite(e.name, out);
-        decode(e, [&](const std::uint8_t* data, std::size_t size) {
-            if (out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != qint64(size))
-                throw cannotWrite(e.name, out);
-            if (betweenPieces)
-                betweenPieces();
-        });
-        if (!out.flush())
-            throw cannotWrite(e.name, out);
-        if (e.modified.isValid())
-            out.setFileTime(e.modified, QFileDevice::FileModificationTime);
-        out.close();
+        // Written straight to the file, so that a failure gives the system's own reason.
+        const QByteArray path = QFile::encodeName(staging.filePath(e.name));
+        const int out = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (out < 0)
+            throw cannotWrite(e.name, errno);
+        try {
+            decode(e, [&](const std::uint8_t* data, std::size_t size) {
+                while (size > 0) {
+                    const ssize_t n = ::write(out, data, size);
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                        throw cannotWrite(e.name, n < 0 ? errno : ENOSPC);
+                    data += n;
+                    size -= static_cast<std::size_t>(n);
+                }
+                if (betweenPieces)
+                    betweenPieces();
+            });
+            if (e.modified.isValid()) {
+                const qint64 ms = e.modified.toMSecsSinceEpoch();
+                const timespec times[2] = {{0, UTIME_OMIT}, {ms / 1000, (ms % 1000) * 1000000}};
+                ::futimens(out, times);
+            }
+        } catch (...) {
+            ::close(out);
+            throw;
+        }
+        if (::close(out) != 0)
+            throw cannotWrite(e.name, errno);
     }
 
     // Everything decoded and checked: move the files into place.
