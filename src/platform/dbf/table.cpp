@@ -362,8 +362,10 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
             recoverInterruptedCommit(unfinished);
             path = resolveTablePath(folder, name);
         }
-        if (!QFileInfo::exists(path))
+        if (!QFileInfo::exists(path)) {
+            recoverInterruptedCommit(path); // what a create or copy killed before its commit left
             throw DbfError(ErrorCode::TableNotFound, path);
+        }
     }
     recoverInterruptedCommit(path);
 

@@ -1,4 +1,5 @@
 // Finishing interrupted changes safely, appends that fail, and files cut by another program.
+#include "platform/dbf/file_handle.h"
 #include "platform/dbf/table.h"
 #include "support/temp_folder.h"
 
@@ -75,6 +76,8 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
         {"a folder", "remove\tparts.dbt\n"},
         {"unknown verb", "truncate\tparts.dbf\n"},
         {"a good line, then a bad one", "remove\tparts.mdx\nremove\t" + victim.toUtf8() + "\n"},
+        {"the table's names in another case", "rename\tPARTS.DBF.new\tPARTS.DBF\n"},
+        {"the memo's name in another case", "remove\tParts.dbt\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,6 +117,37 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
         labor.open(dir, "labor");
         EXPECT_EQ(labor.recordCount(), 2);
     }
+}
+
+// What a copy or create killed before its commit point left (temporaries, no marker) is removed when
+// the table is opened, also when the table does not exist (the open then fails as before). The
+// temporaries of a copy still running (it holds the temporary marker locked) stay.
+TEST(DbfRecovery, LeftoversOfAKilledCopyAreRemovedByTheOpen)
+{
+    const QStringList leftovers{"fresh.dbf.new", "fresh.dbt.new", "fresh.ctg.new", "fresh.dbf.commit.new"};
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "still running" : "killed");
+        TempFolder dir;
+        for (const QString& name : leftovers)
+            dir.write(name, "half written");
+        FileHandle claim;
+        if (running) {
+            claim.open(dir.file("fresh.dbf.commit.new"), FileHandle::Access::ReadWrite);
+            ASSERT_TRUE(claim.lock(std::int64_t(1) << 40, 1, true, false));
+        }
+        Table t;
+        EXPECT_THROW(t.open(dir.path(), "fresh"), DbfError);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), running ? leftovers.size() : 0);
+    }
+    TempFolder dir;
+    fillParts(dir.path(), "parts", 3);
+    dir.write("parts.dbf.new", "half written");
+    dir.write("parts.dbt.new", "half written");
+    Table t;
+    t.open(dir.path(), "parts");
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_FALSE(QFile::exists(dir.file("parts.dbf.new")));
+    EXPECT_FALSE(QFile::exists(dir.file("parts.dbt.new")));
 }
 
 // A copy or create killed right after its commit point is finished by the next open, also when the
