@@ -303,4 +303,13 @@ void ShowBdeError(int code)
     errorBox(text, QStringLiteral("Dbi error"));
 }
 
+void ShowBdeError(int code, const QString& reason)
+{
+    if (reason.isEmpty()) {
+        ShowBdeError(code);
+        return;
+    }
+    errorBox(dbf::errorText(code) + QLatin1Char('\n') + reason, QStringLiteral("Dbi error"));
+}
+
 } // namespace costrel::data

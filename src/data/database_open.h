@@ -58,5 +58,7 @@ void SafeCloseTable(dataset::TableComponent& table);
 
 // The engine's own text for an error code in the "Dbi error" box.
 void ShowBdeError(int code);
+// The same with the system's reason (the file and what went wrong) on the lines after the text.
+void ShowBdeError(int code, const QString& reason);
 
 } // namespace costrel::data

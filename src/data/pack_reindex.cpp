@@ -144,10 +144,12 @@ int PackAndReindexTable(MainState& state, TableComponent& table, const QString& 
     // The engine packs through a handle of its own, which needs ours closed.
     table.close();
     int failure = 0;
+    QString reason;
     try {
         dbf::packTable(file.folder, file.name, progress);
     } catch (const dbf::DbfError& e) {
         failure = e.number();
+        reason = e.detail();
     }
     table.enableControls();
     table.setExclusive(false);
@@ -156,7 +158,7 @@ int PackAndReindexTable(MainState& state, TableComponent& table, const QString& 
         return 0;
     }
     if (failure != 0) {
-        ShowBdeError(failure);
+        ShowBdeError(failure, reason);
         errorBox(QStringLiteral("Reindex failed"));
         return 0;
     }
@@ -483,7 +485,7 @@ int SortTableInPlace(MainState& state, dataset::Database& sortDatabase, TableCom
     } catch (const dbf::DbfError& e) {
         result = 0;
         if (e.code() != dbf::ErrorCode::TableBusy) {
-            ShowBdeError(e.number());
+            ShowBdeError(e.number(), e.detail());
             errorBox(QStringLiteral("Sort failed"));
         }
     }

@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -72,8 +75,9 @@ QString BackupArchiveName(const QString& aliasName, const QString& backupFolder,
 
 bool IsBackupArchiveFile(const QString& fileName, const QString& aliasName)
 {
+    // Archives being written carry a unique part before the suffix: .<archive>.<unique>.writing
     const QRegularExpression own(
-        QStringLiteral("^%1_.+\\.zip(%2)?$")
+        QStringLiteral("^%1_.+\\.zip(\\.[A-Za-z0-9]+%2|%2)?$")
             .arg(QRegularExpression::escape(aliasName), QRegularExpression::escape(WritingSuffix)),
         QRegularExpression::CaseInsensitiveOption);
     QString name = fileName;
@@ -82,15 +86,28 @@ bool IsBackupArchiveFile(const QString& fileName, const QString& aliasName)
     return own.match(name).hasMatch();
 }
 
-QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName)
+QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName, QStringList* passedOver)
 {
     QStringList names;
     const QFileInfoList files =
         QDir(dataFolder)
             .entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
-    for (const QFileInfo& file : files)
-        if (!IsBackupArchiveFile(file.fileName(), aliasName))
-            names << file.fileName();
+    for (const QFileInfo& file : files) {
+        if (IsBackupArchiveFile(file.fileName(), aliasName))
+            continue;
+        struct stat st;
+        const bool found = ::lstat(QFile::encodeName(file.filePath()).constData(), &st) == 0;
+        if (found && !S_ISREG(st.st_mode)) {
+            // A FIFO would hang the backup, a device never end: they hold no data of the program.
+            if (passedOver)
+                *passedOver << QStringLiteral("%1 (not a file)").arg(file.fileName());
+        } else if (found && std::uint64_t(st.st_size) > MaxArchivedFileSize) {
+            if (passedOver)
+                *passedOver << QStringLiteral("%1 (too large for the archive)").arg(file.fileName());
+        } else {
+            names << file.fileName(); // one that vanished since is passed over by the backup
+        }
+    }
     return names;
 }
 
@@ -113,26 +130,54 @@ void RemoveInterruptedBackups(const QDir& folder)
     }
 }
 
+// Makes the hidden file this backup writes its archive into: a name no one else uses, made here
+// (never one that exists), and locked before anything is written into it, so that another backup's
+// RemoveInterruptedBackups leaves it alone. One that such a clean-up removed between the making and
+// the lock is given up for another name.
+QString MakeWritingFile(const QFileInfo& target, dbf::FileHandle& owner)
+{
+    QString reason;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString unique = QString::number(QRandomGenerator::global()->generate64(), 36);
+        const QString path = target.dir().filePath(QLatin1Char('.') + target.fileName() + QLatin1Char('.') +
+                                                   unique + WritingSuffix);
+        try {
+            owner.open(path, dbf::FileHandle::Access::ReadWrite, dbf::FileHandle::Create::New);
+        } catch (const dbf::DbfError& error) {
+            reason = QString::fromUtf8(error.what());
+            if (QFileInfo::exists(path))
+                continue; // the name was taken
+            throw lha::LhaError(QStringLiteral("Cannot create the archive %1: %2").arg(path, reason));
+        }
+        if (owner.lock(0, 1, true, false) && !owner.unlinked())
+            return path;
+        owner.close();
+    }
+    throw lha::LhaError(QStringLiteral("Cannot create the archive %1: %2").arg(target.filePath(), reason));
+}
+
 } // namespace
 
 void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, const QStringList& names,
                         const std::function<void(const QString&)>& afterEach, const ByteProgress& progress)
 {
     const QFileInfo target(archivePath);
-    const QString writing = target.dir().filePath(QLatin1Char('.') + target.fileName() + WritingSuffix);
     RemoveInterruptedBackups(target.dir());
     dbf::FileHandle owner;
+    const QString writing = MakeWritingFile(target, owner);
     try {
         std::optional<dbf::FolderSnapshot> snapshot;
         try {
-            snapshot.emplace(dataFolder, names);
+            snapshot.emplace(dataFolder, names, target.path(), [&] {
+                if (progress && !progress(0, 0))
+                    throw lha::LhaError(QStringLiteral("The backup was stopped"));
+            });
         } catch (const dbf::DbfError& error) {
             throw lha::LhaError(QString::fromUtf8(error.what()));
         }
+        // Only this backup writes into the file it made; the rename below replaces an archive of the
+        // same name (another backup of the same second) whole.
         lha::LhaWriter writer(writing);
-        // Marks the file as being written, for RemoveInterruptedBackups of another backup.
-        owner.open(writing, dbf::FileHandle::Access::ReadWrite);
-        owner.lock(0, 1, true, false);
         qint64 total = 0;
         for (int i = 0; i < snapshot->count(); ++i)
             total += static_cast<qint64>(snapshot->size(i));

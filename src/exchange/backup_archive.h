@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 
 namespace costrel::exchange {
@@ -22,9 +23,14 @@ QString BackupArchiveName(const QString& aliasName, const QString& backupFolder,
 // Whether a file name is one that BackupArchiveName gives for this alias (an earlier backup).
 bool IsBackupArchiveFile(const QString& fileName, const QString& aliasName);
 
+// The largest file an archive entry holds.
+constexpr std::uint64_t MaxArchivedFileSize = 0xFFFFFFFFu;
+
 // The names of the regular files of the data folder that go into a backup: every one but earlier
-// backups and archives still being written, in name order.
-QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName);
+// backups and archives still being written, in name order. FIFOs, sockets, devices and files too
+// large for the archive are left out and listed in passedOver, each with why.
+QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName,
+                          QStringList* passedOver = nullptr);
 
 // Progress of a long step: bytes done of the total; returning false asks the step to stop.
 using ByteProgress = std::function<bool(qint64 done, qint64 total)>;
@@ -32,8 +38,10 @@ using ByteProgress = std::function<bool(qint64 done, qint64 total)>;
 // Writes the archive archivePath (".zip" included) of the named files of dataFolder, each stored under
 // its own name and read once, each table as it stood at one moment (dbf::FolderSnapshot) while other
 // workstations go on writing. The archive is written under a hidden temporary name beside it and
-// renamed into place once it is complete on the disk; on any failure (or when progress asks to
-// stop) the temporary file is removed and LhaError thrown. afterEach gets each file's name once it is
+// renamed into place once it is complete on the disk (a backup of the same name finishing later
+// replaces it whole); on any failure (or when progress asks to stop) the temporary file is removed
+// and LhaError thrown naming the file that failed and why. A file that vanished since the listing is
+// passed over. afterEach gets each file's name once it is
 // in the archive. Temporary files that interrupted backups left in the folder are removed first.
 void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, const QStringList& names,
                         const std::function<void(const QString&)>& afterEach,

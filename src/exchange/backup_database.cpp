@@ -37,9 +37,9 @@ private:
 
 // The compression and its failure.
 bool RunArchiveCompress(data::MainState& state, const BackupHooks& hooks, const QString& archivePath,
-                        BusyCursor& cursor)
+                        BusyCursor& cursor, QStringList& passedOver)
 {
-    const QStringList names = FilesToBackUp(state.DataFolder, state.DataAliasName);
+    const QStringList names = FilesToBackUp(state.DataFolder, state.DataAliasName, &passedOver);
     const auto afterEach = [&state](const QString& name) { CompLHAAfterProcessed(state, name); };
     QString reason;
     try {
@@ -82,12 +82,15 @@ bool BackupDatabase(data::MainState& state, const BackupHooks& hooks)
     const QDateTime now = hooks.Now ? hooks.Now() : QDateTime::currentDateTime();
     const QString archive =
         BackupArchiveName(state.DataAliasName, state.BackupFolder, now) + QStringLiteral(".zip");
-    if (!RunArchiveCompress(state, hooks, archive, cursor))
+    QStringList passedOver;
+    if (!RunArchiveCompress(state, hooks, archive, cursor, passedOver))
         return false;
     call(hooks.RedrawFileList);
     call(hooks.ShowDriveSpace);
     state.ShowStatusText(0, QStringLiteral("Backup completed"));
-    state.ShowStatusText(1, QString());
+    state.ShowStatusText(1, passedOver.isEmpty()
+                                ? QString()
+                                : QStringLiteral("Not backed up: ") + passedOver.join(QStringLiteral(", ")));
     return true;
 }
 

@@ -135,18 +135,24 @@ void SmartRestore::setExtractionFolder(const QString& folder)
     data_.RestoreDatabase.setFolder(folder);
 }
 
-bool SmartRestore::ExtractArchive(const QString& archivePath)
+bool SmartRestore::ExtractArchive(const QString& archivePath, QString* reason)
 {
     QString made;
+    const auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
     try {
         // Refused archives are refused before anything is written.
         lha::LhaReader reader(archivePath);
         if (!QDir().mkpath(state_.RestoreFolder))
-            return false;
+            return fail(QStringLiteral("Cannot make the folder %1").arg(state_.RestoreFolder));
         RemoveEarlierExtractions(state_.RestoreFolder);
         QTemporaryDir fresh(QDir(state_.RestoreFolder).filePath(ExtractionPrefix + QStringLiteral("XXXXXX")));
         if (!fresh.isValid())
-            return false;
+            return fail(QStringLiteral("Cannot write in the folder %1: %2")
+                            .arg(state_.RestoreFolder, fresh.errorString()));
         fresh.setAutoRemove(false);
         made = fresh.path();
         reader.extractWanted(
@@ -154,10 +160,10 @@ bool SmartRestore::ExtractArchive(const QString& archivePath)
             StepLongWork);
         setExtractionFolder(made);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         if (!made.isEmpty())
             QDir(made).removeRecursively();
-        return false;
+        return fail(QString::fromUtf8(error.what()));
     }
 }
 
@@ -193,10 +199,19 @@ void SmartRestore::RestoreClick()
     // Compared as written: ".ZIP" is not ours.
     if (extension == QLatin1String(".zip")) {
         status(QStringLiteral("Scanning"), QStringLiteral("backup file"));
-        if (!ExtractArchive(path)) {
+        QString reason;
+        if (!ExtractArchive(path, &reason)) {
             busy.reset();
-            box(QStringLiteral("Check backup file selection"), QStringLiteral("Restore failed"),
+            box(QStringLiteral("Check backup file selection\n") + reason, QStringLiteral("Restore failed"),
                 widgets::MessageIcon::Error);
+            status(QStringLiteral("Invalid backup file"), {});
+            return;
+        }
+        if (!holdsRestoredTable()) {
+            busy.reset();
+            QDir(extractionFolder_).removeRecursively();
+            box(QStringLiteral("The backup file holds no Costrel Works tables"),
+                QStringLiteral("Restore failed"), widgets::MessageIcon::Error);
             status(QStringLiteral("Invalid backup file"), {});
             return;
         }
@@ -226,10 +241,11 @@ void SmartRestore::RestoreClick()
             call(hooks_.ResetSortChoices);
         }
         busy.reset();
+        // What was not restored first: the restart advice is the last word before the window closes.
+        reportOutcome();
         const bool restart = restored_ > 0 && !state_.OlderWindows;
         if (restart)
             box(RestartAdvice, QStringLiteral("Advisory"), widgets::MessageIcon::Warning);
-        reportOutcome();
         if (restart)
             state_.CloseMainWindow();
     } else if (extension == QLatin1String(".bcw")) {
@@ -237,6 +253,14 @@ void SmartRestore::RestoreClick()
         box(QStringLiteral("Windows Costrel Works does not process Ipad backup files"),
             QStringLiteral("Advisory"), widgets::MessageIcon::Warning);
     }
+}
+
+bool SmartRestore::holdsRestoredTable() const
+{
+    for (const RestoreTableEntry& entry : RestoreTableList())
+        if (dbf::tableExists(extractionFolder_, entry.file))
+            return true;
+    return false;
 }
 
 void SmartRestore::mergeAll()
@@ -300,6 +324,9 @@ bool SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
     source.close();
     source.setTableName(file);
     try {
+        // A damaged copy would merge misaligned records as garbage.
+        if (dbf::tableExists(extractionFolder_, file))
+            dbf::checkTableLengths(extractionFolder_, file);
         data::CheckAndUpgradeTable(state_, source, *known->reference, extractionFolder_);
         if (!source.isOpen())
             throw std::runtime_error("its copy in the backup could not be brought to the current structure");

@@ -40,9 +40,9 @@ public:
     // and the steps after it; a successful restore asks for a restart and closes the main window.
     void RestoreClick();
 
-    // Extracts the archive into a fresh folder; false (after the "Restore failed" box) when the
-    // archive is refused.
-    bool ExtractArchive(const QString& archivePath);
+    // Extracts the archive into a fresh folder; false when the archive is refused or cannot be
+    // extracted, with the reason in *reason when given.
+    bool ExtractArchive(const QString& archivePath, QString* reason = nullptr);
     // The folder of the last extraction.
     QString extractionFolder() const { return extractionFolder_; }
     void setExtractionFolder(const QString& folder);
@@ -71,6 +71,8 @@ private:
     // Closes both merge tables and checks the live one against its reference.
     void abandonMerge(const RestoreTableEntry& entry);
     void mergeAll();
+    // Whether the extraction holds a table of RestoreTableList.
+    bool holdsRestoredTable() const;
 
     data::MainState& state_;
     data::TEstimateData& data_;

@@ -5,11 +5,13 @@
 #include "maintenance_fixture.h"
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/stored_text.h"
+#include "support/file_size_limit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 
+#include <memory>
 #include <string_view>
 
 namespace costrel::data {
@@ -434,8 +436,8 @@ TEST_F(PackReindexTest, ATableOpenElsewhereIsSkippedWithoutAMessage)
     EXPECT_TRUE(state.DatabaseOpen);
 }
 
-// A pack that fails shows the engine's text and "Reindex failed", leaves that table as it was and
-// the run goes on with the others.
+// A pack that fails (a full disk: here a file size limit) shows the engine's text with the system's
+// reason and "Reindex failed", leaves that table as it was and the run goes on with the others.
 TEST_F(PackReindexTest, AFailedPackIsReportedAndTheRunGoesOn)
 {
     CloseAllTables(state, store);
@@ -446,20 +448,24 @@ TEST_F(PackReindexTest, AFailedPackIsReportedAndTheRunGoesOn)
         t.markDeleted(1);
     }
     OpenAndValidateDatabase(state, store);
-    bool failed = false;
-    // The first table packed is mycomp.dbf.
+    // The first table packed is mycomp.dbf: its new file may not grow past 100 bytes.
+    std::unique_ptr<test::FileSizeLimit> limit;
+    int begun = 0;
     dbf::setMaintenanceStepHook([&](std::string_view step) {
-        if (step == "begin" && !failed) {
-            failed = true;
-            throw dbf::DbfError(dbf::ErrorCode::WriteFailed, "disk full");
-        }
+        if (step == "begin" && ++begun == 1)
+            limit = std::make_unique<test::FileSizeLimit>(100);
+        else if (step == "begin")
+            limit.reset();
     });
     PackAndReindexAll(state, store);
     dbf::setMaintenanceStepHook(nullptr);
+    limit.reset();
 
     ASSERT_EQ(boxes.shown().size(), 2) << boxes.texts().join("\n").toStdString();
     EXPECT_EQ(boxes.shown()[0].caption, "Dbi error");
-    EXPECT_EQ(boxes.shown()[0].text, dbf::errorText(dbf::ErrorCode::WriteFailed));
+    EXPECT_EQ(boxes.shown()[0].text.section('\n', 0, 0), dbf::errorText(dbf::ErrorCode::WriteFailed));
+    EXPECT_TRUE(boxes.shown()[0].text.section('\n', 1).contains(": File too large"))
+        << boxes.shown()[0].text.toStdString();
     EXPECT_EQ(boxes.shown()[1].text, "Reindex failed");
     EXPECT_EQ(boxes.shown()[1].caption, "Error");
     for (const widgets::MessageRequest& box : boxes.shown()) {

@@ -114,18 +114,19 @@ TEST_F(BackupFlow, EarlierBackupsInTheDataFolderAreLeftOut)
 
 TEST_F(BackupFlow, FailedCompressionReportsReopensClosesAndLeavesNoArchive)
 {
-    // A file that vanishes while the archive is written.
+    // A file that cannot be read (a folder where a table is expected).
+    QDir().mkpath(data_.file("unreadable.dbf"));
     hooks_.Compress = [](const QString& path, const QString& folder, const QStringList& names,
                          const std::function<void(const QString&)>& afterEach) {
-        WriteBackupArchive(path, folder, names + QStringList{"vanished.dbf"}, afterEach);
+        WriteBackupArchive(path, folder, names + QStringList{"unreadable.dbf"}, afterEach);
     };
     BackupAllClick(state_, hooks_);
 
     ASSERT_EQ(boxes_.shown().size(), 1);
     // The system's reason on a second line.
     EXPECT_TRUE(boxes_.shown()[0].text.startsWith("Check backup media selection\n"));
-    EXPECT_TRUE(boxes_.shown()[0].text.contains("vanished.dbf")) << boxes_.shown()[0].text.toStdString();
-    EXPECT_TRUE(boxes_.shown()[0].text.contains("No such file or directory"));
+    EXPECT_TRUE(boxes_.shown()[0].text.contains("unreadable.dbf")) << boxes_.shown()[0].text.toStdString();
+    EXPECT_TRUE(boxes_.shown()[0].text.contains("not a regular file"));
     EXPECT_EQ(boxes_.shown()[0].caption, "Backup failed");
     EXPECT_EQ(boxes_.shown()[0].icon, widgets::MessageIcon::Error);
     EXPECT_EQ(steps_.mid(steps_.size() - 2), (QStringList{"OpenAndValidateDatabase", "CloseMainWindow"}));

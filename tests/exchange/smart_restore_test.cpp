@@ -3,6 +3,7 @@
 #include "exchange/restored_table_merge.h"
 #include "exchange/win7_advice.h"
 #include "restore_fixture.h"
+#include "support/file_size_limit.h"
 
 #include "platform/lha/lha_writer.h"
 
@@ -297,7 +298,7 @@ TEST_F(SmartRestoreTest, ALiveTableThatCannotBeOpenedIsReplacedByTheRestoredCopy
     const auto rows = readTable("estnames.dbf");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].value("NAME").toString(), "Bo");
-    // The damaged files are kept beside the table, its tag file too, and named in one box after
+    // The damaged files are kept beside the table, its tag file too, and named in one box before
     // the restart advice.
     QFile kept(dataFolder + "/estnames.dbf.damaged-20260302-091540");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -307,10 +308,10 @@ TEST_F(SmartRestoreTest, ALiveTableThatCannotBeOpenedIsReplacedByTheRestoredCopy
     EXPECT_EQ(keptTags.readAll(), tags);
     const QStringList texts = boxes.texts();
     ASSERT_FALSE(texts.isEmpty());
-    EXPECT_EQ(texts.back(), "The damaged files of these tables were kept: \n"
-                            "estnames.dbf.damaged-20260302-091540\n"
-                            "estnames.ctg.damaged-20260302-091540");
-    EXPECT_EQ(texts[texts.size() - 2], SmartRestore::RestartAdvice);
+    EXPECT_EQ(texts[texts.size() - 2], "The damaged files of these tables were kept: \n"
+                                       "estnames.dbf.damaged-20260302-091540\n"
+                                       "estnames.ctg.damaged-20260302-091540");
+    EXPECT_EQ(texts.back(), SmartRestore::RestartAdvice);
 }
 
 // An archive may hold anything; only the files of the restored tables are ever extracted, so a
@@ -521,14 +522,136 @@ TEST_F(SmartRestoreTest, RefusalsRestoreNothing)
         for (MessageButton b : c.answers)
             boxes.answerNext(b);
         restore(c.fileName);
-        EXPECT_EQ(boxes.texts(), c.boxTexts);
+        QStringList firstLines; // a refused archive's box gives the reason on the lines after
+        for (const QString& text : boxes.texts())
+            firstLines << text.section('\n', 0, 0);
+        EXPECT_EQ(firstLines, c.boxTexts);
         EXPECT_TRUE(steps.isEmpty()) << steps.join(",").toStdString();
         EXPECT_TRUE(readTable("parts.DBF").empty());
-        if (!c.lastStatus.second.isEmpty())
+        if (!c.lastStatus.second.isEmpty()) {
             EXPECT_TRUE(statusShown(c.lastStatus.first, c.lastStatus.second));
+        }
     }
     // Nothing extracted for the refused archive.
     EXPECT_TRUE(QDir(restoreFolder).entryList({"restore-*"}, QDir::Dirs).isEmpty());
+}
+
+// A parts table in the backup whose header does not agree with its size (its header length raised, as
+// by damage) is skipped and named in the final box, before the restart advice: nothing of it reaches
+// the live table. A header that another dBASE program padded past its field list, sizes agreeing,
+// is restored.
+TEST_F(SmartRestoreTest, ADamagedTableInTheBackupIsSkippedAndNamed)
+{
+    writeTable("parts.DBF", {part(1, "backup one", Base), part(2, "backup two", Base)});
+    writeTable("labor.dbf", {{{"LABORID", 5}, {"DESC", "from the backup"}, {"UPDATE", Base}}});
+    const QString pristine = folder.file("pristine"), backup = folder.file("backup-data");
+    QDir().mkpath(pristine);
+    for (const QString& name : QDir(dataFolder).entryList(QDir::Files))
+        QFile::copy(dataFolder + "/" + name, pristine + "/" + name);
+    const struct {
+        const char* what;
+        int raise; // added to the header length
+        bool pad;  // bytes inserted after the field list as well
+        bool restored;
+    } cases[] = {
+        {"header length + 10", 10, false, false},
+        {"header length + 40", 40, false, false},
+        {"header length + 100", 100, false, false},
+        {"header length 65535", -1, false, false},
+        {"header padded by another program", 263, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(backup).removeRecursively();
+        QDir().mkpath(backup);
+        for (const QString& name : QDir(pristine).entryList(QDir::Files))
+            QFile::copy(pristine + "/" + name, backup + "/" + name);
+        const QString partsFile = dbf::resolveTablePath(backup, "parts.DBF");
+        QFile f(partsFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        const int length = quint8(bytes[8]) | (quint8(bytes[9]) << 8);
+        const int raised = c.raise < 0 ? 65535 : length + c.raise;
+        if (c.pad)
+            bytes.insert(length, QByteArray(c.raise, '\0'));
+        bytes[8] = char(raised & 0xFF);
+        bytes[9] = char(raised >> 8);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        const QString archive = backupFolder + "/CWXData_damaged.zip";
+        QFile::remove(archive);
+        exchange::WriteBackupArchive(archive, backup, exchange::FilesToBackUp(backup, "CWXData"), {});
+
+        writeTable("parts.DBF", {part(100, "live", Base)});
+        writeTable("labor.dbf", {});
+        boxes.clear();
+        restoreYes(archive);
+
+        const QJsonObject live = PartsByDbfread(dataFolder);
+        EXPECT_EQ(live.keys(), c.restored ? (QStringList{"1", "100", "2"}) : QStringList{"100"});
+        EXPECT_EQ(readTable("labor.dbf").size(), 1u); // the other tables are restored
+        const QStringList texts = boxes.texts();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.back(), SmartRestore::RestartAdvice);
+        const QStringList failed = texts.filter("parts.dbf was not restored: ");
+        if (c.restored) {
+            EXPECT_TRUE(failed.isEmpty()) << texts.join("|").toStdString();
+        } else {
+            ASSERT_EQ(failed.size(), 1) << texts.join("|").toStdString();
+            EXPECT_EQ(texts.indexOf(failed[0]), texts.size() - 2);
+        }
+    }
+}
+
+// An LHA archive of another program (no table of ours in it): the restore says so and touches nothing.
+TEST_F(SmartRestoreTest, AForeignArchiveSaysItHoldsNoTables)
+{
+    writeTable("parts.DBF", {part(1, "live", Base)});
+    const QString archive = backupFolder + "/CWXData_foreign.zip";
+    {
+        lha::LhaWriter writer(archive);
+        writer.addData("readme.txt", "not ours", {});
+        writer.addData("photo.jpg", QByteArray(3000, 'j'), {});
+        writer.finish();
+    }
+    restoreYes(archive);
+    ASSERT_EQ(boxes.texts().size(), 3) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(boxes.texts()[2], "The backup file holds no Costrel Works tables");
+    EXPECT_EQ(boxes.shown()[2].icon, widgets::MessageIcon::Error);
+    EXPECT_TRUE(statusShown(0, "Invalid backup file"));
+    EXPECT_TRUE(steps.isEmpty()) << steps.join(",").toStdString();
+    EXPECT_EQ(readTable("parts.DBF").size(), 1u);
+}
+
+// No room in the restore folder (a file size limit standing in for a full disk): the boxes of a
+// refused archive, with the system's reason and the folder after them; no folder is left behind.
+TEST_F(SmartRestoreTest, AFullRestoreFolderGivesTheReason)
+{
+    std::vector<Record> rows;
+    for (int i = 1; i <= 400; ++i)
+        rows.push_back(part(i, "backup", Base));
+    writeTable("parts.DBF", rows);
+    const QString archive = backUp();
+    writeTable("parts.DBF", {part(1000, "live", Base)});
+
+    {
+        test::FileSizeLimit limit(20000);
+        restoreYes(archive);
+    }
+
+    ASSERT_EQ(boxes.texts().size(), 3) << boxes.texts().join("|").toStdString();
+    const QString text = boxes.texts()[2];
+    EXPECT_EQ(text.section('\n', 0, 0), "Check backup file selection");
+    EXPECT_TRUE(text.contains("File too large")) << text.toStdString();
+    EXPECT_TRUE(text.contains(restoreFolder)) << text.toStdString();
+    EXPECT_EQ(boxes.shown()[2].caption, "Restore failed");
+    EXPECT_TRUE(statusShown(0, "Invalid backup file"));
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_TRUE(
+        QDir(restoreFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(readTable("parts.DBF").size(), 1u);
 }
 
 TEST_F(SmartRestoreTest, WithoutRightsTheAdviceIsShownAndNothingRestored)

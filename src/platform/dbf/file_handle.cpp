@@ -67,6 +67,10 @@ void FileHandle::open(const QString& path, Access access, Create create)
     int flags = access == Access::ReadWrite ? O_RDWR : O_RDONLY;
     if (create == Create::Truncate)
         flags |= O_CREAT | O_TRUNC;
+    else if (create == Create::New)
+        flags |= O_CREAT | O_EXCL;
+    else if (create == Create::Keep)
+        flags |= O_CREAT;
     // Non-blocking, so that a FIFO or a device named like a table cannot hang the open; anything
     // but a regular file is refused before a byte is read.
     flags |= O_CLOEXEC | O_NONBLOCK;

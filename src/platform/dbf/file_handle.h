@@ -13,7 +13,8 @@ namespace costrel::dbf {
 class FileHandle {
 public:
     enum class Access { ReadOnly, ReadWrite };
-    enum class Create { No, Truncate };
+    // New: made here, refused when the name exists; Keep: made when missing, kept as it is when not.
+    enum class Create { No, Truncate, New, Keep };
 
     FileHandle() = default;
     ~FileHandle();

@@ -28,7 +28,8 @@ FileMap::~FileMap()
 
 FileMap::FileMap(FileMap&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), capacity_(std::exchange(other.capacity_, 0)),
-      valid_(std::exchange(other.valid_, 0)), failed_(std::exchange(other.failed_, false))
+      valid_(std::exchange(other.valid_, 0)), failed_(std::exchange(other.failed_, false)),
+      watch_(std::move(other.watch_))
 {
 }
 
@@ -40,12 +41,14 @@ FileMap& FileMap::operator=(FileMap&& other) noexcept
         capacity_ = std::exchange(other.capacity_, 0);
         valid_ = std::exchange(other.valid_, 0);
         failed_ = std::exchange(other.failed_, false);
+        watch_ = std::move(other.watch_);
     }
     return *this;
 }
 
 void FileMap::unmap()
 {
+    watch_.stop();
     if (data_)
         ::munmap(const_cast<char*>(data_), static_cast<size_t>(capacity_));
     data_ = nullptr;
@@ -77,8 +80,15 @@ bool FileMap::ensure(const FileHandle& file, std::int64_t needed)
             return false;
         }
         unmap();
+        os::MappedRegionWatch watch;
+        if (!watch.watch(p, static_cast<size_t>(capacity))) {
+            ::munmap(p, static_cast<size_t>(capacity));
+            failed_ = true;
+            return false;
+        }
         data_ = static_cast<const char*>(p);
         capacity_ = capacity;
+        watch_ = std::move(watch);
     }
     valid_ = size;
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/mapped_region_watch.h"
+
 #include <cstdint>
 
 namespace costrel::dbf {
@@ -14,10 +16,12 @@ class FileHandle;
 //
 // Files only grow while a table is open by anyone (emptying needs an exclusive open, pack and sort
 // rename a new file over the old one, a failed append cuts only bytes past the records), so bytes
-// once checked stay readable. A program that ignores the table's locks and cuts the file short is
-// noticed when the table looks for others' changes (Table::refresh): the map is given up there and
-// the table reports the missing records. On Windows the counterpart is CreateFileMapping/MapViewOfFile,
-// remapped on growth, since a read-only section cannot reach beyond the end of the file there.
+// once checked stay readable. A program that ignores the table's locks may still cut the file short
+// at any moment: the map is watched (os::MappedRegionWatch), so a read of the lost part gives zeros
+// and marks the map cut() instead of ending the program; the table then gives up the map and reports
+// the missing records (on its next read or refresh). On Windows the counterpart is
+// CreateFileMapping/MapViewOfFile, remapped on growth, since a read-only section cannot reach beyond the end
+// of the file there.
 class FileMap {
 public:
     FileMap() = default;
@@ -38,12 +42,15 @@ public:
 
     const char* data() const { return data_; }
     std::int64_t validLength() const { return valid_; }
+    // Whether a read touched bytes another process cut off the file (they read as zeros).
+    bool cut() const { return watch_.cut(); }
 
 private:
     const char* data_ = nullptr;
     std::int64_t capacity_ = 0; // bytes of address space mapped
     std::int64_t valid_ = 0;    // bytes known to lie within the file
     bool failed_ = false;       // mapping refused once: do not retry for every record
+    os::MappedRegionWatch watch_;
 };
 
 } // namespace costrel::dbf

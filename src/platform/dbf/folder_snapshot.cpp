@@ -31,6 +31,8 @@ struct FolderSnapshot::File {
     File* table = nullptr;    // a memo file's table
     bool frozen = false;      // taken whole by freeze()
     int copy = -1;            // the copy of the table's bytes made by freeze(), until release()
+    bool inPlace = false;     // no room for a copy: read in place under its locks until release()
+    bool vanished = false;    // gone since the listing
 
     ~File()
     {
@@ -66,21 +68,30 @@ QString systemReason(const QString& what)
     return what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// A file without a name, gone when closed: nothing is left behind however the backup ends. Made in
-// the data folder (where a copy is cheapest), else in the system's temporary folder.
+// A file without a name in a folder, gone when closed: nothing is left behind however the backup
+// ends. -1 when none can be made there.
 int openUnnamedFile(const QString& folder)
 {
-    for (const QString& dir : {folder, QDir::tempPath()}) {
-        const int fd = ::open(QFile::encodeName(dir).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0)
-            return fd;
-    }
-    QByteArray name = QFile::encodeName(QDir(QDir::tempPath()).filePath(QStringLiteral("costrel-XXXXXX")));
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw DbfError(ErrorCode::WriteFailed, systemReason(QString::fromLocal8Bit(name)));
-    ::unlink(name.constData());
-    return fd;
+    if (folder.isEmpty())
+        return -1;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".costrel-XXXXXX")));
+    const int named = ::mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0)
+        ::unlink(name.constData());
+    return named;
+}
+
+// A copy that ran out of room where it was made (a full disk, a quota, a file size limit).
+struct NoRoom {
+    QString reason;
+};
+
+bool isNoRoom(int error)
+{
+    return error == ENOSPC || error == EFBIG || error == EDQUOT;
 }
 
 // Copies the first n bytes of from into the file to, in the kernel where it can, calling step between
@@ -102,6 +113,8 @@ void copyBytes(const FileHandle& from, int to, std::int64_t n, const std::functi
                            from.path() + QStringLiteral(": the file is shorter than its header says"));
         if (errno == EINTR)
             continue;
+        if (isNoRoom(errno))
+            throw NoRoom{systemReason(from.path())};
         if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
             throw DbfError(ErrorCode::WriteFailed, systemReason(from.path()));
         // Not between these file systems: through a buffer.
@@ -115,6 +128,8 @@ void copyBytes(const FileHandle& from, int to, std::int64_t n, const std::functi
                     ::pwrite(to, block.data() + done, static_cast<size_t>(m - done), out + done);
                 if (w < 0 && errno == EINTR)
                     continue;
+                if (w < 0 && isNoRoom(errno))
+                    throw NoRoom{systemReason(from.path())};
                 if (w <= 0)
                     throw DbfError(ErrorCode::WriteFailed, w < 0 ? systemReason(from.path()) : from.path());
                 done += w;
@@ -141,15 +156,16 @@ std::uint64_t recordsEnd(const QByteArray& head, std::uint64_t size)
     return end;
 }
 
-void readCopy(int copy, std::uint64_t offset, std::uint8_t* data, std::size_t n)
+void readCopy(int copy, const QString& name, std::uint64_t offset, std::uint8_t* data, std::size_t n)
 {
     while (n > 0) {
         const ssize_t k = ::pread(copy, data, n, static_cast<off_t>(offset));
         if (k < 0 && errno == EINTR)
             continue;
         if (k <= 0)
-            throw DbfError(ErrorCode::ReadFailed, k < 0 ? systemReason(QStringLiteral("the copy of a table"))
-                                                        : QStringLiteral("the copy of a table ends early"));
+            throw DbfError(ErrorCode::ReadFailed,
+                           k < 0 ? systemReason(QStringLiteral("the copy of ") + name)
+                                 : QStringLiteral("the copy of %1 ends early").arg(name));
         data += k;
         n -= static_cast<std::size_t>(k);
         offset += static_cast<std::uint64_t>(k);
@@ -158,22 +174,57 @@ void readCopy(int copy, std::uint64_t offset, std::uint8_t* data, std::size_t n)
 
 } // namespace
 
-FolderSnapshot::FolderSnapshot(const QString& folder, const QStringList& names) : folder_(folder)
+namespace {
+
+// Opens a file of the snapshot; false when it vanished since the listing.
+bool openListed(FileHandle& handle, const QString& path)
+{
+    try {
+        handle.open(path, FileHandle::Access::ReadOnly);
+        return true;
+    } catch (const DbfError& error) {
+        if (error.code() == ErrorCode::TableNotFound)
+            return false;
+        throw;
+    }
+}
+
+} // namespace
+
+void FolderSnapshot::openTogether(File& table, File* memo, const std::function<void()>& waiting)
+{
+    const QString path = QDir(folder_).filePath(table.name);
+    for (;;) {
+        if (!openListed(table.handle, path)) {
+            table.vanished = true;
+            break;
+        }
+        // Shared, as every user of the table holds it; a pack or sort holds it alone while it runs.
+        while (!table.handle.lock(locks::open, 1, false, false)) {
+            if (waiting)
+                waiting();
+            ::usleep(20000);
+        }
+        if (!table.handle.unlinked())
+            break;
+        table.handle.close(); // replaced while we waited: the new files are taken
+    }
+    maintenanceStep("snapshot table opened");
+    if (memo && !openListed(memo->handle, QDir(folder_).filePath(memo->name)))
+        memo->vanished = true;
+    if (table.handle.isOpen())
+        table.handle.unlock(locks::open, 1);
+}
+
+FolderSnapshot::FolderSnapshot(const QString& folder, const QStringList& names, const QString& spareFolder,
+                               const std::function<void()>& waiting)
+    : folder_(folder), spareFolder_(spareFolder)
 {
     const QDir dir(folder);
     for (const QString& name : names) {
         auto file = std::make_unique<File>();
         file->name = name;
         file->modified = QFileInfo(dir.filePath(name)).lastModified();
-        try {
-            file->handle.open(dir.filePath(name), FileHandle::Access::ReadOnly);
-        } catch (const DbfError& error) {
-            if (error.code() != ErrorCode::TableNotFound)
-                throw;
-            throw DbfError(ErrorCode::OpenFailed, dir.filePath(name) + QStringLiteral(": ") +
-                                                      QString::fromLocal8Bit(std::strerror(ENOENT)));
-        }
-        file->length = static_cast<std::uint64_t>(file->handle.size());
         files_.push_back(std::move(file));
     }
     auto find = [this](const QString& path) -> File* {
@@ -183,6 +234,18 @@ FolderSnapshot::FolderSnapshot(const QString& folder, const QStringList& names) 
                 return f.get();
         return nullptr;
     };
+    for (auto& file : files_) {
+        if (!isTableName(file->name))
+            continue;
+        File* memo = find(companionPath(dir.filePath(file->name), memoExtension));
+        openTogether(*file, memo != file.get() ? memo : nullptr, waiting);
+    }
+    for (auto& file : files_)
+        if (!file->handle.isOpen() && !file->vanished && !openListed(file->handle, dir.filePath(file->name)))
+            file->vanished = true;
+    std::erase_if(files_, [](const std::unique_ptr<File>& f) { return f->vanished; });
+    for (auto& file : files_)
+        file->length = static_cast<std::uint64_t>(file->handle.size());
     for (auto& table : files_) {
         if (!isTableName(table->name) || table->length < std::uint64_t(tableHeadBytes))
             continue;
@@ -228,10 +291,10 @@ void FolderSnapshot::freeze(int file, const std::function<void()>& step)
 
 void FolderSnapshot::freezeTable(File& table, const std::function<void()>& step)
 {
-    const int copy = openUnnamedFile(folder_);
     FileHandle& f = table.handle;
     // The header lock first, as writers take it, then the in-place lock, which writers hold only for
     // the write itself: no order of waiting can close a circle.
+    int copy = -1;
     f.lock(locks::header, 1, false, true);
     try {
         f.lock(locks::inPlace, 1, false, true);
@@ -241,7 +304,23 @@ void FolderSnapshot::freezeTable(File& table, const std::function<void()>& step)
             if (end == 0)
                 throw DbfError(ErrorCode::ReadFailed,
                                f.path() + QStringLiteral(": the file is shorter than its header says"));
-            copyBytes(f, copy, static_cast<std::int64_t>(end), step);
+            // Where there is room: the data folder (cheapest), the spare folder, the temporary folder;
+            // else read in place, the locks held until release().
+            for (const QString& where : {folder_, spareFolder_, QDir::tempPath()}) {
+                const int made = openUnnamedFile(where);
+                if (made < 0)
+                    continue;
+                try {
+                    copyBytes(f, made, static_cast<std::int64_t>(end), step);
+                    copy = made;
+                    break;
+                } catch (const NoRoom&) {
+                    ::close(made);
+                } catch (...) {
+                    ::close(made);
+                    throw;
+                }
+            }
             if (table.memo) {
                 table.memo->head = readHead(table.memo->handle, memoHeadBytes);
                 table.memo->length = static_cast<std::uint64_t>(table.memo->handle.size());
@@ -252,14 +331,18 @@ void FolderSnapshot::freezeTable(File& table, const std::function<void()>& step)
             f.unlock(locks::inPlace, 1);
             throw;
         }
-        f.unlock(locks::inPlace, 1);
+        if (copy >= 0)
+            f.unlock(locks::inPlace, 1);
     } catch (...) {
         f.unlock(locks::header, 1);
-        ::close(copy);
+        if (copy >= 0)
+            ::close(copy);
         throw;
     }
-    f.unlock(locks::header, 1);
+    if (copy >= 0)
+        f.unlock(locks::header, 1);
     table.copy = copy;
+    table.inPlace = copy < 0;
     table.frozen = true;
 }
 
@@ -269,6 +352,11 @@ void FolderSnapshot::release(int file)
     if (f.copy >= 0)
         ::close(f.copy);
     f.copy = -1;
+    if (f.inPlace) {
+        f.handle.unlock(locks::inPlace, 1);
+        f.handle.unlock(locks::header, 1);
+        f.inPlace = false;
+    }
 }
 
 QString FolderSnapshot::name(int file) const
@@ -298,7 +386,7 @@ std::size_t FolderSnapshot::read(int file, std::uint64_t offset, std::uint8_t* d
         static_cast<std::size_t>(std::min<std::uint64_t>(n, offset < f.length ? f.length - offset : 0));
     if (fromFile > 0) {
         if (f.copy >= 0)
-            readCopy(f.copy, offset, data, fromFile);
+            readCopy(f.copy, f.name, offset, data, fromFile);
         else
             f.handle.readAt(static_cast<std::int64_t>(offset), data, static_cast<std::int64_t>(fromFile));
         if (offset < std::uint64_t(f.head.size())) {

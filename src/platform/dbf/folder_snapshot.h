@@ -17,15 +17,23 @@ namespace costrel::dbf {
 // left out, and a pack or sort that renames new files over the old ones leaves the old ones readable
 // through the handles opened here.
 //
+// A table and its memo file are opened together under the table's shared open lock, so a pack or
+// sort (which needs the table alone) cannot replace them between the two opens: both handles lead to
+// files of one moment. A file that vanished since the listing is passed over.
+//
 // A table is taken whole at one moment by freeze(): under its header lock (appends, memo writes) and
 // its in-place lock (records rewritten in place) its records are copied to an unnamed temporary file,
 // a block at a time, and its memo file's end noted. Others wait only while that copy is made; the
 // archive is then compressed from the copy, and the memo file (only ever appended to) up to the noted
-// end.
+// end. The copy is made in the folder itself, else in spareFolder, else in the system's temporary
+// folder, wherever there is room; when none has room the table is read in place and its locks held
+// until release().
 class FolderSnapshot {
 public:
-    // Throws DbfError when a file cannot be opened.
-    FolderSnapshot(const QString& folder, const QStringList& names);
+    // Throws DbfError when a file cannot be opened. waiting is called while a table is held alone by
+    // another (a pack); what it throws ends the wait.
+    FolderSnapshot(const QString& folder, const QStringList& names, const QString& spareFolder = {},
+                   const std::function<void()>& waiting = {});
     ~FolderSnapshot();
     FolderSnapshot(const FolderSnapshot&) = delete;
     FolderSnapshot& operator=(const FolderSnapshot&) = delete;
@@ -50,7 +58,10 @@ private:
     struct File;
     File* memoOf(const File& table) const;
     void freezeTable(File& table, const std::function<void()>& step);
+    // Opens a table's file and its memo file under the table's shared open lock.
+    void openTogether(File& table, File* memo, const std::function<void()>& waiting);
     QString folder_;
+    QString spareFolder_;
     std::vector<std::unique_ptr<File>> files_;
 };
 

@@ -76,8 +76,10 @@ const char* Table::Impl::recordBytesSlow(int r)
     cache.resize(static_cast<size_t>(perChunk) * len);
     cacheCount = 0;
     const std::int64_t got = file.readSomeAt(recordOffset(r), cache.data(), std::int64_t(n) * len);
-    if (got < len)
+    if (got < len) {
+        checkNotCut(); // names a file another program cut short as such
         throw DbfError(ErrorCode::ReadFailed, path + QStringLiteral(": record %1").arg(r));
+    }
     cacheFirst = r;
     cacheCount = static_cast<int>(got / len);
     return cache.data();
@@ -225,7 +227,8 @@ void Table::Impl::writeAppended(std::int64_t at, const char* data, std::int64_t 
 void Table::Impl::checkNotCut()
 {
     const std::int64_t size = file.size();
-    if (size < view.validLength()) {
+    const bool cut = view.cut();
+    if (cut || size < view.validLength()) {
         if (inPlace) {
             // The current record may lie in the part that was cut off.
             if (current - view.data() + header.recordLength <= size)
@@ -235,6 +238,8 @@ void Table::Impl::checkNotCut()
         }
         view.unmap();
     }
+    if (cut)
+        invalidateOrders(); // keys may have been read as zeros
     if (size < recordOffset(flushedCount + 1)) {
         dropCache();
         throw DbfError(
@@ -357,8 +362,10 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
             recoverInterruptedCommit(unfinished);
             path = resolveTablePath(folder, name);
         }
-        if (!QFileInfo::exists(path))
+        if (!QFileInfo::exists(path)) {
+            recoverInterruptedCommit(path); // what a create or copy killed before its commit left
             throw DbfError(ErrorCode::TableNotFound, path);
+        }
     }
     recoverInterruptedCommit(path);
 

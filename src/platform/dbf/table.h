@@ -265,6 +265,11 @@ void createTable(const QString& folder, const QString& name, const TableDef& def
 TableDef readStructure(const QString& folder, const QString& name);
 // Number of index tags of a table on disk, as the structure check counts them.
 int tagCount(const QString& folder, const QString& name);
+// Checks a table that nobody writes to (a copy taken from an archive) before its records are used:
+// its header length, record length and record count must fill the file exactly, an end-of-file byte
+// allowed after the records. A header padded beyond its field list is accepted when they do.
+// HeaderDamaged (or NotATable) with the reason when not.
+void checkTableLengths(const QString& folder, const QString& name);
 
 // Removes deleted records and unused memo blocks; orders are rebuilt on the next use. Opens the table
 // exclusively (TableBusy when someone has it open). Atomic: a failure at any step leaves the original.

@@ -110,6 +110,44 @@ void removeTemporaries(const QString& tablePath)
     }
 }
 
+// Who stages files for a table that does not exist yet (a create or copy to a new name) holds the
+// temporary marker's name locked until its commit is done: the lock tells a live commit's temporaries
+// from a killed one's. The marker is written into that same file, so the hold lasts until the marker
+// is in place, and past it the marker itself keeps the temporaries.
+bool claimStaging(const QString& tablePath, FileHandle& claim)
+{
+    claim.open(temporaryPath(commitMarkerPath(tablePath)), FileHandle::Access::ReadWrite,
+               FileHandle::Create::Keep);
+    if (claim.lock(locks::open, 1, true, false) && !claim.unlinked())
+        return true;
+    claim.close();
+    return false;
+}
+
+void claimStagingOrWait(const QString& tablePath, FileHandle& claim)
+{
+    for (int attempt = 0; !claimStaging(tablePath, claim); ++attempt) {
+        if (attempt == 100)
+            throw DbfError(ErrorCode::TableBusy, tablePath);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// The temporaries a create or copy to a table that does not exist left when it was killed before its
+// commit point; those of one still running stay.
+void removeAbandonedStaging(const QString& tablePath)
+{
+    if (QFileInfo::exists(commitMarkerPath(tablePath)))
+        return;
+    bool any = false;
+    for (const QString& t : temporaryFiles(tablePath))
+        any = any || QFileInfo::exists(t);
+    FileHandle claim;
+    if (!any || !claimStaging(tablePath, claim))
+        return;
+    removeTemporaries(tablePath);
+}
+
 void copyFile(const QString& from, const QString& to)
 {
     FileHandle in;
@@ -264,19 +302,21 @@ void setMaintenanceStepHook(std::function<void(std::string_view)> hook)
 
 namespace {
 
-// The names a commit of the table may touch: its own file and its companions, each without regard
-// to case, as plain names in the table's folder.
+// The names a commit of the table may touch: its own file as stored and its companions (as stored,
+// or as a commit names one that does not exist yet), as plain names in the table's folder.
 bool isOwnFile(const QString& tablePath, const QString& name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return false;
-    QStringList own{QFileInfo(tablePath).fileName()};
-    for (const QString& ext : companionExtensions)
+    const QFileInfo table(tablePath);
+    QStringList own{table.fileName()};
+    const QString suffix = table.suffix();
+    const bool upper = !suffix.isEmpty() && suffix == suffix.toUpper() && suffix != suffix.toLower();
+    for (const QString& ext : companionExtensions) {
         own << QFileInfo(companionPath(tablePath, ext)).fileName();
-    for (const QString& o : own)
-        if (name.compare(o, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+        own << table.completeBaseName() + QLatin1Char('.') + (upper ? ext.toUpper() : ext);
+    }
+    return own.contains(name, Qt::CaseSensitive);
 }
 
 // The marker's renames and removals, each checked: a rename puts a temporary of one of the table's
@@ -334,6 +374,7 @@ void recoverInterruptedCommit(const QString& tablePath)
         if (!guard.lock(locks::open, 1, true, false))
             return;
     } else if (!QFileInfo::exists(marker)) {
+        removeAbandonedStaging(tablePath);
         return;
     }
     if (QFileInfo::exists(marker)) {
@@ -363,6 +404,9 @@ void createTable(const QString& folder, const QString& name, const TableDef& def
         throw DbfError(ErrorCode::OpenFailed, folder + QStringLiteral(": no such folder"));
     Table existing = claimExisting(folder, name);
     const QString path = resolveTablePath(folder, name);
+    FileHandle staging;
+    if (!QFileInfo::exists(path))
+        claimStagingOrWait(path, staging);
     std::vector<FileAction> actions;
     bool memo = false;
     for (const FieldDef& f : fields)
@@ -408,6 +452,23 @@ TableDef readStructure(const QString& folder, const QString& name)
     else if (QFileInfo::exists(mdx))
         def.tags = readLegacyIndexTags(mdx);
     return def;
+}
+
+void checkTableLengths(const QString& folder, const QString& name)
+{
+    FileHandle f;
+    f.open(resolveTablePath(folder, name), FileHandle::Access::ReadOnly);
+    const TableHeader h = readTableHeader(f);
+    const std::int64_t records = std::int64_t(h.headerLength) + std::int64_t(h.recordCount) * h.recordLength;
+    const std::int64_t size = f.size();
+    if (size != records && size != records + 1)
+        throw DbfError(ErrorCode::HeaderDamaged,
+                       f.path() + QStringLiteral(": its header (%1 bytes, %2 records of %3 bytes) does not "
+                                                 "agree with the file's length of %4 bytes")
+                                      .arg(h.headerLength)
+                                      .arg(h.recordCount)
+                                      .arg(h.recordLength)
+                                      .arg(size));
 }
 
 int tagCount(const QString& folder, const QString& name)
@@ -744,6 +805,9 @@ void copyTable(const QString& fromFolder, const QString& fromName, const QString
     if (QFileInfo(to).exists() && QFileInfo(to).canonicalFilePath() == QFileInfo(s.path).canonicalFilePath())
         return;
     Table target = claimExisting(toFolder, toName);
+    FileHandle staging;
+    if (!QFileInfo::exists(to))
+        claimStagingOrWait(to, staging);
     // Appends by others wait until the copy is complete, so the copy is one consistent state.
     s.lockHeader();
     try {
@@ -767,6 +831,9 @@ void moveTable(const QString& fromFolder, const QString& fromName, const QString
         throw DbfError(ErrorCode::TableNotFound, from);
     const QString to = resolveTablePath(toFolder, toName);
     Table target = claimExisting(toFolder, toName);
+    FileHandle staging;
+    if (!QFileInfo::exists(to))
+        claimStagingOrWait(to, staging);
     // On disk before the commit marker says they are the table.
     auto syncAndPlace = [](const QString& file, const QString& place) {
         FileHandle f;

@@ -37,6 +37,16 @@ void putRightAligned(char* dest, int width, const char* text, int length)
     std::memcpy(dest + width - length, text, static_cast<size_t>(length));
 }
 
+// Touches a record's first and last bytes in the map, so that a part of the file another program cut
+// off is noticed as the record is read (the map then reads as zeros there and says it was cut).
+bool readCutOff(const TableAccess::Impl& t, const char* bytes)
+{
+    const volatile char* p = bytes;
+    (void)p[0];
+    (void)p[t.header.recordLength - 1];
+    return t.view.cut();
+}
+
 } // namespace
 
 void Table::read(int recno)
@@ -53,6 +63,13 @@ void Table::read(int recno)
             std::memcpy(t.record.data(), bytes, t.record.size());
             bytes = nullptr;
         }
+    }
+    if (bytes && readCutOff(t, bytes)) {
+        // Another program cut the file short under the map: reported, or read again without the map
+        // when it has grown back since.
+        t.checkNotCut();
+        read(recno);
+        return;
     }
     t.current = bytes ? bytes : t.record.data();
     t.inPlace = bytes != nullptr;

@@ -3,6 +3,7 @@
 #include "platform/lha/crc16.h"
 #include "platform/lha/lh5_decoder.h"
 #include "platform/lha/lha_error.h"
+#include "platform/os/mapped_region_watch.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -47,9 +53,21 @@ public:
             if (!data)
                 throw LhaError(
                     QStringLiteral("Cannot read the archive %1: %2").arg(path, file.errorString()));
+            // Another program may cut the archive short while it is read.
+            if (!watch.watch(data, size))
+                throw LhaError(QStringLiteral("Cannot read the archive %1: too many files mapped").arg(path));
         }
     }
+    ~Mapping() { watch.stop(); }
+    // Throws when another program cut the archive short (a read of the lost part gave zeros).
+    void checkNotCut()
+    {
+        if (watch.cut() || static_cast<std::size_t>(file.size()) < size)
+            throw LhaError(
+                QStringLiteral("The archive %1 became shorter while it was read").arg(file.fileName()));
+    }
     QFile file;
+    os::MappedRegionWatch watch;
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
 };
@@ -88,7 +106,13 @@ LhaReader::LhaReader(const QString& archivePath) : path_(archivePath), mapping_(
         // Even an archive of no files has its end marker.
         if (mapping_->size == 0)
             throw LhaError(QStringLiteral("The archive %1 is empty").arg(archivePath));
-        entries_ = ParseHeaders(mapping_->data, mapping_->size);
+        try {
+            entries_ = ParseHeaders(mapping_->data, mapping_->size);
+        } catch (const LhaError&) {
+            mapping_->checkNotCut();
+            throw;
+        }
+        mapping_->checkNotCut();
         QSet<QString> seen;
         for (const LhaEntry& e : entries_) {
             const QString reason = UnsafeEntryReason(e);
@@ -115,9 +139,12 @@ void LhaReader::decode(const LhaEntry& entry, const Sink& sink) const
     const std::uint8_t* in = mapping_->data + entry.dataOffset;
     const int windowBits = WindowBitsOf(entry.method);
     std::uint16_t crc = 0;
+    bool sinkFailed = false; // the sink's own failure (a full disk) is not damage of the archive
     const auto checked = [&](const std::uint8_t* data, std::size_t size) {
         crc = Crc16(data, size, crc);
+        sinkFailed = true;
         sink(data, size);
+        sinkFailed = false;
     };
     try {
         if (windowBits == 0) {
@@ -129,8 +156,12 @@ void LhaReader::decode(const LhaEntry& entry, const Sink& sink) const
             DecodeLzh(in, entry.compressedSize, windowBits, entry.originalSize, checked);
         }
     } catch (const LhaError& e) {
+        mapping_->checkNotCut();
+        if (sinkFailed)
+            throw;
         throw LhaError(QStringLiteral("The archive entry \"%1\" is damaged: %2").arg(entry.name, e.text()));
     }
+    mapping_->checkNotCut();
     if (crc != entry.crc)
         throw LhaError(
             QStringLiteral("The archive entry \"%1\" is damaged: its CRC does not match").arg(entry.name));
@@ -161,7 +192,12 @@ void LhaReader::extractWanted(const QString& targetFolder, const std::function<b
         throw LhaError(QStringLiteral("The folder %1 does not exist").arg(targetFolder));
     QTemporaryDir staging(QDir(targetFolder).filePath(QStringLiteral(".extracting-XXXXXX")));
     if (!staging.isValid())
-        throw LhaError(QStringLiteral("Cannot write in the folder %1").arg(targetFolder));
+        throw LhaError(
+            QStringLiteral("Cannot write in the folder %1: %2").arg(targetFolder, staging.errorString()));
+    const auto cannotWrite = [&targetFolder](const QString& name, int error) {
+        return LhaError(QStringLiteral("Cannot write %1 in %2: %3")
+                            .arg(name, targetFolder, QString::fromLocal8Bit(std::strerror(error))));
+    };
 
     std::vector<const LhaEntry*> chosen;
     for (const LhaEntry& e : entries_)
@@ -169,20 +205,36 @@ void LhaReader::extractWanted(const QString& targetFolder, const std::function<b
             chosen.push_back(&e);
     for (const LhaEntry* entry : chosen) {
         const LhaEntry& e = *entry;
-        QFile out(staging.filePath(e.name));
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw LhaError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
-        decode(e, [&out, &betweenPieces](const std::uint8_t* data, std::size_t size) {
-            if (out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != qint64(size))
-                throw LhaError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
-            if (betweenPieces)
-                betweenPieces();
-        });
-        if (!out.flush())
-            throw LhaError(QStringLiteral("Cannot write %1: %2").arg(out.fileName(), out.errorString()));
-        if (e.modified.isValid())
-            out.setFileTime(e.modified, QFileDevice::FileModificationTime);
-        out.close();
+        // Written straight to the file, so that a failure gives the system's own reason.
+        const QByteArray path = QFile::encodeName(staging.filePath(e.name));
+        const int out = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (out < 0)
+            throw cannotWrite(e.name, errno);
+        try {
+            decode(e, [&](const std::uint8_t* data, std::size_t size) {
+                while (size > 0) {
+                    const ssize_t n = ::write(out, data, size);
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n <= 0)
+                        throw cannotWrite(e.name, n < 0 ? errno : ENOSPC);
+                    data += n;
+                    size -= static_cast<std::size_t>(n);
+                }
+                if (betweenPieces)
+                    betweenPieces();
+            });
+            if (e.modified.isValid()) {
+                const qint64 ms = e.modified.toMSecsSinceEpoch();
+                const timespec times[2] = {{0, UTIME_OMIT}, {ms / 1000, (ms % 1000) * 1000000}};
+                ::futimens(out, times);
+            }
+        } catch (...) {
+            ::close(out);
+            throw;
+        }
+        if (::close(out) != 0)
+            throw cannotWrite(e.name, errno);
     }
 
     // Everything decoded and checked: move the files into place.

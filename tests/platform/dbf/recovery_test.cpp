@@ -1,4 +1,5 @@
 // Finishing interrupted changes safely, appends that fail, and files cut by another program.
+#include "platform/dbf/file_handle.h"
 #include "platform/dbf/table.h"
 #include "support/temp_folder.h"
 
@@ -75,6 +76,8 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
         {"a folder", "remove\tparts.dbt\n"},
         {"unknown verb", "truncate\tparts.dbf\n"},
         {"a good line, then a bad one", "remove\tparts.mdx\nremove\t" + victim.toUtf8() + "\n"},
+        {"the table's names in another case", "rename\tPARTS.DBF.new\tPARTS.DBF\n"},
+        {"the memo's name in another case", "remove\tParts.dbt\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,6 +117,37 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
         labor.open(dir, "labor");
         EXPECT_EQ(labor.recordCount(), 2);
     }
+}
+
+// What a copy or create killed before its commit point left (temporaries, no marker) is removed when
+// the table is opened, also when the table does not exist (the open then fails as before). The
+// temporaries of a copy still running (it holds the temporary marker locked) stay.
+TEST(DbfRecovery, LeftoversOfAKilledCopyAreRemovedByTheOpen)
+{
+    const QStringList leftovers{"fresh.dbf.new", "fresh.dbt.new", "fresh.ctg.new", "fresh.dbf.commit.new"};
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "still running" : "killed");
+        TempFolder dir;
+        for (const QString& name : leftovers)
+            dir.write(name, "half written");
+        FileHandle claim;
+        if (running) {
+            claim.open(dir.file("fresh.dbf.commit.new"), FileHandle::Access::ReadWrite);
+            ASSERT_TRUE(claim.lock(std::int64_t(1) << 40, 1, true, false));
+        }
+        Table t;
+        EXPECT_THROW(t.open(dir.path(), "fresh"), DbfError);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), running ? leftovers.size() : 0);
+    }
+    TempFolder dir;
+    fillParts(dir.path(), "parts", 3);
+    dir.write("parts.dbf.new", "half written");
+    dir.write("parts.dbt.new", "half written");
+    Table t;
+    t.open(dir.path(), "parts");
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_FALSE(QFile::exists(dir.file("parts.dbf.new")));
+    EXPECT_FALSE(QFile::exists(dir.file("parts.dbt.new")));
 }
 
 // A copy or create killed right after its commit point is finished by the next open, also when the
@@ -204,4 +238,31 @@ TEST(DbfRecovery, TableCutByAnotherProgramGivesAnError)
     EXPECT_THROW(t.read(1995), DbfError);
     t.read(5);
     EXPECT_EQ(t.text("NAME"), "parts-5");
+}
+
+// Reads straight after the cut, with no refresh between: a record past the new end is reported as the
+// cut, never read (its pages are gone from the map), also when it was read before; records within the
+// file still read, and a record read before the cut gives zeros rather than a crash.
+TEST(DbfRecovery, ReadsPastACutGiveTheCutNotACrash)
+{
+    TempFolder dir;
+    fillParts(dir.path(), "parts", 20000);
+    Table t;
+    t.open(dir.path(), "parts");
+    t.read(19990);
+    EXPECT_EQ(t.text("NAME"), "parts-19990");
+    const int length = t.recordLength();
+    const qint64 headerLength = QFile(dir.file("parts.dbf")).size() - 1 - qint64(20000) * length;
+    ASSERT_TRUE(QFile::resize(dir.file("parts.dbf"), headerLength + qint64(100) * length));
+    (void)t.text("NAME"); // the current record lay in the part cut off
+    for (const int r : {19990, 20000, 15000}) {
+        try {
+            t.read(r);
+            ADD_FAILURE() << "record " << r << " read";
+        } catch (const DbfError& e) {
+            EXPECT_TRUE(e.detail().contains("shorter than its header says")) << e.detail().toStdString();
+        }
+    }
+    t.read(100);
+    EXPECT_EQ(t.text("NAME"), "parts-100");
 }

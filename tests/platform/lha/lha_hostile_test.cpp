@@ -164,3 +164,69 @@ TEST(LhaHostile, DamagedOrTruncatedDataLeavesTheTargetAsItWas)
         EXPECT_EQ(kept.readAll(), QByteArray("the live table")) << c.what;
     }
 }
+
+// Another program cuts the archive short while it is being extracted (its pages past the new end
+// are gone from the map): the extraction fails with that reason, no staging folder is left and the
+// target keeps what it had. Cut inside the first entry, between the entries and inside the last one.
+TEST(LhaHostile, AnArchiveCutWhileItIsReadFailsWithItsReason)
+{
+    test::TempFolder folder;
+    const QByteArray first = test::MixedBytes(300000, 41), second = test::MixedBytes(900000, 42);
+    const QString sound = folder.file("sound.lzh");
+    {
+        LhaWriter writer(sound);
+        writer.addData("first.dbf", first, {});
+        writer.addData("second.dbf", second, {});
+        writer.finish();
+    }
+    QFile f(sound);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    // An entry read after the cut lies wholly in pages gone from the map.
+    {
+        const QString archive = folder.file("cut.lzh");
+        ASSERT_TRUE(QFile::copy(sound, archive));
+        LhaReader reader(archive);
+        QFile::resize(archive, 100);
+        try {
+            reader.contents(reader.entries().back());
+            ADD_FAILURE() << "read";
+        } catch (const LhaError& e) {
+            EXPECT_TRUE(e.text().contains("became shorter while it was read")) << e.text().toStdString();
+        }
+    }
+    // Cut once the reader has read the directory (0), or after the first entry is decoded (1).
+    for (const int piece : {0, 1}) {
+        for (const qint64 keep : {qint64(100), qint64(bytes.size() / 3), qint64(bytes.size() - 5000)}) {
+            SCOPED_TRACE(testing::Message() << "cut to " << keep << " after piece " << piece);
+            const QString archive = folder.file("cut.lzh");
+            QFile::remove(archive);
+            ASSERT_TRUE(QFile::copy(sound, archive));
+            const QString target = folder.file("target");
+            QDir(target).removeRecursively();
+            folder.write("target/first.dbf", "the live table");
+            int pieces = 0;
+            QString reason;
+            try {
+                LhaReader reader(archive);
+                if (piece == 0)
+                    QFile::resize(archive, keep);
+                reader.extractWanted(
+                    target, [](const QString&) { return true; }, {},
+                    [&] {
+                        if (++pieces == piece)
+                            QFile::resize(archive, keep);
+                    });
+            } catch (const LhaError& e) {
+                reason = e.text();
+            }
+            EXPECT_TRUE(reason.contains("became shorter while it was read")) << reason.toStdString();
+            EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                      QStringList{"first.dbf"});
+            QFile live(folder.file("target/first.dbf"));
+            ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+            EXPECT_EQ(live.readAll(), "the live table");
+        }
+    }
+}

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QTest>
 
@@ -269,3 +271,42 @@ TEST(BusyCursorTest, StacksAndRestores)
 }
 
 } // namespace
+
+// Another program cuts the table file short while the window shows it: a click on the navigator's
+// last-record button reports the cut and the window stays up; the records still in the file go on
+// showing.
+TEST(CutTableTest, NavigatingPastACutShowsTheReasonAndTheWindowStaysUp)
+{
+    test::MessageRecorder messages;
+    test::PartsFolder parts{30000};
+    TableComponent table{"PartsTable"};
+    parts.setUp(table);
+    // As the Parts tab's table: a calculated field read from each record moved to.
+    table.addCalculatedField("cBasis", 20);
+    table.setOnCalcFields(
+        [](TableComponent& t) { t.setText("cBasis", QStringLiteral("%1 each").arg(t.number("PRICE"))); });
+    table.open();
+    dataset::DataSource source{&table};
+    QWidget window;
+    widgets::DBNavigator navigator(&window);
+    navigator.setDataSource(&source);
+    widgets::DBEdit price(&window); // shows the record the navigator moves to
+    price.move(0, 40);
+    price.setDataSource(&source);
+    price.setDataField("PRICE");
+    window.show();
+    table.moveToRow(14999);
+    EXPECT_EQ(price.text(), "3750");
+
+    const QString file = dbf::resolveTablePath(parts.folder.path(), "parts.dbf");
+    const qint64 size = QFileInfo(file).size();
+    ASSERT_TRUE(QFile::resize(file, size / 3));
+    QTest::mouseClick(navigator.button(widgets::NavigateButton::Last), Qt::LeftButton);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.shown().front().text.contains("the file is shorter than its header says"))
+        << messages.shown().front().text.toStdString();
+
+    QTest::mouseClick(navigator.button(widgets::NavigateButton::First), Qt::LeftButton);
+    EXPECT_EQ(price.text(), "0.25");
+    EXPECT_TRUE(window.isVisible());
+}
