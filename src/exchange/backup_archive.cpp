@@ -3,6 +3,7 @@
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/file_handle.h"
 #include "platform/dbf/folder_snapshot.h"
+#include "platform/dbf/table_paths.h"
 #include "platform/lha/lha_error.h"
 #include "platform/lha/lha_writer.h"
 
@@ -88,8 +89,9 @@ QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName)
     const QFileInfoList files =
         QDir(dataFolder)
             .entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
+    // Side indexes are made again from their tables wherever the tables go.
     for (const QFileInfo& file : files)
-        if (!IsBackupArchiveFile(file.fileName(), aliasName))
+        if (!IsBackupArchiveFile(file.fileName(), aliasName) && !dbf::isSideIndexFile(file.fileName()))
             names << file.fileName();
     return names;
 }

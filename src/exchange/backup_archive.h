@@ -23,7 +23,7 @@ QString BackupArchiveName(const QString& aliasName, const QString& backupFolder,
 bool IsBackupArchiveFile(const QString& fileName, const QString& aliasName);
 
 // The names of the regular files of the data folder that go into a backup: every one but earlier
-// backups and archives still being written, in name order.
+// backups, archives still being written and side indexes, in name order.
 QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName);
 
 // Progress of a long step: bytes done of the total; returning false asks the step to stop.
