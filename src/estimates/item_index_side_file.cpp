@@ -199,6 +199,10 @@ bool ItemSideFileWriter::commit(const ItemFileState& read, const ItemRowLists& l
         discard();
         return false;
     }
+    // Readable by whoever can read the table: other workstations take it too.
+    struct stat table;
+    if (::stat(QFile::encodeName(tablePath_).constData(), &table) == 0)
+        ::fchmod(fd_, table.st_mode & 0666);
     const QByteArray bytes = encode(read, lists);
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t k = ::write(fd_, bytes.constData() + done, std::size_t(bytes.size() - done));
