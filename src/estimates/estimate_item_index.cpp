@@ -165,6 +165,17 @@ void EstimateItemIndex::prefetch(const QString& folder)
     prefetched_ = std::async(std::launch::async, [path] { return readKeptOrWholeFile(path); });
 }
 
+void EstimateItemIndex::keepForNextStart(const QString& folder)
+{
+    if (!walker_ || folder.isEmpty())
+        return;
+    const QString path = dbf::resolveTablePath(folder, walker_->tableName());
+    if (prefetched_.valid())
+        prefetched_.wait();
+    prefetchedStamp_ = dbf::fileStamp(path);
+    prefetched_ = std::async(std::launch::async, [path] { return readKeptOrWholeFile(path); });
+}
+
 // Off the main thread: the side file when it matches the file, else the whole file, from which the
 // side file is then made.
 EstimateItemIndex::Prefetched EstimateItemIndex::readKeptOrWholeFile(const QString& path)

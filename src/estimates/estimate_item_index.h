@@ -57,6 +57,12 @@ public:
     // file; otherwise it reads the whole file and writes the side file from it.
     void prefetch(const QString& folder);
 
+    // At the program's close: when the side file does not match the items file of the database in
+    // `folder` as it is now (this session wrote the file), reads the file whole on another thread and
+    // writes the side file, so that the next start need not. The read runs beside the rest of the close;
+    // the index waits for it when it is destroyed.
+    void keepForNextStart(const QString& folder);
+
     // How many records the index has read so far, and how many whole-file reads it has made (for
     // tests and benchmarks).
     int indexedRecords() const { return indexed_; }

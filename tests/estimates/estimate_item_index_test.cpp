@@ -404,6 +404,29 @@ INSTANTIATE_TEST_SUITE_P(Changes, ItemIndexSideFileChangeTest,
                                            SideFileCase{SideChange::SideFileDamaged, {1, 2}, {3}},
                                            SideFileCase{SideChange::SideFileCut, {1, 2}, {3}}));
 
+// A session that wrote the items file makes the side file again as the program closes, so that the next
+// start need not read the whole file.
+TEST_F(ItemIndexSideFileTest, TheCloseMakesTheSideFileForTheNextStart)
+{
+    item(1, 70, Row::Free);
+    item(2, 80, Row::Free);
+    settle();
+    EXPECT_EQ(start().sideFilesTaken, 0);
+    item(3, 70, Row::Free);
+    for (TableComponent* t : {&data.EstimateTable, &data.EstimateTable2})
+        t->close();
+    settle(); // the user closes a while after the last change
+    {
+        EstimateItemIndex closing;
+        closing.attach(&data.EstimateTable2);
+        closing.keepForNextStart(folder.path());
+    } // the close waits for it
+    const Start next = start();
+    EXPECT_EQ(next.sideFilesTaken, 1);
+    EXPECT_EQ(next.rows70, (std::vector<RecordId>{1, 3}));
+    EXPECT_EQ(next.rows80, (std::vector<RecordId>{2}));
+}
+
 // A file written moments before its read may be written again within the same tick of the file
 // system's clock without its times changing: no side file is kept from such a read.
 TEST_F(ItemIndexSideFileTest, NoSideFileIsKeptForAFileWrittenJustBeforeItsRead)
