@@ -64,6 +64,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace costrel;
@@ -151,6 +152,11 @@ void printDiskReads()
         }
     }
     std::printf("read_bytes %lld\nmajor_faults %lld\n", readBytes, majorFaults);
+    // Time on the processor, the kernel's apart: where a slow start's time went.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("cpu_user_s %.3f\ncpu_system_s %.3f\n", usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6,
+                usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6);
 }
 
 // The estimate the start shows and how its items were found.
@@ -454,6 +460,12 @@ struct PaintGap {
 };
 std::map<std::string, PaintGap> paintGaps;
 
+// The removing pack start of each round beside that round's own floor, with its processor time.
+struct RemovingRound {
+    double seconds, floor, load, userSeconds, systemSeconds;
+};
+std::map<double, std::vector<RemovingRound>> removingRounds; // by scale
+
 void notePaintGap(const std::string& start, const ChildResult& child)
 {
     PaintGap& gap = paintGaps[start];
@@ -700,8 +712,8 @@ void packStarts(benchmark::State& state, double scale)
         noteBest(sized("pack_marks_step_s", scale), marks.value("pack_s"));
 
         const QStringList files = bench::packedTableFiles(folder);
-        noteBest(sized("removal_floor_s", scale),
-                 bench::copyTablesSeconds(folder, files, bench::Survivors::NotRemoved));
+        const double removalFloor = bench::copyTablesSeconds(folder, files, bench::Survivors::NotRemoved);
+        noteBest(sized("removal_floor_s", scale), removalFloor);
         const bench::RecordCounts items = bench::countRecords(folder, QStringLiteral("estimate.dbf"));
         note(sized("removed_items", scale), static_cast<double>(items.removed));
         const ChildResult removes = startChild(home.root.path(), "pack");
@@ -713,15 +725,22 @@ void packStarts(benchmark::State& state, double scale)
         // start on the same files (what every start does whatever it packs): this machine's speed
         // varies from one process to the next, and the best of a few runs is the steadier figure.
         double nothingSeconds = 0;
+        double normalThisRound = 0;
         for (int repeat = 0; repeat < 3; ++repeat) {
             noteBest(sized("nothing_floor_s", scale), bench::readTablesAndWriteTagsSeconds(folder, files));
             const ChildResult nothing = startChild(home.root.path(), "pack");
             noteBest(sized("pack_nothing_s", scale), nothing.seconds);
             notePaintGap(atSize("pack start with nothing to remove", scale), nothing);
             noteBest(sized("pack_nothing_step_s", scale), nothing.value("pack_s"));
-            noteBest(sized("normal_after_s", scale), startChild(home.root.path(), "nopack").seconds);
+            const double normal = startChild(home.root.path(), "nopack").seconds;
+            noteBest(sized("normal_after_s", scale), normal);
+            normalThisRound = repeat == 0 ? normal : std::min(normalThisRound, normal);
             nothingSeconds = nothing.seconds;
         }
+        double load[1] = {0};
+        getloadavg(load, 1);
+        removingRounds[scale].push_back({removes.seconds, normalThisRound + removalFloor, load[0],
+                                         removes.value("cpu_user_s"), removes.value("cpu_system_s")});
         total = marks.seconds + removes.seconds + nothingSeconds;
         state.SetIterationTime(total);
     }
@@ -893,6 +912,14 @@ void printSummary()
         std::printf("  %-58s %8.3f s  (pack step %.3f s)\n",
                     "   floor: normal start + surviving bytes copied, synced", normal + g("removal_floor_s"),
                     g("pack_removes_step_s"));
+        bool everyRound = true;
+        std::printf("     each round, beside its own floor (load, processor time user + kernel):");
+        for (const RemovingRound& round : removingRounds[scale]) {
+            everyRound = everyRound && round.seconds / round.floor <= 1.5;
+            std::printf(" %.2f (%.1f, %.2f + %.2f s)", round.seconds / round.floor, round.load,
+                        round.userSeconds, round.systemSeconds);
+        }
+        std::printf("; goal <= 1.5 in every round %s\n", everyRound ? "met" : "NOT MET");
         line("pack start with nothing to remove", g("pack_nothing_s"), "/ floor",
              g("pack_nothing_s") / (normal + g("nothing_floor_s")), 1.5);
         std::printf("  %-58s %8.3f s  (pack step %.3f s)\n",
