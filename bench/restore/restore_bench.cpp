@@ -1,7 +1,8 @@
 // Smart restore of a backup of the large database into a live database of the same size whose
 // records differ in one in ten (the backup newer there, so those are written), at full and half
-// size; and "Empty database" of all customers and estimates of the large database, pack included
-// (the pack keeps soft-deleted records only while the installation syncs, so here it removes them).
+// size, beside its floor in the same run (the archive extracted and its files synced); and "Empty database"
+// of all customers and estimates of the large database, pack included (the pack keeps soft-deleted records
+// only while the installation syncs, so here it removes them).
 //
 //   bench_restore [--benchmark_filter=...]      COSTREL_BENCH_DIR: where the data go (default /tmp)
 #include "common/large_database.h"
@@ -16,7 +17,9 @@
 #include "exchange/backup_archive.h"
 #include "exchange/database_emptier.h"
 #include "exchange/smart_restore.h"
+#include "platform/dbf/file_handle.h"
 #include "platform/dbf/table.h"
+#include "platform/lha/lha_reader.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 
@@ -91,7 +94,36 @@ struct Installation {
     void point() { data::PointDatabases(state, *store); }
 };
 
+// The floor of a restore: the archive extracted by the program's own reader into a fresh folder and
+// every file synced to the disk, on the same archive in the same run.
+double ExtractAndSyncSeconds(const QString& archive, const QString& folder)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QDir().mkpath(folder);
+    lha::LhaReader reader(archive);
+    reader.extractAll(folder);
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+        dbf::FileHandle handle;
+        handle.open(file.filePath(), dbf::FileHandle::Access::ReadOnly);
+        handle.sync();
+    }
+    dbf::syncFolder(folder);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    QDir(folder).removeRecursively();
+    return seconds;
+}
+
+double LoadNow()
+{
+    double load[1] = {0};
+    getloadavg(load, 1);
+    return load[0];
+}
+
 std::map<double, double> restoreSeconds; // scale -> seconds
+std::map<double, double> floorSeconds;   // scale -> seconds of the extraction and sync
+std::map<double, double> restoreLoads;   // scale -> load average when the restore ended
 std::map<double, qint64> restoreGaps;    // scale -> longest gap between two paints, ms
 
 void BM_SmartRestore(benchmark::State& bench)
@@ -106,14 +138,21 @@ void BM_SmartRestore(benchmark::State& bench)
         const QString archive = site.backups + "/CWXData_bench.zip";
         exchange::WriteBackupArchive(archive, site.data, exchange::FilesToBackUp(site.data, "CWXData"), {});
         const int aged = AgeOneInTen(site.data);
+        const double floor = ExtractAndSyncSeconds(archive, site.root.filePath("floor"));
         site.point();
         data::OpenAndValidateDatabase(site.state, *site.store);
         int progress = 0;
         // As the window runs it, as long work: the longest gap between two paints of a window.
         bench::PaintGapMeter meter;
+        // COSTREL_BENCH_STATUS=1 lists the restore's steps on the restore's clock (not its record counts).
+        const bool timeline = qEnvironmentVariableIsSet("COSTREL_BENCH_STATUS");
+        QElapsedTimer clock;
         site.state.ShowStatusText = [&](int panel, const QString& text) {
-            if (panel == 1 && text.startsWith(QLatin1String("Record ")))
+            const bool count = panel == 1 && text.startsWith(QLatin1String("Record "));
+            if (count)
                 ++progress;
+            if (timeline && !count && !text.isEmpty() && clock.isValid())
+                std::fprintf(stderr, "%8.3f  %d  %s\n", clock.nsecsElapsed() / 1e9, panel, qPrintable(text));
             if (!text.isEmpty())
                 meter.doing = QStringLiteral("%1: %2").arg(panel).arg(text);
         };
@@ -132,6 +171,7 @@ void BM_SmartRestore(benchmark::State& bench)
 
         QElapsedTimer timer;
         timer.start();
+        clock.start();
         meter.restart();
         {
             widgets::LongWork work;
@@ -149,6 +189,10 @@ void BM_SmartRestore(benchmark::State& bench)
         bench.PauseTiming();
         restoreSeconds[scale] =
             restoreSeconds.count(scale) ? std::min(restoreSeconds[scale], seconds) : seconds;
+        floorSeconds[scale] = floorSeconds.count(scale) ? std::min(floorSeconds[scale], floor) : floor;
+        restoreLoads[scale] = LoadNow();
+        bench.counters["floor_s"] = floor;
+        bench.counters["to_floor"] = seconds / floor;
         bench.counters["aged_records"] = aged;
         bench.counters["progress_texts"] = progress;
         bench.counters["progress_per_s"] = progress / seconds;
@@ -200,6 +244,15 @@ BENCHMARK(BM_EmptyCustomersAndEstimates)
 int main(int argc, char** argv)
 {
     bench::runBenchmarksOffscreen(argc, argv);
+    for (const auto& [scale, seconds] : restoreSeconds) {
+        const double floor = floorSeconds[scale];
+        std::printf(
+            "Smart restore at %.2f of the large database: %.1f s against its floor (archive extracted, "
+            "files synced) %.1f s: %.2f, goal <= 3.0 %s; longest gap between paints %lld ms, goal <= "
+            "200 ms %s; load %.1f\n",
+            scale, seconds, floor, seconds / floor, seconds / floor <= 3.0 ? "met" : "NOT MET",
+            restoreGaps[scale], restoreGaps[scale] <= 200 ? "met" : "NOT MET", restoreLoads[scale]);
+    }
     if (restoreSeconds.count(0.5) && restoreSeconds.count(1.0))
         std::printf("Smart restore: full %.1f s, half %.1f s, ratio %.2f (linear: 2.0)\n",
                     restoreSeconds[1.0], restoreSeconds[0.5], restoreSeconds[1.0] / restoreSeconds[0.5]);

@@ -3,6 +3,10 @@
 // idle moment after it. Timed at full and at half size of the large database:
 //
 //   normal start        large database against the empty one, and the peak proportional memory (PSS)
+//   closed-once start   as users meet it: each program closed once with a customer and its estimate
+//                       remembered; large against empty in interleaved pairs, the large one with its
+//                       items file and with every table dropped from the page cache, and the bytes
+//                       each start had read from the disk (read_bytes and major faults of the child)
 //   first start         the program's first start on a data folder made elsewhere: it stamps every
 //                       record, refreshes every estimate and packs twice
 //   pack start, marks   200,000 of 1,000,000 items soft-deleted: the pack runs before the purge,
@@ -27,6 +31,7 @@
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "data/view_filter.h"
+#include "estimates/estimate_page.h"
 #include "platform/dbf/table.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/clock.h"
@@ -43,17 +48,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace costrel;
@@ -111,6 +122,70 @@ private:
     long peak_ = 0;
     std::thread thread_;
 };
+
+// What this process has had read from the disk so far: the bytes the storage layer fetched for it, by
+// reads and by faults through its maps, on every thread; and its major page faults. Neither moves
+// with the machine's load.
+void printDiskReads()
+{
+    long long readBytes = -1, majorFaults = -1;
+    if (std::FILE* io = std::fopen("/proc/self/io", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, io))
+            if (std::sscanf(line, "read_bytes: %lld", &readBytes) == 1)
+                break;
+        std::fclose(io);
+    }
+    if (std::FILE* stat = std::fopen("/proc/self/stat", "r")) {
+        char text[4096];
+        const size_t n = std::fread(text, 1, sizeof text - 1, stat);
+        text[n] = 0;
+        std::fclose(stat);
+        // After the command name in parentheses: state, then fields 4..; majflt is field 12.
+        if (const char* after = std::strrchr(text, ')')) {
+            unsigned long long fields[10] = {};
+            char state = 0;
+            if (std::sscanf(after + 1, " %c %llu %llu %llu %llu %llu %llu %llu %llu %llu", &state, &fields[0],
+                            &fields[1], &fields[2], &fields[3], &fields[4], &fields[5], &fields[6],
+                            &fields[7], &fields[8]) == 10)
+                majorFaults = static_cast<long long>(fields[8]);
+        }
+    }
+    std::printf("read_bytes %lld\nmajor_faults %lld\n", readBytes, majorFaults);
+    // Time on the processor, the kernel's apart: where a slow start's time went.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("cpu_user_s %.3f\ncpu_system_s %.3f\n", usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6,
+                usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6);
+}
+
+// The estimate the start shows and how its items were found.
+void printShownEstimate(core::TMainScreen& screen)
+{
+    if (!screen.Data || !screen.EstimateTab)
+        return;
+    dataset::TableComponent& estimates = screen.Data->ProjectsTable;
+    dataset::TableComponent& items = screen.Data->EstimateTable;
+    estimates::EstimateItemIndex& index = screen.EstimateTab->items().index();
+    const long long pid =
+        estimates.isOpen() && !estimates.isEmpty() ? static_cast<long long>(estimates.integer("PID")) : 0LL;
+    // Counted before the estimate's rows are asked for here (which reads nothing more once indexed).
+    const int fullReads = index.fullReads(), sideFiles = index.sideFilesTaken();
+    const size_t rows = fullReads > 0 ? index.recordsOf(pid).size() : 0;
+    std::printf("shown_estimate %lld\nestimate_rows %zu\nshown_items %d\nindex_full_reads %d\n"
+                "index_side_files %d\n",
+                pid, rows, items.isOpen() ? items.recordCount() : -1, fullReads, sideFiles);
+}
+
+// Before a close: a customer half way down the list, as a user would leave one, and its first estimate.
+void chooseCustomer(core::TMainScreen& screen)
+{
+    if (!screen.Data)
+        return;
+    dataset::TableComponent& customers = screen.Data->CompanyTable;
+    if (customers.isOpen() && customers.rowCount() > 1)
+        customers.moveToRow(customers.rowCount() / 2);
+}
 
 // The date of the last maintenance run: today, or long ago so that the start-up packs.
 void setLastPack(bool due)
@@ -273,21 +348,34 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
     // timer then fires when the events it left (painting the grids) are done. exit(), not quit():
     // quit() closes the windows first, and closing the main window runs the shut-down (with its
     // automatic backup of the whole database), which is not part of the start-up.
-    QObject::connect(screen->Start, &QTimer::timeout, &app, [&paints] {
-        QTimer::singleShot(0, qApp, [&paints] {
+    // Mode "close" closes the program as a user does once the start-up is through, leaving a customer
+    // and its estimate remembered, and lets its shut-down run.
+    const bool close = mode == u"close";
+    QObject::connect(screen->Start, &QTimer::timeout, &app, [&paints, screen, close] {
+        QTimer::singleShot(0, qApp, [&paints, screen, close] {
             paints.stop();
+            printShownEstimate(*screen);
+            if (!close) {
+                QCoreApplication::exit(0);
+                return;
+            }
+            chooseCustomer(*screen);
+            screen->close(); // the shut-down runs inside
             QCoreApplication::exit(0);
         });
     });
     paints.start();
     screen->show();
     QApplication::exec();
+    printDiskReads();
     std::printf("pss_kb %ld\n", sampler.stop());
     std::printf("pack_s %.6f\nstamp_s %.6f\nupdate_s %.6f\n", services.packSeconds, services.stampSeconds,
                 services.updateSeconds);
     std::printf("status_texts %d\nstatus_gap_s %.6f\n", status.count(), status.longestGap());
     paints.print();
     std::fflush(stdout);
+    if (close)
+        return 0;  // the shut-down ran with the close, and the exit waits for its work
     std::_Exit(0); // the shut-down is not part of the start-up
 }
 
@@ -371,6 +459,12 @@ struct PaintGap {
     std::string from, to;
 };
 std::map<std::string, PaintGap> paintGaps;
+
+// The removing pack start of each round beside that round's own floor, with its processor time.
+struct RemovingRound {
+    double seconds, floor, load, userSeconds, systemSeconds;
+};
+std::map<double, std::vector<RemovingRound>> removingRounds; // by scale
 
 void notePaintGap(const std::string& start, const ChildResult& child)
 {
@@ -498,6 +592,105 @@ void BM_StartupLargeHalf(benchmark::State& state)
 }
 BENCHMARK(BM_StartupLargeHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
+// Lets the page cache go of the files of a folder whose names pass `which`, as after a reboot: each is
+// written back first, so that none of its pages stays dirty, then dropped.
+void dropFromPageCache(const QString& folder, const std::function<bool(const QString&)>& which)
+{
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+        if (!which(file.fileName()))
+            continue;
+        const int fd = ::open(QFile::encodeName(file.filePath()).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double loadNow()
+{
+    double load[1] = {0};
+    getloadavg(load, 1);
+    return load[0];
+}
+
+// Starts as users meet them: every installation has been closed before, so a customer and its estimate
+// are remembered and the start shows that estimate's items. The empty and the large home are each
+// closed once (a start, a customer half way down the list chosen, the window closed and its shut-down
+// run), then started in rounds of four: the empty one and the large one (the pair for large / empty);
+// the large one with its items file dropped from the page cache (set beside the large start before it);
+// the large one with every table dropped (the bytes it reads from the disk).
+struct ClosedOnceFigures {
+    std::vector<double> empty, large, itemsCold, allCold, pairRatios, coldRatios, loads;
+    std::vector<double> largeReadMb, itemsColdReadMb, allColdReadMb, allColdMajorFaults;
+    double shownItems = -1, shownEstimate = -1;
+    int sideFilesTaken = 0, starts = 0;
+};
+ClosedOnceFigures closedOnce;
+
+void BM_StartupClosedOnce(benchmark::State& state)
+{
+    Home& empty = emptyHome();
+    Home& large = largeHome(1.0);
+    static const bool closed = [&] {
+        startChild(empty.root.path(), "close");
+        startChild(large.root.path(), "close");
+        // Untimed: a side file the close's own start could not yet keep is made here.
+        startChild(large.root.path(), "nopack");
+        return true;
+    }();
+    (void)closed;
+    const QString database = large.database();
+    const QString program = large.root.filePath(QStringLiteral("data/program"));
+    auto mb = [](const ChildResult& child) { return child.value("read_bytes") / 1e6; };
+    auto noteLarge = [&](const ChildResult& child) {
+        closedOnce.shownItems = child.value("estimate_rows");
+        closedOnce.shownEstimate = child.value("shown_estimate");
+        closedOnce.sideFilesTaken += child.value("index_side_files") > 0 ? 1 : 0;
+        ++closedOnce.starts;
+    };
+    for (auto _ : state) {
+        closedOnce.loads.push_back(loadNow());
+        const ChildResult e = startChild(empty.root.path(), "nopack");
+        notePaintGap("closed-once start, empty database", e);
+        const ChildResult l = startChild(large.root.path(), "nopack");
+        notePaintGap("closed-once start, large database", l);
+        noteLarge(l);
+        dropFromPageCache(
+            database, [](const QString& name) { return name.startsWith("estimate.", Qt::CaseInsensitive); });
+        const ChildResult itemsCold = startChild(large.root.path(), "nopack");
+        notePaintGap("closed-once start, items file out of the page cache", itemsCold);
+        noteLarge(itemsCold);
+        dropFromPageCache(database, [](const QString&) { return true; });
+        dropFromPageCache(program, [](const QString&) { return true; });
+        const ChildResult allCold = startChild(large.root.path(), "nopack");
+        notePaintGap("closed-once start, every table out of the page cache", allCold);
+        noteLarge(allCold);
+        closedOnce.empty.push_back(e.seconds);
+        closedOnce.large.push_back(l.seconds);
+        closedOnce.itemsCold.push_back(itemsCold.seconds);
+        closedOnce.allCold.push_back(allCold.seconds);
+        closedOnce.pairRatios.push_back(l.seconds / e.seconds);
+        closedOnce.coldRatios.push_back(itemsCold.seconds / l.seconds);
+        closedOnce.largeReadMb.push_back(mb(l));
+        closedOnce.itemsColdReadMb.push_back(mb(itemsCold));
+        closedOnce.allColdReadMb.push_back(mb(allCold));
+        closedOnce.allColdMajorFaults.push_back(allCold.value("major_faults"));
+        state.SetIterationTime(l.seconds);
+    }
+}
+BENCHMARK(BM_StartupClosedOnce)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The three pack starts in a row on a fresh copy of the database with a fifth of its items
 // soft-deleted: the one that marks them, the one that removes them, the one with nothing to remove.
 // Each round starts from the database as generated; the first start of the home is timed too.
@@ -519,8 +712,8 @@ void packStarts(benchmark::State& state, double scale)
         noteBest(sized("pack_marks_step_s", scale), marks.value("pack_s"));
 
         const QStringList files = bench::packedTableFiles(folder);
-        noteBest(sized("removal_floor_s", scale),
-                 bench::copyTablesSeconds(folder, files, bench::Survivors::NotRemoved));
+        const double removalFloor = bench::copyTablesSeconds(folder, files, bench::Survivors::NotRemoved);
+        noteBest(sized("removal_floor_s", scale), removalFloor);
         const bench::RecordCounts items = bench::countRecords(folder, QStringLiteral("estimate.dbf"));
         note(sized("removed_items", scale), static_cast<double>(items.removed));
         const ChildResult removes = startChild(home.root.path(), "pack");
@@ -532,15 +725,22 @@ void packStarts(benchmark::State& state, double scale)
         // start on the same files (what every start does whatever it packs): this machine's speed
         // varies from one process to the next, and the best of a few runs is the steadier figure.
         double nothingSeconds = 0;
+        double normalThisRound = 0;
         for (int repeat = 0; repeat < 3; ++repeat) {
             noteBest(sized("nothing_floor_s", scale), bench::readTablesAndWriteTagsSeconds(folder, files));
             const ChildResult nothing = startChild(home.root.path(), "pack");
             noteBest(sized("pack_nothing_s", scale), nothing.seconds);
             notePaintGap(atSize("pack start with nothing to remove", scale), nothing);
             noteBest(sized("pack_nothing_step_s", scale), nothing.value("pack_s"));
-            noteBest(sized("normal_after_s", scale), startChild(home.root.path(), "nopack").seconds);
+            const double normal = startChild(home.root.path(), "nopack").seconds;
+            noteBest(sized("normal_after_s", scale), normal);
+            normalThisRound = repeat == 0 ? normal : std::min(normalThisRound, normal);
             nothingSeconds = nothing.seconds;
         }
+        double load[1] = {0};
+        getloadavg(load, 1);
+        removingRounds[scale].push_back({removes.seconds, normalThisRound + removalFloor, load[0],
+                                         removes.value("cpu_user_s"), removes.value("cpu_system_s")});
         total = marks.seconds + removes.seconds + nothingSeconds;
         state.SetIterationTime(total);
     }
@@ -629,6 +829,15 @@ void line(const char* what, double value, const char* against, double ratio, dou
 void printPaintGaps()
 {
     constexpr double goalMs = 200;
+    for (const auto& [start, gap] : paintGaps) {
+        if (start.rfind("closed-once", 0) != 0)
+            continue;
+        std::printf("  %-58s %8.0f ms  goal <= %.0f ms  %s\n", ("longest paint gap, " + start).c_str(),
+                    gap.meterMs, goalMs, gap.meterMs <= goalMs ? "met" : "NOT MET");
+        std::printf("     between \"%s\" and \"%s\"\n",
+                    gap.from.empty() ? "(the window shown)" : gap.from.c_str(),
+                    gap.to.empty() ? "(the window shown)" : gap.to.c_str());
+    }
     for (double scale : {1.0, 0.5}) {
         for (const char* start : {"normal start", "pack start that marks", "pack start that removes",
                                   "pack start with nothing to remove", "first start"}) {
@@ -665,6 +874,28 @@ void printSummary()
                  f("startup_half_s") / f("startup_empty_s"), 2.0);
         std::printf("  peak PSS at start-up, large database: %.0f MB\n", f("startup_large_s_pss_mb"));
     }
+    if (!closedOnce.empty.empty()) {
+        const ClosedOnceFigures& c = closedOnce;
+        std::printf("  -- starts of a program closed once, large database showing estimate %.0f of %.0f rows "
+                    "(medians of %zu rounds, load %.1f at their median); the item index from its side "
+                    "file in %d of %d large starts\n",
+                    c.shownEstimate, c.shownItems, c.empty.size(), median(c.loads), c.sideFilesTaken,
+                    c.starts);
+        std::printf("  %-58s %8.3f s  read %.1f MB\n", "closed-once start, empty database", median(c.empty),
+                    0.0);
+        line("closed-once start, large database", median(c.large), "/ empty", median(c.pairRatios), 1.5);
+        std::printf("     ratio of each pair: ");
+        for (double r : c.pairRatios)
+            std::printf("%.2f ", r);
+        std::printf("; read from the disk %.1f MB\n", median(c.largeReadMb));
+        line("closed-once start, items file out of the page cache", median(c.itemsCold), "/ cached",
+             median(c.coldRatios), 2.0);
+        std::printf("     read from the disk %.1f MB\n", median(c.itemsColdReadMb));
+        std::printf("  %-58s %8.3f s  read %.1f MB, %.0f major faults  goal <= 128 MB  %s\n",
+                    "closed-once start, every table out of the page cache", median(c.allCold),
+                    median(c.allColdReadMb), median(c.allColdMajorFaults),
+                    median(c.allColdReadMb) <= 128 ? "met" : "NOT MET");
+    }
     for (double scale : {1.0, 0.5}) {
         const char* size = scale < 1 ? "half size" : "full size";
         if (!has(sized("pack_marks_s", scale)))
@@ -681,6 +912,14 @@ void printSummary()
         std::printf("  %-58s %8.3f s  (pack step %.3f s)\n",
                     "   floor: normal start + surviving bytes copied, synced", normal + g("removal_floor_s"),
                     g("pack_removes_step_s"));
+        bool everyRound = true;
+        std::printf("     each round, beside its own floor (load, processor time user + kernel):");
+        for (const RemovingRound& round : removingRounds[scale]) {
+            everyRound = everyRound && round.seconds / round.floor <= 1.5;
+            std::printf(" %.2f (%.1f, %.2f + %.2f s)", round.seconds / round.floor, round.load,
+                        round.userSeconds, round.systemSeconds);
+        }
+        std::printf("; goal <= 1.5 in every round %s\n", everyRound ? "met" : "NOT MET");
         line("pack start with nothing to remove", g("pack_nothing_s"), "/ floor",
              g("pack_nothing_s") / (normal + g("nothing_floor_s")), 1.5);
         std::printf("  %-58s %8.3f s  (pack step %.3f s)\n",

@@ -4,8 +4,10 @@
 #include "core/main_window_controls.h"
 #include "core/startup_services.h"
 #include "core/window_settings.h"
+#include "data/database_open.h"
 #include "data/estimate_data.h"
 #include "data/program_options.h"
+#include "estimates/estimate_page.h"
 #include "platform/os/settings_store.h"
 #include "platform/widgets/message_box.h"
 
@@ -88,6 +90,9 @@ void RunFormDestroy(TMainScreen& screen, StartupServices& services, os::Settings
         const MainWindowControls controls = controlsOf(screen);
         guarded([&] { writeOptions(screen, controls, page); });
         guarded([&] { services.CloseAllTables(screen); });
+        // The item index for the next start, beside the backup.
+        if (screen.EstimateTab)
+            screen.EstimateTab->items().index().keepForNextStart(data::DataFolderOf(state, *screen.Data));
         for (int k = 0; k < data::RecordKindCount; ++k)
             state.ChangeLists[static_cast<data::RecordKind>(k)].clear();
         guarded([&] { SaveWindowSettings(state, controls, settings); });

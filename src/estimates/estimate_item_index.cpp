@@ -138,7 +138,7 @@ void EstimateItemIndex::catchUp()
         reset(); // packed or emptied meanwhile
     if (indexed_ == count)
         return;
-    if (indexed_ == 0 && takePrefetched(file, count))
+    if (indexed_ == 0 && (takePrefetched(file, count) || takeSideFile(file, count)))
         return;
     if (indexed_ == 0)
         ++fullReads_;
@@ -162,7 +162,55 @@ void EstimateItemIndex::prefetch(const QString& folder)
     // Taken here, before the read can begin: a write after this call, even by this thread, then keeps
     // the read from being used.
     prefetchedStamp_ = dbf::fileStamp(path);
-    prefetched_ = std::async(std::launch::async, [path] { return readWholeFile(path); });
+    prefetched_ = std::async(std::launch::async, [path] { return readKeptOrWholeFile(path); });
+}
+
+void EstimateItemIndex::keepForNextStart(const QString& folder)
+{
+    if (!walker_ || folder.isEmpty())
+        return;
+    const QString path = dbf::resolveTablePath(folder, walker_->tableName());
+    if (prefetched_.valid())
+        prefetched_.wait();
+    prefetchedStamp_ = dbf::fileStamp(path);
+    prefetched_ = std::async(std::launch::async, [path] { return readKeptOrWholeFile(path); });
+}
+
+// Off the main thread: the side file when it matches the file, else the whole file, from which the
+// side file is then made.
+EstimateItemIndex::Prefetched EstimateItemIndex::readKeptOrWholeFile(const QString& path)
+{
+    ItemFileState state;
+    if (std::optional<RowLists> kept = loadItemSideFile(path, state)) {
+        Prefetched read;
+        read.path = path;
+        read.stamp = state.stamp;
+        read.counter = state.counter;
+        read.count = state.count;
+        read.rowsOf = std::move(*kept);
+        read.fromSideFile = true;
+        return read;
+    }
+    ItemSideFileWriter side(path); // before the read: see its comment
+    Prefetched read = readWholeFile(path);
+    if (read.count >= 0)
+        side.commit({read.stamp, read.counter, read.count}, read.rowsOf);
+    return read;
+}
+
+// A use with no read on another thread (a reopen after a restore or a database switch) takes the side
+// file when it matches the open file.
+bool EstimateItemIndex::takeSideFile(dbf::Table& file, int count)
+{
+    ItemFileState state;
+    std::optional<RowLists> kept = loadItemSideFile(file.filePath(), state);
+    if (!kept || state.count != count || state.counter != file.changeCounter())
+        return false;
+    rowsOf_ = std::move(*kept);
+    indexed_ = count;
+    ++fullReads_;
+    ++sideFilesTaken_;
+    return true;
 }
 
 // Off the main thread: touches nothing of the index, and no lock of the file's.
@@ -214,6 +262,8 @@ bool EstimateItemIndex::takePrefetched(dbf::Table& file, int count)
     indexed_ = count;
     ++fullReads_;
     ++prefetchesTaken_;
+    if (read.fromSideFile)
+        ++sideFilesTaken_;
     return true;
 }
 

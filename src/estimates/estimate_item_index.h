@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "estimates/item_index_side_file.h"
 #include "platform/dbf/file_handle.h"
 
 #include <cstdint>
@@ -29,6 +30,11 @@ namespace costrel::estimates {
 //   file it was read from, untouched: a reopen that finds another file, or the same one written
 //   meanwhile, reads the whole file again; so does a file that got shorter.
 // Soft-deleted and deletion-flagged rows stay listed: the callers decide what they need.
+//
+// A whole read made on another thread is kept in a side file beside the items file
+// (item_index_side_file.h). A later start or reopen takes the lists from there, without reading the
+// items file, while the file is exactly as it was read; otherwise the file is read whole again and the
+// side file made anew.
 class EstimateItemIndex : public QObject {
     Q_OBJECT
 public:
@@ -47,8 +53,15 @@ public:
     // Starts reading the items file of the database in `folder` on another thread, for the first use
     // that would read the whole file to take instead: a start reads it while it opens the other tables.
     // The use takes it only if the file's stamp is still what it was when asked, and the read saw that
-    // stamp and the change counter the file still has.
+    // stamp and the change counter the file still has. The read takes the side file when it matches the
+    // file; otherwise it reads the whole file and writes the side file from it.
     void prefetch(const QString& folder);
+
+    // At the program's close: when the side file does not match the items file of the database in
+    // `folder` as it is now (this session wrote the file), reads the file whole on another thread and
+    // writes the side file, so that the next start need not. The read runs beside the rest of the close;
+    // the index waits for it when it is destroyed.
+    void keepForNextStart(const QString& folder);
 
     // How many records the index has read so far, and how many whole-file reads it has made (for
     // tests and benchmarks).
@@ -56,9 +69,11 @@ public:
     int fullReads() const { return fullReads_; }
     // How many of those were read on another thread by prefetch() and taken.
     int prefetchesTaken() const { return prefetchesTaken_; }
+    // How many of those were taken from the side file rather than read from the items file.
+    int sideFilesTaken() const { return sideFilesTaken_; }
 
 private:
-    using RowLists = std::unordered_map<std::int64_t, std::vector<int>>;
+    using RowLists = ItemRowLists;
     // A whole-file read done on another thread, and the state of the file it read.
     struct Prefetched {
         QString path;
@@ -66,8 +81,11 @@ private:
         std::uint32_t counter = 0;
         int count = -1; // -1: the read failed
         RowLists rowsOf;
+        bool fromSideFile = false;
     };
     static Prefetched readWholeFile(const QString& path);
+    static Prefetched readKeptOrWholeFile(const QString& path);
+    bool takeSideFile(dbf::Table& file, int count);
     bool takePrefetched(dbf::Table& file, int count);
     void catchUp();
     void park();
@@ -84,6 +102,7 @@ private:
     int indexed_ = 0;
     int fullReads_ = 0;
     int prefetchesTaken_ = 0;
+    int sideFilesTaken_ = 0;
     // The file read, its change counter at the last use, and its stamp when the component closed
     // (none while it is open).
     QString path_;

@@ -3,6 +3,7 @@
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/file_handle.h"
 #include "platform/dbf/folder_snapshot.h"
+#include "platform/dbf/table_paths.h"
 #include "platform/lha/lha_error.h"
 #include "platform/lha/lha_writer.h"
 
@@ -93,7 +94,8 @@ QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName, Q
         QDir(dataFolder)
             .entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& file : files) {
-        if (IsBackupArchiveFile(file.fileName(), aliasName))
+        // Side indexes are made again from their tables wherever the tables go.
+        if (IsBackupArchiveFile(file.fileName(), aliasName) || dbf::isSideIndexFile(file.fileName()))
             continue;
         struct stat st;
         const bool found = ::lstat(QFile::encodeName(file.filePath()).constData(), &st) == 0;

@@ -27,7 +27,7 @@ bool IsBackupArchiveFile(const QString& fileName, const QString& aliasName);
 constexpr std::uint64_t MaxArchivedFileSize = 0xFFFFFFFFu;
 
 // The names of the regular files of the data folder that go into a backup: every one but earlier
-// backups and archives still being written, in name order. FIFOs, sockets, devices and files too
+// backups, archives still being written and side indexes, in name order. FIFOs, sockets, devices and files too
 // large for the archive are left out and listed in passedOver, each with why.
 QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName,
                           QStringList* passedOver = nullptr);

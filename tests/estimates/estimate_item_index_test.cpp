@@ -1,8 +1,19 @@
 #include "estimates/estimate_item_index.h"
 
 #include "estimate_fixture.h"
+#include "estimates/item_index_side_file.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/table_header.h"
+#include "platform/dbf/table_paths.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <optional>
 
 namespace costrel::estimates::test {
@@ -234,6 +245,230 @@ TEST_F(EstimateItemIndexTest, APrefetchThatCannotReadIsNotTaken)
     EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{1}));
     EXPECT_EQ(index.prefetchesTaken(), 0);
     EXPECT_EQ(index.fullReads(), 1);
+}
+
+// The index kept beside the items file. Each start here is a new index over the reopened tables, as a
+// new process would have, asking for the read on another thread as the start-up does.
+class ItemIndexSideFileTest : public EstimateItemIndexTest {
+protected:
+    QString table() const { return dbf::resolveTablePath(folder.path(), "estimate.dbf"); }
+    QString sideFile() const { return itemSideFilePath(table()); }
+    QStringList sideFiles() const
+    {
+        return QDir(folder.path()).entryList({QStringLiteral("*.pidx*")}, QDir::Files | QDir::Hidden);
+    }
+
+    // The items file as one written long ago, always at the same time: a file that has been there a
+    // while, and one whose times another program put back after writing it.
+    void settle()
+    {
+        const timespec times[2] = {{0, UTIME_OMIT}, {1'600'000'000, 123'456'789}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(table()).constData(), times, 0), 0);
+    }
+
+    struct Start {
+        std::vector<RecordId> rows70, rows80;
+        int sideFilesTaken = 0;
+    };
+    Start start()
+    {
+        for (TableComponent* t : {&data.EstimateTable, &data.EstimateTable2})
+            t->close();
+        EstimateItemIndex fresh;
+        fresh.attach(&data.EstimateTable2);
+        fresh.prefetch(folder.path());
+        data.EstimateTable2.open();
+        data.EstimateTable.open();
+        Start s;
+        s.rows70 = estids(fresh.recordsOf(70));
+        s.rows80 = estids(fresh.recordsOf(80));
+        s.sideFilesTaken = fresh.sideFilesTaken();
+        fresh.attach(nullptr);
+        return s;
+    }
+
+    // Record 1's PID written as another program would: the bytes alone, counter and count left as
+    // they were.
+    void writePidBytes(const char* text)
+    {
+        dbf::FileHandle file;
+        file.open(table(), dbf::FileHandle::Access::ReadWrite);
+        const dbf::TableHeader header = dbf::readTableHeader(file);
+        const int pid = dbf::fieldIndex(header, "PID");
+        const int width = header.fields[size_t(pid)].width;
+        const QByteArray value = QByteArray(text).rightJustified(width, ' ');
+        file.writeAt(header.headerLength + header.offsets[size_t(pid)], value.constData(), width);
+    }
+};
+
+enum class SideChange {
+    None,
+    PidWrittenInPlace,
+    PidBytesWrittenTimesPutBack,
+    Appended,
+    Packed,
+    Copied,
+    SideFileDamaged,
+    SideFileCut
+};
+struct SideFileCase {
+    SideChange change;
+    std::vector<RecordId> rows70, rows80;
+};
+class ItemIndexSideFileChangeTest : public ItemIndexSideFileTest,
+                                    public ::testing::WithParamInterface<SideFileCase> {};
+
+// A start takes the side file only while the items file is exactly as it was read for it; any other
+// start reads the file whole, shows what it holds now, and makes the side file again, which the next
+// start takes.
+TEST_P(ItemIndexSideFileChangeTest, AStaleOrDamagedSideFileIsNotTakenAndIsMadeAgain)
+{
+    const SideFileCase& c = GetParam();
+    item(1, 70, Row::Free);
+    item(2, 70, Row::Free);
+    item(3, 80, Row::Free);
+    settle();
+    EXPECT_FALSE(QFile::exists(sideFile()));
+    const Start first = start();
+    EXPECT_EQ(first.rows70, (std::vector<RecordId>{1, 2}));
+    EXPECT_EQ(first.sideFilesTaken, 0);
+    ASSERT_EQ(sideFiles(), QStringList{QStringLiteral("estimate.pidx")});
+
+    for (TableComponent* t : {&data.EstimateTable, &data.EstimateTable2})
+        t->close();
+    switch (c.change) {
+    case SideChange::None:
+        break;
+    case SideChange::PidWrittenInPlace:
+        change(Change::PidWrittenInPlace);
+        break;
+    case SideChange::PidBytesWrittenTimesPutBack:
+        writePidBytes("80");
+        break;
+    case SideChange::Appended:
+        change(Change::Appended);
+        break;
+    case SideChange::Packed:
+        change(Change::Packed);
+        break;
+    case SideChange::Copied: {
+        // The same bytes and times in another file: a database copied with its side file.
+        const QString copy = table() + QStringLiteral(".copy");
+        ASSERT_TRUE(QFile::copy(table(), copy));
+        ASSERT_TRUE(QFile::remove(table()));
+        ASSERT_TRUE(QFile::rename(copy, table()));
+        break;
+    }
+    case SideChange::SideFileDamaged:
+    case SideChange::SideFileCut: {
+        QFile side(sideFile());
+        ASSERT_TRUE(side.open(QIODevice::ReadWrite));
+        QByteArray bytes = side.readAll();
+        if (c.change == SideChange::SideFileCut) {
+            bytes.chop(bytes.size() / 2);
+        } else {
+            bytes[76] = 1; // the first run, estimate 70 from record 1: two records long, now one
+        }
+        side.resize(0);
+        side.seek(0);
+        side.write(bytes);
+        break;
+    }
+    }
+    // A changed items file settled again, as one the user leaves for a while; an untouched one keeps
+    // every time it had.
+    const bool tableChanged = c.change != SideChange::None && c.change != SideChange::SideFileDamaged &&
+                              c.change != SideChange::SideFileCut;
+    if (tableChanged)
+        settle();
+
+    const Start second = start();
+    EXPECT_EQ(second.rows70, c.rows70);
+    EXPECT_EQ(second.rows80, c.rows80);
+    EXPECT_EQ(second.sideFilesTaken, c.change == SideChange::None ? 1 : 0);
+
+    const Start third = start();
+    EXPECT_EQ(third.rows70, c.rows70);
+    EXPECT_EQ(third.rows80, c.rows80);
+    EXPECT_EQ(third.sideFilesTaken, 1);
+    EXPECT_EQ(sideFiles(), QStringList{QStringLiteral("estimate.pidx")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ItemIndexSideFileChangeTest,
+                         ::testing::Values(SideFileCase{SideChange::None, {1, 2}, {3}},
+                                           SideFileCase{SideChange::PidWrittenInPlace, {2}, {1, 3}},
+                                           SideFileCase{SideChange::PidBytesWrittenTimesPutBack, {2}, {1, 3}},
+                                           SideFileCase{SideChange::Appended, {1, 2, 4}, {3}},
+                                           SideFileCase{SideChange::Packed, {2}, {3}},
+                                           SideFileCase{SideChange::Copied, {1, 2}, {3}},
+                                           SideFileCase{SideChange::SideFileDamaged, {1, 2}, {3}},
+                                           SideFileCase{SideChange::SideFileCut, {1, 2}, {3}}));
+
+// A session that wrote the items file makes the side file again as the program closes, so that the next
+// start need not read the whole file.
+TEST_F(ItemIndexSideFileTest, TheCloseMakesTheSideFileForTheNextStart)
+{
+    item(1, 70, Row::Free);
+    item(2, 80, Row::Free);
+    settle();
+    EXPECT_EQ(start().sideFilesTaken, 0);
+    item(3, 70, Row::Free);
+    for (TableComponent* t : {&data.EstimateTable, &data.EstimateTable2})
+        t->close();
+    settle(); // the user closes a while after the last change
+    {
+        EstimateItemIndex closing;
+        closing.attach(&data.EstimateTable2);
+        closing.keepForNextStart(folder.path());
+    } // the close waits for it
+    const Start next = start();
+    EXPECT_EQ(next.sideFilesTaken, 1);
+    EXPECT_EQ(next.rows70, (std::vector<RecordId>{1, 3}));
+    EXPECT_EQ(next.rows80, (std::vector<RecordId>{2}));
+}
+
+// A file written moments before its read may be written again within the same tick of the file
+// system's clock without its times changing: no side file is kept from such a read.
+TEST_F(ItemIndexSideFileTest, NoSideFileIsKeptForAFileWrittenJustBeforeItsRead)
+{
+    item(1, 70, Row::Free);
+    const Start first = start();
+    EXPECT_EQ(first.rows70, (std::vector<RecordId>{1}));
+    EXPECT_TRUE(sideFiles().isEmpty());
+}
+
+// A side file that cannot be written whole (a size limit standing in for a full disk) leaves the old
+// one as it was and no temporary file; the start shows the right rows, and a later start makes it.
+TEST_F(ItemIndexSideFileTest, AFailedWriteLeavesTheOldSideFileAndNothingElse)
+{
+    for (RecordId estid = 1; estid <= 12; ++estid)
+        item(estid, estid % 2 ? 70 : 80, Row::Free);
+    {
+        QFile old(sideFile());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an old side file");
+    }
+    settle();
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit capped = limit;
+    capped.rlim_cur = 100; // the head, then a run or two
+    setrlimit(RLIMIT_FSIZE, &capped);
+    const Start failed = start();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_EQ(failed.rows70, (std::vector<RecordId>{1, 3, 5, 7, 9, 11}));
+    EXPECT_EQ(failed.sideFilesTaken, 0);
+    EXPECT_EQ(sideFiles(), QStringList{QStringLiteral("estimate.pidx")});
+    QFile old(sideFile());
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "an old side file");
+    old.close();
+
+    EXPECT_EQ(start().sideFilesTaken, 0);
+    const Start later = start();
+    EXPECT_EQ(later.sideFilesTaken, 1);
+    EXPECT_EQ(later.rows80, (std::vector<RecordId>{2, 4, 6, 8, 10, 12}));
 }
 
 TEST_F(EstimateItemIndexTest, TheItemViewBuiltFromTheIndexShowsTheVisibleRows)

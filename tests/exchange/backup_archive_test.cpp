@@ -63,11 +63,14 @@ TEST(BackupArchiveName, RecognisesOnlyOurOwnBackups)
     EXPECT_FALSE(IsBackupArchiveFile("Other_12_13_2026.zip", "CWXData"));
 }
 
-TEST(BackupArchiveName, FilesToBackUpAreTheDataFolderRegularFilesButBackups)
+TEST(BackupArchiveName, FilesToBackUpAreTheDataFolderRegularFilesButBackupsAndSideIndexes)
 {
     test::TempFolder data;
+    // The item index beside the items file, one being written and one of another case are made again
+    // from the table wherever it goes.
     for (const char* name : {"parts.DBF", "parts.MDX", "estimate.dbt", ".hidden", "photos.zip",
-                             "CWXData_12_13_2026.zip", ".CWXData_12_13_2026.zip.writing", "sub/inner.dbf"})
+                             "CWXData_12_13_2026.zip", ".CWXData_12_13_2026.zip.writing", "sub/inner.dbf",
+                             "estimate.pidx", "estimate.pidx.Ab12Cd", "OTHER.PIDX"})
         data.write(name, "x");
     QFile::link(data.file("parts.DBF"), data.file("link.dbf"));
     EXPECT_EQ(FilesToBackUp(data.path(), "CWXData"),

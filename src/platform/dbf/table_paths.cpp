@@ -65,4 +65,11 @@ QString commitMarkerPath(const QString& tablePath)
     return tablePath + QStringLiteral(".commit");
 }
 
+bool isSideIndexFile(const QString& fileName)
+{
+    const QString ending = QLatin1Char('.') + sideIndexExtension;
+    return fileName.endsWith(ending, Qt::CaseInsensitive) ||
+           fileName.contains(ending + QLatin1Char('.'), Qt::CaseInsensitive);
+}
+
 } // namespace costrel::dbf

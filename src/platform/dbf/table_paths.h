@@ -8,6 +8,10 @@ namespace costrel::dbf {
 inline const QString memoExtension = QStringLiteral("dbt");
 inline const QString tagExtension = QStringLiteral("ctg");
 inline const QString legacyIndexExtension = QStringLiteral("mdx");
+// An index of the program's own kept beside a table and derived from it alone (the estimate items by
+// estimate): it is read again from the table whenever it does not match it, so it is never backed up,
+// restored or merged.
+inline const QString sideIndexExtension = QStringLiteral("pidx");
 
 // An existing file of the folder whose name equals name without regard to case; empty when none.
 QString findFileNoCase(const QString& folder, const QString& name);
@@ -17,5 +21,7 @@ QString companionPath(const QString& tablePath, const QString& extension);
 // Temporary and commit-marker names used by pack, sort and copy.
 QString temporaryPath(const QString& path);
 QString commitMarkerPath(const QString& tablePath);
+// Whether a file of a data folder is a side index or one being written (name.pidx or name.pidx.*).
+bool isSideIndexFile(const QString& fileName);
 
 } // namespace costrel::dbf
