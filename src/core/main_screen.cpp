@@ -9,6 +9,7 @@
 #include "data/change_tracking.h"
 #include "data/scroll_handlers.h"
 #include "estimates/estimate_items_tab.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/pending_edits.h"
 #include "platform/widgets/radio_group.h"
 #include "reports/bid_report.h"
@@ -64,7 +65,7 @@ TMainScreen::TMainScreen(QWidget* parent) : QMainWindow(parent), TabControl(new 
     connect(Start, &QTimer::timeout, this, &TMainScreen::StartTimer);
 
     State.ShowStatusText = [this](int panel, const QString& text) { setStatusText(panel, text); };
-    State.CloseMainWindow = [this] { QTimer::singleShot(0, this, &QWidget::close); };
+    State.CloseMainWindow = [this] { CloseWhenWorkEnds(); };
 
     resize(890, 612); // the design size
     FormCreate();
@@ -75,6 +76,18 @@ TMainScreen::~TMainScreen()
     // Hidden while still whole: the focus leaving its control runs handlers (a grid's exit) that
     // read the window's members, which the destruction of the child widgets would come too late for.
     hide();
+}
+
+void TMainScreen::CloseWhenWorkEnds()
+{
+    // While a long work runs, looked at again every 50 ms.
+    constexpr int RetryMilliseconds = 50;
+    QTimer::singleShot(widgets::LongWork::current() ? RetryMilliseconds : 0, this, [this] {
+        if (widgets::LongWork::current())
+            CloseWhenWorkEnds();
+        else
+            close();
+    });
 }
 
 void TMainScreen::setStatusText(int panel, const QString& text)

@@ -187,6 +187,10 @@ public:
     void setStatusText(int panel, const QString& text);
     QString statusText(int panel) const;
 
+    // What State.CloseMainWindow does: closes the window once no long work runs. A close that comes
+    // while one runs is taken for the user's close box and waits, so it would be lost.
+    void CloseWhenWorkEnds();
+
     void FormCreate();
     void FormShow();
     void StartTimer();

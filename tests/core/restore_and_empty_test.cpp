@@ -6,10 +6,12 @@
 #include "program_fixture.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
+#include "window_steps.h"
 
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -82,6 +84,35 @@ TEST(SmartRestore, RestoresTheSelectedBackupAndAsksForARestart)
     EXPECT_TRUE(hasLivePart(dataFolder, 777));
     EXPECT_EQ(run.screen.statusText(1), "Completed database update");
     EXPECT_TRUE(run.screen.State.DatabaseOpen);
+}
+
+// The restore's end closes the main window itself, as the advice says, although the restore runs as
+// long work, which holds back the user's own close until it is over.
+TEST(SmartRestore, ASuccessfulRestoreClosesTheMainWindow)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    test::TempFolder target;
+    ProgramRun run;
+    run.screen.State.CloseMainWindow = [&run] { run.screen.CloseWhenWorkEnds(); };
+    run.screen.show();
+    ASSERT_TRUE(test::waitFor([&run] { return run.screen.State.TrackingOn; }));
+    run.screen.State.BackupFolder = target.path();
+    exchange::BackupMediaPanel* panel = panelOf(run);
+    QTest::mouseClick(panel->BackupAll, Qt::LeftButton);
+    panel->ShowBackupFolder();
+    panel->RedrawFileList();
+    ASSERT_EQ(panel->FileListBox->count(), 1);
+    const QRect item = panel->FileListBox->visualItemRect(panel->FileListBox->item(0));
+    QTest::mouseClick(panel->FileListBox->viewport(), Qt::LeftButton, {}, item.center());
+    boxes.answerNext(MessageButton::Yes);
+    boxes.answerNext(MessageButton::Yes);
+
+    QTest::mouseClick(panel->Restore, Qt::LeftButton);
+
+    ASSERT_EQ(boxes.texts().value(2), "Please restart Costrel Works normally");
+    EXPECT_TRUE(test::waitFor([&run] { return !run.screen.isVisible(); }, 3000))
+        << "the main window is still open";
 }
 
 TEST(EmptyDatabase, TheEmptyButtonOpensTheDialogWhichEmptiesAndPacks)

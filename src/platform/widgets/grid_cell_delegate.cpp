@@ -6,12 +6,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace costrel::widgets {
 
 namespace {
 
 // The program's pick lists drop down eleven rows before they scroll.
 constexpr int PickListRows = 11;
+// Room beside the longest value for the item's margins and the scroll bar.
+constexpr int PickListPadding = 40;
 
 } // namespace
 
@@ -52,6 +56,11 @@ QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         combo->addItems(logical ? QStringList{QStringLiteral("True"), QStringLiteral("False")} : pickList);
         combo->setFrame(false);
         combo->setMaxVisibleItems(PickListRows);
+        // The list drops down wide enough for its longest value, whatever the column's width.
+        int widest = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+        combo->view()->setMinimumWidth(widest + PickListPadding);
         return combo;
     }
     auto* edit = new QLineEdit(parent);
