@@ -2,8 +2,9 @@
 // type is an error that names it, so a hand-edited file never loads half.
 #include "platform/qbsdk/company_file.h"
 
+#include "platform/os/file_replace.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <jansson.h>
 #include <sys/mman.h>
@@ -738,13 +739,12 @@ QByteArray CompanyFileJson(const CompanyFile& file)
 
 bool WriteCompanyFile(const CompanyFile& file, const QString& path, QString* error)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(CompanyFileJson(file)) < 0 || !out.commit()) {
-        if (error)
-            *error = path + QStringLiteral(": ") + out.errorString();
-        return false;
-    }
-    return true;
+    QString reason;
+    if (os::ReplaceFileContents(path, CompanyFileJson(file), &reason))
+        return true;
+    if (error)
+        *error = path + QStringLiteral(": ") + reason;
+    return false;
 }
 
 } // namespace costrel::qbsdk
