@@ -439,8 +439,13 @@ CompanyFile readByEntries(const QByteArray& json, const std::function<void(qsize
 }
 
 // The document from its bytes; passedBefore as for readByEntries.
-CompanyFileResult parseDocument(const QByteArray& json, const std::function<void(qsizetype)>& passedBefore)
+CompanyFileResult parseDocument(const QByteArray& document,
+                                const std::function<void(qsizetype)>& passedBefore)
 {
+    // A byte order mark before the document, as some editors save one, is no part of it.
+    const QByteArray json = document.startsWith("\xEF\xBB\xBF")
+                                ? QByteArray::fromRawData(document.constData() + 3, document.size() - 3)
+                                : document;
     try {
         CompanyFile file = readByEntries(json, passedBefore);
         raiseCounter(file);
