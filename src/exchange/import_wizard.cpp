@@ -5,6 +5,7 @@
 #include "exchange/assembly_pairs.h"
 #include "exchange/catalog_import.h"
 #include "exchange/customer_import.h"
+#include "exchange/import_checks.h"
 #include "exchange/source_grid_model.h"
 #include "exchange/source_reader.h"
 #include "platform/dbf/dbf_error.h"
@@ -223,8 +224,12 @@ void TImportWizard::DoImportClick()
         setStatus(QString::number(PartsAdded) + QStringLiteral(" Parts and materials items imported"),
                   QString::number(LaborAdded) + QStringLiteral(" Labor items imported"));
     StatusBar->repaint();
+    // The values stored cut are listed in the last box, after the reason of a stop if there is one.
+    const QString cuts = CutValuesText(outcome);
     if (!outcome.error.isEmpty())
-        showError(outcome.error);
+        showError(cuts.isEmpty() ? outcome.error : outcome.error + QStringLiteral("\n\n") + cuts);
+    else if (!cuts.isEmpty())
+        widgets::showMessage(cuts, QStringLiteral("Costrel Works"), widgets::MessageIcon::Information);
 }
 
 void TImportWizard::AddAssysClick()
