@@ -173,10 +173,14 @@ void TImportWizard::OpenSourceClick()
         });
     }
     if (result.error != SourceError::None) {
+        // The progress of a read that failed says nothing true.
+        setStatus(QString(), QString());
+        StatusBar->repaint();
         showError(SourceErrorText(result));
         updateNavigator();
         return;
     }
+    const QString rest = SourceRestText(result);
     widgets::BusyCursor busy;
     model_->setRows(std::move(result.rows));
     // Each column as wide as its longest name or value, within reason.
@@ -193,6 +197,8 @@ void TImportWizard::OpenSourceClick()
         fillLists(customerLists());
     setStatus(QString::number(model_->rowCount()) + QStringLiteral(" Records found"), QString());
     StatusBar->repaint();
+    if (!rest.isEmpty())
+        widgets::showMessage(rest, QStringLiteral("Costrel Works"), widgets::MessageIcon::Information);
 }
 
 void TImportWizard::DoImportClick()
