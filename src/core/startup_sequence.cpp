@@ -15,6 +15,7 @@
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
+#include "reports/bid_attachment.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -426,6 +427,7 @@ void StartupSequence::restoreSelections()
 
     services_.FormResize(screen_);
     readMailSettings();
+    reports::RemoveOldMailAttachments(os::currentDateTime());
     services_.TabControlChange(screen_);
 }
 

@@ -7,9 +7,11 @@
 #include "exchange/import_checks.h"
 #include "exchange/import_target.h"
 #include "exchange/unit_keywords.h"
+#include "platform/dbf/dbf_error.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace costrel::exchange {
@@ -138,10 +140,10 @@ QString readItemRow(const SourceRows& rows, int row, const CatalogMapping& mappi
                 item.suffix = QString::fromLatin1(keyword->suffix);
             }
         } else if (MapsColumn(mapping.CodeField, name)) {
-            item.code = value.left(20);
+            item.code = value;
             stop = UnstorableText(item.code, row + 1, name);
         } else if (MapsColumn(mapping.DescField, name)) {
-            item.description = value.left(60);
+            item.description = value;
             stop = UnstorableText(item.description, row + 1, name);
         } else {
             if (priced && MapsColumn(mapping.MaterialUnitPriceField, name))
@@ -159,25 +161,46 @@ QString readItemRow(const SourceRows& rows, int row, const CatalogMapping& mappi
     return {};
 }
 
-} // namespace
-
-double HourlyRateOf(float laborCost, float laborHours)
+// The columns the rows' codes and descriptions come from, as readItemRow takes them.
+std::pair<int, int> codeAndDescriptionColumns(const SourceRows& rows, const CatalogMapping& mapping)
 {
-    const float rate = laborCost / laborHours;
-    char text[64];
-    std::snprintf(text, sizeof text, "%15.0f", static_cast<double>(rate));
-    return QString::fromLatin1(text).trimmed().toDouble();
+    int code = -1, description = -1;
+    for (int column = 0; column < rows.columnCount(); ++column) {
+        const QString name = rows.ColumnNames.at(column).trimmed();
+        if (name.isEmpty() || MapsColumn(mapping.CostBasisField, name))
+            continue;
+        if (MapsColumn(mapping.CodeField, name))
+            code = column;
+        else if (MapsColumn(mapping.DescField, name))
+            description = column;
+    }
+    return {code, description};
 }
 
-ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& data, const SourceRows& rows,
-                                 const CatalogMapping& mapping,
-                                 const std::function<bool(qint64 done, qint64 total)>& progress)
+// Every code and description checked against its field before anything is written: a code that does
+// not fit stops the import (cut, it would find or overwrite another item); a description is noted
+// as cut.
+QString checkItemWidths(const SourceRows& rows, const CatalogMapping& mapping, int codeWidth,
+                        int descriptionWidth, ImportOutcome& outcome)
 {
-    ImportOutcome outcome;
-    const ImportTarget::Reading reading = HoldingProgress(progress, 0, rows.rowCount());
-    ImportTarget parts(state, data.PartsTable4, "CODE", "PARTID", reading);
-    ImportTarget labor(state, data.LaborTable4, "CODE", "LABORID", reading);
-    RateBook rates(state, data, reading);
+    const auto [code, description] = codeAndDescriptionColumns(rows, mapping);
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        if (code >= 0) {
+            const QString value = WithoutTrailingBlanks(rows.value(row, code));
+            if (value.size() > codeWidth)
+                return KeyTooLongText(value, row + 1, rows.ColumnNames.at(code), codeWidth);
+        }
+        if (description >= 0 && rows.value(row, description).size() > descriptionWidth)
+            NoteCutValue(outcome, row + 1, rows.ColumnNames.at(description));
+    }
+    return {};
+}
+
+// Writes the rows; false with the outcome's error set when a row stops the import.
+bool writeItems(data::MainState& state, ImportTarget& parts, ImportTarget& labor, RateBook& rates,
+                const SourceRows& rows, const CatalogMapping& mapping, ImportOutcome& outcome,
+                const std::function<bool(qint64 done, qint64 total)>& progress)
+{
     auto finish = [&](qint64 done) {
         const ImportTarget::Reading holding = HoldingProgress(progress, done, rows.rowCount());
         parts.finish(holding);
@@ -194,7 +217,7 @@ ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& da
         if (!stop.isEmpty()) {
             StopAtRow(outcome, stop, true);
             finish(row);
-            return outcome;
+            return false;
         }
         const QString description = (item.description + item.suffix).left(60);
         const bool writesPart = item.materialPrice > 0 || item.otherPrice > 0;
@@ -250,6 +273,53 @@ ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& da
             labor.postRow();
     }
     finish(rows.rowCount());
+    return true;
+}
+
+} // namespace
+
+double HourlyRateOf(float laborCost, float laborHours)
+{
+    const float rate = laborCost / laborHours;
+    char text[64];
+    std::snprintf(text, sizeof text, "%15.0f", static_cast<double>(rate));
+    return QString::fromLatin1(text).trimmed().toDouble();
+}
+
+ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& data, const SourceRows& rows,
+                                 const CatalogMapping& mapping,
+                                 const std::function<bool(qint64 done, qint64 total)>& progress)
+{
+    ImportOutcome outcome;
+    QString partsPath, laborPath, writeError;
+    int partsBefore = 0, laborBefore = 0;
+    {
+        const ImportTarget::Reading reading = HoldingProgress(progress, 0, rows.rowCount());
+        ImportTarget parts(state, data.PartsTable4, "CODE", "PARTID", reading);
+        ImportTarget labor(state, data.LaborTable4, "CODE", "LABORID", reading);
+        RateBook rates(state, data, reading);
+        partsPath = parts.row().filePath(), laborPath = labor.row().filePath();
+        partsBefore = parts.fileRecordCount(), laborBefore = labor.fileRecordCount();
+        const QString tooLong =
+            checkItemWidths(rows, mapping, std::min(parts.fieldWidth("CODE"), labor.fieldWidth("CODE")),
+                            std::min(parts.fieldWidth("DESC"), labor.fieldWidth("DESC")), outcome);
+        if (!tooLong.isEmpty()) {
+            outcome = {}; // nothing was written, nothing cut
+            outcome.error = tooLong;
+            return outcome;
+        }
+        try {
+            writeItems(state, parts, labor, rates, rows, mapping, outcome, progress);
+        } catch (const dbf::DbfError& error) {
+            writeError = error.text();
+        }
+    }
+    // The targets have let go of their files: what they hold now is what was written.
+    if (!writeError.isEmpty()) {
+        outcome.PartsAdded = std::clamp(RecordsOnDisk(partsPath) - partsBefore, 0, outcome.PartsAdded);
+        outcome.LaborAdded = std::clamp(RecordsOnDisk(laborPath) - laborBefore, 0, outcome.LaborAdded);
+        StopOnWriteError(outcome, writeError, true);
+    }
     return outcome;
 }
 

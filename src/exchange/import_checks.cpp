@@ -16,6 +16,15 @@ QString UnstorableText(const QString& value, int row, const QString& column)
         .arg(column.trimmed(), c.isSurrogate() ? QStringLiteral("?") : QString(c), code);
 }
 
+QString KeyTooLongText(const QString& value, int row, const QString& column, int width)
+{
+    // One pass, so that nothing in the value is taken for a place holder.
+    return QStringLiteral("Row %1, column \"%2\": \"%3\" has %4 characters, and its field holds %5. Cut to "
+                          "its field's width it could match another record, so nothing was imported.")
+        .arg(QString::number(row), column.trimmed(), value, QString::number(value.size()),
+             QString::number(width));
+}
+
 QString NotANumberText(const QString& value, int row, const QString& column)
 {
     return QStringLiteral("Row %1, column \"%2\": \"%3\" is not a number.")
@@ -29,17 +38,52 @@ QString NotANumberText(const QString& value, int row, const QString& column)
 
 namespace costrel::exchange {
 
+namespace {
+
+constexpr int CutsListed = 10;
+
+QString importedCounts(const ImportOutcome& outcome, bool catalog)
+{
+    return catalog ? QStringLiteral("%1 parts and materials items, %2 labor items.")
+                         .arg(outcome.PartsAdded)
+                         .arg(outcome.LaborAdded)
+                   : QStringLiteral("%1 customers.").arg(outcome.CustomersAdded);
+}
+
+} // namespace
+
+void StopOnWriteError(ImportOutcome& outcome, const QString& reason, bool catalog)
+{
+    outcome.error = reason + QStringLiteral("\n\nThe import stopped on this error. Written before it: ") +
+                    importedCounts(outcome, catalog);
+}
+
+void NoteCutValue(ImportOutcome& outcome, int row, const QString& column)
+{
+    if (outcome.firstCuts.size() < CutsListed)
+        outcome.firstCuts.append(QStringLiteral("Row %1, column \"%2\"").arg(row).arg(column.trimmed()));
+    ++outcome.valuesCut;
+}
+
+QString CutValuesText(const ImportOutcome& outcome)
+{
+    if (outcome.valuesCut == 0)
+        return {};
+    QString text = QStringLiteral("%1 values were cut to their field's width").arg(outcome.valuesCut);
+    text += u':';
+    for (const QString& cut : outcome.firstCuts)
+        text += u'\n' + cut;
+    if (outcome.valuesCut > outcome.firstCuts.size())
+        text += QStringLiteral("\n(and %1 more)").arg(outcome.valuesCut - outcome.firstCuts.size());
+    return text;
+}
+
 void StopAtRow(ImportOutcome& outcome, const QString& reason, bool catalog)
 {
-    const QString before =
-        catalog ? QStringLiteral("Imported before this row: %1 parts and materials items, %2 labor items.")
-                      .arg(outcome.PartsAdded)
-                      .arg(outcome.LaborAdded)
-                : QStringLiteral("Imported before this row: %1 customers.").arg(outcome.CustomersAdded);
     outcome.error = reason +
                     QStringLiteral("\n\nThe import stopped at this row; the rows before it are "
-                                   "imported. ") +
-                    before;
+                                   "imported. Imported before this row: ") +
+                    importedCounts(outcome, catalog);
 }
 
 } // namespace costrel::exchange

@@ -20,4 +20,16 @@ struct ImportOutcome;
 // Ends an outcome at a row: the reason, then what was imported before it.
 void StopAtRow(ImportOutcome& outcome, const QString& reason, bool catalog);
 
+// Ends an outcome on a failed write: the system's reason, then what was written before it.
+void StopOnWriteError(ImportOutcome& outcome, const QString& reason, bool catalog);
+
+// The stop text of a key longer than its field: cut, it could find or overwrite another record.
+QString KeyTooLongText(const QString& value, int row, const QString& column, int width);
+
+// Notes a value stored cut to its field's width; row counts from 1.
+void NoteCutValue(ImportOutcome& outcome, int row, const QString& column);
+
+// The final box's list of values stored cut; empty when there were none.
+QString CutValuesText(const ImportOutcome& outcome);
+
 } // namespace costrel::exchange

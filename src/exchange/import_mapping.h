@@ -3,6 +3,7 @@
 #include "exchange/source_rows.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -45,6 +46,10 @@ struct ImportOutcome {
     // Empty when every row was imported; else why the import stopped at a row (the rows before it
     // stay written).
     QString error;
+    // Texts longer than their fields, stored cut: how many, and the first of them as
+    // "Row <n>, column "<name>"".
+    int valuesCut = 0;
+    QStringList firstCuts;
 };
 
 } // namespace costrel::exchange

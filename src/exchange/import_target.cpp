@@ -6,23 +6,21 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/dbf_error.h"
 
+#include <QFileInfo>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
 
 namespace costrel::exchange {
 
-namespace {
-
-QString withoutTrailingBlanks(const QString& text)
+QString WithoutTrailingBlanks(const QString& text)
 {
     qsizetype end = text.size();
     while (end > 0 && text[end - 1] == u' ')
         --end;
     return text.left(end);
 }
-
-} // namespace
 
 ImportTarget::Reading HoldingProgress(const std::function<bool(qint64 done, qint64 total)>& progress,
                                       qint64 done, qint64 rows)
@@ -135,7 +133,7 @@ void RunBeside(const ImportTarget::Reading& progress, const std::function<void()
 QString ImportTarget::storedKey(const QString& key) const
 {
     const int width = keyField_ < 0 ? 0 : table_.fields().at(static_cast<size_t>(keyField_)).width;
-    return withoutTrailingBlanks(key.left(width));
+    return WithoutTrailingBlanks(key.left(width));
 }
 
 int ImportTarget::findLive(const QString& key) const
@@ -187,6 +185,23 @@ void ImportTarget::postRow()
     if (keyField_ >= 0)
         keepFirst(live_, table_.text(keyField_), recno);
     isNew_ = false;
+}
+
+int ImportTarget::fieldWidth(const char* field) const
+{
+    return table_.fields().at(static_cast<size_t>(table_.field(field))).width;
+}
+
+int RecordsOnDisk(const QString& tablePath)
+{
+    try {
+        dbf::Table file;
+        const QFileInfo info(tablePath);
+        file.open(info.path(), info.fileName());
+        return file.recordCount();
+    } catch (const dbf::DbfError&) {
+        return 0;
+    }
 }
 
 void ImportTarget::setText(const char* field, const QString& text)

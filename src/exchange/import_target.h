@@ -69,6 +69,8 @@ public:
     void setRowStamp(double stamp) { rowStamp_ = stamp; }
     // Cuts a text to a field's width and writes it.
     void setText(const char* field, const QString& text);
+    // The width of a text field.
+    int fieldWidth(const char* field) const;
 
 private:
     double stamp() const;
@@ -89,6 +91,13 @@ private:
 // Runs work that touches no table (freeing what an import gathered) on a thread of its own, while
 // the caller's thread hears `progress` every few milliseconds. The work must not throw.
 void RunBeside(const ImportTarget::Reading& progress, const std::function<void()>& work);
+
+// A text as a character field keeps it: without the blanks at its end.
+QString WithoutTrailingBlanks(const QString& text);
+
+// The records a table file holds on the disk now, as a fresh open reads them; 0 when it cannot be read.
+// After a failed write it tells what an import did write.
+int RecordsOnDisk(const QString& tablePath);
 
 // An import's progress held at `done` of `rows` while its targets are read or let go of.
 ImportTarget::Reading HoldingProgress(const std::function<bool(qint64 done, qint64 total)>& progress,

@@ -5,6 +5,7 @@
 #include "exchange/assembly_pairs.h"
 #include "exchange/catalog_import.h"
 #include "exchange/customer_import.h"
+#include "exchange/import_checks.h"
 #include "exchange/source_grid_model.h"
 #include "exchange/source_reader.h"
 #include "platform/dbf/dbf_error.h"
@@ -172,10 +173,14 @@ void TImportWizard::OpenSourceClick()
         });
     }
     if (result.error != SourceError::None) {
+        // The progress of a read that failed says nothing true.
+        setStatus(QString(), QString());
+        StatusBar->repaint();
         showError(SourceErrorText(result));
         updateNavigator();
         return;
     }
+    const QString rest = SourceRestText(result);
     widgets::BusyCursor busy;
     model_->setRows(std::move(result.rows));
     // Each column as wide as its longest name or value, within reason.
@@ -192,6 +197,8 @@ void TImportWizard::OpenSourceClick()
         fillLists(customerLists());
     setStatus(QString::number(model_->rowCount()) + QStringLiteral(" Records found"), QString());
     StatusBar->repaint();
+    if (!rest.isEmpty())
+        widgets::showMessage(rest, QStringLiteral("Costrel Works"), widgets::MessageIcon::Information);
 }
 
 void TImportWizard::DoImportClick()
@@ -223,8 +230,12 @@ void TImportWizard::DoImportClick()
         setStatus(QString::number(PartsAdded) + QStringLiteral(" Parts and materials items imported"),
                   QString::number(LaborAdded) + QStringLiteral(" Labor items imported"));
     StatusBar->repaint();
+    // The values stored cut are listed in the last box, after the reason of a stop if there is one.
+    const QString cuts = CutValuesText(outcome);
     if (!outcome.error.isEmpty())
-        showError(outcome.error);
+        showError(cuts.isEmpty() ? outcome.error : outcome.error + QStringLiteral("\n\n") + cuts);
+    else if (!cuts.isEmpty())
+        widgets::showMessage(cuts, QStringLiteral("Costrel Works"), widgets::MessageIcon::Information);
 }
 
 void TImportWizard::AddAssysClick()

@@ -26,6 +26,16 @@ int lineNumberAt(QStringView text, qsizetype position)
     return number;
 }
 
+// Whether a line that does not read as empty follows position.
+bool goesOn(QStringView text, qsizetype position, const SourceFormat& format)
+{
+    QString line;
+    while (position < text.size() && ReadSourceLine(text, position, format, line))
+        if (!line.isEmpty())
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool ReadSourceLine(QStringView text, qsizetype& position, const SourceFormat& format, QString& line,
@@ -142,15 +152,20 @@ SourceReadResult ReadSourceText(QStringView text, const SourceFormat& format, co
     qsizetype position = 0;
     QString line;
     qsizetype unclosedQuote = -1;
-    while (ReadSourceLine(text, position, format, line, &unclosedQuote)) {
+    for (qsizetype lineStart = 0; ReadSourceLine(text, position, format, line, &unclosedQuote);
+         lineStart = position) {
         if (unclosedQuote >= 0) {
             result = {};
             result.error = SourceError::UnclosedQuote;
             result.detail = QString::number(lineNumberAt(text, unclosedQuote));
             return result;
         }
-        if (line.isEmpty())
+        if (line.isEmpty()) {
+            // The rows end here; the user hears of any line after this one that was left unread.
+            if (result.linesRead > 0 && goesOn(text, position, format))
+                result.continuesAfterEmptyLine = lineNumberAt(text, lineStart);
             break;
+        }
         if (progress)
             progress(position, text.size());
         ++result.linesRead;
@@ -233,6 +248,14 @@ SourceReadResult ReadSourceFile(const QString& path, const SourceFormat& format,
         result.error = SourceError::NoMemory;
         return result;
     }
+}
+
+QString SourceRestText(const SourceReadResult& result)
+{
+    if (result.continuesAfterEmptyLine == 0)
+        return {};
+    return QStringLiteral("The file continues after the empty line %1; rows after it were not read.")
+        .arg(result.continuesAfterEmptyLine);
 }
 
 QString SourceErrorText(const SourceReadResult& result)

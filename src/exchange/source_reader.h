@@ -56,6 +56,9 @@ struct SourceReadResult {
     QString detail; // the column named twice; the system's reason a file could not be read; the line
                     // of an unclosed quote
     int linesRead = 0;
+    // The line number (from 1) of the empty line that ended the rows when the file goes on with
+    // another line after it; 0 when the rows ran to the end of the file.
+    int continuesAfterEmptyLine = 0;
 };
 
 // Hears the progress of a read: characters processed and the length of the text.
@@ -72,5 +75,9 @@ SourceReadResult ReadSourceFile(const QString& path, const SourceFormat& format,
 
 // The box text of a read that gave no rows.
 QString SourceErrorText(const SourceReadResult& result);
+
+// What the rows read leave out: the text for a file that goes on after the empty line that ended
+// its rows; empty when nothing was left.
+QString SourceRestText(const SourceReadResult& result);
 
 } // namespace costrel::exchange

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,9 +29,18 @@ QString BidAttachmentName(const QString& bidTitle)
     return name + QStringLiteral(".pdf");
 }
 
+namespace {
+
+QString mailFolderPath()
+{
+    return QDir::tempPath() + QStringLiteral("/costrel-works-mail-%1").arg(::getuid());
+}
+
+} // namespace
+
 QString MailAttachmentFolder(QString* error)
 {
-    const QString folder = QDir::tempPath() + QStringLiteral("/costrel-works-mail-%1").arg(::getuid());
+    const QString folder = mailFolderPath();
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
         if (error)
@@ -48,6 +58,20 @@ QString MailAttachmentFolder(QString* error)
     if ((info.st_mode & 077) != 0)
         ::chmod(path.constData(), 0700);
     return folder;
+}
+
+void RemoveOldMailAttachments(const QDateTime& now)
+{
+    if (!QFileInfo(mailFolderPath()).isDir())
+        return;
+    const QString folder = MailAttachmentFolder();
+    if (folder.isEmpty())
+        return;
+    const QDateTime dayAgo = now.addDays(-1);
+    for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!file.isSymLink() && file.lastModified() < dayAgo)
+            QFile::remove(file.filePath());
+    }
 }
 
 } // namespace costrel::reports

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace costrel::reports {
@@ -15,5 +16,9 @@ QString BidDocumentName(const QString& bidTitle);
 // The user's own folder for e-mailed documents, made when missing with access for the user alone.
 // Empty, with the reason in *error, when it cannot be made or belongs to someone else.
 QString MailAttachmentFolder(QString* error = nullptr);
+
+// Removes the files of that folder last changed more than a day before `now`: a desktop mail program
+// gives no sign of when it has read the document it was handed.
+void RemoveOldMailAttachments(const QDateTime& now = QDateTime::currentDateTime());
 
 } // namespace costrel::reports

@@ -31,6 +31,7 @@ namespace costrel::reports {
 
 class TPageFormat;
 class TSpecifyColors;
+struct LogoDecoding;
 class TSpecifyFonts;
 
 // "Bid printout formatting": the template editor over bidfrmt.dbf. A modeless window that stays
@@ -106,7 +107,10 @@ private:
     QWidget* buildControlPanel();
     QGroupBox* buildTemplates();
     void showPositions(const TemplatePositions& positions);
+    // The logo decoded for the preview (a large JPEG at a smaller scale, as long work), or why not.
+    LogoDecoding decodeLogo(const QByteArray& bytes);
     void previewLogo(const QByteArray& bytes);
+    void showLogo(const QByteArray& bytes, const QImage& picture);
     void loadLogoFromRecord();
     void closeEditor();
     // Runs a modal step with the editor as a normal window, on top again afterwards.

@@ -5,6 +5,7 @@
 #include "platform/os/help_opener.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/file_dialog.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 #include "reports/bid_fonts.h"
@@ -26,6 +27,8 @@ namespace costrel::reports {
 namespace {
 
 constexpr int DefaultTermsWidth = 550;
+// The longest side the preview decodes a picture to, where the scale chosen allows a smaller one.
+constexpr int LogoPreviewSide = 2048;
 
 double now(const data::MainState& state)
 {
@@ -174,11 +177,38 @@ void TBidFormat::BidDocumentPageFormatClick()
     }
 }
 
+LogoDecoding TBidFormat::decodeLogo(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    if (!IsJpegData(bytes)) {
+        // Another kind of picture is shown as it is; bytes that are none get libjpeg's reason.
+        QImage picture = ReadOtherPicture(bytes);
+        if (!picture.isNull())
+            return {std::move(picture), QString()};
+        return DecodeJpeg(bytes, 0, true);
+    }
+    // A large picture is previewed at a smaller scale than the template's: the preview shows only a
+    // part of it either way, and decoding it whole would hold the window for seconds.
+    int scale = std::clamp(Scale->currentIndex(), 0, 3);
+    QSize size;
+    if (ReadJpegHeader(bytes, &size).problem.isEmpty())
+        while (scale < 3 && std::max(size.width(), size.height()) >> scale > LogoPreviewSide)
+            ++scale;
+    widgets::LongWork work;
+    return DecodeJpeg(bytes, scale, Color->isChecked(), work.progress());
+}
+
 void TBidFormat::previewLogo(const QByteArray& bytes)
 {
-    const QImage picture = LogoPicture(bytes, Scale->currentIndex(), Color->isChecked());
-    Scale->setEnabled(IsJpegData(bytes) && !DecodeJpegLogo(bytes, 0, true).isNull());
-    if (picture.isNull()) {
+    showLogo(bytes, decodeLogo(bytes).image);
+}
+
+void TBidFormat::showLogo(const QByteArray& bytes, const QImage& picture)
+{
+    QSize size;
+    Scale->setEnabled(IsJpegData(bytes) && ReadJpegHeader(bytes, &size).problem.isEmpty());
+    if (picture.width() < LogoSmallestShownSide || picture.height() < LogoSmallestShownSide) {
         LogoPreview->clear();
         return;
     }
@@ -206,9 +236,6 @@ void TBidFormat::ImportLogoClick()
     });
     if (path.isEmpty())
         return;
-    LogoFileName = QFileInfo(path).fileName();
-    LastFile->setText(LogoFileName);
-    LogoImported = true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         widgets::showMessage(QStringLiteral("Cannot open file \"") + path + QStringLiteral("\". ") +
@@ -217,17 +244,20 @@ void TBidFormat::ImportLogoClick()
         return;
     }
     const QByteArray bytes = file.readAll();
-    // A file that is no readable picture empties the preview and is not stored; a tiny one is
-    // stored though not shown.
-    const bool readable =
-        IsJpegData(bytes) ? !DecodeJpegLogo(bytes, 0, true).isNull() : !QImage::fromData(bytes).isNull();
-    if (!readable) {
-        LogoPreview->clear();
+    // A file that is no usable picture is refused with its reason; the stored logo, its preview and
+    // the last file's name stay as they were. A tiny one is stored though not shown.
+    const LogoDecoding decoded = decodeLogo(bytes);
+    if (decoded.image.isNull()) {
+        widgets::showMessage(QStringLiteral("The file \"%1\" is %2.")
+                                 .arg(QFileInfo(path).fileName(),
+                                      decoded.problem.isEmpty() ? QStringLiteral("empty") : decoded.problem),
+                             QStringLiteral("Costrel Works"), widgets::MessageIcon::Warning);
         return;
     }
+    LogoFileName = QFileInfo(path).fileName();
+    LastFile->setText(LogoFileName);
     logoBytes_ = bytes;
-    previewLogo(logoBytes_);
-    LogoImported = false;
+    showLogo(bytes, decoded.image);
     dataset::TableComponent& t = data_.BidFormatTable;
     if (!hasRecord(t))
         return;

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -310,12 +311,15 @@ void TSendEmail::SendEMailAttachmentClick()
     message.subject = subject_->text();
     message.body = message_->toPlainText();
     message.attachmentPath = path;
-    if (lastSendUnconfirmed_ &&
-        widgets::showMessage(
-            {QStringLiteral("The mail server did not confirm the last message it received, so it "
-                            "may have been delivered. Send it again?"),
-             QStringLiteral("Send bid via E-Mail"), widgets::MessageIcon::Question,
-             widgets::MessageButtons::YesNo, widgets::MessageButton::No}) != widgets::MessageButton::Yes)
+    widgets::MessageRequest again;
+    again.text =
+        QStringLiteral("The mail server did not confirm the last message it received, so it may have "
+                       "been delivered. Send it again?");
+    again.caption = QStringLiteral("Send bid via E-Mail");
+    again.icon = widgets::MessageIcon::Question;
+    again.buttons = widgets::MessageButtons::YesNo;
+    again.defaultButton = widgets::MessageButton::No;
+    if (lastSendUnconfirmed_ && widgets::showMessage(again) != widgets::MessageButton::Yes)
         return;
     ShowEmailStatus(QStringLiteral("Sending mail to "), JoinRecipients(to));
     if (!channel_)
@@ -325,6 +329,10 @@ void TSendEmail::SendEMailAttachmentClick()
     sending_ = true;
     send_->setEnabled(false);
     const mail::MailStatus status = runWithCancel([&] { return channel_->send(message); });
+    // Sent straight to a server, the document is in the message or not at all: its file goes. A mail
+    // program may read it later; what it leaves is removed at a later start.
+    if (!channel_->readsAttachmentLater())
+        QFile::remove(path);
     lastSendUnconfirmed_ = !status.ok && status.unconfirmed;
     sending_ = false;
     send_->setEnabled(true);

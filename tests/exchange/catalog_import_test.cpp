@@ -321,3 +321,35 @@ TEST_F(CatalogImportTest, FileHeldAloneOnlyWhileNoOtherHasIt)
     ImportTarget shared(state, data.PartsTable4, "CODE", "PARTID");
     EXPECT_FALSE(shared.heldAlone());
 }
+
+// Codes are matched exactly: two that share their first 20 characters would become one item. The
+// import stops before anything is written; a description is stored cut and listed.
+TEST_F(CatalogImportTest, ACodeLongerThanItsFieldStopsTheImportBeforeAnyWrite)
+{
+    const ImportOutcome outcome = ImportCatalogItems(
+        state, data,
+        rowsOf("Code,Description,Material,Hours\r\nP1,Pipe,2,1\r\nABCDEFGHIJKLMNOPQRSTUV-1,Tee,3,1\r\n"
+               "ABCDEFGHIJKLMNOPQRSTUV-2,Cross,4,1\r\n"),
+        priceBookMapping());
+    EXPECT_TRUE(outcome.error.startsWith("Row 2, column \"Code\": \"ABCDEFGHIJKLMNOPQRSTUV-1\" has 24 "
+                                         "characters, and its field holds 20."))
+        << outcome.error.toStdString();
+    EXPECT_EQ(outcome.PartsAdded, 0);
+    EXPECT_TRUE(records("parts.DBF").empty());
+    EXPECT_TRUE(records("labor.dbf").empty());
+
+    // Trailing blanks are not kept, so they do not count.
+    const QString longDescription(70, u'd');
+    const ImportOutcome cut =
+        ImportCatalogItems(state, data,
+                           rowsOf("Code,Description,Material\r\nABCDEFGHIJKLMNOPQRST   ,Pipe,2\r\nP2," +
+                                  longDescription + ",3\r\n"),
+                           priceBookMapping());
+    EXPECT_TRUE(cut.error.isEmpty()) << cut.error.toStdString();
+    EXPECT_EQ(cut.PartsAdded, 2);
+    EXPECT_EQ(cut.firstCuts, QStringList{"Row 2, column \"Description\""});
+    const auto parts = records("parts.DBF");
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].at("CODE").toString(), "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(parts[1].at("DESC").toString(), longDescription.left(60));
+}

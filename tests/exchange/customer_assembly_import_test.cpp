@@ -3,6 +3,10 @@
 #include "exchange/assembly_pairs.h"
 #include "exchange/catalog_import.h"
 #include "exchange/customer_import.h"
+#include "exchange/import_checks.h"
+#include "support/write_limits.h"
+
+#include <QFileInfo>
 
 using namespace costrel;
 using namespace costrel::exchange;
@@ -70,14 +74,80 @@ TEST_F(CustomerImportTest, SameNameUpdatesOtherCaseAppends)
     EXPECT_EQ(rows[2].at("NAME"), "ACME");
 }
 
-TEST_F(CustomerImportTest, LongValuesAreCut)
+// Names are matched exactly, so one longer than its field would, cut, merge with another customer:
+// the import stops before anything is written, naming the row, the column and the width.
+TEST_F(CustomerImportTest, ANameLongerThanItsFieldStopsTheImportBeforeAnyWrite)
 {
-    ImportCustomers(state, data,
-                    rowsOf("Company,Phone\r\n" + QString(90, u'n') + "," + QString(25, u'5') + "\r\n"),
-                    customerMapping(true));
+    const QString shared(80, u'n');
+    const ImportOutcome outcome = ImportCustomers(
+        state, data, rowsOf("Company,Phone\r\nFirst,555\r\n" + shared + "1,556\r\n" + shared + "2,557\r\n"),
+        customerMapping(false));
+    EXPECT_EQ(outcome.error, "Row 2, column \"Company\": \"" + shared +
+                                 "1\" has 81 characters, and its field holds 80. Cut to its field's width "
+                                 "it could match another record, so nothing was imported.");
+    EXPECT_EQ(outcome.CustomersAdded, 0);
+    EXPECT_EQ(outcome.valuesCut, 0);
+    EXPECT_TRUE(records("company.dbf").empty());
+}
+
+// Other texts longer than their fields are stored cut and listed: the first ten rows and columns.
+TEST_F(CustomerImportTest, LongValuesAreCutAndListed)
+{
+    CustomerMapping m = customerMapping(true);
+    m.ContactEmail = "Email";
+    QString file = "Company,Phone,Email,Zip,Plus4\r\n" + QString(80, u'n') + "," + QString(25, u'5') +
+                   ",ann@example.test,1234567890123456,6789\r\n";
+    const QString longAddress = QString(45, u'a') + "@example.test"; // 58 characters
+    for (int i = 0; i < 11; ++i)
+        file += QStringLiteral("Customer %1,555,%2,1,2\r\n").arg(i).arg(longAddress);
+    const ImportOutcome outcome = ImportCustomers(state, data, rowsOf(file), m);
+    EXPECT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
+    EXPECT_EQ(outcome.CustomersAdded, 12);
+    EXPECT_EQ(outcome.valuesCut, 13);
+    ASSERT_EQ(outcome.firstCuts.size(), 10);
+    EXPECT_EQ(outcome.firstCuts[0], "Row 1, column \"Phone\"");
+    EXPECT_EQ(outcome.firstCuts[1], "Row 1, column \"Zip\" and \"Plus4\"");
+    EXPECT_EQ(outcome.firstCuts[2], "Row 2, column \"Email\"");
+    EXPECT_EQ(outcome.firstCuts[9], "Row 9, column \"Email\"");
+    EXPECT_TRUE(
+        CutValuesText(outcome).startsWith("13 values were cut to their field's width:\nRow 1, column"));
+    EXPECT_TRUE(CutValuesText(outcome).endsWith("\nRow 9, column \"Email\"\n(and 3 more)"));
     const auto rows = records("company.dbf");
+    ASSERT_EQ(rows.size(), 12u);
     EXPECT_EQ(rows[0].at("NAME").toString().size(), 80);
     EXPECT_EQ(rows[0].at("PHONE1").toString().size(), 20);
+    EXPECT_EQ(rows[1].at("EMAIL1").toString(), longAddress.left(50));
+}
+
+// A disk that fills during the import: the import stops with the system's reason, and the count
+// says how many customers the file holds, not 0.
+TEST_F(CustomerImportTest, AWriteFailureStopsTheImportAndCountsWhatWasWritten)
+{
+    const qint64 empty = QFileInfo(folder.file("company.dbf")).size();
+    dbf::Table company;
+    company.open(folder.path(), "company.dbf");
+    const qint64 recordLength = company.recordLength();
+    company.close();
+    // Rows for about 4 MB, room on the disk for half of them: the batches written before the disk is
+    // full stay.
+    const int count = int(4 * 1024 * 1024 / recordLength) + 100;
+    QString file = "Company,City\r\n";
+    for (int i = 0; i < count; ++i)
+        file += QStringLiteral("Customer %1,Oslo\r\n").arg(i);
+    const SourceRows rows = rowsOf(file);
+    ImportOutcome outcome;
+    {
+        costrel::test::FileSizeLimit limit(empty + count / 2 * recordLength);
+        outcome = ImportCustomers(state, data, rows, customerMapping(false));
+    }
+    EXPECT_TRUE(outcome.error.contains("File too large")) << outcome.error.toStdString();
+    const auto written = records("company.dbf");
+    EXPECT_GT(written.size(), 0u);
+    EXPECT_LT(written.size(), size_t(count));
+    EXPECT_EQ(outcome.CustomersAdded, int(written.size()));
+    EXPECT_TRUE(
+        outcome.error.endsWith(QStringLiteral("Written before it: %1 customers.").arg(written.size())))
+        << outcome.error.toStdString();
 }
 
 TEST_F(CustomerImportTest, UnstorableCharacterStopsWithItsRow)

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 using namespace costrel;
@@ -260,6 +261,49 @@ TEST_F(ImportWizardTest, NotANumberIsReportedWithRowColumnAndCounts)
     EXPECT_TRUE(boxes.shown()[0].text.startsWith("Row 2, column \"Price\": \"n/a\" is not a number."));
     EXPECT_EQ(panel(0), "1 Parts and materials items imported");
     EXPECT_EQ(data.PartsTable.recordCount(), 1);
+}
+
+// A file that goes on after an empty line: its rows up to that line are read, and a box says where
+// the rest was left.
+TEST_F(ImportWizardTest, AFileGoingOnAfterAnEmptyLineIsToldSo)
+{
+    wizard.OpenSteps();
+    wizard.DestTableSelection->setItemIndex(1);
+    open("gap.txt", "Company\tCity\r\nAcme\tOslo\r\nBolt\tRome\r\n\r\nCrane\tBern\r\n");
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The file continues after the empty line 4; rows after it were not read.");
+    EXPECT_EQ(boxes.shown()[0].icon, widgets::MessageIcon::Information);
+    EXPECT_EQ(panel(0), "2 Records found");
+}
+
+// A read that fails leaves no progress text of its own behind.
+TEST_F(ImportWizardTest, AFailedReadClearsTheStatus)
+{
+    wizard.OpenSteps();
+    wizard.DestTableSelection->setItemIndex(1);
+    open("good.txt", "Company\r\nAcme1\r\n");
+    EXPECT_EQ(panel(0), "1 Records found");
+    open("twice.txt", "Name\tname\r\nA1\tB2\r\nA3\tB4\r\n");
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(panel(0), "");
+    EXPECT_EQ(panel(1), "");
+}
+
+// Values cut to their fields are listed in the box at the end of the import, the import done.
+TEST_F(ImportWizardTest, ValuesCutAreListedAtTheEnd)
+{
+    wizard.OpenSteps();
+    wizard.DestTableSelection->setItemIndex(1);
+    wizard.Type->setItemIndex(1);
+    open("mail.csv", "Company,Email\r\nAcme," + QByteArray(55, 'a') + "@example.test\r\n");
+    wizard.CustomerName->setEditText("Company");
+    wizard.ContactEmail->setEditText("Email");
+    QTest::mouseClick(wizard.DoImport, Qt::LeftButton);
+    EXPECT_EQ(panel(0), "1 Customers imported");
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, "1 values were cut to their field's width:\nRow 1, column \"Email\"");
+    EXPECT_EQ(boxes.shown()[0].icon, widgets::MessageIcon::Information);
 }
 
 TEST_F(ImportWizardTest, Screenshots)

@@ -320,3 +320,34 @@ TEST(SourceDecoding, UnstorableCharacters)
     EXPECT_TRUE(FirstUnstorableCharacter(u"Jos\u00e9 \u20ac").isNull());
     EXPECT_EQ(FirstUnstorableCharacter(u"a\u2192b\u4e2d"), QChar(0x2192));
 }
+
+// The rows end at the first empty line; when the file goes on after it, the user hears where.
+TEST(SourceText, AFileThatGoesOnAfterAnEmptyLineSaysWhere)
+{
+    const struct {
+        const char* name;
+        QString text;
+        int rows;
+        int emptyLine; // 0: the rows ran to the end
+    } cases[] = {
+        {"crlf blank line in the middle", "Name\r\nA1\r\nB2\r\n\r\nC3\r\nD4\r\n", 2, 4},
+        {"lf single blank line is part of the line end", "Name\nA1\n\nB2\n", 2, 0},
+        // The first blank line belongs to the line end before it: the second is the empty line.
+        {"lf two blank lines", "Name\nA1\n\n\nB2\n", 1, 4},
+        {"blank lines only at the end", "Name\r\nA1\r\n\r\n\r\n", 1, 0},
+        {"a row of delimiters, then rows", "Name\tCity\r\nA1\tOslo\r\n\t\t\r\nB2\tRome\r\n", 1, 3},
+        {"a row of delimiters at the end", "Name\tCity\r\nA1\tOslo\r\n\t\t\r\n", 1, 0},
+        {"no empty line", "Name\r\nA1\r\nB2", 2, 0},
+    };
+    for (const auto& c : cases) {
+        const SourceReadResult r = ReadSourceText(c.text, SourceFormat{});
+        EXPECT_EQ(r.rows.rowCount(), c.rows) << c.name;
+        EXPECT_EQ(r.continuesAfterEmptyLine, c.emptyLine) << c.name;
+        EXPECT_EQ(SourceRestText(r),
+                  c.emptyLine == 0 ? QString()
+                                   : QStringLiteral("The file continues after the empty line %1; rows after "
+                                                    "it were not read.")
+                                         .arg(c.emptyLine))
+            << c.name;
+    }
+}

@@ -2,6 +2,7 @@
 #include "reports/bid_format.h"
 #include "reports/page_format.h"
 
+#include "hostile_jpeg.h"
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/radio_group.h"
 #include "reports_fixture.h"
@@ -174,10 +175,73 @@ TEST_F(BidFormatTest, TheLogoIsImportedIntoTheRecordAndShownAtItsScale)
     files.enqueue(text.fileName());
     editor.ImportLogoClick();
     EXPECT_TRUE(data.BidFormatTable.bytes("IMAGE").isEmpty());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "The file \"notes.jpg\" is not a usable JPEG picture: Not a JPEG file: starts with 0x6e 0x6f.");
     // A cancelled file dialog changes nothing.
     files.enqueue(QString());
     editor.ImportLogoClick();
-    EXPECT_EQ(editor.LastFile->text(), "notes.jpg");
+    EXPECT_EQ(editor.LastFile->text(), "logo.jpg");
+}
+
+// A file that cannot be a logo is refused with its reason: the logo stored before, its preview and
+// the last file's name stay as they were.
+TEST_F(BidFormatTest, AnUnusableLogoIsRefusedAndTheStoredOneStays)
+{
+    costrel::test::FileDialogAnswers files;
+    editor.ShowDialog();
+    const QByteArray good = greenJpeg(160, 40);
+    files.enqueue(folder.write("good.jpg", good));
+    editor.ImportLogoClick();
+    ASSERT_EQ(data.BidFormatTable.bytes("IMAGE"), good);
+    const struct {
+        const char* file;
+        QByteArray bytes;
+        QString problem; // a trailing "*" matches any rest
+    } cases[] = {
+        {"huge.jpg", jpegClaiming(60000, 60000),
+         "too large for a logo: 60000 by 60000 pixels, and a logo may have at most 10,000 pixels a side"},
+        {"wide.jpg", jpegClaiming(9000, 5000),
+         "too large for a logo: 9000 by 5000 pixels (45.0 megapixels), and a logo may have at most 40 "
+         "megapixels"},
+        {"cut.jpg", jpegCutShort(), "not a usable JPEG picture: Premature end of JPEG file"},
+        {"damaged.jpg", jpegDamaged(), "not a usable JPEG picture: Corrupt JPEG data*"},
+        {"readme.jpg", "Our logo is in the other folder.", "not a usable JPEG picture: Not a JPEG file*"},
+        {"empty.jpg", "", "empty"},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        files.enqueue(folder.write(c.file, c.bytes));
+        editor.ImportLogoClick();
+        ASSERT_EQ(boxes.shown().size(), 1) << c.file;
+        const QString prefix = QStringLiteral("The file \"%1\" is ").arg(c.file);
+        const QString text = boxes.shown()[0].text;
+        if (c.problem.endsWith(u'*'))
+            EXPECT_TRUE(text.startsWith(prefix + c.problem.chopped(1))) << text.toStdString();
+        else
+            EXPECT_EQ(text, prefix + c.problem + ".");
+        EXPECT_EQ(boxes.shown()[0].caption, "Costrel Works");
+        EXPECT_EQ(data.BidFormatTable.bytes("IMAGE"), good) << c.file;
+        EXPECT_EQ(editor.LastFile->text(), "good.jpg") << c.file;
+        EXPECT_EQ(editor.LogoPreview->pixmap().size(), QSize(160, 40)) << c.file;
+    }
+}
+
+// A large picture is previewed at a smaller scale than the template's; the template keeps its own.
+TEST_F(BidFormatTest, ALargeLogoIsPreviewedScaledDown)
+{
+    costrel::test::FileDialogAnswers files;
+    editor.ShowDialog();
+    const QByteArray large = jpegBytes(busyPicture(8000, 1000), 60);
+    files.enqueue(folder.write("large.jpg", large));
+    editor.ImportLogoClick();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(data.BidFormatTable.bytes("IMAGE"), large);
+    EXPECT_EQ(editor.Scale->currentIndex(), 0);
+    EXPECT_EQ(editor.LogoPreview->pixmap().size(), QSize(2000, 250));
+    editor.Scale->setCurrentIndex(3);
+    emit editor.Scale->activated(3);
+    EXPECT_EQ(editor.LogoPreview->pixmap().size(), QSize(1000, 125));
 }
 
 TEST_F(BidFormatTest, EnablingRulesFollowTheBoxes)

@@ -5,12 +5,14 @@
 #include "data/database_creation.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "hostile_jpeg.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 
 namespace costrel::reports {
@@ -276,6 +278,63 @@ TEST(BidLogo, SmallUnreadableOrEmptyLogosGiveNoPicture)
     buffer.open(QIODevice::WriteOnly);
     redSquare(20, 10).save(&buffer, "PNG");
     EXPECT_EQ(LogoPicture(png, 2, false).size(), QSize(20, 10));
+}
+
+// The header is read first: a picture beyond the limits is refused before anything is decoded, at
+// once whatever its header claims; damaged data is refused with libjpeg's own reason.
+TEST(BidLogo, HostilePicturesAreRefusedWithTheirReason)
+{
+    const QString side =
+        "too large for a logo: %1 by %2 pixels, and a logo may have at most 10,000 pixels a side";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString problem; // a trailing "*" matches any rest
+    } cases[] = {
+        {"claims 60000 by 60000", test::jpegClaiming(60000, 60000), side.arg(60000).arg(60000)},
+        {"claims 15000 by 15000", test::jpegClaiming(15000, 15000), side.arg(15000).arg(15000)},
+        {"claims 10001 by 10", test::jpegClaiming(10001, 10), side.arg(10001).arg(10)},
+        {"claims 9000 by 5000", test::jpegClaiming(9000, 5000),
+         "too large for a logo: 9000 by 5000 pixels (45.0 megapixels), and a logo may have at most 40 "
+         "megapixels"},
+        {"cut short", test::jpegCutShort(), "not a usable JPEG picture: Premature end of JPEG file"},
+        {"damaged scan data", test::jpegDamaged(), "not a usable JPEG picture: Corrupt JPEG data*"},
+        {"a text", "not a picture", "not a usable JPEG picture: Not a JPEG file: starts with 0x6e 0x6f"},
+        {"header only", test::jpegClaiming(100, 100, 30), "not a usable JPEG picture: *"},
+    };
+    for (const auto& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        const LogoDecoding d = DecodeJpeg(c.bytes, 0, true);
+        EXPECT_TRUE(d.image.isNull()) << c.name;
+        if (c.problem.endsWith(u'*'))
+            EXPECT_TRUE(d.problem.startsWith(c.problem.chopped(1)))
+                << c.name << ": " << d.problem.toStdString();
+        else
+            EXPECT_EQ(d.problem, c.problem) << c.name;
+        EXPECT_TRUE(LogoPicture(c.bytes, 3, true).isNull()) << c.name;
+    }
+    // Within the limits, the size is known from the header alone.
+    QSize size;
+    EXPECT_TRUE(ReadJpegHeader(test::jpegClaiming(10000, 4000), &size).problem.isEmpty());
+    EXPECT_EQ(size, QSize(10000, 4000));
+}
+
+TEST(BidLogo, DecodingReportsItsRowsAndStopsWhenAsked)
+{
+    const QByteArray jpeg = test::jpegBytes(test::busyPicture(400, 300));
+    QList<qint64> done;
+    const LogoDecoding whole = DecodeJpeg(jpeg, 1, true, [&](qint64 rows, qint64 total) {
+        EXPECT_EQ(total, 150);
+        done << rows;
+        return true;
+    });
+    EXPECT_EQ(whole.image.size(), QSize(200, 150));
+    EXPECT_EQ(done, QList<qint64>({0, 64, 128}));
+    const LogoDecoding stopped = DecodeJpeg(jpeg, 0, true, [](qint64 rows, qint64) { return rows == 0; });
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_TRUE(stopped.image.isNull());
+    EXPECT_TRUE(stopped.problem.isEmpty());
 }
 
 } // namespace

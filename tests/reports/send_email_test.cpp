@@ -76,12 +76,40 @@ struct DialogRun {
 
 SmtpTestServer::Options plainServer()
 {
-    return {{}, false, {}};
+    return {};
+}
+
+SmtpTestServer::Options refusing(const QStringList& recipients)
+{
+    SmtpTestServer::Options options;
+    options.refused = recipients;
+    return options;
 }
 
 void pointAt(data::MainState& state, const SmtpTestServer& server)
 {
     state.MailSettings.Port = server.port();
+}
+
+struct NoProcesses : mail::ProcessTable {
+    QStringList programNames() const override { return {}; }
+};
+
+struct AnsweringStarter : mail::ProgramStarter {
+    explicit AnsweringStarter(bool answer) : starts(answer) {}
+    bool start(const QString&, const QStringList&) override { return starts; }
+    bool starts;
+};
+
+// The desktop's mail program where none runs and a start answers `starts`.
+std::function<std::unique_ptr<mail::MailChannel>(const data::MailChoices&)> desktopMail(bool starts)
+{
+    static NoProcesses processes;
+    static AnsweringStarter refusing(false), taking(true);
+    AnsweringStarter* starter = starts ? &taking : &refusing;
+    return [starter](const data::MailChoices& settings) -> std::unique_ptr<mail::MailChannel> {
+        return std::make_unique<mail::DesktopMailChannel>(settings.EMAILPT, processes, *starter);
+    };
 }
 
 TEST(SendEmail, OpeningNamesTheAttachmentAfterTheBidAndConnects)
@@ -215,7 +243,7 @@ TEST(SendEmail, AMessageTheServerNeverConfirmedIsSentAgainOnlyWhenTheUserSaysSo)
 
 TEST(SendEmail, FailuresShowTheirRealReason)
 {
-    SmtpTestServer server({{}, false, {"ann@example.test"}});
+    SmtpTestServer server(refusing({"ann@example.test"}));
     DialogRun run;
     pointAt(run.state, server);
     run.dialog->ShowDialog(0, false);
@@ -275,17 +303,7 @@ TEST(SendEmail, EscClosesTheDialogSoItOpensAgain)
 
 TEST(SendEmail, TheDesktopMailProgramThatCannotStartIsReported)
 {
-    struct NoProcesses : mail::ProcessTable {
-        QStringList programNames() const override { return {}; }
-    };
-    struct Refusing : mail::ProgramStarter {
-        bool start(const QString&, const QStringList&) override { return false; }
-    };
-    static NoProcesses processes;
-    static Refusing starter;
-    DialogRun run([](const data::MailChoices& settings) {
-        return std::make_unique<mail::DesktopMailChannel>(settings.EMAILPT, processes, starter);
-    });
+    DialogRun run(desktopMail(false));
     run.state.MailSettings.EMAILUO = true;
     run.state.MailSettings.EMAILPT = "/usr/bin/mailer";
     run.dialog->ShowDialog(0, false);
@@ -323,6 +341,57 @@ TEST(BidAttachment, TheFileNameIsMadeSafe)
     const QString folder = MailAttachmentFolder(&error);
     ASSERT_FALSE(folder.isEmpty()) << error.toStdString();
     EXPECT_EQ(QFile::permissions(folder) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+}
+
+// Sent straight to the server, the document's file goes at once, also when the send failed; handed
+// to a mail program it stays for the program to read, until a later start finds it a day old.
+TEST(SendEmail, TheDocumentsFileGoesAfterAServerSendAndStaysForAMailProgram)
+{
+    for (const bool refused : {false, true}) {
+        SmtpTestServer server(refusing(refused ? QStringList{"ann@example.test"} : QStringList{}));
+        DialogRun run;
+        pointAt(run.state, server);
+        run.dialog->ShowDialog(0, false);
+        run.send();
+        EXPECT_EQ(run.dialog->rightStatus().startsWith("550"), refused);
+        ASSERT_EQ(run.exportedTo.size(), 1);
+        EXPECT_FALSE(QFile::exists(run.exportedTo[0])) << refused;
+    }
+
+    DialogRun run(desktopMail(true));
+    run.state.MailSettings.EMAILUO = true;
+    run.dialog->ShowDialog(0, false);
+    run.send();
+    EXPECT_EQ(run.dialog->rightStatus(), "Mail handed to the mail program");
+    ASSERT_EQ(run.exportedTo.size(), 1);
+    EXPECT_EQ(fileBytes(run.exportedTo[0]), run.pdf);
+}
+
+TEST(BidAttachment, FilesOfTheMailFolderADayOldAreRemoved)
+{
+    const QString folder = MailAttachmentFolder();
+    ASSERT_FALSE(folder.isEmpty());
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char* name;
+        qint64 ageSeconds;
+        bool kept;
+    } cases[] = {{"old-sent.pdf", 3 * 86400, false},
+                 {"just-over-a-day.pdf", 86400 + 60, false},
+                 {"this-morning.pdf", 6 * 3600, true},
+                 {"now.pdf", 0, true}};
+    for (const auto& c : cases) {
+        QFile file(folder + "/" + c.name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.flush(); // a write at the close would set the time again
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-c.ageSeconds), QFileDevice::FileModificationTime));
+    }
+    RemoveOldMailAttachments(now);
+    for (const auto& c : cases) {
+        EXPECT_EQ(QFile::exists(folder + "/" + c.name), c.kept) << c.name;
+        QFile::remove(folder + "/" + c.name);
+    }
 }
 
 } // namespace

@@ -71,11 +71,9 @@ MailStatus DesktopMailChannel::send(const MailMessage& message)
     } else {
         arguments << mailtoAddress(message);
     }
-    // xdg-email ends with an error when it finds no mail program, so it is watched; a configured
-    // program hands the message to its running instance and is not.
-    const ProgramOutcome outcome = programPath_.isEmpty()
-                                       ? starter_.startWatched(program, arguments)
-                                       : ProgramOutcome{starter_.start(program, arguments), false, {}};
+    // Watched for a while, xdg-email and a chosen program alike: one that ends with an error (no mail
+    // program found, a profile it cannot open) has not taken the message.
+    const ProgramOutcome outcome = starter_.startWatched(program, arguments);
     if (!outcome.started)
         return {false, QStringLiteral("Send mail failed "),
                 QStringLiteral("The mail program %1 could not be started").arg(program)};

@@ -15,6 +15,7 @@ public:
 
     MailStatus prepare() override;
     MailStatus send(const MailMessage& message) override;
+    bool readsAttachmentLater() const override { return true; }
 
     static QString mailtoAddress(const MailMessage& message);
 

@@ -25,6 +25,9 @@ public:
     virtual MailStatus prepare() = 0;
     // Sends one message; the message has passed refusalOf().
     virtual MailStatus send(const MailMessage& message) = 0;
+    // Whether the attachment is read after send() returns (a mail program reads it when it sends),
+    // so its file must stay; otherwise it may be removed at once.
+    virtual bool readsAttachmentLater() const { return false; }
 
     // Hears the progress of a connect or a send while it waits, and stops it when it answers false.
     void setProgress(std::function<bool(qint64 done, qint64 total)> progress)

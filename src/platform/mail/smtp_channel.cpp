@@ -21,20 +21,30 @@ struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// The server's replies, kept to report its own words when it refuses something. The client's lines
-// (which carry the login) are never kept.
+// The server's replies, kept to report its own words when it refuses something or stops answering.
+// The client's lines (which carry the login) are never kept.
 struct Transcript {
     QString lastRefusal;
+    QString lastReply;
 };
 
 int keepServerReplies(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {
     if (type != CURLINFO_HEADER_IN)
         return 0;
+    auto* transcript = static_cast<Transcript*>(user);
     const QString line = QString::fromUtf8(data, qsizetype(size)).trimmed();
+    if (line.size() >= 3 && line[0].isDigit() && line[1].isDigit() && line[2].isDigit())
+        transcript->lastReply = line;
     if (line.size() >= 3 && (line[0] == u'4' || line[0] == u'5') && line[1].isDigit() && line[2].isDigit())
-        static_cast<Transcript*>(user)->lastRefusal = line;
+        transcript->lastRefusal = line;
     return 0;
+}
+
+// A connection that ended without the answer libcurl waited for: the server closed it.
+bool connectionClosed(CURLcode code)
+{
+    return code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING || code == CURLE_SEND_ERROR;
 }
 
 struct Upload {
@@ -155,6 +165,11 @@ SmtpChannel::Outcome SmtpChannel::transfer(const MailMessage* message, const QBy
             false};
 
     QString why = transcript.lastRefusal;
+    if (why.isEmpty() && connectionClosed(code))
+        why = transcript.lastReply.isEmpty()
+                  ? QStringLiteral("the server closed the connection")
+                  : QStringLiteral("the server closed the connection after its reply \"%1\"")
+                        .arg(transcript.lastReply);
     if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
         code == CURLE_OPERATION_TIMEDOUT || code == CURLE_PEER_FAILED_VERIFICATION ||
         code == CURLE_SSL_CONNECT_ERROR || why.isEmpty())

@@ -1,11 +1,11 @@
 #include "platform/os/ini_file.h"
 
+#include "platform/os/file_replace.h"
 #include "platform/os/os_error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace costrel::os {
 
@@ -142,11 +142,9 @@ void IniDocument::save(const QString& path) const
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw OsError(OsError::Code::WriteFailed, QStringLiteral("Cannot create the folder %1").arg(folder));
-    QSaveFile file(path);
-    const QByteArray bytes = serialize();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw OsError(OsError::Code::WriteFailed,
-                      QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!ReplaceFileContents(path, serialize(), &reason))
+        throw OsError(OsError::Code::WriteFailed, QStringLiteral("Cannot write %1: %2").arg(path, reason));
 }
 
 int IniDocument::sectionIndex(const QString& name) const

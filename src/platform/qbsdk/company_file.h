@@ -59,7 +59,7 @@ struct CompanyFileResult {
 using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
 CompanyFileResult ReadCompanyFile(const QString& path, const ReadProgress& progress = {});
 CompanyFileResult ParseCompanyFile(const QByteArray& json);
-// Written through a temporary file and a rename; false with the error text on failure.
+// Written whole or not at all (the old file then stays as it was); false with "<path>: <reason>".
 bool WriteCompanyFile(const CompanyFile& file, const QString& path, QString* error = nullptr);
 QByteArray CompanyFileJson(const CompanyFile& file);
 

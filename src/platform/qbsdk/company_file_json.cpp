@@ -2,8 +2,9 @@
 // type is an error that names it, so a hand-edited file never loads half.
 #include "platform/qbsdk/company_file.h"
 
+#include "platform/os/file_replace.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <jansson.h>
 #include <sys/mman.h>
@@ -438,8 +439,13 @@ CompanyFile readByEntries(const QByteArray& json, const std::function<void(qsize
 }
 
 // The document from its bytes; passedBefore as for readByEntries.
-CompanyFileResult parseDocument(const QByteArray& json, const std::function<void(qsizetype)>& passedBefore)
+CompanyFileResult parseDocument(const QByteArray& document,
+                                const std::function<void(qsizetype)>& passedBefore)
 {
+    // A byte order mark before the document, as some editors save one, is no part of it.
+    const QByteArray json = document.startsWith("\xEF\xBB\xBF")
+                                ? QByteArray::fromRawData(document.constData() + 3, document.size() - 3)
+                                : document;
     try {
         CompanyFile file = readByEntries(json, passedBefore);
         raiseCounter(file);
@@ -738,13 +744,12 @@ QByteArray CompanyFileJson(const CompanyFile& file)
 
 bool WriteCompanyFile(const CompanyFile& file, const QString& path, QString* error)
 {
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(CompanyFileJson(file)) < 0 || !out.commit()) {
-        if (error)
-            *error = path + QStringLiteral(": ") + out.errorString();
-        return false;
-    }
-    return true;
+    QString reason;
+    if (os::ReplaceFileContents(path, CompanyFileJson(file), &reason))
+        return true;
+    if (error)
+        *error = path + QStringLiteral(": ") + reason;
+    return false;
 }
 
 } // namespace costrel::qbsdk

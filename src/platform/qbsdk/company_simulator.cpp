@@ -35,6 +35,13 @@ Response notFound(const QString& what)
         QStringLiteral("Object \"%1\" named in the request is not in the company file.").arg(what));
 }
 
+// The counter behind new ids would pass what a file may hold: the file would be refused from then on.
+Response noIdsLeft()
+{
+    return failure(StatusSaveFailed,
+                   QStringLiteral("Unable to add to the company file: no record ids are left"));
+}
+
 Response staleSequence(const QString& sequence)
 {
     return failure(StatusEditSequenceStale,
@@ -148,6 +155,8 @@ Response CompanySimulator::customerAdd(const CustomerAddRq& rq)
         if (c.ParentListID == rq.ParentListID && c.Name && c.Name->compare(rq.Name, Qt::CaseInsensitive) == 0)
             return failure(StatusNameInUse,
                            QStringLiteral("The name \"%1\" is already in use in this list.").arg(rq.Name));
+    if (file_.NextId >= MaxNextId)
+        return noIdsLeft();
     CustomerRet c;
     c.ListID = file_.NewListId();
     c.EditSequence = CompanyFile::NextEditSequence(QString());
@@ -307,6 +316,8 @@ Response CompanySimulator::estimateAdd(const EstimateAddRq& rq)
         e.GroupLines.append(g);
     }
     e.TxnID = ids.NewListId();
+    if (ids.NextId > MaxNextId)
+        return noIdsLeft();
     e.EditSequence = CompanyFile::NextEditSequence(QString());
     file_.NextId = ids.NextId;
     file_.Estimates.append(e);

@@ -1,11 +1,12 @@
 #include "platform/report/report_output.h"
 
+#include "platform/os/file_replace.h"
 #include "platform/report/page_painter.h"
 #include "platform/report/preview_window.h"
 #include "platform/report/report_runner.h"
 #include "platform/widgets/message_box.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -33,22 +34,26 @@ void installOutputSink(OutputSink* newSink)
 
 bool writePdf(const ReportDocument& document, const QString& path, QString* error)
 {
+    // Made in memory and put in place whole: a disk that fills part way leaves no cut document to be
+    // mailed or kept, and its reason is told. QPdfWriter itself reports no failed write.
+    QByteArray bytes;
     {
-        // QPdfWriter reports nothing when it cannot open its file; find out first.
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly)) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("Costrel Works"));
+        writer.setTitle(document.title);
+        if (!paintDocument(document, writer)) {
             if (error)
-                *error = probe.errorString();
+                *error = QStringLiteral("The PDF file could not be written.");
             return false;
         }
     }
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setCreator(QStringLiteral("Costrel Works"));
-    writer.setTitle(document.title);
-    if (!paintDocument(document, writer)) {
+    QString reason;
+    if (!os::ReplaceFileContents(path, bytes, &reason)) {
         if (error)
-            *error = QStringLiteral("The PDF file could not be written.");
+            *error = reason;
         return false;
     }
     return true;

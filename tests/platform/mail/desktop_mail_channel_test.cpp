@@ -195,3 +195,42 @@ TEST(DesktopMailChannel, TheWindowGoesOnWhileXdgEmailIsWatched)
 }
 
 } // namespace
+
+namespace {
+
+// The mail program chosen with "Browse", watched as xdg-email is: one that ends with an error has
+// not taken the message, and its own words say why.
+TEST(DesktopMailChannel, AChosenMailProgramIsWatchedForFailure)
+{
+    const struct {
+        const char* name;
+        QByteArray script;
+        bool ok;
+        QString right;
+    } cases[] = {
+        {"cannot open its profile", "echo 'mailer: the profile is locked' >&2\nexit 1\n", false,
+         "mailer: the profile is locked"},
+        {"error without a word", "exit 2\n", false, "mailer ended with status 2"},
+        {"hands the message over", "printf '%s' \"$1\" > \"$(dirname \"$0\")/argument\"\nexit 0\n", true,
+         "Mail handed to the mail program"},
+    };
+    for (const auto& c : cases) {
+        costrel::test::TempFolder folder;
+        const QString program = folder.write("mailer", "#!/bin/sh\n" + c.script);
+        QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+        FakeProcesses processes;
+        SystemProgramStarter starter(2000);
+        DesktopMailChannel channel(program, processes, starter);
+        const MailStatus status = channel.send(message());
+        EXPECT_EQ(status.ok, c.ok) << c.name;
+        EXPECT_EQ(status.left, c.ok ? QString() : QStringLiteral("Send mail failed ")) << c.name;
+        EXPECT_EQ(status.right, c.right) << c.name;
+        if (c.ok) {
+            QFile argument(folder.file("argument"));
+            ASSERT_TRUE(argument.open(QIODevice::ReadOnly)) << c.name;
+            EXPECT_EQ(QString::fromUtf8(argument.readAll()), DesktopMailChannel::mailtoAddress(message()));
+        }
+    }
+}
+
+} // namespace

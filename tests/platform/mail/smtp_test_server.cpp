@@ -41,6 +41,8 @@ SmtpTestServer::SmtpTestServer(const Options& options)
         arguments << QStringLiteral("--host") << options.host;
     if (options.stallAfterData)
         arguments << QStringLiteral("--stall-after-data");
+    if (options.closeAfterData)
+        arguments << QStringLiteral("--close-after-data");
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral("/usr/bin/python3"), arguments);
     QByteArray output;

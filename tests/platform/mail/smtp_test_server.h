@@ -17,6 +17,7 @@ public:
         QStringList refused;         // recipients the server refuses
         QString host;                // the address to listen on; 127.0.0.1 when empty
         bool stallAfterData = false; // keeps each message but never confirms it
+        bool closeAfterData = false; // keeps each message and closes the connection unanswered
     };
     explicit SmtpTestServer(const Options& options);
     ~SmtpTestServer();

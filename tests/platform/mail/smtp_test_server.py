@@ -17,10 +17,11 @@ from aiosmtpd.smtp import SMTP, AuthResult
 
 
 class Recorder:
-    def __init__(self, outdir, refused, stall_after_data):
+    def __init__(self, outdir, refused, stall_after_data, close_after_data):
         self.outdir = outdir
         self.refused = set(refused)
         self.stall_after_data = stall_after_data
+        self.close_after_data = close_after_data
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
@@ -38,6 +39,10 @@ class Recorder:
             json.dump({"mail_from": envelope.mail_from, "rcpt_tos": envelope.rcpt_tos,
                        "authenticated": bool(session.authenticated),
                        "tls": session.ssl is not None}, f)
+        if self.close_after_data:
+            # The message is kept, and the connection closed without a word.
+            server.transport.close()
+            await asyncio.sleep(3600)
         if self.stall_after_data:
             # The message is kept, the client never hears so.
             await asyncio.sleep(3600)
@@ -63,9 +68,10 @@ def main():
     parser.add_argument("--refuse", action="append", default=[])
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--stall-after-data", action="store_true")
+    parser.add_argument("--close-after-data", action="store_true")
     args = parser.parse_args()
 
-    handler = Recorder(args.outdir, args.refuse, args.stall_after_data)
+    handler = Recorder(args.outdir, args.refuse, args.stall_after_data, args.close_after_data)
     tls = None
     if args.cert:
         tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)

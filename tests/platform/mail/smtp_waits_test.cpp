@@ -45,6 +45,7 @@ SmtpSettings settingsFor(const QString& host, int port, bool auth)
             .useAuthentication = auth,
             .user = "estimator",
             .password = "s3cret",
+            .caFile = {},
             .timeoutSeconds = 2};
 }
 
@@ -136,6 +137,38 @@ TEST(SmtpWaits, CancelEndsTheWaitForTheAnswerToAMessageTheServerKept)
         channel.send(messageWith(folder.write("Kitchen remodel.pdf", "%PDF-1.4\n%%EOF\n")));
     EXPECT_EQ(status.left, "Send mail failed ");
     EXPECT_EQ(status.right, "Cancelled");
+    EXPECT_TRUE(status.unconfirmed);
+    EXPECT_EQ(server.messageCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A server that takes the message and closes the connection without an answer: the text says so,
+// with the last thing it did say, never a bare "response reading failed".
+TEST(SmtpWaits, AServerThatClosesAfterTheMessageIsToldWithItsLastReply)
+{
+    SmtpTestServer::Options options;
+    options.closeAfterData = true;
+    SmtpTestServer server(options);
+    costrel::test::TempFolder folder;
+    SmtpSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = server.port();
+    settings.timeoutSeconds = 10;
+    MailMessage message;
+    message.senderName = "Costrel Builders";
+    message.from = "bids@costrel.test";
+    message.to = {"ann@example.test"};
+    message.subject = "Kitchen remodel";
+    message.body = "Kitchen remodel.pdf is attached";
+    message.attachmentPath = folder.write("Kitchen remodel.pdf", "%PDF-1.4\n%%EOF\n");
+    const MailStatus status = SmtpChannel(settings).send(message);
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.left, "Send mail failed ");
+    EXPECT_TRUE(status.right.startsWith("the server closed the connection after its reply \"354"))
+        << status.right.toStdString();
     EXPECT_TRUE(status.unconfirmed);
     EXPECT_EQ(server.messageCount(), 1);
 }

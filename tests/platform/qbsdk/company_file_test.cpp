@@ -3,7 +3,9 @@
 #include "platform/qbsdk/company_file.h"
 #include "platform/qbsdk/sample_company.h"
 #include "support/temp_folder.h"
+#include "support/write_limits.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -177,4 +179,41 @@ TEST(CompanyFile, AReadReportsItsProgressUpToTheWholeAndTheSameFile)
     }
     EXPECT_LE(heard.last().first, total);
     EXPECT_GT(heard.last().first, total * 9 / 10);
+}
+
+// A write the disk takes only in part leaves the company file as it was, and the reason names the
+// file once, followed by the system's own words.
+TEST(CompanyFile, AWriteCutShortLeavesTheFileWhole)
+{
+    test::TempFolder folder;
+    const QString path = folder.file(QStringLiteral("Sample.qbw"));
+    ASSERT_TRUE(WriteCompanyFile(test::SampleCompany(), path));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    CompanyFile bigger = test::SampleCompany();
+    bigger.CompanyName = QStringLiteral("Renamed Building Co");
+    QString error;
+    {
+        test::FileSizeLimit limit(before.size() / 2);
+        EXPECT_FALSE(WriteCompanyFile(bigger, path, &error));
+    }
+    EXPECT_EQ(error, path + QStringLiteral(": File too large"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Sample.qbw"});
+}
+
+TEST(CompanyFile, AByteOrderMarkBeforeTheDocumentIsSkipped)
+{
+    const QByteArray json = CompanyFileJson(test::SampleCompany());
+    const CompanyFileResult plain = ParseCompanyFile(json);
+    const CompanyFileResult marked = ParseCompanyFile("\xEF\xBB\xBF" + json);
+    ASSERT_TRUE(marked.file) << marked.error.toStdString();
+    EXPECT_EQ(*marked.file, *plain.file);
+    // Only before the document: one inside it is still a fault that says where.
+    const CompanyFileResult twice = ParseCompanyFile("\xEF\xBB\xBF\xEF\xBB\xBF" + json);
+    EXPECT_FALSE(twice.file);
+    EXPECT_TRUE(twice.error.startsWith(QStringLiteral("line 1, column "))) << twice.error.toStdString();
 }

@@ -3,6 +3,7 @@
 #include "platform/qbsdk/sample_company.h"
 #include "platform/qbsdk/session_manager.h"
 #include "support/temp_folder.h"
+#include "support/write_limits.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,4 +273,65 @@ TEST(SessionManager, OnErrorStopEndsTheSetAtTheFirstError)
         EXPECT_EQ(answer->ResponseList()->Count(), mode == 0 ? 1 : 2);
         EXPECT_EQ(answer->ResponseList()->GetAt(0)->StatusCode, StatusNameInUse);
     }
+}
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs one customer addition in a session of its own; the response's code and message.
+std::pair<int, QString> addCustomer(const QString& name)
+{
+    QBSessionManager m;
+    m.OpenConnection(AppId, AppName);
+    if (m.BeginSession(QString(), OpenMode::DoNotCare) != 0)
+        return {-1, m.CompanyFileError()};
+    auto request = m.CreateMsgSetRequest(QStringLiteral("US"), 1, 0);
+    request->AppendCustomerAddRq().Name = name;
+    auto answer = m.DoRequests(*request);
+    const Response* add = answer && answer->ResponseList() ? answer->ResponseList()->GetAt(0) : nullptr;
+    return add ? std::pair{add->StatusCode, add->StatusMessage} : std::pair{-2, QString()};
+}
+
+} // namespace
+
+// A disk that takes only part of the file: the addition fails with the system's reason, naming the
+// file once, and the file keeps what it held.
+TEST(SessionManager, ASaveCutShortKeepsTheFileAndSaysWhy)
+{
+    Program p;
+    const QByteArray before = bytesOf(p.path);
+    std::pair<int, QString> add;
+    {
+        test::FileSizeLimit limit(before.size() / 2);
+        add = addCustomer(QStringLiteral("Newcomer"));
+    }
+    EXPECT_EQ(add.first, StatusSaveFailed);
+    EXPECT_EQ(add.second, "Unable to save the company file: " + p.path + ": File too large");
+    EXPECT_EQ(bytesOf(p.path), before);
+}
+
+// The counter of new ids stops where a file may still hold it: the last addition that fits is made,
+// the next one is refused and writes nothing, and the file stays readable.
+TEST(SessionManager, AnAdditionWithNoIdsLeftIsRefusedAndWritesNothing)
+{
+    Program p;
+    CompanyFile nearlyFull = test::SampleCompany();
+    nearlyFull.NextId = MaxNextId - 1;
+    ASSERT_TRUE(WriteCompanyFile(nearlyFull, p.path));
+    EXPECT_EQ(addCustomer(QStringLiteral("Last one")), std::pair(StatusOk, QStringLiteral("Status OK")));
+    CompanyFileResult full = ReadCompanyFile(p.path);
+    ASSERT_TRUE(full.file) << full.error.toStdString();
+    EXPECT_EQ(full.file->NextId, MaxNextId);
+    ASSERT_TRUE(full.file->customerByFullName(QStringLiteral("Last one")));
+
+    const QByteArray before = bytesOf(p.path);
+    EXPECT_EQ(addCustomer(QStringLiteral("One too many")),
+              std::pair(StatusSaveFailed,
+                        QStringLiteral("Unable to add to the company file: no record ids are left")));
+    EXPECT_EQ(bytesOf(p.path), before);
 }

@@ -283,3 +283,32 @@ TEST(Simulator, GroupQueriesNameTheItemsOfTheirLinesAndCustomersKeepTheirCompany
     EXPECT_EQ(ParseCompanyFile(CompanyFileJson(s.file)).file->Customers.last().CompanyName,
               QStringLiteral("Brand New"));
 }
+
+// An estimate takes an id for itself and one for each line: when the counter cannot give them all,
+// nothing of it is added and the counter stays.
+TEST(Simulator, AnEstimateNeedingMoreIdsThanAreLeftIsRefused)
+{
+    for (const qint64 left : {0, 1, 2, 3}) {
+        Simulated s;
+        s.file.NextId = MaxNextId - left;
+        EstimateAddRq add;
+        add.CustomerListID = *s.file.Customers[2].ListID;
+        add.Lines.push_back(lineAdd(s.itemId("Wire 12/2"), 10.0));
+        add.Lines.push_back(lineAdd(s.itemId("Electrician"), 2.0));
+        const qsizetype estimates = s.file.Estimates.size();
+        const Response r = s.run(add);
+        if (left >= 3) {
+            EXPECT_EQ(r.StatusCode, StatusOk) << left;
+            EXPECT_EQ(s.file.NextId, MaxNextId) << left;
+            continue;
+        }
+        EXPECT_EQ(r.StatusCode, StatusSaveFailed) << left;
+        EXPECT_EQ(r.StatusSeverity, QStringLiteral("Error")) << left;
+        EXPECT_EQ(r.StatusMessage,
+                  QStringLiteral("Unable to add to the company file: no record ids are left"));
+        EXPECT_FALSE(r.Detail.Estimate) << left;
+        EXPECT_EQ(s.file.Estimates.size(), estimates) << left;
+        EXPECT_EQ(s.file.NextId, MaxNextId - left) << left;
+        EXPECT_FALSE(s.simulator.changed()) << left;
+    }
+}

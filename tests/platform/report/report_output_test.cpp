@@ -5,9 +5,12 @@
 #include "support/file_dialog_answers.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
+#include "support/write_limits.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPrinterInfo>
@@ -212,6 +215,30 @@ TEST(ReportOutputTest, ScreenOnlyGuidesShowInThePreviewButNeverOnPaper)
     const std::vector<ShapeItem> printed = shapesOf(printer.prints[0].pages[0]);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(printed[0].rect, frame);
+}
+
+// A PDF the disk takes only in part is not left cut: the file there before stays whole, and the
+// system's reason is told.
+TEST(ReportOutputTest, APdfCutShortLeavesTheFileBeforeWhole)
+{
+    test::TempFolder folder;
+    const QString path = folder.file("bid.pdf");
+    ASSERT_TRUE(writePdf(twoPages(PageSetup{}), path));
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray whole = before.readAll();
+    before.close();
+    QString error;
+    bool written = true;
+    {
+        test::FileSizeLimit limit(whole.size() / 2);
+        written = writePdf(twoPages(PageSetup{}), path, &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, "File too large");
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    EXPECT_EQ(before.readAll(), whole);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"bid.pdf"});
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+#include "platform/os/file_replace.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace costrel::os {
+
+namespace {
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A name of its own beside the target: this process, and a counter for writes running at once.
+QByteArray temporaryNameFor(const QByteArray& target)
+{
+    static std::atomic<unsigned> counter{0};
+    return target + ".new-" + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(++counter);
+}
+
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, static_cast<size_t>(size - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) { // no progress and no reason: the device is full
+            errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+void syncFolderOf(const QByteArray& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    const QFileInfo info(path);
+    const QByteArray target = QFile::encodeName(info.isSymLink() ? info.symLinkTarget() : path);
+    struct stat old {};
+    const bool existed = ::stat(target.constData(), &old) == 0;
+
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryNameFor(target);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    const bool created = fd >= 0;
+    auto fail = [&](int error) {
+        if (fd >= 0)
+            ::close(fd);
+        if (created)
+            ::unlink(temporary.constData());
+        if (reason)
+            *reason = systemReason(error);
+        return false;
+    };
+    if (fd < 0)
+        return fail(errno);
+    if (existed && ::fchmod(fd, old.st_mode & 07777) != 0)
+        return fail(errno);
+    // Every byte written and on the disk before the old file goes: write() may take part of the
+    // bytes, and a full disk may show only when the data is forced out.
+    if (!writeAll(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0)
+        return fail(errno);
+    const int closing = ::close(fd);
+    fd = -1;
+    if (closing != 0)
+        return fail(errno);
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return fail(errno);
+    syncFolderOf(target);
+    return true;
+}
+
+} // namespace costrel::os
