@@ -34,7 +34,7 @@ template <typename Visit> void forChangedRecords(TableComponent& table, const Pa
     dbf::Table& file = table.engineTable();
     const int creation = file.field("CREATION");
     const int update = file.field("UPDATE");
-    const std::vector<int> records = RecordsOf(table);
+    const std::vector<int> records = RecordsOf(table, pause);
     qint64 done = 0;
     for (int recno : records) {
         pause(++done, static_cast<qint64>(records.size()));
@@ -64,7 +64,7 @@ QHash<std::int64_t, int> liveIds(TableComponent& table, const char* keyField, co
     const int key = file.field(keyField);
     const int deleted = file.field("DELETEDX");
     QHash<std::int64_t, int> ids;
-    const std::vector<int> records = RecordsOf(table);
+    const std::vector<int> records = RecordsOf(table, pause);
     qint64 done = 0;
     for (int recno : records) {
         pause(++done, static_cast<qint64>(records.size()));

@@ -43,6 +43,9 @@ bool SyncDatabase(SyncEngine& engine, SyncConversions& conversions, data::TEstim
             return false;
         }
         conversions.RunPreSyncPass(step.pass);
+        // The pass ran whole; a Cancel asked for meanwhile stops the run before the exchange.
+        if (engine.Cancelled)
+            return engine.showCancelled();
         step.fillLists(engine.Lists);
         if (!engine.SyncOneTable(step.serverName, *table))
             return false;
@@ -51,7 +54,12 @@ bool SyncDatabase(SyncEngine& engine, SyncConversions& conversions, data::TEstim
     progress(engine, 95);
     engine.status(1, QStringLiteral("Completing sync"));
     conversions.ReadBackMirrors();
+    // A click on Cancel that came during the last table or the read-back is not lost: it is
+    // answered, though too late to stop anything.
+    engine.breathe();
     progress(engine, 100);
+    if (engine.Cancelled)
+        engine.status(0, QStringLiteral("The sync had completed before the cancel could act"));
     const QString counts = QString::number(engine.InsertedCount) + QStringLiteral(" records inserted, ") +
                            QString::number(engine.UpdatedCount) + QStringLiteral(" updated, ") +
                            QString::number(engine.DeletedCount) + QStringLiteral(" deleted");

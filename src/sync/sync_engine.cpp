@@ -8,10 +8,13 @@
 #include "sync/sync_record_coder.h"
 #include "sync/sync_reply.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QThread>
 
 #include <jansson.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace costrel::sync {
@@ -30,7 +33,7 @@ struct PendingMark {
 
 } // namespace
 
-std::vector<int> RecordsOf(dataset::TableComponent& table)
+std::vector<int> RecordsOf(dataset::TableComponent& table, const std::function<void(qint64, qint64)>& pause)
 {
     if (!table.showsWholeFile())
         return table.visibleRecords();
@@ -38,9 +41,12 @@ std::vector<int> RecordsOf(dataset::TableComponent& table)
     std::vector<int> records;
     const int count = file.recordCount();
     records.reserve(static_cast<size_t>(count));
-    for (int recno = 1; recno <= count; ++recno)
+    for (int recno = 1; recno <= count; ++recno) {
+        if (pause)
+            pause(recno, count);
         if (!file.isDeleted(recno))
             records.push_back(recno);
+    }
     return records;
 }
 
@@ -55,11 +61,22 @@ SyncEngine::SyncEngine()
     // login's short answer stays in the result.
     Transport = [this](const QString& url, const QByteArray* body) {
         http::HttpReceiver receiver;
-        receiver.progress = Hooks.Wait;
+        receiver.progress = [this](qint64 done, qint64 total) { return keepGoing(done, total); };
         if (!body)
             return Http.get(url, receiver);
         receiver.sink = [this](const char* data, qsizetype size) { return ReplyText.append(data, size); };
         return Http.postForm(url, *body, receiver);
+    };
+    WaitBeforeRetry = [this](int milliseconds) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < milliseconds) {
+            if (!keepGoing())
+                return false;
+            const qint64 left = milliseconds - waited.elapsed();
+            QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(left, 1, 20)));
+        }
+        return keepGoing();
     };
 }
 
@@ -70,18 +87,28 @@ void SyncEngine::resetRun()
     Cancelled = false;
 }
 
+bool SyncEngine::keepGoing(qint64 done, qint64 total)
+{
+    if (!Hooks.Wait || Hooks.Wait(done, total))
+        return true;
+    if (!Cancelled) {
+        Cancelled = true;
+        status(0, QStringLiteral("Cancelling\u2026"));
+    }
+    return false;
+}
+
 void SyncEngine::pause(qint64 done, qint64 total)
 {
     // Asked often: the wait itself returns to the event loop only once its slice of time is spent,
     // so a block of records that write to a slow disk cannot hold the window long.
-    if (done % 8 == 0 && Hooks.Wait && !Hooks.Wait(done, total))
-        Cancelled = true;
+    if (done % 8 == 0)
+        keepGoing(done, total);
 }
 
 void SyncEngine::breathe(qint64 done, qint64 total)
 {
-    if (Hooks.Wait && !Hooks.Wait(done, total))
-        Cancelled = true;
+    keepGoing(done, total);
 }
 
 bool SyncEngine::showCancelled() const
@@ -142,7 +169,11 @@ bool SyncEngine::SyncOneTable(const QString& name, dataset::TableComponent& tabl
     bool lastOk = true;
     RequestBody = "json=[";
     QString error;
-    for (int recno : RecordsOf(table)) {
+    const std::vector<int> records = RecordsOf(table, [this](qint64 done, qint64 all) { pause(done, all); });
+    qint64 scanned = 0;
+    for (int recno : records) {
+        // Most records of a large table are unchanged: the scan over them paints as it goes.
+        pause(++scanned, static_cast<qint64>(records.size()));
         file.read(recno);
         const double update = file.number(updateField);
         if (file.number(creationField) >= update)
@@ -235,6 +266,11 @@ bool SyncEngine::DoSync(const QString& name, bool allowOutput, int recordsOut, i
         // ends the attempts; the table's failure text replaces it afterwards.
         status(0, result.error);
         trace(QStringLiteral(" Retry=") + QString::number(attempt));
+        if (attempt < 3 && !WaitBeforeRetry(RetryWaits[attempt - 1])) {
+            trace(QStringLiteral("Sync cancelled: ") + name.toUpper());
+            ReplyText.clear();
+            return false;
+        }
     }
     showBox(QStringLiteral("Database sync failed on request, retry=3"), QStringLiteral("Advisory"));
     trace(QStringLiteral("Sync error: ") + name.toUpper() + QStringLiteral(", records in from request= ") +
@@ -250,11 +286,9 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
     MergeResult result;
     const QString fileName = TraceFileName(table);
     // The check reads the whole reply before anything is merged; it may still be cancelled.
-    ReplyRecords records(reply, Hooks.Wait);
-    if (records.stopped()) {
-        Cancelled = true;
+    ReplyRecords records(reply, [this](qint64 done, qint64 total) { return keepGoing(done, total); });
+    if (records.stopped())
         return result;
-    }
     trace(QStringLiteral("  ") + fileName + QStringLiteral(", received ") + QString::number(records.count()) +
           QStringLiteral(" records"));
     if (!records.error().isEmpty()) {

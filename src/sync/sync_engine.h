@@ -66,6 +66,12 @@ public:
     bool TraceEnabled = false;
     // The user asked to stop: requests end at once, the table being merged is finished first.
     bool Cancelled = false;
+    // Waits between two attempts of a failed request, in milliseconds: a server that restarts gets
+    // time to come back.
+    static constexpr int RetryWaits[] = {1000, 4000};
+    // Spends a wait before a request is tried again, the window painting meanwhile; false when the
+    // user cancelled. Set by the constructor to wait on the clock; tests note the waits instead.
+    std::function<bool(int milliseconds)> WaitBeforeRetry;
     // The trace memo's lines of the current run.
     QStringList Memo;
 
@@ -88,6 +94,9 @@ public:
     void pause(qint64 done, qint64 total);
     // The same between two steps of a pass, or where the caller already counts in blocks.
     void breathe(qint64 done = 0, qint64 total = 0);
+    // Asks the window whether to go on (Hooks.Wait). The first refusal marks the run cancelled and
+    // shows "Cancelling…" at once, while the table in hand is finished.
+    bool keepGoing(qint64 done = 0, qint64 total = 0);
     // Shows the run as cancelled; false, for the callers' returns.
     bool showCancelled() const;
     // Starts a run: counts to 0, memo cleared.
@@ -107,8 +116,10 @@ inline bool IsNewerStamp(double a, double b)
 }
 
 // Every record the component shows, by file record number (a component without filter: every
-// record of the file); the sync walks its components whole.
-std::vector<int> RecordsOf(dataset::TableComponent& table);
+// record of the file); the sync walks its components whole. `pause`, when given, hears the records
+// looked at of the file's count, so that the window can paint during a large file.
+std::vector<int> RecordsOf(dataset::TableComponent& table,
+                           const std::function<void(qint64, qint64)>& pause = {});
 
 // The table's file name in upper case, as the trace names it ("COMPANY.DBF").
 QString TraceFileName(dataset::TableComponent& table);

@@ -154,13 +154,30 @@ JsonRecord ReplyRecords::read(std::FILE* stream, bool& failed)
     if (shape_ == Shape::CutAtBraces) {
         // Outside a record a "{" starts one; inside, a "}" ends it and everything else belongs to it.
         int c;
+        QByteArray between;
         while ((c = std::fgetc(stream)) != EOF && c != '{') {
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                between.append(char(c));
         }
-        QByteArray text = "{\"dbrecord\":[{";
-        while (c != EOF && (c = std::fgetc(stream)) != EOF && c != '}')
-            text.append(char(c));
         if (c == EOF) {
             ended_ = true;
+            // A list closed right after a separator lost the records that were to follow.
+            if (between == ",]") {
+                error_ = QStringLiteral("The reply ends after record %1 where another record should "
+                                        "follow: it was cut off")
+                             .arg(count_);
+                failed = true;
+            }
+            return {};
+        }
+        QByteArray text = "{\"dbrecord\":[{";
+        while ((c = std::fgetc(stream)) != EOF && c != '}')
+            text.append(char(c));
+        if (c == EOF) {
+            // A record without its closing brace: the reply was cut off inside it. Merging what came
+            // before would drop the rest without a word.
+            error_ = QStringLiteral("The reply ends inside record %1: it was cut off").arg(count_ + 1);
+            failed = ended_ = true;
             return {};
         }
         text.append("}]}");

@@ -91,6 +91,10 @@ TEST(CloudSyncWiring, ASyncThatHangsKeepsOtherButtonsDeafAndCancelEndsIt)
     EXPECT_TRUE(cancelShown);
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_TRUE(statuses.contains("1:Sync cancelled")) << statuses.join(" | ").toStdString();
+    // The click was answered at once, before the run wound up.
+    const qsizetype cancelling = statuses.indexOf(QString::fromUtf8("0:Cancelling\u2026"));
+    EXPECT_GE(cancelling, 0);
+    EXPECT_LT(cancelling, statuses.indexOf("1:Sync cancelled"));
     EXPECT_FALSE(statuses.contains("1:HTTP request failure"));
     EXPECT_TRUE(cancel->isHidden());
 }

@@ -27,6 +27,11 @@ protected:
             statuses.append(QString::number(panel) + ":" + text);
         };
         e.Hooks.Progress = [this](int position) { progress.append(position); };
+        // The waits before a request is tried again are noted, not spent.
+        e.WaitBeforeRetry = [this](int milliseconds) {
+            retryWaits.append(milliseconds);
+            return true;
+        };
     }
 
     // Estimators are the simplest synchronised table: PID, NAME and the stamps.
@@ -58,6 +63,7 @@ protected:
     costrel::test::MessageRecorder boxes;
     QStringList statuses;
     QList<int> progress;
+    QList<int> retryWaits;
 };
 
 } // namespace costrel::sync::test

@@ -127,6 +127,7 @@ TEST_F(TableExchange, AFailedRequestIsTriedAgain)
     server.control("fail=1");
     ASSERT_TRUE(syncEstimators());
     EXPECT_TRUE(engine.Memo.contains(" Retry=1"));
+    EXPECT_EQ(retryWaits, QList<int>{1000}); // a server that restarts gets a moment
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(unsentCount(store.data.EstimatorTable2), 0);
 }
@@ -142,6 +143,7 @@ TEST_F(TableExchange, ThreeFailuresStopTheTableAndTheRecordsGoWithTheNextRun)
     EXPECT_TRUE(statuses.contains("0:Failed on DoSync"));
     EXPECT_TRUE(statuses.contains("1:ESTNAMES sync failure"));
     EXPECT_TRUE(engine.Memo.contains(" Retry=3"));
+    EXPECT_EQ(retryWaits, (QList<int>{1000, 4000})); // none after the last attempt
     EXPECT_EQ(unsentCount(store.data.EstimatorTable2), 150);
 
     server.clearLog();
@@ -252,6 +254,98 @@ TEST_F(TableExchange, AReceivedKeyThatNamesNoFieldEndsTheExchangeAtThatRecord)
         << engine.Memo.join('\n').toStdString();
     EXPECT_TRUE(statuses.contains("0:Decode Failure on syncing: Estnames table"))
         << statuses.join('|').toStdString();
+}
+
+// A second installation of the same organisation, for replies with records to merge.
+struct OtherSite {
+    SyncStore store;
+    SyncEngine engine;
+    SyncConversions conversions{engine, store.state, store.data};
+    bool syncEstimators() { return engine.SyncOneTable("Estnames", store.data.EstimatorTable2); }
+    int estimators()
+    {
+        store.data.EstimatorTable2.refresh();
+        return store.data.EstimatorTable2.recordCount();
+    }
+};
+
+class ReplyToAnotherSite : public TableExchange {
+protected:
+    // This site sends `count` estimators; the other site then receives them, its requests giving up
+    // after `stallSeconds` without a byte (the program waits 30 s; tests scale that down).
+    void sendEstimators(int count, long stallSeconds = 30)
+    {
+        addEstimators(count);
+        ASSERT_TRUE(syncEstimators());
+        configure(other.engine, other.store);
+        http::HttpOptions options;
+        options.limits.stallSeconds = stallSeconds;
+        other.engine.Http = http::HttpClient(options);
+        other.engine.Lists = engine.Lists;
+        other.engine.ApplyReceivedTable = [this](const SyncReply& reply, const QString& name) {
+            return other.conversions.ApplyReceivedTable(reply, name);
+        };
+        statuses.clear();
+    }
+    OtherSite other;
+};
+
+TEST_F(ReplyToAnotherSite, AReplyCutOffAndClosedAsAListMergesNothing)
+{
+    sendEstimators(1000);
+    // Half of the 1,000 records, the last one cut in its middle, and a "]" after it.
+    server.control("fault=truncate");
+    EXPECT_FALSE(other.syncEstimators());
+    EXPECT_EQ(other.estimators(), 0);
+    EXPECT_EQ(other.engine.InsertedCount, 0);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, QString("JSON decode error"));
+    EXPECT_TRUE(boxes.shown()[0].text.contains("cut off")) << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(statuses.contains("0:Decode Failure on syncing: Estnames table"))
+        << statuses.join('|').toStdString();
+    EXPECT_TRUE(statuses.contains("1:ESTNAMES sync failure"));
+    EXPECT_FALSE(statuses.contains("1:Synced: Estnames table"));
+
+    // The whole reply next time: every record arrives.
+    ASSERT_TRUE(other.syncEstimators());
+    EXPECT_EQ(other.estimators(), 1000);
+}
+
+TEST_F(ReplyToAnotherSite, AStalledReplyIsGivenUpAfterTheStallTimeAndTriedAgain)
+{
+    sendEstimators(20, 1);
+    // Half of a reply, then silence on every attempt: the table fails, nothing of it merged.
+    server.control("stall=3");
+    EXPECT_FALSE(other.syncEstimators());
+    EXPECT_EQ(other.estimators(), 0);
+    EXPECT_EQ(retryWaits, (QList<int>{1000, 4000}));
+    EXPECT_TRUE(other.engine.Memo.contains(" Retry=3"));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QString("Database sync failed on request, retry=3"));
+    const bool reasonShown = std::any_of(statuses.cbegin(), statuses.cend(), [](const QString& s) {
+        return s.startsWith("0:") && (s.contains("too slow") || s.contains("timed out"));
+    });
+    EXPECT_TRUE(reasonShown) << statuses.join('|').toStdString();
+    EXPECT_TRUE(statuses.contains("0:Failed on Sync Estnames table"));
+
+    // A server that stalls once (a restart) costs one wait, and the table goes through.
+    retryWaits.clear();
+    boxes.clear();
+    server.control("stall=1");
+    ASSERT_TRUE(other.syncEstimators());
+    EXPECT_EQ(retryWaits, QList<int>{1000});
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(other.estimators(), 20);
+}
+
+TEST_F(ReplyToAnotherSite, AReplyThatKeepsArrivingIsTakenWholeHoweverLongItTakes)
+{
+    sendEstimators(50, 1);
+    // Three times the stall time in all, a piece every 0.3 s: slow, never stalled.
+    server.control("trickle=3");
+    ASSERT_TRUE(other.syncEstimators()) << statuses.join('|').toStdString();
+    EXPECT_TRUE(retryWaits.isEmpty());
+    EXPECT_EQ(other.estimators(), 50);
 }
 
 TEST_F(TableExchange, PurgeRemovesSoftDeletedRecords)

@@ -37,7 +37,8 @@ public:
     // The SyncTable.php posts only.
     QList<ReceivedRequest> posts() const;
     void clearLog() const;
-    // Sets faults and answers: "fail=2", "fault=html", "login=INVALID_LOGIN", "clear=1".
+    // Sets faults and answers: "fail=2", "fault=html", "fault=truncate", "stall=1", "trickle=3",
+    // "login=INVALID_LOGIN", "clear=1".
     void control(const QString& query) const;
 
 private:

@@ -5,7 +5,7 @@ GET  /CheckSync.php?orgid=..&name=..&un=..&pw=..&udid=..&cd=..&action=TEST  -> t
 POST /SyncTable.php?id=ORG&tablename=NAME&allowoutput=yes|no, body json=[{...},...]
      stores each record per organisation, table and idv, the newer update winning; with
      allowoutput=yes answers with every stored record of the table, all values as strings.
-GET  /_control?key=value..  sets faults and answers (see Control below).
+GET  /_control?key=value..  sets faults and answers (see State below).
 
 Every request is appended raw to the log file as one JSON line. Prints "PORT n" once listening.
 """
@@ -14,6 +14,7 @@ import json
 import ssl
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, HTTPServer
 from urllib.parse import parse_qs, urlsplit
 
@@ -24,7 +25,9 @@ class State:
         self.tables = {}  # (org, table) -> {idv: record}
         self.login_answer = "DO_SYNC"
         self.fail_next = 0  # answer status 500 to this many requests
-        self.reply_fault = ""  # html, noclose, brace, intupdate: applied to the next yes-reply
+        self.reply_fault = ""  # html, noclose, truncate, brace, intupdate: applied to the next yes-reply
+        self.stall_next = 0  # send half of this many table answers, then nothing more
+        self.trickle_seconds = 0.0  # spread the next yes-reply over this many seconds
         self.redirect_next = False  # answer the next request with a redirect elsewhere
         self.log_path = None
 
@@ -56,12 +59,31 @@ class Handler(BaseHTTPRequestHandler):
         with open(STATE.log_path, "a", encoding="utf-8") as log:
             log.write(json.dumps(entry) + "\n")
 
-    def answer(self, status, text, content_type="text/html"):
+    def answer(self, status, text, content_type="text/html", stall=False, trickle=0.0):
         data = text.encode("latin-1")
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
+        if stall:
+            # Half the body, then silence until the client gives up and closes the connection.
+            self.wfile.write(data[: len(data) // 2])
+            self.wfile.flush()
+            try:
+                while self.connection.recv(4096):
+                    pass
+            except OSError:
+                pass
+            self.close_connection = True
+            return
+        if trickle > 0:
+            pieces = 10
+            step = max(1, -(-len(data) // pieces))
+            for at in range(0, len(data), step):
+                self.wfile.write(data[at : at + step])
+                self.wfile.flush()
+                time.sleep(trickle / pieces)
+            return
         self.wfile.write(data)
 
     def do_GET(self):
@@ -75,6 +97,10 @@ class Handler(BaseHTTPRequestHandler):
                     STATE.fail_next = int(query["fail"][0])
                 if "fault" in query:
                     STATE.reply_fault = query["fault"][0]
+                if "stall" in query:
+                    STATE.stall_next = int(query["stall"][0])
+                if "trickle" in query:
+                    STATE.trickle_seconds = float(query["trickle"][0])
                 if "redirect" in query:
                     STATE.redirect_next = True
                 if "clear" in query:
@@ -135,11 +161,15 @@ class Handler(BaseHTTPRequestHandler):
                 old = stored.get(idv)
                 if old is None or update > float(old["update"]):
                     stored[idv] = {k: as_text(v) for k, v in rec.items()}
+            stall = STATE.stall_next > 0
+            if stall:
+                STATE.stall_next -= 1
             if allow != "yes":
-                self.answer(200, "")
+                self.answer(200, "", stall=stall)
                 return
             out = [dict(r) for r in stored.values()]
             fault, STATE.reply_fault = STATE.reply_fault, ""
+            trickle, STATE.trickle_seconds = STATE.trickle_seconds, 0.0
         if fault == "html":
             self.answer(200, "<html><body>Warning: mysql error</body></html>")
             return
@@ -152,7 +182,10 @@ class Handler(BaseHTTPRequestHandler):
         reply = json.dumps(out, separators=(",", ":"))
         if fault == "noclose":
             reply = reply[:-1]
-        self.answer(200, reply, "application/json")
+        if fault == "truncate":
+            # Cut in the middle and closed as a list, as a proxy that gives up might leave it.
+            reply = reply[: len(reply) // 2] + "]"
+        self.answer(200, reply, "application/json", stall=stall, trickle=trickle)
 
 
 def main():

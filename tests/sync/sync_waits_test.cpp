@@ -118,6 +118,92 @@ TEST(SyncWaits, CancelDuringATableRequestEndsTheRunWithEveryTableWhole)
     EXPECT_EQ(projects.number("CREATION"), projects.number("UPDATE"));
 }
 
+// A second installation receives what the first sent; the user clicks Cancel as the merge of one
+// table begins (its trace line "..., received N records").
+struct CancelledMerge {
+    CancelledMerge(const QString& address, const QString& mergedFile) : second(address)
+    {
+        second.runner.Engine.Hooks.TraceLine = [this, mergedFile](const QString& line) {
+            if (line.contains(mergedFile + ", received"))
+                merging = true;
+            second.statuses.append("trace:" + line);
+        };
+        second.goOn = [this] { return !merging; };
+    }
+    Site second;
+    bool merging = false;
+};
+
+// A first installation sends 40 records of one table, made by fill(table, id).
+void sendFromFirstSite(const SyncServerProcess& server, dataset::TableComponent& (*table)(SyncStore&),
+                       const std::function<void(T&, int id)>& fill)
+{
+    Site first(server.baseUrl());
+    for (int id = 1; id <= 40; ++id)
+        SyncStore::add(table(first.store), [&](T& t) {
+            fill(t, id);
+            t.setNumber("UPDATE", 1000 + id);
+        });
+    first.runner.SyncToCloudClick();
+    ASSERT_TRUE(first.statuses.last().startsWith("1:Completed database sync"));
+}
+
+TEST(SyncWaits, CancelDuringAMergeShowsAtOnceFinishesThatTableAndStopsBeforeTheNext)
+{
+    SyncServerProcess server;
+    ASSERT_TRUE(server.started());
+    sendFromFirstSite(
+        server, [](SyncStore& s) -> T& { return s.data.CompanyTable2; },
+        [](T& t, int id) {
+            t.setNumber("CID", id);
+            t.setText("NAME", QStringLiteral("Customer %1").arg(id));
+        });
+
+    CancelledMerge run(server.baseUrl(), "COMPANY.DBF");
+    server.clearLog();
+    run.second.runner.SyncToCloudClick();
+    const QStringList& log = run.second.statuses;
+    const qsizetype cancelling = log.indexOf(QString::fromUtf8("0:Cancelling\u2026"));
+    const qsizetype merged = log.indexOf("trace:  COMPANY.DBF, 40 records added.");
+    ASSERT_GE(cancelling, 0) << log.join(" | ").toStdString();
+    ASSERT_GE(merged, 0) << log.join(" | ").toStdString();
+    EXPECT_LT(cancelling, merged); // shown while the merge still ran, not after it
+    EXPECT_TRUE(log.contains("1:Sync cancelled"));
+    EXPECT_FALSE(log.contains("1:Syncing Projects table"));
+    // The table in hand was merged whole and purged; no later table was asked for.
+    dataset::TableComponent& customers = run.second.store.data.CompanyTable2;
+    customers.refresh();
+    EXPECT_EQ(customers.recordCount(), 40);
+    EXPECT_TRUE(log.contains("trace:  Complete sync: CUSTOMERS"));
+    for (const auto& post : server.posts())
+        EXPECT_NE(post.query("tablename"), QString("Projects"));
+}
+
+TEST(SyncWaits, ACancelOnTheLastTableIsAnsweredThatTheSyncHadCompleted)
+{
+    SyncServerProcess server;
+    ASSERT_TRUE(server.started());
+    sendFromFirstSite(
+        server, [](SyncStore& s) -> T& { return s.data.EstimateTable6; },
+        [](T& t, int id) {
+            t.setNumber("ESTID", id);
+            t.setNumber("PID", 5);
+            t.setText("DESC", QStringLiteral("Line %1").arg(id));
+        });
+
+    CancelledMerge run(server.baseUrl(), "ESTIMATE.DBF");
+    run.second.runner.SyncToCloudClick();
+    const QStringList& log = run.second.statuses;
+    EXPECT_TRUE(log.contains(QString::fromUtf8("0:Cancelling\u2026"))) << log.join(" | ").toStdString();
+    EXPECT_TRUE(log.contains("0:The sync had completed before the cancel could act"))
+        << log.join(" | ").toStdString();
+    EXPECT_TRUE(log.contains("1:Completed database sync: 40 records inserted, 0 updated, 0 deleted"));
+    EXPECT_FALSE(log.contains("1:Sync cancelled"));
+    dataset::TableComponent& items = run.second.store.data.EstimateTable6;
+    items.refresh();
+    EXPECT_EQ(items.recordCount(), 40);
+}
+
 // Every record of a reply, through the streaming reader.
 QStringList namesIn(const SyncReply& reply, QString* error = nullptr)
 {
@@ -161,6 +247,13 @@ TEST(SyncReplyReading, RecordsAreReadOneByOneFromMemoryOrATemporaryFile)
         // A "}" inside a value cuts the record there; nothing is merged and the parser says why.
         {"[{\"name\":\"a}b\"},{\"name\":\"c\"}", {}, "(line 1"},
         {"[{\"name\":\"a\",}]", {}, "(line 1"},
+        // Cut off and closed as a list: in the middle of a record, or where a record should follow.
+        // Nothing of either is merged.
+        {"[{\"name\":\"a\"},{\"name\":\"b]", {}, "ends inside record 2"},
+        {"[{\"name\":\"a\"},{\"na]", {}, "ends inside record 2"},
+        {"[{\"name\":\"a\"},{]", {}, "ends inside record 2"},
+        {"[{\"name\":\"a\"}, ]\n", {}, "after record 1"},
+        {"{\"name\":\"a\"}{\"name\"", {}, "ends inside record 2"},
     };
     for (const Case& c : cases) {
         QString error;

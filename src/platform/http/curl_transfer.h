@@ -15,11 +15,12 @@ namespace costrel::http {
 using TransferProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // The waits every transfer keeps: seconds to connect (the TLS handshake included), seconds without
-// a byte moving, and seconds for the whole transfer.
+// a byte moving, and seconds for the whole transfer, 0 for none. A large reply on a slow line takes
+// as long as it takes while its bytes keep arriving: only a stall ends it.
 struct TransferLimits {
     long connectSeconds = 15;
     long stallSeconds = 30;
-    long totalSeconds = 120;
+    long totalSeconds = 0;
 };
 
 struct TransferOutcome {
