@@ -2,6 +2,7 @@
 #include "bids/bid_document_page.h"
 
 #include "bids/bid_document_rules.h"
+#include "bids/estimate_summaries.h"
 #include "data/change_tracking.h"
 #include "data/estimate_data.h"
 #include "platform/dataset/table_component.h"
@@ -24,19 +25,6 @@ using dataset::TableComponent;
 // The texts a template gives a bid, in the order they are copied.
 const char* const TemplateTexts[] = {"TEXT1", "TEXT2", "TEXT3", "TEXT4", "TEXT5", "TEXT6",
                                      "TEXT7", "TERMS", "SIG1",  "SIG2",  "TITLE"};
-
-// TAX1..3 and TAXCODE1..3 of a bid or an estimate link; the taxes as the single-precision money
-// they were stored as.
-TaxSlots taxSlotsOf(const TableComponent& record)
-{
-    TaxSlots result;
-    for (int slot = 0; slot < 3; ++slot) {
-        result.tax[size_t(slot)] = record.number(QStringLiteral("TAX%1").arg(slot + 1));
-        result.code[size_t(slot)] =
-            static_cast<int>(record.integer(QStringLiteral("TAXCODE%1").arg(slot + 1)));
-    }
-    return result;
-}
 
 } // namespace
 
@@ -215,32 +203,9 @@ void BidDocumentPage::AddEstimateDescClick()
     const bool roundUp = d.BidFormatTable.isOpen() && !d.BidFormatTable.isEmpty() &&
                          d.BidFormatTable.boolean(QStringLiteral("ROUNDUP"));
 
-    std::vector<EstimateSummary> estimates;
-    TableComponent& links = d.IProjectTable2;
-    TableComponent& projects = d.ProjectsTable2;
-    for (links.first(); !links.eof(); links.next()) {
-        if (links.integer(QStringLiteral("BIDID")) != bidId || links.boolean(QStringLiteral("DELETEDX")))
-            continue;
-        if (!projects.locate(QStringLiteral("PID;DELETEDX"),
-                             {QVariant::fromValue<qint64>(links.integer(QStringLiteral("PID"))), false}))
-            continue;
-        EstimateSummary e;
-        e.desc = projects.text(QStringLiteral("DESC"));
-        e.matCost = links.number(QStringLiteral("MATCOST"));
-        e.laborCost = links.number(QStringLiteral("LABORCOST"));
-        // The fractions were stored from the bid's single-precision markup fractions.
-        e.matMarkup = static_cast<float>(links.number(QStringLiteral("MATMRKUP")));
-        e.laborMarkup = static_cast<float>(links.number(QStringLiteral("LABORMRKUP")));
-        e.taxes = taxSlotsOf(links);
-        estimates.push_back(e);
-    }
+    const std::vector<EstimateSummary> estimates = ReadEstimateSummaries(d, bidId);
     TableComponent& bid = d.BidTable;
-    DescriptionTotals totals;
-    totals.grandTotalBeforeTaxes = bid.number(QStringLiteral("GTOTAL"));
-    totals.taxes = taxSlotsOf(bid);
-    totals.subtotalCaption = bid.text(QStringLiteral("TEXT4"));
-    totals.taxesCaption = bid.text(QStringLiteral("TEXT5"));
-    totals.grandTotalCaption = bid.text(QStringLiteral("TEXT6"));
+    const DescriptionTotals totals = DescriptionTotalsOf(bid);
     const QString text =
         AddEstimateDescText(bid.text(QStringLiteral("PDESC")), estimates, totals,
                             {PutEstimateSummaryInDesc->isChecked(), PutTotalsInDesc->isChecked(), roundUp});

@@ -40,17 +40,17 @@ bool IsFoldedTaxCode(int code)
 
 FoldedAmount FoldTaxes(double price, const TaxSlots& taxes)
 {
-    FoldedAmount result{price, 0};
-    bool folded = false;
+    money::Cents folded = money::ToCents(price), shown = 0;
+    bool done = false;
     for (size_t slot = 0; slot < 3; ++slot) {
-        if (!folded && IsFoldedTaxCode(taxes.code[slot])) {
-            result.price += taxes.tax[slot];
-            folded = true;
+        if (!done && IsFoldedTaxCode(taxes.code[slot])) {
+            folded += money::ToCents(taxes.tax[slot]);
+            done = true;
         } else {
-            result.tax += taxes.tax[slot];
+            shown += money::ToCents(taxes.tax[slot]);
         }
     }
-    return result;
+    return {money::FromCents(folded), money::FromCents(shown)};
 }
 
 QString DescriptionMoney(double value, bool roundUp)
@@ -60,9 +60,11 @@ QString DescriptionMoney(double value, bool roundUp)
 
 double EstimateSummaryPrice(const EstimateSummary& e)
 {
-    const double material = e.matCost * DecimalRate(e.matMarkup) + e.matCost;
-    const double labor = e.laborCost * DecimalRate(e.laborMarkup) + e.laborCost;
-    return material + labor;
+    const money::Cents material =
+        money::ToCents(e.matCost) + money::RateOf(e.matMarkup, money::ToCents(e.matCost));
+    const money::Cents labor =
+        money::ToCents(e.laborCost) + money::RateOf(e.laborMarkup, money::ToCents(e.laborCost));
+    return money::FromCents(material + labor);
 }
 
 QString AddEstimateDescText(const QString& oldText, const std::vector<EstimateSummary>& estimates,

@@ -42,16 +42,16 @@ FoldedAmount FoldTaxes(double price, const TaxSlots& taxes);
 // Money as the project description shows it: whole currency units when the template rounds up.
 QString DescriptionMoney(double value, bool roundUp);
 
-// One estimate of the bid as its link gives it: the stored costs, and the markup fractions as the
-// bid's single-precision fractions.
+// One estimate of the bid as its link gives it: the stored costs and markup fractions, each the
+// field's exact decimal.
 struct EstimateSummary {
     QString desc;
     double matCost = 0, laborCost = 0;
-    float matMarkup = 0, laborMarkup = 0;
+    double matMarkup = 0, laborMarkup = 0;
     TaxSlots taxes;
 };
 
-// Price of one estimate with its markups, in double; shown rounded once.
+// Price of one estimate with its markups: each cost's cents marked up and rounded once.
 double EstimateSummaryPrice(const EstimateSummary& estimate);
 
 // The bid's figures for the totals block.

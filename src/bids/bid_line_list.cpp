@@ -20,6 +20,7 @@ namespace {
 
 using estimates::EstimateRowKind;
 using estimates::MarkupFractions;
+using money::Cents;
 
 const QChar Tab = QLatin1Char('\t');
 
@@ -60,20 +61,19 @@ QString typeName(const LineListItem& item, int type, const QStringList& costBasi
     return slot >= 0 && slot < costBasisNames.size() ? costBasisNames.at(slot) : QString();
 }
 
-// A part or labor line and the amount it prints, rounded to cents.
-std::pair<QString, double> itemLine(const LineListItem& item,
-                                    std::span<const estimates::EstimateItemRow> rows,
-                                    const MarkupFractions& markup, const QStringList& costBasisNames)
+// A part or labor line and the cents it prints.
+std::pair<QString, Cents> itemLine(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
+                                   const MarkupFractions& markup, const QStringList& costBasisNames)
 {
     const LineFigures f = LineFiguresOf(item, rows, markup);
-    const double amount = money::RoundCents(f.amount);
+    const Cents amount = money::ToCents(f.amount);
     if (!item.row.line.isPart)
         return {join({item.desc.trimmed(), QStringLiteral("Labor"), fixed(f.qty, 4), fixed(f.qty, 4),
-                      QString(), money4(f.price), money2(amount)}),
+                      QString(), money4(f.price), money2(money::FromCents(amount))}),
                 amount};
     return {join({item.desc.trimmed(), typeName(item, f.type, costBasisNames), fixed(f.qty, 4),
                   f.hasLength ? fixed(f.length, 2) : QString(), f.hasWeight ? fixed(f.weight, 4) : QString(),
-                  money4(f.price), money2(amount)}),
+                  money4(f.price), money2(money::FromCents(amount))}),
             amount};
 }
 
@@ -94,9 +94,14 @@ std::vector<estimates::EstimateItemRow> membersOf(std::span<const estimates::Est
 
 } // namespace
 
-double WithMarkup(double value, float fraction)
+double WithMarkup(double value, double fraction)
 {
-    return value + value * DecimalRate(fraction);
+    return money::DecimalProduct(value, money::DecimalSum(1, fraction));
+}
+
+Cents MarkedUp(Cents amount, double fraction)
+{
+    return amount + money::RateOf(fraction, amount);
 }
 
 LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
@@ -111,7 +116,7 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
         f.type = row.line.type;
         f.qty = state.LastLineHours;
         f.price = WithMarkup(money::DecimalValue(row.line.rate), markup.LaborMarkupRate);
-        f.amount = WithMarkup(money::DecimalValue(amount), markup.LaborMarkupRate);
+        f.amount = money::FromCents(MarkedUp(money::ToCents(amount), markup.LaborMarkupRate));
         return f;
     }
     f.type = row.line.type < 2 ? estimates::PerItemType : row.line.type;
@@ -123,20 +128,17 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
     f.hasWeight = f.type == estimates::PerFootPoundType || f.type == estimates::PerMeterKiloType;
     if (f.hasLength)
         f.length = estimates::LineLength(lengthInputs);
-    const float qLength = f.qty * f.length;
 
     if (estimates::RowKindOf(row.s4, row.s5) == EstimateRowKind::AssemblyHeader) {
-        // The members' cost carries the markup already; the header multiplies it out in double.
+        // The members carry the markup already, each in cents; the bid counts the header as
+        // quantity x that cost per assembly, whatever its own basis, so the list does too.
         const std::vector<estimates::EstimateItemRow> members = membersOf(rows, row.pid, row.assyId);
         const estimates::CostAndWeight sums =
             estimates::SumAssemblyCostAndWeight(members, row.pid, row.assyId, markup);
+        f.hasLength = f.hasWeight = false;
+        f.length = 0;
         f.price = sums.cost;
-        if (f.hasWeight) {
-            f.weight = float(double(qLength) * sums.weight);
-            f.amount = double(qLength) * sums.weight * sums.cost;
-        } else {
-            f.amount = (f.hasLength ? double(qLength) : double(f.qty)) * sums.cost;
-        }
+        f.amount = money::FromCents(money::ProductCents(money::DecimalValue(f.qty), sums.cost));
         return f;
     }
     // The line-cost rule, as the bid sums cost the line (a per-item line is quantity x price), then
@@ -148,7 +150,7 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
     if (f.hasWeight)
         f.weight = state.LastLineWeight;
     f.price = WithMarkup(money::DecimalValue(row.line.price), markup.MaterialMarkupRate);
-    f.amount = WithMarkup(money::DecimalValue(amount), markup.MaterialMarkupRate);
+    f.amount = money::FromCents(MarkedUp(money::ToCents(amount), markup.MaterialMarkupRate));
     return f;
 }
 
@@ -163,7 +165,7 @@ QStringList EstimateDetailLines(const QString& estimateDesc, std::int64_t pid,
     rows.reserve(items.size());
     for (const LineListItem& item : items)
         rows.push_back(item.row);
-    double total = 0;
+    Cents total = 0;
     for (const LineListItem& item : items) {
         const estimates::EstimateItemRow& row = item.row;
         if (row.pid != pid || row.deleted ||
@@ -174,7 +176,7 @@ QStringList EstimateDetailLines(const QString& estimateDesc, std::int64_t pid,
         lines << line;
     }
     lines << QString();
-    lines << QString(6, Tab) + money2(total);
+    lines << QString(6, Tab) + money2(money::FromCents(total));
     return lines;
 }
 
@@ -183,25 +185,26 @@ QStringList SummaryLines(const QString& caption, std::int64_t bidId, std::span<c
 {
     QStringList lines;
     lines << QStringLiteral("eject") + Tab + caption + QStringLiteral(" summary") + QString(2, Tab);
-    double laborTotal = 0;
-    double materialTotal = 0;
-    double grandTotal = 0;
+    Cents laborTotal = 0;
+    Cents materialTotal = 0;
+    Cents grandTotal = 0;
     for (const SummaryRow& row : rows) {
         if (row.bidId != bidId)
             continue;
-        // The stored sums in double, marked up and rounded once; the row total and every column
+        // The stored sums in cents, marked up and rounded once; the row total and every column
         // total add the figures printed.
-        const double labor = money::RoundCents(WithMarkup(row.laborSum, markup.LaborMarkupRate));
-        const double material = money::RoundCents(WithMarkup(row.matsSum, markup.MaterialMarkupRate));
-        const double rowTotal = labor + material;
-        lines << join({row.desc.trimmed(), QString(), QString(), QString(), money2(labor), money2(material),
-                       money2(rowTotal)});
+        const Cents labor = MarkedUp(money::ToCents(row.laborSum), markup.LaborMarkupRate);
+        const Cents material = MarkedUp(money::ToCents(row.matsSum), markup.MaterialMarkupRate);
+        const Cents rowTotal = labor + material;
+        lines << join({row.desc.trimmed(), QString(), QString(), QString(), money2(money::FromCents(labor)),
+                       money2(money::FromCents(material)), money2(money::FromCents(rowTotal))});
         laborTotal += labor;
         materialTotal += material;
         grandTotal += rowTotal;
     }
     lines << QString();
-    lines << QString(4, Tab) + money2(laborTotal) + Tab + money2(materialTotal) + Tab + money2(grandTotal);
+    lines << QString(4, Tab) + money2(money::FromCents(laborTotal)) + Tab +
+                 money2(money::FromCents(materialTotal)) + Tab + money2(money::FromCents(grandTotal));
     return lines;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "estimates/estimate_sums.h"
+#include "platform/money/cents.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,15 +26,18 @@ namespace costrel::bids {
 // most seven fields. A first field "desc" starts an estimate's details, "eject" is a column heading
 // line, anything else a data, spacer or total line.
 //
-// A line's amount is the single-precision result of the line-cost rule; the bid's markup is applied
-// to it in double, and each figure is printed rounded once to cents. Every total adds the printed
-// figures it totals, so the lines and columns of a printed list add up to its totals to the cent.
+// A line's amount is the single-precision result of the line-cost rule, taken as the cents it shows;
+// the bid's markup is the exact product of those cents and the markup rate, rounded once. Every
+// total adds the printed figures it totals in whole cents, so the lines and columns of a printed
+// list add up to its totals to the cent.
 
 // Addendum modes.
 enum LineItemMode : int { NoAddendum = 0, EstimateDetails = 1, SectionSummary = 2, LocationSummary = 3 };
 
-// value raised by a markup fraction, in double.
-double WithMarkup(double value, float fraction);
+// A price raised by a markup fraction: the exact decimal value x (1 + fraction), for display.
+double WithMarkup(double value, double fraction);
+// An amount in cents raised by a markup fraction, rounded once half away from zero.
+money::Cents MarkedUp(money::Cents amount, double fraction);
 
 // One estimate row with the texts its line shows.
 struct LineListItem {
@@ -53,12 +57,14 @@ struct LineFigures {
     bool hasLength = false;
     bool hasWeight = false;
     double price = 0;  // price per, or labor rate; with markup
-    double amount = 0; // with markup, not rounded
+    double amount = 0; // with markup, in whole cents
 };
 
 // An assembly header is priced by its members as the bid sums count them: each member by the
-// line-cost rule except that a per-item member is quantity x price (no pricing by weight), with
-// markup. rows are the estimate's rows, for the members.
+// line-cost rule except that a per-item member is quantity x price (no pricing by weight), marked
+// up and rounded to cents. The header's price is that cost per assembly and its amount quantity x
+// price, whatever the header's own cost basis; it shows no length or weight. rows are the
+// estimate's rows, for the members.
 LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
                           const estimates::MarkupFractions& markup);
 

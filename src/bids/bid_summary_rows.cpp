@@ -46,7 +46,8 @@ void OrderOtherItems(std::vector<BidOtherItem>& items, int order)
                          [](const BidOtherItem& a, const BidOtherItem& b) { return a.type < b.type; });
     else if (order == OtherByDesc)
         std::stable_sort(items.begin(), items.end(), [](const BidOtherItem& a, const BidOtherItem& b) {
-            return a.desc.toUpper() < b.desc.toUpper();
+            // As the DESC tag orders: UPPER(DESC) of the stored text, leading blanks included.
+            return a.storedDesc.toUpper() < b.storedDesc.toUpper();
         });
 }
 

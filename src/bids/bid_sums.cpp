@@ -92,11 +92,13 @@ std::vector<SumItem> ReadItems(estimates::EstimateItemIndex& index, std::int64_t
     return items;
 }
 
+// Money in whole cents: each line adds the cents it shows.
 struct BlockRow {
-    double material = 0, labor = 0, hours = 0, taxMaterial = 0, taxLabor = 0;
+    money::Cents material = 0, labor = 0, taxMaterial = 0, taxLabor = 0;
+    double hours = 0;
 };
 struct RateRow {
-    double cost = 0;
+    money::Cents cost = 0;
     RecordId laborId = 0; // of the first item met, for RATEDESC
 };
 
@@ -179,12 +181,12 @@ void Refresh(FileScope& scope)
 
 std::vector<BidOtherItem> ReadBidOtherItems(data::TEstimateData& data, RecordId bidId)
 {
-    std::unordered_map<RecordId, float> quantityOf;
+    std::unordered_map<RecordId, double> quantityOf;
     {
         FileScope scope(data.IOtherTable2);
         ForEachRecord(scope.file(), {"BIDID", "OTHERID", "QTY", "DELETEDX"}, [&](int, const auto& v) {
             if (v[0].integer == bidId && !v[3].boolean)
-                quantityOf.try_emplace(v[1].integer, single(v[2].number));
+                quantityOf.try_emplace(v[1].integer, v[2].number);
         });
     }
     std::vector<BidOtherItem> items;
@@ -198,8 +200,8 @@ std::vector<BidOtherItem> ReadBidOtherItems(data::TEstimateData& data, RecordId 
                       auto it = quantityOf.find(v[0].integer);
                       if (v[10].boolean || it == quantityOf.end())
                           return;
-                      items.push_back({v[0].integer, int(v[1].integer), single(v[2].number), it->second,
-                                       v[3].text.trimmed(), int(v[4].integer), int(v[5].integer),
+                      items.push_back({v[0].integer, int(v[1].integer), v[2].number, it->second,
+                                       v[3].text.trimmed(), v[3].text, int(v[4].integer), int(v[5].integer),
                                        v[6].boolean, v[7].boolean, v[8].boolean, v[9].boolean});
                       quantityOf.erase(it); // one line per item even when an old bid links it twice
                   });
@@ -213,9 +215,9 @@ MarkupFractions ComputeMarkupRates(const std::vector<BidOtherItem>& items)
         if (item.type != 3)
             continue;
         if (item.otaxi == 0 || item.otaxi == 2)
-            fractions.MaterialMarkupRate = single(double(fractions.MaterialMarkupRate) + item.price);
+            fractions.MaterialMarkupRate = money::DecimalSum(fractions.MaterialMarkupRate, item.price);
         if (item.otaxi == 0 || item.otaxi == 1)
-            fractions.LaborMarkupRate = single(double(fractions.LaborMarkupRate) + item.price);
+            fractions.LaborMarkupRate = money::DecimalSum(fractions.LaborMarkupRate, item.price);
     }
     return fractions;
 }
@@ -247,32 +249,38 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
                 headerQty.try_emplace(item.row.assyId, item.row.line.qty);
 
         EstimateCosts estimate{pid};
+        money::Cents material = 0, labor = 0;
         for (const SumItem& item : items) {
             const EstimateRowKind kind = estimates::RowKindOf(item.row.s4, item.row.s5);
             if (kind == EstimateRowKind::AssemblyHeader)
                 continue;
             estimates::LineInputs line = item.row.line;
             line.tType = 0; // every per-item line costs quantity x price here
-            if (kind == EstimateRowKind::AssemblyMember) {
-                auto it = headerQty.find(item.row.assyId);
-                line.qty = single(double(line.qty) * (it == headerQty.end() ? 1.0 : double(it->second)));
-            }
             estimates::LineCostState state;
-            // The line's single-precision amount enters the sums as the figure it shows.
-            const double amount = money::DecimalValue(estimates::ComputeLineTotal(line, state));
+            // The line's single-precision amount enters the sums as the cents it shows.
+            money::Cents amount = money::ToCents(estimates::ComputeLineTotal(line, state));
+            if (kind == EstimateRowKind::AssemblyMember) {
+                // A member counts as its cents per assembly times the assemblies, as its header's
+                // line shows it: quantity x the members' cost per assembly.
+                auto it = headerQty.find(item.row.assyId);
+                const float assemblies = it == headerQty.end() ? 1.0f : it->second;
+                amount = money::ProductCents(money::DecimalValue(assemblies), money::FromCents(amount));
+                line.qty = single(double(line.qty) * double(assemblies));
+                estimates::ComputeLineTotal(line, state); // the hours of all the assemblies
+            }
             BlockRow& section = sections.at(item.section.trimmed());
             BlockRow& location = locations.at(item.location.trimmed());
+            const money::Cents taxable = item.taxable ? amount : 0;
             if (line.isPart) {
-                const double taxable = item.taxable ? amount : 0.0;
-                estimate.material += amount;
+                material += amount;
                 section.material += amount;
                 section.taxMaterial += taxable;
                 location.material += amount;
             } else {
                 const float hours = state.LastLineHours;
-                const double taxable = item.taxable ? amount : 0.0;
-                estimate.labor += amount;
-                RateRow& rate = rates.at(double(line.rate));
+                labor += amount;
+                // The rate as its shortest decimal, so 20.005 is stored and printed as typed.
+                RateRow& rate = rates.at(money::DecimalValue(line.rate));
                 if (rate.cost == 0 && rate.laborId == 0)
                     rate.laborId = item.laborId;
                 rate.cost += amount;
@@ -283,6 +291,8 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
                 location.hours += hours;
             }
         }
+        estimate.material = money::FromCents(material);
+        estimate.labor = money::FromCents(labor);
         costs.push_back(estimate);
     }
 
@@ -298,7 +308,7 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
         for (const auto& [rate, row] : rates.rows()) {
             StartRow(file, stamps, bidId, "HOURSID", stamps.newId(QStringLiteral("hourssum")));
             file.setNumber("RATE", rate);
-            file.setNumber("HOURSSUM", money::RoundCents(row.cost));
+            file.setNumber("HOURSSUM", money::FromCents(row.cost));
             if (auto it = rateDesc.find(row.laborId); it != rateDesc.end())
                 file.setText("RATEDESC", it->second.left(60));
             file.append();
@@ -313,12 +323,12 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
             StartRow(file, stamps, bidId, "MATSID",
                      stamps.newId(locs ? QStringLiteral("locssum") : QStringLiteral("matssum")));
             file.setText("MATSDESC", desc.left(60));
-            file.setNumber("MATSSUM", money::RoundCents(row.material));
-            file.setNumber("LABORSUM", money::RoundCents(row.labor));
+            file.setNumber("MATSSUM", money::FromCents(row.material));
+            file.setNumber("LABORSUM", money::FromCents(row.labor));
             file.setNumber("HOURS", row.hours);
             if (!locs) {
-                file.setNumber("MTAXAMT", money::RoundCents(row.taxMaterial));
-                file.setNumber("LTAXAMT", money::RoundCents(row.taxLabor));
+                file.setNumber("MTAXAMT", money::FromCents(row.taxMaterial));
+                file.setNumber("LTAXAMT", money::FromCents(row.taxLabor));
             }
             file.append();
         }
@@ -331,8 +341,8 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
             continue;
         links.lockRecord(it->second);
         links.read(it->second);
-        links.setNumber("MATCOST", money::RoundCents(estimate.material));
-        links.setNumber("LABORCOST", money::RoundCents(estimate.labor));
+        links.setNumber("MATCOST", estimate.material);
+        links.setNumber("LABORCOST", estimate.labor);
         links.setNumber("MATMRKUP", markup.MaterialMarkupRate);
         links.setNumber("LABORMRKUP", markup.LaborMarkupRate);
         links.write();

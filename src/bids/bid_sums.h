@@ -28,10 +28,11 @@ using estimates::MarkupFractions;
 // One live other item of a bid, with the quantity the bid gives it.
 struct BidOtherItem {
     RecordId otherId = 0;
-    int type = 0; // OtherItemType: 0 general, 1 freight, 2 tax, 3 markup, 4 commission
-    float price = 0;
-    float quantity = 0; // the link's QTY
-    QString desc;       // trimmed
+    int type = 0;        // OtherItemType: 0 general, 1 freight, 2 tax, 3 markup, 4 commission
+    double price = 0;    // PRICE, the field's exact decimal (never narrowed: 12,345,678.91 stays)
+    double quantity = 0; // the link's QTY, likewise
+    QString desc;        // trimmed
+    QString storedDesc;  // DESC as stored, leading blanks kept: what the DESC tag orders by
     int etaxi = 0;
     int otaxi = 0;
     bool epiggy = false; // a tax: PST on GST
@@ -44,7 +45,7 @@ struct BidOtherItem {
 std::vector<BidOtherItem> ReadBidOtherItems(data::TEstimateData& data, RecordId bidId);
 
 // The material and labor markup fractions of a bid's markup items: kind 0 adds to both, 1 to
-// labor, 2 to material; each addition rounded to single precision.
+// labor, 2 to material; each the exact decimal sum of the rates added.
 MarkupFractions ComputeMarkupRates(const std::vector<BidOtherItem>& items);
 
 // What the sums write besides the figures.

@@ -14,11 +14,6 @@ constexpr int TaxType = 2;
 constexpr int MarkupType = 3;
 constexpr int MaxTaxes = 3;
 
-float single(double value)
-{
-    return static_cast<float>(value);
-}
-
 bool MaterialsOnly(int country, int etaxi)
 {
     return country == 0 ? (etaxi == 5 || etaxi == 7) : (etaxi == 3 || etaxi == 4);
@@ -93,20 +88,14 @@ std::vector<TaxEntry> BidTaxList(const std::vector<BidOtherItem>& items, int cou
     std::vector<TaxEntry> taxes;
     for (const BidOtherItem& item : items)
         if (item.type == TaxType)
-            taxes.push_back(
-                {DecimalRate(item.price), item.desc, TaxModeFor(country, item.etaxi), item.epiggy});
+            taxes.push_back({item.price, item.desc, TaxModeFor(country, item.etaxi), item.epiggy});
     return taxes;
-}
-
-double DecimalRate(float rate)
-{
-    return QString::number(rate, 'g', 7).toDouble();
 }
 
 TaxAmounts EstimateTaxAmounts(double labor, double material, const MarkupFractions& markup)
 {
-    return {labor, material, money::RoundCents(labor * DecimalRate(markup.LaborMarkupRate)),
-            money::RoundCents(material * DecimalRate(markup.MaterialMarkupRate))};
+    return {labor, material, money::FromCents(money::RateOf(markup.LaborMarkupRate, money::ToCents(labor))),
+            money::FromCents(money::RateOf(markup.MaterialMarkupRate, money::ToCents(material)))};
 }
 
 std::vector<ComputedTax> ComputeTaxByMode(const std::vector<TaxEntry>& taxes, const TaxAmounts& a)
@@ -117,14 +106,16 @@ std::vector<ComputedTax> ComputeTaxByMode(const std::vector<TaxEntry>& taxes, co
             gstRate = tax.rate;
             break;
         }
-    const double all = money::RoundCents(a.material + a.materialMarkup + a.labor + a.laborMarkup);
-    const double markedMaterial = money::RoundCents(a.material + a.materialMarkup);
+    using money::ToCents;
+    const money::Cents material = ToCents(a.material);
+    const money::Cents markedMaterial = material + ToCents(a.materialMarkup);
+    const money::Cents all = markedMaterial + ToCents(a.labor) + ToCents(a.laborMarkup);
     std::vector<ComputedTax> results;
     const int count = std::min<int>(int(taxes.size()), MaxTaxes);
     for (int j = 0; j < count; ++j) {
         const TaxEntry& tax = taxes[j];
         const int code = TaxCodeForMode(tax.mode);
-        double base = 0;
+        money::Cents base = 0;
         switch (code) {
         case 1:
         case 10:
@@ -140,17 +131,17 @@ std::vector<ComputedTax> ComputeTaxByMode(const std::vector<TaxEntry>& taxes, co
         case 4:
         case 50:
         case 70:
-            base = money::RoundCents(a.material);
+            base = material;
             break;
         default:
             break;
         }
-        double taxed = base;
         // The GST added to a PST base is never shown, so it stays exact until the PST is rounded.
-        if (IsPst(tax.mode) && tax.pstOnGst)
-            taxed += base * gstRate;
-        const double amount = code == 0 ? 0.0 : money::RoundCents(taxed * tax.rate);
-        results.push_back({j, base, code, amount, tax.rate, tax.name});
+        const double rate = IsPst(tax.mode) && tax.pstOnGst
+                                ? money::DecimalProduct(tax.rate, money::DecimalSum(1, gstRate))
+                                : tax.rate;
+        const money::Cents amount = code == 0 ? 0 : money::RateOf(rate, base);
+        results.push_back({j, money::FromCents(base), code, money::FromCents(amount), tax.rate, tax.name});
     }
     return results;
 }
@@ -188,7 +179,7 @@ int ComputeProjectTaxes(data::TEstimateData& data, RecordId bidId, const std::ve
                   [&](int r, const auto& v) {
                       if (v[0].integer != bidId || v[1].boolean)
                           return;
-                      const MarkupFractions markup{single(v[4].number), single(v[5].number)};
+                      const MarkupFractions markup{v[4].number, v[5].number};
                       WriteLinkTaxes(
                           links, r,
                           ComputeTaxByMode(taxes, EstimateTaxAmounts(v[3].number, v[2].number, markup)));

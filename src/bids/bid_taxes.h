@@ -29,7 +29,7 @@ int TaxCodeForMode(const QString& mode);
 
 // One tax of the bid, in the order the bid summary lists its tax items.
 struct TaxEntry {
-    double rate = 0; // a fraction: 0.07 for 7 %, the decimal the item's PRICE shows
+    double rate = 0; // a fraction: 0.07 for 7 %, the item's PRICE as its exact decimal
     QString name;    // trimmed
     QString mode;
     bool pstOnGst = false;
@@ -56,13 +56,13 @@ struct TaxAmounts {
     double laborMarkup = 0;
     double materialMarkup = 0;
 };
-// Every tax of the list (the first three) by its mode. With PST on GST a PST adds to its base the
-// GST on that same base, so a PST on materials pays no GST share of labor it does not tax.
+// Every tax of the list (the first three) by its mode: the exact decimal product of its rate and
+// its base in cents, rounded half away from zero. With PST on GST a PST adds to its base the GST on
+// that same base (unrounded, so the rate applied is rate x (1 + GST rate)), so a PST on materials
+// pays no GST share of labor it does not tax.
 std::vector<ComputedTax> ComputeTaxByMode(const std::vector<TaxEntry>& taxes, const TaxAmounts& amounts);
 // The estimate-level amounts: markups from the fractions, in cents.
 TaxAmounts EstimateTaxAmounts(double labor, double material, const MarkupFractions& markup);
-// A single-precision rate as the decimal it was typed as (0.07f reads 0.07).
-double DecimalRate(float rate);
 
 // The tax fields of a slot: 3 for slot 0, 2 for slot 1, 1 for slot 2; 0 outside.
 int TaxFieldNumber(int slot);

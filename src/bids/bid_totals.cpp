@@ -86,34 +86,43 @@ void BidTotalsCollector::noteExemptions(const std::vector<BidOtherItem>& items)
             exemptGeneral_ = true;
 }
 
+void BidTotalsCollector::addAmount(money::Cents amount, bool labor, bool markupable, bool taxable)
+{
+    (labor ? sums_.labor : sums_.material) += amount;
+    if (markupable)
+        (labor ? sums_.laborMarkupable : sums_.materialMarkupable) += amount;
+    if (taxable)
+        (labor ? sums_.laborTaxable : sums_.materialTaxable) += amount;
+    if (markupable && taxable)
+        (labor ? sums_.laborTaxableMarkupable : sums_.materialTaxableMarkupable) += amount;
+}
+
 void BidTotalsCollector::addSectionRow(double labor, double material, double taxableMaterial,
                                        double taxableLabor)
 {
-    sums_.laborTotal += labor;
-    sums_.laborMarkupable += labor;
-    sums_.materialMarkupable += material;
-    sums_.materialTotal += material;
-    sums_.materialTaxable += taxableMaterial;
-    sums_.laborTaxable += taxableLabor;
-    sums_.materialTaxableMarkup += taxableMaterial * DecimalRate(markup_.MaterialMarkupRate);
-    sums_.laborTaxableMarkup += taxableLabor * DecimalRate(markup_.LaborMarkupRate);
+    using money::ToCents;
+    const money::Cents taxedLabor = ToCents(taxableLabor), taxedMaterial = ToCents(taxableMaterial);
+    addAmount(taxedLabor, true, true, true);
+    addAmount(ToCents(labor) - taxedLabor, true, true, false);
+    addAmount(taxedMaterial, false, true, true);
+    addAmount(ToCents(material) - taxedMaterial, false, true, false);
 }
 
 void BidTotalsCollector::addOtherItem(const BidOtherItem& item)
 {
     switch (item.type) {
     case TaxType:
-        taxes_.push_back({DecimalRate(item.price), item.desc, TaxModeFor(country_, item.etaxi), item.epiggy});
+        taxes_.push_back({item.price, item.desc, TaxModeFor(country_, item.etaxi), item.epiggy});
         return;
     case MarkupType:
         if (markupItems_.size() < MaxKept)
-            markupItems_.push_back({item.otaxi, DecimalRate(item.price), item.desc});
+            markupItems_.push_back({item.otaxi, item.price, item.desc});
         return;
     case CommissionType:
         if (commissionItems_.size() < MaxKept) {
             const double value = item.otaxi == 0
-                                     ? money::RoundCents(DecimalRate(item.price) * DecimalRate(item.quantity))
-                                     : DecimalRate(item.price);
+                                     ? money::FromCents(money::ProductCents(item.price, item.quantity))
+                                     : item.price;
             commissionItems_.push_back({item.otaxi, value, item.desc});
         }
         return;
@@ -122,94 +131,94 @@ void BidTotalsCollector::addOtherItem(const BidOtherItem& item)
     }
     if (item.type > CommissionType)
         return;
-    const double amount = money::RoundCents(DecimalRate(item.price) * DecimalRate(item.quantity));
-    const bool markupable = !exemptGeneral_;
-    const bool taxable = !item.untax;
-    if (item.labor) {
-        sums_.laborTotal += amount;
-        if (markupable)
-            sums_.laborMarkupable += amount;
-        if (taxable) {
-            sums_.laborTaxable += amount;
-            if (markupable)
-                sums_.laborTaxableMarkup += amount * DecimalRate(markup_.LaborMarkupRate);
-        }
-    } else {
-        sums_.materialTotal += amount;
-        if (markupable)
-            sums_.materialMarkupable += amount;
-        if (taxable) {
-            sums_.materialTaxable += amount;
-            if (markupable)
-                sums_.materialTaxableMarkup += amount * DecimalRate(markup_.MaterialMarkupRate);
-        }
-    }
+    addAmount(money::ProductCents(item.price, item.quantity), item.labor, !exemptGeneral_, !item.untax);
 }
 
 BidTotals BidTotalsCollector::summary() const
 {
-    BidTotals t = sums_;
-    for (double* figure :
-         {&t.materialTotal, &t.laborTotal, &t.materialMarkupable, &t.laborMarkupable, &t.materialTaxable,
-          &t.laborTaxable, &t.materialTaxableMarkup, &t.laborTaxableMarkup})
-        *figure = money::RoundCents(*figure);
+    using money::Cents;
+    using money::FromCents;
+    using money::RateOf;
+    using money::ShareOf;
+    const Sums& s = sums_;
+    BidTotals t;
+    t.materialTotal = FromCents(s.material);
+    t.laborTotal = FromCents(s.labor);
+    t.materialMarkupable = FromCents(s.materialMarkupable);
+    t.laborMarkupable = FromCents(s.laborMarkupable);
+    t.materialTaxable = FromCents(s.materialTaxable);
+    t.laborTaxable = FromCents(s.laborTaxable);
 
+    Cents materialMarkups = 0, laborMarkups = 0, materialTaxableMarkup = 0, laborTaxableMarkup = 0;
     for (std::size_t i = 0; i < markupItems_.size(); ++i) {
         const Kept& m = markupItems_[i];
-        double material = 0, labor = 0, shown = 0;
+        Cents material = 0, labor = 0, shown = 0;
         QString text = m.name + QStringLiteral(" @ ") + PercentText(m.value);
         if (m.kind == 0) {
             // One figure is shown for both, so it is rounded once; labor takes what the material
             // share leaves, and the two shares still add up to the shown markup.
-            const double both = money::RoundCents(m.value * (t.materialMarkupable + t.laborMarkupable));
-            material = money::RoundCents(m.value * t.materialMarkupable);
-            labor = money::RoundCents(both - material);
-            shown = t.materialMarkupable + t.laborMarkupable;
+            const Cents both = RateOf(m.value, s.materialMarkupable + s.laborMarkupable);
+            material = RateOf(m.value, s.materialMarkupable);
+            labor = both - material;
+            shown = s.materialMarkupable + s.laborMarkupable;
             text += QStringLiteral(" %: ");
         } else if (m.kind == 1) {
-            labor = money::RoundCents(m.value * t.laborMarkupable);
-            shown = t.laborMarkupable;
+            labor = RateOf(m.value, s.laborMarkupable);
+            shown = s.laborMarkupable;
             text += QStringLiteral(" %:  ");
         } else if (m.kind == 2) {
-            material = money::RoundCents(m.value * t.materialMarkupable);
-            shown = t.materialMarkupable;
+            material = RateOf(m.value, s.materialMarkupable);
+            shown = s.materialMarkupable;
             text += QStringLiteral(" %:  ");
         } else {
             continue; // a kind without a rule adds nothing and shows nothing
         }
-        t.materialMarkupTotal += material;
-        t.laborMarkupTotal += labor;
-        t.markupTotal += material + labor;
-        t.markups.push_back({ColumnOf(i), text + MoneyText(material + labor), material + labor, shown});
+        materialMarkups += material;
+        laborMarkups += labor;
+        // The taxable share is taken from the markup as shown, so it never exceeds it, and a bid
+        // taxed throughout is taxed on exactly its total before taxes.
+        materialTaxableMarkup += ShareOf(material, s.materialTaxableMarkupable, s.materialMarkupable);
+        laborTaxableMarkup += ShareOf(labor, s.laborTaxableMarkupable, s.laborMarkupable);
+        t.markups.push_back({ColumnOf(i), text + MoneyText(FromCents(material + labor)),
+                             FromCents(material + labor), FromCents(shown)});
     }
+    t.materialMarkupTotal = FromCents(materialMarkups);
+    t.laborMarkupTotal = FromCents(laborMarkups);
+    t.markupTotal = FromCents(materialMarkups + laborMarkups);
+    t.materialTaxableMarkup = FromCents(materialTaxableMarkup);
+    t.laborTaxableMarkup = FromCents(laborTaxableMarkup);
 
+    Cents commissions = 0;
     for (std::size_t i = 0; i < commissionItems_.size(); ++i) {
         const Kept& c = commissionItems_[i];
-        double amount = 0;
+        Cents amount = 0;
         QString text;
         if (c.kind == 0) {
-            amount = c.value;
+            amount = money::ToCents(c.value);
             text = c.name + QStringLiteral("  ");
         } else if (c.kind == 1) {
-            amount = money::RoundCents((t.materialTotal + t.markupTotal + t.laborTotal) * c.value);
+            amount = RateOf(c.value, s.material + materialMarkups + laborMarkups + s.labor);
             text = c.name + QStringLiteral(" @ ") + PercentText(c.value) + QStringLiteral(" %:  ");
         } else {
             continue;
         }
-        t.commissionTotal += amount;
-        t.commissions.push_back({ColumnOf(i), text + MoneyText(amount), amount, 0});
+        commissions += amount;
+        t.commissions.push_back({ColumnOf(i), text + MoneyText(FromCents(amount)), FromCents(amount), 0});
     }
+    t.commissionTotal = FromCents(commissions);
 
     t.computedTaxes = ComputeTaxByMode(
         taxes_, {t.laborTaxable, t.materialTaxable, t.laborTaxableMarkup, t.materialTaxableMarkup});
+    Cents taxes = 0;
     for (const ComputedTax& tax : t.computedTaxes) {
-        t.taxTotal += tax.tax;
+        taxes += money::ToCents(tax.tax);
         t.taxes.push_back(
             {ColumnOf(std::size_t(tax.slot)), TaxLineText(tax) + MoneyText(tax.tax), tax.tax, tax.base});
     }
-    t.totalBeforeTaxes = money::RoundCents(t.materialTotal + t.laborTotal + t.materialMarkupTotal +
-                                           t.laborMarkupTotal + t.commissionTotal);
-    t.grandTotal = money::RoundCents(t.totalBeforeTaxes + t.taxTotal);
+    t.taxTotal = FromCents(taxes);
+    const Cents beforeTaxes = s.material + s.labor + materialMarkups + laborMarkups + commissions;
+    t.totalBeforeTaxes = FromCents(beforeTaxes);
+    t.grandTotal = FromCents(beforeTaxes + taxes);
     return t;
 }
 

@@ -6,6 +6,7 @@
 // prints what this class gives, so a preparation without output stores the same totals.
 #include "bids/bid_sums.h"
 #include "bids/bid_taxes.h"
+#include "platform/money/cents.h"
 
 #include <QString>
 
@@ -33,6 +34,8 @@ struct BidTotals {
     double materialTotal = 0, laborTotal = 0;
     double materialMarkupable = 0, laborMarkupable = 0;
     double materialTaxable = 0, laborTaxable = 0;
+    // The taxable share of the markups: of each markup shown, the part that falls on taxable
+    // amounts, rounded once; never more than the markup shown.
     double materialTaxableMarkup = 0, laborTaxableMarkup = 0;
     double materialMarkupTotal = 0, laborMarkupTotal = 0, markupTotal = 0;
     double commissionTotal = 0;
@@ -75,10 +78,20 @@ private:
         double value = 0; // rate, or a fixed commission's amount
         QString name;
     };
+    // What the bands add up, in whole cents.
+    struct Sums {
+        money::Cents material = 0, labor = 0;
+        money::Cents materialMarkupable = 0, laborMarkupable = 0;
+        money::Cents materialTaxable = 0, laborTaxable = 0;
+        // The taxable amounts that bear markup: the taxable share of each markup is taken on them.
+        money::Cents materialTaxableMarkupable = 0, laborTaxableMarkupable = 0;
+    };
+    void addAmount(money::Cents amount, bool labor, bool markupable, bool taxable);
+
     MarkupFractions markup_;
     int country_ = 0;
     bool exemptGeneral_ = false;
-    BidTotals sums_;
+    Sums sums_;
     std::vector<Kept> markupItems_, commissionItems_;
     std::vector<TaxEntry> taxes_;
 };

@@ -4,17 +4,6 @@
 
 namespace costrel::estimates {
 
-namespace {
-
-using Extended = long double;
-
-float raisedBy(float value, float fraction)
-{
-    return static_cast<float>(static_cast<Extended>(value) + static_cast<Extended>(value) * fraction);
-}
-
-} // namespace
-
 EstimateRowKind RowKindOf(bool s4, bool s5)
 {
     if (s4)
@@ -25,18 +14,18 @@ EstimateRowKind RowKindOf(bool s4, bool s5)
 CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows)
 {
     CostAndWeight sum;
+    money::Cents cents = 0;
     LineCostState state;
     for (const EstimateItemRow& row : rows) {
         if (row.deleted || !row.s4)
             continue;
         // Part rows with a type below 2 count as per item here too, so that the total agrees with
-        // the grid's "Total" column.
-        // Each amount enters the sum as the figure it shows (1.005, not 1.00499999...), so the total
-        // rounds as the grid's lines read.
-        sum.cost += money::DecimalValue(ComputeLineTotal(row.line, state));
+        // the grid's "Total" column, whose cents it adds.
+        cents += money::ToCents(ComputeLineTotal(row.line, state));
         if (row.line.isPart)
             sum.weight += state.LastLineWeight;
     }
+    sum.cost = money::FromCents(cents);
     return sum;
 }
 
@@ -44,25 +33,22 @@ CostAndWeight SumAssemblyCostAndWeight(std::span<const EstimateItemRow> rows, st
                                        std::int64_t assyId, const std::optional<MarkupFractions>& markup)
 {
     CostAndWeight sum;
+    money::Cents cents = 0;
     LineCostState state;
     for (const EstimateItemRow& row : rows) {
         // Soft-deleted members never count, whichever table the rows come from.
         if (row.deleted || row.pid != pid || row.assyId != assyId ||
             RowKindOf(row.s4, row.s5) != EstimateRowKind::AssemblyMember)
             continue;
-        if (row.line.isPart) {
-            float amount = ComputeLineTotal(row.line, state);
-            if (markup)
-                amount = raisedBy(amount, markup->MaterialMarkupRate);
-            sum.cost += amount;
+        const money::Cents amount = money::ToCents(ComputeLineTotal(row.line, state));
+        cents += amount;
+        if (markup)
+            cents +=
+                money::RateOf(row.line.isPart ? markup->MaterialMarkupRate : markup->LaborMarkupRate, amount);
+        if (row.line.isPart)
             sum.weight += state.LastLineWeight;
-        } else {
-            LineInputs labor = row.line;
-            if (markup)
-                labor.rate = raisedBy(labor.rate, markup->LaborMarkupRate);
-            sum.cost += ComputeLineTotal(labor, state);
-        }
     }
+    sum.cost = money::FromCents(cents);
     return sum;
 }
 

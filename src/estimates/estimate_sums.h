@@ -29,29 +29,31 @@ struct EstimateItemRow {
 };
 
 // Sums of row amounts and weights. Each row's amount is the single-precision result of the line-cost
-// rule; the sums accumulate in double, so that long estimates lose no cents, and are rounded to
-// cents where they are shown or stored (money::RoundCents).
+// rule, and it enters a sum as the cents it shows (money::ToCents), added in whole cents: a total
+// is always the sum of the line figures shown above it. The cost is that sum of cents.
 struct CostAndWeight {
     double cost = 0;
     double weight = 0;
 };
 
-// Markup fractions of the current bid (0.1 for ten percent).
+// Markup fractions of the current bid (0.1 for ten percent): the exact decimal sums of the bid's
+// markup items' PRICE fields, each held as the double whose shortest text is that decimal.
 struct MarkupFractions {
-    float MaterialMarkupRate = 0;
-    float LaborMarkupRate = 0;
+    double MaterialMarkupRate = 0;
+    double LaborMarkupRate = 0;
 };
 
 // The quick total of one estimate: every live, shown row (free items and assembly headers, never
-// the hidden members, whose cost is in their header) costed by the line-cost rule and added in
-// double. Labor rows add no weight. The rows are those of one estimate, in stored order.
+// the hidden members, whose cost is in their header) costed by the line-cost rule, its cents added.
+// Labor rows add no weight. The rows are those of one estimate, in stored order.
 CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows);
 
 // Cost and weight of the hidden members of one assembly inserted as a single item: the rows with
 // this `PID` and `ASSYID` and flags (false, true) that are not soft-deleted; all other rows are
-// ignored. With markup, a part member's amount and a labor member's rate are raised by their
-// fraction. Without markup the result equals what the header row was given when the assembly was
-// inserted or refreshed.
+// ignored. Each member is its line's cents; with markup, those cents raised by the member's fraction
+// (material or labor) and rounded once, half away from zero. The cost adds them in cents. Without
+// markup the result equals what the header row was given when the assembly was inserted or
+// refreshed.
 CostAndWeight SumAssemblyCostAndWeight(std::span<const EstimateItemRow> rows, std::int64_t pid,
                                        std::int64_t assyId,
                                        const std::optional<MarkupFractions>& markup = std::nullopt);

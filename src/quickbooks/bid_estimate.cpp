@@ -19,39 +19,35 @@ namespace {
 
 const QString Advisory = QStringLiteral("QuickBooks advisory");
 
-// Sums and amounts are double, as the bid's figures are; a single-precision price or quantity
-// enters as the figure it shows.
-double decimal(float value)
-{
-    return money::DecimalValue(value);
-}
+// Sums are kept in whole cents; prices, quantities and rates are the fields' exact decimals.
 
-// The total grown by an amount and its markup.
-void grow(double& total, double amount, double percent)
+// The total grown by an amount and its markup, the markup rounded once to cents.
+void grow(money::Cents& total, double amount, double percent)
 {
-    total += amount + amount * percent * 0.01;
+    const money::Cents cents = money::ToCents(amount);
+    total += cents + money::RateOf(money::DecimalProduct(percent, 0.01), cents);
 }
 
 // The markup percentage of a markup item (its PRICE is a fraction).
-double percentOf(float fraction)
+double percentOf(double fraction)
 {
-    return decimal(fraction) * 100.0;
+    return money::DecimalProduct(fraction, 100);
 }
 
 // A general or freight item's amount in the bid: PRICE x QTY in cents.
 double itemAmount(const bids::BidOtherItem& item)
 {
-    return money::RoundCents(decimal(item.price) * decimal(item.quantity));
+    return money::FromCents(money::ProductCents(item.price, item.quantity));
 }
 
 // The amount of a commission item in cents: its PRICE when fixed, PRICE x the running total when a
 // percentage; any other kind keeps the previous amount.
-double commissionAmount(const bids::BidOtherItem& item, double running, double previous)
+double commissionAmount(const bids::BidOtherItem& item, money::Cents running, double previous)
 {
     if (item.otaxi == 0)
-        return money::RoundCents(decimal(item.price));
+        return money::RoundCents(item.price);
     if (item.otaxi == 1)
-        return money::RoundCents(decimal(item.price) * running);
+        return money::FromCents(money::RateOf(item.price, running));
     return previous;
 }
 
@@ -69,11 +65,11 @@ QString percentText(double percent)
 } // namespace
 
 struct EstimateSend::Totals {
-    double running = 0;       // cost lines with their markups, for percentage commissions
-    double materials = 0;     // material sums and material general and freight items
-    double allowanceRate = 0; // of the last tax on materials alone
-    float salesTaxRate = 0;   // names the sales tax item, whose rate is single precision
-    bool exempt = false;      // a markup exempts general and freight items
+    money::Cents running = 0;   // cost lines with their markups, for percentage commissions
+    money::Cents materials = 0; // material sums and material general and freight items
+    double allowanceRate = 0;   // of the last tax on materials alone
+    double salesTaxRate = 0;    // names the sales tax item: the exact sum of the tax rates
+    bool exempt = false;        // a markup exempts general and freight items
     bool commission = false;
 };
 
@@ -145,13 +141,13 @@ void EstimateSend::markupAndTaxPass(const BidFigures& bid, Totals& totals)
                 flags.exempt = true;
             if (us_) {
                 if (item.etaxi == 3 || item.etaxi == 4)
-                    totals.allowanceRate = decimal(item.price);
+                    totals.allowanceRate = item.price;
                 else
                     Taxes.UsLineTaxEtaxi = item.etaxi;
-                totals.salesTaxRate = static_cast<float>(double(totals.salesTaxRate) + item.price);
+                totals.salesTaxRate = money::DecimalSum(totals.salesTaxRate, item.price);
             } else {
                 if (item.etaxi == 5 || item.etaxi == 7)
-                    totals.allowanceRate = decimal(item.price);
+                    totals.allowanceRate = item.price;
                 flags.gst |= item.etaxi == 1;
                 flags.pstOnAll |= item.etaxi == 2;
                 flags.hst |= item.etaxi == 3;
@@ -184,7 +180,7 @@ void EstimateSend::writeCostLines(const BidFigures& bid, Totals& totals, int& ro
     for (const SectionSum& s : bid.sections) {
         grow(totals.running, s.labor, LaborMarkupPercent);
         grow(totals.running, s.material, MaterialMarkupPercent);
-        totals.materials += s.material;
+        totals.materials += money::ToCents(s.material);
         if (s.labor > 0)
             row(s.desc, false, s.laborTaxable, true, 1, s.labor, LaborMarkupPercent);
         if (s.material > 0)
@@ -195,13 +191,13 @@ void EstimateSend::writeCostLines(const BidFigures& bid, Totals& totals, int& ro
             continue;
         const double amount = itemAmount(item);
         const double markup = markupOf(item, totals);
-        row(item.desc, item.untax, 1, item.labor, decimal(item.quantity), decimal(item.price), markup);
+        row(item.desc, item.untax, 1, item.labor, item.quantity, item.price, markup);
         grow(totals.running, amount, markup);
         if (!item.labor)
-            totals.materials += amount;
+            totals.materials += money::ToCents(amount);
     }
     if (totals.allowanceRate > 0 && totals.materials > 0) {
-        const double allowance = money::RoundCents(totals.allowanceRate * totals.materials);
+        const double allowance = money::FromCents(money::RateOf(totals.allowanceRate, totals.materials));
         if (allowance > 0)
             row(QStringLiteral("taxallowance"), true, 0, false, 1, allowance, 0);
     }
@@ -223,7 +219,7 @@ bool EstimateSend::chooseGroup(const BidFigures& bid, Totals& totals)
     for (const bids::BidOtherItem& item : bid.others) {
         if (item.type == 2) {
             if (us_ ? item.etaxi == 3 || item.etaxi == 4 : item.etaxi == 5 || item.etaxi == 7)
-                totals.allowanceRate = decimal(item.price);
+                totals.allowanceRate = item.price;
             else if (us_)
                 Taxes.UsLineTaxEtaxi = item.etaxi;
         } else if (item.type == 3) {
@@ -274,7 +270,7 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
     const int k = ignoredPrefix_;
     bool sectionsFound = true, othersFound = true, allowanceFound = true;
     for (const SectionSum& s : bid.sections) {
-        totals.materials += s.material;
+        totals.materials += money::ToCents(s.material);
         if (s.material > 0) {
             grow(totals.running, s.material, MaterialMarkupPercent);
             const QString id = lists.FindMaterialItem(s.desc, k);
@@ -313,7 +309,7 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
         const double markup = markupOf(item, totals);
         grow(totals.running, amount, markup);
         if (!item.labor)
-            totals.materials += amount;
+            totals.materials += money::ToCents(amount);
         const QString id = lists.FindNonTaxItem(item.desc, k);
         if (id.isEmpty()) {
             box((item.labor ? QStringLiteral("No QB service item match for ")
@@ -328,8 +324,8 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
             item.desc + (item.labor ? QStringLiteral(" as labor") : QStringLiteral(" as materials")),
             1,
             item.untax,
-            decimal(item.quantity),
-            decimal(item.price),
+            item.quantity,
+            item.price,
             markup};
         if (item.labor)
             AddLaborLine(Taxes, us_, line, add);
@@ -337,7 +333,7 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
             AddMaterialLine(Taxes, us_, line, add);
     }
     if (totals.allowanceRate > 0 && totals.materials > 0) {
-        const double allowance = money::RoundCents(totals.allowanceRate * totals.materials);
+        const double allowance = money::FromCents(money::RateOf(totals.allowanceRate, totals.materials));
         const QString id = lists.FindNonTaxItem(QStringLiteral("taxallowance"), k);
         if (!id.isEmpty())
             AddMaterialLine(Taxes, us_, {id, QStringLiteral("Tax allowance"), 1, true, 1, allowance, 0}, add);
@@ -401,10 +397,12 @@ bool EstimateSend::SendBidAsEstimate(const BidFigures& bid)
     totals.commission = commission;
     markupAndTaxPass(bid, totals);
     if (us_ && Taxes.TaxItemCount > 0) {
-        const QString taxItem = link_.ItemLists.FindSalesTaxItemByRate(totals.salesTaxRate);
+        // The sales tax item's rate is single precision.
+        const QString taxItem =
+            link_.ItemLists.FindSalesTaxItemByRate(static_cast<float>(totals.salesTaxRate));
         if (taxItem.isEmpty()) {
             box(QStringLiteral("No QB sales tax item match for tax rate of ") +
-                    QString::asprintf("%5.4f", double(totals.salesTaxRate)).trimmed(),
+                    QString::asprintf("%5.4f", double(static_cast<float>(totals.salesTaxRate))).trimmed(),
                 Advisory);
             return false;
         }

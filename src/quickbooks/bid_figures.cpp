@@ -1,28 +1,12 @@
 #include "quickbooks/bid_figures.h"
 
+#include "bids/bid_summary_rows.h"
 #include "bids/table_file_scope.h"
 #include "data/estimate_data.h"
 
 #include <algorithm>
 
 namespace costrel::quickbooks {
-
-void SortOtherItems(std::vector<bids::BidOtherItem>& items, int otherSortBy)
-{
-    if (otherSortBy == 0)
-        return;
-    if (otherSortBy == 1) {
-        std::stable_sort(
-            items.begin(), items.end(),
-            [](const bids::BidOtherItem& a, const bids::BidOtherItem& b) { return a.type < b.type; });
-        return;
-    }
-    // The description index is on the upper-case text.
-    std::stable_sort(items.begin(), items.end(),
-                     [](const bids::BidOtherItem& a, const bids::BidOtherItem& b) {
-                         return a.desc.toUpper() < b.desc.toUpper();
-                     });
-}
 
 BidFigures ReadBidFigures(data::TEstimateData& data, bids::RecordId bidId, int otherSortBy)
 {
@@ -41,7 +25,7 @@ BidFigures ReadBidFigures(data::TEstimateData& data, bids::RecordId bidId, int o
     std::stable_sort(figures.sections.begin(), figures.sections.end(),
                      [](const SectionSum& a, const SectionSum& b) { return a.desc < b.desc; });
     figures.others = bids::ReadBidOtherItems(data, bidId);
-    SortOtherItems(figures.others, otherSortBy);
+    bids::OrderOtherItems(figures.others, otherSortBy);
     return figures;
 }
 

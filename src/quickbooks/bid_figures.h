@@ -11,10 +11,7 @@ class TEstimateData;
 namespace costrel::quickbooks {
 
 // The bid's live section sums (matssum.DBF) in MATSDESC order, and its live other items in the
-// order of the sort choice (0 unsorted: the record order, 1 by type, else by description).
+// order of the sort choice (bids::OrderOtherItems).
 BidFigures ReadBidFigures(data::TEstimateData& data, bids::RecordId bidId, int otherSortBy);
-
-// The other items in the order of the sort choice; equal keys keep their record order.
-void SortOtherItems(std::vector<bids::BidOtherItem>& items, int otherSortBy);
 
 } // namespace costrel::quickbooks

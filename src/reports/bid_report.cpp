@@ -632,6 +632,7 @@ void TBidReport::placeColumns(int mode)
             placeLeftOf(i);
         setWidth(*items[0], items[1]->geometry.left() - 5 - items[0]->geometry.left());
     }
+    lineItems_ = LabelRow(std::vector<Label*>(std::begin(items), std::end(items)), 5);
 }
 
 } // namespace costrel::reports

@@ -2,6 +2,7 @@
 
 #include "platform/report/report.h"
 #include "reports/estimate_columns.h"
+#include "reports/label_row.h"
 #include "reports/record_values.h"
 
 #include <QDate>
@@ -106,6 +107,7 @@ private:
     QImage logo_;
     RecordValues bid_, customer_; // the bid and its customer as laid out
     double headerHeight_ = 0;     // the page header without the title of pages after the signature
+    LabelRow lineItems_;          // the addendum's columns as placed for the mode
 
     report::Band *PageHeaderBand = nullptr, *BlankBand = nullptr, *ProjectHeaderBand = nullptr,
                  *DataBand = nullptr, *TotalsBand = nullptr, *TermsBand = nullptr, *SignatureBand = nullptr,

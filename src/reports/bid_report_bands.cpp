@@ -221,10 +221,16 @@ bool TBidReport::LineItemsBandBeforePrint(report::Band& band)
     Label* items[7];
     for (int i = 0; i < 7; ++i)
         items[i] = &label(&band, QStringLiteral("LineItem%1").arg(i + 1));
+    // Each line's figures get the room they need; the columns return to their places first.
+    lineItems_.restore();
     auto set = [&](std::initializer_list<QString> texts) {
         int i = 0;
         for (const QString& text : texts)
             items[i++]->setCaption(text);
+    };
+    auto fitted = [&] {
+        lineItems_.fit(items[0]->geometry.left());
+        return true;
     };
     auto field = [&](int n) { return bids::TabField(line, n); };
 
@@ -233,7 +239,7 @@ bool TBidReport::LineItemsBandBeforePrint(report::Band& band)
         GroupName = field(2);
         set({GroupName, {}, {}, {}, {}, {}, {}});
         DataFontSet = false;
-        return true;
+        return fitted();
     }
     if (f1 == QLatin1String("eject")) {
         band.forceNewPage = false;
@@ -261,7 +267,7 @@ bool TBidReport::LineItemsBandBeforePrint(report::Band& band)
         }
         setLineItemFonts("F1");
         DataFontSet = false;
-        return true;
+        return fitted();
     }
     if (f1 != QLatin1String("desc"))
         band.forceNewPage = false;
@@ -281,7 +287,7 @@ bool TBidReport::LineItemsBandBeforePrint(report::Band& band)
         setLineItemFonts("F2");
         DataFontSet = true;
     }
-    return true;
+    return fitted();
 }
 
 } // namespace costrel::reports

@@ -8,6 +8,8 @@
 #include "platform/report/text_measure.h"
 #include "reports/report_columns.h"
 
+#include <stdexcept>
+
 namespace costrel::reports {
 
 using report::Band;
@@ -159,6 +161,7 @@ void TBidSummaryReport::build()
     text(estimates, "TotalEstLabor", amountRight(LaborColumn, LaborHeading), 19, plain(), {}, true);
     text(estimates, "TotalEstMats", amountRight(MaterialColumn, MaterialHeading), 19, plain(), {}, true);
     atRight(estimates, "EstTotal", 19, bold());
+    addFigureRow(estimates, {"TotalEstLabor", "TotalEstMats", "EstTotal"});
     estimates.beforePrint = [this](Band& band, PrintContext&) { return EstimatesBandBeforePrint(band); };
     estimateRows_ = rows();
     report_.subDetails.push_back({nullptr, &estimates, estimateRows_, nullptr});
@@ -203,6 +206,7 @@ void TBidSummaryReport::buildSumBlock(bool sections)
     if (n.taxable)
         text(row, n.taxable, amountRight(TaxableColumn, TaxableHeading), 1, plain(), {}, true);
     atRight(row, n.total, 1, plain());
+    addFigureRow(row, {n.name, n.labor, n.material, n.taxable, n.total});
     row.beforePrint = [this, sections](Band& band, PrintContext&) {
         return SumRowBeforePrint(band, sections);
     };
@@ -213,6 +217,7 @@ void TBidSummaryReport::buildSumBlock(bool sections)
     if (n.taxableSub)
         text(footer, n.taxableSub, amountRight(TaxableColumn, TaxableHeading), 4, bold(), {}, true);
     atRight(footer, n.totalSub, 4, bold());
+    addFigureRow(footer, {n.laborSub, n.materialSub, n.taxableSub, n.totalSub});
     footer.beforePrint = [this, sections](Band& band, PrintContext&) {
         return SumFooterBeforePrint(band, sections);
     };
@@ -241,6 +246,7 @@ void TBidSummaryReport::buildOtherBands()
     desc.setFont(plain());
     text(band, "PricePer", amountRight(priceLeft, priceHeading), 1, plain(), {}, true);
     atRight(band, "OtherTotal", 1, plain());
+    addFigureRow(band, {"Qty", "Type", "Desc", "PricePer", "OtherTotal"});
     band.beforePrint = [this](Band& b, PrintContext&) { return OtherBandBeforePrint(b); };
     report_.subDetails.push_back({&header, &band, otherRows_, nullptr});
 }
@@ -294,6 +300,23 @@ void TBidSummaryReport::buildPageFooter()
     report_.pageFooter = &footer;
 }
 
+void TBidSummaryReport::addFigureRow(Band& band, std::initializer_list<const char*> names)
+{
+    std::vector<Label*> labels;
+    for (const char* name : names)
+        if (name)
+            labels.push_back(band.label(QLatin1String(name)));
+    figureRows_.emplace_back(&band, LabelRow(std::move(labels)));
+}
+
+LabelRow& TBidSummaryReport::figureRow(Band& band)
+{
+    for (auto& [owner, row] : figureRows_)
+        if (owner == &band)
+            return row;
+    throw std::logic_error("a band without a row of figures");
+}
+
 void TBidSummaryReport::PrepareReport(int otherItemCount, int pageFormat, bids::RecordId bidId,
                                       const QString& myCompany, const QString& customerName,
                                       const QString& bidDesc, int pageCount)
@@ -302,6 +325,8 @@ void TBidSummaryReport::PrepareReport(int otherItemCount, int pageFormat, bids::
     otherItemCount_ = otherItemCount;
     report::applyPageFormatCode(pageFormat, report_.setup);
     // Every band spans the page less its margins; the right-hand column follows the right edge.
+    for (auto& [band, row] : figureRows_)
+        row.restore();
     const double width = report_.bandWidth();
     for (Band* band : {report_.pageHeader, report_.pageFooter, report_.summary})
         for (const char* line : {"TopLine1", "BottomLine", "SummaryLine"})
@@ -321,6 +346,8 @@ void TBidSummaryReport::PrepareReport(int otherItemCount, int pageFormat, bids::
         band->label(QStringLiteral("PricePer"))->geometry.moveRight(price->geometry.right());
         band->label(QStringLiteral("Desc"))->geometry.setRight(price->geometry.left() - 10);
     }
+    for (auto& [band, row] : figureRows_)
+        row.record();
 
     report_.pageFooter->label(QStringLiteral("MyCompany"))->setCaption(myCompany.trimmed());
     report_.pageFooter->label(QStringLiteral("PageOf"))->setCaption(QStringLiteral("of  %1").arg(pageCount));
@@ -354,11 +381,14 @@ void TBidSummaryReport::TitleBandBeforePrint(Band& band)
 
 bool TBidSummaryReport::EstimatesBandBeforePrint(Band& band)
 {
+    figureRow(band).restore();
     const bids::BidEstimateLine& line = rows_.estimates[size_t(estimateRows_->current())];
     band.label(QStringLiteral("EstimateName"))->setCaption(line.desc);
     band.label(QStringLiteral("TotalEstLabor"))->setCaption(money(line.labor));
     band.label(QStringLiteral("TotalEstMats"))->setCaption(money(line.material));
-    band.label(QStringLiteral("EstTotal"))->setCaption(money(money::RoundCents(line.material + line.labor)));
+    band.label(QStringLiteral("EstTotal"))
+        ->setCaption(money(money::FromCents(money::ToCents(line.material) + money::ToCents(line.labor))));
+    figureRow(band).fit();
     return true;
 }
 
@@ -389,6 +419,7 @@ bool TBidSummaryReport::SumHeaderBeforePrint(Band& band, bool sections)
 
 bool TBidSummaryReport::SumRowBeforePrint(Band& band, bool sections)
 {
+    figureRow(band).restore();
     const BlockNames& n = sections ? SectionNames : LocationNames;
     const bids::BidSumRow& row = sections ? rows_.sections[size_t(sectionRows_->current())]
                                           : rows_.locations[size_t(locationRows_->current())];
@@ -396,10 +427,13 @@ bool TBidSummaryReport::SumRowBeforePrint(Band& band, bool sections)
     // totals here, whether the block shows or not.
     if (sections)
         collector_.addSectionRow(row.labor, row.material, row.taxableMaterial, row.taxableLabor);
-    block_.labor += row.labor;
-    block_.material += row.material;
-    block_.taxable += row.taxableMaterial + row.taxableLabor;
-    block_.total += row.labor + row.material;
+    using money::ToCents;
+    const money::Cents taxable = ToCents(row.taxableMaterial) + ToCents(row.taxableLabor);
+    const money::Cents total = ToCents(row.labor) + ToCents(row.material);
+    block_.labor += ToCents(row.labor);
+    block_.material += ToCents(row.material);
+    block_.taxable += taxable;
+    block_.total += total;
     const QString& caption = sections ? sectionCaption_ : locationCaption_;
     if (caption.isEmpty())
         return false;
@@ -407,26 +441,28 @@ bool TBidSummaryReport::SumRowBeforePrint(Band& band, bool sections)
     band.label(QLatin1String(n.labor))->setCaption(money(row.labor));
     band.label(QLatin1String(n.material))->setCaption(money(row.material));
     if (n.taxable)
-        band.label(QLatin1String(n.taxable))
-            ->setCaption(money(money::RoundCents(row.taxableMaterial + row.taxableLabor)));
-    band.label(QLatin1String(n.total))->setCaption(money(money::RoundCents(row.labor + row.material)));
+        band.label(QLatin1String(n.taxable))->setCaption(money(money::FromCents(taxable)));
+    band.label(QLatin1String(n.total))->setCaption(money(money::FromCents(total)));
+    figureRow(band).fit();
     return true;
 }
 
 bool TBidSummaryReport::SumFooterBeforePrint(Band& band, bool sections)
 {
+    figureRow(band).restore();
     const BlockNames& n = sections ? SectionNames : LocationNames;
     const QString& caption = sections ? sectionCaption_ : locationCaption_;
     const bool rows = sections ? !rows_.sections.empty() : !rows_.locations.empty();
     if (!rows || (!sections && caption.isEmpty()) ||
         (sections && caption.isEmpty() && !locationCaption_.isEmpty()))
         return false;
-    band.label(QLatin1String(n.laborSub))->setCaption(money(money::RoundCents(block_.labor)));
-    band.label(QLatin1String(n.materialSub))->setCaption(money(money::RoundCents(block_.material)));
+    band.label(QLatin1String(n.laborSub))->setCaption(money(money::FromCents(block_.labor)));
+    band.label(QLatin1String(n.materialSub))->setCaption(money(money::FromCents(block_.material)));
     if (n.taxableSub)
-        band.label(QLatin1String(n.taxableSub))->setCaption(money(money::RoundCents(block_.taxable)));
+        band.label(QLatin1String(n.taxableSub))->setCaption(money(money::FromCents(block_.taxable)));
     band.label(QLatin1String(n.totalSub))
-        ->setCaption(QStringLiteral("Bid total:  ") + money(money::RoundCents(block_.total)));
+        ->setCaption(QStringLiteral("Bid total:  ") + money(money::FromCents(block_.total)));
+    figureRow(band).fit();
     return true;
 }
 
@@ -435,7 +471,7 @@ bool TBidSummaryReport::HoursBandBeforePrint(Band& band)
     const bids::BidRateRow& row = rows_.rates[size_t(rateRows_->current())];
     band.label(QStringLiteral("RateTotal"))
         ->setCaption(QStringLiteral("Total ") + row.desc + QStringLiteral(" @ ") + money(row.rate) +
-                     QStringLiteral(" per hour:  ") + money(money::RoundCents(row.cost)));
+                     QStringLiteral(" per hour:  ") + money(row.cost));
     return true;
 }
 
@@ -448,6 +484,7 @@ bool TBidSummaryReport::OtherHeaderBandBeforePrint()
 
 bool TBidSummaryReport::OtherBandBeforePrint(Band& band)
 {
+    figureRow(band).restore();
     const bids::BidOtherItem& item = rows_.others[size_t(otherRows_->current())];
     collector_.addOtherItem(item);
     if (item.type > 1)
@@ -455,10 +492,10 @@ bool TBidSummaryReport::OtherBandBeforePrint(Band& band)
     band.label(QStringLiteral("Qty"))->setCaption(report::fixedText(item.quantity, 4));
     band.label(QStringLiteral("Type"))->setCaption(bids::OtherItemTypeText(item, collector_.exemptGeneral()));
     band.label(QStringLiteral("Desc"))->setCaption(item.desc);
-    band.label(QStringLiteral("PricePer"))->setCaption(report::moneyText(bids::DecimalRate(item.price), 5));
+    band.label(QStringLiteral("PricePer"))->setCaption(report::moneyText(item.price, 5));
     band.label(QStringLiteral("OtherTotal"))
-        ->setCaption(
-            money(money::RoundCents(bids::DecimalRate(item.price) * bids::DecimalRate(item.quantity))));
+        ->setCaption(money(money::FromCents(money::ProductCents(item.price, item.quantity))));
+    figureRow(band).fit();
     return true;
 }
 

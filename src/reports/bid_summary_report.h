@@ -3,7 +3,9 @@
 #include "bids/bid_number.h"
 #include "bids/bid_summary_rows.h"
 #include "bids/bid_totals.h"
+#include "platform/money/cents.h"
 #include "platform/report/report.h"
+#include "reports/label_row.h"
 
 #include <QDate>
 #include <QString>
@@ -87,11 +89,15 @@ private:
     bids::BidSummaryRows rows_;
     bids::BidTotalsCollector collector_;
     bids::BidTotals totals_;
-    struct BlockSums {
-        double labor = 0, material = 0, total = 0, taxable = 0;
+    struct BlockSums { // in whole cents: each row adds the figures it prints
+        money::Cents labor = 0, material = 0, total = 0, taxable = 0;
     } block_;
 
     std::vector<report::Label*> atRightEdge_;
+    // The rows of figures that grow to fit their text, by band.
+    std::vector<std::pair<report::Band*, LabelRow>> figureRows_;
+    void addFigureRow(report::Band& band, std::initializer_list<const char*> names);
+    LabelRow& figureRow(report::Band& band);
     std::vector<std::unique_ptr<report::CountedRows>> sources_;
     report::CountedRows* estimateRows_ = nullptr;
     report::CountedRows* sectionRows_ = nullptr;

@@ -117,10 +117,10 @@ bool TEstimateReport::DataBandBeforePrint()
             weight = report::fixedText(figures.weight, decimals, decimals == 2 ? 10 : 15);
         }
         WeightSum += figures.weight;
-        MaterialsTotal += money::DecimalValue(figures.amount);
+        MaterialsTotal = money::AddShown(MaterialsTotal, figures.amount);
     } else {
         TotalHours += figures.hours;
-        LaborTotal += money::DecimalValue(figures.amount);
+        LaborTotal = money::AddShown(LaborTotal, figures.amount);
         if (columns_.titled(EstimateGridColumns::TotalHours))
             hours = report::fixedText(figures.hours, 2, 10);
     }
@@ -139,7 +139,9 @@ void TEstimateReport::SummaryBandBeforePrint()
     grand->geometry.moveLeft(anchor - 125);
     // The box stays inside the band, so the right-aligned total never runs past the margin.
     grand->geometry.setWidth(std::min(216.0, report_.bandWidth() - grand->geometry.left()));
-    grand->setCaption(QStringLiteral("Grand total:  ") + report::moneyText(MaterialsTotal + LaborTotal));
+    grand->setCaption(
+        QStringLiteral("Grand total:  ") +
+        report::moneyText(money::FromCents(money::ToCents(MaterialsTotal) + money::ToCents(LaborTotal))));
     band.label(QStringLiteral("MaterialLaborTotals"))
         ->setCaption(QStringLiteral("Parts and Material total:  ") + report::moneyText(MaterialsTotal) +
                      QStringLiteral("    Labor Total:  ") + report::moneyText(LaborTotal));

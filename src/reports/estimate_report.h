@@ -33,7 +33,7 @@ public:
     bool CountingPass = false;
     int PageCounter = 0;
     bool HoursColumnShown = false;
-    // Money sums accumulate in double and round to cents only when shown.
+    // Money sums add each line as the cents it shows (money::AddShown): exact figures.
     double MaterialsTotal = 0;
     double LaborTotal = 0;
     float WeightSum = 0;

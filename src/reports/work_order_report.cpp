@@ -251,7 +251,7 @@ bool TWorkOrderReport::EstimateDataBandBeforePrint()
             weight = figures.type == 6 ? report::fixedText(figures.weight, 3, 15)
                                        : report::fixedText(figures.weight, 2, 10);
         if (c.SMT) {
-            MaterialsTotal += money::DecimalValue(figures.amount);
+            MaterialsTotal = money::AddShown(MaterialsTotal, figures.amount);
             total = report::moneyText(figures.amount);
         }
     } else {
@@ -261,7 +261,7 @@ bool TWorkOrderReport::EstimateDataBandBeforePrint()
         if (HoursColumnShown)
             hours = report::fixedText(figures.hours, 2, 10);
         if (c.SLT) {
-            LaborTotal += money::DecimalValue(figures.amount);
+            LaborTotal = money::AddShown(LaborTotal, figures.amount);
             total = report::moneyText(figures.amount);
         }
     }
@@ -291,7 +291,9 @@ void TWorkOrderReport::EstimateDataFooterBandBeforePrint()
     QString line, grandText;
     if (c.SMT && c.SLT) {
         line = materials + QStringLiteral("    ") + labor;
-        grandText = QStringLiteral("Grand total:  ") + report::moneyText(MaterialsTotal + LaborTotal);
+        grandText =
+            QStringLiteral("Grand total:  ") +
+            report::moneyText(money::FromCents(money::ToCents(MaterialsTotal) + money::ToCents(LaborTotal)));
     } else if (c.SMT) {
         line = materials;
     } else if (c.SLT) {

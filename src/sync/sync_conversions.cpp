@@ -1,5 +1,7 @@
 #include "sync/sync_conversions.h"
 
+#include "platform/money/cents.h"
+
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "platform/dataset/table_component.h"
@@ -128,7 +130,9 @@ float SyncConversions::TravellingLength(bool metric, double feet, double inches,
 void SyncConversions::SplitFeet(double length, double& feet, double& inches)
 {
     feet = std::trunc(length);
-    inches = (length - feet) * 12.0;
+    // The length travelled in single precision, so 8 ft 4 in arrives as 8.333333; its inches are
+    // rounded to four decimals, so that 4 comes back as 4 and not 3.999996.
+    inches = money::RoundDecimals((length - feet) * 12.0, 4);
 }
 
 void SyncConversions::FillMirrors()

@@ -44,7 +44,8 @@ public:
     // Length of an estimate line or assembly part line as it travels: metres for a metric line,
     // otherwise feet (FEET + INCHES / 12), in single precision.
     static float TravellingLength(bool metric, double feet, double inches, double meters);
-    // A received length in feet as FEET and INCHES: the fraction toward zero goes to inches.
+    // A received length in feet as FEET and INCHES: the fraction toward zero goes to inches,
+    // rounded to four decimals.
     static void SplitFeet(double length, double& feet, double& inches);
 
 private:

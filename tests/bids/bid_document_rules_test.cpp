@@ -61,7 +61,7 @@ TEST(FoldTaxes, OnlyTheFirstFoldedSlotGoesIntoThePrice)
     }
 }
 
-EstimateSummary estimate(const QString& desc, double mat, float matMarkup, double labor, float laborMarkup)
+EstimateSummary estimate(const QString& desc, double mat, double matMarkup, double labor, double laborMarkup)
 {
     EstimateSummary e;
     e.desc = desc;
@@ -85,7 +85,7 @@ DescriptionTotals totalsOf(double grandTotalBeforeTaxes, const TaxSlots& taxes)
 
 TEST(AddEstimateDescText, EstimateLinesGoInFrontAndTotalsAtTheEnd)
 {
-    const std::vector<EstimateSummary> estimates{estimate(" Kitchen ", 1000, 0.10f, 500, 0.20f),
+    const std::vector<EstimateSummary> estimates{estimate(" Kitchen ", 1000, 0.10, 500, 0.20),
                                                  estimate("Bath", 200, 0, 0, 0)};
     const DescriptionTotals totals = totalsOf(1000, {{70, 50, 0}, {3, 1, 0}});
     EXPECT_EQ(AddEstimateDescText("", estimates, totals, {true, true, false}),
@@ -114,9 +114,11 @@ TEST(AddEstimateDescText, StoredFiguresPrintAsStoredAndTotalsAddUp)
 {
     DescriptionTotals totals = totalsOf(1138145.35, {{0, 0, 79670.17}, {0, 0, 1}});
     const std::vector<EstimateSummary> estimates{estimate("Tower", 1138145.35, 0, 0, 0),
-                                                 estimate("Marked", 195.62, 0.1f, 77.04, 0.1f)};
+                                                 estimate("Marked", 195.62, 0.1, 77.04, 0.1)};
+    // Each cost marked up and rounded once, as the line list prints it: 195.62 + 19.56 (19.562)
+    // and 77.04 + 7.70 (7.704) make 299.92.
     EXPECT_EQ(AddEstimateDescText("", estimates, totals, {true, true, false}),
-              "Tower: $1,138,145.35\nMarked: $299.93\n\n\nSubtotal    $1,138,145.35\nTaxes    $79,670.17\n"
+              "Tower: $1,138,145.35\nMarked: $299.92\n\n\nSubtotal    $1,138,145.35\nTaxes    $79,670.17\n"
               "Grand total    $1,217,815.52");
 
     totals.grandTotalBeforeTaxes = 100.5;

@@ -105,7 +105,7 @@ TEST_F(LineListTest, EstimateDetailLinesFollowThePricingOfEachKindOfRow)
         {labor("Install", 2, 3, 20),
          {0, 0.1f},
          {"Install", "Labor", "6.0000", "6.0000", "", "$22.0000", "$132.00"}},
-        {perFoot, {0.1f, 0}, {"Pipe", "Per foot", "2.0000", "10.50", "", "$1.6500", "$34.65"}},
+        {perFoot, {0.1, 0}, {"Pipe", "Per foot", "2.0000", "10.50", "", "$1.6500", "$34.65"}},
         {weight, {}, {"Beam", "Per foot-lb", "2.0000", "10.00", "10.0000", "$3.0000", "$30.00"}},
         {named, {}, {"Bolt", "Per item", "3.0000", "", "", "$2.0000", "$6.00"}},
         {typeZero, {}, {"Odd", "Per item", "4.0000", "", "", "$2.5000", "$10.00"}},
@@ -136,7 +136,7 @@ TEST_F(LineListTest, AnAssemblyHeaderIsPricedFromItsMembersWhichGetNoLines)
 TEST_F(LineListTest, LinesAreMarkedUpInDoubleAndTheTotalAddsThePrintedFigures)
 {
     const LineListItem items[] = {part("Panel", 4, 1, 195.62f), labor("Crew", 1, 1, 77.04f)};
-    const QStringList lines = EstimateDetailLines("Job", 100, items, {0.1f, 0.1f}, CostBasisNames);
+    const QStringList lines = EstimateDetailLines("Job", 100, items, {0.1, 0.1}, CostBasisNames);
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(fieldsOf(lines[2]).last(), "$215.18");
     EXPECT_EQ(fieldsOf(lines[2])[5], "$215.1820");
@@ -193,7 +193,7 @@ TEST_F(LineListTest, SummaryLinesSkipOtherBidsAndApplyTheMarkups)
         {6, "Other bid", 1000, 1000},
         {5, "", 10, 20},
     };
-    const QStringList lines = SummaryLines("Room", 5, rows, {0.5f, 0.1f});
+    const QStringList lines = SummaryLines("Room", 5, rows, {0.5, 0.1});
     EXPECT_EQ(lines, (QStringList{
                          "eject\tRoom summary\t\t",
                          "Basement\t\t\t\t$110.00\t$300.00\t$410.00",
@@ -218,7 +218,7 @@ TEST_F(LineListTest, SummaryLinesPrintStoredSumsAsStoredAndAddWhatTheyPrint)
     // 10 % of 0.05 is 0.055 on each side: every figure rounds up, and the totals add the rounded
     // figures (0.06 + 0.06 = 0.12 per row), not the exact sums (0.11).
     const SummaryRow halves[] = {{5, "A", 0.05, 0.05}, {5, "B", 0.05, 0.05}};
-    EXPECT_EQ(SummaryLines("Room", 5, halves, {0.1f, 0.1f}),
+    EXPECT_EQ(SummaryLines("Room", 5, halves, {0.1, 0.1}),
               (QStringList{"eject\tRoom summary\t\t", "A\t\t\t\t$0.06\t$0.06\t$0.12",
                            "B\t\t\t\t$0.06\t$0.06\t$0.12", "", "\t\t\t\t$0.12\t$0.12\t$0.24"}));
 }

@@ -79,7 +79,7 @@ protected:
 TEST_F(BidSumsTest, FixtureBidFillsTheThreeSumTablesAndTheLinks)
 {
     fixture();
-    const MarkupFractions markup{0.1f, 0.15f};
+    const MarkupFractions markup{0.1, 0.15};
     const std::vector<EstimateCosts> costs = ComputeBidSums(data, index, 1, markup, stamps());
 
     using Row = PricingFixture::SumRow;
@@ -161,7 +161,7 @@ TEST_F(BidSumsTest, SoftDeletedLinksAndLengthUnitsWithoutARuleCostNothing)
 
 TEST(MarkupRatesTest, MarkupKindsAddToTheirFractions)
 {
-    const auto markup = [](int otaxi, float price) {
+    const auto markup = [](int otaxi, double price) {
         BidOtherItem item;
         item.type = 3;
         item.otaxi = otaxi;
@@ -170,10 +170,11 @@ TEST(MarkupRatesTest, MarkupKindsAddToTheirFractions)
     };
     BidOtherItem general;
     general.price = 50;
+    // Exact decimal sums: 0.1 + 0.02 and 0.1 + 0.05, not the doubles just off them.
     const MarkupFractions f =
-        ComputeMarkupRates({markup(0, 0.1f), markup(1, 0.05f), markup(2, 0.02f), markup(4, 0.5f), general});
-    EXPECT_FLOAT_EQ(f.MaterialMarkupRate, 0.12f);
-    EXPECT_FLOAT_EQ(f.LaborMarkupRate, 0.15f);
+        ComputeMarkupRates({markup(0, 0.1), markup(1, 0.05), markup(2, 0.02), markup(4, 0.5), general});
+    EXPECT_EQ(f.MaterialMarkupRate, 0.12);
+    EXPECT_EQ(f.LaborMarkupRate, 0.15);
     EXPECT_EQ(ComputeMarkupRates({}).MaterialMarkupRate, 0);
 }
 

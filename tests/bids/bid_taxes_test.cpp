@@ -1,6 +1,8 @@
 #include "bid_pricing_fixture.h"
 #include "bids/bid_taxes.h"
 
+#include "support/money_expect.h"
+
 #include <gtest/gtest.h>
 
 namespace costrel::bids {
@@ -80,21 +82,16 @@ TEST(TaxModesTest, ModesAndCodesByCountry)
     EXPECT_EQ(TaxFieldNumber(3), 0);
 }
 
-QString Cents(double amount)
-{
-    return QString::number(amount, 'f', 2);
-}
-
 TEST(TaxEngineTest, CanadaPstOnGst)
 {
     for (bool piggy : {true, false}) {
         const std::vector<TaxEntry> taxes{{0.05, "GST", "gst all", false}, {0.07, "PST", "pst all", piggy}};
         const auto result = ComputeTaxByMode(taxes, {0, 100, 0, 0});
         ASSERT_EQ(result.size(), 2u);
-        EXPECT_EQ(Cents(result[0].tax), "5.00");
+        EXPECT_CENTS(result[0].tax, "5.00");
         EXPECT_EQ(result[0].code, 10);
-        EXPECT_EQ(Cents(result[1].tax), piggy ? "7.35" : "7.00");
-        EXPECT_EQ(Cents(result[1].base), "100.00"); // the base shown leaves the GST out
+        EXPECT_CENTS(result[1].tax, piggy ? "7.35" : "7.00");
+        EXPECT_CENTS(result[1].base, "100.00"); // the base shown leaves the GST out
     }
 }
 
@@ -103,8 +100,12 @@ TEST(TaxEngineTest, PstOnMaterialsAddsOnlyTheGstOfMaterials)
 {
     const std::vector<TaxEntry> taxes{{0.05, "GST", "gst all", false}, {0.07, "PST", "pst markup mat", true}};
     const auto result = ComputeTaxByMode(taxes, {100, 100, 0, 0});
-    EXPECT_EQ(Cents(result[0].tax), "10.00");
-    EXPECT_EQ(Cents(result[1].tax), "7.35");
+    EXPECT_CENTS(result[0].tax, "10.00");
+    EXPECT_CENTS(result[1].tax, "7.35");
+    // 100.01 of each: GST 10.001, PST 100.01 x 1.05 x 7 % = 7.350735.
+    const auto cents = ComputeTaxByMode(taxes, {100.01, 100.01, 0, 0});
+    EXPECT_CENTS(cents[0].tax, "10.00");
+    EXPECT_CENTS(cents[1].tax, "7.35");
 }
 
 // The GST in a PST base is not rounded on its own: 1,000.07 + 50.0035 = 1,050.0735, 7 % of it is
@@ -114,20 +115,23 @@ TEST(TaxEngineTest, TheGstInAPstBaseStaysExact)
     const std::vector<TaxEntry> taxes{{0.05, "GST", "gst all", false}, {0.07, "PST", "pst all", true}};
     const auto result = ComputeTaxByMode(taxes, {0, 1000.07, 0, 0});
     ASSERT_EQ(result.size(), 2u);
-    EXPECT_EQ(Cents(result[0].tax), "50.00");
-    EXPECT_EQ(Cents(result[1].tax), "73.51");
+    EXPECT_CENTS(result[0].tax, "50.00");
+    EXPECT_CENTS(result[1].tax, "73.51");
 }
 
 TEST(TaxEngineTest, UsModesAndEstimateLevel)
 {
     const std::vector<TaxEntry> markupMat{{0.08, "Sales", "tax markup mat", false}};
     const auto bidLevel = ComputeTaxByMode(markupMat, {0, 100, 0, 10});
-    EXPECT_EQ(Cents(bidLevel[0].base), "110.00");
-    EXPECT_EQ(Cents(bidLevel[0].tax), "8.80");
+    EXPECT_CENTS(bidLevel[0].base, "110.00");
+    EXPECT_CENTS(bidLevel[0].tax, "8.80");
+    // 8.5 % of 2,430.64 is 206.6044; 15 % of 503.50 is 75.525, half a cent up.
+    EXPECT_CENTS(ComputeTaxByMode({{0.085, "Sales", "tax all", false}}, {0, 2430.64, 0, 0})[0].tax, "206.60");
+    EXPECT_CENTS(ComputeTaxByMode({{0.15, "Sales", "tax mat v", false}}, {0, 503.50, 0, 0})[0].tax, "75.53");
 
     const std::vector<TaxEntry> all{{0.05, "Sales", "tax all", false}};
-    const auto estimateLevel = ComputeTaxByMode(all, EstimateTaxAmounts(0, 100, {0.1f, 0}));
-    EXPECT_EQ(Cents(estimateLevel[0].tax), "5.50");
+    const auto estimateLevel = ComputeTaxByMode(all, EstimateTaxAmounts(0, 100, {0.1, 0}));
+    EXPECT_CENTS(estimateLevel[0].tax, "5.50");
     EXPECT_EQ(estimateLevel[0].code, 1);
 
     const std::vector<TaxEntry> unknown{{0.05, "Odd", "", false}};

@@ -4,6 +4,8 @@
 
 #include <QLockFile>
 
+#include "support/money_expect.h"
+
 #include <gtest/gtest.h>
 
 namespace costrel::bids {
@@ -11,7 +13,7 @@ namespace {
 
 using test::PricingFixture;
 
-BidOtherItem Other(int type, const QString& desc, float price, float qty = 1, int otaxi = 0)
+BidOtherItem Other(int type, const QString& desc, double price, double qty = 1, int otaxi = 0)
 {
     BidOtherItem item;
     item.type = type;
@@ -22,41 +24,36 @@ BidOtherItem Other(int type, const QString& desc, float price, float qty = 1, in
     return item;
 }
 
-QString Cents(double amount)
-{
-    return QString::number(amount, 'f', 2);
-}
-
 // Markups of 10 % on all and 5 % on labor over 1000 of material and 500 of labor, a 3 % and a
 // fixed commission.
 TEST(BidTotalsTest, MarkupsAndCommissions)
 {
     BidTotalsCollector collector;
-    collector.begin({0.1f, 0.15f}, 1);
+    collector.begin({0.1, 0.15}, 1);
     collector.addSectionRow(500, 1000, 0, 0);
-    for (const BidOtherItem& item : {Other(3, "Profit", 0.1f, 1, 0), Other(3, "Overhead", 0.05f, 1, 1),
-                                     Other(4, "Agent", 0.03f, 1, 1), Other(4, "Finder", 100, 2, 0)})
+    for (const BidOtherItem& item : {Other(3, "Profit", 0.1, 1, 0), Other(3, "Overhead", 0.05, 1, 1),
+                                     Other(4, "Agent", 0.03, 1, 1), Other(4, "Finder", 100, 2, 0)})
         collector.addOtherItem(item);
     const BidTotals t = collector.summary();
 
     ASSERT_EQ(t.markups.size(), 2u);
     EXPECT_EQ(t.markups[0].text, "Profit @ 10.000 %: $150.00");
     EXPECT_EQ(t.markups[0].column, 3);
-    EXPECT_EQ(Cents(t.markups[0].shown), "1500.00");
+    EXPECT_CENTS(t.markups[0].shown, "1500.00");
     EXPECT_EQ(t.markups[1].text, "Overhead @ 5.000 %:  $25.00");
     EXPECT_EQ(t.markups[1].column, 2);
-    EXPECT_EQ(Cents(t.markups[1].shown), "500.00");
-    EXPECT_EQ(Cents(t.materialMarkupTotal), "100.00");
-    EXPECT_EQ(Cents(t.laborMarkupTotal), "75.00");
+    EXPECT_CENTS(t.markups[1].shown, "500.00");
+    EXPECT_CENTS(t.materialMarkupTotal, "100.00");
+    EXPECT_CENTS(t.laborMarkupTotal, "75.00");
     EXPECT_EQ(MarkupCaption(t), "Markupable amounts:");
 
     ASSERT_EQ(t.commissions.size(), 2u);
-    EXPECT_EQ(Cents(t.commissions[0].amount), "50.25");
+    EXPECT_CENTS(t.commissions[0].amount, "50.25");
     EXPECT_EQ(t.commissions[0].text, "Agent @ 3.000 %:  $50.25");
-    EXPECT_EQ(Cents(t.commissions[1].amount), "200.00");
+    EXPECT_CENTS(t.commissions[1].amount, "200.00");
     EXPECT_EQ(t.commissions[1].text, "Finder  $200.00");
-    EXPECT_EQ(Cents(t.totalBeforeTaxes), "1925.25");
-    EXPECT_EQ(Cents(t.grandTotal), "1925.25");
+    EXPECT_CENTS(t.totalBeforeTaxes, "1925.25");
+    EXPECT_CENTS(t.grandTotal, "1925.25");
 }
 
 // A markup on labor and materials is one figure: 10 % of 272.66 is 27.266, so $27.27, although
@@ -64,31 +61,32 @@ TEST(BidTotalsTest, MarkupsAndCommissions)
 TEST(BidTotalsTest, AMarkupOnBothIsRoundedOnce)
 {
     BidTotalsCollector collector;
-    collector.begin({0.1f, 0.1f}, 1);
+    collector.begin({0.1, 0.1}, 1);
     collector.addSectionRow(77.04, 195.62, 0, 0);
-    collector.addOtherItem(Other(3, "Markup", 0.1f, 1, 0));
+    collector.addOtherItem(Other(3, "Markup", 0.1, 1, 0));
     const BidTotals t = collector.summary();
     ASSERT_EQ(t.markups.size(), 1u);
     EXPECT_EQ(t.markups[0].text, "Markup @ 10.000 %: $27.27");
-    EXPECT_EQ(Cents(t.markupTotal), "27.27");
-    EXPECT_EQ(Cents(t.materialMarkupTotal + t.laborMarkupTotal), "27.27");
-    EXPECT_EQ(Cents(t.totalBeforeTaxes), "299.93");
+    EXPECT_CENTS(t.markupTotal, "27.27");
+    EXPECT_CENTS(t.materialMarkupTotal + t.laborMarkupTotal, "27.27");
+    EXPECT_CENTS(t.totalBeforeTaxes, "299.93");
 }
 
 TEST(BidTotalsTest, GeneralItemsByTaxabilityAndExemption)
 {
     for (bool exempt : {false, true}) {
         BidTotalsCollector collector;
-        collector.begin({0.1f, 0}, 1);
-        BidOtherItem markup = Other(3, "Profit", 0.1f, 1, 2);
+        collector.begin({0.1, 0}, 1);
+        BidOtherItem markup = Other(3, "Profit", 0.1, 1, 2);
         markup.opiggy = exempt;
         collector.noteExemptions({markup});
+        collector.addOtherItem(markup);
         collector.addOtherItem(Other(0, "Paint", 10, 2));
         const BidTotals t = collector.summary();
-        EXPECT_EQ(Cents(t.materialTotal), "20.00");
-        EXPECT_EQ(Cents(t.materialTaxable), "20.00");
-        EXPECT_EQ(Cents(t.materialMarkupable), exempt ? "0.00" : "20.00");
-        EXPECT_EQ(Cents(t.materialTaxableMarkup), exempt ? "0.00" : "2.00");
+        EXPECT_CENTS(t.materialTotal, "20.00");
+        EXPECT_CENTS(t.materialTaxable, "20.00");
+        EXPECT_CENTS(t.materialMarkupable, exempt ? "0.00" : "20.00");
+        EXPECT_CENTS(t.materialTaxableMarkup, exempt ? "0.00" : "2.00");
         EXPECT_EQ(OtherItemTypeText(Other(0, "Paint", 10, 2), exempt),
                   exempt ? "Materials, No markup" : "Materials");
     }
@@ -106,13 +104,13 @@ TEST(BidTotalsTest, LargeBidsKeepTheirCents)
     collector.begin({}, 1);
     collector.addSectionRow(123456.78, 234567.89, 234567.89, 123456.78);
     collector.addSectionRow(0.01, 0.02, 0.02, 0.01);
-    BidOtherItem tax = Other(2, "Sales", 0.07f);
+    BidOtherItem tax = Other(2, "Sales", 0.07);
     tax.etaxi = 1;
     collector.addOtherItem(tax);
     const BidTotals t = collector.summary();
-    EXPECT_EQ(Cents(t.totalBeforeTaxes), "358024.70");
-    EXPECT_EQ(Cents(t.taxTotal), "25061.73");
-    EXPECT_EQ(Cents(t.grandTotal), "383086.43");
+    EXPECT_CENTS(t.totalBeforeTaxes, "358024.70");
+    EXPECT_CENTS(t.taxTotal, "25061.73");
+    EXPECT_CENTS(t.grandTotal, "383086.43");
 }
 
 class StoreTotalsTest : public PricingFixture {};
@@ -124,7 +122,7 @@ TEST_F(StoreTotalsTest, OneTaxGoesToTheThirdSlot)
     BidTotalsCollector collector;
     collector.begin({}, 1);
     collector.addSectionRow(0, 100, 100, 0);
-    BidOtherItem tax = Other(2, "State tax " + QString(80, 'x'), 0.07f);
+    BidOtherItem tax = Other(2, "State tax " + QString(80, 'x'), 0.07);
     tax.etaxi = 1;
     collector.addOtherItem(tax);
     const BidTotals t = collector.summary();
@@ -172,7 +170,7 @@ TEST_F(PriceBidTest, PricesSumsTotalsAndLinkTaxes)
     const PricingResult result = PriceBid(data, index, 1, options(0));
     ASSERT_TRUE(result.ok());
     // 100 of material (taxable), 500 of labor, 10 % markup on both.
-    EXPECT_EQ(Cents(result.totals.totalBeforeTaxes), "660.00");
+    EXPECT_CENTS(result.totals.totalBeforeTaxes, "660.00");
     EXPECT_DOUBLE_EQ(numberOf(data.BidTable2, "BIDID", 1, "GTOTAL"), 660);
     // GST and PST on the taxable 100 and its markup 10.
     EXPECT_DOUBLE_EQ(numberOf(data.BidTable2, "BIDID", 1, "TAX3"), 5.5);

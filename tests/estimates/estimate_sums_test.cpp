@@ -83,7 +83,7 @@ void PrintTo(const SumCase& c, std::ostream* os)
     *os << c.name;
 }
 
-const MarkupFractions markup{0.1f, 0.25f};
+const MarkupFractions markup{0.1, 0.25};
 
 const SumCase sumCases[] = {
     {"quick total counts the header once and no hidden member",

@@ -9,6 +9,7 @@
 #include "platform/report/report_output.h"
 #include "quickbooks/quickbooks_link.h"
 #include "reports/bid_summary_report.h"
+#include "reports/bid_templates.h"
 #include "reports/page_format.h"
 #include "reports/print_preview_bid_summary.h"
 #include "reports_fixture.h"
@@ -99,6 +100,19 @@ protected:
         options.stamps = stamps();
         options.otherOrder = otherSortBy;
         return options;
+    }
+
+    // The default bid template in place and the bid current, for printing its bid document.
+    void readyBidDocument(RecordId bidId)
+    {
+        for (dataset::TableComponent* t : {&data.CompanyTable, &data.BidFormatTable, &data.BidFormatTable2})
+            if (!t->isOpen())
+                t->open();
+        EnsureDefaultTemplate(state, data);
+        data.BidFormatTable.refresh();
+        data.BidFormatTable.first();
+        data.CompanyTable.first();
+        selectBid(bidId);
     }
 
     void selectBid(RecordId bidId)

@@ -1,5 +1,6 @@
 #include "bid_summary_fixture.h"
 #include "bids/bid_pricing.h"
+#include "printed_money.h"
 #include "reports/bid_document.h"
 #include "reports/bid_report.h"
 #include "reports/bid_templates.h"
@@ -197,7 +198,7 @@ TEST_F(BidSummaryTest, TheAddendumsTotalsAddUpInThePdf)
                   .part = false,
                   .section = sections[i % 4],
                   .location = sections[(i + 1) % 4],
-                  .qty = 1 + i % 3,
+                  .qty = double(1 + i % 3),
                   .hours = 1.25 + i,
                   .rate = 33.33 + i,
                   .laborId = 501});
@@ -205,18 +206,11 @@ TEST_F(BidSummaryTest, TheAddendumsTotalsAddUpInThePdf)
             line({.pid = pid,
                   .section = sections[i % 4],
                   .location = sections[(i + 2) % 4],
-                  .qty = 1 + i % 5,
+                  .qty = double(1 + i % 5),
                   .price = prices[i % 8],
                   .taxable = i % 2 == 0});
     }
-    for (dataset::TableComponent* t : {&data.CompanyTable, &data.BidFormatTable, &data.BidFormatTable2})
-        if (!t->isOpen())
-            t->open();
-    EnsureDefaultTemplate(state, data);
-    data.BidFormatTable.refresh();
-    data.BidFormatTable.first();
-    data.CompanyTable.first();
-    selectBid(Bid);
+    readyBidDocument(Bid);
     TBidReport bidReport(state, data, [] { return allColumns(); });
 
     const QRegularExpression cents(R"(\$[\d,]+\.\d{2}(?!\d))");
@@ -274,15 +268,7 @@ TEST_F(BidSummaryTest, TheAddendumsTotalsAddUpInThePdf)
             continue;
         }
         ASSERT_GE(rows.size(), 3u);
-        const std::vector<qint64> totals = rows.back();
-        rows.pop_back();
-        std::vector<qint64> columns(3, 0);
-        for (const std::vector<qint64>& row : rows) {
-            EXPECT_EQ(row[0] + row[1], row[2]);
-            for (std::size_t c = 0; c < 3; ++c)
-                columns[c] += row[c];
-        }
-        EXPECT_EQ(columns, totals);
+        ExpectRowsAndColumnsAddUp(rows);
     }
 }
 

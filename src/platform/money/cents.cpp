@@ -49,6 +49,114 @@ template <typename Number> double Rounded(Number value, int decimals)
     return std::signbit(value) && result != 0 ? -result : result;
 }
 
+// A decimal as an integer and a count of decimals: 0.15 is 15 with 2 decimals.
+struct Decimal {
+    __int128 digits = 0;
+    int scale = 0;
+};
+
+constexpr int MaxDigits = 36; // what a product of two stays within in 128 bits
+constexpr int MaxScale = 30;
+
+__int128 PowerOfTen(int n)
+{
+    __int128 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+int DigitCount(__int128 n)
+{
+    int count = 1;
+    for (n = n < 0 ? -n : n; n >= 10; n /= 10)
+        ++count;
+    return count;
+}
+
+// The decimal a double's shortest text writes; false when it is not finite or too long to be
+// worked on exactly (beyond any money or rate).
+bool DecimalOf(double value, Decimal& out)
+{
+    if (!std::isfinite(value))
+        return false;
+    char buffer[1500];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+    if (error != std::errc())
+        return false;
+    std::string text(buffer, end);
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos && text.size() - point - 1 > std::size_t(MaxScale))
+        text = RoundedText(text, MaxScale);
+    Decimal d;
+    int digits = 0;
+    bool afterPoint = false;
+    for (char c : text) {
+        if (c == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (d.digits != 0 || c != '0')
+            ++digits;
+        if (digits > MaxDigits)
+            return false;
+        d.digits = d.digits * 10 + (c - '0');
+        if (afterPoint)
+            ++d.scale;
+    }
+    if (std::signbit(value))
+        d.digits = -d.digits;
+    out = d;
+    return true;
+}
+
+// n / d rounded half away from zero (d > 0).
+__int128 DivideRounded(__int128 n, __int128 d)
+{
+    const bool negative = n < 0;
+    const __int128 a = negative ? -n : n;
+    __int128 q = a / d;
+    if ((a % d) * 2 >= d)
+        ++q;
+    return negative ? -q : q;
+}
+
+// digits / 10^decimals rounded half away from zero to cents.
+Cents ToCentsRounded(__int128 digits, int decimals)
+{
+    if (decimals <= 2)
+        return Cents(digits * PowerOfTen(2 - decimals));
+    if (decimals - 2 > 38)
+        return 0;
+    return Cents(DivideRounded(digits, PowerOfTen(decimals - 2)));
+}
+
+double DoubleOf(const Decimal& d)
+{
+    const bool negative = d.digits < 0;
+    __int128 a = negative ? -d.digits : d.digits;
+    std::string text;
+    do {
+        text.insert(text.begin(), char('0' + int(a % 10)));
+        a /= 10;
+    } while (a != 0);
+    if (d.scale > 0) {
+        if (int(text.size()) <= d.scale)
+            text.insert(0, std::size_t(d.scale - int(text.size()) + 1), '0');
+        text.insert(text.size() - std::size_t(d.scale), 1, '.');
+    }
+    double result = 0;
+    std::from_chars(text.data(), text.data() + text.size(), result);
+    return negative ? -result : result;
+}
+
+// The rounding of what cannot be worked on as decimals: in extended precision.
+Cents FallbackCents(long double value)
+{
+    return Cents(std::llround(value * 100.0L));
+}
+
 } // namespace
 
 double RoundCents(double value)
@@ -69,6 +177,74 @@ double RoundDecimals(double value, int decimals)
 double RoundDecimals(float value, int decimals)
 {
     return Rounded(value, decimals);
+}
+
+Cents ToCents(double value)
+{
+    Decimal d;
+    if (!DecimalOf(RoundCents(value), d))
+        return FallbackCents(value);
+    return ToCentsRounded(d.digits, d.scale);
+}
+
+Cents ToCents(float value)
+{
+    return ToCents(RoundCents(value));
+}
+
+double FromCents(Cents cents)
+{
+    // Both operands are exact, so the quotient is the double nearest to the figure.
+    return double(cents) / 100.0;
+}
+
+double AddShown(double total, float line)
+{
+    return FromCents(ToCents(total) + ToCents(line));
+}
+
+Cents RateOf(double rate, Cents amount)
+{
+    Decimal d;
+    if (!DecimalOf(rate, d) || DigitCount(d.digits) + DigitCount(amount) > 37)
+        return FallbackCents(static_cast<long double>(rate) * amount / 100.0L);
+    // The product is in cents with the rate's decimals.
+    return ToCentsRounded(d.digits * amount, d.scale + 2);
+}
+
+Cents ProductCents(double a, double b)
+{
+    Decimal x, y;
+    if (!DecimalOf(a, x) || !DecimalOf(b, y) || DigitCount(x.digits) + DigitCount(y.digits) > 37)
+        return FallbackCents(static_cast<long double>(a) * b);
+    return ToCentsRounded(x.digits * y.digits, x.scale + y.scale);
+}
+
+double DecimalSum(double a, double b)
+{
+    Decimal x, y;
+    if (!DecimalOf(a, x) || !DecimalOf(b, y))
+        return a + b;
+    const int scale = std::max(x.scale, y.scale);
+    if (std::max(DigitCount(x.digits) + scale - x.scale, DigitCount(y.digits) + scale - y.scale) > 37)
+        return a + b;
+    return DoubleOf({x.digits * PowerOfTen(scale - x.scale) + y.digits * PowerOfTen(scale - y.scale), scale});
+}
+
+double DecimalProduct(double a, double b)
+{
+    Decimal x, y;
+    if (!DecimalOf(a, x) || !DecimalOf(b, y) || DigitCount(x.digits) + DigitCount(y.digits) > 37)
+        return a * b;
+    return DoubleOf({x.digits * y.digits, x.scale + y.scale});
+}
+
+Cents ShareOf(Cents whole, Cents part, Cents of)
+{
+    if (of == 0)
+        return 0;
+    const __int128 n = __int128(whole) * part;
+    return Cents(of < 0 ? DivideRounded(-n, -__int128(of)) : DivideRounded(n, of));
 }
 
 double DecimalValue(float value)

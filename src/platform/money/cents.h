@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace costrel::money {
 
 // Money shown, stored or compared in cents is rounded by these functions and by no other rule.
@@ -21,5 +23,34 @@ double RoundDecimals(float value, int decimals);
 // 195.6199951171875): where a float amount or price enters a double computation, it enters as the
 // figure it shows.
 double DecimalValue(float value);
+
+// Money as a whole number of cents. Every sum of shown figures is added in it, so a total always
+// equals the figures printed above it, however many and however large (a single-precision sum
+// cannot hold every cent above $131,072).
+using Cents = std::int64_t;
+
+// The cents a figure shows, by RoundCents: 1.005 and 1.005f both give 101.
+Cents ToCents(double value);
+Cents ToCents(float value);
+// The double nearest to a number of cents; its shortest text is the exact figure.
+double FromCents(Cents cents);
+// A running total held as a figure, grown by a line as the cents the line shows.
+double AddShown(double total, float line);
+
+// Figures read from a table are taken as their exact decimal values: a double's shortest text is
+// the decimal the field holds (0.15, not the double just below it). These work on those decimals.
+
+// A rate applied to an amount: the exact product of the rate and the amount in cents, rounded half
+// away from zero. 15 % of $503.50 is $75.53; 8.5 % of $2,430.64 is $206.60.
+Cents RateOf(double rate, Cents amount);
+// The exact product of two figures (a price and a quantity) rounded half away from zero to cents.
+Cents ProductCents(double a, double b);
+// The exact sum and product of two decimals, as the double nearest to the result (several markup
+// rates added: 0.1 + 0.05 is 0.15, not 0.15000000000000002).
+double DecimalSum(double a, double b);
+double DecimalProduct(double a, double b);
+// part x whole / of in cents, rounded half away from zero: the share of a shown figure that falls
+// on part of its base. Never larger than whole when part is within of; 0 when of is 0.
+Cents ShareOf(Cents whole, Cents part, Cents of);
 
 } // namespace costrel::money

@@ -1,5 +1,7 @@
 #include "platform/qbsdk/company_simulator.h"
 
+#include "platform/money/cents.h"
+
 #include <QDate>
 
 #include <algorithm>
@@ -70,15 +72,13 @@ QString descriptionOf(const ItemRet& item)
     return item.SalesDesc.value_or(QString());
 }
 
-double money(double value)
-{
-    return std::round(value * 100.0) / 100.0;
-}
-
-// A line's amount: quantity times rate, raised by the markup percent when there is one.
+// A line's amount: quantity times rate, raised by the markup percent when there is one, as an exact
+// decimal product rounded to cents by the program's one rule.
 double lineAmount(const EstimateLineRet& line)
 {
-    return money(line.Quantity * line.Rate * (1.0 + line.MarkupRatePercent.value_or(0) / 100.0));
+    const double raised =
+        money::DecimalSum(1, money::DecimalProduct(line.MarkupRatePercent.value_or(0), 0.01));
+    return money::FromCents(money::ProductCents(line.Quantity, money::DecimalProduct(line.Rate, raised)));
 }
 
 Response badReference(const QString& what, const QString& id)

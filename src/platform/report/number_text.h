@@ -19,6 +19,7 @@ QString roundedDigits(double value, int decimals);
 // Money as "%15.2m" shows it, trimmed: currency symbol, thousands separators, the decimals given,
 // a negative amount in parentheses: -1234.5 gives "($1,234.50)"; 1234.5 with no decimals "$1,235".
 // The amount is rounded by the money rule (money::RoundDecimals), so 2.675 shows "$2.68".
+// Why not data::FormatMoney: paper prints in the one report locale, the screen in the user's.
 QString moneyText(double value, int decimals = 2);
 // A single-precision amount (a line's amount) is rounded by its own shortest text: 1.005f "$1.01".
 QString moneyText(float value, int decimals = 2);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+using costrel::money::Cents;
 using costrel::money::RoundCents;
 using costrel::money::RoundDecimals;
 
@@ -82,6 +83,76 @@ TEST(DecimalValue, AFloatEntersAsTheFigureItShows)
     EXPECT_EQ(costrel::money::DecimalValue(1.005f), 1.005);
     EXPECT_EQ(costrel::money::DecimalValue(-0.1f), -0.1);
     EXPECT_EQ(costrel::money::DecimalValue(16777217.0f), 16777216.0);
+}
+
+TEST(Cents, AFigureIsTheCentsItShowsAndSumsOfThemAreExact)
+{
+    using namespace costrel::money;
+    EXPECT_EQ(ToCents(1.005), 101);
+    EXPECT_EQ(ToCents(1.005f), 101);
+    EXPECT_EQ(ToCents(-2.675), -268);
+    EXPECT_EQ(ToCents(13888878.75), 1388887875);
+    EXPECT_EQ(ToCents(99999999.99), 9999999999);
+    // Two lines of 1.005 show $1.01 each and total $2.02, where the sum of the figures rounds to 2.01.
+    EXPECT_EQ(ToCents(1.005f) + ToCents(1.005f), 202);
+    EXPECT_EQ(RoundCents(double(1.005f) + double(1.005f)), 2.01);
+    // Above $131,072 a float has no cents to spare; cents do.
+    EXPECT_EQ(FromCents(ToCents(131072.01) + 1), 131072.02);
+    EXPECT_EQ(FromCents(1388887875), 13888878.75);
+    EXPECT_EQ(FromCents(-101), -1.01);
+}
+
+struct RateCase {
+    double rate;
+    Cents amount;
+    Cents expected;
+};
+
+TEST(Cents, ARateIsTheExactDecimalProductRoundedHalfAwayFromZero)
+{
+    using namespace costrel::money;
+    const RateCase cases[] = {
+        {0.15, 50350, 7553},    // 75.525: the double 0.15 is below it and would give 75.52
+        {0.085, 243064, 20660}, // 206.6044
+        {0.1, 10010, 1001},     // 10.01
+        {0.1, 10005, 1001},     // 10.005 up
+        {0.1, -10005, -1001},   // and down, away from zero
+        {0.07, 10000, 700},
+        {0.0735, 10000, 735},
+        {1.5, 3, 5}, // 4.5 cents
+        {0.333333, 100, 33},
+        {0, 123456, 0},
+        {2.5, 9999999999, 24999999998}, // 249,999,999.975 at $99,999,999.99
+    };
+    for (const RateCase& c : cases)
+        EXPECT_EQ(RateOf(c.rate, c.amount), c.expected) << c.rate << " x " << c.amount;
+}
+
+TEST(Cents, PricesTimesQuantitiesAndAddedRatesAreExactDecimals)
+{
+    using namespace costrel::money;
+    EXPECT_EQ(ProductCents(100000.01, 1), 10000001);
+    EXPECT_EQ(ProductCents(12345678.91, 1), 1234567891);
+    EXPECT_EQ(ProductCents(1.005, 3), 302);  // 3.015 exactly, where 1.005 x 3 in double is 3.01499...
+    EXPECT_EQ(ProductCents(0.335, 0.5), 17); // 0.1675
+    EXPECT_EQ(DecimalSum(0.1, 0.05), 0.15);
+    EXPECT_EQ(DecimalSum(0.1, 0.2), 0.3);
+    EXPECT_EQ(DecimalSum(1, 0.05), 1.05);
+    EXPECT_EQ(DecimalProduct(0.07, 1.05), 0.0735);
+    EXPECT_EQ(DecimalProduct(-0.5, 0.3), -0.15);
+}
+
+TEST(Cents, AShareOfAShownFigureIsRoundedOnceAndNeverLarger)
+{
+    using namespace costrel::money;
+    // A markup of $10.01 on $100.10, of which $100.10 is taxable: all of it.
+    EXPECT_EQ(ShareOf(1001, 10010, 10010), 1001);
+    // $10.01 on $100.10, of which $100.05 is taxable: 10.005 rounds to 10.01, not above the markup.
+    EXPECT_EQ(ShareOf(1001, 10005, 10010), 1001);
+    EXPECT_EQ(ShareOf(1001, 5, 10010), 1);
+    EXPECT_EQ(ShareOf(1001, 0, 10010), 0);
+    EXPECT_EQ(ShareOf(1001, 10, 0), 0);
+    EXPECT_EQ(ShareOf(-1001, 10005, 10010), -1001);
 }
 
 } // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+// What "Add estimate desc" reads for the project description: each live estimate of the bid with
+// its link's stored costs, markups and taxes, and the bid's own totals and captions.
+#include "bids/bid_document_rules.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace costrel::data {
+class TEstimateData;
+}
+namespace costrel::dataset {
+class TableComponent;
+}
+
+namespace costrel::bids {
+
+// The bid's live links whose estimate is live, in link order (IProjectTable2, ProjectsTable2).
+std::vector<EstimateSummary> ReadEstimateSummaries(data::TEstimateData& data, std::int64_t bidId);
+
+// GTOTAL, the tax slots and the captions TEXT4..TEXT6 of the bid record the view stands on.
+DescriptionTotals DescriptionTotalsOf(const dataset::TableComponent& bid);
+
+} // namespace costrel::bids

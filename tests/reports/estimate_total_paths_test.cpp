@@ -1,0 +1,295 @@
+// One estimate of half-cent lines followed through every place its total shows: the Estimate tab's
+// quick total, the bid summary, the line list, the project description, the links and the
+// estimate sent to the accounting program agree to the cent; with markups, every printed total is
+// the sum of the printed figures above it, and the bid's stored total is the same on every path.
+#include "bid_summary_fixture.h"
+#include "bids/bid_document_rules.h"
+#include "bids/bid_pricing.h"
+#include "bids/estimate_summaries.h"
+#include "data/calculated_fields.h"
+#include "estimates/estimate_items_view.h"
+#include "platform/qbsdk/sample_company.h"
+#include "platform/report/report_output.h"
+#include "printed_money.h"
+#include "quickbooks/bid_figures.h"
+#include "quickbooks/estimate_send.h"
+#include "quickbooks/item_lists.h"
+#include "quickbooks/quickbooks_session.h"
+#include "reports/bid_document.h"
+#include "reports/bid_report.h"
+#include "reports/bid_templates.h"
+
+#include <QRegularExpression>
+
+#include <numeric>
+
+#include <gtest/gtest.h>
+
+namespace costrel::reports::test {
+namespace {
+
+constexpr RecordId Deck = 12;      // the bid
+constexpr RecordId Estimate = 300; // its one estimate
+
+qint64 Sum(const std::vector<qint64>& values)
+{
+    return std::accumulate(values.begin(), values.end(), qint64(0));
+}
+
+class EstimateTotalPaths : public BidSummaryFixture {
+protected:
+    EstimateTotalPaths()
+    {
+        estimate(Estimate, 1, "Deck");
+        bid(Deck, 1, "Deck works", 19);
+        estimateLink(30, Deck, Estimate);
+        rateRecord(602, "Carpenter", 20.005);
+        laborRecord(502, 602);
+        // Half cents everywhere: 1.005 + 1.005 + 2.675 + 10.045 + 0.125 + 2 h x 20.005 show as
+        // 1.01 + 1.01 + 2.68 + 10.05 + 0.13 + 40.01 = 54.89; the unrounded amounts add to 54.865.
+        for (double price : {1.005, 1.005, 2.675, 10.045, 0.125})
+            line({.pid = Estimate,
+                  .section = "Deck",
+                  .location = "Yard",
+                  .qty = 1,
+                  .price = price,
+                  .taxable = true});
+        line({.pid = Estimate,
+              .part = false,
+              .section = "Deck",
+              .location = "Yard",
+              .hours = 2,
+              .rate = 20.005,
+              .laborId = 502});
+        bidItem(Deck, 2, "Sales tax", 0.07, 1, 1);
+        selectBid(Deck);
+        data.ProjectsTable2.open();
+    }
+
+    void markups()
+    {
+        bidItem(Deck, 3, "Profit", 0.1, 1, 0, 0);
+        bidItem(Deck, 3, "Crew", 0.05, 1, 0, 1);
+        bidItem(Deck, 3, "Stock", 0.025, 1, 0, 2);
+    }
+
+    double stored(TableComponent& table, const char* key, RecordId id, const char* field)
+    {
+        return numberOf(table, key, id, field);
+    }
+
+    // The bid summary as previewed, written to PDF and read back by pdftotext.
+    QStringList summaryLines()
+    {
+        EXPECT_TRUE(dialog->OpenBidSummary(nullptr, true));
+        EXPECT_TRUE(dialog->RunReport(false));
+        dialog->FormClose();
+        const QString pdf = folder.path() + "/summary.pdf";
+        QString error;
+        EXPECT_TRUE(report::writePdf(output.previews.back(), pdf, &error)) << error.toStdString();
+        return runTool("pdftotext", {"-layout", pdf, "-"}).split('\n');
+    }
+
+    // The project description "Add estimate desc" writes, with the estimate's price and totals.
+    QString description()
+    {
+        data.BidTable.refresh();
+        selectBid(Deck);
+        return bids::AddEstimateDescText({}, bids::ReadEstimateSummaries(data, Deck),
+                                         bids::DescriptionTotalsOf(data.BidTable), {true, true, false});
+    }
+
+    // The bid document with the addendum of a mode, as pdftotext reads it, after the first page.
+    QStringList addendumLines(int mode)
+    {
+        readyBidDocument(Deck);
+        const bids::PricingResult priced = bids::PriceBid(data, index, Deck, pricingOptions());
+        EXPECT_TRUE(priced.ok());
+        TBidReport bidReport(state, data, [] { return allColumns(); });
+        BidDocumentRequest request;
+        request.bidId = Deck;
+        request.lineItemMode = mode;
+        request.sectionCaption = "Section";
+        request.locationCaption = "Location";
+        request.lineList = bids::BidLineList(data, index)
+                               .Build(mode, Deck, priced.markup, "Section", "Location", state.CostBasisNames);
+        request.includeUnits = true;
+        request.pdfPath = folder.path() + QString("/deck-%1.pdf").arg(mode);
+        EXPECT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
+        QStringList pages = runTool("pdftotext", {"-layout", request.pdfPath, "-"}).split('\f');
+        if (!pages.isEmpty())
+            pages.removeFirst();
+        return pages.join('\n').split('\n');
+    }
+
+    // The estimate sent to the simulated accounting program: the amounts of its lines.
+    std::vector<qint64> accountingLines()
+    {
+        qbsdk::CompanyFile file = costrel::test::SampleCompany();
+        auto item = [&file](qbsdk::ItemKind kind, const QString& name) {
+            qbsdk::ItemRet i;
+            i.ortype = kind;
+            i.ListID = file.NewListId();
+            i.EditSequence = "300";
+            i.Name = name;
+            if (kind == qbsdk::ItemKind::SalesTax)
+                i.TaxRate = 7.0;
+            else
+                i.ORSalesPurchase.SalesOrPurchase = qbsdk::SalesOrPurchase{name, 9.99, std::nullopt};
+            file.Items.append(i);
+        };
+        item(qbsdk::ItemKind::NonInventory, "Deck material");
+        item(qbsdk::ItemKind::Service, "Deck labor");
+        item(qbsdk::ItemKind::SalesTax, "Sales tax");
+        const QString companyPath = folder.path() + "/Deck.qbw";
+        EXPECT_TRUE(qbsdk::WriteCompanyFile(file, companyPath));
+        costrel::test::ScopedSdkHost sdk(companyPath);
+        data.CompanyTable.first();
+        data.CompanyTable.edit();
+        data.CompanyTable.setText("LISTID", *file.Customers[0].ListID);
+        data.CompanyTable.setText("FULLNAME", file.Customers[0].Name.value_or(QString()));
+        data.CompanyTable.post();
+        data.QBSetupTable.refresh();
+
+        quickbooks::QuickBooksLink& link = quickbooks::QuickBooksLink::of(&owner, &state, &data);
+        quickbooks::QuickBooksSession session(link);
+        EXPECT_EQ(session.open(QString()), quickbooks::SessionOutcome::Open);
+        quickbooks::LoadQuickBooksItems(link, "US", session.manager());
+        quickbooks::EstimateSendInput in;
+        in.countryCode = "US";
+        in.BidDescription = "Deck works";
+        in.BidNumberCaption = "Bid No.";
+        in.BidNumberText = "19";
+        in.date = QDate(2026, 3, 9);
+        quickbooks::EstimateSend sender(link, session.manager(), in);
+        const bids::PricingResult priced = bids::PriceBid(data, index, Deck, pricingOptions());
+        EXPECT_TRUE(priced.ok());
+        EXPECT_TRUE(sender.SendBidAsEstimate(quickbooks::ReadBidFigures(data, Deck, 0)))
+            << messages.texts().join('|').toStdString();
+        std::vector<qint64> amounts;
+        const qbsdk::CompanyFile sent = *qbsdk::ReadCompanyFile(companyPath).file;
+        if (!sent.Estimates.isEmpty())
+            for (const qbsdk::EstimateLineRet& l : sent.Estimates.last().Lines)
+                amounts.push_back(money::ToCents(l.Amount));
+        return amounts;
+    }
+};
+
+TEST_F(EstimateTotalPaths, WithoutMarkupEveryPathShowsTheSameCents)
+{
+    const qint64 handWorked = 101 + 101 + 268 + 1005 + 13 + 4001; // 54.89
+
+    // The Estimate tab's quick total.
+    const estimates::CostAndWeight quick =
+        estimates::SumQuickTotal(estimates::ReadEstimateRows(index, Estimate));
+    EXPECT_EQ(data::FormatMoney(quick.cost, 2),
+              QLocale().toCurrencyString(54.89, QLocale().currencySymbol(), 2));
+    EXPECT_EQ(money::ToCents(quick.cost), handWorked);
+
+    // The bid summary's estimate row: labor, material and its total.
+    const QStringList summary = summaryLines();
+    bool estimateRow = false;
+    for (const QString& printed : summary)
+        if (CentsIn(printed) == std::vector<qint64>{4001, 1488, handWorked})
+            estimateRow = true;
+    EXPECT_TRUE(estimateRow) << summary.join('\n').toStdString();
+
+    // The links as stored.
+    EXPECT_EQ(money::ToCents(stored(data.IProjectTable2, "IPID", 30, "MATCOST")) +
+                  money::ToCents(stored(data.IProjectTable2, "IPID", 30, "LABORCOST")),
+              handWorked);
+    EXPECT_EQ(stored(data.IProjectTable2, "IPID", 30, "MATCOST"), 14.88);
+    EXPECT_EQ(stored(data.IProjectTable2, "IPID", 30, "LABORCOST"), 40.01);
+
+    // The line list of sections (mode 2): its total line.
+    ASSERT_TRUE(dialog->OpenBidSummary(nullptr, true));
+    const std::optional<QStringList> sections = dialog->BuildBidLineList(bids::SectionSummary);
+    dialog->FormClose();
+    ASSERT_TRUE(sections.has_value());
+    EXPECT_EQ(CentsIn(sections->last().split('\t').join(' ')), (std::vector<qint64>{4001, 1488, handWorked}));
+
+    // The project description's line for the estimate.
+    EXPECT_TRUE(description().startsWith("Deck: $54.89\n")) << description().toStdString();
+
+    // The accounting program's estimate: the section's material and labor lines.
+    const std::vector<qint64> lines = accountingLines();
+    EXPECT_EQ(Sum(lines), handWorked) << lines.size();
+}
+
+TEST_F(EstimateTotalPaths, WithMarkupEveryPrintedTotalAddsUpAndTheStoredTotalIsOne)
+{
+    markups();
+
+    // The bid summary: each row and the totals block re-add from the printed figures.
+    const QStringList summary = summaryLines();
+    const double gtotal = stored(data.BidTable2, "BIDID", Deck, "GTOTAL");
+    qint64 material = -1, labor = -1, beforeTaxes = -1, grand = -1, taxes = 0;
+    std::vector<qint64> markupsShown;
+    for (const QString& printed : summary) {
+        const std::vector<qint64> money = CentsIn(printed);
+        const QString text = printed.simplified();
+        if (text.startsWith("Deck ") && money.size() == 3) {
+            EXPECT_EQ(money[0] + money[1], money[2]) << text.toStdString();
+        }
+        if (text.contains("Total material cost:"))
+            material = money.back();
+        if (text.contains("Total labor cost:"))
+            labor = money.front();
+        if (text.contains(" %:") && !text.contains("tax")) // the markups, side by side
+            markupsShown.insert(markupsShown.end(), money.begin(), money.end());
+        if (text.contains("Sales tax @"))
+            taxes += money.back();
+        if (text.startsWith("Total before taxes:"))
+            beforeTaxes = money.back();
+        if (text.startsWith("Grand total:"))
+            grand = money.back();
+    }
+    ASSERT_EQ(markupsShown.size(), 3u) << summary.join('\n').toStdString();
+    EXPECT_EQ(material + labor + Sum(markupsShown), beforeTaxes) << summary.join('\n').toStdString();
+    EXPECT_EQ(beforeTaxes + taxes, grand);
+    EXPECT_EQ(beforeTaxes, money::ToCents(gtotal));
+
+    // The line list in each mode, on the bid document: every total adds the figures above it.
+    for (int mode : {bids::EstimateDetails, bids::SectionSummary, bids::LocationSummary}) {
+        SCOPED_TRACE(mode);
+        std::vector<qint64> items;
+        std::vector<std::vector<qint64>> rows;
+        int totals = 0;
+        for (const QString& printed : addendumLines(mode)) {
+            const std::vector<qint64> money = CentsIn(printed);
+            if (mode == bids::EstimateDetails) {
+                static const QRegularExpression pricePer(R"(\$[\d,]+\.\d{4}(?!\d))");
+                if (money.size() == 1 && printed.contains(pricePer)) // an item: price per and amount
+                    items.push_back(money[0]);
+                else if (money.size() == 1 && !items.empty()) {
+                    EXPECT_EQ(Sum(items), money[0]) << printed.toStdString();
+                    items.clear();
+                    ++totals;
+                }
+            } else if (money.size() == 3) {
+                rows.push_back(money);
+            }
+        }
+        if (mode == bids::EstimateDetails) {
+            EXPECT_EQ(totals, 1);
+        } else {
+            ExpectRowsAndColumnsAddUp(rows);
+        }
+        EXPECT_EQ(stored(data.BidTable2, "BIDID", Deck, "GTOTAL"), gtotal) << "after the line list";
+    }
+
+    // The project description: the grand total is the subtotal and the taxes printed above it,
+    // and the subtotal is the bid's stored total.
+    const QStringList text = description().split('\n');
+    ASSERT_GE(text.size(), 3);
+    const qint64 subtotal = CentsIn(text[text.size() - 3]).at(0);
+    EXPECT_EQ(subtotal, money::ToCents(gtotal));
+    EXPECT_EQ(subtotal + CentsIn(text[text.size() - 2]).at(0), CentsIn(text.last()).at(0));
+
+    // A pricing for the accounting program stores the same total.
+    accountingLines();
+    EXPECT_EQ(stored(data.BidTable2, "BIDID", Deck, "GTOTAL"), gtotal);
+}
+
+} // namespace
+} // namespace costrel::reports::test
