@@ -45,6 +45,7 @@ SmtpSettings settingsFor(const QString& host, int port, bool auth)
             .useAuthentication = auth,
             .user = "estimator",
             .password = "s3cret",
+            .caFile = {},
             .timeoutSeconds = 2};
 }
 
