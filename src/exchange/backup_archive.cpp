@@ -5,6 +5,7 @@
 #include "platform/dbf/folder_snapshot.h"
 #include "platform/lha/lha_error.h"
 #include "platform/lha/lha_writer.h"
+#include "platform/os/exception_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,7 +128,7 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
         try {
             snapshot.emplace(dataFolder, names);
         } catch (const dbf::DbfError& error) {
-            throw lha::LhaError(QString::fromUtf8(error.what()));
+            throw lha::LhaError(os::exceptionText(error));
         }
         lha::LhaWriter writer(writing);
         // Marks the file as being written, for RemoveInterruptedBackups of another backup.
@@ -146,7 +147,7 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
             try {
                 snapshot->freeze(i, [&] { step(0); });
             } catch (const dbf::DbfError& error) {
-                throw lha::LhaError(QString::fromUtf8(error.what()));
+                throw lha::LhaError(os::exceptionText(error));
             }
             total = before;
             for (int j = i; j < snapshot->count(); ++j)
@@ -158,7 +159,7 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
                     offset += got;
                     return got;
                 } catch (const dbf::DbfError& error) {
-                    throw lha::LhaError(QString::fromUtf8(error.what()));
+                    throw lha::LhaError(os::exceptionText(error));
                 }
             };
             writer.addStream(snapshot->name(i), snapshot->size(i), snapshot->modified(i), read, step);

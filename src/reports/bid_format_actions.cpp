@@ -32,11 +32,6 @@ double now(const data::MainState& state)
     return data::CurrentUpdateStamp(state.NoDaylightSaving);
 }
 
-bool hasRecord(const dataset::TableComponent& t)
-{
-    return t.isOpen() && !t.isEmpty();
-}
-
 } // namespace
 
 void TBidFormat::ShowDialog()
@@ -116,7 +111,7 @@ void TBidFormat::showPositions(const TemplatePositions& p)
 void TBidFormat::OkClick()
 {
     dataset::TableComponent& t = data_.BidFormatTable;
-    if (!hasRecord(t))
+    if (!t.hasRecord())
         return;
     auto value = [&](const char* field) { return Positions.at(QLatin1String(field))->value(); };
     t.edit();
@@ -148,14 +143,14 @@ void TBidFormat::OkClick()
 void TBidFormat::ResetPositionsClick()
 {
     dataset::TableComponent& params = data_.ParamsTable;
-    const int code = hasRecord(params) ? int(params.integer(QStringLiteral("COUNT1"))) : 0;
+    const int code = params.hasRecord() ? int(params.integer(QStringLiteral("COUNT1"))) : 0;
     showPositions(ResetTemplatePositions(code));
 }
 
 void TBidFormat::BidDocumentPageFormatClick()
 {
     dataset::TableComponent& params = data_.ParamsTable;
-    if (!hasRecord(params))
+    if (!params.hasRecord())
         return;
     const int code = int(params.integer(QStringLiteral("COUNT1"))) & 6;
     int chosen = code;
@@ -191,7 +186,7 @@ void TBidFormat::loadLogoFromRecord()
         return;
     const dataset::TableComponent& t = data_.BidFormatTable;
     // Decoded in memory: no picture file is written into the working folder.
-    logoBytes_ = hasRecord(t) ? t.bytes(QStringLiteral("IMAGE")) : QByteArray();
+    logoBytes_ = t.hasRecord() ? t.bytes(QStringLiteral("IMAGE")) : QByteArray();
     previewLogo(logoBytes_);
 }
 
@@ -229,7 +224,7 @@ void TBidFormat::ImportLogoClick()
     previewLogo(logoBytes_);
     LogoImported = false;
     dataset::TableComponent& t = data_.BidFormatTable;
-    if (!hasRecord(t))
+    if (!t.hasRecord())
         return;
     t.edit();
     t.setBytes(QStringLiteral("IMAGE"), bytes);
@@ -243,7 +238,7 @@ void TBidFormat::DeleteLogoClick()
     if (!OpenFlag)
         return;
     dataset::TableComponent& t = data_.BidFormatTable;
-    if (!hasRecord(t))
+    if (!t.hasRecord())
         return;
     t.edit();
     t.setBytes(QStringLiteral("IMAGE"), QByteArray());
@@ -256,7 +251,7 @@ void TBidFormat::DeleteLogoClick()
 void TBidFormat::AddTemplateClick()
 {
     dataset::TableComponent& t = data_.BidFormatTable;
-    const std::int64_t previous = hasRecord(t) ? t.integer(QStringLiteral("BIDFID2")) : 0;
+    const std::int64_t previous = t.hasRecord() ? t.integer(QStringLiteral("BIDFID2")) : 0;
     AddTemplateCopy(state_, data_, previous);
 }
 

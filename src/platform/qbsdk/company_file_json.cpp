@@ -2,6 +2,8 @@
 // type is an error that names it, so a hand-edited file never loads half.
 #include "platform/qbsdk/company_file.h"
 
+#include "platform/os/exception_text.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -445,7 +447,7 @@ CompanyFileResult parseDocument(const QByteArray& json, const std::function<void
         raiseCounter(file);
         return {std::move(file), QString()};
     } catch (const BadDocument& e) {
-        return {std::nullopt, QString::fromUtf8(e.what())};
+        return {std::nullopt, os::exceptionText(e)};
     } catch (const NotFollowed&) {
     }
     json_error_t error;
@@ -460,7 +462,7 @@ CompanyFileResult parseDocument(const QByteArray& json, const std::function<void
         raiseCounter(file);
         return {std::move(file), QString()};
     } catch (const BadDocument& e) {
-        return {std::nullopt, QString::fromUtf8(e.what())};
+        return {std::nullopt, os::exceptionText(e)};
     }
 }
 
