@@ -104,6 +104,10 @@ TEST_F(BidSummaryTest, PreviewPrintsTheBidAndStoresItsTotals)
                                  "Page 1",
                                  "of  1"})
         EXPECT_TRUE(texts.contains(expected)) << expected;
+    // The other item's figures stand on its own row.
+    const QStringList paint = lineOf(output.previews[0].pages[0], "Paint");
+    for (const char* text : {"2.0000", "Materials", "$10.00000", "$20.00"})
+        EXPECT_TRUE(paint.contains(text)) << text << " in " << paint.join('|').toStdString();
     // Tax, markup and commission items are not listed as lines.
     EXPECT_FALSE(texts.contains("Sales tax"));
     EXPECT_FALSE(texts.contains("Profit"));
@@ -197,7 +201,7 @@ TEST_F(BidSummaryTest, TheAddendumsTotalsAddUpInThePdf)
                   .part = false,
                   .section = sections[i % 4],
                   .location = sections[(i + 1) % 4],
-                  .qty = 1 + i % 3,
+                  .qty = 1.0 + i % 3,
                   .hours = 1.25 + i,
                   .rate = 33.33 + i,
                   .laborId = 501});
@@ -205,7 +209,7 @@ TEST_F(BidSummaryTest, TheAddendumsTotalsAddUpInThePdf)
             line({.pid = pid,
                   .section = sections[i % 4],
                   .location = sections[(i + 2) % 4],
-                  .qty = 1 + i % 5,
+                  .qty = 1.0 + i % 5,
                   .price = prices[i % 8],
                   .taxable = i % 2 == 0});
     }
@@ -418,7 +422,7 @@ TEST_F(BidSummaryTest, ThePdfReadsBackWithAnIndependentReader)
         ASSERT_NE(grand, nullptr);
         EXPECT_NEAR(grand->rect.right(), report::MarginUnits + document.setup.printableSize().width(), 1.0)
             << code;
-        if (const QByteArray shots = qgetenv("COSTREL_SHOT_DIR"); !shots.isEmpty()) {
+        if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty()) {
             const QString kept = QString::fromLocal8Bit(shots) + QString("/bid-summary-%1.pdf").arg(code);
             QFile::remove(kept);
             QFile::copy(pdf, kept);
