@@ -48,7 +48,6 @@ public:
 
 private:
     struct File;
-    File* memoOf(const File& table) const;
     void freezeTable(File& table, const std::function<void()>& step);
     QString folder_;
     std::vector<std::unique_ptr<File>> files_;
