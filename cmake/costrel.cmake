@@ -12,12 +12,36 @@ if(COSTREL_SPLIT_DWARF AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_compile_options($<$<CONFIG:RelWithDebInfo,Debug>:-gsplit-dwarf>)
 endif()
 
-# costrel_library(NAME SOURCES ... LIBS ...): one static library per source folder.
+# costrel_library(NAME SOURCES ... [HEADERS ...] LIBS ... [PRIVATE ...]): one static library per source
+# folder. LIBS are the libraries its headers include (its users need them too), PRIVATE those only its
+# sources include.
+#
+# A library sees the headers of the libraries it links and its own, nothing else of src/: each exports
+# an include folder of its own in which only its folder appears (a link to it, under the same path as
+# in src/, so includes read "platform/dbf/table.h" as before). A piece that includes a layer it does not
+# link therefore fails to build. For a folder that holds two libraries, HEADERS names each one's
+# headers and FOLDER (the path under src/) the folder of one defined elsewhere.
 function(costrel_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;HEADERS;LIBS;PRIVATE" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  set(root ${PROJECT_BINARY_DIR}/include/${name})
+  if(ARG_FOLDER)
+    set(folder ${ARG_FOLDER})
+  else()
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(ARG_HEADERS)
+    file(MAKE_DIRECTORY ${root}/${folder})
+    foreach(header ${ARG_HEADERS})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder}/${header} ${root}/${folder}/${header} SYMBOLIC)
+    endforeach()
+  else()
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${name} PUBLIC ${root})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE})
   costrel_combined_units(${name})
 endfunction()
 

@@ -5,8 +5,8 @@ set -euo pipefail
 
 build_packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
-  qt6-base-dev qt6-base-dev-tools libqt6sql6 libgl-dev
-  libjansson-dev libjpeg62-turbo-dev libcurl4-openssl-dev libarchive-dev libsodium-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libjansson-dev libjpeg62-turbo-dev libcurl4-openssl-dev libsodium-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 xdg-utils libqt6svg6
 )

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace costrel::bids {
@@ -128,19 +129,18 @@ void TAddNotes::FilterBidEstimates()
     TableComponent& links = d.IProjectTable2;
     if (!view.isOpen() || !links.isOpen())
         return;
-    const bool was = ctx_.State ? ctx_.State->BusyGuard : false;
-    if (ctx_.State)
-        ctx_.State->BusyGuard = true;
-    links.refresh();
-    QStringList terms;
-    for (links.first(); !links.eof(); links.next())
-        if (links.integer(QStringLiteral("BIDID")) == BidId && !links.boolean(QStringLiteral("DELETEDX")))
-            terms << QStringLiteral("PID = %1").arg(links.integer(QStringLiteral("PID")));
-    applyFilter(view, terms.isEmpty() ? NoEstimate
-                                      : QStringLiteral("(") + terms.join(QStringLiteral(" OR ")) +
-                                            QStringLiteral(") AND (NOT DELETEDX)"));
-    if (ctx_.State)
-        ctx_.State->BusyGuard = was;
+    {
+        bool unused = false;
+        const QScopedValueRollback busy(ctx_.State ? ctx_.State->BusyGuard : unused, true);
+        links.refresh();
+        QStringList terms;
+        for (links.first(); !links.eof(); links.next())
+            if (links.integer(QStringLiteral("BIDID")) == BidId && !links.boolean(QStringLiteral("DELETEDX")))
+                terms << QStringLiteral("PID = %1").arg(links.integer(QStringLiteral("PID")));
+        applyFilter(view, terms.isEmpty() ? NoEstimate
+                                          : QStringLiteral("(") + terms.join(QStringLiteral(" OR ")) +
+                                                QStringLiteral(") AND (NOT DELETEDX)"));
+    }
     view.first();
     filterItems(view.isEmpty() ? 9999999999LL : view.integer(QStringLiteral("PID")));
 }

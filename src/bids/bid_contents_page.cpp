@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -29,7 +30,6 @@ namespace costrel::bids {
 
 namespace {
 
-using page::hasRecord;
 using page::makeButton;
 using page::place;
 
@@ -92,6 +92,7 @@ void BidContentsPage::buildBidPanel()
     BidNavigator = makeNavigator(panel, "BidNavigator", hints);
     BidNavigator->setBeforeAction([this](NavigateButton b) { return BidNavigatorBeforeAction(b); });
     BidNavigator->setOnClick([this](NavigateButton b) { BidNavigatorClick(b); });
+    BidNavigator->setOnFailure([this](NavigateButton) { insertBusy_.reset(); });
     DeleteBid = makeButton(panel, "DeleteBid", QStringLiteral("Remove"), QStringLiteral("Remove bid"));
     AddEstimateToBid = makeButton(panel, "AddEstimateToBid", QStringLiteral("Add estimate to bid"),
                                   QStringLiteral("Add estimate to bid"));
@@ -230,8 +231,8 @@ bool BidContentsPage::ready() const
 
 RecordId BidContentsPage::currentBidId() const
 {
-    return ready() && hasRecord(ctx_.Data->BidTable) ? ctx_.Data->BidTable.integer(QStringLiteral("BIDID"))
-                                                     : 0;
+    return ready() && ctx_.Data->BidTable.hasRecord() ? ctx_.Data->BidTable.integer(QStringLiteral("BIDID"))
+                                                      : 0;
 }
 
 RecordId BidContentsPage::newId(TableComponent& table, const char* keyField)
@@ -255,9 +256,9 @@ bool BidContentsPage::BidNavigatorBeforeAction(NavigateButton button)
     if (!ready() || button != NavigateButton::Insert)
         return true;
     // A bid belongs to a customer: without one there is nothing to make.
-    if (!hasRecord(ctx_.Data->CompanyTable))
+    if (!ctx_.Data->CompanyTable.hasRecord())
         return false;
-    ctx_.State->BusyGuard = true;
+    insertBusy_.emplace(ctx_.State->BusyGuard, true);
     ctx_.State->NewRowExpected[data::RecordKind::Bids] = true;
     BidSortGroup->setItemIndex(0);
     return true;
@@ -275,33 +276,33 @@ void BidContentsPage::BidNavigatorClick(NavigateButton button)
     }
     data::MainState& state = *ctx_.State;
     TableComponent& bids = d.BidTable;
-    if (!bids.isEditing()) {
-        state.BusyGuard = false;
-        return;
-    }
     BidNumber number = 0;
     RecordId bidId = 0;
-    try {
-        NewBid bid;
-        bid.cid = d.CompanyTable.integer(QStringLiteral("CID"));
-        bid.customerName = d.CompanyTable.text(QStringLiteral("NAME"));
-        bid.runningNumber = bids.recordCount() + 1;
-        bid.today = os::currentDateTime().date();
-        const data::ProgramOptions options = data::ProgramOptions::read(d.ParamsTable);
-        bid.numbering = options.BIDNOTYPE;
-        bid.lastGiven = options.BIDNO;
-        // The bid document leaves this view restricted to one bid; a new id must be free in them all.
-        d.BidTable2.setFiltered(false);
-        bid.bidId = bidId = newId(d.BidTable2, "BIDID");
-        bid.stamp = stamp();
-        bid.organisation = state.OrganizationId;
-        number = FillNewBid(bids, bid, &d.BidFormatTable);
-    } catch (...) {
-        bids.cancel();
-        state.BusyGuard = false;
-        throw;
+    {
+        // The guard set before the insert ends with the new row's filling, however that ends.
+        const auto endInsert = qScopeGuard([this] { insertBusy_.reset(); });
+        if (!bids.isEditing())
+            return;
+        try {
+            NewBid bid;
+            bid.cid = d.CompanyTable.integer(QStringLiteral("CID"));
+            bid.customerName = d.CompanyTable.text(QStringLiteral("NAME"));
+            bid.runningNumber = bids.recordCount() + 1;
+            bid.today = os::currentDateTime().date();
+            const data::ProgramOptions options = data::ProgramOptions::read(d.ParamsTable);
+            bid.numbering = options.BIDNOTYPE;
+            bid.lastGiven = options.BIDNO;
+            // The bid document leaves this view restricted to one bid; a new id must be free in them all.
+            d.BidTable2.setFiltered(false);
+            bid.bidId = bidId = newId(d.BidTable2, "BIDID");
+            bid.stamp = stamp();
+            bid.organisation = state.OrganizationId;
+            number = FillNewBid(bids, bid, &d.BidFormatTable);
+        } catch (...) {
+            bids.cancel();
+            throw;
+        }
     }
-    state.BusyGuard = false;
     bids.refresh();
     bids.locate(QStringLiteral("BIDID"), bidId);
     RefreshBidView();
@@ -313,7 +314,7 @@ void BidContentsPage::BidNavigatorClick(NavigateButton button)
 
 void BidContentsPage::DeleteBidClick()
 {
-    if (!ready() || !hasRecord(ctx_.Data->BidTable))
+    if (!ready() || !ctx_.Data->BidTable.hasRecord())
         return;
     data::TEstimateData& d = *ctx_.Data;
     widgets::MessageRequest question;
@@ -346,11 +347,11 @@ void BidContentsPage::AddEstimateToBidClick()
     if (!ready())
         return;
     data::TEstimateData& d = *ctx_.Data;
-    if (!hasRecord(d.BidTable)) {
+    if (!d.BidTable.hasRecord()) {
         ctx_.status(1, QStringLiteral("You must create a bid before adding estimate"));
         return;
     }
-    if (!hasRecord(d.ProjectsTable))
+    if (!d.ProjectsTable.hasRecord())
         return;
     const QString desc = d.ProjectsTable.text(QStringLiteral("DESC"));
     NewLink link;
@@ -373,7 +374,7 @@ void BidContentsPage::RemoveEstimateFromBidClick()
     if (!ready())
         return;
     data::TEstimateData& d = *ctx_.Data;
-    if (!hasRecord(d.BidTable) || !hasRecord(d.ProjectsTable) || d.IProjectTable.isEmpty())
+    if (!d.BidTable.hasRecord() || !d.ProjectsTable.hasRecord() || d.IProjectTable.isEmpty())
         return;
     const QString desc = d.ProjectsTable.text(QStringLiteral("DESC"));
     if (bids::RemoveEstimateFromBid(d.IProjectTable, currentBidId(),
@@ -390,11 +391,11 @@ void BidContentsPage::AddOtherToBidClick()
     if (!ready())
         return;
     data::TEstimateData& d = *ctx_.Data;
-    if (!hasRecord(d.BidTable)) {
+    if (!d.BidTable.hasRecord()) {
         ctx_.status(1, QStringLiteral("You must create a bid before adding other item"));
         return;
     }
-    if (!hasRecord(d.OtherTable))
+    if (!d.OtherTable.hasRecord())
         return;
     const QString desc = d.OtherTable.text(QStringLiteral("DESC"));
     NewLink link;
@@ -418,7 +419,7 @@ void BidContentsPage::RemoveOtherFromBidClick()
     if (!ready())
         return;
     data::TEstimateData& d = *ctx_.Data;
-    if (!hasRecord(d.BidTable) || !hasRecord(d.OtherTable) || d.IOtherTable.isEmpty())
+    if (!d.BidTable.hasRecord() || !d.OtherTable.hasRecord() || d.IOtherTable.isEmpty())
         return;
     const QString desc = d.OtherTable.text(QStringLiteral("DESC"));
     if (bids::RemoveOtherItemFromBid(d.IOtherTable, currentBidId(),
@@ -432,7 +433,7 @@ void BidContentsPage::RemoveOtherFromBidClick()
 
 void BidContentsPage::BidGridDblClick(int column)
 {
-    if (!ready() || !hasRecord(ctx_.Data->BidTable))
+    if (!ready() || !ctx_.Data->BidTable.hasRecord())
         return;
     data::MainState& state = *ctx_.State;
     TableComponent& bids = ctx_.Data->BidTable;

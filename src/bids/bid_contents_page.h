@@ -12,7 +12,10 @@
 #include "bids/bids_context.h"
 
 #include <QObject>
+#include <QScopedValueRollback>
 #include <QString>
+
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -156,6 +159,9 @@ private:
     void noteOtherItem();
 
     BidsContext ctx_;
+    // Holds BusyGuard from a navigator's "+" until its click handler has filled the new row, or the
+    // insert failed.
+    std::optional<QScopedValueRollback<bool>> insertBusy_;
     QString currentBidName_;
     // The other-item view holds the "Show all" filter.
     bool otherShowAll_ = false;

@@ -12,26 +12,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace costrel::bids {
 
 namespace {
 
-using page::columnField;
-using page::hasRecord;
-
 using dataset::TableComponent;
-
-// Code changes a view's filter: the scroll and change handlers must not take it for the user's move.
-class Busy {
-public:
-    explicit Busy(data::MainState& state) : state_(state), was_(state.BusyGuard) { state_.BusyGuard = true; }
-    ~Busy() { state_.BusyGuard = was_; }
-
-private:
-    data::MainState& state_;
-    bool was_;
-};
+using page::columnField;
 
 // Sets the filter and shows it; the same text again only needs a refresh.
 void applyFilter(TableComponent& view, const QString& text)
@@ -64,12 +52,12 @@ void BidContentsPage::RefreshBidView()
         return;
     data::TEstimateData& d = *ctx_.Data;
     if (d.BidTable.isOpen() && d.IProjectTable.isOpen() && d.IOtherTable.isOpen()) {
-        if (!hasRecord(d.BidTable)) {
+        if (!d.BidTable.hasRecord()) {
             BidStatusBar1->clear();
             BidStatusBar2->clear();
             currentBidName_.clear();
         } else {
-            Busy busy(*ctx_.State);
+            const QScopedValueRollback busy(ctx_.State->BusyGuard, true);
             // The link views follow the bid as its detail views; only their live links count.
             for (TableComponent* links : {&d.IProjectTable, &d.IOtherTable})
                 applyFilter(*links, data::LiveRecordsFilter);
@@ -97,7 +85,7 @@ int BidContentsPage::BuildBidEstimatesFilter(bool force, TableComponent& view)
     TableComponent& links = ctx_.Data->IProjectTable;
     if (!view.isOpen() || !links.isOpen())
         return 0;
-    Busy busy(*ctx_.State);
+    const QScopedValueRollback busy(ctx_.State->BusyGuard, true);
     links.refresh();
     applyFilter(view, BidEstimatesFilterText(links));
     if (&view == &ctx_.Data->ProjectsTable)
@@ -114,7 +102,7 @@ int BidContentsPage::FilterOtherItemsToBid(bool force, TableComponent& view)
         return 0;
     int count = 0;
     {
-        Busy busy(*ctx_.State);
+        const QScopedValueRollback busy(ctx_.State->BusyGuard, true);
         links.refresh();
         applyFilter(view, OtherItemsToBidFilterText(links));
         count = view.recordCount();
@@ -140,7 +128,7 @@ void BidContentsPage::EstimateSelectionClick()
         FilterOtherItemsToBid(false, d.OtherTable);
     } else {
         if (!otherShowAll_ && d.OtherTable.isOpen()) {
-            Busy busy(*ctx_.State);
+            const QScopedValueRollback busy(ctx_.State->BusyGuard, true);
             applyFilter(d.OtherTable, data::LiveRecordsFilter);
             otherShowAll_ = true;
         }
@@ -199,8 +187,8 @@ void BidContentsPage::ShowBidCountStatus()
     if (!bids.isOpen())
         return;
     const int count = bids.recordCount();
-    ctx_.status(
-        0, BidCountText(count, count > 0 && hasRecord(bids) ? bids.text(QStringLiteral("DESC")) : QString()));
+    ctx_.status(0, BidCountText(count, count > 0 && bids.hasRecord() ? bids.text(QStringLiteral("DESC"))
+                                                                     : QString()));
 }
 
 void BidContentsPage::BidGridCellClick(int column)

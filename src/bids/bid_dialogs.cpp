@@ -23,8 +23,6 @@ namespace costrel::bids {
 
 namespace {
 
-using page::hasRecord;
-
 Qt::WindowFlags dialogFlags()
 {
     return Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
@@ -101,7 +99,7 @@ void TEditBidNumber::Prepare(data::RecordId bidId)
     const BidNumber lastGiven =
         d.ParamsTable.isOpen() ? data::ProgramOptions::read(d.ParamsTable).BIDNO : BidNumber{0};
     DBEdit21->setText(FormatSequentialBidNumber(lastGiven));
-    const bool current = hasRecord(d.BidTable);
+    const bool current = d.BidTable.hasRecord();
     DBEdit22->setText(current ? FormatBidNumber(BidNumberFromId(d.BidTable.integer(QStringLiteral("BIDID"))))
                               : QString());
     DBEdit23->setText(current ? FormatBidNumber(d.BidTable.number(QStringLiteral("BIDNO"))) : QString());
@@ -126,7 +124,7 @@ bool TEditBidNumber::OkClick(int box)
         return false;
     data::TEstimateData& d = *ctx_.Data;
     const BidNumber v = *value;
-    if (hasRecord(d.BidTable) && d.BidTable.number(QStringLiteral("BIDNO")) != v) {
+    if (d.BidTable.hasRecord() && d.BidTable.number(QStringLiteral("BIDNO")) != v) {
         if (ctx_.Changes)
             ctx_.Changes->NoteBidChanged(bidId_);
         d.BidTable.edit();
@@ -214,7 +212,7 @@ void TEditBidDate::DateUpDownClick(bool up)
 
 void TEditBidDate::OkClick()
 {
-    if (ctx_.Data && hasRecord(ctx_.Data->BidTable)) {
+    if (ctx_.Data && ctx_.Data->BidTable.hasRecord()) {
         dataset::TableComponent& bids = ctx_.Data->BidTable;
         const QDate date = DatePicker->date();
         if (ctx_.Changes)

@@ -28,11 +28,6 @@ namespace {
 
 using dataset::TableComponent;
 
-bool hasRecord(const TableComponent& table)
-{
-    return table.isOpen() && !table.isEmpty() && table.currentRow() >= 0;
-}
-
 template <typename W> W* named(W* widget, const char* name, const QString& hint = {})
 {
     widget->setObjectName(QString::fromLatin1(name));
@@ -302,7 +297,7 @@ void BidDocumentPage::placeControls()
 
 bool BidDocumentPage::hasBid() const
 {
-    return ctx_.Data && hasRecord(ctx_.Data->BidTable);
+    return ctx_.Data && ctx_.Data->BidTable.hasRecord();
 }
 
 std::int64_t BidDocumentPage::currentBidId() const
@@ -337,7 +332,7 @@ int BidDocumentPage::MapAddendumType(int index) const
 void BidDocumentPage::applyTemplateLook()
 {
     const TableComponent& templates = ctx_.Data->BidFormatTable;
-    const std::int64_t align = hasRecord(templates) ? templates.integer(QStringLiteral("SIGTOP")) : 0;
+    const std::int64_t align = templates.hasRecord() ? templates.integer(QStringLiteral("SIGTOP")) : 0;
     QTextOption option = DBMemo1->document()->defaultTextOption();
     option.setAlignment(alignmentOf(align));
     DBMemo1->document()->setDefaultTextOption(option);
@@ -358,7 +353,7 @@ void BidDocumentPage::RefreshBidDocument()
         if (!d.BidFormatTable.locate(QStringLiteral("BIDFID2"), bidTemplate) && !d.BidTable.isEditing()) {
             // The bid's template is gone: the bid takes the one the view stands on.
             const std::int64_t current =
-                hasRecord(d.BidFormatTable) ? d.BidFormatTable.integer(QStringLiteral("BIDFID2")) : 0;
+                d.BidFormatTable.hasRecord() ? d.BidFormatTable.integer(QStringLiteral("BIDFID2")) : 0;
             if (current != bidTemplate) {
                 noteBid();
                 d.BidTable.edit();
@@ -367,8 +362,9 @@ void BidDocumentPage::RefreshBidDocument()
                 d.BidTable.refresh();
             }
         }
-        const QString name =
-            hasRecord(d.BidFormatTable) ? d.BidFormatTable.text(QStringLiteral("DESC")).trimmed() : QString();
+        const QString name = d.BidFormatTable.hasRecord()
+                                 ? d.BidFormatTable.text(QStringLiteral("DESC")).trimmed()
+                                 : QString();
         TemplateSelector->clear();
         TableComponent& all = d.BidFormatTable2;
         all.close();

@@ -16,11 +16,6 @@ const QString DELETEDX = QStringLiteral("DELETEDX");
 const char* const TemplateTextFields[] = {"TEXT1", "TEXT2", "TEXT3", "TEXT4", "TEXT5", "TEXT6",
                                           "TEXT7", "TERMS", "SIG1",  "SIG2",  "TITLE"};
 
-bool hasRecord(const TableComponent& table)
-{
-    return table.isOpen() && table.currentRow() >= 0 && !table.isEmpty();
-}
-
 // Soft-deletes every live record of the bid in one table, writing the file under each record's
 // lock. Returns how many were written.
 int removeRowsOfBid(TableComponent& view, RecordId bidId, const std::function<UpdateStamp()>& stamp)
@@ -127,7 +122,7 @@ BidNumber FillNewBid(TableComponent& bids, const NewBid& bid, TableComponent* te
         bids.setBoolean(QString::fromLatin1(flag), false);
     bids.setInteger(QStringLiteral("CID"), bid.cid);
     const NewBidNumbers numbers = NumbersForNewBid(bid.numbering, bid.lastGiven, bid.bidId);
-    const bool withTemplate = templates && hasRecord(*templates);
+    const bool withTemplate = templates && templates->hasRecord();
     bids.setInteger(BIDID, bid.bidId);
     bids.setInteger(QStringLiteral("ORGID"), bid.organisation);
     bids.setNumber(UPDATE, bid.stamp);
@@ -157,7 +152,7 @@ BidNumber FillNewBid(TableComponent& bids, const NewBid& bid, TableComponent* te
 RemovedBidRows RemoveBid(TableComponent& bids, const BidRows& rows, const std::function<UpdateStamp()>& stamp)
 {
     RemovedBidRows removed;
-    if (!hasRecord(bids))
+    if (!bids.hasRecord())
         return removed;
     const RecordId bidId = bids.integer(BIDID);
     if (rows.otherLinks)
@@ -176,16 +171,6 @@ RemovedBidRows RemoveBid(TableComponent& bids, const BidRows& rows, const std::f
     }
     bids.refresh();
     return removed;
-}
-
-bool HasLiveEstimateLink(TableComponent& links, RecordId bidId, RecordId pid)
-{
-    return locateLiveLink(links, bidId, QStringLiteral("PID"), pid);
-}
-
-bool HasLiveOtherLink(TableComponent& links, RecordId bidId, RecordId otherId)
-{
-    return locateLiveLink(links, bidId, QStringLiteral("OTHERID"), otherId);
 }
 
 LinkResult AddEstimateToBid(TableComponent& links, NewLink link, const std::function<RecordId()>& newId)

@@ -93,10 +93,6 @@ struct NewLink {
     RecordId organisation = 0;
     double quantity = 0; // other items only: the item's default quantity
 };
-// Whether the bid's link view holds a live link to the estimate or other item.
-bool HasLiveEstimateLink(TableComponent& links, RecordId bidId, RecordId pid);
-bool HasLiveOtherLink(TableComponent& links, RecordId bidId, RecordId otherId);
-
 // newId is asked only when the link is really added.
 LinkResult AddEstimateToBid(TableComponent& links, NewLink link, const std::function<RecordId()>& newId);
 LinkResult AddOtherItemToBid(TableComponent& links, NewLink link, const std::function<RecordId()>& newId);

@@ -15,19 +15,12 @@ namespace costrel::bids {
 
 namespace {
 
-using page::hasRecord;
-
 QPushButton* makeOk(QDialog* dialog)
 {
     auto* ok = new QPushButton(QStringLiteral("Ok"), dialog);
     ok->setObjectName(QStringLiteral("Ok"));
     ok->setToolTip(QStringLiteral("Save selection and close"));
     return ok;
-}
-
-bool hasRecord(const dataset::TableComponent* table)
-{
-    return table && table->isOpen() && !table->isEmpty() && table->currentRow() >= 0;
 }
 
 } // namespace
@@ -62,7 +55,7 @@ bool OtherItemDialog::restoreIfOpen()
 void OtherItemDialog::storeAndClose(const std::function<void(dataset::TableComponent&)>& store)
 {
     dataset::TableComponent* view = items();
-    if (hasRecord(view)) {
+    if (view && view->hasRecord()) {
         if (ctx_.Changes)
             ctx_.Changes->NoteOtherItemChanged(otherId_);
         view->edit();
@@ -96,7 +89,7 @@ void TSpecifyTaxDetails::Prepare(data::RecordId otherId)
     otherId_ = otherId;
     const int country = ctx_.State ? ctx_.State->Country : 1;
     dataset::TableComponent* view = items();
-    const bool current = hasRecord(view);
+    const bool current = view && view->hasRecord();
     const int stored = current ? static_cast<int>(view->integer(QStringLiteral("ETAXI"))) : 0;
     EstimateTaxPanel->setItems(TaxKindChoices(country));
     const bool offered = TaxPiggyOffered(country);
@@ -161,7 +154,7 @@ void TSpecifyMarkupType::Prepare(bool markup, data::RecordId otherId)
     ExemptGeneral->setVisible(texts.exemptBoxShown);
     ExemptGeneral->setEnabled(texts.exemptBoxShown);
     dataset::TableComponent* view = items();
-    const bool current = hasRecord(view);
+    const bool current = view && view->hasRecord();
     const int stored = current ? static_cast<int>(view->integer(QStringLiteral("OTAXI"))) : 0;
     // A code beyond the choices opens on the first one.
     MarkupPanel->setItemIndex(stored >= 0 && stored < texts.choices.size() ? stored : 0);
@@ -209,7 +202,7 @@ void TSpecifyGeneralDetails::Prepare(data::RecordId otherId)
 {
     otherId_ = otherId;
     dataset::TableComponent* view = items();
-    if (!hasRecord(view))
+    if (!(view && view->hasRecord()))
         return;
     const int type = static_cast<int>(view->integer(QStringLiteral("TYPE")));
     // No match keeps the choice of the last use.
@@ -227,7 +220,8 @@ void TSpecifyGeneralDetails::ShowDialog(data::RecordId otherId)
 void TSpecifyGeneralDetails::OkClick()
 {
     dataset::TableComponent* view = items();
-    const int type = hasRecord(view) ? static_cast<int>(view->integer(QStringLiteral("TYPE"))) : -1;
+    const int type =
+        (view && view->hasRecord()) ? static_cast<int>(view->integer(QStringLiteral("TYPE"))) : -1;
     const std::optional<Taxability> flags = TaxabilityFor(type, GeneralPanel->itemIndex());
     storeAndClose([&](dataset::TableComponent& t) {
         if (flags) {

@@ -10,11 +10,6 @@ namespace {
 const QString UPDATE = QStringLiteral("UPDATE");
 const QString DELETEDX = QStringLiteral("DELETEDX");
 
-bool hasRecord(const TableComponent& table)
-{
-    return table.isOpen() && !table.isEmpty() && table.currentRow() >= 0;
-}
-
 } // namespace
 
 const QStringList& OtherTypeChoices()
@@ -42,7 +37,7 @@ void FillNewOtherItem(TableComponent& items, RecordId otherId, int type, UpdateS
 
 RecordId DuplicateOtherItem(TableComponent& items, RecordId newId, UpdateStamp stamp, RecordId organisation)
 {
-    if (!hasRecord(items))
+    if (!items.hasRecord())
         return 0;
     const char* const codes[] = {"ETAXI", "OTAXI", "TYPE"};
     const char* const flags[] = {"LABOR", "UNTAX", "EPIGGY", "OPIGGY"};
@@ -95,7 +90,7 @@ bool OtherItemInUse(TableComponent& allLinks, RecordId otherId)
 
 bool RemoveOtherItem(TableComponent& items, UpdateStamp stamp)
 {
-    if (!hasRecord(items))
+    if (!items.hasRecord())
         return false;
     items.edit();
     items.setNumber(UPDATE, stamp);

@@ -15,13 +15,14 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace costrel::bids {
 
 namespace {
 
 using page::columnOf;
-using page::hasRecord;
 using page::makeButton;
 
 using dataset::TableComponent;
@@ -43,6 +44,7 @@ void BidContentsPage::buildOtherPanel()
         OtherNavigator->button(buttons[i])->setToolTip(QString::fromLatin1(hints[i]));
     OtherNavigator->setBeforeAction([this](NavigateButton b) { return OtherNavigatorBeforeAction(b); });
     OtherNavigator->setOnClick([this](NavigateButton b) { OtherNavigatorClick(b); });
+    OtherNavigator->setOnFailure([this](NavigateButton) { insertBusy_.reset(); });
     DeleteOtherItem =
         makeButton(panel, "DeleteOtherItem", QStringLiteral("Remove"),
                    QStringLiteral("Remove an unused item. To remove item from a bid use Remove other "
@@ -119,7 +121,7 @@ void BidContentsPage::placeOtherControls()
 
 void BidContentsPage::noteOtherItem()
 {
-    if (ready() && ctx_.Changes && hasRecord(ctx_.Data->OtherTable))
+    if (ready() && ctx_.Changes && ctx_.Data->OtherTable.hasRecord())
         ctx_.Changes->NoteOtherItemChanged(ctx_.Data->OtherTable.integer(QStringLiteral("OTHERID")));
 }
 
@@ -131,7 +133,7 @@ void BidContentsPage::LabelOtherItemColumns()
     if (!items.isOpen())
         return;
     ctx_.status(1, QString::number(items.recordCount()) + QStringLiteral(" other items"));
-    if (!hasRecord(items))
+    if (!items.hasRecord())
         return;
     const DetailButtons b = DetailButtonsFor(static_cast<int>(items.integer(QStringLiteral("TYPE"))));
     if (!b.changes)
@@ -148,7 +150,7 @@ void BidContentsPage::LabelOtherItemColumns()
 bool BidContentsPage::OtherNavigatorBeforeAction(NavigateButton button)
 {
     if (ready() && button == NavigateButton::Insert) {
-        ctx_.State->BusyGuard = true;
+        insertBusy_.emplace(ctx_.State->BusyGuard, true);
         ctx_.State->NewRowExpected[data::RecordKind::OtherItems] = true;
         if (W.OtherSortBy)
             W.OtherSortBy->setItemIndex(0);
@@ -167,20 +169,20 @@ void BidContentsPage::OtherNavigatorClick(NavigateButton button)
         return;
     }
     data::MainState& state = *ctx_.State;
-    if (!items.isEditing()) {
-        state.BusyGuard = false;
-        return;
-    }
     RecordId id = 0;
-    try {
-        id = newId(ctx_.Data->OtherTable2, "OTHERID");
-        FillNewOtherItem(items, id, std::max(0, OtherType->itemIndex()), stamp(), state.OrganizationId);
-    } catch (...) {
-        items.cancel();
-        state.BusyGuard = false;
-        throw;
+    {
+        // The guard set before the insert ends with the new row's filling, however that ends.
+        const auto endInsert = qScopeGuard([this] { insertBusy_.reset(); });
+        if (!items.isEditing())
+            return;
+        try {
+            id = newId(ctx_.Data->OtherTable2, "OTHERID");
+            FillNewOtherItem(items, id, std::max(0, OtherType->itemIndex()), stamp(), state.OrganizationId);
+        } catch (...) {
+            items.cancel();
+            throw;
+        }
     }
-    state.BusyGuard = false;
     LabelOtherItemColumns();
     items.refresh();
     items.locate(QStringLiteral("OTHERID"), id);
@@ -188,7 +190,7 @@ void BidContentsPage::OtherNavigatorClick(NavigateButton button)
 
 void BidContentsPage::DeleteOtherItemClick()
 {
-    if (!ready() || !hasRecord(ctx_.Data->OtherTable))
+    if (!ready() || !ctx_.Data->OtherTable.hasRecord())
         return;
     data::TEstimateData& d = *ctx_.Data;
     if (OtherItemInUse(d.IOtherTable2, d.OtherTable.integer(QStringLiteral("OTHERID")))) {
@@ -202,20 +204,16 @@ void BidContentsPage::DeleteOtherItemClick()
 
 void BidContentsPage::DupOtherItemClick()
 {
-    if (!ready() || !hasRecord(ctx_.Data->OtherTable))
+    if (!ready() || !ctx_.Data->OtherTable.hasRecord())
         return;
     data::MainState& state = *ctx_.State;
     TableComponent& items = ctx_.Data->OtherTable;
     const RecordId id = newId(ctx_.Data->OtherTable2, "OTHERID");
-    state.BusyGuard = true;
-    state.NewRowExpected[data::RecordKind::OtherItems] = true;
-    try {
+    {
+        const QScopedValueRollback busy(state.BusyGuard, true);
+        state.NewRowExpected[data::RecordKind::OtherItems] = true;
         DuplicateOtherItem(items, id, stamp(), state.OrganizationId);
-    } catch (...) {
-        state.BusyGuard = false;
-        throw;
     }
-    state.BusyGuard = false;
     LabelOtherItemColumns();
     items.locate(QStringLiteral("OTHERID"), id);
 }
@@ -232,7 +230,7 @@ void BidContentsPage::OtherSortByClick()
 
 void BidContentsPage::SetTypeClick()
 {
-    if (!ready() || !hasRecord(ctx_.Data->OtherTable))
+    if (!ready() || !ctx_.Data->OtherTable.hasRecord())
         return;
     noteOtherItem();
     ChangeOtherItemType(ctx_.Data->OtherTable, std::max(0, OtherType->itemIndex()));
@@ -245,7 +243,7 @@ void BidContentsPage::SetTaxDetailsClick()
     if (!ready() || !ctx_.Data->OtherTable.isOpen())
         return;
     ctx_.Data->OtherTable.refresh();
-    if (hasRecord(ctx_.Data->OtherTable) && ctx_.Data->OtherTable.integer(QStringLiteral("TYPE")) == 2)
+    if (ctx_.Data->OtherTable.hasRecord() && ctx_.Data->OtherTable.integer(QStringLiteral("TYPE")) == 2)
         SpecifyTaxDetails->ShowDialog(ctx_.Data->OtherTable.integer(QStringLiteral("OTHERID")));
 }
 
@@ -254,7 +252,7 @@ void BidContentsPage::SetMarkupTypeClick()
     if (!ready() || !ctx_.Data->OtherTable.isOpen())
         return;
     ctx_.Data->OtherTable.refresh();
-    if (!hasRecord(ctx_.Data->OtherTable))
+    if (!ctx_.Data->OtherTable.hasRecord())
         return;
     const std::int64_t type = ctx_.Data->OtherTable.integer(QStringLiteral("TYPE"));
     if (type == 3 || type == 4)
@@ -266,13 +264,13 @@ void BidContentsPage::SetGeneralDetailsClick()
     if (!ready() || !ctx_.Data->OtherTable.isOpen())
         return;
     ctx_.Data->OtherTable.refresh();
-    if (hasRecord(ctx_.Data->OtherTable) && ctx_.Data->OtherTable.integer(QStringLiteral("TYPE")) < 2)
+    if (ctx_.Data->OtherTable.hasRecord() && ctx_.Data->OtherTable.integer(QStringLiteral("TYPE")) < 2)
         SpecifyGeneralDetails->ShowDialog(ctx_.Data->OtherTable.integer(QStringLiteral("OTHERID")));
 }
 
 void BidContentsPage::OtherGridCellClick(int column)
 {
-    if (!ready() || !hasRecord(ctx_.Data->OtherTable))
+    if (!ready() || !ctx_.Data->OtherTable.hasRecord())
         return;
     const auto& columns = W.OtherGrid->gridModel().columns();
     if (column < 0 || column >= static_cast<int>(columns.size()))
@@ -296,22 +294,16 @@ void BidContentsPage::OtherQtyChange()
     data::TEstimateData& d = *ctx_.Data;
     if (state.ScrollingFlags[data::RecordKind::OtherItems] || state.BusyGuard || !state.DatabaseOpen ||
         !state.TrackingOn || !ctx_.ActivePage || ctx_.ActivePage() != data::MainPage::BidContents ||
-        !hasRecord(d.OtherTable) || !d.IOtherTable2.isOpen())
+        !d.OtherTable.hasRecord() || !d.IOtherTable2.isOpen())
         return;
     const RecordId otherId = d.OtherTable.integer(QStringLiteral("OTHERID"));
     const double quantity = d.OtherTable.number(QStringLiteral("QTY"));
-    state.BusyGuard = true;
-    try {
+    const QScopedValueRollback busy(state.BusyGuard, true);
+    d.IOtherTable2.refresh();
+    if (StoreBidQuantity(d.IOtherTable2, currentBidId(), otherId, quantity, stamp())) {
         d.IOtherTable2.refresh();
-        if (StoreBidQuantity(d.IOtherTable2, currentBidId(), otherId, quantity, stamp())) {
-            d.IOtherTable2.refresh();
-            d.IOtherTable.refresh();
-        }
-    } catch (...) {
-        state.BusyGuard = false;
-        throw;
+        d.IOtherTable.refresh();
     }
-    state.BusyGuard = false;
 }
 
 } // namespace costrel::bids

@@ -11,12 +11,6 @@
 
 namespace costrel::bids::page {
 
-// Whether the view is open and stands on a record.
-inline bool hasRecord(const dataset::TableComponent& table)
-{
-    return table.isOpen() && !table.isEmpty() && table.currentRow() >= 0;
-}
-
 inline QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint)
 {
     auto* button = new QPushButton(caption, parent);

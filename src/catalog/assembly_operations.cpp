@@ -1,7 +1,6 @@
 #include "catalog/assembly_operations.h"
 
 #include "catalog/catalog_views.h"
-#include "catalog/flag_scope.h"
 #include "data/estimate_data.h"
 #include "data/record_stamping.h"
 #include "data/update_stamp.h"
@@ -9,6 +8,8 @@
 #include "platform/widgets/message_box.h"
 
 #include <QLocale>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 namespace costrel::catalog {
@@ -20,11 +21,6 @@ namespace {
 
 const QString AssyId = QStringLiteral("ASSYID");
 const QString Code = QStringLiteral("CODE");
-
-bool hasRecord(const TableComponent& table)
-{
-    return table.isOpen() && table.currentRow() >= 0;
-}
 
 void refreshOpen(TableComponent& table)
 {
@@ -62,7 +58,7 @@ void AssemblyOperations::AssyNavigatorBeforeAction(bool insert)
 {
     if (!insert)
         return;
-    state_.BusyGuard = true;
+    insertBusy_.emplace(state_.BusyGuard, true);
     state_.NewRowExpected[RecordKind::Assemblies] = true;
 }
 
@@ -73,11 +69,8 @@ void AssemblyOperations::AssyNavigatorClick(bool insert)
     TableComponent& list = data_.AssyTable;
     data::RecordId id = 0;
     {
-        // The guard set before the insert is cleared whatever happens here.
-        struct Clear {
-            bool& flag;
-            ~Clear() { flag = false; }
-        } clear{state_.BusyGuard};
+        // The guard set before the insert ends whatever happens here.
+        const auto endInsert = qScopeGuard([this] { insertBusy_.reset(); });
         if (!list.isOpen() || list.state() != TableComponent::State::Insert)
             return;
         id = data::NewUniqueId(state_, data_.AssyTable2, AssyId);
@@ -102,10 +95,10 @@ void AssemblyOperations::AssyNavigatorClick(bool insert)
 
 void AssemblyOperations::AssyCodeIndicatorChange()
 {
-    if (!state_.StartupDone || state_.BusyGuard || !hasRecord(data_.AssyTable))
+    if (!state_.StartupDone || state_.BusyGuard || !data_.AssyTable.hasRecord())
         return;
     TableComponent& list = data_.AssyTable;
-    FlagScope busy(state_.BusyGuard);
+    const QScopedValueRollback busy(state_.BusyGuard, true);
     if (NoteAssemblyChanged)
         NoteAssemblyChanged(list.integer(AssyId));
     const QString code = list.text(Code);
@@ -120,7 +113,7 @@ void AssemblyOperations::AssyCodeIndicatorChange()
 bool AssemblyOperations::DeleteAssy1Click()
 {
     TableComponent& list = data_.AssyTable;
-    if (!hasRecord(list))
+    if (!list.hasRecord())
         return false;
     widgets::MessageRequest question;
     question.text = QStringLiteral("Remove ") + list.text(Code) + QStringLiteral(" assembly");
@@ -134,7 +127,7 @@ bool AssemblyOperations::DeleteAssy1Click()
     SoftDeleteLinesOf(state_, data_.IPartsTable2, id);
     SoftDeleteLinesOf(state_, data_.ILaborTable2, id);
     {
-        FlagScope busy(state_.BusyGuard);
+        const QScopedValueRollback busy(state_.BusyGuard, true);
         TableComponent& work = data_.AssyTable2;
         work.refresh();
         if (work.locate(AssyId, id))
@@ -158,12 +151,12 @@ bool AssemblyOperations::DeleteAssy1Click()
 RecordId AssemblyOperations::DupAssyClick()
 {
     TableComponent& list = data_.AssyTable;
-    if (!hasRecord(list))
+    if (!list.hasRecord())
         return 0;
     RecordId newId = 0;
     QString sourceCode;
     {
-        FlagScope busy(state_.BusyGuard);
+        const QScopedValueRollback busy(state_.BusyGuard, true);
         state_.NewRowExpected[RecordKind::Assemblies] = true;
         sourceCode = list.text(Code);
         const QString description = list.text(QStringLiteral("DESC"));
@@ -224,7 +217,7 @@ void AssemblyOperations::addLine(LineKind kind)
     const bool part = kind == LineKind::Part;
     TableComponent& items = part ? data_.PartsTable : data_.LaborTable;
     TableComponent& lines = part ? data_.IPartsTable2 : data_.ILaborTable2;
-    if (!hasRecord(data_.AssyTable) || !hasRecord(items))
+    if (!data_.AssyTable.hasRecord() || !items.hasRecord())
         return;
     const RecordId assemblyId = data_.AssyTable.integer(AssyId);
     const QString assemblyCode = data_.AssyTable.text(Code);
@@ -250,7 +243,7 @@ void AssemblyOperations::editLine(LineKind kind)
     TableComponent& items = part ? data_.PartsTable : data_.LaborTable;
     TableComponent& lines = part ? data_.IPartsTable2 : data_.ILaborTable2;
     const bool found =
-        hasRecord(data_.AssyTable) && hasRecord(items) &&
+        data_.AssyTable.hasRecord() && items.hasRecord() &&
         LocateLiveLine(lines, kind, data_.AssyTable.integer(AssyId), items.integer(ItemField(kind)));
     if (!found) {
         if (CloseLineWindow)
@@ -279,7 +272,7 @@ void AssemblyOperations::removeLine(LineKind kind)
     TableComponent& items = part ? data_.PartsTable : data_.LaborTable;
     TableComponent& view = part ? data_.IPartsTable : data_.ILaborTable;
     TableComponent& lines = part ? data_.IPartsTable2 : data_.ILaborTable2;
-    if (!hasRecord(items) || !view.isOpen() || view.recordCount() == 0 || !hasRecord(data_.AssyTable))
+    if (!items.hasRecord() || !view.isOpen() || view.recordCount() == 0 || !data_.AssyTable.hasRecord())
         return;
     const QString itemCode = items.text(Code);
     const QString assemblyCode = data_.AssyTable.text(Code);
@@ -298,7 +291,7 @@ void AssemblyOperations::removeLine(LineKind kind)
 void AssemblyOperations::AddEstimateItemToAssembly()
 {
     TableComponent& item = data_.EstimateTable;
-    if (!state_.DatabaseOpen || !hasRecord(data_.AssyTable) || !hasRecord(item))
+    if (!state_.DatabaseOpen || !data_.AssyTable.hasRecord() || !item.hasRecord())
         return;
     const RecordId assemblyId = data_.AssyTable.integer(AssyId);
     const QString assemblyCode = data_.AssyTable.text(Code);

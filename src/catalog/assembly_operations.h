@@ -7,6 +7,8 @@
 #include "catalog/assembly_line.h"
 #include "data/main_state.h"
 
+#include <QScopedValueRollback>
+
 #include <functional>
 #include <optional>
 
@@ -42,6 +44,7 @@ public:
     // Navigator of either panel.
     void AssyNavigatorBeforeAction(bool insert);
     void AssyNavigatorClick(bool insert);
+    void AssyNavigatorFailed() { insertBusy_.reset(); }
     void AssyCodeIndicatorChange();
     // Remove (asks first) and Duplicate of the current assembly; false / 0 when nothing happened.
     bool DeleteAssy1Click();
@@ -62,12 +65,14 @@ private:
     void addLine(LineKind kind);
     void editLine(LineKind kind);
     void removeLine(LineKind kind);
-    void afterLinesChanged(LineKind kind);
     void status(const QString& text);
 
     data::MainState& state_;
     data::TEstimateData& data_;
     CatalogViews& views_;
+    // Holds BusyGuard from the navigator's "+" until AssyNavigatorClick has filled the new row, or the
+    // insert failed (AssyNavigatorFailed).
+    std::optional<QScopedValueRollback<bool>> insertBusy_;
 };
 
 // "dup " + code, cut to the 20 characters of CODE.

@@ -3,24 +3,19 @@
 #include "catalog/catalog_item_view.h"
 #include "catalog/catalog_views.h"
 #include "catalog/file_scan.h"
-#include "catalog/flag_scope.h"
 #include "data/update_stamp.h"
 #include "data/view_filter.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QScopedValueRollback>
 
 namespace costrel::catalog {
 
 using dataset::TableComponent;
 
 namespace {
-
-bool hasRecord(const TableComponent& table)
-{
-    return table.isOpen() && table.currentRow() >= 0;
-}
 
 void setText(QLabel* label, const QString& text)
 {
@@ -71,7 +66,7 @@ int CatalogViews::filterItemsInAssembly(const ItemView& view, bool force, TableC
         return 0;
     state_.PickListGates.Vendor = false;
     {
-        FlagScope busy(state_.BusyGuard);
+        const QScopedValueRollback busy(state_.BusyGuard, true);
         ReplaceFilter(table,
                       data::ViewFilter(ItemField(view.lineKind), LiveItemIds(view.lines, view.lineKind)));
     }
@@ -79,10 +74,10 @@ int CatalogViews::filterItemsInAssembly(const ItemView& view, bool force, TableC
     // A work component (an estimate's add of a whole assembly) says nothing about the grid's current
     // item, so only the grid's own component updates the ids, the vendor text and the status.
     if (&table == &view.table) {
-        state_.CurrentVendorText = hasRecord(table) ? table.text(view.vendorField) : QString();
+        state_.CurrentVendorText = table.hasRecord() ? table.text(view.vendorField) : QString();
         if (view.vendorText)
             view.vendorText->setText(state_.CurrentVendorText);
-        state_.CurrentIds[view.kind] = hasRecord(table) ? table.integer(ItemField(view.lineKind)) : 0;
+        state_.CurrentIds[view.kind] = table.hasRecord() ? table.integer(ItemField(view.lineKind)) : 0;
         showStatus(QString::number(shown) + view.inAssyNoun);
     }
     state_.PickListGates.Vendor = true;
@@ -93,7 +88,7 @@ void CatalogViews::UpdateAssemblyCaptions()
 {
     if (!state_.StartupDone)
         return;
-    if (!hasRecord(data_.AssyTable)) {
+    if (!data_.AssyTable.hasRecord()) {
         for (QLabel* bar : {c_.AssyStatusBar1, c_.AssyStatusBar2, c_.AssyStatusBar3, c_.AssyStatusBar4})
             setText(bar, {});
         CurrentAssemblyCode.clear();
@@ -137,8 +132,8 @@ void CatalogViews::showAssembliesOf(bool partsPage, bool related)
     if (related) {
         QString filter;
         {
-            FlagScope busy(state_.BusyGuard);
-            const QString code = hasRecord(view.table) ? view.table.text(QStringLiteral("CODE")) : QString();
+            const QScopedValueRollback busy(state_.BusyGuard, true);
+            const QString code = view.table.hasRecord() ? view.table.text(QStringLiteral("CODE")) : QString();
             setCaption(view.assyPanel,
                        QStringLiteral("Assemblies related to ") + code + QStringLiteral(" item"));
             filter =
@@ -150,7 +145,7 @@ void CatalogViews::showAssembliesOf(bool partsPage, bool related)
     }
     TableComponent& assemblies = data_.AssyTable;
     const data::RecordId remembered =
-        hasRecord(assemblies) ? assemblies.integer(QStringLiteral("ASSYID")) : 0;
+        assemblies.hasRecord() ? assemblies.integer(QStringLiteral("ASSYID")) : 0;
     ApplyAssemblyFilter(data::LiveRecordsFilter);
     if (remembered != 0 && assemblies.isOpen())
         assemblies.locate(QStringLiteral("ASSYID"), remembered);
@@ -174,7 +169,7 @@ int CatalogViews::RemoveEmptyAssemblies()
     }
     if (removed > 0 && data_.AssyTable.isOpen()) {
         {
-            FlagScope busy(state_.BusyGuard);
+            const QScopedValueRollback busy(state_.BusyGuard, true);
             data_.AssyTable.refresh();
         }
         UpdateAssemblyCaptions(); // the bars no longer count a removed assembly

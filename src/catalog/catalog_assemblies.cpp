@@ -151,6 +151,7 @@ void CatalogAssemblies::buildAssemblyPanel(bool partsPage)
             grid->viewport()->update();
         Operations.AssyNavigatorClick(button == NavigateButton::Insert);
     });
+    navigator->setOnFailure([this](NavigateButton) { Operations.AssyNavigatorFailed(); });
 
     auto* remove = makeButton(panel, partsPage ? "DeleteAssy1" : "DeleteAssy2", QStringLiteral("\u2716"),
                               QStringLiteral("Remove an assembly"));

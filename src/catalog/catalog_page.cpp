@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QScopedValueRollback>
 #include <QSet>
 
 #include <algorithm>
@@ -138,6 +139,7 @@ void CatalogPage::createPartsControls()
                                                    "panel before adding")});
     PartsNavigator->setBeforeAction([this](NavigateButton b) { return PartsNavigatorBeforeAction(b); });
     PartsNavigator->setOnClick([this](NavigateButton b) { PartsNavigatorClick(b); });
+    PartsNavigator->setOnFailure([this](NavigateButton) { insertBusy_.reset(); });
     DeletePart = makeButton(panel, "DeletePart", QStringLiteral("Remove"),
                             QStringLiteral("Remove an unused parts item"));
     DupPart = makeButton(panel, "DupPart", QStringLiteral("Duplicate"),
@@ -210,6 +212,7 @@ void CatalogPage::createLaborControls()
                                                    "before adding")});
     LaborNavigator->setBeforeAction([this](NavigateButton b) { return LaborNavigatorBeforeAction(b); });
     LaborNavigator->setOnClick([this](NavigateButton b) { LaborNavigatorClick(b); });
+    LaborNavigator->setOnFailure([this](NavigateButton) { insertBusy_.reset(); });
     DeleteLaborItem =
         makeButton(panel, "DeleteLaborItem", QStringLiteral("Remove"), QStringLiteral("Delete labor item"));
     DupLaborItem = makeButton(panel, "DupLaborItem", QStringLiteral("Duplicate"),
@@ -255,6 +258,7 @@ void CatalogPage::createRateControls()
                                    QStringLiteral("Add labor rate")});
     RateNavigator->setBeforeAction([this](NavigateButton b) { return RateNavigatorBeforeAction(b); });
     RateNavigator->setOnClick([this](NavigateButton b) { RateNavigatorClick(b); });
+    RateNavigator->setOnFailure([this](NavigateButton) { insertBusy_.reset(); });
     DeleteRate =
         makeButton(panel, "DeleteRate", QStringLiteral("Remove"), QStringLiteral("Remove unused labor rate"));
     SetRate = makeButton(panel, "SetRate", QStringLiteral("Change"),
@@ -294,11 +298,12 @@ void CatalogPage::connectGrids()
                 [this, titleClick] { (this->*titleClick)(); });
     }
     // A code is stored in upper case as soon as it shows, typed or read.
-    for (auto [source, kind] : {std::pair{&data_.PartsSource, RecordKind::Parts},
-                                std::pair{&data_.LaborSource, RecordKind::LaborItems}}) {
-        connect(source, &dataset::DataSource::scrolled, this, [this, kind] { upperCaseCode(kind); });
-        connect(source, &dataset::DataSource::recordEdited, this, [this, kind](int) { upperCaseCode(kind); });
-    }
+    connect(&data_.PartsSource, &dataset::DataSource::scrolled, this, &CatalogPage::PartsCodeIndicatorChange);
+    connect(&data_.PartsSource, &dataset::DataSource::recordEdited, this,
+            &CatalogPage::PartsCodeIndicatorChange);
+    connect(&data_.LaborSource, &dataset::DataSource::scrolled, this, &CatalogPage::LaborCodeIndicatorChange);
+    connect(&data_.LaborSource, &dataset::DataSource::recordEdited, this,
+            &CatalogPage::LaborCodeIndicatorChange);
     connect(&data_.RatesSource, &dataset::DataSource::recordEdited, this, [this](int field) {
         if (field >= 0 && data_.RatesTable.isOpen() &&
             field == data_.RatesTable.fieldIndex(QStringLiteral("RATE")))
@@ -485,11 +490,7 @@ void CatalogPage::upperCaseCode(RecordKind kind)
     const QString code = view.text(QStringLiteral("CODE"));
     if (QLocale().toUpper(code) == code)
         return;
-    state_.BusyGuard = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{state_.BusyGuard};
+    const QScopedValueRollback busy(state_.BusyGuard, true);
     note(kind);
     UpperCaseCode(view);
 }
@@ -528,11 +529,7 @@ void applyFilter(TableComponent& view, bool& busy, const QString& keyField, cons
     if (!view.isOpen())
         return;
     const std::int64_t id = view.currentRow() >= 0 ? view.integer(keyField) : 0;
-    busy = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{busy};
+    const QScopedValueRollback filtering(busy, true);
     if (view.filter() != filter || !view.filtered()) {
         if (found)
             view.setFilter(filter, found->records, found->counter);

@@ -5,6 +5,7 @@
 #include "data/main_state.h"
 
 #include <QObject>
+#include <QScopedValueRollback>
 #include <QString>
 
 #include <functional>
@@ -193,6 +194,9 @@ private:
     static QString columnField(widgets::DBGrid* grid, int column);
     void clearFind(data::RecordKind kind);
 
+    // Holds BusyGuard from a navigator's "+" until its click handler has filled the new row, or the
+    // insert failed.
+    std::optional<QScopedValueRollback<bool>> insertBusy_;
     data::TEstimateData& data_;
     data::MainState& state_;
     CatalogWidgets w_;

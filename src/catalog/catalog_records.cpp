@@ -8,6 +8,7 @@
 #include "data/update_stamp.h"
 
 #include <QLocale>
+#include <QScopedValueRollback>
 
 #include <vector>
 
@@ -29,15 +30,6 @@ const std::vector<CopiedField> partFields{
 const std::vector<CopiedField> laborFields{{"CODE"},        {"SUBC"},   {"DESC"},  {"RATEID"}, {"ORDER"},
                                            {"HOURS", true}, {"S1"},     {"S2"},    {"S3"},     {"S4"},
                                            {"S5"},          {"MARKUP"}, {"ACTIVE"}};
-
-// Clears BusyGuard when the operation ends, also when a step throws.
-struct BusyScope {
-    explicit BusyScope(data::MainState& s) : state(s) { state.BusyGuard = true; }
-    ~BusyScope() { state.BusyGuard = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-    data::MainState& state;
-};
 
 void ensureOpen(TableComponent& table)
 {
@@ -104,7 +96,7 @@ DuplicateResult duplicate(CatalogStore& store, const CatalogFile& file,
 {
     if (fileRecordCount(file.all) == 0 || !file.view.isOpen() || file.view.currentRow() < 0)
         return {};
-    BusyScope busy(store.state);
+    const QScopedValueRollback busy(store.state.BusyGuard, true);
     const Values values = readCopy(file.view, file.fields);
     DuplicateResult result;
     if (file.firstSoftDeleted > 0) {

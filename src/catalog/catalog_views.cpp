@@ -1,12 +1,12 @@
 #include "catalog/catalog_views.h"
 
 #include "catalog/catalog_item_view.h"
-#include "catalog/flag_scope.h"
 #include "data/view_filter.h"
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QGroupBox>
+#include <QScopedValueRollback>
 
 namespace costrel::catalog {
 
@@ -142,7 +142,7 @@ void CatalogViews::applyItemFilter(const ItemView& view, const QString& text)
     const QString inForce = view.table.filtered() ? view.table.filter() : QString();
     if (current != view.lastFiltered || inForce != text) {
         view.lastFiltered = current;
-        FlagScope busy(view.filterBusy);
+        const QScopedValueRollback busy(view.filterBusy, true);
         ReplaceFilter(view.table, text);
     }
     const int assemblies = data_.AssyTable.isOpen() ? data_.AssyTable.recordCount() : 0;
@@ -156,7 +156,7 @@ void CatalogViews::ApplyRatesFilter(const QString& text)
     if (!rates.isOpen())
         return;
     {
-        FlagScope busy(state_.BusyGuard);
+        const QScopedValueRollback busy(state_.BusyGuard, true);
         ReplaceFilter(rates, text);
     }
     showStatus(QString::number(rates.recordCount()) + QStringLiteral(" labor rates"));
@@ -168,7 +168,7 @@ void CatalogViews::ApplyAssemblyFilter(const QString& text)
         return;
     if (!data_.AssyTable.isOpen())
         return;
-    FlagScope busy(state_.BusyGuard);
+    const QScopedValueRollback busy(state_.BusyGuard, true);
     ReplaceFilter(data_.AssyTable, text);
 }
 

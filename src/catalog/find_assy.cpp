@@ -2,7 +2,6 @@
 
 #include "catalog/assembly_find.h"
 #include "catalog/catalog_views.h"
-#include "catalog/flag_scope.h"
 #include "data/estimate_data.h"
 #include "data/view_filter.h"
 #include "platform/widgets/radio_group.h"
@@ -11,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace costrel::catalog {
 
@@ -106,7 +106,7 @@ void TFindAssy::FindClick()
 void TFindAssy::ExitClick()
 {
     if (data_.AssyTable.isOpen()) {
-        FlagScope busy(state_.BusyGuard);
+        const QScopedValueRollback busy(state_.BusyGuard, true);
         data_.AssyTable.setFiltered(false);
         data_.AssyTable.refresh();
     }

@@ -13,6 +13,8 @@
 
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace costrel::catalog {
 namespace {
@@ -20,11 +22,6 @@ namespace {
 using data::RecordKind;
 using dataset::TableComponent;
 using widgets::NavigateButton;
-
-struct ClearFlag {
-    bool& flag;
-    ~ClearFlag() { flag = false; }
-};
 
 } // namespace
 
@@ -35,7 +32,9 @@ void CatalogPage::AddLaborItem(bool opened)
     std::int64_t id = 0;
     bool noRate = false;
     {
-        ClearFlag clear{state_.BusyGuard};
+        // The navigator's guard ends with the new row's filling; this one covers the filling itself.
+        const auto endInsert = qScopeGuard([this] { insertBusy_.reset(); });
+        const QScopedValueRollback busy(state_.BusyGuard, true);
         if (!view.isOpen())
             return;
         noRate = !rates.isOpen() || rates.currentRow() < 0;
@@ -68,7 +67,7 @@ void CatalogPage::AddLaborItem(bool opened)
 bool CatalogPage::LaborNavigatorBeforeAction(NavigateButton button)
 {
     if (button == NavigateButton::Insert) {
-        state_.BusyGuard = true;
+        insertBusy_.emplace(state_.BusyGuard, true);
         state_.NewRowExpected[RecordKind::LaborItems] = true;
         if (w_.LaborSortBy)
             w_.LaborSortBy->setItemIndex(0);
@@ -154,7 +153,7 @@ void CatalogPage::ClearLaborFilterClick()
 bool CatalogPage::RateNavigatorBeforeAction(NavigateButton button)
 {
     if (button == NavigateButton::Insert) {
-        state_.BusyGuard = true;
+        insertBusy_.emplace(state_.BusyGuard, true);
         state_.NewRowExpected[RecordKind::LaborRates] = true;
     }
     return true;
@@ -167,7 +166,7 @@ void CatalogPage::RateNavigatorClick(NavigateButton button)
     TableComponent& view = data_.RatesTable;
     std::int64_t id = 0;
     {
-        ClearFlag clear{state_.BusyGuard};
+        const auto endInsert = qScopeGuard([this] { insertBusy_.reset(); });
         if (view.isOpen() && view.isEditing())
             id = FillNewRate(store_, view);
     }
@@ -199,8 +198,7 @@ void CatalogPage::RateIndicatorChange()
     if (rates.isOpen() && rates.isEditing() && rates.modified()) {
         // An amount just typed is stored at once (an untouched new row is left open); the refresh must
         // not run the list's handlers.
-        ClearFlag clear{state_.BusyGuard};
-        state_.BusyGuard = true;
+        const QScopedValueRollback busy(state_.BusyGuard, true);
         rates.refresh();
     }
     if (calls_.NoteChanged)

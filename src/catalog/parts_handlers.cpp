@@ -13,6 +13,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace costrel::catalog {
 namespace {
@@ -27,10 +29,9 @@ void CatalogPage::AddPartItem(bool opened)
     dataset::TableComponent& view = data_.PartsTable;
     std::int64_t id = 0;
     {
-        struct Clear {
-            bool& flag;
-            ~Clear() { flag = false; }
-        } clear{state_.BusyGuard};
+        // The navigator's guard ends with the new row's filling; this one covers the filling itself.
+        const auto endInsert = qScopeGuard([this] { insertBusy_.reset(); });
+        const QScopedValueRollback busy(state_.BusyGuard, true);
         if (!view.isOpen())
             return;
         if (!opened)
@@ -47,7 +48,7 @@ void CatalogPage::AddPartItem(bool opened)
 bool CatalogPage::PartsNavigatorBeforeAction(NavigateButton button)
 {
     if (button == NavigateButton::Insert) {
-        state_.BusyGuard = true;
+        insertBusy_.emplace(state_.BusyGuard, true);
         state_.NewRowExpected[RecordKind::Parts] = true;
         if (w_.PartsSortBy)
             w_.PartsSortBy->setItemIndex(0);

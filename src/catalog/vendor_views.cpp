@@ -2,13 +2,13 @@
 // and the rename of a vendor across the catalog.
 #include "catalog/catalog_item_view.h"
 #include "catalog/catalog_views.h"
-#include "catalog/flag_scope.h"
 #include "catalog/vendor_rename.h"
 #include "data/view_filter.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QGroupBox>
 #include <QLocale>
+#include <QScopedValueRollback>
 
 #include <array>
 
@@ -102,7 +102,7 @@ void CatalogViews::filterByVendor(bool partsPage, bool on)
     data::RecordId remembered = 0;
     state_.PickListGates.Vendor = false;
     {
-        FlagScope busy(state_.BusyGuard);
+        const QScopedValueRollback busy(state_.BusyGuard, true);
         remembered = currentId(view.table, key);
         const QString vendor = view.vendorText ? view.vendorText->text().left(60).trimmed() : QString();
         const QString name = state_.VendorFieldName.toLower();
@@ -128,7 +128,7 @@ void CatalogViews::FilterPartsByType(bool on)
     QString filter = ItemsFilterAll;
     data::RecordId remembered = 0;
     {
-        FlagScope busy(state_.BusyGuard);
+        const QScopedValueRollback busy(state_.BusyGuard, true);
         const int item = c_.TypeSelection ? c_.TypeSelection->itemIndex() : 0;
         const int slot =
             item >= 0 && item < state_.CostBasisSlots.size() ? state_.CostBasisSlots[item] : item;
@@ -154,7 +154,7 @@ void CatalogViews::FilterLaborByRate(bool on)
     QString filter = ItemsFilterAll;
     data::RecordId remembered = 0;
     {
-        FlagScope busy(state_.BusyGuard);
+        const QScopedValueRollback busy(state_.BusyGuard, true);
         const data::RecordId rate = state_.CurrentIds[data::RecordKind::LaborRates];
         remembered = currentId(view.table, QStringLiteral("LABORID"));
         TableComponent& rates = data_.RatesTable;
@@ -200,7 +200,7 @@ void CatalogViews::changeVendorClick(bool partsFirst)
         return;
     state_.PickListGates.Vendor = false;
     {
-        FlagScope busy(state_.BusyGuard);
+        const QScopedValueRollback busy(state_.BusyGuard, true);
         for (const ItemView* view : {&own, &other}) {
             RenameVendor(state_, view->table, view->vendorField, oldName, newName);
             const std::array<TableComponent*, 2> lists =

@@ -104,7 +104,9 @@ exchange::BackupMediaPanel* ConnectBackupMedia(TMainScreen& screen, StartupServi
         // Minutes on a large database: the window paints the restore's status texts between slices
         // and ignores input; its questions and boxes take input as they open.
         widgets::LongWork work;
-        exchange::SmartRestore(s->State, *s->Data, RestoreHooksFor(*s, *v, *panel)).RestoreClick();
+        exchange::RestoreHooks hooks = RestoreHooksFor(*s, *v, *panel);
+        hooks.Progress = work.progress();
+        exchange::SmartRestore(s->State, *s->Data, std::move(hooks)).RestoreClick();
     };
     screen.Hooks.ShowBackupFolder = [panel] { panel->ShowBackupFolder(); };
     // At shut-down the tables are closed already and stay closed; a failure ends in its box.

@@ -91,7 +91,12 @@ sync::SyncRunner* SyncHolder::runner()
     runner.Hooks.CopyToClipboard = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     runner.Hooks.Setup.ApplyEstimateFields = [s, v] { v->ApplyEstimateFields(*s); };
     runner.Hooks.Setup.LoadCostBasisNames = [s, v] { v->LoadCostBasisNames(*s); };
-    runner.Engine.Hooks.TraceLine = [trace](const QString& line) { trace->appendLine(line); };
+    // The run is long work: a new line shows with the next slice.
+    runner.Engine.Hooks.TraceLine = [this, trace](const QString& line) {
+        trace->appendLine(line);
+        if (work_)
+            work_->step();
+    };
     runner.Engine.Hooks.Progress = [this, bar = progress_](int position) {
         bar->setValue(position);
         if (work_)

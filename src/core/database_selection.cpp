@@ -7,6 +7,7 @@
 #include "core/window_settings.h"
 #include "data/estimate_data.h"
 #include "platform/os/alias_store.h"
+#include "platform/os/exception_text.h"
 #include "platform/os/help_opener.h"
 #include "platform/os/path_helpers.h"
 #include "platform/os/settings_store.h"
@@ -38,11 +39,6 @@ namespace {
 // The name under which the data module's own database component is known.
 const QString componentName = QStringLiteral("costrel");
 const QString createErrorCaption = QStringLiteral("Create database name error");
-
-void errorBox(const QString& text, const QString& caption)
-{
-    widgets::showMessage(text, caption, widgets::MessageIcon::Error);
-}
 
 // Characters the alias file cannot keep in a name.
 bool storableName(const QString& name)
@@ -251,7 +247,7 @@ void TDatabaseSelection::ChangeDefaultsClick()
                 return;
         } catch (const std::exception&) {
             busy.reset();
-            errorBox(QStringLiteral("Invalid database selection"), QStringLiteral("Error"));
+            widgets::showError(QStringLiteral("Invalid database selection"), QStringLiteral("Error"));
             services_.CloseAllTables(screen_);
             state.DataAliasName = previousAlias;
             state.DataFolder = previousFolder;
@@ -274,7 +270,7 @@ void TDatabaseSelection::ChangeDefaultsClick()
             }
         }
         if (!written) {
-            errorBox(QStringLiteral("Write registry failure"), QStringLiteral("Error"));
+            widgets::showError(QStringLiteral("Write registry failure"), QStringLiteral("Error"));
         } else {
             services_.LoadCostBasisNames(screen_);
             services_.ApplyEstimateFields(screen_);
@@ -297,13 +293,13 @@ void TDatabaseSelection::CreateNewAliasClick()
 {
     const QString name = NewAliasName->text();
     if (!IsNewAliasNameValid(name)) {
-        errorBox(QStringLiteral("Illegal database name"), createErrorCaption);
+        widgets::showError(QStringLiteral("Illegal database name"), createErrorCaption);
         return;
     }
     const QString folder = selectedFolder();
     // No folder chosen is as unusable a location as the program's own.
     if (folder.isEmpty() || QDir::cleanPath(folder) == QDir::cleanPath(dialogStartFolder_)) {
-        errorBox(QStringLiteral("Illegal database location"), createErrorCaption);
+        widgets::showError(QStringLiteral("Illegal database location"), createErrorCaption);
         return;
     }
     if (name.isEmpty())
@@ -315,7 +311,7 @@ void TDatabaseSelection::CreateNewAliasClick()
         existed = aliases_->addOrReplace(name, folder);
     } catch (const std::exception& error) {
         setStatus({});
-        errorBox(QString::fromUtf8(error.what()), createErrorCaption);
+        widgets::showError(os::exceptionText(error), createErrorCaption);
         return;
     }
     setStatus(QStringLiteral("Database name ") + name +

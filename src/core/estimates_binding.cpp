@@ -11,6 +11,7 @@
 #include "estimates/estimate_page.h"
 #include "estimates/estimate_updater.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QApplication>
@@ -138,7 +139,10 @@ void TMainScreen::attachEstimateItems()
     Hooks.FillLocationPickList = [items] { items->FillLocationPickList(); };
     Hooks.FillEstimatorPickList = [items] { items->FillEstimatorPickList(); };
     estimates::EstimateItemsTab* tab = EstimateItems.get();
-    Hooks.UpdateAllEstimates = [tab] { tab->updater().UpdateAllEstimates(); };
+    // Run as long work (the first start): the window paints between slices.
+    Hooks.UpdateAllEstimates = [tab] {
+        tab->updater().UpdateAllEstimates(widgets::LongWork::currentProgress());
+    };
     Hooks.ShowSectionLocationNames = [tab] { tab->names().ShowDialog(); };
     Hooks.ShowCloneProject = [tab] { tab->cloneProject().ShowCloneProject(); };
     estimates::TCloneProject& clone = tab->cloneProject();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/settings_store.h"
+
 #include <QString>
 
 namespace costrel::data {
@@ -16,8 +18,8 @@ namespace costrel::core {
 class TMainScreen;
 class StartupServices;
 
-inline const QString ProductKey = QStringLiteral("Software\\Marrowfen Software\\CostrelX");
-inline const QString InstallKey = QStringLiteral("Software\\Marrowfen Software\\CostrelX\\Install");
+inline const QString& ProductKey = os::ProgramSettingsKey;
+inline const QString InstallKey = os::ProgramSettingsKey + QStringLiteral("\\Install");
 inline const QString DefaultDataAlias = QStringLiteral("CWXData");
 inline const QString ParametersAlias = QStringLiteral("CWUXData");
 inline const QString RestoreAlias = QStringLiteral("CWDbRs");

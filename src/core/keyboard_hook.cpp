@@ -51,20 +51,15 @@ bool KeyboardHook::keyDown(int key, QObject* receiver)
     const data::MainPage page = screen_.activePage();
     switch (key) {
     case Qt::Key_Insert:
+        // The adding holds BusyGuard while it inserts and fills the row.
         if (page == data::MainPage::Materials && receiver == screen_.PartsGrid) {
-            state.BusyGuard = true;
             state.NewRowExpected[data::RecordKind::Parts] = true;
             if (screen_.Hooks.AddPartItem)
                 screen_.Hooks.AddPartItem(false);
-            else
-                state.BusyGuard = false;
         } else if (page == data::MainPage::LaborRates && receiver == screen_.LaborItemGrid) {
-            state.BusyGuard = true;
             state.NewRowExpected[data::RecordKind::LaborItems] = true;
             if (screen_.Hooks.AddLaborItem)
                 screen_.Hooks.AddLaborItem(false);
-            else
-                state.BusyGuard = false;
         }
         return true;
     case Qt::Key_Tab:

@@ -8,6 +8,7 @@
 #include "data/estimate_data.h"
 #include "data/program_options.h"
 #include "estimates/estimate_page.h"
+#include "platform/os/exception_text.h"
 #include "platform/os/settings_store.h"
 #include "platform/widgets/message_box.h"
 
@@ -66,8 +67,7 @@ template <typename Step> void guarded(Step step)
     try {
         step();
     } catch (const std::exception& error) {
-        widgets::showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"),
-                             widgets::MessageIcon::Error);
+        widgets::showMessage(os::exceptionText(error), QStringLiteral("Error"), widgets::MessageIcon::Error);
     }
 }
 

@@ -9,7 +9,7 @@
 #include "data/record_ids.h"
 #include "platform/os/alias_store.h"
 #include "platform/os/clock.h"
-#include "platform/os/os_profile.h"
+#include "platform/os/exception_text.h"
 #include "platform/os/secret_box.h"
 #include "platform/os/settings_store.h"
 #include "platform/widgets/long_work.h"
@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -32,11 +33,6 @@ namespace costrel::core {
 namespace {
 
 using dataset::TableComponent;
-
-void errorBox(const QString& text, const QString& caption = QStringLiteral("Error"))
-{
-    widgets::showMessage(text, caption, widgets::MessageIcon::Error);
-}
 
 std::int64_t keyOf(TableComponent& table, const char* field)
 {
@@ -82,7 +78,7 @@ bool StartupSequence::runNextStep()
     } catch (const std::exception& error) {
         // Nothing may escape into the event loop; say what failed and go on with the next step,
         // as the steps that test DatabaseOpen do after a failed open.
-        errorBox(QString::fromUtf8(error.what()));
+        widgets::showError(os::exceptionText(error));
     }
     if (next_ > StepCount)
         ended_ = true;
@@ -127,17 +123,12 @@ bool StartupSequence::openDatabase(bool dataDatabase)
     const QString text = dataDatabase ? QStringLiteral("The ") + state.DataAliasName +
                                             QStringLiteral(" database could not be opened")
                                       : QStringLiteral("The parameters database could not be opened");
-    if (state.OlderWindows) {
-        errorBox(text);
-    } else {
-        // The advice names the folder of the database that could not be opened.
-        state.DataFolder = aliases_.path(dataDatabase ? state.DataAliasName : ParametersAlias);
-        services_.CheckAdministrator(
-            screen_,
-            QStringLiteral("For this user, please restart Costrel Works and run as an administrator."));
-        if (state.IsAdministrator)
-            errorBox(text);
-    }
+    // The advice names the folder of the database that could not be opened.
+    state.DataFolder = aliases_.path(dataDatabase ? state.DataAliasName : ParametersAlias);
+    services_.CheckAdministrator(
+        screen_, QStringLiteral("For this user, please restart Costrel Works and run as an administrator."));
+    if (state.IsAdministrator)
+        widgets::showError(text);
     services_.CloseAllTables(screen_);
     state.CloseMainWindow();
     endStartup();
@@ -166,7 +157,7 @@ void StartupSequence::runStep(int step)
         // the setup dialog, which make them empty when they are created.
         break;
     case 4:
-        state.OlderWindows = os::OsProfile::olderWindows();
+        // Nothing to do here: no system this program runs on needs a start of its own.
         break;
     case 5:
         if (state.StartupDone) {
@@ -336,11 +327,12 @@ void StartupSequence::runStep(int step)
             if (!state.BackupFolder.isEmpty() && !QDir(state.BackupFolder).exists())
                 QDir().mkdir(state.BackupFolder);
             // The drive box, folder tree and backup status bar are the backup page's (its hook).
-            state.BusyGuard = true;
-            if (screen_.Hooks.ShowBackupFolder)
-                screen_.Hooks.ShowBackupFolder();
-            services_.ShowDriveSpace(screen_, state.BackupFolder);
-            state.BusyGuard = false;
+            {
+                const QScopedValueRollback busy(state.BusyGuard, true);
+                if (screen_.Hooks.ShowBackupFolder)
+                    screen_.Hooks.ShowBackupFolder();
+                services_.ShowDriveSpace(screen_, state.BackupFolder);
+            }
             if (qbsetup.isOpen() && !qbsetup.isEmpty()) {
                 state.QuickBooksSettings.UseGroupItems = qbsetup.boolean(QStringLiteral("USEGROUP"));
                 state.QuickBooksSettings.IgnoredPrefixLength =

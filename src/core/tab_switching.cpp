@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 
 namespace costrel::core {
@@ -31,19 +32,14 @@ template <typename Hook, typename... Args> void call(const Hook& hook, Args&&...
         hook(std::forward<Args>(args)...);
 }
 
-bool hasRecord(const TableComponent& table)
-{
-    return table.isOpen() && table.currentRow() >= 0;
-}
-
 std::int64_t idOf(const TableComponent& table, const char* field)
 {
-    return hasRecord(table) ? table.integer(QString::fromLatin1(field)) : 0;
+    return table.hasRecord() ? table.integer(QString::fromLatin1(field)) : 0;
 }
 
 QString trimmedText(const TableComponent& table, const char* field)
 {
-    return hasRecord(table) ? table.text(QString::fromLatin1(field)).trimmed() : QString();
+    return table.hasRecord() ? table.text(QString::fromLatin1(field)).trimmed() : QString();
 }
 
 // Moves a table to the record with the id; an id of 0, or one the table does not show, leaves it.
@@ -150,9 +146,8 @@ void TMainScreen::createWindowBehaviour()
            &TabHooks::ShowSetup, [this] {
                // The setup may have moved the backup folder; the chart stays as it is.
                if (State.DatabaseOpen) {
-                   State.BusyGuard = true;
+                   const QScopedValueRollback busy(State.BusyGuard, true);
                    call(Hooks.ShowBackupFolder);
-                   State.BusyGuard = false;
                }
            });
     opener(button(Utilities, "EmptyDatabase", QStringLiteral("Empty"), {20, 110, 150, 25},
@@ -259,7 +254,7 @@ void TMainScreen::TabControlChange()
                                            : align == 1 ? int(Qt::AlignHCenter)
                                                         : int(Qt::AlignRight));
         }
-        call(Hooks.ShowBidNumber, hasRecord(d.BidTable) ? d.BidTable.number("BIDNO") : 0.0);
+        call(Hooks.ShowBidNumber, d.BidTable.hasRecord() ? d.BidTable.number("BIDNO") : 0.0);
         showSelectionCaption();
         scrolling[RecordKind::Bids] = false;
         break;
@@ -305,12 +300,12 @@ void TMainScreen::TabControlChange()
         call(Hooks.ShowEstimateCounts);
         break;
     }
-    case MainPage::Utilities:
-        State.BusyGuard = true;
+    case MainPage::Utilities: {
+        const QScopedValueRollback busy(State.BusyGuard, true);
         call(Hooks.ShowBackupFolder);
         call(Hooks.ShowDriveSpace, State.BackupFolder);
-        State.BusyGuard = false;
         break;
+    }
     case MainPage::BidContents:
         relocate(d.OtherTable, "OTHERID", ids[RecordKind::OtherItems]);
         relocate(d.BidTable, "BIDID", ids[RecordKind::Bids]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/main_window_controls.h"
+#include "platform/os/settings_store.h"
 
 #include <QString>
 
@@ -14,7 +15,7 @@ class SettingsStore;
 namespace costrel::core {
 
 // The key that holds the data alias name and the window and grid settings.
-inline const QString SettingsKey = QStringLiteral("Software\\Marrowfen Software\\CostrelX\\6.0");
+inline const QString& SettingsKey = os::VersionSettingsKey;
 
 // Reads the main window's geometry, the grid column widths, the remembered window bounds, the sort
 // choices and the setup dialog's last tab, and applies them. The key is never created: without it

@@ -10,6 +10,7 @@
 #include "platform/widgets/message_box.h"
 
 #include <QDir>
+#include <QScopedValueRollback>
 
 #include <vector>
 
@@ -26,16 +27,6 @@ const QString parametersAlias = QStringLiteral("CWUXData");
 // Plain opens report this code when they fail.
 constexpr int plainOpenErrorCode = 11;
 
-void errorBox(const QString& text, const QString& caption)
-{
-    widgets::MessageRequest request;
-    request.text = text;
-    request.caption = caption;
-    request.icon = widgets::MessageIcon::Error;
-    request.systemModal = true;
-    widgets::showMessage(request);
-}
-
 void pointDatabase(dataset::Database& database, const QString& alias, const QString& folder)
 {
     if (database.aliasName() != alias)
@@ -50,18 +41,6 @@ struct DataRow {
     TableComponent* reference;
     bool closeAfter;
     std::vector<TableComponent*> plain;
-};
-
-// Sets a flag for a scope and clears it on every way out.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
 };
 
 } // namespace
@@ -92,7 +71,7 @@ void OpenAndValidateDatabase(MainState& state, TEstimateData& d, const OpenProgr
 {
     // BusyGuard is cleared on the invalid-folder return too: left set, every change and scroll
     // handler would ignore the user's work from then on.
-    FlagScope busy(state.BusyGuard);
+    const QScopedValueRollback busy(state.BusyGuard, true);
     PointDatabases(state, d);
 
     const QString parameters = ParametersFolderOf(state, d);
@@ -106,8 +85,8 @@ void OpenAndValidateDatabase(MainState& state, TEstimateData& d, const OpenProgr
     if (!IsValidDatabaseFolder(folder)) {
         // A switch from an open database has closed its tables on the way here.
         state.DatabaseOpen = false;
-        errorBox(QStringLiteral("Invalid Costrel Works database"), productCaption);
-        errorBox(QStringLiteral("Find the correct Costrel Works database"), productCaption);
+        widgets::showError(QStringLiteral("Invalid Costrel Works database"), productCaption);
+        widgets::showError(QStringLiteral("Find the correct Costrel Works database"), productCaption);
         return;
     }
 
@@ -190,7 +169,7 @@ void OpenTableChecked(MainState& state, TableComponent& table, TableComponent* r
     } catch (...) {
         table.close();
         if (!state.DamageReported) {
-            errorBox(
+            widgets::showError(
                 QStringLiteral("Table ") + table.tableName() +
                     QStringLiteral(" may be damaged- use Smart restore to load a backup file or switch to a "
                                    "different database"),
@@ -202,8 +181,8 @@ void OpenTableChecked(MainState& state, TableComponent& table, TableComponent* r
 
 void CloseAllTables(MainState& state, TEstimateData& d)
 {
-    FlagScope busy(state.BusyGuard);
-    FlagScope closing(state.ClosingTables);
+    const QScopedValueRollback busy(state.BusyGuard, true);
+    const QScopedValueRollback closing(state.ClosingTables, true);
     state.DatabaseOpen = false;
     for (TableComponent* table : {
              &d.ETable,
@@ -300,7 +279,7 @@ void ShowBdeError(int code)
     // The engine's codes lie below 100, the table components' above.
     const QString text = code > 100 ? dataset::dataSetErrorText(static_cast<dataset::DataSetErrorCode>(code))
                                     : dbf::errorText(code);
-    errorBox(text, QStringLiteral("Dbi error"));
+    widgets::showError(text, QStringLiteral("Dbi error"));
 }
 
 void ShowBdeError(int code, const QString& reason)

@@ -105,7 +105,6 @@ struct MainState {
     bool FirstRun = false;
     bool SyncEnabled = false;
     bool NoDaylightSaving = false;
-    bool OlderWindows = false;
     bool IsAdministrator = false;
     // Set when a backup starts, cleared when a restore starts; picks the archive progress word.
     bool ArchiveIsBackup = false;

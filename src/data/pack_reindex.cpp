@@ -15,6 +15,7 @@
 #include "platform/widgets/message_box.h"
 
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <array>
@@ -25,15 +26,6 @@ namespace costrel::data {
 namespace {
 
 using dataset::TableComponent;
-
-void errorBox(const QString& text)
-{
-    widgets::MessageRequest request;
-    request.text = text;
-    request.caption = QStringLiteral("Error");
-    request.icon = widgets::MessageIcon::Error;
-    widgets::showMessage(request);
-}
 
 // The file of an open component.
 struct TableFile {
@@ -129,12 +121,8 @@ void writeMaintenanceDate(TableComponent& params)
 int PackAndReindexTable(MainState& state, TableComponent& table, const QString& label,
                         const MaintenanceProgress& progress)
 {
-    // Cleared on every way out: left set, every change and scroll handler would ignore the user.
-    struct BusyScope {
-        bool& flag;
-        ~BusyScope() { flag = false; }
-    } busy{state.BusyGuard};
-    state.BusyGuard = true;
+    // Given back on every way out: left set, every change and scroll handler would ignore the user.
+    const QScopedValueRollback busy(state.BusyGuard, true);
     table.close();
     if (!openExclusive(table))
         return 0;
@@ -159,7 +147,7 @@ int PackAndReindexTable(MainState& state, TableComponent& table, const QString& 
     }
     if (failure != 0) {
         ShowBdeError(failure, reason);
-        errorBox(QStringLiteral("Reindex failed"));
+        widgets::showError(QStringLiteral("Reindex failed"));
         return 0;
     }
     state.ShowStatusText(0, QString());
@@ -486,7 +474,7 @@ int SortTableInPlace(MainState& state, dataset::Database& sortDatabase, TableCom
         result = 0;
         if (e.code() != dbf::ErrorCode::TableBusy) {
             ShowBdeError(e.number(), e.detail());
-            errorBox(QStringLiteral("Sort failed"));
+            widgets::showError(QStringLiteral("Sort failed"));
         }
     }
     putBack();

@@ -3,6 +3,8 @@
 #include "data/estimate_data.h"
 #include "data/update_stamp.h"
 
+#include <QScopedValueRollback>
+
 namespace costrel::data {
 namespace {
 
@@ -19,32 +21,15 @@ template <typename T> T ask(const std::function<T()>& query)
     return query ? query() : T{};
 }
 
-bool hasRecord(const TableComponent& table)
-{
-    return table.isOpen() && table.currentRow() >= 0;
-}
-
 std::int64_t idOf(const TableComponent& table, const char* field)
 {
-    return hasRecord(table) ? table.integer(QString::fromLatin1(field)) : 0;
+    return table.hasRecord() ? table.integer(QString::fromLatin1(field)) : 0;
 }
 
 QString textOf(const TableComponent& table, const char* field)
 {
-    return hasRecord(table) ? table.text(QString::fromLatin1(field)) : QString();
+    return table.hasRecord() ? table.text(QString::fromLatin1(field)) : QString();
 }
-
-// Clears a flag when the scope ends, also when a step throws.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 } // namespace
 
@@ -242,7 +227,7 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
         if (!guarded()) {
             strayRowGuard(t, RecordKind::Bids, Counted::Bids, false);
             s.CurrentIds[RecordKind::Bids] = idOf(t, "BIDID");
-            call(hooks_.ShowBidNumber, hasRecord(t) ? t.number(QStringLiteral("BIDNO")) : 0.0);
+            call(hooks_.ShowBidNumber, t.hasRecord() ? t.number(QStringLiteral("BIDNO")) : 0.0);
         }
         if (!s.DatabaseOpen || s.BusyGuard)
             return;
@@ -331,14 +316,14 @@ void ScrollHandlers::CopyBidQuantitiesToOtherItems()
     const std::int64_t bid = state_.CurrentIds[RecordKind::Bids];
     const QString qtyField = QStringLiteral("QTY");
     const QString idField = QStringLiteral("OTHERID");
-    for (links.first(); !links.eof() && hasRecord(links); links.next()) {
+    for (links.first(); !links.eof() && links.hasRecord(); links.next()) {
         if (links.integer(QStringLiteral("BIDID")) != bid)
             continue;
         const float qty = static_cast<float>(links.number(qtyField));
         const std::int64_t otherId = links.integer(idField);
         if (!items.locate(idField, otherId) || static_cast<float>(items.number(qtyField)) == qty)
             continue;
-        FlagScope busy(state_.BusyGuard);
+        const QScopedValueRollback busy(state_.BusyGuard, true);
         try {
             items.edit();
             items.setNumber(qtyField, qty);

@@ -382,7 +382,7 @@ void convertOneRecordTable(dbf::Table& t, RecordWriter& w, ConversionContext& c,
     w.setNewRecord(false);
 }
 
-void convertOther(dbf::Table& t, RecordWriter& w, UpdateStamp s)
+void convertOther(dbf::Table&, RecordWriter& w, UpdateStamp s)
 {
     const int update = w.need("UPDATE"), creation = w.need("CREATION"), deletedX = w.need("DELETEDX");
     w.each([&] {

@@ -31,15 +31,6 @@ dbf::TableDef referenceDefinition(dataset::TableComponent& reference)
     return dbf::readStructure(reference.database()->folder(), reference.tableName());
 }
 
-void errorBox(const QString& text, const QString& caption)
-{
-    widgets::MessageRequest request;
-    request.text = text;
-    request.caption = caption;
-    request.icon = widgets::MessageIcon::Error;
-    widgets::showMessage(request);
-}
-
 // Clears the status panels when the check is over, however it ends.
 class StatusPanels {
 public:
@@ -115,7 +106,7 @@ void rebuild(MainState& state, dataset::TableComponent& table, const dbf::TableD
     } catch (const dbf::DbfError& e) {
         ShowBdeError(e.number());
         if (result == PlainCopy && !state.DamageReported) {
-            errorBox(
+            widgets::showError(
                 QStringLiteral("Your database may be damaged- use Smart restore to load a backup file or "
                                "switch to a different database"),
                 QStringLiteral("Costrel Works"));
@@ -167,8 +158,8 @@ int CheckAndUpgradeTable(MainState& state, dataset::TableComponent& table, datas
     StatusPanels status(state, fileName);
     if (IsNetworkPath(state.DataFolder)) {
         // Other workstations share this database: only the server's own installation may rebuild it.
-        errorBox(QStringLiteral("Update server Costrel Works before running this local copy"),
-                 QStringLiteral("Your server ") + fileName + QStringLiteral(" requires an update"));
+        widgets::showError(QStringLiteral("Update server Costrel Works before running this local copy"),
+                           QStringLiteral("Your server ") + fileName + QStringLiteral(" requires an update"));
         state.DamageReported = true;
         table.close();
         state.CloseMainWindow();

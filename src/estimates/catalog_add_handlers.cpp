@@ -6,11 +6,10 @@
 #include "estimates/catalog_adding.h"
 #include "estimates/estimate_item_writer.h"
 #include "estimates/estimate_items_view.h"
-#include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QPushButton>
@@ -21,11 +20,6 @@ namespace costrel::estimates {
 namespace {
 
 using dataset::TableComponent;
-
-bool hasRecord(const TableComponent& table)
-{
-    return table.isOpen() && table.currentRow() >= 0;
-}
 
 // Keeps a button at the right end of the row of the catalog list's navigator, under the grid; placed
 // after the catalog's own placing of that row has run.
@@ -116,8 +110,8 @@ RecordId CatalogAddHandlers::currentPid() const
 
 bool CatalogAddHandlers::estimateDefined(bool clearPanel0)
 {
-    if (ctx_.State && ctx_.Data && ctx_.State->DatabaseOpen && hasRecord(ctx_.Data->ProjectsTable) &&
-        hasRecord(ctx_.Data->CompanyTable))
+    if (ctx_.State && ctx_.Data && ctx_.State->DatabaseOpen && ctx_.Data->ProjectsTable.hasRecord() &&
+        ctx_.Data->CompanyTable.hasRecord())
         return true;
     if (clearPanel0)
         ctx_.status(0, QString());
@@ -138,7 +132,7 @@ void CatalogAddHandlers::afterAdding()
 
 void CatalogAddHandlers::PartsGridDblClick()
 {
-    if (!estimateDefined(true) || !hasRecord(ctx_.Data->PartsTable))
+    if (!estimateDefined(true) || !ctx_.Data->PartsTable.hasRecord())
         return;
     const CatalogPart part = ReadCatalogPart(ctx_.Data->PartsTable);
     ctx_.State->CurrentIds[data::RecordKind::EstimateItems] =
@@ -149,7 +143,7 @@ void CatalogAddHandlers::PartsGridDblClick()
 
 void CatalogAddHandlers::LaborItemGridDblClick()
 {
-    if (!estimateDefined(true) || !hasRecord(ctx_.Data->LaborTable))
+    if (!estimateDefined(true) || !ctx_.Data->LaborTable.hasRecord())
         return;
     data::TEstimateData& d = *ctx_.Data;
     const CatalogLabor labor = ReadCatalogLabor(d.LaborTable);
@@ -178,16 +172,17 @@ void CatalogAddHandlers::AddAllPartsClick()
     const int count = parts.recordCount();
     if (!askAddAll(count, "part and material items"))
         return;
-    widgets::BusyCursor hourglass;
-    estimates::AddAllParts(parts, count, currentPid(), writer_, [this](int done, int total, const QString&) {
-        // Progress in the status bar every fiftieth row; painting it every row would cost more
-        // than the rows themselves.
-        if (done % 50 == 0 || done == total) {
-            ctx_.status(1, QStringLiteral("Adding ") + QString::number(done) + QStringLiteral(" of ") +
-                               QString::number(total));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
-    });
+    // Long work without Cancel (half the items would stay added); the status bar counts.
+    widgets::LongWork work;
+    estimates::AddAllParts(parts, count, currentPid(), writer_,
+                           [this, &work](int done, int total, const QString&) {
+                               // The count changes every fiftieth row; a text every row would cost more than
+                               // the rows themselves.
+                               if (done % 50 == 0 || done == total)
+                                   ctx_.status(1, QStringLiteral("Adding ") + QString::number(done) +
+                                                      QStringLiteral(" of ") + QString::number(total));
+                               work.step(done, total);
+                           });
     ctx_.status(1, QString::number(count) + QStringLiteral(" items added to estimate"));
     afterAdding();
 }
@@ -200,13 +195,13 @@ void CatalogAddHandlers::AddAllLaborClick()
     const int count = d.LaborTable.recordCount();
     if (!askAddAll(count, "labor items"))
         return;
-    widgets::BusyCursor hourglass;
+    // Long work without Cancel, as for the parts.
+    widgets::LongWork work;
     estimates::AddAllLabor(d.LaborTable, d.RatesTable2.isOpen() ? d.RatesTable2 : d.RatesTable, count,
-                           currentPid(), writer_, [this](int done, int total, const QString& code) {
+                           currentPid(), writer_, [this, &work](int done, int total, const QString& code) {
                                if (!code.isNull())
                                    ctx_.status(1, code + QStringLiteral(" added to estimate"));
-                               if (done % 50 == 0 || done == total)
-                                   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                               work.step(done, total);
                            });
     afterAdding();
 }
@@ -216,7 +211,7 @@ void CatalogAddHandlers::AssyGridDblClick()
     if (!estimateDefined(false))
         return;
     data::TEstimateData& d = *ctx_.Data;
-    if (!hasRecord(d.AssyTable))
+    if (!d.AssyTable.hasRecord())
         return;
     // The detail views show the current assembly's lines, removed ones too.
     if (d.IPartsTable.recordCount() == 0 && d.ILaborTable.recordCount() == 0) {

@@ -7,6 +7,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 
+#include <QScopedValueRollback>
 #include <QString>
 
 #include <algorithm>
@@ -116,24 +117,24 @@ int CatalogRefresher::RefreshEstimate(RecordId pid, bool refreshAll)
 {
     if (!files_.items || !files_.items->walker())
         return 0;
-    loadKeys();
     dbf::Table& file = files_.items->walker()->engineTable();
-    // Live rows grouped by assembly, groups in the order of their first row, rows in stored order.
-    std::vector<std::int64_t> order;
-    std::unordered_map<std::int64_t, std::vector<int>> groups;
+    // Live rows grouped by assembly, groups in the order of their first row, rows in stored order:
+    // read once here, so that each assembly's refresh below takes its group without a walk of its own.
+    EstimateRows rows{pid, {}, {}};
     for (int recno : files_.items->recordsOf(pid)) {
         file.read(recno);
         if (file.isDeleted() || file.boolean("DELETEDX") || file.integer("PID") != pid)
             continue;
         const std::int64_t assyId = file.integer("ASSYID");
-        auto [it, added] = groups.try_emplace(assyId);
+        auto [it, added] = rows.groups.try_emplace(assyId);
         if (added)
-            order.push_back(assyId);
+            rows.order.push_back(assyId);
         it->second.push_back(recno);
     }
+    const QScopedValueRollback<const EstimateRows*> grouped(grouped_, &rows);
     int rewritten = 0;
-    for (std::int64_t assyId : order)
-        rewritten += refreshGroup(groups[assyId], refreshAll);
+    for (std::int64_t assyId : rows.order)
+        rewritten += RefreshAssemblyItems(pid, assyId, refreshAll);
     return rewritten;
 }
 
@@ -142,6 +143,10 @@ int CatalogRefresher::RefreshAssemblyItems(RecordId pid, RecordId assyId, bool r
     if (!files_.items || !files_.items->walker())
         return 0;
     loadKeys();
+    if (grouped_ && grouped_->pid == pid) {
+        const auto group = grouped_->groups.find(assyId);
+        return group == grouped_->groups.end() ? 0 : refreshGroup(group->second, refreshAll);
+    }
     dbf::Table& file = files_.items->walker()->engineTable();
     std::vector<int> rows;
     for (int recno : files_.items->recordsOf(pid)) {

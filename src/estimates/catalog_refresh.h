@@ -57,6 +57,13 @@ private:
     void loadKeys();
 
     RefreshFiles files_;
+    // The live rows of the estimate RefreshEstimate is refreshing, by assembly; null outside it.
+    struct EstimateRows {
+        RecordId pid;
+        std::vector<std::int64_t> order;
+        std::unordered_map<std::int64_t, std::vector<int>> groups;
+    };
+    const EstimateRows* grouped_ = nullptr;
     SectionFillMode& sections_;
     std::function<UpdateStamp()> stamp_;
     // Live catalog records by key; soft-deleted ones are left out, as missing ones are. Each map is

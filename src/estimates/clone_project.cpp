@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,11 +32,6 @@ namespace {
 using dataset::TableComponent;
 using widgets::NavigateButton;
 
-bool hasRecord(const TableComponent& table)
-{
-    return table.isOpen() && table.currentRow() >= 0;
-}
-
 widgets::DBGrid* makeGrid(QWidget* parent, const char* name, std::vector<widgets::GridColumn> columns,
                           const QRect& bounds)
 {
@@ -45,13 +41,6 @@ widgets::DBGrid* makeGrid(QWidget* parent, const char* name, std::vector<widgets
     grid->setGeometry(bounds);
     return grid;
 }
-
-// Holds BusyGuard for its lifetime.
-struct Busy {
-    explicit Busy(data::MainState& s) : state(s) { state.BusyGuard = true; }
-    ~Busy() { state.BusyGuard = false; }
-    data::MainState& state;
-};
 
 const QString StepHint = QStringLiteral("Change date one day forward or backward.");
 
@@ -204,11 +193,11 @@ void TCloneProject::FormShow()
     purgeRowsWithoutId();
     data::TEstimateData& d = *ctx_.Data;
     if (d.CompanyTable2.isOpen()) {
-        Busy busy(*ctx_.State);
+        const QScopedValueRollback busy(ctx_.State->BusyGuard, true);
         d.CompanyTable2.setFilter(QStringLiteral("NOT DELETEDX"));
         d.CompanyTable2.setFiltered(true);
         d.CompanyTable2.refresh();
-        if (hasRecord(d.CompanyTable))
+        if (d.CompanyTable.hasRecord())
             d.CompanyTable2.locate(QStringLiteral("CID"), d.CompanyTable.integer(QStringLiteral("CID")));
     }
     cloneMade_ = false;
@@ -270,7 +259,7 @@ void TCloneProject::SearchByDateClick()
     RzLabel2->setText(ByCustomerText);
     CustomerGrid3->setToolTip(QStringLiteral("Select a customer to show related estimates and bids"));
     ProjectsGrid->setToolTip(QString());
-    rememberedCid_ = hasRecord(d.CompanyTable) ? d.CompanyTable.integer(QStringLiteral("CID")) : 0;
+    rememberedCid_ = d.CompanyTable.hasRecord() ? d.CompanyTable.integer(QStringLiteral("CID")) : 0;
     if (d.BidTable.isOpen()) {
         d.BidTable.setFiltered(false);
         d.BidTable.refresh();
@@ -293,7 +282,7 @@ void TCloneProject::ProjectsGridCellClick()
     if (!ready() || !open_ || !ctx_.State->StartupDone || !SearchByDate->isChecked())
         return;
     data::TEstimateData& d = *ctx_.Data;
-    const RecordId cid = hasRecord(d.ProjectsTable) ? d.ProjectsTable.integer(QStringLiteral("CID")) : 0;
+    const RecordId cid = d.ProjectsTable.hasRecord() ? d.ProjectsTable.integer(QStringLiteral("CID")) : 0;
     if (cid == 0)
         return;
     const QString filter = QStringLiteral("CID = ") + QString::number(cid);
@@ -311,7 +300,7 @@ void TCloneProject::DupProjectClick()
         return;
     data::MainState& state = *ctx_.State;
     data::TEstimateData& d = *ctx_.Data;
-    if (!hasRecord(d.ProjectsTable) || !hasRecord(d.CompanyTable2) || !items_.walker())
+    if (!d.ProjectsTable.hasRecord() || !d.CompanyTable2.hasRecord() || !items_.walker())
         return;
     const QString description = d.ProjectsTable.text(QStringLiteral("DESC")).trimmed();
     const int sourceRecord = d.ProjectsTable.physicalRecord();
@@ -345,7 +334,7 @@ void TCloneProject::DupProjectClick()
     clone.organisation = state.OrganizationId;
     clone.today = os::currentDateTime().date();
     {
-        Busy busy(state);
+        const QScopedValueRollback busy(state.BusyGuard, true);
         CloneEstimate(d.ProjectsTable2.engineTable(), items_, clone);
         for (TableComponent* view :
              {&d.ProjectsTable2, &d.ProjectsTable, &d.EstimateTable3, &d.EstimateTable})

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace costrel::estimates {
 
@@ -107,11 +108,6 @@ protected:
 private:
     std::function<void()> find_;
 };
-
-bool hasRecord(const TableComponent& table)
-{
-    return table.isOpen() && table.currentRow() >= 0;
-}
 
 } // namespace
 
@@ -256,7 +252,7 @@ bool CustomersPage::ready() const
 
 void CustomersPage::noteTyped()
 {
-    if (ready() && ctx_.Changes && hasRecord(ctx_.Data->CompanyTable))
+    if (ready() && ctx_.Changes && ctx_.Data->CompanyTable.hasRecord())
         ctx_.Changes->NoteCustomerChanged(ctx_.Data->CompanyTable.integer(QStringLiteral("CID")));
 }
 
@@ -268,16 +264,12 @@ void CustomersPage::ApplyCustomerFilters()
     data::TEstimateData& d = *ctx_.Data;
     if (!state.DatabaseOpen || !d.BidTable.isOpen() || !d.CompanyTable.isOpen() || !d.ProjectsTable.isOpen())
         return;
-    const RecordId cid = hasRecord(d.CompanyTable) ? d.CompanyTable.integer(QStringLiteral("CID")) : 0;
+    const RecordId cid = d.CompanyTable.hasRecord() ? d.CompanyTable.integer(QStringLiteral("CID")) : 0;
     if (cid == 0 || cid == state.FilteredCustomerId)
         return;
     state.FilteredCustomerId = cid;
     const bool approved = ctx_.ApprovedBidsOnly && ctx_.ApprovedBidsOnly();
-    struct Busy {
-        data::MainState& state;
-        Busy(data::MainState& s) : state(s) { state.BusyGuard = true; }
-        ~Busy() { state.BusyGuard = false; }
-    } busy{state};
+    const QScopedValueRollback busy(state.BusyGuard, true);
     const std::pair<TableComponent*, QString> views[] = {{&d.BidTable, CustomerBidFilter(cid, approved)},
                                                          {&d.ProjectsTable, CustomerEstimateFilter(cid)}};
     for (const auto& [view, text] : views) {
@@ -295,9 +287,9 @@ void CustomersPage::ApplyCustomerFilter()
         return;
     data::MainState& state = *ctx_.State;
     TableComponent& customers = ctx_.Data->CompanyTable;
-    const RecordId current = hasRecord(customers) ? customers.integer(QStringLiteral("CID")) : 0;
-    state.BusyGuard = true;
-    try {
+    const RecordId current = customers.hasRecord() ? customers.integer(QStringLiteral("CID")) : 0;
+    {
+        const QScopedValueRollback busy(state.BusyGuard, true);
         // The same filter again only needs a refresh, which keeps the current customer.
         if (customers.filtered() && customers.filter() == customerFilterText_) {
             customers.refresh();
@@ -306,14 +298,10 @@ void CustomersPage::ApplyCustomerFilter()
             customers.setFiltered(true);
             customers.refresh();
         }
-    } catch (...) {
-        state.BusyGuard = false;
-        throw;
     }
-    state.BusyGuard = false;
     // A new filter starts the list at its top; the customer the user was on stays current while the
     // list still shows it.
-    if (current != 0 && hasRecord(customers) && customers.integer(QStringLiteral("CID")) != current)
+    if (current != 0 && customers.hasRecord() && customers.integer(QStringLiteral("CID")) != current)
         customers.locate(QStringLiteral("CID"), current);
 }
 
@@ -326,10 +314,9 @@ void CustomersPage::CountCustomers(bool counting)
     CustomerCounts counts;
     TableComponent& all = ctx_.Data->CompanyTable2;
     if (all.isOpen()) {
-        ctx_.State->BusyGuard = true;
+        const QScopedValueRollback busy(ctx_.State->BusyGuard, true);
         all.refresh();
         counts = CountCustomerRecords(all);
-        ctx_.State->BusyGuard = false;
     }
     ctx_.status(0, QString::number(counts.total) + QStringLiteral(" total customers"));
     ctx_.status(1, QString::number(counts.active) + QStringLiteral(" active customers"));
@@ -356,8 +343,8 @@ void CustomersPage::markAll(bool inactive)
         d.CompanyTable.refresh();
     uncheckRestrict();
     data::MainState& state = *ctx_.State;
-    state.BusyGuard = true;
-    try {
+    {
+        const QScopedValueRollback busy(state.BusyGuard, true);
         if (d.CompanyTable2.isOpen()) {
             d.CompanyTable2.refresh();
             MarkAllCustomers(d.CompanyTable2, inactive,
@@ -366,11 +353,7 @@ void CustomersPage::markAll(bool inactive)
         }
         if (d.CompanyTable.isOpen())
             d.CompanyTable.refresh();
-    } catch (...) {
-        state.BusyGuard = false;
-        throw;
     }
-    state.BusyGuard = false;
     CountCustomers(true);
 }
 
@@ -432,7 +415,7 @@ void CustomersPage::CustomerNavigatorClick(widgets::NavigateButton button)
 
 void CustomersPage::CustomerDeleteClick()
 {
-    if (!ready() || !hasRecord(ctx_.Data->CompanyTable))
+    if (!ready() || !ctx_.Data->CompanyTable.hasRecord())
         return;
     data::TEstimateData& d = *ctx_.Data;
     const RecordId cid = d.CompanyTable.integer(QStringLiteral("CID"));
@@ -453,7 +436,7 @@ void CustomersPage::CopyClick()
         return;
     TableComponent& customers = ctx_.Data->CompanyTable;
     customers.refresh();
-    if (!hasRecord(customers))
+    if (!customers.hasRecord())
         return;
     CopyAddressToAlternate(customers, data::CurrentUpdateStamp(ctx_.State->NoDaylightSaving));
     customers.refresh();

@@ -41,11 +41,6 @@ const char* fieldOf(bool section)
 // Width of SECTION and LOCATION in estimate.dbf.
 constexpr int ItemNameWidth = 40;
 
-bool hasRecord(const TableComponent& table)
-{
-    return table.isOpen() && table.currentRow() >= 0;
-}
-
 } // namespace
 
 TEditSLNames::TEditSLNames(EstimatesContext& context, EstimateItemIndex& items, QWidget* parent)
@@ -233,7 +228,7 @@ void TEditSLNames::ShowDialog()
 void TEditSLNames::fillList(Side& side)
 {
     side.list->clear();
-    const RecordId pid = ctx_.Data && hasRecord(ctx_.Data->ProjectsTable)
+    const RecordId pid = ctx_.Data && ctx_.Data->ProjectsTable.hasRecord()
                              ? ctx_.Data->ProjectsTable.integer(QStringLiteral("PID"))
                              : 0;
     if (items_.walker())
@@ -295,7 +290,7 @@ void TEditSLNames::listClick(Side& side)
 void TEditSLNames::loadMemo(Side& side)
 {
     const TableComponent& view = noteView(side);
-    const bool shown = side.found > 0 && hasRecord(view);
+    const bool shown = side.found > 0 && view.hasRecord();
     side.memo->setPlainText(shown ? view.text(QStringLiteral("NOTES")) : QString());
     side.memo->setReadOnly(!shown);
     side.memo->document()->setModified(false);
@@ -304,7 +299,7 @@ void TEditSLNames::loadMemo(Side& side)
 void TEditSLNames::postMemo(Side& side)
 {
     TableComponent& view = noteView(side);
-    if (side.found == 0 || !side.memo->document()->isModified() || !hasRecord(view))
+    if (side.found == 0 || !side.memo->document()->isModified() || !view.hasRecord())
         return;
     const QString text = side.memo->toPlainText();
     view.edit();
@@ -320,7 +315,7 @@ void TEditSLNames::showNoteOwner(Side& side)
     side.companyName->clear();
     side.projectName->clear();
     const TableComponent& view = noteView(side);
-    if (side.found <= 0 || !hasRecord(view) || !estimateById_)
+    if (side.found <= 0 || !view.hasRecord() || !estimateById_)
         return;
     const TableComponent* estimate = estimateById_->find(view.integer(QStringLiteral("PID")));
     if (!estimate)

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace costrel::estimates {
@@ -22,11 +23,6 @@ namespace costrel::estimates {
 namespace {
 
 using dataset::TableComponent;
-
-bool hasRecord(const TableComponent& table)
-{
-    return table.isOpen() && table.currentRow() >= 0;
-}
 
 // Calls a handler when the watched widget gains or loses the focus.
 class FocusWatch : public QObject {
@@ -139,7 +135,7 @@ bool EstimateGrid::ready() const
 
 RecordId EstimateGrid::currentPid() const
 {
-    return ctx_.Data && hasRecord(ctx_.Data->ProjectsTable)
+    return ctx_.Data && ctx_.Data->ProjectsTable.hasRecord()
                ? ctx_.Data->ProjectsTable.integer(QStringLiteral("PID"))
                : 0;
 }
@@ -160,9 +156,9 @@ void EstimateGrid::ShowEstimateCounts()
     auto count = [](const TableComponent& t) { return QString::number(t.isOpen() ? t.recordCount() : 0); };
     const QString current =
         QStringLiteral("Current estimate-- ") +
-        (hasRecord(d.CompanyTable) ? d.CompanyTable.text(QStringLiteral("NAME")) : QString()) +
+        (d.CompanyTable.hasRecord() ? d.CompanyTable.text(QStringLiteral("NAME")) : QString()) +
         QLatin1Char(':') +
-        (hasRecord(d.ProjectsTable) ? d.ProjectsTable.text(QStringLiteral("DESC")) : QString());
+        (d.ProjectsTable.hasRecord() ? d.ProjectsTable.text(QStringLiteral("DESC")) : QString());
     QString counts;
     switch (ctx_.ActivePage()) {
     case data::MainPage::Estimate:
@@ -290,14 +286,14 @@ void EstimateGrid::ItemFieldEdited(const QString& field)
     if (!ready() || !ctx_.State->StartupDone)
         return;
     data::TEstimateData& d = *ctx_.Data;
-    if (ctx_.Changes && hasRecord(d.EstimateTable))
+    if (ctx_.Changes && d.EstimateTable.hasRecord())
         ctx_.Changes->NoteEstimateItemChanged(d.EstimateTable.integer(QStringLiteral("ESTID")));
     const bool watched = std::any_of(std::begin(WatchedFields), std::end(WatchedFields),
                                      [&field](const char* f) { return field == QLatin1String(f); });
-    if (!watched || ctx_.State->BusyGuard || !hasRecord(d.EstimateTable) ||
+    if (!watched || ctx_.State->BusyGuard || !d.EstimateTable.hasRecord() ||
         d.EstimateTable.text(field).trimmed().isEmpty())
         return;
-    ctx_.State->BusyGuard = true;
+    const QScopedValueRollback busy(ctx_.State->BusyGuard, true);
     // The typed value is not posted yet: the list is rebuilt from the file once the row is posted.
     d.EstimateTable.post();
     if (field == QLatin1String("SECTION"))
@@ -306,12 +302,11 @@ void EstimateGrid::ItemFieldEdited(const QString& field)
         FillLocationPickList();
     else
         FillVendorPickLists();
-    ctx_.State->BusyGuard = false;
 }
 
 void EstimateGrid::EstimateGridCellClick(int column)
 {
-    if (!ready() || !hasRecord(ctx_.Data->EstimateTable))
+    if (!ready() || !ctx_.Data->EstimateTable.hasRecord())
         return;
     TableComponent& items = ctx_.Data->EstimateTable;
     data::MainState& state = *ctx_.State;
@@ -341,7 +336,7 @@ void EstimateGrid::EstimateGridTitleClick()
 
 void EstimateGrid::EstimateGridDblClick(int column)
 {
-    if (!ready() || !hasRecord(ctx_.Data->EstimateTable))
+    if (!ready() || !ctx_.Data->EstimateTable.hasRecord())
         return;
     TableComponent& items = ctx_.Data->EstimateTable;
     const QString field = columnField(column);
@@ -382,7 +377,7 @@ void EstimateGrid::EstimateGridExit()
 {
     if (!ctx_.State)
         return;
-    if (ctx_.Data && hasRecord(ctx_.Data->EstimateTable))
+    if (ctx_.Data && ctx_.Data->EstimateTable.hasRecord())
         ctx_.State->LastEstimateItemId = ctx_.Data->EstimateTable.integer(QStringLiteral("ESTID"));
     ctx_.State->EstimateGridFocused = false;
 }

@@ -7,6 +7,8 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 
+#include <QScopedValueRollback>
+
 namespace costrel::estimates {
 
 int WriteEstimateItem(dbf::Table& items, const EstimateItemValues& v, const NewRowStamps& stamps)
@@ -68,18 +70,14 @@ RecordId EstimateItemWriter::AppendEstimateItem(EstimateItemValues values)
     }
     // The row never passes through the item view, so the view holds no new row of its own that its
     // scroll handling must be told about.
-    state_.BusyGuard = true;
     // Straight into the file: the callers bring the item view up to date once, after all their rows.
     dbf::Table& file = index_.walker() && index_.walker()->isOpen() ? index_.walker()->engineTable()
                                                                     : data_.EstimateTable.engineTable();
     int recno = 0;
-    try {
+    {
+        const QScopedValueRollback busy(state_.BusyGuard, true);
         recno = WriteEstimateItem(file, values, stamps);
-    } catch (...) {
-        state_.BusyGuard = false;
-        throw;
     }
-    state_.BusyGuard = false;
     index_.noteRecord(recno, values.pid);
     return stamps.estid;
 }

@@ -13,15 +13,6 @@
 
 namespace costrel::estimates {
 
-namespace {
-
-bool hasRecord(const dataset::TableComponent& table)
-{
-    return table.isOpen() && table.currentRow() >= 0;
-}
-
-} // namespace
-
 std::vector<EstimateItemRow> ReadEstimateRows(EstimateItemIndex& index, RecordId pid)
 {
     std::vector<EstimateItemRow> rows;
@@ -76,7 +67,7 @@ void EstimateItemsView::ShowEstimateItems()
     state.EstimateCopyCurrent = false;
     if (!state.DatabaseOpen || !d.EstimateTable.isOpen())
         return;
-    const bool estimate = hasRecord(d.ProjectsTable);
+    const bool estimate = d.ProjectsTable.hasRecord();
     const QString description = estimate ? d.ProjectsTable.text(QStringLiteral("DESC")) : QString();
     if (auto* panel = qobject_cast<QGroupBox*>(ctx_.ItemsPanel))
         panel->setTitle(QStringLiteral("Estimate items for ") + description);
@@ -103,7 +94,7 @@ void EstimateItemsView::ShowEstimateItems()
 EstimateItemsView::Totals EstimateItemsView::QuickTotals()
 {
     CostAndWeight sums;
-    if (ctx_.Data && hasRecord(ctx_.Data->ProjectsTable)) {
+    if (ctx_.Data && ctx_.Data->ProjectsTable.hasRecord()) {
         const std::vector<EstimateItemRow> rows =
             ReadEstimateRows(index_, ctx_.Data->ProjectsTable.integer(QStringLiteral("PID")));
         sums = SumQuickTotal(rows);

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace costrel::estimates {
 
@@ -28,11 +29,6 @@ namespace {
 
 using data::RecordKind;
 using dataset::TableComponent;
-
-bool hasRecord(const TableComponent& table)
-{
-    return table.isOpen() && table.currentRow() >= 0;
-}
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint,
                         const QRect& bounds)
@@ -302,7 +298,7 @@ void EstimatePage::AddProjectClick()
     data::MainState& state = *ctx_.State;
     data::TEstimateData& d = *ctx_.Data;
     EstimatesContext::call(ctx_.ShowAllEstimatesOfCustomer);
-    if (!hasRecord(d.CompanyTable) || !d.ProjectsTable.isOpen()) {
+    if (!d.CompanyTable.hasRecord() || !d.ProjectsTable.isOpen()) {
         ctx_.status(0, QString());
         ctx_.status(1, QStringLiteral("No company defined"));
         return;
@@ -316,19 +312,15 @@ void EstimatePage::AddProjectClick()
     e.pid = state.Ids.NewUniqueId(ids.engineTable().recordCount(), [&ids](RecordId candidate) {
         return ids.keyExistsInFile(QStringLiteral("PID"), candidate);
     });
-    e.estimator = hasRecord(d.EstimatorTable) ? d.EstimatorTable.text(QStringLiteral("NAME")) : QString();
+    e.estimator = d.EstimatorTable.hasRecord() ? d.EstimatorTable.text(QStringLiteral("NAME")) : QString();
     e.organisation = state.OrganizationId;
     e.stamp = data::CurrentUpdateStamp(state.NoDaylightSaving);
     e.dated = data::CurrentUpdateStamp(state.NoDaylightSaving);
-    state.BusyGuard = true;
-    state.NewRowExpected[RecordKind::Estimates] = true;
-    try {
+    {
+        const QScopedValueRollback busy(state.BusyGuard, true);
+        state.NewRowExpected[RecordKind::Estimates] = true;
         AppendEstimate(d.ProjectsTable, e);
-    } catch (...) {
-        state.BusyGuard = false;
-        throw;
     }
-    state.BusyGuard = false;
     d.ProjectsTable.refresh();
     if (d.EstimateTable.isOpen())
         d.EstimateTable.refresh();
@@ -343,7 +335,7 @@ void EstimatePage::ProjEstimatorIndicatorChange()
         return;
     data::MainState& state = *ctx_.State;
     TableComponent& estimates = ctx_.Data->ProjectsTable;
-    const RecordId pid = hasRecord(estimates) ? estimates.integer(QStringLiteral("PID")) : 0;
+    const RecordId pid = estimates.hasRecord() ? estimates.integer(QStringLiteral("PID")) : 0;
     const QString name = ProjEstimatorIndicator->text();
     // The edit also changes when another estimate becomes current or the list is refiltered: only a
     // new name on the same estimate is a re-assignment.
@@ -364,7 +356,7 @@ void EstimatePage::ProjectDescIndicatorChange()
         return;
     EstimatesContext::call(ctx_.UpdateSelectionCaption);
     const RecordId pid =
-        hasRecord(ctx_.Data->ProjectsTable) ? ctx_.Data->ProjectsTable.integer(QStringLiteral("PID")) : 0;
+        ctx_.Data->ProjectsTable.hasRecord() ? ctx_.Data->ProjectsTable.integer(QStringLiteral("PID")) : 0;
     // Another estimate coming into the edit is no change of it.
     const bool typed =
         pid != 0 && pid == describedEstimate_ && ProjectDescIndicator->text() != shownDescription_;
@@ -398,7 +390,7 @@ void EstimatePage::RemoveProjectClick()
     data::MainState& state = *ctx_.State;
     data::TEstimateData& d = *ctx_.Data;
     const data::UpdateStamp stamp = data::CurrentUpdateStamp(state.NoDaylightSaving);
-    if (!hasRecord(d.ProjectsTable))
+    if (!d.ProjectsTable.hasRecord())
         return;
     if (d.EstimateTable.isOpen())
         d.EstimateTable.refresh();
@@ -510,7 +502,7 @@ void EstimatePage::AddEstimatorClick()
 
 void EstimatePage::RemoveEstimatorClick()
 {
-    if (!ready() || !hasRecord(ctx_.Data->EstimatorTable))
+    if (!ready() || !ctx_.Data->EstimatorTable.hasRecord())
         return;
     TableComponent& estimators = ctx_.Data->EstimatorTable;
     estimators.edit();
@@ -537,7 +529,7 @@ void EstimatePage::EstimatorIndicatorChange()
     if (!ready())
         return;
     const RecordId pid =
-        hasRecord(ctx_.Data->EstimatorTable) ? ctx_.Data->EstimatorTable.integer(QStringLiteral("PID")) : 0;
+        ctx_.Data->EstimatorTable.hasRecord() ? ctx_.Data->EstimatorTable.integer(QStringLiteral("PID")) : 0;
     const bool typed = pid != 0 && pid == namedEstimator_ && EstimatorIndicator->text() != shownName_;
     namedEstimator_ = pid;
     shownName_ = EstimatorIndicator->text();

@@ -6,11 +6,11 @@
 #include "estimates/estimate_items_view.h"
 #include "platform/dbf/table.h"
 #include "platform/widgets/busy_cursor.h"
-#include "platform/widgets/long_work.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QEvent>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <unordered_set>
 
@@ -140,15 +140,11 @@ int EstimateUpdater::UpdateEstimateFromCatalog(bool refreshAll)
     }
     const bool mode = ConsumeRefreshAllFlag(projects.engineTable(), recno, refreshAll,
                                             data::CurrentUpdateStamp(state.NoDaylightSaving));
-    state.BusyGuard = true;
     int rows = 0;
-    try {
+    {
+        const QScopedValueRollback busy(state.BusyGuard, true);
         rows = pid != 0 ? refresh.RefreshEstimate(pid, mode) : 0;
-    } catch (...) {
-        state.BusyGuard = false;
-        throw;
     }
-    state.BusyGuard = false;
     state.SectionFillMode.SectionCopyCount = sections_.SectionCopyCount;
     if (recno)
         projects.refresh();
@@ -171,7 +167,7 @@ void EstimateUpdater::showRewrittenRows()
     EstimatesContext::call(ctx_.AdjustLengthColumns);
 }
 
-int EstimateUpdater::UpdateAllEstimates()
+int EstimateUpdater::UpdateAllEstimates(const widgets::WorkProgress& progress)
 {
     if (!ready())
         return 0;
@@ -199,22 +195,17 @@ int EstimateUpdater::UpdateAllEstimates()
     });
     CatalogRefresher& refresh = *refresher();
     int rows = 0;
-    state.BusyGuard = true;
-    try {
+    {
+        const QScopedValueRollback busy(state.BusyGuard, true);
         // Every estimate is rewritten whole, so their flags are spent.
         ClearRefreshAllFlags(file, estimates, data::CurrentUpdateStamp(state.NoDaylightSaving));
-        rows = refresh.RefreshEstimates(estimates, true, [this](int done, int total) {
+        rows = refresh.RefreshEstimates(estimates, true, [this, &progress](int done, int total) {
             ctx_.status(1,
                         QStringLiteral("Updating estimate items: %1%").arg(done * 100 / std::max(total, 1)));
-            // Run as long work (the first start), the window paints between slices.
-            if (widgets::LongWork* work = widgets::LongWork::current())
-                work->step(done, total);
+            if (progress)
+                progress(done, total);
         });
-    } catch (...) {
-        state.BusyGuard = false;
-        throw;
     }
-    state.BusyGuard = false;
     state.SectionFillMode.SectionCopyCount = sections_.SectionCopyCount;
     projects.refresh();
     if (rows > 0)

@@ -5,6 +5,7 @@
 // between clicks while the catalog files stay unchanged.
 #include "estimates/catalog_refresh.h"
 #include "estimates/estimates_context.h"
+#include "platform/widgets/long_work.h"
 
 #include <QObject>
 #include <QString>
@@ -29,8 +30,8 @@ public:
     // Refreshes the estimate the item grid shows; returns the rows rewritten (also in the status bar).
     int UpdateEstimateFromCatalog(bool refreshAll);
     // Every live estimate of every live customer, in refresh-all mode, with progress in the status
-    // bar. Returns the rows rewritten.
-    int UpdateAllEstimates();
+    // bar and to `progress` (which cannot stop it). Returns the rows rewritten.
+    int UpdateAllEstimates(const widgets::WorkProgress& progress = {});
 
     QPushButton* UpdateEstimate = nullptr;
 

@@ -6,6 +6,7 @@
 #include "platform/dbf/table_paths.h"
 #include "platform/lha/lha_error.h"
 #include "platform/lha/lha_writer.h"
+#include "platform/os/exception_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,7 +176,7 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
                     throw lha::LhaError(QStringLiteral("The backup was stopped"));
             });
         } catch (const dbf::DbfError& error) {
-            throw lha::LhaError(QString::fromUtf8(error.what()));
+            throw lha::LhaError(os::exceptionText(error));
         }
         // Only this backup writes into the file it made; the rename below replaces an archive of the
         // same name (another backup of the same second) whole.
@@ -193,7 +194,7 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
             try {
                 snapshot->freeze(i, [&] { step(0); });
             } catch (const dbf::DbfError& error) {
-                throw lha::LhaError(QString::fromUtf8(error.what()));
+                throw lha::LhaError(os::exceptionText(error));
             }
             total = before;
             for (int j = i; j < snapshot->count(); ++j)
@@ -205,7 +206,7 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
                     offset += got;
                     return got;
                 } catch (const dbf::DbfError& error) {
-                    throw lha::LhaError(QString::fromUtf8(error.what()));
+                    throw lha::LhaError(os::exceptionText(error));
                 }
             };
             writer.addStream(snapshot->name(i), snapshot->size(i), snapshot->modified(i), read, step);

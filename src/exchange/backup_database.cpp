@@ -2,6 +2,8 @@
 
 #include "data/main_state.h"
 #include "exchange/backup_archive.h"
+#include "platform/os/clock.h"
+#include "platform/os/exception_text.h"
 #include "platform/widgets/message_box.h"
 
 #include <QApplication>
@@ -49,7 +51,7 @@ bool RunArchiveCompress(data::MainState& state, const BackupHooks& hooks, const 
             WriteBackupArchive(archivePath, state.DataFolder, names, afterEach, hooks.Progress);
         return true;
     } catch (const std::exception& error) {
-        reason = QString::fromUtf8(error.what());
+        reason = os::exceptionText(error);
     }
     cursor.release();
     widgets::MessageRequest box;
@@ -79,7 +81,7 @@ bool BackupDatabase(data::MainState& state, const BackupHooks& hooks)
     state.ArchiveIsBackup = true;
     state.ShowStatusText(0, QStringLiteral("Begin"));
     state.ShowStatusText(1, QStringLiteral("backup"));
-    const QDateTime now = hooks.Now ? hooks.Now() : QDateTime::currentDateTime();
+    const QDateTime now = os::currentDateTime();
     const QString archive =
         BackupArchiveName(state.DataAliasName, state.BackupFolder, now) + QStringLiteral(".zip");
     QStringList passedOver;

@@ -26,8 +26,6 @@ struct BackupHooks {
     // Progress within the archive (bytes of all files); false asks the backup to stop. The window binds
     // it to its long-work display so that it keeps painting.
     std::function<bool(qint64 done, qint64 total)> Progress;
-    // The clock; the default is the current local time.
-    std::function<QDateTime()> Now;
 };
 
 // Writes one backup archive of the data folder into BackupFolder, with its status texts. Expects

@@ -6,6 +6,7 @@
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
+#include "platform/os/exception_text.h"
 
 #include <QFileInfo>
 
@@ -106,7 +107,7 @@ void DatabaseEmptier::step(EmptyResult& result, const QString& what, const std::
     } catch (const dbf::DbfError& error) {
         result.error = what + QStringLiteral(": ") + error.text();
     } catch (const std::exception& error) {
-        result.error = what + QStringLiteral(": ") + QString::fromLocal8Bit(error.what());
+        result.error = what + QStringLiteral(": ") + os::exceptionText(error);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "exchange/source_grid_model.h"
 #include "exchange/source_reader.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/os/exception_text.h"
 #include "platform/os/help_opener.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/file_dialog.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -45,19 +47,6 @@ void showError(const QString& text)
 {
     widgets::showMessage(text, QStringLiteral("Costrel Works"), widgets::MessageIcon::Error);
 }
-
-// A flag set for the life of the scope.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = was_; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-    bool was_;
-};
 
 } // namespace
 
@@ -209,7 +198,7 @@ void TImportWizard::DoImportClick()
     const int destination = DestTableSelection->itemIndex();
     ImportOutcome outcome;
     try {
-        FlagScope guard(state_.BusyGuard);
+        const QScopedValueRollback guard(state_.BusyGuard, true);
         if (destination == CatalogItems)
             outcome = ImportCatalogItems(state_, data_, sourceRows(), catalogMapping(), work.progress());
         else
@@ -217,7 +206,7 @@ void TImportWizard::DoImportClick()
     } catch (const dbf::DbfError& error) {
         outcome.error = error.text();
     } catch (const std::exception& error) {
-        outcome.error = QString::fromLocal8Bit(error.what());
+        outcome.error = os::exceptionText(error);
     }
     PartsAdded = outcome.PartsAdded;
     LaborAdded = outcome.LaborAdded;
@@ -244,13 +233,13 @@ void TImportWizard::AddAssysClick()
     int added = 0;
     QString error;
     {
-        FlagScope guard(state_.BusyGuard);
+        const QScopedValueRollback guard(state_.BusyGuard, true);
         try {
             added = AddAssembliesFromPairs(state_, data_);
         } catch (const dbf::DbfError& failure) {
             error = failure.text();
         } catch (const std::exception& failure) {
-            error = QString::fromLocal8Bit(failure.what());
+            error = os::exceptionText(failure);
         }
         refreshViews({"AssyTable2", "IPartsTable", "ILaborTable", "IPartsTable2", "ILaborTable2"});
     }

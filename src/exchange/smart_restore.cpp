@@ -12,8 +12,8 @@
 #include "platform/dbf/table_paths.h"
 #include "platform/lha/lha_reader.h"
 #include "platform/os/clock.h"
+#include "platform/os/exception_text.h"
 #include "platform/widgets/busy_cursor.h"
-#include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 
 #include <QDir>
@@ -30,13 +30,6 @@ const QString SmartRestore::RestartAdvice = QStringLiteral("Please restart Costr
 const QString SmartRestore::ExtractionPrefix = QStringLiteral("restore-");
 
 namespace {
-
-// Run as long work (a restore from the window), the window paints between slices.
-void StepLongWork()
-{
-    if (widgets::LongWork* work = widgets::LongWork::current())
-        work->step();
-}
 
 void call(const std::function<void()>& hook)
 {
@@ -124,8 +117,13 @@ void SmartRestore::status(const QString& panel0, const QString& panel1)
 {
     state_.ShowStatusText(0, panel0);
     state_.ShowStatusText(1, panel1);
-    if (widgets::LongWork* work = widgets::LongWork::current())
-        work->step();
+    step();
+}
+
+void SmartRestore::step(qint64 done, qint64 total) const
+{
+    if (hooks_.Progress)
+        hooks_.Progress(done, total);
 }
 
 void SmartRestore::setExtractionFolder(const QString& folder)
@@ -157,7 +155,7 @@ bool SmartRestore::ExtractArchive(const QString& archivePath, QString* reason)
         made = fresh.path();
         reader.extractWanted(
             made, IsRestoredTableFile, [this](const QString& name) { CompLHAAfterProcessed(state_, name); },
-            StepLongWork);
+            [this] { step(); });
         setExtractionFolder(made);
         return true;
     } catch (const std::exception& error) {
@@ -243,7 +241,7 @@ void SmartRestore::RestoreClick()
         busy.reset();
         // What was not restored first: the restart advice is the last word before the window closes.
         reportOutcome();
-        const bool restart = restored_ > 0 && !state_.OlderWindows;
+        const bool restart = restored_ > 0;
         if (restart)
             box(RestartAdvice, QStringLiteral("Advisory"), widgets::MessageIcon::Warning);
         if (restart)
@@ -333,7 +331,7 @@ bool SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
     } catch (const std::exception& error) {
         // A table the backup lacks is only checked; one it holds but that cannot be read is reported.
         if (dbf::tableExists(extractionFolder_, file))
-            notRestored(file, QString::fromUtf8(error.what()));
+            notRestored(file, os::exceptionText(error));
         abandonMerge(entry);
         return false;
     }
@@ -350,12 +348,12 @@ bool SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
             status(QStringLiteral("Not restored: ") + file, QStringLiteral("in use by another copy"));
             inUse_ << file;
         } else {
-            notRestored(file, QString::fromUtf8(error.what()));
+            notRestored(file, os::exceptionText(error));
         }
         source.close();
         return done;
     } catch (const std::exception& error) {
-        notRestored(file, QString::fromUtf8(error.what()));
+        notRestored(file, os::exceptionText(error));
         source.close();
         return false;
     }
@@ -364,13 +362,11 @@ bool SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
     status(QStringLiteral("Appending ") + file, {});
     try {
         RestoredTableMerge merge(source.engineTable(), destination.engineTable(), entry.keyField,
-                                 StepLongWork);
+                                 [this] { step(); });
         merge.run(state_.OrganizationId, data::CurrentUpdateStamp(state_.NoDaylightSaving),
                   [this](int handled, int count) {
                       state_.ShowStatusText(1, QStringLiteral("Record %1 of %2").arg(handled).arg(count));
-                      // Run as long work (a restore from the window), the window paints between slices.
-                      if (widgets::LongWork* work = widgets::LongWork::current())
-                          work->step(handled, count);
+                      step(handled, count);
                   });
         source.close();
         if (entry.singleRecord)
@@ -378,7 +374,7 @@ bool SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
         destination.engineTable().flush();
     } catch (const std::exception& error) {
         // What was merged stays; the live table is checked against its reference.
-        notRestored(file, QString::fromUtf8(error.what()));
+        notRestored(file, os::exceptionText(error));
         abandonMerge(entry);
         return false;
     }
@@ -437,7 +433,7 @@ bool SmartRestore::ReloadTableFromBackup(const QString& file)
         if (error.code() == dbf::ErrorCode::TableBusy)
             inUse_ << file;
         else
-            notRestored(file, QString::fromUtf8(error.what()));
+            notRestored(file, os::exceptionText(error));
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/restore_table_list.h"
+#include "platform/widgets/long_work.h"
 
 #include <QDateTime>
 #include <QString>
@@ -26,6 +27,9 @@ struct RestoreHooks {
     // After the merge, in this order.
     std::function<void()> SetDefaultNamesClick, PackAndReindexAll, LoadCostBasisNames, ApplyEstimateFields,
         FitGridColumns, ShowFirstRecords, RefreshCatalog, RefreshBidView, ShowDriveSpace, ResetSortChoices;
+    // Called between two units of the extraction and the merges (records of a table when known, total 0
+    // otherwise), so that the window keeps painting; a restore runs to its end whatever it returns.
+    widgets::WorkProgress Progress;
 };
 
 // Smart restore: a backup archive merged into the live tables record by record, newer records
@@ -62,6 +66,8 @@ public:
 
 private:
     void status(const QString& panel0, const QString& panel1);
+    // Reports progress to the caller (Progress); total 0 when unknown.
+    void step(qint64 done = 0, qint64 total = 0) const;
     void notRestored(const QString& file, const QString& reason);
     // Keeps a copy of each file of a damaged live table beside it before the table is replaced.
     bool keepDamagedFiles(const QString& file);

@@ -62,10 +62,6 @@ TWin7Advice::AdministratorTest TWin7Advice::RestoreTest(const data::MainState& s
 void TWin7Advice::CheckAdministrator(data::MainState& state, const QString& message,
                                      const AdministratorTest& test)
 {
-    if (state.OlderWindows) {
-        state.IsAdministrator = true;
-        return;
-    }
     const std::optional<bool> answer = test ? test() : std::optional<bool>(os::OsProfile::isAdministrator());
     state.IsAdministrator = answer.value_or(false);
     if (state.IsAdministrator)

@@ -8,6 +8,8 @@
 #include "platform/dataset/table_component.h"
 #include "quickbooks/field_text.h"
 
+#include <QScopedValueRollback>
+
 namespace costrel::quickbooks {
 
 using data::RecordKind;
@@ -18,19 +20,16 @@ namespace {
 const QString ItemListId = QStringLiteral("ITEMLID");
 const QString DeletedX = QStringLiteral("DELETEDX");
 
-// Sets BusyGuard for a writer's time and tells the view's stray-row check to expect the new row.
+// Holds BusyGuard for a writer's time and tells the view's stray-row check to expect the new row.
 class WriteGuard {
 public:
-    WriteGuard(data::MainState& state, RecordKind kind) : state_(state), was_(state.BusyGuard)
+    WriteGuard(data::MainState& state, RecordKind kind) : busy_(state.BusyGuard, true)
     {
-        state_.BusyGuard = true;
-        state_.NewRowExpected[kind] = true;
+        state.NewRowExpected[kind] = true;
     }
-    ~WriteGuard() { state_.BusyGuard = was_; }
 
 private:
-    data::MainState& state_;
-    bool was_;
+    QScopedValueRollback<bool> busy_;
 };
 
 // The live row imported from an item, found in a component that shows the whole file.

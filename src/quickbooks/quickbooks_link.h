@@ -4,6 +4,7 @@
 // import dialog's choice (the version check reads it), the item lists of the last load, and hooks
 // into the setup dialog. One object per main window, found by QuickBooksLink::of.
 
+#include "platform/os/settings_store.h"
 #include "quickbooks/item_lists.h"
 
 #include <QObject>
@@ -32,7 +33,7 @@ struct QuickBooksChecked {
 };
 
 // Where the application id is kept, an eight-digit identifier ("QuickBooks application id").
-inline const QString LinkSettingsKey = QStringLiteral("Software\\Marrowfen Software\\CostrelX\\6.0");
+inline const QString& LinkSettingsKey = os::VersionSettingsKey;
 inline const QString DefaultApplicationId = QStringLiteral("20141215");
 inline const QString ApplicationName = QStringLiteral("Costrel Works");
 

@@ -31,7 +31,7 @@ std::int64_t StoredValueOfColor(const QColor& color)
 void TSpecifyFonts::LoadBidFont(const dataset::TableComponent& bidTemplates, const QString& slot,
                                 BidFont& font)
 {
-    const bool hasRecord = bidTemplates.isOpen() && !bidTemplates.isEmpty();
+    const bool hasRecord = bidTemplates.hasRecord();
     auto text = [&](const char* suffix) {
         return hasRecord ? bidTemplates.text(slot + QLatin1String(suffix)).trimmed() : QString();
     };

@@ -35,11 +35,6 @@ double now(const data::MainState& state)
     return data::CurrentUpdateStamp(state.NoDaylightSaving);
 }
 
-bool hasRecord(const dataset::TableComponent& t)
-{
-    return t.isOpen() && !t.isEmpty();
-}
-
 } // namespace
 
 void TBidFormat::ShowDialog()
@@ -119,7 +114,7 @@ void TBidFormat::showPositions(const TemplatePositions& p)
 void TBidFormat::OkClick()
 {
     dataset::TableComponent& t = data_.BidFormatTable;
-    if (!hasRecord(t))
+    if (!t.hasRecord())
         return;
     auto value = [&](const char* field) { return Positions.at(QLatin1String(field))->value(); };
     t.edit();
@@ -151,14 +146,14 @@ void TBidFormat::OkClick()
 void TBidFormat::ResetPositionsClick()
 {
     dataset::TableComponent& params = data_.ParamsTable;
-    const int code = hasRecord(params) ? int(params.integer(QStringLiteral("COUNT1"))) : 0;
+    const int code = params.hasRecord() ? int(params.integer(QStringLiteral("COUNT1"))) : 0;
     showPositions(ResetTemplatePositions(code));
 }
 
 void TBidFormat::BidDocumentPageFormatClick()
 {
     dataset::TableComponent& params = data_.ParamsTable;
-    if (!hasRecord(params))
+    if (!params.hasRecord())
         return;
     const int code = int(params.integer(QStringLiteral("COUNT1"))) & 6;
     int chosen = code;
@@ -221,7 +216,7 @@ void TBidFormat::loadLogoFromRecord()
         return;
     const dataset::TableComponent& t = data_.BidFormatTable;
     // Decoded in memory: no picture file is written into the working folder.
-    logoBytes_ = hasRecord(t) ? t.bytes(QStringLiteral("IMAGE")) : QByteArray();
+    logoBytes_ = t.hasRecord() ? t.bytes(QStringLiteral("IMAGE")) : QByteArray();
     previewLogo(logoBytes_);
 }
 
@@ -259,7 +254,7 @@ void TBidFormat::ImportLogoClick()
     logoBytes_ = bytes;
     showLogo(bytes, decoded.image);
     dataset::TableComponent& t = data_.BidFormatTable;
-    if (!hasRecord(t))
+    if (!t.hasRecord())
         return;
     t.edit();
     t.setBytes(QStringLiteral("IMAGE"), bytes);
@@ -273,7 +268,7 @@ void TBidFormat::DeleteLogoClick()
     if (!OpenFlag)
         return;
     dataset::TableComponent& t = data_.BidFormatTable;
-    if (!hasRecord(t))
+    if (!t.hasRecord())
         return;
     t.edit();
     t.setBytes(QStringLiteral("IMAGE"), QByteArray());
@@ -286,7 +281,7 @@ void TBidFormat::DeleteLogoClick()
 void TBidFormat::AddTemplateClick()
 {
     dataset::TableComponent& t = data_.BidFormatTable;
-    const std::int64_t previous = hasRecord(t) ? t.integer(QStringLiteral("BIDFID2")) : 0;
+    const std::int64_t previous = t.hasRecord() ? t.integer(QStringLiteral("BIDFID2")) : 0;
     AddTemplateCopy(state_, data_, previous);
 }
 

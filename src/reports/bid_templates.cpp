@@ -8,6 +8,8 @@
 #include "data/update_stamp.h"
 #include "platform/widgets/message_box.h"
 
+#include <QScopedValueRollback>
+
 namespace costrel::reports {
 
 namespace {
@@ -142,13 +144,7 @@ std::int64_t AddTemplateCopy(data::MainState& state, data::TEstimateData& data, 
     dataset::TableComponent& source = data.BidFormatTable2;
     OpenScope open(source);
     // The scroll check of the data module would take the fresh row for a stray one.
-    const bool wasBusy = state.BusyGuard;
-    state.BusyGuard = true;
-    struct Restore {
-        data::MainState& s;
-        bool busy;
-        ~Restore() { s.BusyGuard = busy; }
-    } restore{state, wasBusy};
+    const QScopedValueRollback busy(state.BusyGuard, true);
 
     const data::RecordId id = data::NewUniqueId(state, source, QStringLiteral("BIDFID2"));
     source.setFiltered(false);

@@ -6,6 +6,7 @@
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "data/view_filter.h"
+#include "platform/os/clock.h"
 #include "platform/report/number_text.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_runner.h"
@@ -41,11 +42,6 @@ template <typename T> T* named(T* widget, const char* name, const QString& hint 
     return widget;
 }
 
-bool hasRecord(const dataset::TableComponent& table)
-{
-    return table.isOpen() && !table.isEmpty();
-}
-
 void refreshIfOpen(dataset::TableComponent& table)
 {
     if (table.isOpen())
@@ -54,7 +50,7 @@ void refreshIfOpen(dataset::TableComponent& table)
 
 QString currentText(const dataset::TableComponent& table, const QString& field)
 {
-    return hasRecord(table) ? table.text(field) : QString();
+    return table.hasRecord() ? table.text(field) : QString();
 }
 
 } // namespace
@@ -146,7 +142,7 @@ bool TPrintPreviewBidSummary::OpenBidSummary(QObject*, bool quiet)
         raise();
         return true;
     }
-    if (!ctx_.Data || !hasRecord(ctx_.Data->BidTable))
+    if (!ctx_.Data || !ctx_.Data->BidTable.hasRecord())
         return false;
     data::TEstimateData& d = *ctx_.Data;
     if (ctx_.GridColor) {
@@ -194,7 +190,7 @@ bool TPrintPreviewBidSummary::OpenBidSummary(QObject*, bool quiet)
     refreshIfOpen(d.ProjectsTable);
     BidDate = d.BidTable.date(QStringLiteral("DATE"));
     // A bid without a date offers today's for the estimate it would become.
-    DatePicker->setDate(BidDate.isValid() ? BidDate : QDate::currentDate());
+    DatePicker->setDate(BidDate.isValid() ? BidDate : os::currentDateTime().date());
     Customers->OpenForBid();
     CustomerList->clear();
     if (!quiet) {

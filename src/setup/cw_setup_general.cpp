@@ -1,4 +1,5 @@
 // The setup dialog's General, Colors and Organization ID pages.
+#include "platform/os/exception_text.h"
 #include "setup/colour_settings.h"
 #include "setup/cw_setup.h"
 #include "setup/organization_id.h"
@@ -279,7 +280,7 @@ void TCWSetup::ChangeIdClick()
     } catch (const std::exception& error) {
         status(QStringLiteral("Org ID not changed"));
         widgets::showMessage(QStringLiteral("The organization ID could not be changed: ") +
-                                 QString::fromLocal8Bit(error.what()),
+                                 os::exceptionText(error),
                              QStringLiteral("Costrel Works"), widgets::MessageIcon::Error);
         return;
     }

@@ -9,6 +9,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/os/help_opener.h"
 #include "platform/widgets/file_dialog.h"
+#include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 #include "quickbooks/access_test.h"
@@ -229,19 +230,20 @@ void TCWSetup::FindQBWFilesClick()
     status(QStringLiteral("Please wait, searching for QuickBooks files on drive ") + drive);
     statusBar_->repaint();
     companyFiles_->clear();
-    // A modal window with Cancel; events are handled between folders so the window keeps painting.
+    // Long work: the windows paint between folders; a window with Cancel shows the folder searched.
     QProgressDialog progress(QStringLiteral("Searching ") + drive, QStringLiteral("Cancel"), 0, 0, this);
     progress.setObjectName(QStringLiteral("CompanyFileSearchProgress"));
     progress.setWindowTitle(QStringLiteral("Find all company files"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
+    widgets::LongWork work;
+    connect(&progress, &QProgressDialog::canceled, this, [&work] { work.cancel(); });
     const quickbooks::CompanyFileSearch found =
-        quickbooks::FindCompanyFiles(drive, [&progress, this](int, const QString& folder) {
+        quickbooks::FindCompanyFiles(drive, [&progress, &work, this](int, const QString& folder) {
             progress.setLabelText(folder);
-            QApplication::processEvents();
             if (SearchProgress)
                 SearchProgress(progress);
-            return !progress.wasCanceled();
+            return work.step();
         });
     progress.close();
     for (const QString& file : found.files)

@@ -4,6 +4,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 #include "platform/http/url_text.h"
+#include "platform/os/exception_text.h"
 #include "platform/widgets/message_box.h"
 #include "sync/sync_record_coder.h"
 #include "sync/sync_reply.h"
@@ -382,7 +383,7 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
         return result;
     } catch (const std::exception& e) {
         table.refresh();
-        showBox(QString::fromUtf8(e.what()), QStringLiteral("Decode error"));
+        showBox(os::exceptionText(e), QStringLiteral("Decode error"));
         return result;
     }
     breathe();

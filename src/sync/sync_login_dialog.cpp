@@ -1,5 +1,6 @@
 #include "sync/sync_login_dialog.h"
 
+#include "platform/os/exception_text.h"
 #include "platform/os/help_opener.h"
 #include "platform/os/os_error.h"
 #include "platform/widgets/message_box.h"
@@ -73,7 +74,7 @@ void TSyncLogin::DoneClick()
     try {
         StoreLogin(params_, typed);
     } catch (const os::OsError& e) {
-        widgets::showMessage(QString::fromUtf8(e.what()), QStringLiteral("Sync advisory"),
+        widgets::showMessage(os::exceptionText(e), QStringLiteral("Sync advisory"),
                              widgets::MessageIcon::Error);
         return;
     }

@@ -237,17 +237,4 @@ JsonRecord ReplyRecords::next()
     return read(stream_.get(), failed);
 }
 
-ParsedReply ParseSyncReply(const QByteArray& reply)
-{
-    const SyncReply held(reply);
-    ReplyRecords records(held);
-    ParsedReply parsed;
-    parsed.error = records.error();
-    if (parsed.error.isEmpty()) {
-        while (JsonRecord record = records.next())
-            parsed.records.push_back(std::move(record));
-    }
-    return parsed;
-}
-
 } // namespace costrel::sync

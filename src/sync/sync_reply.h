@@ -82,12 +82,4 @@ private:
     bool stopped_ = false;
 };
 
-struct ParsedReply {
-    std::vector<JsonRecord> records; // each a JSON object
-    QString error;                   // Jansson's text for a record that does not parse
-};
-
-// Every record of a reply at once (small replies).
-ParsedReply ParseSyncReply(const QByteArray& reply);
-
 } // namespace costrel::sync

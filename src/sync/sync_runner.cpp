@@ -5,6 +5,8 @@
 #include "data/path_checks.h"
 #include "data/program_options.h"
 #include "platform/dataset/table_component.h"
+#include "platform/os/clock.h"
+#include "platform/os/exception_text.h"
 #include "platform/os/os_error.h"
 #include "platform/os/settings_store.h"
 #include "platform/widgets/message_box.h"
@@ -17,12 +19,7 @@ namespace costrel::sync {
 
 namespace {
 
-const QString SyncSettingsKey = QStringLiteral("Software\\Marrowfen Software\\CostrelX\\6.0\\Sync");
-
-void errorBox(const QString& text, const QString& caption)
-{
-    widgets::showMessage(text, caption, widgets::MessageIcon::Error);
-}
+const QString SyncSettingsKey = os::VersionSettingsKey + QStringLiteral("\\Sync");
 
 } // namespace
 
@@ -62,7 +59,7 @@ bool SyncRunner::configure()
 {
     const SyncServerSettings settings = ServerSettings();
     if (settings.ServerAddress.isEmpty()) {
-        errorBox(
+        widgets::showError(
             QStringLiteral("No sync server is configured: set \"Server address\" under the Sync key of the "
                            "settings file."),
             QStringLiteral("Sync advisory"));
@@ -91,8 +88,8 @@ void SyncRunner::guarded(const std::function<void()>& work)
         // A table that cannot be written (locked by another workstation, a full disk) ends the run;
         // what was merged before stays merged.
         busy(false);
-        status(1, QStringLiteral("Sync stopped: ") + QString::fromUtf8(e.what()));
-        errorBox(QString::fromUtf8(e.what()), QStringLiteral("Sync error"));
+        status(1, QStringLiteral("Sync stopped: ") + os::exceptionText(e));
+        widgets::showError(os::exceptionText(e), QStringLiteral("Sync error"));
     }
     busy(false);
 }
@@ -143,8 +140,8 @@ bool SyncRunner::RunSync(bool forced)
     Engine.TraceEnabled = state_.SyncTrace;
     Engine.OrganizationId = state_.OrganizationId;
     if (data::IsNetworkPath(state_.DataFolder)) {
-        errorBox(QStringLiteral("Sync to cloud does not work with a remote database"),
-                 QStringLiteral("Advisory"));
+        widgets::showError(QStringLiteral("Sync to cloud does not work with a remote database"),
+                           QStringLiteral("Advisory"));
         busy(false);
         return false;
     }
@@ -187,7 +184,7 @@ bool SyncRunner::CheckSyncLogin(const QString& action)
         request.companyName = data_.MyCompanyTable.text(QStringLiteral("MYCOMPY"));
     request.login = Login;
     request.deviceId = GetDeviceId(data_.ParamsTable);
-    request.today = state_.Today.isValid() ? state_.Today : QDate::currentDate();
+    request.today = state_.Today.isValid() ? state_.Today : os::currentDateTime().date();
     request.action = action;
     if (Engine.Hooks.Progress)
         Engine.Hooks.Progress(0);

@@ -1,6 +1,5 @@
 #include "sync/sync_trace_window.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -33,9 +32,6 @@ void TSyncDb::clearTrace()
 void TSyncDb::appendLine(const QString& line)
 {
     Memo->appendPlainText(line);
-    // The run blocks the event loop; let the new line show.
-    if (isVisible())
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TSyncDb::showAt(const QPoint& topLeft)

@@ -30,8 +30,9 @@ TEST_F(OtherItemRulesTest, ANewItemOfEachType)
         EXPECT_EQ(t.integer("ETAXI"), 1);
         EXPECT_EQ(t.integer("OTAXI"), 0);
         EXPECT_EQ(t.isBlank("QTY"), c.quantityBlank) << c.type;
-        if (!c.quantityBlank)
+        if (!c.quantityBlank) {
             EXPECT_EQ(t.number("QTY"), 1);
+        }
         for (const char* flag : {"LABOR", "DELETEDX", "UNTAX", "EPIGGY", "OPIGGY"})
             EXPECT_FALSE(t.boolean(flag)) << flag;
         EXPECT_EQ(t.number("UPDATE"), 500);

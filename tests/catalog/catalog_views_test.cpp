@@ -200,8 +200,9 @@ TEST_F(CatalogViewsTest, ReturningToAllRemovesEmptyAssembliesWithTheirLines)
     }
     for (const char* file : {"iparts.DBF", "ilabor.DBF"})
         for (const Row& row : fileRows(file, {"ASSYID", "DELETEDX"}))
-            if (row["ASSYID"].toLongLong() == 300)
+            if (row["ASSYID"].toLongLong() == 300) {
                 EXPECT_TRUE(row["DELETEDX"].toBool()) << file;
+            }
 }
 
 TEST_F(CatalogViewsTest, FilterTextsOfCostBasisAndRate)

@@ -510,12 +510,12 @@ TEST_F(BidContentsTabTest, SortByNumberFollowsTheBidNumbers)
 }
 
 // A picture of the tab with bids, estimates and other items, for a person to look at: written when
-// COSTREL_SHOT_DIR names a folder.
+// COSTREL_SHOTS_DIR names a folder.
 TEST_F(BidContentsTabTest, Screenshot)
 {
-    const QString folder = QString::fromLocal8Bit(qgetenv("COSTREL_SHOT_DIR"));
+    const QString folder = QString::fromLocal8Bit(qgetenv("COSTREL_SHOTS_DIR"));
     if (folder.isEmpty())
-        GTEST_SKIP() << "COSTREL_SHOT_DIR not set";
+        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
     core::ApplyApplicationLook(*qApp);
     customer(5, "Riverside Roofing");
     customer(6, "Baker Plumbing");

@@ -539,9 +539,9 @@ TEST_F(BidDocumentTabTest, AddNotesListsItemsInTheEstimateSortOrderWithTheBidsMa
 
 TEST_F(BidDocumentTabTest, Screenshot)
 {
-    const QString folder = qEnvironmentVariable("COSTREL_SHOT_DIR");
+    const QString folder = qEnvironmentVariable("COSTREL_SHOTS_DIR");
     if (folder.isEmpty())
-        GTEST_SKIP() << "COSTREL_SHOT_DIR not set";
+        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
     core::ApplyApplicationLook(*qApp);
     // The description as the buttons write it: the estimates and totals of a priced bid with a 10 %
     // markup, then every item of its estimate with units and lengths.

@@ -151,8 +151,9 @@ TEST_F(EstimateBidTyping, TwelveRowsTypedEditedRefusedCancelledAndRemoved)
         const QVariantMap& row = stored[p.code];
         for (const auto& [field, typed] : {std::pair{"QTY", t.qty}, std::pair{"FEET", t.feet},
                                            std::pair{"INCHES", t.inches}, std::pair{"METERS", t.meters}})
-            if (*typed)
+            if (*typed) {
                 EXPECT_DOUBLE_EQ(row.value(field).toDouble(), number(typed)) << p.code << " " << field;
+            }
     }
 
     // Row 2 and the last edited again; the current row stays where the click put it.

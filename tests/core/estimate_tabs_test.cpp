@@ -451,13 +451,13 @@ TEST(EstimateCountAtStart, TheStartOnTheEstimateTabCountsTheEstimates)
     EXPECT_TRUE(panel1.contains("3 total estimates")) << panel1.join(" | ").toStdString();
 }
 
-// Pictures of the two tabs with data, for a person to look at: written when COSTREL_SHOT_DIR names
+// Pictures of the two tabs with data, for a person to look at: written when COSTREL_SHOTS_DIR names
 // a folder.
 TEST_F(EstimateTabsTest, Screenshots)
 {
-    const QString folder = QString::fromLocal8Bit(qgetenv("COSTREL_SHOT_DIR"));
+    const QString folder = QString::fromLocal8Bit(qgetenv("COSTREL_SHOTS_DIR"));
     if (folder.isEmpty())
-        GTEST_SKIP() << "COSTREL_SHOT_DIR not set";
+        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
     customer(5, "Acme Roofing");
     customer(6, "Baker Plumbing", true);
     customer(7, "Riverside Builders");
@@ -485,8 +485,9 @@ TEST_F(EstimateTabsTest, Screenshots)
     for (auto [page, name] :
          {std::pair{run.screen.Customers, "customers.png"}, {run.screen.Estimate, "estimate.png"}}) {
         run.screen.TabControl->setCurrentWidget(page);
-        if (page == run.screen.Estimate)
+        if (page == run.screen.Estimate) {
             ASSERT_TRUE(run.data.ProjectsTable.locate("PID", RecordId{50}));
+        }
         QApplication::processEvents();
         EXPECT_TRUE(run.screen.grab().save(QDir(folder).filePath(name)));
     }

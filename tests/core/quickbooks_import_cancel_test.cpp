@@ -39,7 +39,8 @@ protected:
             c.ListID = file.NewListId();
             c.Name = QStringLiteral("Customer %1").arg(i, 2, 10, QLatin1Char('0'));
             c.FullName = c.Name;
-            c.BillAddress = qbsdk::Address{QStringLiteral("%1 Main Street").arg(i)};
+            c.BillAddress.emplace();
+            c.BillAddress->Addr1 = QStringLiteral("%1 Main Street").arg(i);
             file.Customers.append(c);
         }
         for (int i = 1; i <= CompanyItems; ++i) {
@@ -47,8 +48,9 @@ protected:
             item.ortype = qbsdk::ItemKind::NonInventory;
             item.ListID = file.NewListId();
             item.Name = QStringLiteral("Part %1").arg(i, 3, 10, QLatin1Char('0'));
-            item.ORSalesPurchase.SalesOrPurchase =
-                qbsdk::SalesOrPurchase{QStringLiteral("Bought part"), 2.5 + i};
+            item.ORSalesPurchase.SalesOrPurchase.emplace();
+            item.ORSalesPurchase.SalesOrPurchase->Desc = QStringLiteral("Bought part");
+            item.ORSalesPurchase.SalesOrPurchase->Price = 2.5 + i;
             file.Items.append(item);
         }
         EXPECT_TRUE(qbsdk::WriteCompanyFile(file, companyPath));

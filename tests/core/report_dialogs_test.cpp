@@ -112,7 +112,7 @@ protected:
         return opened;
     }
 
-    QString shotFolder() const { return QString::fromLocal8Bit(qgetenv("COSTREL_SHOT_DIR")); }
+    QString shotFolder() const { return QString::fromLocal8Bit(qgetenv("COSTREL_SHOTS_DIR")); }
 
     void shoot(QWidget& widget, const QString& name)
     {

@@ -1,5 +1,7 @@
 #include "support/temp_folder.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -15,6 +17,26 @@ QProcessEnvironment environmentFor(const QString& home)
     return env;
 }
 
+// Waits until the copy holds the installation's lock: the holder writes its process id into the lock
+// file once it has the lock. Reading the file leaves the lock alone, so the copy's start is not
+// disturbed. False when the copy ended or a minute passed first.
+bool waitForLock(const QString& home, QProcess& copy)
+{
+    QFile lock(home + "/config/costrel.lock");
+    const QByteArray pid = QByteArray::number(copy.processId()) + '\n';
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() && copy.state() == QProcess::Running) {
+        if (lock.open(QIODevice::ReadOnly)) {
+            const bool held = lock.readAll() == pid;
+            lock.close();
+            if (held)
+                return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 } // namespace
 
 TEST(SingleCopy, SecondCopyClosesAtOnceWhileTheFirstRuns)
@@ -24,9 +46,7 @@ TEST(SingleCopy, SecondCopyClosesAtOnceWhileTheFirstRuns)
     first.setProcessEnvironment(environmentFor(home.path()));
     first.start(COSTREL_EXECUTABLE, {});
     ASSERT_TRUE(first.waitForStarted());
-    // Give the first copy time to take its lock.
-    QThread::msleep(1500);
-    ASSERT_EQ(first.state(), QProcess::Running);
+    ASSERT_TRUE(waitForLock(home.path(), first)) << "the first copy never took its lock";
 
     QProcess second;
     second.setProcessEnvironment(environmentFor(home.path()));
@@ -39,12 +59,13 @@ TEST(SingleCopy, SecondCopyClosesAtOnceWhileTheFirstRuns)
     first.kill();
     first.waitForFinished();
 
-    // With the first copy gone (even killed), a new copy is not refused.
+    // With the first copy gone (even killed), a new copy is not refused: it takes the lock itself.
     QProcess third;
     third.setProcessEnvironment(environmentFor(home.path()));
     third.start(COSTREL_EXECUTABLE, {});
     ASSERT_TRUE(third.waitForStarted());
-    EXPECT_FALSE(third.waitForFinished(1500));
+    EXPECT_TRUE(waitForLock(home.path(), third)) << "the third copy was refused";
+    EXPECT_EQ(third.state(), QProcess::Running);
     third.kill();
     third.waitForFinished();
 }

@@ -58,8 +58,6 @@ struct DaylightCase {
 
 class UpdateStampDaylightSaving : public ::testing::TestWithParam<DaylightCase> {};
 
-} // namespace
-
 TEST_P(UpdateStampDaylightSaving, ShiftsByLocalDateAndHour)
 {
     ScopedTimeZone zone(FixedZone);
@@ -164,3 +162,5 @@ TEST(DaylightSavingDates, SecondSundayOfMarchToFirstSundayOfNovember)
     EXPECT_FALSE(DaylightSavingDatesOf(2006).has_value());
     EXPECT_FALSE(DaylightSavingDatesOf(2021).has_value());
 }
+
+} // namespace

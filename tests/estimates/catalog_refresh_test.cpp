@@ -196,6 +196,30 @@ TEST_F(CatalogRefreshTest, SingleItemHeaderGetsTheNewSumOfItsMembers)
     EXPECT_EQ(row(1).update, 99);
 }
 
+TEST_F(CatalogRefreshTest, OneAssemblysRefreshRewritesOnlyItsOwnRows)
+{
+    part(10, 1, 0.5);
+    partRow(1, 7, 0, 10, Row::Header, 50);
+    partRow(2, 7, 10, 1, Row::Member, 50, 0.5);
+    partRow(3, 7, 10, 1, Row::Member, 51); // another assembly of the estimate
+    partRow(4, 7, 10, 1);                  // added singly
+    partRow(5, 8, 10, 1, Row::Member, 50); // the same assembly in another estimate
+    setPart(10, "PRICE", 1.25);
+
+    EXPECT_EQ(refresher().RefreshAssemblyItems(7, 50, false), 1);
+    EXPECT_DOUBLE_EQ(row(2).price, 1.25);
+    EXPECT_EQ(row(1).update, 99); // the header's new sum
+    for (RecordId untouched : {3, 4, 5})
+        EXPECT_EQ(row(untouched).update, 1) << untouched;
+
+    EXPECT_EQ(refresher().RefreshAssemblyItems(7, 0, false), 1);
+    EXPECT_DOUBLE_EQ(row(4).price, 1.25);
+    EXPECT_EQ(row(3).update, 1);
+    // The estimate's refresh goes through every assembly: only the one left is still to do.
+    EXPECT_EQ(refresher().RefreshEstimate(7, false), 1);
+    EXPECT_DOUBLE_EQ(row(3).price, 1.25);
+}
+
 TEST_F(CatalogRefreshTest, OnePassOverManyEstimatesGivesWhatEachRefreshGives)
 {
     part(10, 1, 0.5);

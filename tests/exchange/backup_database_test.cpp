@@ -5,6 +5,7 @@
 #include "platform/lha/lha_reader.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
+#include "support/test_clock.h"
 
 #include "platform/dbf/file_handle.h"
 
@@ -43,7 +44,6 @@ protected:
         hooks_.OpenAndValidateDatabase = step("OpenAndValidateDatabase");
         hooks_.RedrawFileList = step("RedrawFileList");
         hooks_.ShowDriveSpace = step("ShowDriveSpace");
-        hooks_.Now = [] { return When; };
     }
 
     QString archive() const { return BackupArchiveName("CWXData", backups_.path(), When) + ".zip"; }
@@ -53,6 +53,7 @@ protected:
                                                    {"parts.DBF", QByteArray("parts record ").repeated(999)},
                                                    {"empty.ndx", QByteArray()}};
     test::TempFolder data_, backups_;
+    test::TestClock clock_{When};
     data::MainState state_;
     BackupHooks hooks_;
     QStringList steps_;

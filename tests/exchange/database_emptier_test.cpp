@@ -101,8 +101,9 @@ protected:
     void expectStampedWhereDeleted(const QString& table) const
     {
         for (const QVariantMap& r : readTable(table))
-            if (r.value("DELETEDX").toBool())
+            if (r.value("DELETEDX").toBool()) {
                 EXPECT_DOUBLE_EQ(r.value("UPDATE").toDouble(), now()) << table.toStdString();
+            }
     }
     // No live line points at a record that is not live.
     void expectNoDanglingLines() const

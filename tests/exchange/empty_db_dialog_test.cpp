@@ -122,8 +122,9 @@ TEST_F(EmptyDialogTest, Picture)
     EXPECT_FALSE(shot.isNull());
     // Every control inside the dialog.
     for (QWidget* w : dialog.findChildren<QWidget*>())
-        if (w->isVisible() && w->parentWidget() == &dialog)
+        if (w->isVisible() && w->parentWidget() == &dialog) {
             EXPECT_TRUE(dialog.rect().contains(w->geometry())) << w->objectName().toStdString();
+        }
     const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR");
     if (!shots.isEmpty()) {
         QDir().mkpath(QString::fromLocal8Bit(shots));

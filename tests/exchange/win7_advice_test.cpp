@@ -47,21 +47,6 @@ TEST(Win7Advice, AdvisesEveryoneButAnAdministrator)
     }
 }
 
-TEST(Win7Advice, OlderWindowsCountsAsAdministratorWithoutAsking)
-{
-    costrel::test::MessageRecorder boxes;
-    data::MainState state;
-    state.OlderWindows = true;
-    bool asked = false;
-    TWin7Advice::CheckAdministrator(state, Advice, [&asked] {
-        asked = true;
-        return std::optional<bool>(false);
-    });
-    EXPECT_TRUE(state.IsAdministrator);
-    EXPECT_FALSE(asked);
-    EXPECT_TRUE(boxes.shown().isEmpty());
-}
-
 TEST(Win7Advice, ARestoreNeedsTheDataAndRestoreFoldersWritable)
 {
     test::TempFolder place;

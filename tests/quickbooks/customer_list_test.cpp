@@ -42,8 +42,6 @@ protected:
     QuickBooksCustomerList list{link};
 };
 
-} // namespace
-
 TEST_F(CustomerListTest, ListsActiveCustomersAndJobsAndSelectsTheFirstThatBeginsWithTheName)
 {
     setBidCustomer(QStringLiteral("Smith"));
@@ -126,3 +124,5 @@ TEST_F(CustomerListTest, ThePanelFollowsTheCheckBoxAndShowsTheList)
     EXPECT_TRUE(reopened.CustomerPanel->isEnabled());
     EXPECT_EQ(reopened.CustomerList->count(), 0);
 }
+
+} // namespace

@@ -44,8 +44,6 @@ protected:
     QString listIdOf(const QString& name) { return *company().customerByFullName(name)->ListID; }
 };
 
-} // namespace
-
 TEST_F(CustomerMergeTest, LinksTheUnlinkedNameAddsTheRestAndChangesNothingTheSecondTime)
 {
     addCustomer(1, QStringLiteral("Acme"));
@@ -208,3 +206,5 @@ TEST_F(CustomerMergeTest, LongTextsAreCutToTheirFields)
         }
     EXPECT_TRUE(found);
 }
+
+} // namespace

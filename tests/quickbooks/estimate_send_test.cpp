@@ -21,8 +21,6 @@ protected:
     QString smith;
 };
 
-} // namespace
-
 TEST_F(EstimateSendTest, AUsBidBecomesMemoSalesTaxItemAndSectionLines)
 {
     const QString material = item(ItemKind::NonInventory, "A material");
@@ -368,3 +366,5 @@ TEST_F(EstimateSendTest, OtherAnswersOfTheAddAreReported)
     EXPECT_FALSE(sender->failure().isEmpty());
     EXPECT_FALSE(sender->boxShown());
 }
+
+} // namespace

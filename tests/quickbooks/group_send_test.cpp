@@ -40,8 +40,6 @@ protected:
     QString framingLabor, framingLumber, drywall, paint, trim, g3;
 };
 
-} // namespace
-
 TEST_F(GroupSendTest, TheCoveringGroupIsChosenPricedAndGivenBackItsDescription)
 {
     ASSERT_TRUE(send(input())) << boxes.texts().join('|').toStdString();
@@ -210,3 +208,5 @@ TEST_F(GroupSendTest, MatchingByKindPrefixAndTakenKeys)
     EXPECT_FALSE(pass.FindUnmatchedItemRow(QStringLiteral("Pipe fitting"), false));
     EXPECT_EQ(pass.Groups.UsedMatchKeys, QStringList({"LABORlabor", "PIPEmat"}));
 }
+
+} // namespace

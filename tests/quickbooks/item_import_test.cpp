@@ -41,8 +41,6 @@ protected:
     QuickBooksItemImport importer{link};
 };
 
-} // namespace
-
 TEST_F(ItemImportTest, AServiceItemGivesARateAndALaborItemAndARepeatUpdatesTheRateOnly)
 {
     ASSERT_TRUE(run(ServiceToLabor));
@@ -270,3 +268,5 @@ TEST(ItemTexts, CodesAndCutDescriptions)
               QString(60, QLatin1Char('d')));
     EXPECT_EQ(CutText(QStringLiteral("\x01 x \x02"), 60), QStringLiteral("x"));
 }
+
+} // namespace

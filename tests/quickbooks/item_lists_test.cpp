@@ -77,8 +77,6 @@ protected:
     const QuickBooksItemLists& lists() const { return link.ItemLists; }
 };
 
-} // namespace
-
 TEST_F(ItemListsTest, WithoutGroupsEveryKindIsListedWithItsFlags)
 {
     ASSERT_TRUE(load());
@@ -151,3 +149,5 @@ TEST_F(ItemListsTest, NothingFoundOrAnErrorLeavesTheListsEmpty)
     EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("QuickBooks error"));
     EXPECT_EQ(lists().FindLaborItem("item", 0), QString());
 }
+
+} // namespace

@@ -127,12 +127,13 @@ TEST_F(BidReportTest, TotalsFoldTheHiddenMaterialsTax)
         });
         editTemplate([&](dataset::TableComponent& t) { t.setBoolean("ROUNDUP", c.roundUp); });
         const report::ReportDocument document = run(BidDocumentOutput::Print);
-        const QStringList texts = document.pages[0].texts();
-        for (const QString& value : c.expected)
-            EXPECT_TRUE(texts.contains(value))
-                << value.toStdString() << " in " << texts.join('|').toStdString();
-        EXPECT_TRUE(texts.contains("Subtotal:"));
-        EXPECT_TRUE(texts.contains("Grand total:"));
+        // Each figure on its caption's line.
+        const char* captions[] = {"Subtotal:", "All taxes:", "Grand total:"};
+        for (int i = 0; i < 3; ++i) {
+            const QStringList line = lineOf(document.pages[0], captions[i]);
+            EXPECT_TRUE(line.contains(c.expected[i])) << c.expected[i].toStdString() << " beside "
+                                                      << captions[i] << ": " << line.join('|').toStdString();
+        }
     }
 }
 
@@ -292,9 +293,9 @@ TEST_F(BidReportTest, EstimateDetailsStartEachEstimateOnANewPageTitledAfterTheSi
     const report::ReportDocument document = run(BidDocumentOutput::Print, 1, lines);
     ASSERT_EQ(document.pageCount(), 3);
     EXPECT_TRUE(document.pages[1].texts().contains("First estimate"));
-    EXPECT_TRUE(document.pages[1].texts().contains("$34.65"));
+    EXPECT_TRUE(lineOf(document.pages[1], "Pipe").contains("$34.65"));
     EXPECT_TRUE(document.pages[2].texts().contains("Second estimate"));
-    EXPECT_TRUE(document.pages[2].texts().contains("$132.00"));
+    EXPECT_TRUE(lineOf(document.pages[2], "Install").contains("$132.00"));
     EXPECT_FALSE(document.pages[1].texts().contains("$132.00"));
     // The page title of the addendum pages is the estimate being printed.
     const auto titleOf = [&](int page) {

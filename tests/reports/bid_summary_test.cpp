@@ -105,6 +105,10 @@ TEST_F(BidSummaryTest, PreviewPrintsTheBidAndStoresItsTotals)
                                  "Page 1",
                                  "of  1"})
         EXPECT_TRUE(texts.contains(expected)) << expected;
+    // The other item's figures stand on its own row.
+    const QStringList paint = lineOf(output.previews[0].pages[0], "Paint");
+    for (const char* text : {"2.0000", "Materials", "$10.00000", "$20.00"})
+        EXPECT_TRUE(paint.contains(text)) << text << " in " << paint.join('|').toStdString();
     // Tax, markup and commission items are not listed as lines.
     EXPECT_FALSE(texts.contains("Sales tax"));
     EXPECT_FALSE(texts.contains("Profit"));
@@ -404,7 +408,7 @@ TEST_F(BidSummaryTest, ThePdfReadsBackWithAnIndependentReader)
         ASSERT_NE(grand, nullptr);
         EXPECT_NEAR(grand->rect.right(), report::MarginUnits + document.setup.printableSize().width(), 1.0)
             << code;
-        if (const QByteArray shots = qgetenv("COSTREL_SHOT_DIR"); !shots.isEmpty()) {
+        if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty()) {
             const QString kept = QString::fromLocal8Bit(shots) + QString("/bid-summary-%1.pdf").arg(code);
             QFile::remove(kept);
             QFile::copy(pdf, kept);

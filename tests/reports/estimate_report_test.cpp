@@ -77,13 +77,12 @@ TEST_F(EstimateReportTest, AYardsRowShowsFeetAndThePricePerFoot)
     yards.qty = 1;
     yards.price = 3;
     addItem(yards);
-    const QStringList texts = preview().pages.at(0).texts();
-    EXPECT_TRUE(texts.contains("10.00"));
-    EXPECT_TRUE(texts.contains("1.0000"));
-    EXPECT_TRUE(texts.contains("$10.00"));
-    EXPECT_TRUE(texts.contains("1.000"));
-    EXPECT_TRUE(texts.contains("Per foot"));
-    EXPECT_TRUE(texts.contains("Grand total:  $10.00"));
+    const report::ReportPage page = preview().pages.at(0);
+    // All on the item's own row.
+    const QStringList row = lineOf(page, "P1");
+    for (const char* text : {"10.00", "1.0000", "$10.00", "1.000", "Per foot"})
+        EXPECT_TRUE(row.contains(text)) << text << " in " << row.join('|').toStdString();
+    EXPECT_TRUE(page.texts().contains("Grand total:  $10.00"));
 }
 
 TEST_F(EstimateReportTest, ThreePagesAreNumberedWithTheirCount)
@@ -134,9 +133,10 @@ TEST_F(EstimateReportTest, AssemblyMembersAreNeitherPrintedNorSummed)
     const QStringList texts = preview().pages.at(0).texts();
     EXPECT_TRUE(texts.contains("ASM"));
     EXPECT_FALSE(texts.contains("MEMBER"));
-    EXPECT_TRUE(texts.contains("Labor"));
-    EXPECT_TRUE(texts.contains("3.00")); // hours
-    EXPECT_TRUE(texts.contains("20.0000"));
+    const QStringList laborRow = lineOf(preview().pages.at(0), "LAB");
+    EXPECT_TRUE(laborRow.contains("Labor"));
+    EXPECT_TRUE(laborRow.contains("3.00")); // hours
+    EXPECT_TRUE(laborRow.contains("20.0000"));
     EXPECT_TRUE(texts.contains("Parts and Material total:  $50.00    Labor Total:  $60.00"));
     EXPECT_TRUE(texts.contains("Grand total:  $110.00"));
     EXPECT_TRUE(texts.contains("Total hours:  3.00"));
@@ -269,9 +269,9 @@ TEST_F(EstimateReportTest, PrintSetupStoresTheChosenFormat)
 
 TEST_F(EstimateReportTest, WritesPdfForALook)
 {
-    const QString shots = qEnvironmentVariable("COSTREL_REPORT_SHOTS");
+    const QString shots = qEnvironmentVariable("COSTREL_SHOTS_DIR");
     if (shots.isEmpty())
-        GTEST_SKIP() << "COSTREL_REPORT_SHOTS not set";
+        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
     for (int i = 0; i < 30; ++i) {
         Item item;
         item.code = QStringLiteral("PART-%1").arg(i);

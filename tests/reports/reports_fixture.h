@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -56,6 +57,28 @@ inline QString runTool(const QString& program, const QStringList& arguments)
     process.start(program, arguments);
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The texts printed on the line of the page that holds `anchor` (its first text equal to it), left to
+// right: a figure looked for there stands on its own row or beside its caption, not anywhere on the page.
+// Empty when the page has no such text.
+inline QStringList lineOf(const report::ReportPage& page, const QString& anchor)
+{
+    const report::TextItem* at = page.findText(anchor);
+    if (!at)
+        return {};
+    const double middle = at->rect.center().y();
+    std::vector<const report::TextItem*> line;
+    for (const report::PageItem& item : page.items)
+        if (const auto* text = std::get_if<report::TextItem>(&item))
+            if (text->rect.top() <= middle && middle < text->rect.bottom())
+                line.push_back(text);
+    std::stable_sort(line.begin(), line.end(),
+                     [](const auto* a, const auto* b) { return a->rect.left() < b->rect.left(); });
+    QStringList texts;
+    for (const report::TextItem* text : line)
+        texts << text->text;
+    return texts;
 }
 
 // The bytes of a JPEG file of the picture.

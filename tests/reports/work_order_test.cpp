@@ -253,7 +253,9 @@ TEST_F(WorkOrderTest, TotalsFollowTheChosenBoxes)
     output.previews.clear();
     ASSERT_EQ(dialog.RunWorkOrders(false), 1);
     texts = output.previews[0].pages[0].texts();
-    EXPECT_TRUE(texts.contains("$6.00")); // a per-item row priced by weight still costs qty x price
+    // A per-item row priced by weight still costs qty x price.
+    EXPECT_TRUE(lineOf(output.previews[0].pages[0], "P").contains("$6.00"))
+        << lineOf(output.previews[0].pages[0], "P").join('|').toStdString();
     EXPECT_TRUE(texts.contains("Parts and Material total:  $6.00    Labor Total:  $50.00"));
     EXPECT_TRUE(texts.contains("Grand total:  $56.00"));
 }
@@ -296,9 +298,9 @@ TEST_F(WorkOrderTest, ClosingCopiesTheChoicesBack)
 
 TEST_F(WorkOrderTest, WritesPdfForALook)
 {
-    const QString shots = qEnvironmentVariable("COSTREL_REPORT_SHOTS");
+    const QString shots = qEnvironmentVariable("COSTREL_SHOTS_DIR");
     if (shots.isEmpty())
-        GTEST_SKIP() << "COSTREL_REPORT_SHOTS not set";
+        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
     for (int i = 0; i < 20; ++i) {
         Item item = sectionItem(QStringLiteral("WO-%1").arg(i), i < 12 ? "Kitchen" : "Bath");
         item.desc = QStringLiteral("Copper pipe, half inch, with fittings %1").arg(i);

@@ -29,7 +29,6 @@ signals:
     void stateChanged();
 
 private:
-    void relay(void (DataSource::*signal)());
     QPointer<TableComponent> table_;
     QList<QMetaObject::Connection> connections_;
 };

@@ -212,6 +212,8 @@ public:
     // Rows as a grid shows them: the visible records plus a new row while one is open.
     int rowCount() const;
     int currentRow() const; // -1 without a current row
+    // Open and standing on a record (a new row being inserted counts).
+    bool hasRecord() const { return isOpen() && currentRow() >= 0; }
     // Moves to a row as a grid selection does (a move with its events).
     void moveToRow(int row);
     // Values of a row without moving the cursor; calculated fields are computed for that row.

@@ -56,7 +56,6 @@ public:
 
 private:
     struct File;
-    File* memoOf(const File& table) const;
     void freezeTable(File& table, const std::function<void()>& step);
     // Opens a table's file and its memo file under the table's shared open lock.
     void openTogether(File& table, File* memo, const std::function<void()>& waiting);

@@ -243,9 +243,8 @@ public:
     // text keys). Returns -1 when the key is past the end.
     int seek(std::string_view tag, const QVariant& key);
 
-    // Exclusive opens only: change the tag definitions.
+    // Exclusive opens only: add a tag definition.
     void addTag(const TagDef& tag);
-    void removeTag(std::string_view tag);
 
 private:
     struct Impl;

@@ -337,22 +337,4 @@ void Table::addTag(const TagDef& tag)
     d->legacyTags = false;
 }
 
-void Table::removeTag(std::string_view tag)
-{
-    d->requireOpen();
-    if (d->mode != OpenMode::Exclusive)
-        throw DbfError(ErrorCode::NeedsExclusive, d->path);
-    const QString name = upperName(tag);
-    std::vector<TagDef> tags = d->tags;
-    auto it =
-        std::find_if(tags.begin(), tags.end(), [&](const TagDef& t) { return upperName(t.name) == name; });
-    if (it == tags.end())
-        throw DbfError(ErrorCode::TagNotFound, name);
-    tags.erase(it);
-    writeTagFile(d->tagPath, tags);
-    d->tags = tags;
-    d->legacyTags = false;
-    d->orders.erase(name);
-}
-
 } // namespace costrel::dbf

@@ -15,7 +15,8 @@
 
 namespace costrel::lha {
 
-namespace {
+// Named rather than anonymous: Lh5Stream::Impl, which the header declares, holds these types.
+namespace encoding {
 
 constexpr MethodShape Shape = ShapeForWindow(13);
 constexpr std::uint32_t WindowSize = 1u << Shape.windowBits;
@@ -390,7 +391,9 @@ private:
     BitWriter bits_;
 };
 
-} // namespace
+} // namespace encoding
+
+using namespace encoding;
 
 std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size, const Lh5Effort& effort)
 {
@@ -404,7 +407,7 @@ std::vector<std::uint8_t> CompressLh5(const std::uint8_t* data, std::size_t size
     return out;
 }
 
-namespace {
+namespace encoding {
 
 // One segment's blocks: a bit stream that the next segment's blocks continue.
 struct Segment {
@@ -422,7 +425,7 @@ Segment EncodeSegment(const std::vector<std::uint8_t>& input, const Lh5Effort& e
     return s;
 }
 
-} // namespace
+} // namespace encoding
 
 // Input is cut into segments, each encoded on a thread of its own with fresh match state (no match
 // reaches back across a segment's start); the segments' blocks are joined bit by bit in order, one

@@ -1,5 +1,7 @@
 #include "platform/mail/mime_writer.h"
 
+#include "platform/os/clock.h"
+
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -69,7 +71,7 @@ MimeStamp freshStamp(const QString& fromAddress)
     QByteArray domain = at >= 0 ? fromAddress.mid(at + 1).trimmed().toLatin1() : QByteArray();
     if (domain.isEmpty() || !isPrintableAscii(QString::fromLatin1(domain)))
         domain = "localhost";
-    return MimeStamp{QDateTime::currentDateTime(), "=_cw_" + token, token + "@" + domain};
+    return MimeStamp{os::currentDateTime(), "=_cw_" + token, token + "@" + domain};
 }
 
 QByteArray encodeHeaderText(const QString& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/exception_text.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -14,7 +16,7 @@ public:
     OsError(Code code, const QString& text);
 
     Code code() const { return code_; }
-    QString text() const { return QString::fromUtf8(what()); }
+    QString text() const { return exceptionText(*this); }
 
 private:
     Code code_;

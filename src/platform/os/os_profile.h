@@ -7,9 +7,6 @@ namespace costrel::os {
 // What the start-up asks of the operating system.
 class OsProfile {
 public:
-    // The older-Windows branch (no administrator advice, no configuration repair) never applies here.
-    static bool olderWindows() { return false; }
-
     // Whether the user counts as an administrator. The answer only chooses between an error box and the
     // advice to restart as an administrator when a database cannot be opened or restored, and that
     // advice helps only when the program's own files are out of reach. So: root counts, and so does

@@ -8,6 +8,10 @@
 
 namespace costrel::os {
 
+// The key every setting of the program lives under, and the key of this version's settings below it.
+inline const QString ProgramSettingsKey = QStringLiteral("Software\\Marrowfen Software\\CostrelX");
+inline const QString VersionSettingsKey = ProgramSettingsKey + QStringLiteral("\\6.0");
+
 // Settings in place of the registry: keys are registry key paths such as
 // "Software\Marrowfen Software\CostrelX\6.0", values are named texts such as "Db alias name".
 // Key paths and value names compare without regard to case and keep the spelling they were first

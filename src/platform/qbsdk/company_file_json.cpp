@@ -3,6 +3,7 @@
 #include "platform/qbsdk/company_file.h"
 
 #include "platform/os/file_replace.h"
+#include "platform/os/exception_text.h"
 
 #include <QFile>
 
@@ -451,7 +452,7 @@ CompanyFileResult parseDocument(const QByteArray& document,
         raiseCounter(file);
         return {std::move(file), QString()};
     } catch (const BadDocument& e) {
-        return {std::nullopt, QString::fromUtf8(e.what())};
+        return {std::nullopt, os::exceptionText(e)};
     } catch (const NotFollowed&) {
     }
     json_error_t error;
@@ -466,7 +467,7 @@ CompanyFileResult parseDocument(const QByteArray& document,
         raiseCounter(file);
         return {std::move(file), QString()};
     } catch (const BadDocument& e) {
-        return {std::nullopt, QString::fromUtf8(e.what())};
+        return {std::nullopt, os::exceptionText(e)};
     }
 }
 

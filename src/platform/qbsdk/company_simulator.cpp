@@ -1,6 +1,7 @@
 #include "platform/qbsdk/company_simulator.h"
 
 #include "platform/money/cents.h"
+#include "platform/os/clock.h"
 
 #include <QDate>
 
@@ -260,7 +261,7 @@ Response CompanySimulator::estimateAdd(const EstimateAddRq& rq)
     }
     EstimateRet e;
     e.CustomerListID = customer->ListID.value_or(QString());
-    e.TxnDate = rq.TxnDate.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : rq.TxnDate;
+    e.TxnDate = rq.TxnDate.isEmpty() ? os::currentDateTime().date().toString(Qt::ISODate) : rq.TxnDate;
     e.RefNumber = rq.RefNumber;
     e.Memo = rq.Memo;
     e.ItemSalesTaxListID = rq.ItemSalesTaxListID;

@@ -5,19 +5,16 @@
 // and a log of the calls made. The program's own host reads all of this from the settings file
 // (key SimulatorKey) at each new session manager; tests install a host of their own.
 
+#include "platform/os/settings_store.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <map>
 
-namespace costrel::os {
-class SettingsStore;
-}
-
 namespace costrel::qbsdk {
 
-inline const QString SimulatorKey =
-    QStringLiteral("Software\\Marrowfen Software\\CostrelX\\6.0\\QuickBooks simulator");
+inline const QString SimulatorKey = os::VersionSettingsKey + QStringLiteral("\\QuickBooks simulator");
 
 struct SimulatedInstallation {
     bool Running = true;

@@ -3,6 +3,7 @@
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/filter.h"
 #include "platform/dataset/table_component.h"
+#include "platform/os/exception_text.h"
 #include "platform/widgets/message_box.h"
 
 #include <QLocale>
@@ -248,7 +249,7 @@ bool DataGridModel::setCellText(int row, int column, const QString& text)
             t->edit();
         t->setValue(field, *value);
     } catch (const std::exception& error) {
-        showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
+        showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
         return false;
     }
     emit cellEdited(row, info.name);

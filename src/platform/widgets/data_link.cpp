@@ -2,6 +2,7 @@
 
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/table_component.h"
+#include "platform/os/exception_text.h"
 #include "platform/widgets/message_box.h"
 
 namespace costrel::widgets {
@@ -77,7 +78,7 @@ bool DataLink::write(const QVariant& value)
         t->setValue(field_, value);
     } catch (const std::exception& error) {
         writing_ = false;
-        showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
+        showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
         reload();
         return false;
     }

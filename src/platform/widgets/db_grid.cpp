@@ -2,6 +2,7 @@
 
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/table_component.h"
+#include "platform/os/exception_text.h"
 #include "platform/widgets/grid_cell_delegate.h"
 #include "platform/widgets/grid_indicator.h"
 #include "platform/widgets/message_box.h"
@@ -221,7 +222,7 @@ void DBGrid::rowChosen(const QModelIndex& current)
     try {
         t->moveToRow(current.row());
     } catch (const std::exception& error) {
-        showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
+        showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
     }
     followCursor(t->currentRow());
 }
@@ -269,7 +270,7 @@ bool DBGrid::storeEditor(QWidget* editor)
             if (dataset::TableComponent* t = table())
                 t->postChanges();
         } catch (const std::exception& error) {
-            showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
+            showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
             stored = false;
         }
     }
@@ -414,7 +415,7 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
             try {
                 t->cancel();
             } catch (const std::exception& error) {
-                showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
+                showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
             }
             event->accept();
             return;

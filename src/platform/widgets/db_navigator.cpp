@@ -2,6 +2,7 @@
 
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/table_component.h"
+#include "platform/os/exception_text.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/message_box.h"
 
@@ -67,11 +68,6 @@ void DBNavigator::setVisibleButtons(const std::set<NavigateButton>& visible)
         tool->setVisible(visible.count(which) != 0);
 }
 
-bool DBNavigator::isButtonVisible(NavigateButton which) const
-{
-    return !buttons_.at(which)->isHidden();
-}
-
 QToolButton* DBNavigator::button(NavigateButton which) const
 {
     return buttons_.at(which);
@@ -126,7 +122,9 @@ void DBNavigator::click(NavigateButton which)
         if (which == NavigateButton::Insert)
             focusGrid();
     } catch (const std::exception& error) {
-        showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
+        showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
+        if (onFailure_)
+            onFailure_(which);
     }
     updateButtons();
 }

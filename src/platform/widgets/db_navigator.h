@@ -28,11 +28,13 @@ public:
     void setDataSource(dataset::DataSource* source);
     dataset::DataSource* dataSource() const { return source_; }
     void setVisibleButtons(const std::set<NavigateButton>& buttons);
-    bool isButtonVisible(NavigateButton button) const;
     void setConfirmDelete(bool confirm) { confirmDelete_ = confirm; }
 
     void setBeforeAction(std::function<bool(NavigateButton)> handler) { beforeAction_ = std::move(handler); }
     void setOnClick(std::function<void(NavigateButton)> handler) { onClick_ = std::move(handler); }
+    // Called in place of the click handler when the action failed (after its error box), so that what
+    // the before-action handler began is undone.
+    void setOnFailure(std::function<void(NavigateButton)> handler) { onFailure_ = std::move(handler); }
 
     // Acts as a click on the button does.
     void click(NavigateButton button);
@@ -46,6 +48,7 @@ private:
     std::map<NavigateButton, QToolButton*> buttons_;
     std::function<bool(NavigateButton)> beforeAction_;
     std::function<void(NavigateButton)> onClick_;
+    std::function<void(NavigateButton)> onFailure_;
     bool confirmDelete_ = true;
     QList<QMetaObject::Connection> connections_;
 };

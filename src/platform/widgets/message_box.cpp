@@ -136,4 +136,9 @@ MessageButton showMessage(const QString& text, const QString& caption, MessageIc
     return showMessage(request);
 }
 
+void showError(const QString& text, const QString& caption)
+{
+    showMessage(text, caption, MessageIcon::Error);
+}
+
 } // namespace costrel::widgets

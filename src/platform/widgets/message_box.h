@@ -29,7 +29,7 @@ struct MessageRequest {
     MessageButton defaultButton = MessageButton::Ok;
     bool systemModal = true;
     MessageLook look = MessageLook::Box;
-    QString note; // the advisory window's second line
+    QString note = {}; // the advisory window's second line
 };
 
 // Where boxes go. The default shows a real QMessageBox; tests install a sink that records and answers.
@@ -48,5 +48,7 @@ MessageButton showMessage(const MessageRequest& request);
 // Short forms: confirmations default to the second button, as the program's boxes always did.
 MessageButton showMessage(const QString& text, const QString& caption, MessageIcon icon,
                           MessageButtons buttons = MessageButtons::Ok);
+// The error box: the text, an OK button and the error icon.
+void showError(const QString& text, const QString& caption = QStringLiteral("Error"));
 
 } // namespace costrel::widgets

@@ -1,6 +1,7 @@
 #include "platform/widgets/pending_edits.h"
 
 #include "platform/dataset/table_component.h"
+#include "platform/os/exception_text.h"
 #include "platform/widgets/data_link.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
@@ -78,7 +79,7 @@ bool postPendingEdits(QWidget* window)
             if (table->isOpen())
                 table->postChanges();
         } catch (const std::exception& error) {
-            showMessage(QString::fromUtf8(error.what()), QStringLiteral("Error"), MessageIcon::Error);
+            showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
             return false;
         }
     }

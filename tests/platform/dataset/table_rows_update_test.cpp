@@ -107,7 +107,7 @@ TEST(TableRowsUpdate, RefreshAfterOwnWritesEqualsAFreshView)
              view.post();
          }},
     };
-    for (const QString index : {QStringLiteral("CODE"), QString()}) {
+    for (const QString& index : {QStringLiteral("CODE"), QString()}) {
         test::PartsFolder parts{40};
         TableComponent view("PartsTable"), all("PartsTable3");
         setUpView(parts, view, index);

@@ -515,8 +515,9 @@ TEST(DbfTable, OnlyRegularFilesAreOpened)
         createTable(sub.path(), "t", allTypes());
         QFile::remove(sub.file(companion));
         ASSERT_EQ(::mkfifo(QFile::encodeName(sub.file(companion)).constData(), 0600), 0);
-        if (QByteArray(companion) == "t.ctg")
+        if (QByteArray(companion) == "t.ctg") {
             EXPECT_THROW(readStructure(sub.path(), "t"), DbfError);
+        }
         EXPECT_THROW(Table().open(sub.path(), "t"), DbfError);
     }
 }

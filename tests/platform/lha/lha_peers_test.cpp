@@ -80,8 +80,6 @@ protected:
     QString archive_;
 };
 
-} // namespace
-
 TEST_F(LhaPeers, LhasaListsTestsAndExtractsOurArchive)
 {
     requireTool("lha");
@@ -141,3 +139,5 @@ TEST_F(LhaPeers, WeReadWhatJlhaWritesAtEveryHeaderLevel)
         expectExtracted(out);
     }
 }
+
+} // namespace

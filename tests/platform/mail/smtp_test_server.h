@@ -15,7 +15,7 @@ public:
         QString login;               // "user:password" to require; empty for none
         bool startTls = false;       // offer STARTTLS with the test certificate
         QStringList refused;         // recipients the server refuses
-        QString host;                // the address to listen on; 127.0.0.1 when empty
+        QString host = {};           // the address to listen on; 127.0.0.1 when empty
         bool stallAfterData = false; // keeps each message but never confirms it
         bool closeAfterData = false; // keeps each message and closes the connection unanswered
     };

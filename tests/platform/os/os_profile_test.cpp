@@ -9,11 +9,6 @@ using costrel::os::OsProfile;
 
 namespace {
 
-TEST(OsProfile, NeverOlderWindows)
-{
-    EXPECT_FALSE(OsProfile::olderWindows());
-}
-
 TEST(OsProfile, AdministratorMeansMayWriteTheProgramFolder)
 {
     costrel::test::TempFolder folder;

@@ -174,6 +174,32 @@ TEST_F(DataAwareTest, NavigatorActsAndAsksBeforeDelete)
     EXPECT_EQ(before.size(), 4u);
 }
 
+TEST_F(DataAwareTest, AFailedNavigatorActionShowsItsReasonAndUndoesWhatTheBeforeHandlerBegan)
+{
+    test::MessageRecorder messages;
+    widgets::DBNavigator navigator;
+    navigator.setDataSource(&source);
+    bool begun = false;
+    QStringList clicked;
+    navigator.setBeforeAction([&](widgets::NavigateButton) { return begun = true; });
+    navigator.setOnClick([&](widgets::NavigateButton) { clicked << "click"; });
+    navigator.setOnFailure([&](widgets::NavigateButton) { begun = false; });
+    table.setBeforeScroll([](TableComponent&) { throw std::runtime_error("the row cannot be left"); });
+
+    navigator.click(widgets::NavigateButton::Insert);
+    EXPECT_FALSE(begun);
+    EXPECT_TRUE(clicked.isEmpty());
+    EXPECT_EQ(table.state(), TableComponent::State::Browse);
+    ASSERT_EQ(messages.shown().size(), 1);
+    EXPECT_EQ(messages.shown()[0].text, "the row cannot be left");
+
+    table.setBeforeScroll({});
+    navigator.click(widgets::NavigateButton::Insert);
+    EXPECT_TRUE(begun);
+    EXPECT_EQ(clicked, QStringList{"click"});
+    table.cancel();
+}
+
 TEST_F(DataAwareTest, AnEditableGridConvertsTypedTextByFieldAndPostsWhenTheRowIsLeft)
 {
     test::MessageRecorder boxes;
