@@ -288,7 +288,7 @@ void ShowBdeError(int code, const QString& reason)
         ShowBdeError(code);
         return;
     }
-    errorBox(dbf::errorText(code) + QLatin1Char('\n') + reason, QStringLiteral("Dbi error"));
+    widgets::showError(dbf::errorText(code) + QLatin1Char('\n') + reason, QStringLiteral("Dbi error"));
 }
 
 } // namespace costrel::data

@@ -10,6 +10,7 @@
 #include "support/file_size_limit.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
+#include "support/test_clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,11 +148,11 @@ protected:
             steps_ << QStringLiteral("%1:%2").arg(panel).arg(text);
         };
         state_.CloseMainWindow = [this] { steps_ << "CloseMainWindow"; };
-        hooks_.Now = [] { return QDateTime(QDate(2026, 12, 13), QTime(14, 48, 55)); };
     }
-    QString archive() const { return BackupArchiveName("CWXData", backups_.path(), hooks_.Now()) + ".zip"; }
+    QString archive() const { return BackupArchiveName("CWXData", backups_.path(), clock_.now()) + ".zip"; }
 
     test::TempFolder data_, backups_, restored_;
+    test::TestClock clock_{QDateTime(QDate(2026, 12, 13), QTime(14, 48, 55))};
     data::MainState state_;
     BackupHooks hooks_;
     QStringList steps_;
