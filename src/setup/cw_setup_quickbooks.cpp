@@ -236,14 +236,14 @@ void TCWSetup::FindQBWFilesClick()
     progress.setWindowTitle(QStringLiteral("Find all company files"));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
+    // The progress window opens after the work begins, so it takes input: its Cancel stops the walk.
     widgets::LongWork work;
-    connect(&progress, &QProgressDialog::canceled, this, [&work] { work.cancel(); });
     const quickbooks::CompanyFileSearch found =
         quickbooks::FindCompanyFiles(drive, [&progress, &work, this](int, const QString& folder) {
             progress.setLabelText(folder);
             if (SearchProgress)
                 SearchProgress(progress);
-            return work.step();
+            return work.step() && !progress.wasCanceled();
         });
     progress.close();
     for (const QString& file : found.files)
