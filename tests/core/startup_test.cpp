@@ -149,9 +149,10 @@ TEST(Startup, TheAdviceOnADatabaseThatDoesNotOpenNamesItsFolderOnly)
     EXPECT_FALSE(run.screen.State.DatabaseOpen);
     EXPECT_EQ(run.closeRequests, 1);
     ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join(" | ").toStdString();
-    EXPECT_EQ(boxes.shown()[0].text,
+    EXPECT_EQ(boxes.shown()[0].text.toStdString(),
               "For this user, please restart Costrel Works and run as an administrator.");
-    EXPECT_EQ(boxes.shown()[0].note, "(Run Costrel Works as a user who may write to " + unreachable + ")");
+    EXPECT_EQ(boxes.shown()[0].note.toStdString(),
+              ("(Run Costrel Works as a user who may write to " + unreachable + ")").toStdString());
 }
 
 TEST(Startup, ExitOnBidDocumentBringsPageCustomerAndBidBack)
