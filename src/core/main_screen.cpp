@@ -81,6 +81,7 @@ void TMainScreen::setStatusText(int panel, const QString& text)
 {
     if (panel == 0 || panel == 1) {
         statusPanels_[panel]->setText(text);
+        fitStatusPanels();
         statusPanels_[panel]->repaint();
     }
 }

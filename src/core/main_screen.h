@@ -230,6 +230,8 @@ private:
     void attachCatalog(data::ScrollHooks& scroll);
     void attachAssemblies();
 
+    // The two panels' widths by their texts (FormResize and every new text).
+    void fitStatusPanels();
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     bool shownBefore_ = false;
     bool windowSettingsRead_ = false;
