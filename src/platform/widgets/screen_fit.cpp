@@ -1,6 +1,7 @@
 #include "platform/widgets/screen_fit.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QWidget>
 
@@ -78,6 +79,14 @@ void PlaceFrameOnScreen(QWidget& window, QPoint wanted, ScreenFit fit)
     // Given before the window exists, or once its frame is known, the position is the frame's.
     window.move(fit == ScreenFit::Whole ? FrameCornerInside(wanted, frame, area)
                                         : ReachableFrameCorner(wanted, frame, margins.top(), area));
+}
+
+int WidthForTitle(const QString& title)
+{
+    // Window managers write titles in bold and often larger than the program's own text.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) * 5 / 4 + TitleBarButtonsRoom;
 }
 
 } // namespace costrel::widgets

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 class QWidget;
 
@@ -35,5 +36,10 @@ QRect AvailableAreaAt(QPoint point);
 // between its native window's creation and its showing (the frame is not known then).
 enum class ScreenFit { Whole, TitleBar };
 void PlaceFrameOnScreen(QWidget& window, QPoint wanted, ScreenFit fit);
+
+// The width a window needs for its title to show whole in the title bar, beside the window manager's
+// icon and buttons (the title's font and their room are estimated: the program cannot ask for them).
+inline constexpr int TitleBarButtonsRoom = 110;
+int WidthForTitle(const QString& title);
 
 } // namespace costrel::widgets
