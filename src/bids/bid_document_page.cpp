@@ -274,8 +274,10 @@ void BidDocumentPage::placeControls()
     place(TemplateGroup, rx, ry, rw, 52);
     place(TemplateSelector, 8, 20, rw - 16, 24);
     ry += 58;
-    LineItemsSelection->setGeometry(rx, ry, rw, 74);
-    ry += 78;
+    // As high as its items need: a third choice comes with a section or location field.
+    const int addendumHeight = std::max(74, LineItemsSelection->sizeHint().height());
+    LineItemsSelection->setGeometry(rx, ry, rw, addendumHeight);
+    ry += addendumHeight + 4;
     place(IncludeUnitLengths, rx, ry, rw, 20);
     ry += 22;
     place(PutTotalsInDesc, rx, ry, rw, 20);

@@ -6,6 +6,7 @@
 #include "data/estimate_data.h"
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/radio_group.h"
+#include "platform/widgets/screen_fit.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -31,6 +32,13 @@ OtherItemDialog::OtherItemDialog(const BidsContext& context, QWidget* parent) : 
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setModal(true);
     Ok = makeOk(this);
+}
+
+void OtherItemDialog::setVisible(bool visible)
+{
+    if (visible)
+        setMinimumWidth(widgets::WidthForTitle(windowTitle()));
+    QDialog::setVisible(visible);
 }
 
 void OtherItemDialog::done(int result)

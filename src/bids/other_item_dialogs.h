@@ -26,6 +26,8 @@ public:
     OtherItemDialog(const BidsContext& context, QWidget* parent);
     bool isOpenFlag() const { return open_; }
     QPushButton* Ok = nullptr;
+    // Opens at least as wide as its title needs.
+    void setVisible(bool visible) override;
 
 protected:
     void done(int result) override;

@@ -289,19 +289,39 @@ void CatalogAssemblies::placeItemControls(bool partsPage)
         if (auto* widget = child<QWidget>(panel, name))
             widget->setGeometry(x, y, std::max(10, w), h);
     };
-    const int left = sortBounds.right() + 4;
     const int top = sortBounds.top() - 6;
     const int height = std::max(68, sortBounds.height() + 8);
     // The Display choice as wide as its captions need, at least the design's 84.
     QWidget* display = child<QWidget>(panel, partsPage ? "PartsSelection" : "LaborItemSelection");
     const int displayWidth = std::max(84, display ? display->sizeHint().width() : 0);
+    // The item choice's title shows whole: the sort choice gives up what it can spare for it.
+    int left = sortBounds.right() + 4;
+    QWidget* items = child<QWidget>(panel, partsPage ? "VendorFilterPanel1" : "VendorFilterPanel2");
+    const int room = panel->width() - 8 - (left + displayWidth + 3);
+    if (sort && items && items->minimumSizeHint().width() > room) {
+        // Its columns closer together, as the choices on the Estimate tab have them.
+        if (auto* columns = qobject_cast<QGridLayout*>(sort->layout()))
+            columns->setHorizontalSpacing(2);
+        const int spare = sort->width() - sort->minimumSizeHint().width();
+        const int width =
+            sort->width() - std::min(std::max(0, spare), items->minimumSizeHint().width() - room);
+        if (width != sort->width())
+            sort->resize(width, sort->height());
+        left = sort->geometry().right() + 2;
+    }
     at(partsPage ? "PartsSelection" : "LaborItemSelection", left, top, displayWidth, height);
     at(partsPage ? "VendorFilterPanel1" : "VendorFilterPanel2", left + displayWidth + 3, top,
        panel->width() - 8 - (left + displayWidth + 3), height);
-    // The change button ends the row of buttons under the grid.
-    if (QWidget* grid = child<QWidget>(panel, partsPage ? "PartsGrid" : "LaborItemGrid"))
-        at(partsPage ? "ChangePartsVendor" : "ChangeLaborVendor", grid->x() + 384,
-           grid->geometry().bottom() + 8, 110, 25);
+    // The change button ends the row of buttons under the grid: after "Add all", which stands 8 after
+    // the record mover, up to the grid's right edge.
+    QWidget* grid = child<QWidget>(panel, partsPage ? "PartsGrid" : "LaborItemGrid");
+    QWidget* mover = child<QWidget>(panel, partsPage ? "MovePartsRecordDown" : "MoveLaborRecordDown");
+    if (grid && mover) {
+        QWidget* addAll = child<QWidget>(panel, partsPage ? "AddAllParts" : "AddAllLabor");
+        const int left = mover->geometry().right() + 1 + 8 + (addAll ? addAll->width() : 60) + 6;
+        at(partsPage ? "ChangePartsVendor" : "ChangeLaborVendor", left, mover->y(),
+           grid->geometry().right() + 1 - left, 25);
+    }
 }
 
 bool CatalogAssemblies::eventFilter(QObject* watched, QEvent* event)

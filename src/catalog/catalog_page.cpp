@@ -408,11 +408,13 @@ void CatalogPage::placeControls()
             continue;
         const QRect g = t.grid->geometry();
         const int top = g.bottom() + 1 + 7;
-        place(t.navigator, g.left(), top, 150, 25);
-        place(t.remove, g.left() + 158, top, 75, 25);
-        place(t.duplicate, g.left() + 238, top, 75, 25);
-        place(t.up, g.left() + 318, top, 28, 25);
-        place(t.down, g.left() + 348, top, 28, 25);
+        // Navigator, Remove, Duplicate and the record mover; "Add all" and the vendor change button
+        // follow them to the grid's right edge.
+        place(t.navigator, g.left(), top, 125, 25);
+        place(t.remove, g.left() + 133, top, 75, 25);
+        place(t.duplicate, g.left() + 213, top, 75, 25);
+        place(t.up, g.left() + 293, top, 28, 25);
+        place(t.down, g.left() + 323, top, 28, 25);
         const QRect sort = t.sort ? t.sort->geometry() : QRect(g.left(), top + 32, 300, 60);
         const int panelBottom =
             t.grid->parentWidget() ? t.grid->parentWidget()->height() - 6 : sort.bottom() + 60;

@@ -13,6 +13,7 @@
 #include "estimates/estimate_items_tab.h"
 #include "platform/widgets/db_edit.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/fitted_title.h"
 #include <QGroupBox>
 
 namespace costrel::core {
@@ -97,7 +98,7 @@ void TMainScreen::AttachData(data::TEstimateData* data)
         if (Hooks.ShowEstimateItems)
             Hooks.ShowEstimateItems();
     };
-    scroll.SetBidPanelTitle = [this](const QString& title) { BidPanel->setTitle(title); };
+    scroll.SetBidPanelTitle = [this](const QString& title) { widgets::SetFittedTitle(*BidPanel, title); };
     attachCatalog(scroll);
     attachBidPages(scroll);
     attachBidDocumentPage(scroll);

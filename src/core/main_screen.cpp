@@ -94,6 +94,7 @@ void TMainScreen::setStatusText(int panel, const QString& text)
 {
     if (panel == 0 || panel == 1) {
         statusPanels_[panel]->setText(text);
+        fitStatusPanels();
         statusPanels_[panel]->repaint();
     }
 }
@@ -128,8 +129,20 @@ void TMainScreen::FormShow()
 {
     if (State.StartAborted)
         return;
-    LoadWindowSettings(*this);
     Start->start();
+}
+
+void TMainScreen::setVisible(bool visible)
+{
+    // The window settings are read when the window is first shown, before the start-up. The stored
+    // corner is the frame's: given before the native window exists, the window manager puts the frame
+    // there. Given in the show event, the native window exists but has no frame yet, and the corner
+    // would go to the window's inside: the window would come back a title bar higher at every start.
+    if (visible && !windowSettingsRead_ && !State.StartAborted) {
+        windowSettingsRead_ = true;
+        LoadWindowSettings(*this);
+    }
+    QMainWindow::setVisible(visible);
 }
 
 void TMainScreen::showEvent(QShowEvent* event)

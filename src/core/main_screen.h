@@ -204,6 +204,9 @@ public:
     // the bid side lists them: the estimate report, the line list and the estimate details.
     std::function<std::vector<bids::LineListItem>(std::int64_t pid)> SortedEstimateItems();
 
+    // The first showing reads the window settings before the native window is made (see the .cpp).
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -231,8 +234,11 @@ private:
     void attachCatalog(data::ScrollHooks& scroll);
     void attachAssemblies();
 
+    // The two panels' widths by their texts (FormResize and every new text).
+    void fitStatusPanels();
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     bool shownBefore_ = false;
+    bool windowSettingsRead_ = false;
 };
 
 } // namespace costrel::core

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
@@ -84,6 +85,17 @@ int FillColumnWidth(int gridWidth, const std::vector<int>& otherColumnWidths, in
 int StatusPanelWidth(int statusBarWidth)
 {
     return statusBarWidth / 2 - 5;
+}
+
+std::array<int, 2> StatusPanelWidths(int statusBarWidth, int need0, int need1)
+{
+    const int half = std::max(0, StatusPanelWidth(statusBarWidth));
+    const int both = 2 * half;
+    if (need0 > half && need1 <= half)
+        return {std::min(need0, both - need1), both - std::min(need0, both - need1)};
+    if (need1 > half && need0 <= half)
+        return {both - std::min(need1, both - need0), std::min(need1, both - need0)};
+    return {half, half};
 }
 
 VendorBoxBounds VendorBoxFor(int gridLeft, int gridWidth, int column0Width, int column1Width)
@@ -349,12 +361,38 @@ void TMainScreen::FormResize()
             place(grid, grid->x(), grid->y(), grid->width(), height - 80);
     }
 
-    // The status bar as the design has it, W - 120 wide, in two halves.
-    const int panelWidth = StatusPanelWidth(W - 120);
-    for (QLabel* panel : statusPanels_)
-        if (panel)
-            panel->setFixedWidth(std::max(0, panelWidth));
+    fitStatusPanels();
     FitGridColumns();
+}
+
+void TMainScreen::fitStatusPanels()
+{
+    // The status bar as the design has it, W - 120 wide, in two halves; a text too long for its half
+    // takes what the other leaves, and one still cut shows whole in its hint.
+    if (!statusPanels_[0] || !statusPanels_[1])
+        return;
+    const int W = BoundedWindowSize(size()).width();
+    // What a text needs: the size hint of a label like the panel, whose own hint never falls below its
+    // fixed width.
+    auto needed = [](const QLabel* panel) {
+        QLabel probe(panel->text());
+        probe.setFont(panel->font());
+        probe.setFrameStyle(panel->frameStyle());
+        return probe.sizeHint().width();
+    };
+    const std::array<int, 2> widths =
+        StatusPanelWidths(W - 120, needed(statusPanels_[0]), needed(statusPanels_[1]));
+    bool changed = false;
+    for (int i = 0; i < 2; ++i) {
+        QLabel* panel = statusPanels_[i];
+        const int width = widths[static_cast<size_t>(i)];
+        changed = changed || panel->width() != width;
+        panel->setFixedWidth(width);
+        panel->setToolTip(needed(panel) > width ? panel->text() : QString());
+    }
+    // Progress texts are painted at once, so the panels take their new widths at once too.
+    if (changed && statusBar()->layout())
+        statusBar()->layout()->activate();
 }
 
 void TMainScreen::FitGridColumns()

@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 namespace costrel::core {
@@ -49,6 +50,9 @@ int FillColumnWidth(int gridWidth, const std::vector<int>& otherColumnWidths, in
 
 // Each of the two status bar panels: half the bar less 5.
 int StatusPanelWidth(int statusBarWidth);
+// The two panels' widths for texts that need the given widths: each its half while both texts fit
+// so; otherwise the text too long for its half gets the room the other text leaves in the two halves.
+std::array<int, 2> StatusPanelWidths(int statusBarWidth, int need0, int need1);
 
 // The vendor box over a catalog grid follows the grid's third column: it starts 14 after the grid's
 // left edge plus the first two columns and ends 4 short of the grid's right edge.

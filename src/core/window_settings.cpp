@@ -5,6 +5,7 @@
 #include "platform/os/settings_store.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
+#include "platform/widgets/screen_fit.h"
 
 #include <QTableView>
 #include <QWidget>
@@ -83,10 +84,10 @@ void LoadWindowSettings(data::MainState& state, const MainWindowControls& contro
     const int width = read("Width", 842);
     const int left = read("Left", 44);
     if (controls.window) {
-        controls.window->move(controls.window->x(), top);
-        controls.window->resize(controls.window->width(), height);
-        controls.window->resize(width, controls.window->height());
-        controls.window->move(left, controls.window->y());
+        controls.window->resize(width, height);
+        // The corner is the frame's, as the shut-down reads it back; one off the screen (a screen
+        // taken away since) comes in as far as the title bar needs.
+        widgets::PlaceFrameOnScreen(*controls.window, QPoint(left, top), widgets::ScreenFit::TitleBar);
     }
 
     QTableView* estimateGrid = controls.grids[Grid::EstimateGrid];
@@ -140,6 +141,7 @@ void SaveWindowSettings(data::MainState& state, const MainWindowControls& contro
     auto writeNamed = [&](const char* name, int value) { write(QString::fromLatin1(name), value); };
 
     if (QWidget* window = controls.window) {
+        // The size is the inside's, the corner the frame's (a window's pos() reads the frame).
         writeNamed("Height", window->height());
         writeNamed("Top", window->y());
         writeNamed("Width", window->width());

@@ -21,12 +21,12 @@ namespace {
 
 using dataset::TableComponent;
 
-// Keeps a button at the right end of the row of the catalog list's navigator, under the grid; placed
-// after the catalog's own placing of that row has run.
+// Keeps a button 8 after the record mover that ends the catalog list's navigator row, under the grid;
+// placed after the catalog's own placing of that row has run.
 class EndOfNavigatorRow : public QObject {
 public:
-    EndOfNavigatorRow(QWidget* button, const char* navigator)
-        : QObject(button), button_(button), navigator_(QString::fromLatin1(navigator))
+    EndOfNavigatorRow(QWidget* button, const char* mover)
+        : QObject(button), button_(button), mover_(QString::fromLatin1(mover))
     {
         button->parentWidget()->installEventFilter(this);
     }
@@ -43,18 +43,17 @@ private:
     void place()
     {
         QWidget* panel = button_->parentWidget();
-        auto* navigator = panel->window()->findChild<QWidget*>(navigator_);
-        const int y = navigator ? navigator->mapTo(panel->window(), QPoint(0, 0)).y() -
-                                      panel->mapTo(panel->window(), QPoint(0, 0)).y()
-                                : panel->height() - button_->height() - 6;
-        button_->move(panel->width() - button_->width() - 8, y);
+        if (auto* mover = panel->findChild<QWidget*>(mover_))
+            button_->move(mover->geometry().right() + 1 + 8, mover->y());
+        else
+            button_->move(panel->width() - button_->width() - 8, panel->height() - button_->height() - 6);
     }
 
     QWidget* button_;
-    QString navigator_;
+    QString mover_;
 };
 
-QPushButton* addAllButton(QGroupBox* panel, const char* name, const char* navigator, const QString& hint)
+QPushButton* addAllButton(QGroupBox* panel, const char* name, const char* mover, const QString& hint)
 {
     if (!panel)
         return nullptr;
@@ -62,7 +61,7 @@ QPushButton* addAllButton(QGroupBox* panel, const char* name, const char* naviga
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(hint);
     button->resize(std::max(60, button->sizeHint().width()), 25);
-    new EndOfNavigatorRow(button, navigator);
+    new EndOfNavigatorRow(button, mover);
     return button;
 }
 
@@ -85,9 +84,9 @@ CatalogAddHandlers::CatalogAddHandlers(EstimatesContext& context, EstimateItemsV
     : QObject(parent), ctx_(context), items_(items), writer_(writer), w_(std::move(widgets))
 {
     quantity_ = new TEditAssyDetail(w_.PartsGrid ? w_.PartsGrid->window() : nullptr);
-    AddAllParts = addAllButton(w_.MaterialsPanel, "AddAllParts", "PartsNavigator",
+    AddAllParts = addAllButton(w_.MaterialsPanel, "AddAllParts", "MovePartsRecordDown",
                                QStringLiteral("Add all shown parts and materials to the estimate"));
-    AddAllLabor = addAllButton(w_.LaborPanel, "AddAllLabor", "LaborNavigator",
+    AddAllLabor = addAllButton(w_.LaborPanel, "AddAllLabor", "MoveLaborRecordDown",
                                QStringLiteral("Add all shown labor items to the estimate"));
     if (AddAllParts)
         connect(AddAllParts, &QPushButton::clicked, this, [this] { AddAllPartsClick(); });

@@ -167,6 +167,7 @@ void EstimatePage::buildSelectPanel(QWidget* sheet)
     ProjectSortBy->setObjectName(QStringLiteral("ProjectSortBy"));
     ProjectSortBy->setItems(
         {QStringLiteral("Description"), QStringLiteral("Estimator"), QStringLiteral("Date")});
+    ProjectSortBy->arrangeInColumns(1); // tight rows: the three fit the short list panel
     ProjectSortBy->setItemIndex(0);
     ProjectSortBy->setGeometry(606, 16, 112, 88);
     ProjEstimatorIndicator = hiddenEdit(ProjectPanel, "ProjEstimatorIndicator", "ESTNAME");
@@ -227,6 +228,9 @@ void EstimatePage::buildItemButtons(QWidget* sheet)
 
     EstimateItemDelete = makeButton(panel, "EstimateItemDelete", QStringLiteral("Delete"),
                                     QStringLiteral("Delete estimate item"), {0, 0, 60, 25});
+    // As wide as "Duplicate" above it, which keeps to its right edge, so that neither reaches into the
+    // quick totals beside them.
+    EstimateItemDelete->resize(std::max(70, QPushButton(QStringLiteral("Duplicate")).sizeHint().width()), 25);
     EstimateNavigator = new widgets::DBNavigator(panel);
     EstimateNavigator->setObjectName(QStringLiteral("EstimateNavigator"));
     using widgets::NavigateButton;

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStorageInfo>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -264,6 +265,10 @@ void BackupMediaPanel::showFolder(const QString& folder)
     RedrawFileList();
 }
 
+namespace {
+constexpr int MaximumFileListWidth = 360;
+}
+
 void BackupMediaPanel::RedrawFileList()
 {
     const QString selected = FileListBox->currentItem() ? FileListBox->currentItem()->text() : QString();
@@ -279,6 +284,13 @@ void BackupMediaPanel::RedrawFileList()
         if (file.fileName() == selected)
             FileListBox->setCurrentItem(item);
     }
+    // The list is as wide as its names, so two backups of one hour tell apart at a glance; the folder
+    // tree gives up the room. Longer names than a backup's scroll.
+    const int names = FileListBox->count() > 0 ? FileListBox->sizeHintForColumn(0) : 0;
+    const int chrome = 2 * FileListBox->frameWidth() +
+                       FileListBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FileListBox) +
+                       4;
+    FileListBox->setMinimumWidth(std::min(names + chrome, MaximumFileListWidth));
     FileListBox->repaint();
 }
 

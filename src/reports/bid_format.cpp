@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -182,28 +181,38 @@ QGroupBox* TBidFormat::buildLogo()
 
 QGroupBox* TBidFormat::buildText()
 {
+    // Two columns of boxes under the two prefix lines, the terms below them, so that every box shows
+    // in the editor's default size.
     TextGroup = new QGroupBox(QStringLiteral("Text"), this);
-    auto* form = new QFormLayout(TextGroup);
+    auto* grid = new QGridLayout(TextGroup);
     dataset::DataSource* source = data_.dataSource(u"BidFormatSource");
     const struct {
         const char* caption;
         const char* field;
-    } edits[] = {{"Prefix, line 1", "TEXT1"}, {"Prefix, line 2", "TEXT2"},  {"Title", "TITLE"},
-                 {"Bid Number", "TEXT3"},     {"Subtotal", "TEXT4"},        {"Taxes", "TEXT5"},
-                 {"Grand total", "TEXT6"},    {"Signature line 1", "SIG1"}, {"Signature line 2", "SIG2"},
-                 {"Terms caption", "TEXT7"}};
+        int row, column, span;
+    } edits[] = {{"Prefix, line 1", "TEXT1", 0, 0, 3},  {"Prefix, line 2", "TEXT2", 1, 0, 3},
+                 {"Title", "TITLE", 2, 0, 1},           {"Bid Number", "TEXT3", 2, 2, 1},
+                 {"Signature line 1", "SIG1", 3, 0, 1}, {"Subtotal", "TEXT4", 3, 2, 1},
+                 {"Signature line 2", "SIG2", 4, 0, 1}, {"Taxes", "TEXT5", 4, 2, 1},
+                 {"Terms caption", "TEXT7", 5, 0, 1},   {"Grand total", "TEXT6", 5, 2, 1}};
     for (const auto& e : edits) {
         auto* edit = new widgets::DBEdit(TextGroup);
         edit->setObjectName(QLatin1String(e.field));
         edit->setDataSource(source);
         edit->setDataField(QLatin1String(e.field));
-        form->addRow(QLatin1String(e.caption), edit);
+        grid->addWidget(new QLabel(QLatin1String(e.caption), TextGroup), e.row, e.column);
+        grid->addWidget(edit, e.row, e.column + 1, 1, e.span);
     }
     auto* terms = new widgets::DBMemo(TextGroup);
     terms->setObjectName(QStringLiteral("TERMS"));
     terms->setDataSource(source);
     terms->setDataField(QStringLiteral("TERMS"));
-    form->addRow(QStringLiteral("Terms"), terms);
+    terms->setMinimumHeight(48);
+    grid->addWidget(new QLabel(QStringLiteral("Terms"), TextGroup), 6, 0, Qt::AlignTop);
+    grid->addWidget(terms, 6, 1, 1, 3);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(3, 2);
+    grid->setRowStretch(6, 1);
     return TextGroup;
 }
 
@@ -221,13 +230,18 @@ QGroupBox* TBidFormat::buildStyling()
     for (QCheckBox* box :
          {IncludeLogo, Outline, SinglePage, TopLines, BottomLines, TopColorBar, BottomColorBar})
         column->addWidget(box);
+    // The alignment choices on one row and the two buttons side by side keep the group short.
     Position = new widgets::RadioGroup(QStringLiteral("Position"), group);
     Position->setItems({QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")});
+    Position->arrangeInColumns(3);
     column->addWidget(Position);
     SelectFonts = button(group, "Select fonts");
     ColorBarColors = button(group, "Color bar colors");
-    column->addWidget(SelectFonts);
-    column->addWidget(ColorBarColors);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(SelectFonts);
+    buttons->addWidget(ColorBarColors);
+    column->addLayout(buttons);
+    column->addStretch(1);
     connect(SinglePage, &QCheckBox::clicked, this, [this] { SinglePageClick(); });
     connect(IncludeLogo, &QCheckBox::clicked, this, [this] { IncludeLogoClick(); });
     connect(SelectFonts, &QPushButton::clicked, this, [this] { FontControlClick(); });

@@ -8,6 +8,7 @@
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
+#include "platform/widgets/screen_fit.h"
 #include "reports/bid_fonts.h"
 #include "reports/bid_format.h"
 #include "reports/bid_logo.h"
@@ -46,8 +47,10 @@ void TBidFormat::ShowDialog()
         return;
     }
     OpenFlag = true;
+    // The stored corner is the frame's, as closing reads it; the window opens whole on the screen.
     const auto& b = state_.BidFormatWindowBounds;
-    setGeometry(b.left, b.top, b.width, b.height);
+    resize(b.width, b.height);
+    widgets::PlaceFrameOnScreen(*this, QPoint(b.left, b.top), widgets::ScreenFit::Whole);
     if (EditColor.isValid()) {
         QPalette palette = TextGroup->palette();
         palette.setColor(QPalette::Base, EditColor);

@@ -16,12 +16,12 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStatusBar>
 
 namespace costrel::reports {
 
@@ -137,17 +137,25 @@ TSendEmail::TSendEmail(SendEmailContext context, QWidget* parent) : QDialog(pare
     layout->addWidget(cancel_, 8, 1, Qt::AlignLeft);
     layout->addWidget(help, 8, 2);
 
-    auto* bar = new QStatusBar(this);
+    // The status row: the step, and its outcome or error. A long error wraps onto more lines rather
+    // than widening the dialog.
+    auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("StatusBar"));
-    bar->setSizeGripEnabled(false);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
     panel0_ = new QLabel(bar);
     panel0_->setObjectName(QStringLiteral("StatusLeft"));
     panel0_->setFixedWidth(100);
-    panel0_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    panel0_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     panel1_ = new QLabel(bar);
     panel1_->setObjectName(QStringLiteral("StatusRight"));
-    bar->addWidget(panel0_);
-    bar->addWidget(panel1_, 1);
+    panel1_->setWordWrap(true);
+    panel1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    panel1_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (QLabel* panel : {panel0_, panel1_})
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    row->addWidget(panel0_);
+    row->addWidget(panel1_, 1);
     layout->addWidget(bar, 9, 0, 1, 3);
 
     connect(first_, &QCheckBox::clicked, this, [this] { LoadRecipients(); });

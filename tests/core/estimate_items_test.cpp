@@ -1,6 +1,7 @@
 // The item grid of the Estimate tab and the catalog's adds to it, on a started program.
 #include "core/application_look.h"
 #include "data/calculated_fields.h"
+#include "estimate_field_steps.h"
 #include "estimate_program_fixture.h"
 #include "estimates/assy_quantity_dialog.h"
 #include "estimates/catalog_add_handlers.h"
@@ -414,24 +415,8 @@ TEST_F(EstimateItemsTest, FieldsNotInUseHideTheirColumnsAndDescriptionFillsTheGr
 
     // Index turned on: shown at its remembered width, Description narrower by as much.
     run.screen.EstimateColumnWidths[1] = 37;
-    TableComponent& fields = run.data.FieldsTable;
-    if (!fields.isOpen())
-        fields.open();
-    // A fresh database may already hold the record of the definitions; it is the first one that counts.
-    if (fields.isEmpty()) {
-        fields.append();
-    } else {
-        fields.first();
-        fields.edit();
-    }
-    for (int slot = 1; slot <= 15; ++slot) {
-        const auto& builtIn = setup::SetupServices::DefaultEstimateFields()[static_cast<size_t>(slot - 1)];
-        fields.setText(QStringLiteral("F%1NAME").arg(slot), QString::fromLatin1(builtIn.name));
-        fields.setBoolean(QStringLiteral("F%1TYPE").arg(slot), builtIn.inUse || slot == 2);
-    }
-    fields.post();
-    run.screen.Hooks.ApplyEstimateFields();
-    QApplication::processEvents();
+    test::DefineEstimateFields(run.screen, run.data,
+                               [](int slot, bool builtInUse) { return builtInUse || slot == 2; });
     EXPECT_FALSE(estimateGrid->isColumnHidden(1));
     EXPECT_EQ(estimateGrid->columnWidth(1), 37);
     EXPECT_TRUE(estimateGrid->isColumnHidden(3));

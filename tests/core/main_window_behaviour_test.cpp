@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace costrel;
 using costrel::test::ProgramRun;
 
@@ -299,4 +301,54 @@ TEST(MainWindowBehaviour, AHelpPageNoBrowserTakesIsReportedWithItsFolder)
     EXPECT_EQ(boxes.shown()[2].text, core::HelpPageNotOpenedText("Labor_rates_tab.htm"));
     EXPECT_EQ(boxes.shown()[0].caption, "Help");
     EXPECT_TRUE(boxes.shown()[0].text.contains(os::AppPaths::helpFolder()));
+}
+
+namespace {
+
+// Notes where the window stands when its native window is made: the window manager frames it
+// there, so a corner given later than that goes to the window's inside.
+class CreationWatch : public QObject {
+public:
+    explicit CreationWatch(QWidget& window) : window_(window) { window.installEventFilter(this); }
+    std::optional<QPoint> cornerAtCreation;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &window_ && event->type() == QEvent::WinIdChange && !cornerAtCreation)
+            cornerAtCreation = window_.pos();
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+} // namespace
+
+TEST(MainWindowBehaviour, TheWindowComesBackWhereItsFrameWasOverTenRuns)
+{
+    test::ScopedHome home;
+    const QPoint corner(60, 70); // the frame's top-left corner, as the user left it
+    QSize size;
+    for (int start = 1; start <= 10; ++start) {
+        SCOPED_TRACE(start);
+        ProgramRun run;
+        CreationWatch watch(run.screen);
+        run.screen.show();
+        ASSERT_TRUE(waitFor([&] { return run.screen.State.TrackingOn; }));
+        settle();
+        if (start == 1) {
+            run.screen.move(corner); // the user drags the window there
+            settle();
+            size = run.screen.size();
+        } else {
+            ASSERT_TRUE(watch.cornerAtCreation.has_value());
+            EXPECT_EQ(*watch.cornerAtCreation, corner);
+        }
+        EXPECT_EQ(run.screen.frameGeometry().topLeft(), corner);
+        EXPECT_NE(run.screen.geometry().topLeft(), corner) << "the platform draws no frame";
+        EXPECT_EQ(run.screen.size(), size);
+        run.shutDown();
+    }
 }

@@ -3,29 +3,49 @@
 // size its text asks for and lies inside its parents, and the code, date and number columns of the
 // grids are as wide as their widest value, and every column title shows whole. Long texts such as
 // descriptions may be cut.
+#include "bids/bid_document_page.h"
 #include "core/application_look.h"
 #include "core/main_screen.h"
 #include "core/window_layout.h"
 #include "data/estimate_data.h"
+#include "estimate_field_steps.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
+#include "platform/widgets/screen_fit.h"
 #include "program_fixture.h"
+#include "reports/send_email.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 #include "window_steps.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemDelegate>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
 #include <QStyleOption>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace costrel;
@@ -51,6 +71,57 @@ bool insideParents(const QWidget* w, const QWidget* sheet)
         if (!child->parentWidget()->rect().contains(child->geometry()))
             return false;
     return true;
+}
+
+// The height of a radio button's or a check box's indicator (0 for other widgets).
+int indicatorHeight(const QWidget* w)
+{
+    if (qobject_cast<const QRadioButton*>(w))
+        return w->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, w);
+    if (qobject_cast<const QCheckBox*>(w))
+        return w->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, w);
+    return 0;
+}
+
+// Whether the widget's own parts are drawn by it: the inside of a list, a box or a tab control is not
+// laid out by this program.
+bool composite(const QWidget* w)
+{
+    return qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QTabWidget*>(w) ||
+           qobject_cast<const QTabBar*>(w) || qobject_cast<const QStatusBar*>(w);
+}
+
+// Visible controls with a common parent drawn over each other, anywhere under the root.
+QStringList overlapping(QWidget* root)
+{
+    QStringList found;
+    QList<QWidget*> parents = root->findChildren<QWidget*>();
+    parents.prepend(root);
+    for (QWidget* parent : parents) {
+        if (!parent->isVisible() || composite(parent))
+            continue;
+        QList<QWidget*> shown;
+        for (QObject* child : parent->children())
+            if (auto* w = qobject_cast<QWidget*>(child); w && w->isVisible() && !w->isWindow())
+                shown << w;
+        // A panel may hold controls drawn on it; a control over its edge, or over another control,
+        // hides part of it.
+        auto hides = [](const QWidget* a, const QWidget* b) {
+            const QRect ra = a->geometry(), rb = b->geometry();
+            if (!ra.intersects(rb))
+                return false;
+            const bool panelA = qobject_cast<const QGroupBox*>(a) && !qobject_cast<const QAbstractButton*>(a);
+            const bool panelB = qobject_cast<const QGroupBox*>(b) && !qobject_cast<const QAbstractButton*>(b);
+            return !(panelA && ra.contains(rb)) && !(panelB && rb.contains(ra));
+        };
+        for (int i = 0; i < shown.size(); ++i)
+            for (int j = i + 1; j < shown.size(); ++j)
+                if (hides(shown[i], shown[j]))
+                    found << QStringLiteral("%1 and %2 overlap in %3")
+                                 .arg(shown[i]->objectName(), shown[j]->objectName(), parent->objectName());
+    }
+    return found;
 }
 
 // The captions of a tab sheet shown with less room than their text asks for.
@@ -86,9 +157,9 @@ QStringList cutCaptions(QWidget* sheet)
         if (text.isEmpty())
             continue;
         // The width the widget asks for, and the height of its text (a pixel less padding than the
-        // style would like still shows the whole line).
+        // style would like still shows the whole line), or of a radio or check box's indicator.
         if (!(qobject_cast<QLabel*>(w) && static_cast<QLabel*>(w)->wordWrap()))
-            needed.setHeight(w->fontMetrics().height());
+            needed.setHeight(std::max(w->fontMetrics().height(), indicatorHeight(w)));
         if (needed.width() > w->width() || needed.height() > w->height())
             cut << describe(w, text, needed);
         else if (!insideParents(w, sheet))
@@ -134,6 +205,14 @@ int widestTypeWord(widgets::DBGrid* grid, const QStringList& costBasisNames)
     return widest;
 }
 
+bool fillsGrid(const widgets::DBGrid* grid, int column)
+{
+    for (const core::FillRule& rule : core::FillRules())
+        if (grid->objectName() == QLatin1String(rule.grid))
+            return rule.fill == column;
+    return false;
+}
+
 // The columns of the visible grids whose title is cut, and the code, index, date, type and number
 // columns narrower than their widest value.
 QStringList cutColumns(QWidget* sheet, const QStringList& costBasisNames)
@@ -149,7 +228,10 @@ QStringList cutColumns(QWidget* sheet, const QStringList& costBasisNames)
                 continue;
             const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
             const int titleWidth = grid->horizontalHeader()->sectionSizeHint(c);
-            if (!title.isEmpty() && titleWidth > grid->columnWidth(c))
+            // The column that fills a grid has the width the others leave, and the estimate grid
+            // keeps the widths the user gave (its printouts lay out by them): their titles may be cut.
+            const bool fitted = grid->objectName() == u"EstimateGrid" || fillsGrid(grid, c);
+            if (!title.isEmpty() && !fitted && titleWidth > grid->columnWidth(c))
                 cut << QStringLiteral("%1 title \"%2\" needs %3, has %4")
                            .arg(grid->objectName(), title)
                            .arg(titleWidth)
@@ -248,43 +330,191 @@ TEST(TabFit, EveryCaptionAndEveryCodeDateAndNumberShowsWholeOnEveryTab)
     QTest::mouseClick(screen.AdjustColumns, Qt::LeftButton); // "Refresh" reads them all again
     settle();
     ASSERT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
-    auto* costBasis = screen.Materials->findChild<widgets::RadioGroup*>(QStringLiteral("TypeSelection"));
-    ASSERT_TRUE(costBasis);
-    const QStringList costBasisNames = costBasis->items();
-    ASSERT_TRUE(costBasisNames.contains(QStringLiteral("Per meter")));
-    for (QSize size : {QSize(890, 612), QSize(core::MinimumWindowWidth, core::MinimumWindowHeight)}) {
-        screen.resize(size);
-        settle();
-        screen.FormResize();
-        for (int tab = 0; tab < screen.TabControl->count(); ++tab) {
-            screen.TabControl->setCurrentIndex(tab);
+    for (bool everyField : {false, true}) {
+        SCOPED_TRACE(everyField ? "every estimate field in use" : "the estimate fields as installed");
+        if (everyField) // the vendor, section and location choices and boxes all show
+            test::DefineEstimateFields(screen, *screen.Data, [](int, bool) { return true; });
+        auto* costBasis = screen.Materials->findChild<widgets::RadioGroup*>(QStringLiteral("TypeSelection"));
+        ASSERT_TRUE(costBasis);
+        const QStringList costBasisNames = costBasis->items();
+        ASSERT_TRUE(costBasisNames.contains(QStringLiteral("Per meter")));
+        for (QSize size : {QSize(890, 612), QSize(core::MinimumWindowWidth, core::MinimumWindowHeight)}) {
+            screen.resize(size);
             settle();
-            QWidget* sheet = screen.TabControl->widget(tab);
-            SCOPED_TRACE(QStringLiteral("%1 at %2x%3")
-                             .arg(screen.TabControl->tabText(tab))
-                             .arg(size.width())
-                             .arg(size.height())
-                             .toStdString());
-            if (sheet == screen.Estimate) {
-                // The estimate chosen as a user does: a click on it in the list of estimates.
-                auto* estimates = sheet->findChild<widgets::DBGrid*>(QStringLiteral("ProjectGrid"));
-                ASSERT_NE(estimates, nullptr);
-                ASSERT_GT(estimates->model()->rowCount(), 0);
-                const QModelIndex first = estimates->model()->index(0, 0);
-                QTest::mouseClick(estimates->viewport(), Qt::LeftButton, {},
-                                  estimates->visualRect(first).center());
+            screen.FormResize();
+            for (int tab = 0; tab < screen.TabControl->count(); ++tab) {
+                screen.TabControl->setCurrentIndex(tab);
                 settle();
-                const QModelIndex code = screen.EstimateGrid->model()->index(0, 0);
-                ASSERT_EQ(code.data().toString(), LongEstimateCode);
-                // The printed estimate lays out by the width the user gave, however wide the
-                // screen shows the codes.
-                EXPECT_EQ(screen.EstimateGrid->layoutColumnWidth(0), screen.EstimateColumnWidths[0]);
+                QWidget* sheet = screen.TabControl->widget(tab);
+                SCOPED_TRACE(QStringLiteral("%1 at %2x%3")
+                                 .arg(screen.TabControl->tabText(tab))
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .toStdString());
+                if (sheet == screen.Estimate) {
+                    // The estimate chosen as a user does: a click on it in the list of estimates.
+                    auto* estimates = sheet->findChild<widgets::DBGrid*>(QStringLiteral("ProjectGrid"));
+                    ASSERT_NE(estimates, nullptr);
+                    ASSERT_GT(estimates->model()->rowCount(), 0);
+                    const QModelIndex first = estimates->model()->index(0, 0);
+                    QTest::mouseClick(estimates->viewport(), Qt::LeftButton, {},
+                                      estimates->visualRect(first).center());
+                    settle();
+                    const QModelIndex code = screen.EstimateGrid->model()->index(0, 0);
+                    ASSERT_EQ(code.data().toString(), LongEstimateCode);
+                    // The printed estimate lays out by the width the user gave, however wide the
+                    // screen shows the codes.
+                    EXPECT_EQ(screen.EstimateGrid->layoutColumnWidth(0), screen.EstimateColumnWidths[0]);
+                }
+                const QStringList captions = cutCaptions(sheet), columns = cutColumns(sheet, costBasisNames);
+                const QStringList overlaps = overlapping(sheet);
+                EXPECT_TRUE(captions.isEmpty()) << captions.join(u'\n').toStdString();
+                EXPECT_TRUE(overlaps.isEmpty()) << overlaps.join(u'\n').toStdString();
+                EXPECT_TRUE(columns.isEmpty()) << columns.join(u'\n').toStdString();
             }
-            const QStringList captions = cutCaptions(sheet), columns = cutColumns(sheet, costBasisNames);
-            EXPECT_TRUE(captions.isEmpty()) << captions.join(u'\n').toStdString();
-            EXPECT_TRUE(columns.isEmpty()) << columns.join(u'\n').toStdString();
         }
     }
 }
 
 } // namespace
+
+namespace {
+
+// What keeps a window from showing whole: its frame outside the screen's available area, a title
+// wider than its title bar leaves, and its captions cut or drawn over each other.
+QStringList unfitWindow(QWidget* window)
+{
+    QStringList found = cutCaptions(window) + overlapping(window);
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (!area.contains(frame))
+        found << QStringLiteral("the frame %1,%2 %3x%4 leaves the screen")
+                     .arg(frame.x())
+                     .arg(frame.y())
+                     .arg(frame.width())
+                     .arg(frame.height());
+    if (window->width() < widgets::WidthForTitle(window->windowTitle()))
+        found << QStringLiteral("the title \"%1\" is cut at %2 wide")
+                     .arg(window->windowTitle())
+                     .arg(window->width());
+    return found;
+}
+
+QWidget* shownWindow(const QString& title)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title)
+            return w;
+    return nullptr;
+}
+
+// A scroll area that hides part of what it holds.
+bool scrolls(QWidget* window)
+{
+    for (auto* area : window->findChildren<QAbstractScrollArea*>())
+        if (qobject_cast<QScrollArea*>(area) &&
+            (area->horizontalScrollBar()->maximum() > 0 || area->verticalScrollBar()->maximum() > 0))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(TabFit, TheDialogsOfTheBidAndTheBackupNamesShowWholeAtTheDefaultSize)
+{
+    core::ApplyApplicationLook(*qApp);
+    test::StartedProgram program;
+    core::TMainScreen& screen = program.screen;
+    ASSERT_TRUE(program.start());
+    addWideRecords(*screen.Data);
+    auto add = [](dataset::TableComponent& t, const std::vector<std::pair<const char*, QVariant>>& values) {
+        t.append();
+        for (const auto& [field, value] : values)
+            t.setValue(QString::fromLatin1(field), value);
+        t.setBoolean(QStringLiteral("DELETEDX"), false);
+        t.post();
+    };
+    add(screen.Data->OtherTable2,
+        {{"OTHERID", 7010}, {"TYPE", 0}, {"QTY", 1}, {"PRICE", 10}, {"DESC", "Lift"}});
+    // Two backups of one hour: the names differ only in their minutes and seconds.
+    for (const char* name : {"CWXData_15_Dec_2026_08_01_07.zip", "CWXData_15_Dec_2026_08_42_55.zip"}) {
+        QFile file(QDir(screen.State.BackupFolder).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QTest::mouseClick(screen.AdjustColumns, Qt::LeftButton);
+    settle();
+    screen.resize(890, 612);
+    settle();
+
+    // "Taxable as" on a general item of the bid contents.
+    test::clickTab(screen, screen.BidContents);
+    widgets::DBGrid* others = screen.OtherGrid;
+    const QModelIndex general = others->model()->index(others->model()->rowCount() - 1, 0);
+    QTest::mouseClick(others->viewport(), Qt::LeftButton, {}, others->visualRect(general).center());
+    settle();
+    QStringList taxability{QStringLiteral("did not open")};
+    QTimer::singleShot(0, [&] {
+        if (QWidget* dialog = shownWindow(QStringLiteral("Specify taxability"))) {
+            settle();
+            taxability = unfitWindow(dialog);
+            static_cast<QDialog*>(dialog)->reject();
+        }
+    });
+    QTest::mouseClick(screen.BidContents->findChild<QPushButton*>(QStringLiteral("SetGeneralDetails")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(taxability.isEmpty()) << taxability.join(u'\n').toStdString();
+
+    // The template editor opens inside the screen and, at its default size, shows every box.
+    test::clickTab(screen, screen.BidDocument);
+    QTest::mouseClick(screen.BidDocumentTab->SetupBidFormat, Qt::LeftButton);
+    settle();
+    QWidget* editor = shownWindow(QStringLiteral("Bid printout formatting"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->screen()->availableGeometry().contains(editor->frameGeometry()));
+    editor->resize(895, 650);
+    settle();
+    EXPECT_FALSE(scrolls(editor));
+    const QStringList editorFaults = cutCaptions(editor) + overlapping(editor);
+    EXPECT_TRUE(editorFaults.isEmpty()) << editorFaults.join(u'\n').toStdString();
+    editor->close();
+    settle();
+
+    // The e-mail dialog keeps its width for a long error, and shows the error whole.
+    QTest::mouseClick(screen.BidDocumentTab->CallSendEMail, Qt::LeftButton);
+    settle();
+    auto* mail = qobject_cast<reports::TSendEmail*>(shownWindow(QStringLiteral("Send bid via E-Mail")));
+    ASSERT_NE(mail, nullptr);
+    const int width = mail->width();
+    const QString error = QStringLiteral("Failed to connect to mail.hillside-dental.example port 587 after "
+                                         "21036 ms: Could not connect to server");
+    auto* right = mail->findChild<QLabel*>(QStringLiteral("StatusRight"));
+    ASSERT_NE(right, nullptr);
+    right->setText(error); // as a failed connection writes it
+    settle();
+    EXPECT_EQ(mail->width(), width);
+    EXPECT_GE(right->height(), right->heightForWidth(right->width()));
+    const QStringList mailFaults = unfitWindow(mail);
+    EXPECT_TRUE(mailFaults.isEmpty()) << mailFaults.join(u'\n').toStdString();
+    mail->close();
+    settle();
+
+    // The backup names whole, without scrolling.
+    test::clickTab(screen, screen.Utilities);
+    auto* files = screen.Utilities->findChild<QListWidget*>(QStringLiteral("FileListBox"));
+    ASSERT_NE(files, nullptr);
+    ASSERT_EQ(files->count(), 2);
+    for (int i = 0; i < files->count(); ++i)
+        EXPECT_TRUE(files->viewport()->rect().contains(files->visualItemRect(files->item(i))))
+            << files->item(i)->text().toStdString();
+
+    // The status bar: a long text takes the room the other panel leaves.
+    screen.State.ShowStatusText(0, QStringLiteral("Current estimate-- Hillside Dental Clinic of the Northern "
+                                                  "Valley:Clinic wiring, second floor"));
+    screen.State.ShowStatusText(1, QStringLiteral("12 estimate items"));
+    settle();
+    for (int i = 0; i < 2; ++i) {
+        auto* panel = screen.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_GE(panel->width(), panel->sizeHint().width()) << panel->text().toStdString();
+    }
+}

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -55,7 +56,8 @@ TEST_F(BidFormatTest, OpeningOnAnEmptyTableShowsTheDefaultTemplate)
     EXPECT_TRUE(editor.OpenFlag);
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(editor.windowTitle(), "Bid printout formatting");
-    EXPECT_EQ(editor.geometry().width(), 895);
+    // The stored width, unless the screen is narrower: the editor opens whole on it.
+    EXPECT_EQ(editor.geometry().width(), std::min(895, editor.screen()->availableGeometry().width()));
     ASSERT_EQ(data.BidFormatTable.recordCount(), 1);
     EXPECT_EQ(data.BidFormatTable.text("DESC"), "Default template");
     EXPECT_EQ(spin("BTTOP"), 60);

@@ -33,7 +33,7 @@ void RadioGroup::arrangeInColumns(int columns)
     const QList<QAbstractButton*> buttons = group_.buttons();
     delete layout();
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setContentsMargins(6, 0, 6, 0); // tight: the title above and the frame below leave room enough
     grid->setVerticalSpacing(0);
     const int rows = (static_cast<int>(buttons.size()) + columns - 1) / std::max(1, columns);
     for (int i = 0; i < buttons.size(); ++i)

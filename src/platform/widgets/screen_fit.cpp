@@ -1,0 +1,92 @@
+#include "platform/widgets/screen_fit.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace costrel::widgets {
+
+namespace {
+
+QMargins frameMarginsOf(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect inside = window.geometry();
+    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+            frame.bottom() - inside.bottom()};
+}
+
+} // namespace
+
+QPoint FrameCornerInside(QPoint wanted, QSize frameSize, const QRect& available)
+{
+    if (!available.isValid())
+        return wanted;
+    const int x = std::max(available.left(), std::min(wanted.x(), available.right() + 1 - frameSize.width()));
+    const int y =
+        std::max(available.top(), std::min(wanted.y(), available.bottom() + 1 - frameSize.height()));
+    return {x, y};
+}
+
+QPoint ReachableFrameCorner(QPoint wanted, QSize frameSize, int titleHeight, const QRect& available)
+{
+    if (!available.isValid())
+        return wanted;
+    const int across = std::min(ReachableWidth, frameSize.width());
+    const int x =
+        std::clamp(wanted.x(), available.left() + across - frameSize.width(), available.right() + 1 - across);
+    const int y = std::clamp(wanted.y(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - std::max(titleHeight, 1)));
+    return {x, y};
+}
+
+QMargins ExpectedFrameMargins(const QWidget& window)
+{
+    if (window.windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    if (const QMargins own = frameMarginsOf(window); !own.isNull())
+        return own;
+    // A window not shown yet has no frame; the window manager will give it the one the others have.
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other != &window && other->isVisible() && !(other->windowFlags() & Qt::FramelessWindowHint))
+            if (const QMargins margins = frameMarginsOf(*other); !margins.isNull())
+                return margins;
+    return {};
+}
+
+QRect AvailableAreaAt(QPoint point)
+{
+    QScreen* screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void PlaceFrameOnScreen(QWidget& window, QPoint wanted, ScreenFit fit)
+{
+    const QMargins margins = ExpectedFrameMargins(window);
+    const QRect area = AvailableAreaAt(wanted + QPoint(margins.left(), margins.top()));
+    if (fit == ScreenFit::Whole && area.isValid()) {
+        const QSize room = area.size().shrunkBy(margins);
+        const QSize inside = window.size().boundedTo(room).expandedTo(window.minimumSize());
+        if (inside != window.size())
+            window.resize(inside);
+    }
+    const QSize frame = window.size().grownBy(margins);
+    // Given before the window exists, or once its frame is known, the position is the frame's.
+    window.move(fit == ScreenFit::Whole ? FrameCornerInside(wanted, frame, area)
+                                        : ReachableFrameCorner(wanted, frame, margins.top(), area));
+}
+
+int WidthForTitle(const QString& title)
+{
+    // Window managers write titles in bold and often larger than the program's own text.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) * 5 / 4 + TitleBarButtonsRoom;
+}
+
+} // namespace costrel::widgets

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace costrel::widgets {
+
+// Where a window's frame of the given size goes so that it lies inside the available area (the
+// screen less its panels and docks): the wanted corner when the frame fits there, otherwise moved in
+// by as little as it takes. A frame larger than the area keeps its top-left corner inside, where its
+// title bar and its buttons are.
+QPoint FrameCornerInside(QPoint wanted, QSize frameSize, const QRect& available);
+
+// Where a window's frame goes so that its title bar can still be reached: the wanted corner unless
+// the top edge lies above the area or below its bottom less the title bar, or less than
+// ReachableWidth of the frame lies inside the area across; then moved in by as little as it takes.
+inline constexpr int ReachableWidth = 100;
+QPoint ReachableFrameCorner(QPoint wanted, QSize frameSize, int titleHeight, const QRect& available);
+
+// The margins a window manager puts around a window: the window's own once it has been shown, else
+// those of another shown top-level window (the window manager decorates them alike), else none.
+QMargins ExpectedFrameMargins(const QWidget& window);
+
+// The available area of the screen that holds the point, or of the primary screen.
+QRect AvailableAreaAt(QPoint point);
+
+// Places a top-level window's frame at the wanted corner on the screen there. Whole: the window's
+// inside no larger than the available area leaves, and the whole frame inside the area. TitleBar:
+// the size kept, and only as far in as the title bar needs. The position is the frame's, as the
+// window's pos() reads it back; call it before the window is shown, or while it is shown, never
+// between its native window's creation and its showing (the frame is not known then).
+enum class ScreenFit { Whole, TitleBar };
+void PlaceFrameOnScreen(QWidget& window, QPoint wanted, ScreenFit fit);
+
+// The width a window needs for its title to show whole in the title bar, beside the window manager's
+// icon and buttons (the title's font and their room are estimated: the program cannot ask for them).
+inline constexpr int TitleBarButtonsRoom = 110;
+int WidthForTitle(const QString& title);
+
+} // namespace costrel::widgets

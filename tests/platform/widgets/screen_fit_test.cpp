@@ -1,0 +1,95 @@
+// Windows open on the screen: a dialog whole inside the available area, the main window with its
+// title bar in reach, and the position given and read back is the frame's.
+#include "platform/widgets/screen_fit.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace costrel::widgets;
+
+namespace {
+
+const QRect Area(0, 30, 1600, 940); // a screen 1600 x 1000 with a panel 30 high at each edge
+
+struct CornerCase {
+    const char* what;
+    QPoint wanted;
+    QSize frame;
+    QPoint whole;     // the corner that keeps the frame whole inside
+    QPoint reachable; // the corner that keeps the title bar in reach (title 20 high)
+};
+
+const CornerCase cornerCases[] = {
+    {"inside stays", {100, 200}, {400, 300}, {100, 200}, {100, 200}},
+    {"above the top", {100, -20}, {400, 300}, {100, 30}, {100, 30}},
+    {"under the top panel", {100, 10}, {400, 300}, {100, 30}, {100, 30}},
+    {"past the bottom", {100, 900}, {400, 300}, {100, 670}, {100, 900}},
+    {"title bar under the bottom", {100, 960}, {400, 300}, {100, 670}, {100, 950}},
+    {"past the right edge", {1500, 200}, {400, 300}, {1200, 200}, {1500, 200}},
+    {"all but a sliver off the right", {1550, 200}, {400, 300}, {1200, 200}, {1500, 200}},
+    {"all but a sliver off the left", {-350, 200}, {400, 300}, {0, 200}, {-300, 200}},
+    {"larger than the area", {-50, -50}, {1700, 1100}, {0, 30}, {-50, 30}},
+    {"larger, far right", {900, 500}, {1700, 1100}, {0, 30}, {900, 500}},
+};
+
+TEST(ScreenFit, CornersForAWholeFrameAndForAReachableTitleBar)
+{
+    for (const CornerCase& c : cornerCases) {
+        EXPECT_EQ(FrameCornerInside(c.wanted, c.frame, Area), c.whole) << c.what;
+        EXPECT_EQ(ReachableFrameCorner(c.wanted, c.frame, 20, Area), c.reachable) << c.what;
+    }
+    // Without a screen the wanted corner is kept.
+    EXPECT_EQ(FrameCornerInside({-5, -5}, {10, 10}, QRect()), QPoint(-5, -5));
+}
+
+// The frame a window shows with: its own once shown.
+QMargins marginsOf(const QWidget& w)
+{
+    const QRect frame = w.frameGeometry(), inside = w.geometry();
+    return {inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+            frame.bottom() - inside.bottom()};
+}
+
+TEST(ScreenFit, AWindowPlacedBeforeItIsShownHasItsFrameWhereAskedAndWholeOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget shown; // a window already on the screen tells the frame the next one will get
+    shown.resize(200, 100);
+    shown.show();
+    ASSERT_FALSE(marginsOf(shown).isNull()) << "the platform draws no frame: nothing to tell apart";
+
+    QWidget window;
+    window.resize(300, 200);
+    const QPoint corner = area.topLeft() + QPoint(40, 50);
+    PlaceFrameOnScreen(window, corner, ScreenFit::Whole);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.frameGeometry().topLeft(), corner);
+    EXPECT_EQ(window.pos(), corner);
+    EXPECT_NE(window.geometry().topLeft(), corner);
+
+    // Larger than the screen and above it: shrunk to the area, the whole frame inside it.
+    QWidget large;
+    large.resize(area.width() + 200, area.height() + 200);
+    PlaceFrameOnScreen(large, area.topLeft() - QPoint(10, 40), ScreenFit::Whole);
+    large.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(large.frameGeometry()))
+        << large.frameGeometry().x() << "," << large.frameGeometry().y() << " "
+        << large.frameGeometry().width() << "x" << large.frameGeometry().height();
+
+    // Shown again after it was closed, at the corner it was closed at.
+    const QPoint moved = area.topLeft() + QPoint(70, 90);
+    window.move(moved);
+    QApplication::processEvents();
+    const QPoint closedAt = window.pos();
+    window.hide();
+    PlaceFrameOnScreen(window, closedAt, ScreenFit::Whole);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.frameGeometry().topLeft(), moved);
+}
+
+} // namespace
