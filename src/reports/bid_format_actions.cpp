@@ -246,10 +246,14 @@ void TBidFormat::ImportLogoClick()
     // the last file's name stay as they were. A tiny one is stored though not shown.
     const LogoDecoding decoded = decodeLogo(bytes);
     if (decoded.image.isNull()) {
-        widgets::showMessage(QStringLiteral("The file \"%1\" is %2.")
-                                 .arg(QFileInfo(path).fileName(),
-                                      decoded.problem.isEmpty() ? QStringLiteral("empty") : decoded.problem),
-                             QStringLiteral("Costrel Works"), widgets::MessageIcon::Warning);
+        // Above the editor, which otherwise stays on top of it.
+        asNormalWindow([&] {
+            widgets::showMessage(QStringLiteral("The file \"%1\" is %2.")
+                                     .arg(QFileInfo(path).fileName(), decoded.problem.isEmpty()
+                                                                          ? QStringLiteral("empty")
+                                                                          : decoded.problem),
+                                 QStringLiteral("Costrel Works"), widgets::MessageIcon::Warning);
+        });
         return;
     }
     LogoFileName = QFileInfo(path).fileName();
