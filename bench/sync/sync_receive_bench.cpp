@@ -1,7 +1,8 @@
 // Long work on the large database, measured as a user feels it: a full sync that receives the whole
-// large database (peak memory, longest gap between two paints), "Change ID" over what arrived, an
-// e-mail connect to a server that never answers and a send to a server that never confirms the
-// message, each cancelled after two seconds.
+// large database (peak memory, longest gap between two paints), a sync with nothing to send over
+// what arrived, "Change ID" and the first sync after it (which sends every record), an e-mail
+// connect to a server that never answers and a send to a server that never confirms the message,
+// each cancelled after two seconds.
 //
 //   bench_sync_receive        COSTREL_BENCH_DIR: work folder (default /tmp)
 //                             COSTREL_BENCH_SCALE: share of the large database (default 1)
@@ -39,6 +40,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -206,6 +208,41 @@ private:
     QHash<int, bool> inData_;
 };
 
+// The processor time this thread spends between two of the work's offers to let the window paint
+// (a wait or a progress step): what the code itself holds the window for, however busy the machine
+// is. The paints themselves follow these offers once the long work's slice of time is spent.
+class OffersToPaint {
+public:
+    void restart()
+    {
+        longest_ = 0;
+        last_ = threadMilliseconds();
+        at_.clear();
+    }
+    void offered(const QString& doing)
+    {
+        const double now = threadMilliseconds();
+        if (now - last_ > longest_) {
+            longest_ = now - last_;
+            at_ = doing;
+        }
+        last_ = now;
+    }
+    double longestMilliseconds() const { return longest_; }
+    QString longestAt() const { return at_; }
+
+private:
+    static double threadMilliseconds()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+    }
+    double last_ = 0;
+    double longest_ = 0;
+    QString at_;
+};
+
 void report(const char* operation, qint64 milliseconds, bench::PaintGapMeter& meter)
 {
     meter.repaint(); // a gap that lasted to the end of the operation counts too
@@ -250,8 +287,13 @@ int receive(const QString& folder)
         else if (!busy)
             work.reset();
     };
-    runner.Engine.Hooks.Wait = [&work](qint64, qint64) { return !work || work->step(); };
-    runner.Engine.Hooks.Progress = [&work](int) {
+    OffersToPaint offers;
+    runner.Engine.Hooks.Wait = [&work, &offers, &meter](qint64, qint64) {
+        offers.offered(meter.doing);
+        return !work || work->step();
+    };
+    runner.Engine.Hooks.Progress = [&work, &offers, &meter](int) {
+        offers.offered(meter.doing);
         if (work)
             work->pump();
     };
@@ -264,18 +306,27 @@ int receive(const QString& folder)
     runner.Engine.TraceEnabled = true;
     site.state.SyncTrace = true;
     runner.Engine.Hooks.TraceLine = [&meter](const QString& line) { meter.doing = line; };
-    meter.restart();
     QElapsedTimer clock;
-    clock.start();
-    runner.SyncToCloudClick();
-    report("full sync receiving the large database", clock.elapsed(), meter);
-    std::printf("  %s\n", qPrintable(last));
+    auto timedSync = [&](const char* operation) {
+        meter.restart();
+        offers.restart();
+        clock.restart();
+        runner.SyncToCloudClick();
+        report(operation, clock.elapsed(), meter);
+        std::printf(
+            "  longest processor time between two offers to paint %.0f ms (goal <= 160 ms, the 200 ms "
+            "less the 40 ms slice: %s), in: %s\n",
+            offers.longestMilliseconds(), offers.longestMilliseconds() <= 160 ? "met" : "NOT MET",
+            qPrintable(offers.longestAt()));
+        std::printf("  %s\n", qPrintable(last));
+    };
+    timedSync("full sync receiving the large database");
     const double peak = bench::peakMemoryMegabytes();
     std::printf("  peak memory %.0f MB (goal < 400 MB: %s; %.0f MB before the sync), at %.2f of the large "
                 "database\n",
                 peak, peak < 400 ? "met" : "NOT MET", before, scale());
-    server.terminate();
-    server.waitForFinished();
+    // Everything arrived: the next sync has nothing to send, and the server's records are no newer.
+    timedSync("sync with nothing to send");
 
     {
         meter.restart();
@@ -285,6 +336,12 @@ int receive(const QString& folder)
             site.state, site.data, 78, [&changing](const QString&) { changing.pump(); }, changing.progress());
         report("\"Change ID\" over the received database", clock.elapsed(), meter);
     }
+    // The new id re-stamped every record: the next sync sends the whole database. The change of id
+    // cleared the login, which the user gives again.
+    sync::StoreLogin(site.data.ParamsTable, {QStringLiteral("bench"), QStringLiteral("bench1")});
+    timedSync("first sync after \"Change ID\"");
+    server.terminate();
+    server.waitForFinished();
     {
         int socket = -1;
         mail::SmtpSettings smtp;

@@ -344,6 +344,8 @@ TEST_F(ReplyToAnotherSite, AReplyThatKeepsArrivingIsTakenWholeHoweverLongItTakes
     // Three times the stall time in all, a piece every 0.3 s: slow, never stalled.
     server.control("trickle=3");
     ASSERT_TRUE(other.syncEstimators()) << statuses.join('|').toStdString();
+    // In one attempt: the slow reply was not cut off and asked for again.
+    EXPECT_FALSE(other.engine.Memo.contains(" Retry=1")) << other.engine.Memo.join('\n').toStdString();
     EXPECT_TRUE(retryWaits.isEmpty());
     EXPECT_EQ(other.estimators(), 50);
 }
