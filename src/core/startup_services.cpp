@@ -15,6 +15,7 @@
 #include "estimates/estimate_page.h"
 #include "exchange/drive_space.h"
 #include "exchange/win7_advice.h"
+#include "platform/dbf/read_ahead.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 #include "reports/bid_fonts.h"
@@ -125,6 +126,12 @@ void StartupServices::OpenAndValidateDatabase(TMainScreen& screen)
     // At start-up, the window paints between the opens of the tables.
     if (!screen.Data)
         return;
+    // The tables whose views a start reads whole, in tag order, while the window waits: asked for
+    // ahead, so that after a reboot they come from memory by the time their views open.
+    dbf::readAheadInBackground(data::DataFolderOf(screen.State, *screen.Data),
+                               {QStringLiteral("parts.dbf"), QStringLiteral("labor.dbf"),
+                                QStringLiteral("projects.dbf"), QStringLiteral("company.dbf"),
+                                QStringLiteral("assy.dbf")});
     prefetchEstimateItems(screen);
     data::OpenAndValidateDatabase(screen.State, *screen.Data, widgets::LongWork::currentProgress());
 }

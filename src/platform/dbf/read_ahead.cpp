@@ -1,0 +1,31 @@
+#include "platform/dbf/read_ahead.h"
+
+#include "platform/dbf/table_paths.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace costrel::dbf {
+
+void readAheadInBackground(const QString& folder, const QStringList& tables)
+{
+    QStringList paths;
+    for (const QString& table : tables)
+        paths << resolveTablePath(folder, table);
+    // Detached: the advice may still be given while the program ends, which does no harm.
+    std::thread([paths] {
+        for (const QString& path : paths) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+            ::close(fd);
+        }
+    }).detach();
+}
+
+} // namespace costrel::dbf
