@@ -1,8 +1,11 @@
 #include "sync/sync_reply.h"
 
+#include <QFile>
 #include <QTemporaryFile>
+#include <QThreadPool>
 
 #include <jansson.h>
+#include <unistd.h>
 
 namespace costrel::sync {
 
@@ -56,7 +59,15 @@ SyncReply& SyncReply::operator=(SyncReply&&) noexcept = default;
 void SyncReply::clear()
 {
     bytes_.clear();
-    file_.reset();
+    if (file_) {
+        // Freeing a large reply's blocks waits for the disk (a quarter of a second for 600 MB): the
+        // file is closed here and its name removed on a pooled thread, so the window keeps painting.
+        // The pool is waited for at exit, so no file is left behind.
+        file_->setAutoRemove(false);
+        const QByteArray name = QFile::encodeName(file_->fileName());
+        file_.reset();
+        QThreadPool::globalInstance()->start([name] { ::unlink(name.constData()); });
+    }
     size_ = 0;
     first_ = last_ = 0;
 }
