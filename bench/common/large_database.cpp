@@ -341,7 +341,8 @@ void writeEstimateItems(const QString& folder, int count, int estimates, int ass
               section = t.field("SECTION"), location = t.field("LOCATION"), vendor = t.field("VENDOR"),
               assy = t.field("ASSY"), order = t.field("ORDER"), typestr = t.field("TYPESTR"),
               ttype = t.field("TTYPE"), lentype = t.field("LENTYPE"), weitype = t.field("WEITYPE"),
-              voltype = t.field("VOLTYPE"), assyId = t.field("ASSYID");
+              voltype = t.field("VOLTYPE"), assyId = t.field("ASSYID"), shown = t.field("S4"),
+              single = t.field("S5");
     const int perEstimate = std::max(1, count / estimates);
     int currentAssembly = 0; // an assembly's rows follow each other
     int assemblyRowsLeft = 0;
@@ -352,6 +353,10 @@ void writeEstimateItems(const QString& folder, int count, int estimates, int ass
         t->setInteger(pid, estimate);
         t->setInteger(id, i);
         t->setInteger(order, 1 + (i - 1) % perEstimate);
+        // Rows as the program adds them: shown and counted on their own (an assembly's rows inserted
+        // as separate items).
+        t->setBoolean(shown, true);
+        t->setBoolean(single, true);
         t->setBytes(section, pick(sections, static_cast<std::uint32_t>(estimate + i / 10)));
         t->setBytes(location, pick(locations, key >> 3));
         if (assemblyRowsLeft == 0 && key % 40 == 0) {
