@@ -367,7 +367,7 @@ TEST_P(ItemIndexSideFileChangeTest, AStaleOrDamagedSideFileIsNotTakenAndIsMadeAg
         if (c.change == SideChange::SideFileCut) {
             bytes.chop(bytes.size() / 2);
         } else {
-            bytes[76] = 1; // the first run, estimate 70 from record 1: two records long, now one
+            bytes[124] = 1; // the first run, estimate 70 from record 1: two records long, now one
         }
         side.resize(0);
         side.seek(0);

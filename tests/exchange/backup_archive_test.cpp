@@ -66,11 +66,12 @@ TEST(BackupArchiveName, RecognisesOnlyOurOwnBackups)
 TEST(BackupArchiveName, FilesToBackUpAreTheDataFolderRegularFilesButBackupsAndSideIndexes)
 {
     test::TempFolder data;
-    // The item index beside the items file, one being written and one of another case are made again
-    // from the table wherever it goes.
+    // The item index beside the items file and the orders beside a large table, ones being written and
+    // ones of another case are made again from the table wherever it goes.
     for (const char* name : {"parts.DBF", "parts.MDX", "estimate.dbt", ".hidden", "photos.zip",
                              "CWXData_12_13_2026.zip", ".CWXData_12_13_2026.zip.writing", "sub/inner.dbf",
-                             "estimate.pidx", "estimate.pidx.Ab12Cd", "OTHER.PIDX"})
+                             "estimate.pidx", "estimate.pidx.Ab12Cd", "OTHER.PIDX", "parts.pord",
+                             "parts.PORD.x1Y2z3"})
         data.write(name, "x");
     QFile::link(data.file("parts.DBF"), data.file("link.dbf"));
     EXPECT_EQ(FilesToBackUp(data.path(), "CWXData"),

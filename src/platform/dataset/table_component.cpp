@@ -266,6 +266,8 @@ void TableComponent::rebuild()
                         rows_.push_back(recno);
             }
         }
+    } else if (indexName_.isEmpty() && showsWholeFile()) {
+        rows_ = table_.liveRecords();
     } else if (indexName_.isEmpty()) {
         int count = table_.recordCount();
         rows_.reserve(static_cast<size_t>(count));
@@ -298,10 +300,15 @@ void TableComponent::rebuild()
             // the file for every record.
             int count = table_.recordCount();
             std::vector<char> visible(static_cast<size_t>(count) + 1, 0);
-            table_.forEachRecord(1, count, [&] {
-                visible[static_cast<size_t>(table_.recno())] =
-                    !table_.isDeleted() && inRange() && passes(record);
-            });
+            if (showsWholeFile()) {
+                for (int recno : table_.liveRecords())
+                    visible[static_cast<size_t>(recno)] = 1;
+            } else {
+                table_.forEachRecord(1, count, [&] {
+                    visible[static_cast<size_t>(table_.recno())] =
+                        !table_.isDeleted() && inRange() && passes(record);
+                });
+            }
             rows_.reserve(static_cast<size_t>(count));
             for (int recno : order)
                 if (recno > 0 && recno <= count && visible[static_cast<size_t>(recno)])

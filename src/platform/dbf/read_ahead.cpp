@@ -1,5 +1,6 @@
 #include "platform/dbf/read_ahead.h"
 
+#include "platform/dbf/table_impl.h"
 #include "platform/dbf/table_paths.h"
 
 #include <QFile>
@@ -19,6 +20,9 @@ void readAheadInBackground(const QString& folder, const QStringList& tables)
     // Detached: the advice may still be given while the program ends, which does no harm.
     std::thread([paths] {
         for (const QString& path : paths) {
+            // Its orders and live records are kept beside it: the start reads only what it shows.
+            if (hasMatchingSideOrders(path))
+                continue;
             const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
             if (fd < 0)
                 continue;

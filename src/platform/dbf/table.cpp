@@ -89,6 +89,7 @@ void Table::Impl::invalidateOrders()
 {
     for (auto& [name, order] : orders)
         order.built = false;
+    live.built = false;
 }
 
 void Table::Impl::lockHeader()

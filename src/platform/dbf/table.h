@@ -232,6 +232,13 @@ public:
     // Record numbers of all records (deleted ones included) in the order of a tag, built in memory
     // on first use and rebuilt after a change. Equal keys keep record order.
     const std::vector<int>& order(std::string_view tag);
+    // Record numbers of the records not deleted, ascending; read on first use and again after a change.
+    // Orders and this list of a large table are kept beside it in a side file (see dbf::SideFileReader),
+    // so that another open of the same file, in this process or the next, need not read it again.
+    const std::vector<int>& liveRecords();
+    // How many orders and lists of live records this process took from side files (for tests and
+    // benchmarks).
+    static int sideFileTakes();
     // The given records (sorted and made unique first) in the order order(tag) lists them, keyed from
     // the records themselves: a few records of a large file without the whole file's order. Loads
     // each record into the buffer; TagNotFound, RecordOutOfRange as read().

@@ -65,6 +65,14 @@ void appendSortKey(std::string& out, const char* fieldBytes, const FieldDef& fie
 // Record order by keys of keyWidth bytes each (ties keep record order); returns 1-based numbers.
 std::vector<int> sortByKeys(const std::string& keys, int keyWidth, int count);
 
+// The records not deleted, as of a change counter and record count.
+struct LiveRecords {
+    bool built = false;
+    std::uint32_t counter = 0;
+    int count = 0;
+    std::vector<int> recnos;
+};
+
 // Orders kept while a table is closed: a reopen of the same file left untouched (a pack start with
 // nothing to remove in it) takes them instead of reading the file again for the same keys.
 struct ParkedOrders {
@@ -121,6 +129,8 @@ struct Table::Impl {
     bool headerDirty = false;
 
     std::map<QString, TagOrder> orders;         // by upper-case tag name
+    LiveRecords live;
+    QString sidePath; // of the side file of orders, once asked for
     std::unique_ptr<ParkedOrders> parkedOrders; // while closed, from the last close
     std::set<int> lockedRecords;
 
@@ -270,6 +280,27 @@ std::unique_ptr<ParkedOrders> parkOrders(TableAccess::Impl& closed);
 // At open, once the header and tags are read: takes the orders parked at the last close when the
 // file is the one they were built from, untouched (same stamp, change counter and tags).
 void adoptParkedOrders(TableAccess::Impl& opened);
+
+// The side file of orders of a large table: an order or the live records whole as of the table's
+// present state, taken from it; false when it has none that matches (the table is then read).
+bool loadSideOrder(TableAccess::Impl& table, const QString& name, const TagDef& tag, TagOrder& order);
+bool loadSideLiveRecords(TableAccess::Impl& table);
+// Whether the table at tablePath has a side file of orders that matches it as it is now.
+bool hasMatchingSideOrders(const QString& tablePath);
+// Made before a read of the whole table for an order or the live records; commit() once they are built
+// writes them, with every other order whole as of the same state, to the side file. Does nothing for a
+// small table, whose read costs less than the side file would.
+class SideOrdersWrite {
+public:
+    explicit SideOrdersWrite(TableAccess::Impl& table);
+    ~SideOrdersWrite();
+    void commit();
+
+private:
+    TableAccess::Impl& table_;
+    struct Pending;
+    std::unique_ptr<Pending> pending_;
+};
 
 // Finishes or rolls back a pack or sort that was interrupted (temporary files, commit marker).
 // A commit marker naming anything but the table's own files in its folder is refused (OpenFailed,

@@ -211,7 +211,10 @@ const std::vector<int>& Table::order(std::string_view tag)
         o.built = true;
         return o.recnos;
     }
-    o.kept = false; // until the keys below are whole
+    if (loadSideOrder(*d, name, *def, o))
+        return o.recnos;
+    SideOrdersWrite side(*d); // before the read
+    o.kept = false;           // until the keys below are whole
     const TagExpression e = parseTagExpression(def->expression, d->header.fields);
     const FieldDef& f = d->header.fields[e.field];
     const int offset = d->header.offsets[e.field];
@@ -231,7 +234,32 @@ const std::vector<int>& Table::order(std::string_view tag)
     o.offset = offset;
     o.upper = e.upper;
     o.descending = descending;
+    side.commit();
     return o.recnos;
+}
+
+const std::vector<int>& Table::liveRecords()
+{
+    d->requireOpen();
+    refresh();
+    LiveRecords& live = d->live;
+    const int count = static_cast<int>(d->header.recordCount);
+    if (live.built && live.counter == d->header.changeCounter && live.count == count)
+        return live.recnos;
+    if (loadSideLiveRecords(*d))
+        return live.recnos;
+    SideOrdersWrite side(*d); // before the read
+    live = LiveRecords{};
+    live.recnos.reserve(static_cast<size_t>(count));
+    d->scan([&](int recno, const char* rec) {
+        if (rec[0] != '*')
+            live.recnos.push_back(recno);
+    });
+    live.built = true;
+    live.counter = d->header.changeCounter;
+    live.count = count;
+    side.commit();
+    return live.recnos;
 }
 
 std::vector<int> Table::inTagOrder(std::string_view tag, std::vector<int> recnos)

@@ -67,9 +67,13 @@ QString commitMarkerPath(const QString& tablePath)
 
 bool isSideIndexFile(const QString& fileName)
 {
-    const QString ending = QLatin1Char('.') + sideIndexExtension;
-    return fileName.endsWith(ending, Qt::CaseInsensitive) ||
-           fileName.contains(ending + QLatin1Char('.'), Qt::CaseInsensitive);
+    for (const QString& extension : {sideIndexExtension, sideOrderExtension}) {
+        const QString ending = QLatin1Char('.') + extension;
+        if (fileName.endsWith(ending, Qt::CaseInsensitive) ||
+            fileName.contains(ending + QLatin1Char('.'), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }
 
 } // namespace costrel::dbf

@@ -12,6 +12,8 @@ inline const QString legacyIndexExtension = QStringLiteral("mdx");
 // estimate): it is read again from the table whenever it does not match it, so it is never backed up,
 // restored or merged.
 inline const QString sideIndexExtension = QStringLiteral("pidx");
+// The same for the orders and live records of a large table.
+inline const QString sideOrderExtension = QStringLiteral("pord");
 
 // An existing file of the folder whose name equals name without regard to case; empty when none.
 QString findFileNoCase(const QString& folder, const QString& name);
@@ -21,7 +23,8 @@ QString companionPath(const QString& tablePath, const QString& extension);
 // Temporary and commit-marker names used by pack, sort and copy.
 QString temporaryPath(const QString& path);
 QString commitMarkerPath(const QString& tablePath);
-// Whether a file of a data folder is a side index or one being written (name.pidx or name.pidx.*).
+// Whether a file of a data folder is a side index or one being written (name.pidx or name.pidx.*, and
+// the same for .pord).
 bool isSideIndexFile(const QString& fileName);
 
 } // namespace costrel::dbf

@@ -1,0 +1,260 @@
+#include "platform/dbf/side_file.h"
+
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/table_header.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace costrel::dbf {
+
+namespace {
+
+struct Head {
+    char magic[8];
+    std::uint64_t device, inode;
+    std::int64_t size, modifiedNs, changedNs;
+    std::uint32_t counter, count, sections, reserved;
+};
+
+struct DirectoryEntry {
+    char name[SideFileWriter::nameLength];
+    std::uint64_t offset, length, checksum;
+};
+
+static_assert(sizeof(Head) == 64 && sizeof(DirectoryEntry) == 40);
+
+// A checksum that tells a torn or damaged file, a word at a time: the side files reach megabytes, and
+// they are checked at every start.
+std::uint64_t checksum(const char* bytes, std::size_t n)
+{
+    std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ n;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        hash = (hash ^ (word * 0xff51afd7ed558ccdull)) * 0x100000001b3ull;
+        hash ^= hash >> 29;
+    }
+    for (; i < n; ++i)
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ull;
+    return hash;
+}
+
+std::int64_t modifiedNs(const struct stat& st)
+{
+    return std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+bool readExactly(int fd, std::uint64_t offset, char* into, std::size_t n)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t k = ::pread(fd, into + done, n - done, static_cast<off_t>(offset + done));
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            return false;
+        done += std::size_t(k);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<TableState> readTableState(const QString& tablePath)
+{
+    try {
+        TableState state;
+        state.stamp = fileStamp(tablePath);
+        FileHandle file;
+        file.open(tablePath, FileHandle::Access::ReadOnly);
+        const TableHeader header = readTableHeader(file);
+        const std::int64_t stored = (file.size() - header.headerLength) / std::max(header.recordLength, 1);
+        state.counter = header.changeCounter;
+        state.count =
+            static_cast<int>(std::min<std::int64_t>(header.recordCount, std::max<std::int64_t>(stored, 0)));
+        return state;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], const QString& tablePath,
+                               const std::optional<TableState>& now)
+    : path_(path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st;
+    Head head;
+    const bool headRead =
+        ::fstat(fd, &st) == 0 && readExactly(fd, 0, reinterpret_cast<char*>(&head), sizeof head);
+    std::vector<char> directory;
+    if (headRead && std::memcmp(head.magic, magic, sizeof magic) == 0) {
+        const std::size_t n = sizeof head + std::size_t(head.sections) * sizeof(DirectoryEntry);
+        if (head.sections <= 1024 && std::int64_t(n + sizeof(std::uint64_t)) <= st.st_size) {
+            directory.resize(n + sizeof(std::uint64_t));
+            if (!readExactly(fd, 0, directory.data(), directory.size()))
+                directory.clear();
+        }
+    }
+    ::close(fd);
+    if (directory.empty())
+        return;
+    const std::size_t n = directory.size() - sizeof(std::uint64_t);
+    std::uint64_t sum = 0;
+    std::memcpy(&sum, directory.data() + n, sizeof sum);
+    if (sum != checksum(directory.data(), n))
+        return;
+
+    const TableState recorded{{head.device, head.inode, head.size, head.modifiedNs, head.changedNs},
+                              head.counter,
+                              static_cast<int>(head.count)};
+    const std::optional<TableState> table = now ? now : readTableState(tablePath);
+    if (!table || *table != recorded)
+        return;
+    state_ = recorded;
+    for (std::uint32_t i = 0; i < head.sections; ++i) {
+        DirectoryEntry e;
+        std::memcpy(&e, directory.data() + sizeof head + i * sizeof e, sizeof e);
+        if (e.offset + e.length > std::uint64_t(st.st_size) || e.offset < directory.size())
+            return;
+        const std::string name(e.name, strnlen(e.name, sizeof e.name));
+        sections_[name] = {e.offset, e.length, e.checksum};
+    }
+    valid_ = true;
+}
+
+std::optional<QByteArray> SideFileReader::section(const std::string& name) const
+{
+    const auto it = sections_.find(name);
+    if (!valid_ || it == sections_.end())
+        return std::nullopt;
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes(static_cast<qsizetype>(it->second.length), Qt::Uninitialized);
+    const bool read = readExactly(fd, it->second.offset, bytes.data(), std::size_t(bytes.size()));
+    ::close(fd);
+    if (!read || checksum(bytes.constData(), std::size_t(bytes.size())) != it->second.checksum)
+        return std::nullopt;
+    return bytes;
+}
+
+std::vector<std::string> SideFileReader::names() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, entry] : sections_)
+        names.push_back(name);
+    return names;
+}
+
+SideFileWriter::SideFileWriter(const QString& path, const QString& tablePath)
+    : path_(path), tablePath_(tablePath)
+{
+    QByteArray pattern = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        return; // a folder the program cannot write to: the table is read whole when needed
+    temporary_ = QFile::decodeName(pattern);
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        discard();
+    else
+        startedNs_ = modifiedNs(st);
+}
+
+SideFileWriter::~SideFileWriter()
+{
+    discard();
+}
+
+void SideFileWriter::discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.isEmpty())
+        ::unlink(QFile::encodeName(temporary_).constData());
+    temporary_.clear();
+}
+
+bool SideFileWriter::commit(const TableState& read, const char (&magic)[8])
+{
+    if (fd_ < 0 || read.stamp.size < 0 || startedNs_ - read.stamp.modifiedNs < settledNs ||
+        fileStamp(tablePath_) != read.stamp) {
+        discard();
+        return false;
+    }
+    // Readable by whoever can read the table: other workstations take it too.
+    struct stat table;
+    if (::stat(QFile::encodeName(tablePath_).constData(), &table) == 0)
+        ::fchmod(fd_, table.st_mode & 0666);
+
+    Head head{};
+    std::memcpy(head.magic, magic, sizeof magic);
+    head.device = read.stamp.device;
+    head.inode = read.stamp.inode;
+    head.size = read.stamp.size;
+    head.modifiedNs = read.stamp.modifiedNs;
+    head.changedNs = read.stamp.changedNs;
+    head.counter = read.counter;
+    head.count = static_cast<std::uint32_t>(read.count);
+    head.sections = static_cast<std::uint32_t>(sections_.size());
+    QByteArray bytes(reinterpret_cast<const char*>(&head), sizeof head);
+    std::uint64_t offset = sizeof head + sections_.size() * sizeof(DirectoryEntry) + sizeof(std::uint64_t);
+    for (const auto& [name, section] : sections_) {
+        DirectoryEntry e{};
+        std::memcpy(e.name, name.data(), std::min(name.size(), sizeof e.name));
+        e.offset = offset;
+        e.length = std::uint64_t(section.size());
+        e.checksum = checksum(section.constData(), std::size_t(section.size()));
+        bytes.append(reinterpret_cast<const char*>(&e), sizeof e);
+        offset += e.length;
+    }
+    const std::uint64_t sum = checksum(bytes.constData(), std::size_t(bytes.size()));
+    bytes.append(reinterpret_cast<const char*>(&sum), sizeof sum);
+
+    auto writeAll = [this](const QByteArray& b) {
+        for (qsizetype done = 0; done < b.size();) {
+            const ssize_t k = ::write(fd_, b.constData() + done, std::size_t(b.size() - done));
+            if (k < 0 && errno == EINTR)
+                continue;
+            if (k <= 0)
+                return false; // a full disk or a size limit: the old side file stays, and does not match
+            done += k;
+        }
+        return true;
+    };
+    bool written = writeAll(bytes);
+    for (auto it = sections_.begin(); written && it != sections_.end(); ++it)
+        written = writeAll(it->second);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 || !written) {
+        discard();
+        return false;
+    }
+    // No sync: a side file cut short by a crash fails its checksums and is made again.
+    try {
+        replaceFile(temporary_, path_);
+    } catch (const DbfError&) {
+        discard();
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+} // namespace costrel::dbf

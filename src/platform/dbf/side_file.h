@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/dbf/file_handle.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace costrel::dbf {
+
+// The state of a table's file that something derived from it was read from.
+struct TableState {
+    FileStamp stamp;
+    std::uint32_t counter = 0; // the header's change counter
+    int count = 0;             // records read
+    bool operator==(const TableState&) const = default;
+};
+
+// The state of the table at tablePath now: its stamp, and its change counter and the records it holds,
+// read from its header without a lock. nullopt when it cannot be read.
+std::optional<TableState> readTableState(const QString& tablePath);
+
+// A file of named sections kept beside a table and derived from it alone (an index the program keeps
+// so that a start need not read the whole table). It records the state of the table it was read from;
+// it is taken only while the table is exactly in that state and only sections whose checksums hold,
+// and is otherwise ignored and made again from a read of the table. Never backed up or merged.
+//
+// Layout, native byte order (a file from another machine fails its stamp anyway): a head with the
+// kind's magic and the table's state, a directory of sections with a checksum over both, then the
+// sections, each with its own checksum in the directory.
+class SideFileReader {
+public:
+    // Reads the head and directory of the side file at path. valid() only when they are whole, of
+    // this kind and the table at tablePath is in the state they record (or in `now`, when the caller
+    // has just read it).
+    SideFileReader(const QString& path, const char (&magic)[8], const QString& tablePath,
+                   const std::optional<TableState>& now = std::nullopt);
+    bool valid() const { return valid_; }
+    const TableState& state() const { return state_; }
+    bool has(const std::string& name) const { return sections_.count(name) > 0; }
+    // A section's bytes when it is whole; nullopt otherwise.
+    std::optional<QByteArray> section(const std::string& name) const;
+    // Every section's name.
+    std::vector<std::string> names() const;
+
+private:
+    struct Entry {
+        std::uint64_t offset = 0, length = 0, checksum = 0;
+    };
+    QString path_;
+    TableState state_;
+    std::map<std::string, Entry> sections_;
+    bool valid_ = false;
+};
+
+// Writes a side file of a whole read of a table. Made before the read begins: its temporary file takes
+// its time from the clock of the table's file system, and what was read is kept only when the table was
+// last written well before that time, since a write during the read landing in the same tick of the
+// file system's clock would leave the table's times unchanged. The sections go to the temporary file,
+// which is renamed over the side file; a failure anywhere removes the temporary file and leaves the old
+// side file, which no longer matches the table and is therefore never taken.
+class SideFileWriter {
+public:
+    SideFileWriter(const QString& path, const QString& tablePath);
+    ~SideFileWriter();
+    SideFileWriter(const SideFileWriter&) = delete;
+    SideFileWriter& operator=(const SideFileWriter&) = delete;
+
+    // False when no temporary file could be made (a folder the program cannot write to).
+    bool ready() const { return fd_ >= 0; }
+    void add(const std::string& name, QByteArray bytes) { sections_[name] = std::move(bytes); }
+    bool has(const std::string& name) const { return sections_.count(name) > 0; }
+    // Writes the sections read from the table in `read`, if the table is still in that state. Returns
+    // whether the side file now holds them.
+    bool commit(const TableState& read, const char (&magic)[8]);
+
+    // How long before the read the table must have been last written.
+    static constexpr std::int64_t settledNs = 2'000'000'000;
+    // Section names are at most this long.
+    static constexpr std::size_t nameLength = 16;
+
+private:
+    void discard();
+
+    QString path_, tablePath_, temporary_;
+    int fd_ = -1;
+    std::int64_t startedNs_ = 0; // the temporary file's modification time when made
+    std::map<std::string, QByteArray> sections_;
+};
+
+} // namespace costrel::dbf
