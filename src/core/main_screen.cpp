@@ -95,7 +95,12 @@ void TMainScreen::setStatusText(int panel, const QString& text)
     if (panel == 0 || panel == 1) {
         statusPanels_[panel]->setText(text);
         fitStatusPanels();
-        statusPanels_[panel]->repaint();
+        // Shown at once, unless long work runs: it paints every slice, and a repaint here would paint
+        // everything else waiting too (grids in the middle of a change) at every text.
+        if (widgets::LongWork::current())
+            statusPanels_[panel]->update();
+        else
+            statusPanels_[panel]->repaint();
     }
 }
 
