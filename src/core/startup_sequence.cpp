@@ -7,6 +7,7 @@
 #include "data/estimate_data.h"
 #include "data/program_options.h"
 #include "data/record_ids.h"
+#include "estimates/customer_rules.h"
 #include "platform/os/alias_store.h"
 #include "platform/os/clock.h"
 #include "platform/os/exception_text.h"
@@ -202,6 +203,7 @@ void StartupSequence::runStep(int step)
         break;
     }
     case 13:
+        presetCustomerList();
         services_.OpenAndValidateDatabase(screen_);
         break;
     case 14:
@@ -306,6 +308,8 @@ void StartupSequence::runStep(int step)
         // "Restrict to active customers" comes with the customers page; until then there is none.
         if (controls.RestrictCustomer)
             controls.RestrictCustomer->setChecked(options().USEPOSTAL);
+        if (databaseOpen())
+            restoreCustomer();
         break;
     case 30:
         if (databaseOpen()) {
@@ -376,15 +380,38 @@ void StartupSequence::runStep(int step)
     }
 }
 
+void StartupSequence::presetCustomerList()
+{
+    // The customer list opens with the filter "Restrict to active customers" gives it (step 29 sets
+    // the box, step 34 applies it): a filter set on the open list would move it to its first customer
+    // and filter that customer's estimates, bids and items only to have them replaced.
+    dataset::TableComponent& customers = screen_.Data->CompanyTable;
+    if (customers.isOpen())
+        return;
+    customers.setFilter(estimates::CustomerListFilter(options().USEPOSTAL));
+    customers.setFiltered(true);
+}
+
+void StartupSequence::restoreCustomer()
+{
+    // The remembered customer becomes current before anything follows the list's current customer
+    // (step 30 filters the estimates of the customer current then): its estimates are filtered and
+    // the first one's items shown once, and no other customer's are. The items are shown afresh for
+    // the restored estimate.
+    data::MainState& state = screen_.State;
+    dataset::TableComponent& customers = screen_.Data->CompanyTable;
+    state.LastShownEstimateId = 0;
+    if (customers.isOpen())
+        customers.locate(QStringLiteral("CID"), state.RememberedCustomerId,
+                         dataset::LocateOptions{true, false});
+}
+
 void StartupSequence::restoreSelections()
 {
     data::MainState& state = screen_.State;
     data::TEstimateData& data = *screen_.Data;
     MainWindowControls controls = controlsOf(screen_);
     const dataset::LocateOptions lookup{true, false};
-
-    if (data.CompanyTable.isOpen())
-        data.CompanyTable.locate(QStringLiteral("CID"), state.RememberedCustomerId, lookup);
 
     using data::RecordKind;
     state.CurrentIds[RecordKind::Customers] = keyOf(data.CompanyTable, "CID");
@@ -398,7 +425,6 @@ void StartupSequence::restoreSelections()
     state.CurrentIds[RecordKind::Assemblies] = keyOf(data.AssyTable, "ASSYID");
     state.CurrentIds[RecordKind::LaborRates] = keyOf(data.RatesTable, "RATEID");
     state.CurrentIds[RecordKind::OtherItems] = keyOf(data.OtherTable, "OTHERID");
-    state.LastShownEstimateId = 0;
 
     services_.ApplyCustomerFilters(screen_);
 

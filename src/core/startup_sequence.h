@@ -44,6 +44,8 @@ private:
     bool databaseOpen() const;
     data::ProgramOptions options() const;
     bool openDatabase(bool data);
+    void presetCustomerList();
+    void restoreCustomer();
     void restoreSelections();
     void readMailSettings();
 

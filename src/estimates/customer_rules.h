@@ -22,6 +22,11 @@ using data::UpdateStamp;
 // The customer list's filters: every live customer, or the live active ones.
 inline constexpr QLatin1String AllCustomersFilter{"NOT DELETEDX"};
 inline constexpr QLatin1String ActiveCustomersFilter{"(NOT S1) AND (NOT DELETEDX)"};
+// The filter "Restrict to active customers" gives the list, ticked or not.
+inline QString CustomerListFilter(bool activeOnly)
+{
+    return activeOnly ? QString(ActiveCustomersFilter) : QString(AllCustomersFilter);
+}
 
 // The bid list of a customer: "(CID = 7) AND (NOT DELETEDX)", with "(S3) AND " before the
 // NOT DELETEDX term for approved bids only.

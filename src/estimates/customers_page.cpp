@@ -371,8 +371,7 @@ void CustomersPage::RestrictCustomerClick()
 {
     if (!ready() || !ctx_.State->StartupDone)
         return;
-    const bool active = RestrictCustomer && RestrictCustomer->isChecked();
-    customerFilterText_ = active ? QString(ActiveCustomersFilter) : AllCustomers();
+    customerFilterText_ = CustomerListFilter(RestrictCustomer && RestrictCustomer->isChecked());
     ApplyCustomerFilter();
 }
 
