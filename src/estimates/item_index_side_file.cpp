@@ -54,15 +54,15 @@ QString itemSideFilePath(const QString& tablePath)
 std::optional<ItemRowLists> loadItemSideFile(const QString& tablePath, ItemFileState& state)
 {
     const dbf::SideFileReader side(itemSideFilePath(tablePath), magic, tablePath);
-    const std::optional<QByteArray> bytes = side.section(runsSection);
-    if (!bytes || bytes->size() % qsizetype(sizeof(Run)) != 0)
+    const std::optional<std::string_view> bytes = side.section(runsSection);
+    if (!bytes || bytes->size() % sizeof(Run) != 0)
         return std::nullopt;
     state = side.state();
 
     ItemRowLists lists;
-    const std::size_t runs = std::size_t(bytes->size()) / sizeof(Run);
+    const std::size_t runs = bytes->size() / sizeof(Run);
     lists.reserve(runs);
-    const char* at = bytes->constData();
+    const char* at = bytes->data();
     std::int64_t lastPid = 0;
     std::int64_t lastEnd = 0;
     for (std::size_t i = 0; i < runs; ++i, at += sizeof(Run)) {

@@ -53,7 +53,7 @@ template <typename T> void put(QByteArray& out, const T& value)
 // Reads values off the front of a section; fails once past its end.
 class Taker {
 public:
-    explicit Taker(const QByteArray& bytes) : at_(bytes.constData()), left_(std::size_t(bytes.size())) {}
+    explicit Taker(std::string_view bytes) : at_(bytes.data()), left_(bytes.size()) {}
     template <typename T> bool take(T& value) { return take(&value, sizeof value); }
     bool take(void* into, std::size_t n)
     {
@@ -102,14 +102,14 @@ QByteArray encodeLive(const LiveRecords& live)
     return out;
 }
 
-// The state the side file must match: the table as read now, whole in the file.
-std::optional<SideFileReader> readerFor(TableAccess::Impl& t)
+// The side file, when it matches the table as read now, whole in the file.
+std::unique_ptr<SideFileReader> readerFor(TableAccess::Impl& t)
 {
     if (!keepsSideFile(t))
-        return std::nullopt;
-    SideFileReader reader(sidePathOf(t), magic, t.path, stateNow(t));
-    if (!reader.valid())
-        return std::nullopt;
+        return nullptr;
+    auto reader = std::make_unique<SideFileReader>(sidePathOf(t), magic, t.path, stateNow(t));
+    if (!reader->valid())
+        return nullptr;
     return reader;
 }
 
@@ -117,10 +117,10 @@ std::optional<SideFileReader> readerFor(TableAccess::Impl& t)
 
 bool loadSideOrder(TableAccess::Impl& t, const QString& name, const TagDef& tag, TagOrder& o)
 {
-    const std::optional<SideFileReader> reader = readerFor(t);
+    const std::unique_ptr<SideFileReader> reader = readerFor(t);
     if (!reader)
         return false;
-    const std::optional<QByteArray> bytes = reader->section(orderSection(name));
+    const std::optional<std::string_view> bytes = reader->section(orderSection(name));
     if (!bytes)
         return false;
     const TagExpression e = parseTagExpression(tag.expression, t.header.fields);
@@ -169,10 +169,10 @@ bool loadSideOrder(TableAccess::Impl& t, const QString& name, const TagDef& tag,
 
 bool loadSideLiveRecords(TableAccess::Impl& t)
 {
-    const std::optional<SideFileReader> reader = readerFor(t);
+    const std::unique_ptr<SideFileReader> reader = readerFor(t);
     if (!reader)
         return false;
-    const std::optional<QByteArray> bytes = reader->section(liveSection);
+    const std::optional<std::string_view> bytes = reader->section(liveSection);
     if (!bytes)
         return false;
     const int count = static_cast<int>(t.header.recordCount);
@@ -256,8 +256,8 @@ void SideOrdersWrite::commit()
     if (old.valid())
         for (const std::string& name : old.names())
             if (!writer.has(name))
-                if (std::optional<QByteArray> bytes = old.section(name))
-                    writer.add(name, std::move(*bytes));
+                if (std::optional<std::string_view> bytes = old.section(name))
+                    writer.add(name, QByteArray(bytes->data(), qsizetype(bytes->size())));
     writer.commit(before, magic);
 }
 

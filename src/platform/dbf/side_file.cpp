@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,25 +92,24 @@ std::optional<TableState> readTableState(const QString& tablePath)
 
 SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], const QString& tablePath,
                                const std::optional<TableState>& now)
-    : path_(path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
         return;
     struct stat st;
     Head head;
     const bool headRead =
-        ::fstat(fd, &st) == 0 && readExactly(fd, 0, reinterpret_cast<char*>(&head), sizeof head);
+        ::fstat(fd_, &st) == 0 && readExactly(fd_, 0, reinterpret_cast<char*>(&head), sizeof head);
+    size_ = headRead ? st.st_size : 0;
     std::vector<char> directory;
     if (headRead && std::memcmp(head.magic, magic, sizeof magic) == 0) {
         const std::size_t n = sizeof head + std::size_t(head.sections) * sizeof(DirectoryEntry);
-        if (head.sections <= 1024 && std::int64_t(n + sizeof(std::uint64_t)) <= st.st_size) {
+        if (head.sections <= 1024 && std::int64_t(n + sizeof(std::uint64_t)) <= size_) {
             directory.resize(n + sizeof(std::uint64_t));
-            if (!readExactly(fd, 0, directory.data(), directory.size()))
+            if (!readExactly(fd_, 0, directory.data(), directory.size()))
                 directory.clear();
         }
     }
-    ::close(fd);
     if (directory.empty())
         return;
     const std::size_t n = directory.size() - sizeof(std::uint64_t);
@@ -128,7 +128,7 @@ SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], cons
     for (std::uint32_t i = 0; i < head.sections; ++i) {
         DirectoryEntry e;
         std::memcpy(&e, directory.data() + sizeof head + i * sizeof e, sizeof e);
-        if (e.offset + e.length > std::uint64_t(st.st_size) || e.offset < directory.size())
+        if (e.offset + e.length > std::uint64_t(size_) || e.offset < directory.size())
             return;
         const std::string name(e.name, strnlen(e.name, sizeof e.name));
         sections_[name] = {e.offset, e.length, e.checksum};
@@ -136,18 +136,33 @@ SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], cons
     valid_ = true;
 }
 
-std::optional<QByteArray> SideFileReader::section(const std::string& name) const
+SideFileReader::~SideFileReader()
+{
+    if (map_)
+        ::munmap(const_cast<char*>(map_), static_cast<size_t>(size_));
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::optional<std::string_view> SideFileReader::section(const std::string& name) const
 {
     const auto it = sections_.find(name);
     if (!valid_ || it == sections_.end())
         return std::nullopt;
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray bytes(static_cast<qsizetype>(it->second.length), Qt::Uninitialized);
-    const bool read = readExactly(fd, it->second.offset, bytes.data(), std::size_t(bytes.size()));
-    ::close(fd);
-    if (!read || checksum(bytes.constData(), std::size_t(bytes.size())) != it->second.checksum)
+    if (!map_) {
+        void* map = ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_SHARED, fd_, 0);
+        if (map == MAP_FAILED)
+            return std::nullopt;
+        map_ = static_cast<const char*>(map);
+    }
+    const Entry& e = it->second;
+    // Mapped in one call rather than a page fault at a time.
+    const std::uint64_t page = std::uint64_t(::sysconf(_SC_PAGESIZE));
+    const std::uint64_t from = e.offset / page * page;
+    ::madvise(const_cast<char*>(map_) + from, static_cast<size_t>(e.offset + e.length - from),
+              MADV_POPULATE_READ);
+    const std::string_view bytes(map_ + e.offset, static_cast<size_t>(e.length));
+    if (checksum(bytes.data(), bytes.size()) != e.checksum)
         return std::nullopt;
     return bytes;
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace costrel::dbf {
 
@@ -39,11 +40,15 @@ public:
     // has just read it).
     SideFileReader(const QString& path, const char (&magic)[8], const QString& tablePath,
                    const std::optional<TableState>& now = std::nullopt);
+    ~SideFileReader();
+    SideFileReader(const SideFileReader&) = delete;
+    SideFileReader& operator=(const SideFileReader&) = delete;
     bool valid() const { return valid_; }
     const TableState& state() const { return state_; }
     bool has(const std::string& name) const { return sections_.count(name) > 0; }
-    // A section's bytes when it is whole; nullopt otherwise.
-    std::optional<QByteArray> section(const std::string& name) const;
+    // A section's bytes when it is whole, valid while the reader lives (mapped, not copied: the
+    // sections reach megabytes); nullopt otherwise.
+    std::optional<std::string_view> section(const std::string& name) const;
     // Every section's name.
     std::vector<std::string> names() const;
 
@@ -51,7 +56,9 @@ private:
     struct Entry {
         std::uint64_t offset = 0, length = 0, checksum = 0;
     };
-    QString path_;
+    int fd_ = -1;
+    std::int64_t size_ = 0;
+    mutable const char* map_ = nullptr;
     TableState state_;
     std::map<std::string, Entry> sections_;
     bool valid_ = false;
