@@ -4,6 +4,8 @@
 #include "data/view_filter.h"
 #include "platform/dataset/table_component.h"
 
+#include <algorithm>
+
 namespace costrel::estimates {
 
 namespace {
@@ -30,6 +32,30 @@ const FieldPair AlternateAddressPairs[9] = {
     {"STATE", "STATE2"}, {"POSTAL", "POSTAL2"}, {"PHONE1", "PHONE2"},
     {"FAX", "FAX2"},     {"EMAIL1", "EMAIL2"},  {"COUNTRY", "COUNTRY2"},
 };
+
+std::optional<std::vector<int>> CustomerRecords(dataset::TableComponent& view, RecordId cid)
+{
+    dbf::Table& file = view.engineTable();
+    const std::vector<dbf::TagDef>& tags = file.tags();
+    const bool tagged = std::any_of(tags.begin(), tags.end(), [](const dbf::TagDef& tag) {
+        return QString::fromStdString(tag.name).compare(CID, Qt::CaseInsensitive) == 0 &&
+               QString::fromStdString(tag.expression).trimmed().compare(CID, Qt::CaseInsensitive) == 0 &&
+               !tag.descending;
+    });
+    if (!tagged)
+        return std::nullopt;
+    const std::string tag = CID.toStdString();
+    const std::vector<int>& order = file.order(tag);
+    const int field = file.field(tag);
+    std::vector<int> records;
+    for (int at = file.seek(tag, QVariant::fromValue<qint64>(cid)); at >= 0 && at < int(order.size()); ++at) {
+        file.read(order[size_t(at)]);
+        if (file.isBlank(field) || file.integer(field) != cid)
+            break;
+        records.push_back(order[size_t(at)]);
+    }
+    return records;
+}
 
 QString CustomerBidFilter(RecordId cid, bool approvedOnly)
 {

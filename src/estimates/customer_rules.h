@@ -8,6 +8,9 @@
 
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 #include <functional>
 
 namespace costrel::dataset {
@@ -33,6 +36,10 @@ inline QString CustomerListFilter(bool activeOnly)
 QString CustomerBidFilter(RecordId cid, bool approvedOnly);
 // The estimate list of a customer: "(NOT DELETEDX) AND (CID = 7)".
 QString CustomerEstimateFilter(RecordId cid);
+// The records of a customer's rows in a view's file (estimates or bids, by their CID), found through the
+// file's CID tag: every record that filter can pass, without a pass over the whole file. nullopt when
+// the file has no CID tag.
+std::optional<std::vector<int>> CustomerRecords(dataset::TableComponent& view, RecordId cid);
 
 struct CustomerCounts {
     int total = 0;  // live customers

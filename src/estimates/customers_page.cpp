@@ -237,6 +237,20 @@ void CustomersPage::attach(data::TEstimateData* data, data::ChangeTracking* chan
     for (auto* box : sheet_->findChildren<widgets::DBCheckBox*>())
         box->setDataSource(source);
     CustomerNavigator->setDataSource(source);
+    // A customer's estimates and bids are built from the customer's records alone, found through the
+    // CID tag, instead of a pass over every estimate and bid; any other filter reads every record.
+    for (TableComponent* view : {&ctx_.Data->ProjectsTable, &ctx_.Data->BidTable})
+        view->setRecordSource([this, view] {
+            const RecordId cid = ctx_.State ? ctx_.State->FilteredCustomerId : 0;
+            const QString& filter = view->filter();
+            const bool customers = cid != 0 && (filter == CustomerEstimateFilter(cid) ||
+                                                filter == CustomerBidFilter(cid, false) ||
+                                                filter == CustomerBidFilter(cid, true));
+            std::optional<std::vector<int>> records;
+            if (customers)
+                records = CustomerRecords(*view, cid);
+            return records ? std::move(*records) : view->engineTable().liveRecords();
+        });
 }
 
 void CustomersPage::uncheckRestrict()
