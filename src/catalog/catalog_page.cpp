@@ -317,6 +317,11 @@ void CatalogPage::connectGrids()
     // The calculated columns are shown, never typed into.
     for (auto [grid, field] : {std::pair{w_.PartsGrid, "cBasis"}, std::pair{w_.LaborItemGrid, "cRate"}})
         grid->gridModel().setColumnReadOnly(columnOf(grid, QString::fromLatin1(field)), true);
+    for (auto [grid, field] : {std::pair{w_.PartsGrid, "VENDOR"}, std::pair{w_.LaborItemGrid, "SUBC"}})
+        grid->setPickListFill(QString::fromLatin1(field), [this] {
+            if (state_.VendorPickListsStale)
+                FillVendorPickLists();
+        });
 }
 
 int CatalogPage::columnOf(widgets::DBGrid* grid, const QString& field)
@@ -360,7 +365,7 @@ void CatalogPage::deleteCurrent(RecordKind kind)
     else
         ApplyRatesFilter(data::LiveRecordsFilter);
     if (parts || labor)
-        FillVendorPickLists();
+        MarkVendorPickListsStale();
 }
 
 void CatalogPage::sortBy(RecordKind kind)
@@ -478,7 +483,10 @@ void CatalogPage::cellEdited(RecordKind kind, const QString& field)
                                                        : "RATEID";
     if (view.isOpen() && view.currentRow() >= 0)
         state_.CurrentIds[kind] = view.integer(QString::fromLatin1(key));
-    Q_UNUSED(field);
+    // A typed vendor is offered by the drop-downs opened after it is posted.
+    if ((kind == RecordKind::Parts && field == QLatin1String("VENDOR")) ||
+        (kind == RecordKind::LaborItems && field == QLatin1String("SUBC")))
+        state_.VendorPickListsStale = true;
     note(kind);
 }
 
@@ -595,6 +603,12 @@ void CatalogPage::refreshLookupChoices()
         }
 }
 
+void CatalogPage::MarkVendorPickListsStale()
+{
+    refreshLookupChoices();
+    state_.VendorPickListsStale = true;
+}
+
 void CatalogPage::FillVendorPickLists()
 {
     refreshLookupChoices();
@@ -637,6 +651,7 @@ void CatalogPage::FillVendorPickLists()
     };
     setList(w_.PartsGrid, "VENDOR", distinct(data_.PartsTable3, "VENDOR"));
     setList(w_.LaborItemGrid, "SUBC", distinct(data_.LaborTable3, "SUBC"));
+    state_.VendorPickListsStale = false;
 }
 
 void CatalogPage::fillScrollHooks(data::ScrollHooks& hooks)

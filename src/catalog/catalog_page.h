@@ -135,7 +135,11 @@ public:
     void ApplyPartsFilter(const QString& filter, const FindResult* found = nullptr);
     void ApplyLaborFilter(const QString& filter, const FindResult* found = nullptr);
     void ApplyRatesFilter(const QString& filter);
+    // Builds the vendor drop-downs of the catalog grids (and the estimate grid's, through the
+    // estimate page) from the files; a vendor drop-down calls it as it opens while the lists are stale.
     void FillVendorPickLists();
+    // After a change that may add or drop a vendor: the lists are built again when next opened.
+    void MarkVendorPickListsStale();
 
     // Controls, named as the form names them.
     widgets::DBNavigator* PartsNavigator = nullptr;

@@ -81,7 +81,7 @@ void CatalogPage::LaborNavigatorClick(NavigateButton button)
         w_.LaborItemGrid->viewport()->update();
     if (button == NavigateButton::Insert)
         AddLaborItem(true);
-    FillVendorPickLists();
+    MarkVendorPickListsStale();
 }
 
 void CatalogPage::DupLaborItemClick()

@@ -62,7 +62,7 @@ void CatalogPage::PartsNavigatorClick(NavigateButton button)
         w_.PartsGrid->viewport()->update();
     if (button == NavigateButton::Insert)
         AddPartItem(true);
-    FillVendorPickLists();
+    MarkVendorPickListsStale();
 }
 
 void CatalogPage::DupPartClick()

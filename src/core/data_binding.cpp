@@ -160,6 +160,8 @@ void TMainScreen::attachCatalog(data::ScrollHooks& scroll)
     Hooks.LaborSortByClick = [page] { page->LaborSortByClick(); };
     if (!Hooks.FillVendorPickLists)
         Hooks.FillVendorPickLists = [page] { page->FillVendorPickLists(); };
+    if (!Hooks.MarkVendorPickListsStale)
+        Hooks.MarkVendorPickListsStale = [page] { page->MarkVendorPickListsStale(); };
 }
 
 void TMainScreen::FlushChangeLists()

@@ -277,7 +277,7 @@ void TDatabaseSelection::ChangeDefaultsClick()
             services_.LoadBidFonts(screen_);
             services_.FillSectionPickList(screen_);
             services_.FillLocationPickList(screen_);
-            services_.FillVendorPickLists(screen_);
+            services_.MarkVendorPickListsStale(screen_);
             setStatus(QStringLiteral("Database access switched to ") + name);
             services_.UpdateSelectionCaption(screen_);
             AliasInUse->setText(name);

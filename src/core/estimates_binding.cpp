@@ -59,7 +59,6 @@ void TMainScreen::createEstimatePages()
     context.AdjustLengthColumns = [this] { call(Hooks.AdjustLengthColumns); };
     context.FillSectionPickList = [this] { call(Hooks.FillSectionPickList); };
     context.FillLocationPickList = [this] { call(Hooks.FillLocationPickList); };
-    context.FillVendorPickLists = [this] { call(Hooks.FillVendorPickLists); };
     context.FillEstimatorPickList = [this] { call(Hooks.FillEstimatorPickList); };
     context.ShowCloneProject = [this] { call(Hooks.ShowCloneProject); };
     context.ShowPrintEstimate = [this] { call(Hooks.ShowPrintEstimate); };
@@ -156,6 +155,8 @@ void TMainScreen::attachEstimateItems()
     // vendors once this grid is there.
     if (!Hooks.FillVendorPickLists)
         Hooks.FillVendorPickLists = [items] { items->FillVendorPickLists(); };
+    if (!Hooks.MarkVendorPickListsStale)
+        Hooks.MarkVendorPickListsStale = [this] { State.VendorPickListsStale = true; };
 }
 
 } // namespace costrel::core

@@ -297,7 +297,7 @@ void StartupSequence::runStep(int step)
             services_.FillSectionPickList(screen_);
             services_.FillLocationPickList(screen_);
             services_.FillEstimatorPickList(screen_);
-            services_.FillVendorPickLists(screen_);
+            services_.MarkVendorPickListsStale(screen_);
         }
         break;
     case 28:

@@ -61,7 +61,7 @@ setup::SetupContext SetupContextFor(TMainScreen& screen)
     context.FillPickLists = [&screen] {
         call(screen.Hooks.FillSectionPickList);
         call(screen.Hooks.FillLocationPickList);
-        call(screen.Hooks.FillVendorPickLists);
+        call(screen.Hooks.MarkVendorPickListsStale);
     };
     return context;
 }
@@ -170,7 +170,7 @@ void StartupServices::PackAndReindexAll(TMainScreen& screen)
         call(screen.Hooks.FillSectionPickList);
         call(screen.Hooks.FillLocationPickList);
         call(screen.Hooks.FillEstimatorPickList);
-        call(screen.Hooks.FillVendorPickLists);
+        call(screen.Hooks.MarkVendorPickListsStale);
     };
     hooks.ApplyCustomerFilters = [&screen] { call(screen.Hooks.ApplyCustomerFilters); };
     hooks.TablesPacked = [&screen] { prefetchEstimateItems(screen); };
@@ -399,10 +399,10 @@ void StartupServices::FillEstimatorPickList(TMainScreen& screen)
     call(screen.Hooks.FillEstimatorPickList);
 }
 
-void StartupServices::FillVendorPickLists(TMainScreen& screen)
+void StartupServices::MarkVendorPickListsStale(TMainScreen& screen)
 {
-    note("FillVendorPickLists");
-    call(screen.Hooks.FillVendorPickLists);
+    note("MarkVendorPickListsStale");
+    call(screen.Hooks.MarkVendorPickListsStale);
 }
 
 } // namespace costrel::core

@@ -80,7 +80,7 @@ public:
     virtual void FillSectionPickList(TMainScreen& screen);
     virtual void FillLocationPickList(TMainScreen& screen);
     virtual void FillEstimatorPickList(TMainScreen& screen);
-    virtual void FillVendorPickLists(TMainScreen& screen);
+    virtual void MarkVendorPickListsStale(TMainScreen& screen);
 
 protected:
     void note(const QString& name) { calls_.append(name); }

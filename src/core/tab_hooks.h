@@ -45,6 +45,8 @@ struct TabHooks {
         OtherSortByClick, RestrictCustomerClick, ApplyEstimatorFilter;
     std::function<void()> FillSectionPickList, FillLocationPickList, FillEstimatorPickList,
         FillVendorPickLists;
+    // The vendor lists are built as a vendor drop-down opens; this marks them to be built again then.
+    std::function<void()> MarkVendorPickListsStale;
     std::function<void()> LoadColors, HelpLevelSelectionClick, SetDefaultNamesClick, UpdateAllEstimates,
         BackupDatabase;
 };

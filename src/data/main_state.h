@@ -165,6 +165,9 @@ struct MainState {
     struct PickListGateFlags {
         bool Estimator = false, Section = false, Location = false, Vendor = false;
     } PickListGates;
+    // The vendor pick lists (a pass over every part and labor item) are built when a vendor drop-down
+    // first opens; a change that may add or drop a vendor only marks them to be built again then.
+    bool VendorPickListsStale = true;
 
     // Option copies read at start-up.
     std::int64_t OrganizationId = 0;

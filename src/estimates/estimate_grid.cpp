@@ -111,6 +111,7 @@ EstimateGrid::EstimateGrid(EstimatesContext& context, EstimateItemsView& items, 
             [this](const QModelIndex& index) { EstimateGridDblClick(index.column()); });
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this] { EstimateGridTitleClick(); });
+    grid->setPickListFill(QStringLiteral("VENDOR"), [this] { FillVendorPickListsIfStale(); });
     connect(&grid->gridModel(), &widgets::DataGridModel::cellEdited, this,
             [this](int, const QString& field) { ItemFieldEdited(field); });
     grid->installEventFilter(new FocusWatch(
@@ -279,6 +280,13 @@ void EstimateGrid::FillVendorPickLists()
     setPickList(w_.EstimateGrid, "VENDOR", vendors);
     setPickList(w_.PartsGrid, "VENDOR", vendors);
     setPickList(w_.LaborItemGrid, "SUBC", vendors);
+    ctx_.State->VendorPickListsStale = false;
+}
+
+void EstimateGrid::FillVendorPickListsIfStale()
+{
+    if (ctx_.State && ctx_.State->VendorPickListsStale)
+        FillVendorPickLists();
 }
 
 void EstimateGrid::ItemFieldEdited(const QString& field)
@@ -301,7 +309,7 @@ void EstimateGrid::ItemFieldEdited(const QString& field)
     else if (field == QLatin1String("LOCATION"))
         FillLocationPickList();
     else
-        FillVendorPickLists();
+        ctx_.State->VendorPickListsStale = true;
 }
 
 void EstimateGrid::EstimateGridCellClick(int column)

@@ -72,6 +72,8 @@ public:
     void FillSectionPickList();
     void FillLocationPickList();
     void FillVendorPickLists();
+    // As the vendor drop-down opens: builds the lists when a change has marked them stale.
+    void FillVendorPickListsIfStale();
 
     void EstimateGridCellClick(int column);
     void EstimateGridTitleClick();

@@ -472,7 +472,7 @@ void EstimatePage::afterItemChange()
     EstimatesContext::call(ctx_.AdjustLengthColumns);
     EstimatesContext::call(ctx_.FillSectionPickList);
     EstimatesContext::call(ctx_.FillLocationPickList);
-    EstimatesContext::call(ctx_.FillVendorPickLists);
+    ctx_.State->VendorPickListsStale = true;
     EstimatesContext::call(ctx_.ShowEstimateCounts);
     QuickTotalClick();
 }

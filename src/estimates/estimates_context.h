@@ -35,8 +35,7 @@ struct EstimatesContext {
     std::function<void()> ShowCustomersTab;
     // The estimate grid's own routines.
     std::function<void()> ShowEstimateCounts, AdjustLengthColumns, QuickTotalClick;
-    std::function<void()> FillSectionPickList, FillLocationPickList, FillVendorPickLists,
-        FillEstimatorPickList;
+    std::function<void()> FillSectionPickList, FillLocationPickList, FillEstimatorPickList;
     // The estimate item grid of the main window: its panel (captioned with the estimate), the item
     // of "Sort estimate items by", a column's title, a repaint.
     QWidget* ItemsPanel = nullptr;

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
@@ -356,6 +357,45 @@ TEST_F(EstimateItemsTest, PickListsReachTheirColumnsAndTheGridEditsInPlace)
     EXPECT_FALSE(model.flags(model.index(0, column("cAmount"))) & Qt::ItemIsEditable);
     EXPECT_TRUE(model.flags(model.index(0, column("QTY"))) & Qt::ItemIsEditable);
     EXPECT_FALSE(run.screen.EstimateGrid->horizontalHeader()->sectionsMovable());
+}
+
+TEST_F(EstimateItemsTest, AVendorTypedIntoAnItemIsOfferedByTheNextVendorDropDown)
+{
+    part(1, "ELBOW", 2, 2.5, 1.5, "Bolt Co");
+    showEstimate(50);
+    addPart(1);
+    items().first();
+    widgets::DBGrid* grid = run.screen.EstimateGrid;
+    widgets::DataGridModel& model = grid->gridModel();
+    const int vendor = column("VENDOR");
+    auto vendors = [](widgets::DBGrid* of) {
+        for (const widgets::GridColumn& c : of->gridModel().columns())
+            if (c.field == QLatin1String("VENDOR"))
+                return c.pickList;
+        return QStringList{"no VENDOR column"};
+    };
+    run.screen.Hooks.FillVendorPickLists();
+    ASSERT_EQ(vendors(grid), QStringList{"Bolt Co"});
+
+    // The typed vendor only marks the lists: no pass over the catalog as the row is posted.
+    ASSERT_TRUE(model.setCellText(0, vendor, "Dock Supply"));
+    EXPECT_FALSE(items().isEditing());
+    EXPECT_TRUE(run.screen.State.VendorPickListsStale);
+    EXPECT_EQ(vendors(grid), QStringList{"Bolt Co"});
+
+    // The cell's editor is a drop-down of the lists built as it opens, the estimate's own vendors too.
+    QAbstractItemDelegate* delegate = grid->itemDelegateForColumn(vendor);
+    ASSERT_NE(delegate, nullptr);
+    std::unique_ptr<QWidget> editor(
+        delegate->createEditor(grid->viewport(), QStyleOptionViewItem(), model.index(0, vendor)));
+    auto* combo = qobject_cast<QComboBox*>(editor.get());
+    ASSERT_NE(combo, nullptr);
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i)
+        offered << combo->itemText(i);
+    EXPECT_EQ(offered, QStringList({"Bolt Co", "Dock Supply"}));
+    EXPECT_FALSE(run.screen.State.VendorPickListsStale);
+    EXPECT_EQ(vendors(run.screen.PartsGrid), offered);
 }
 
 TEST_F(EstimateItemsTest, AddingNeedsAnEstimateAndALaborRate)

@@ -373,8 +373,8 @@ TEST(Startup, CallsTheOtherPartsInTheOrderOfItsSteps)
                                  "HelpLevelSelectionClick",
                                  "LoadCostBasisNames",
                                  "ApplyEstimateFields"};
-    const QStringList views = {"RefreshCatalog",        "FillSectionPickList", "FillLocationPickList",
-                               "FillEstimatorPickList", "FillVendorPickLists", "LoadBidFonts"};
+    const QStringList views = {"RefreshCatalog",        "FillSectionPickList",      "FillLocationPickList",
+                               "FillEstimatorPickList", "MarkVendorPickListsStale", "LoadBidFonts"};
     const QStringList firstRunWrites = {"SetDefaultNamesClick", "StampAllTables", "UpdateAllEstimates"};
     const QStringList closing = {
         "ShowDriveSpace",   "PartsSelectionClick",    "LaborItemSelectionClick", "EstimateSelectionClick",

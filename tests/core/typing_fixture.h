@@ -29,6 +29,17 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace costrel::test {
 
+// The index of the grid's column of a field; -1, and a failure, when it has none.
+inline int gridColumn(widgets::DBGrid* grid, const char* field)
+{
+    const auto& columns = grid->gridModel().columns();
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+        if (columns[static_cast<size_t>(c)].field == QLatin1String(field))
+            return c;
+    ADD_FAILURE() << "no column " << field;
+    return -1;
+}
+
 class TypingFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -77,15 +88,7 @@ protected:
         settle();
     }
 
-    static int column(widgets::DBGrid* grid, const char* field)
-    {
-        const auto& columns = grid->gridModel().columns();
-        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
-            if (columns[static_cast<size_t>(c)].field == QLatin1String(field))
-                return c;
-        ADD_FAILURE() << "no column " << field;
-        return -1;
-    }
+    static int column(widgets::DBGrid* grid, const char* field) { return gridColumn(grid, field); }
 
     static void clickCell(widgets::DBGrid* grid, int row, int column)
     {

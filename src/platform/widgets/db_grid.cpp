@@ -75,6 +75,7 @@ void DBGrid::setEditable(bool editable)
     model_.setEditable(editable);
     if (editable && !cellDelegate_) {
         cellDelegate_ = new GridCellDelegate(this);
+        cellDelegate_->setBeforeEditor([this](int column) { fillPickList(column); });
         for (int c = 0; c < model_.columnCount(); ++c)
             setItemDelegateForColumn(c, cellDelegate_);
     }
@@ -86,6 +87,26 @@ void DBGrid::setEditable(bool editable)
 void DBGrid::setPickList(int column, const QStringList& values)
 {
     model_.setPickList(column, values);
+}
+
+void DBGrid::setPickListFill(const QString& field, std::function<void()> fill)
+{
+    pickListFills_[field] = std::move(fill);
+}
+
+void DBGrid::fillPickList(int column)
+{
+    if (column < 0 || column >= model_.columnCount())
+        return;
+    const auto fill = pickListFills_.find(model_.columns()[static_cast<size_t>(column)].field);
+    if (fill == pickListFills_.end() || !fill->second)
+        return;
+    // The editor still opens, with the list it had, when the pass over the file fails.
+    try {
+        fill->second();
+    } catch (const std::exception& error) {
+        showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
+    }
 }
 
 void DBGrid::setDataSource(dataset::DataSource* source)

@@ -5,6 +5,9 @@
 #include <QPersistentModelIndex>
 #include <QTableView>
 
+#include <functional>
+#include <map>
+
 namespace costrel::dataset {
 class TableComponent;
 } // namespace costrel::dataset
@@ -49,6 +52,9 @@ public:
     int cellWidthFor(const QString& text) const;
     // Values of the drop-down of a column while it is edited.
     void setPickList(int column, const QStringList& values);
+    // Called whenever an editor opens on the column of `field`, before the editor reads its pick list:
+    // a list that costs a pass over a file is set there when it is first needed, not beforehand.
+    void setPickListFill(const QString& field, std::function<void()> fill);
 
     // Stores the value of an open cell editor and posts its record. False when the value is refused:
     // the message has been shown and the editor stays open. True when no editor is open.
@@ -74,6 +80,7 @@ private:
     void rowChosen(const QModelIndex& current);
     dataset::TableComponent* table() const;
     bool storeEditor(QWidget* editor);
+    void fillPickList(int column);
     // The next (or previous) cell that takes typing after `from`, on its row or the rows after it.
     QModelIndex nextEditableCell(const QModelIndex& from, bool forward) const;
 
@@ -86,8 +93,9 @@ private:
     bool refused_ = false;
     bool refusalShown_ = false; // the refusal of the open editor's value was shown in this event
     bool editorFocusMove_ = false;
-    std::vector<int> layoutWidths_; // per column, as the layout set it
-    std::vector<int> minimumShown_; // per column, 0 for none
+    std::vector<int> layoutWidths_;                          // per column, as the layout set it
+    std::vector<int> minimumShown_;                          // per column, 0 for none
+    std::map<QString, std::function<void()>> pickListFills_; // by field
     bool widening_ = false;
 };
 

@@ -47,6 +47,8 @@ QSize GridCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                         const QModelIndex& index) const
 {
+    if (beforeEditor_)
+        beforeEditor_(index.column());
     const QStringList pickList = index.data(DataGridModel::PickListRole).toStringList();
     const bool logical = index.data(DataGridModel::LogicalRole).toBool();
     if (!pickList.isEmpty() || logical) {

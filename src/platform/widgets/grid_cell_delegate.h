@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 namespace costrel::widgets {
 
 // The editors of a data grid's cells: a drop-down for a column with a pick list (typing a value that
@@ -21,9 +23,14 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The text typed into one of these editors.
     static QString editorText(const QWidget* editor);
+    // Called with the cell's column just before its editor is made, so that a pick list built only
+    // when needed is there for the drop-down.
+    void setBeforeEditor(std::function<void(int column)> before) { beforeEditor_ = std::move(before); }
 
 private:
     QAbstractItemDelegate* rowDelegate(const QStyleOptionViewItem& option) const;
+
+    std::function<void(int column)> beforeEditor_;
 };
 
 } // namespace costrel::widgets
