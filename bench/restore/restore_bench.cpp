@@ -174,7 +174,9 @@ void BM_SmartRestore(benchmark::State& bench)
         clock.start();
         meter.restart();
         {
+            // As the window's Restore button does it: the restore tells its progress to the long work.
             widgets::LongWork work;
+            hooks.Progress = work.progress();
             exchange::SmartRestore(site.state, *site.store, hooks).RestoreClick();
         }
         meter.repaint(); // a gap that lasted to the end counts too
