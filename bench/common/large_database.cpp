@@ -121,11 +121,12 @@ int costBasisOf(std::uint32_t key)
 
 struct Catalog {
     std::vector<QByteArray> partDesc, partCode, partVendor, laborDesc, laborCode, assyDesc;
-    std::vector<float> partPrice, partWeight, laborHours, laborRate;
+    // Figures as a user types them: whole cents, stored as their decimals.
+    std::vector<double> partPrice, partWeight, laborHours, laborRate;
     std::vector<int> partType;
 };
 
-void writeRates(const QString& folder, Rng& rng, std::vector<float>& rates)
+void writeRates(const QString& folder, Rng& rng, std::vector<double>& rates)
 {
     Filler t(folder, "rates.DBF");
     const int desc = t.field("DESC"), rate = t.field("RATE"), id = t.field("RATEID");
@@ -134,7 +135,7 @@ void writeRates(const QString& folder, Rng& rng, std::vector<float>& rates)
     static const char* const shifts[] = {"day", "night", "weekend", "overtime"};
     for (int i = 1; i <= rateCount; ++i) {
         t.begin(i);
-        rates.push_back(static_cast<float>(rng.money(25, 120)));
+        rates.push_back(rng.money(25, 120));
         t->setBytes(desc, text(pick(crafts, i), pick(shifts, i / 6)));
         t->setNumber(rate, rates.back());
         t->setInteger(id, i);
@@ -161,8 +162,8 @@ void writeParts(const QString& folder, int count, Rng& rng, Catalog& c)
         c.partCode.push_back(code("P", i));
         c.partVendor.push_back(vendors[(key >> 16) % vendorCount]);
         c.partType.push_back(costBasisOf(key >> 20));
-        c.partPrice.push_back(static_cast<float>(rng.money(0.05, 900)));
-        c.partWeight.push_back(static_cast<float>(rng.money(0, 25)));
+        c.partPrice.push_back(rng.money(0.05, 900));
+        c.partWeight.push_back(rng.money(0, 25));
         t.begin(i);
         t->setBytes(desc, c.partDesc.back());
         t->setBytes(codeF, c.partCode.back());
@@ -187,7 +188,7 @@ void writeParts(const QString& folder, int count, Rng& rng, Catalog& c)
     }
 }
 
-void writeLabor(const QString& folder, int count, Rng& rng, const std::vector<float>& rates, Catalog& c)
+void writeLabor(const QString& folder, int count, Rng& rng, const std::vector<double>& rates, Catalog& c)
 {
     Filler t(folder, "labor.dbf");
     const int desc = t.field("DESC"), codeF = t.field("CODE"), rateId = t.field("RATEID"),
@@ -200,7 +201,7 @@ void writeLabor(const QString& folder, int count, Rng& rng, const std::vector<fl
         c.laborDesc.push_back(text(pick(trades, key >> 8), pick(sizes, key >> 12), pick(nouns, key >> 16)) +
                               ' ' + QByteArray::number(i % 499));
         c.laborCode.push_back(code("L", i));
-        c.laborHours.push_back(static_cast<float>(rng.money(0.05, 16)));
+        c.laborHours.push_back(rng.money(0.05, 16));
         c.laborRate.push_back(rates[rateNo - 1]);
         t.begin(i);
         t->setBytes(desc, c.laborDesc.back());
@@ -342,7 +343,7 @@ void writeEstimateItems(const QString& folder, int count, int estimates, int ass
               assy = t.field("ASSY"), order = t.field("ORDER"), typestr = t.field("TYPESTR"),
               ttype = t.field("TTYPE"), lentype = t.field("LENTYPE"), weitype = t.field("WEITYPE"),
               voltype = t.field("VOLTYPE"), assyId = t.field("ASSYID"), shown = t.field("S4"),
-              single = t.field("S5");
+              single = t.field("S5"), isPart = t.field("ISPART");
     const int perEstimate = std::max(1, count / estimates);
     int currentAssembly = 0; // an assembly's rows follow each other
     int assemblyRowsLeft = 0;
@@ -386,6 +387,7 @@ void writeEstimateItems(const QString& folder, int count, int estimates, int ass
             t->setInteger(type, basis);
             t->setInteger(ttype, basis == 2 || basis == 5 ? 1 : basis == 3 || basis == 6 ? 3 : 0);
             t->setInteger(part, p + 1);
+            t->setBoolean(isPart, true);
             t->setBytes(codeF, c.partCode[p]);
             t->setBytes(desc, c.partDesc[p]);
             t->setBytes(vendor, c.partVendor[p]);
@@ -420,7 +422,7 @@ void generateLargeDatabase(const QString& folder, const LargeDatabaseSizes& size
     const double s = sizes.scale;
     Rng rng;
     Catalog catalog;
-    std::vector<float> rates;
+    std::vector<double> rates;
     writeRates(folder, rng, rates);
     writeParts(folder, scaled(sizes.parts, s), rng, catalog);
     writeLabor(folder, scaled(sizes.laborItems, s), rng, rates, catalog);
