@@ -193,7 +193,7 @@ bool loadSideLiveRecords(TableAccess::Impl& t)
     }
     for (; next <= count; ++next)
         recnos.push_back(next);
-    t.live = {true, t.header.changeCounter, count, std::move(recnos)};
+    t.live = {true, t.header.changeCounter, count, reader->state().stamp, std::move(recnos)};
     ++takes;
     return true;
 }

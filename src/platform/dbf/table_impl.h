@@ -65,11 +65,13 @@ void appendSortKey(std::string& out, const char* fieldBytes, const FieldDef& fie
 // Record order by keys of keyWidth bytes each (ties keep record order); returns 1-based numbers.
 std::vector<int> sortByKeys(const std::string& keys, int keyWidth, int count);
 
-// The records not deleted, as of a change counter and record count.
+// The records not deleted, as of a change counter, record count and file stamp (another program may
+// write a deletion flag without moving the counter).
 struct LiveRecords {
     bool built = false;
     std::uint32_t counter = 0;
     int count = 0;
+    FileStamp stamp;
     std::vector<int> recnos;
 };
 

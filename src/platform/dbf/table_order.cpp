@@ -244,12 +244,14 @@ const std::vector<int>& Table::liveRecords()
     refresh();
     LiveRecords& live = d->live;
     const int count = static_cast<int>(d->header.recordCount);
-    if (live.built && live.counter == d->header.changeCounter && live.count == count)
+    const FileStamp stamp = fileStamp(d->path);
+    if (live.built && live.counter == d->header.changeCounter && live.count == count && live.stamp == stamp)
         return live.recnos;
     if (loadSideLiveRecords(*d))
         return live.recnos;
     SideOrdersWrite side(*d); // before the read
     live = LiveRecords{};
+    live.stamp = stamp;
     live.recnos.reserve(static_cast<size_t>(count));
     d->scan([&](int recno, const char* rec) {
         if (rec[0] != '*')

@@ -2,6 +2,7 @@
 // table and its tags are exactly as they were read, and made again otherwise.
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/table_header.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/dbf/tag_file.h"
 #include "support/file_size_limit.h"
@@ -282,6 +283,29 @@ TEST_F(OrderSideFile, AWriteThatFailsLeavesTheOldSideFileWhole)
     EXPECT_EQ(sideFiles(), QStringList{QFileInfo(sideFile()).fileName()});
     EXPECT_EQ(open().takes, 0); // the old one still does not match, and this open makes it again
     EXPECT_EQ(open().takes, 3);
+}
+
+// Another program that marks a record deleted in place without moving the change counter: the live
+// records of an open table are read again all the same.
+TEST(LiveRecords, ADeletionFlagWrittenByAnotherProgramIsSeen)
+{
+    TempFolder dir;
+    createTable(dir.path(), "few", definition());
+    Table t;
+    t.open(dir.path(), "few");
+    for (int i = 0; i < 5; ++i) {
+        t.clearBuffer();
+        t.setText("NAME", QString::number(i));
+        t.append();
+    }
+    ASSERT_EQ(t.liveRecords(), (std::vector<int>{1, 2, 3, 4, 5}));
+    {
+        FileHandle file;
+        file.open(t.filePath(), FileHandle::Access::ReadWrite);
+        const TableHeader header = readTableHeader(file);
+        file.writeAt(header.headerLength + 2 * header.recordLength, "*", 1);
+    }
+    EXPECT_EQ(t.liveRecords(), (std::vector<int>{1, 2, 4, 5}));
 }
 
 } // namespace
