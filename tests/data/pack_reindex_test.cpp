@@ -5,7 +5,7 @@
 #include "maintenance_fixture.h"
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/stored_text.h"
-#include "support/file_size_limit.h"
+#include "support/write_limits.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,10 +7,10 @@
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table.h"
 #include "platform/lha/lha_reader.h"
-#include "support/file_size_limit.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 #include "support/test_clock.h"
+#include "support/write_limits.h"
 
 #include <QDir>
 #include <QFile>

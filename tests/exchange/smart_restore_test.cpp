@@ -3,7 +3,7 @@
 #include "exchange/restored_table_merge.h"
 #include "exchange/win7_advice.h"
 #include "restore_fixture.h"
-#include "support/file_size_limit.h"
+#include "support/write_limits.h"
 
 #include "platform/lha/lha_writer.h"
 

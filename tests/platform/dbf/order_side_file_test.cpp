@@ -5,8 +5,8 @@
 #include "platform/dbf/table_header.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/dbf/tag_file.h"
-#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
+#include "support/write_limits.h"
 
 #include <QDir>
 #include <QFile>
