@@ -223,7 +223,8 @@ SideOrdersWrite::SideOrdersWrite(TableAccess::Impl& table) : table_(table)
         return;
     // Taken before the read, so that a change while it runs shows at the commit.
     pending_ = std::make_unique<Pending>(stateNow(table), sidePathOf(table), table.path);
-    if (!pending_->writer.ready())
+    // A table written a moment ago is read again at its next open anyway: nothing is encoded for it.
+    if (!pending_->writer.keeps(pending_->before))
         pending_.reset();
 }
 

@@ -207,8 +207,7 @@ void SideFileWriter::discard()
 
 bool SideFileWriter::commit(const TableState& read, const char (&magic)[8])
 {
-    if (fd_ < 0 || read.stamp.size < 0 || startedNs_ - read.stamp.modifiedNs < settledNs ||
-        fileStamp(tablePath_) != read.stamp) {
+    if (!keeps(read) || fileStamp(tablePath_) != read.stamp) {
         discard();
         return false;
     }

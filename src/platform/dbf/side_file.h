@@ -77,8 +77,12 @@ public:
     SideFileWriter(const SideFileWriter&) = delete;
     SideFileWriter& operator=(const SideFileWriter&) = delete;
 
-    // False when no temporary file could be made (a folder the program cannot write to).
-    bool ready() const { return fd_ >= 0; }
+    // Whether a read of the table in `read` can be kept: a temporary file was made (the folder takes
+    // writes) and the table was last written well before this writer was made.
+    bool keeps(const TableState& read) const
+    {
+        return fd_ >= 0 && read.stamp.size >= 0 && startedNs_ - read.stamp.modifiedNs >= settledNs;
+    }
     void add(const std::string& name, QByteArray bytes) { sections_[name] = std::move(bytes); }
     bool has(const std::string& name) const { return sections_.count(name) > 0; }
     // Writes the sections read from the table in `read`, if the table is still in that state. Returns
