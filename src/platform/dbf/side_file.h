@@ -45,7 +45,6 @@ public:
     SideFileReader& operator=(const SideFileReader&) = delete;
     bool valid() const { return valid_; }
     const TableState& state() const { return state_; }
-    bool has(const std::string& name) const { return sections_.count(name) > 0; }
     // A section's bytes when it is whole, valid while the reader lives (mapped, not copied: the
     // sections reach megabytes); nullopt otherwise.
     std::optional<std::string_view> section(const std::string& name) const;
