@@ -88,7 +88,8 @@ struct CatalogFile {
     QString keyField;
     RecordKind kind;
     const std::vector<CopiedField>& fields;
-    int firstSoftDeleted;
+    // The next soft-deleted record after a record, in file order; 0 when there is none.
+    std::function<int(int after)> nextSoftDeleted;
 };
 
 DuplicateResult duplicate(CatalogStore& store, const CatalogFile& file,
@@ -99,14 +100,18 @@ DuplicateResult duplicate(CatalogStore& store, const CatalogFile& file,
     const QScopedValueRollback busy(store.state.BusyGuard, true);
     const Values values = readCopy(file.view, file.fields);
     DuplicateResult result;
-    if (file.firstSoftDeleted > 0) {
+    // A soft-deleted record without a key (a new row given up before it got one) cannot be revived;
+    // the next one in file order is taken instead.
+    for (int reusable = file.nextSoftDeleted(0); reusable > 0; reusable = file.nextSoftDeleted(reusable)) {
         dbf::Table& engine = file.all.engineTable();
-        engine.read(file.firstSoftDeleted);
+        engine.read(reusable);
         const std::int64_t id = engine.integer(file.keyField.toStdString());
+        if (id == 0)
+            continue;
         // The key alone is looked up through the component's key cache; the slower look-up by key and
         // flag is needed only when a live record holds the same key first.
         const bool found =
-            (file.all.locate(file.keyField, id) && file.all.physicalRecord() == file.firstSoftDeleted) ||
+            (file.all.locate(file.keyField, id) && file.all.physicalRecord() == reusable) ||
             file.all.locate(file.keyField + QStringLiteral(";DELETEDX"), QVariantList{qint64(id), true});
         if (found) {
             file.all.edit();
@@ -179,7 +184,7 @@ DuplicateResult DuplicatePart(CatalogStore& store)
     data::TEstimateData& d = store.data;
     return duplicate(store,
                      {d.PartsTable, d.PartsTable3, QStringLiteral("PARTID"), RecordKind::Parts, partFields,
-                      store.FirstSoftDeletedPart()},
+                      [&store](int after) { return store.NextSoftDeletedPart(after); }},
                      [](TableComponent& target, const Values& values) {
                          WriteCostBasis(target, values[3].toInt(), true);
                      });
@@ -190,7 +195,7 @@ DuplicateResult DuplicateLaborItem(CatalogStore& store)
     data::TEstimateData& d = store.data;
     return duplicate(store,
                      {d.LaborTable, d.LaborTable3, QStringLiteral("LABORID"), RecordKind::LaborItems,
-                      laborFields, store.FirstSoftDeletedLabor()},
+                      laborFields, [&store](int after) { return store.NextSoftDeletedLabor(after); }},
                      [](TableComponent&, const Values&) {});
 }
 

@@ -59,14 +59,14 @@ DeleteRefusal CatalogStore::RateDeleteRefusal(std::int64_t rateId)
                                                                           : DeleteRefusal::None;
 }
 
-int CatalogStore::FirstSoftDeletedPart()
+int CatalogStore::NextSoftDeletedPart(int after)
 {
-    return follow(parts_, data.PartsTable3).firstSoftDeleted();
+    return follow(parts_, data.PartsTable3).nextSoftDeleted(after);
 }
 
-int CatalogStore::FirstSoftDeletedLabor()
+int CatalogStore::NextSoftDeletedLabor(int after)
 {
-    return follow(laborItems_, data.LaborTable3).firstSoftDeleted();
+    return follow(laborItems_, data.LaborTable3).nextSoftDeleted(after);
 }
 
 void CatalogStore::Prepare()

@@ -42,9 +42,10 @@ public:
     DeleteRefusal PartDeleteRefusal(std::int64_t partId);
     DeleteRefusal LaborDeleteRefusal(std::int64_t laborId);
     DeleteRefusal RateDeleteRefusal(std::int64_t rateId);
-    // The first soft-deleted record of parts.DBF or labor.dbf in file order; 0 when there is none.
-    int FirstSoftDeletedPart();
-    int FirstSoftDeletedLabor();
+    // The first soft-deleted record of parts.DBF or labor.dbf after record `after` in file order; 0
+    // when there is none.
+    int NextSoftDeletedPart(int after = 0);
+    int NextSoftDeletedLabor(int after = 0);
     // Builds every index now (the first question would otherwise pay for it).
     void Prepare();
 

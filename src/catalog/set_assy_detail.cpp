@@ -141,6 +141,7 @@ std::optional<LineValues> TSetAssyDetail::SetLineDetail(bool labor, const LineCa
     QtyValue = MetersValue = FeetValue = InchesValue = 0;
     confirmed_ = false;
     prepare(labor, captions, false);
+    focusQuantity();
     exec();
     if (!confirmed_)
         return std::nullopt;
@@ -163,11 +164,20 @@ void TSetAssyDetail::EditLineDetail(const LineEditRequest& line, const LineCapti
             Inches->setText(length(line.values.inches));
         }
     }
+    focusQuantity();
     if (!WindowOpen) {
         WindowOpen = true;
         show();
     }
     raise();
+    activateWindow();
+}
+
+void TSetAssyDetail::focusQuantity()
+{
+    // The quantity is typed at once; a number already there is replaced by what is typed.
+    Qty->setFocus(Qt::OtherFocusReason);
+    Qty->selectAll();
 }
 
 // Reads the edits: false when the quantity is empty, unreadable or 0. Only the lengths of the

@@ -70,6 +70,7 @@ protected:
 private:
     void place();
     void prepare(bool labor, const LineCaptions& captions, bool edit);
+    void focusQuantity();
     bool readValues();
     void writeLine();
 

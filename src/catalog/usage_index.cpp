@@ -140,10 +140,11 @@ int UsageIndex::liveCount(size_t key, std::int64_t id)
     return it == counts_[key].end() ? 0 : it->second;
 }
 
-int UsageIndex::firstSoftDeleted()
+int UsageIndex::nextSoftDeleted(int after)
 {
     sync();
-    return softDeleted_.empty() ? 0 : *softDeleted_.begin();
+    const auto next = softDeleted_.upper_bound(after);
+    return next == softDeleted_.end() ? 0 : *next;
 }
 
 } // namespace costrel::catalog

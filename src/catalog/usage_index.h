@@ -34,8 +34,8 @@ public:
 
     // How many live records hold id in key number key (0 for the id 0).
     int liveCount(size_t key, std::int64_t id);
-    // The first soft-deleted record in file order, 0 when there is none.
-    int firstSoftDeleted();
+    // The first soft-deleted record after record `after` in file order, 0 when there is none.
+    int nextSoftDeleted(int after = 0);
     // Catches up with the file now.
     void sync();
     // Whether the last sync had to scan the whole file (for tests).

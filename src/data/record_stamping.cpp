@@ -152,7 +152,12 @@ void StampAllTables(MainState& state, TEstimateData& d,
         const auto& [view, work] = tables[index];
         if (progress)
             progress(work->tableName(), index, count);
-        StampTable(state, *view, *work, kind, records);
+        // The default bid template is named by key by every bid made with it: it carries the
+        // start's time, so that it travels with the first sync together with those bids. The other
+        // defaults keep UPDATE 0, so that an installation joining an organisation takes its records.
+        const StampKind tableKind =
+            kind == StampKind::Defaults && view == &d.BidFormatTable ? StampKind::Edited : kind;
+        StampTable(state, *view, *work, tableKind, records);
     }
 }
 

@@ -30,7 +30,8 @@ enum class StampKind {
     // One new UPDATE, so that the next sync sends them all. A record whose UPDATE is 0 is a default
     // nobody edited and keeps 0, so that any record of the organisation wins over it.
     Edited,
-    // UPDATE 0: the records a first run made, defaults of every installation.
+    // UPDATE 0: the records a first run made, defaults of every installation (StampAllTables gives
+    // the bid templates, which bids name by key, a new UPDATE even so).
     Defaults,
 };
 

@@ -84,16 +84,16 @@ void forEachLiveItem(const dataset::TableComponent& items, const char* keyField,
 }
 
 // RATE of every live labor rate, by RATEID.
-std::unordered_map<RecordId, float> liveRates(const dataset::TableComponent& rates)
+std::unordered_map<RecordId, double> liveRates(const dataset::TableComponent& rates)
 {
-    std::unordered_map<RecordId, float> found;
+    std::unordered_map<RecordId, double> found;
     if (!rates.isOpen())
         return found;
     dbf::Table file = catalog::OpenFileOf(rates);
     for (int r = 1; r <= file.recordCount(); ++r) {
         file.read(r);
         if (!file.isDeleted() && !file.boolean("DELETEDX"))
-            found.emplace(file.integer("RATEID"), static_cast<float>(file.number("RATE")));
+            found.emplace(file.integer("RATEID"), file.number("RATE"));
     }
     return found;
 }
@@ -133,7 +133,7 @@ AssemblyInsertResult AddAssemblyToEstimate(data::TEstimateData& data, EstimateIt
     const auto laborLines = liveLines(data.ILaborTable2, "LABORID", "HOURS", false, assembly.assyId,
                                       indexes ? &indexes->laborLines : nullptr);
     const auto rates =
-        laborLines.empty() ? std::unordered_map<RecordId, float>{} : liveRates(data.RatesTable2);
+        laborLines.empty() ? std::unordered_map<RecordId, double>{} : liveRates(data.RatesTable2);
     forEachLiveItem(data.LaborTable2, "LABORID", laborLines, indexes ? &indexes->labor : nullptr,
                     [&](const dbf::Table& file) {
                         const CatalogLabor labor = ReadCatalogLabor(file);

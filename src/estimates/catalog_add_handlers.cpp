@@ -146,7 +146,7 @@ void CatalogAddHandlers::LaborItemGridDblClick()
         return;
     data::TEstimateData& d = *ctx_.Data;
     const CatalogLabor labor = ReadCatalogLabor(d.LaborTable);
-    const std::optional<float> rate =
+    const std::optional<double> rate =
         LaborRateOf(d.RatesTable2.isOpen() ? d.RatesTable2 : d.RatesTable, labor.rateId);
     if (!rate) {
         ctx_.status(1, QStringLiteral("No labor rate defined"));

@@ -12,9 +12,9 @@ namespace costrel::estimates {
 namespace {
 
 // The live rates by RATEID, read once for a whole "Add all".
-std::unordered_map<RecordId, float> liveRateMap(const dataset::TableComponent& rates)
+std::unordered_map<RecordId, double> liveRateMap(const dataset::TableComponent& rates)
 {
-    std::unordered_map<RecordId, float> found;
+    std::unordered_map<RecordId, double> found;
     if (!rates.isOpen())
         return found;
     dbf::Table file = catalog::OpenFileOf(rates);
@@ -24,7 +24,7 @@ std::unordered_map<RecordId, float> liveRateMap(const dataset::TableComponent& r
     for (int r = 1; r <= file.recordCount(); ++r) {
         file.read(r);
         if (!file.isDeleted() && !file.boolean(deleted))
-            found.emplace(file.integer(id), static_cast<float>(file.number(rate)));
+            found.emplace(file.integer(id), file.number(rate));
     }
     return found;
 }
@@ -54,7 +54,7 @@ int walkView(const dataset::TableComponent& view, int limit, const AddProgress& 
 
 } // namespace
 
-std::optional<float> LaborRateOf(const dataset::TableComponent& rates, RecordId rateId)
+std::optional<double> LaborRateOf(const dataset::TableComponent& rates, RecordId rateId)
 {
     const auto all = liveRateMap(rates);
     const auto found = all.find(rateId);

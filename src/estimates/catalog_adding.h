@@ -16,7 +16,7 @@ class EstimateItemWriter;
 
 // RATE of the live labor rate with this RATEID (rates.DBF), read from the file; nothing when the
 // rate is missing or soft-deleted.
-std::optional<float> LaborRateOf(const dataset::TableComponent& rates, RecordId rateId);
+std::optional<double> LaborRateOf(const dataset::TableComponent& rates, RecordId rateId);
 
 // Progress of an "Add all": rows done of the total, and the code of the row just added.
 using AddProgress = std::function<void(int done, int total, const QString& code)>;

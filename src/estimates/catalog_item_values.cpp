@@ -20,8 +20,8 @@ template <typename Source> CatalogPart readPart(const Source& t)
     p.vendor = t.text(QStringLiteral("VENDOR"));
     p.desc = t.text(QStringLiteral("DESC"));
     p.typeStr = t.text(QStringLiteral("TYPESTR"));
-    p.weightPer = static_cast<float>(t.number(QStringLiteral("WEIGHTPER")));
-    p.price = static_cast<float>(t.number(QStringLiteral("PRICE")));
+    p.weightPer = t.number(QStringLiteral("WEIGHTPER"));
+    p.price = t.number(QStringLiteral("PRICE"));
     p.type = static_cast<int>(t.integer(QStringLiteral("TYPE")));
     p.tType = static_cast<int>(t.integer(QStringLiteral("TTYPE")));
     p.lenType = static_cast<int>(t.integer(QStringLiteral("LENTYPE")));
@@ -43,7 +43,7 @@ template <typename Source> CatalogLabor readLabor(const Source& t)
     l.code = t.text(QStringLiteral("CODE"));
     l.subc = t.text(QStringLiteral("SUBC"));
     l.desc = t.text(QStringLiteral("DESC"));
-    l.hours = static_cast<float>(t.number(QStringLiteral("HOURS")));
+    l.hours = t.number(QStringLiteral("HOURS"));
     l.order = t.integer(QStringLiteral("ORDER"));
     l.s3 = t.boolean(QStringLiteral("S3"));
     l.markup = t.boolean(QStringLiteral("MARKUP"));
@@ -83,7 +83,7 @@ EstimateItemValues fromPart(const CatalogPart& part, RecordId pid)
     return v;
 }
 
-EstimateItemValues fromLabor(const CatalogLabor& labor, float rate, RecordId pid)
+EstimateItemValues fromLabor(const CatalogLabor& labor, double rate, RecordId pid)
 {
     EstimateItemValues v;
     v.pid = pid;
@@ -147,7 +147,7 @@ EstimateItemValues PartItemValues(const CatalogPart& part, RecordId pid, AddWay 
     return v;
 }
 
-EstimateItemValues LaborItemValues(const CatalogLabor& labor, float rate, RecordId pid, AddWay way)
+EstimateItemValues LaborItemValues(const CatalogLabor& labor, double rate, RecordId pid, AddWay way)
 {
     EstimateItemValues v = fromLabor(labor, rate, pid);
     v.qty = way == AddWay::AddAll ? 1 : 0;
@@ -167,7 +167,7 @@ EstimateItemValues PartMemberValues(const CatalogPart& part, const MemberLine& l
     return v;
 }
 
-EstimateItemValues LaborMemberValues(const CatalogLabor& labor, const MemberLine& line, float rate,
+EstimateItemValues LaborMemberValues(const CatalogLabor& labor, const MemberLine& line, double rate,
                                      float quantity, const AssemblyRef& assembly)
 {
     EstimateItemValues v = fromLabor(labor, rate, assembly.pid);

@@ -15,11 +15,13 @@ class Table;
 
 namespace costrel::estimates {
 
-// The fields of a part (parts.DBF) that an estimate row copies; numbers narrowed to single precision.
+// The fields of a part (parts.DBF) that an estimate row copies. Numbers are kept as the file holds
+// them, so that the row stores the catalog's value and a refresh finds nothing changed; the line-cost
+// rule narrows them where it computes.
 struct CatalogPart {
     RecordId partId = 0;
     QString code, vendor, desc, typeStr;
-    float weightPer = 0, price = 0;
+    double weightPer = 0, price = 0;
     int type = 0, tType = 0, lenType = 0, weiType = 0, volType = 0;
     std::int64_t order = 0;
     bool s3 = false, metric = false, markup = false, deleted = false;
@@ -29,7 +31,7 @@ struct CatalogPart {
 struct CatalogLabor {
     RecordId laborId = 0, rateId = 0;
     QString code, subc, desc;
-    float hours = 0;
+    double hours = 0;
     std::int64_t order = 0;
     bool s3 = false, markup = false, deleted = false;
 };
@@ -44,7 +46,7 @@ enum class AddWay { DoubleClick, AddAll };
 
 // A free row for a part or a labor item added singly. rate: the RATE of the labor item's rate.
 EstimateItemValues PartItemValues(const CatalogPart& part, RecordId pid, AddWay way);
-EstimateItemValues LaborItemValues(const CatalogLabor& labor, float rate, RecordId pid, AddWay way);
+EstimateItemValues LaborItemValues(const CatalogLabor& labor, double rate, RecordId pid, AddWay way);
 
 // The assembly an estimate row came from.
 struct AssemblyRef {
@@ -63,7 +65,7 @@ struct MemberLine {
 
 EstimateItemValues PartMemberValues(const CatalogPart& part, const MemberLine& line, float quantity,
                                     const AssemblyRef& assembly);
-EstimateItemValues LaborMemberValues(const CatalogLabor& labor, const MemberLine& line, float rate,
+EstimateItemValues LaborMemberValues(const CatalogLabor& labor, const MemberLine& line, double rate,
                                      float quantity, const AssemblyRef& assembly);
 // The header row of a single-item assembly: price the members' amount (rounded to cents), weight
 // their weight, order the rows the estimate grid showed.

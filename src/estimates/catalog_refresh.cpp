@@ -306,9 +306,9 @@ bool CatalogRefresher::refreshPart(dbf::Table& row, bool refreshAll)
         row.setText("TYPESTR", part.typeStr);
         changed = true;
     }
+    // A number counts as changed only when it differs as the row's field stores it (its width and
+    // decimals), not by the digits a double holds beyond them.
     const auto take = [&](const char* field, const auto& ownValue, const auto& partValue) {
-        if (ownValue != partValue)
-            changed = true;
         using Value = std::decay_t<decltype(partValue)>;
         if constexpr (std::is_same_v<Value, QString>)
             row.setText(field, partValue);
@@ -316,6 +316,10 @@ bool CatalogRefresher::refreshPart(dbf::Table& row, bool refreshAll)
             row.setBoolean(field, partValue);
         else
             row.setNumber(field, partValue);
+        if constexpr (std::is_same_v<Value, double>)
+            changed = changed || row.number(field) != ownValue;
+        else
+            changed = changed || ownValue != partValue;
     };
     take("CODE", own.code, part.code);
     take("VENDOR", own.vendor, part.vendor);
@@ -350,15 +354,19 @@ bool CatalogRefresher::refreshLabor(dbf::Table& row, bool refreshAll)
         files_.rates->read(r->second);
         rate = files_.rates->number("RATE");
     }
-    const bool changed = refreshAll || row.text("CODE") != code || row.text("VENDOR") != vendor ||
-                         row.number("HOURS") != hours || row.number("RATE") != rate;
-    if (changed) {
-        row.setText("CODE", code);
-        row.setText("VENDOR", vendor);
-        row.setNumber("HOURS", hours);
-        row.setNumber("RATE", rate);
+    const QString ownCode = row.text("CODE");
+    const QString ownVendor = row.text("VENDOR");
+    const double ownHours = row.number("HOURS");
+    const double ownRate = row.number("RATE");
+    // The numbers are compared as the row's fields store them.
+    row.setText("CODE", code);
+    row.setText("VENDOR", vendor);
+    row.setNumber("HOURS", hours);
+    row.setNumber("RATE", rate);
+    const bool changed = refreshAll || ownCode != code || ownVendor != vendor ||
+                         row.number("HOURS") != ownHours || row.number("RATE") != ownRate;
+    if (changed)
         row.setText("SECTION", DefaultSectionFor(sections_, row.text("SECTION"), code));
-    }
     return changed;
 }
 

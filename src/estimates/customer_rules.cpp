@@ -139,7 +139,7 @@ int MarkAllCustomers(dataset::TableComponent& customers, bool inactive,
 void FillNewCustomer(dataset::TableComponent& customers, RecordId cid, UpdateStamp stamp,
                      RecordId organisation)
 {
-    customers.setText(QStringLiteral("NAME"), QStringLiteral("New customer"));
+    customers.setText(QStringLiteral("NAME"), NewCustomerName);
     customers.setInteger(CID, cid);
     for (const char* flag : {"S1", "S3", "USEALT", "DELETEDX"})
         customers.setBoolean(QString::fromLatin1(flag), false);

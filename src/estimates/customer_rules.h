@@ -76,6 +76,9 @@ void CopyAddressToAlternate(dataset::TableComponent& customers, UpdateStamp stam
 int MarkAllCustomers(dataset::TableComponent& customers, bool inactive,
                      const std::function<UpdateStamp()>& stamp);
 
+// The name a new customer is given until the user types one.
+inline const QString NewCustomerName = QStringLiteral("New customer");
+
 // The fields of a new customer in the row the view has open; the caller posts.
 void FillNewCustomer(dataset::TableComponent& customers, RecordId cid, UpdateStamp stamp,
                      RecordId organisation);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace costrel::estimates {
 
@@ -57,6 +58,26 @@ const EditDesign AlternateAddress[] = {
     {"State / Province", "DBEdit39", "STATE2", 15},
     {"Postal / Zip code", "DBEdit40", "POSTAL2", 20},
     {"Country", "DBEdit41", "COUNTRY2", 20},
+};
+
+// A new customer's name box selects the whole placeholder name when it takes the focus, by a click
+// as by Tab, as a cell does: what is typed then replaces it.
+class PlaceholderNameSelector : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (box && event->type() == QEvent::FocusIn && box->text() == NewCustomerName)
+            // After the click that gave the focus has placed the cursor.
+            QTimer::singleShot(0, box, [box] {
+                if (box->hasFocus() && box->text() == NewCustomerName)
+                    box->selectAll();
+            });
+        return false;
+    }
 };
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint)
@@ -155,6 +176,7 @@ void CustomersPage::build(QWidget* sheet)
     auto* grid = new QGridLayout(address);
     auto* nameLabel = new QLabel(QStringLiteral("Customer name"), address);
     auto* name = makeEdit(address, {"Customer name", "DBEdit1", "NAME", 80});
+    name->installEventFilter(new PlaceholderNameSelector(name));
     nameLabel->setBuddy(name);
     grid->addWidget(nameLabel, 0, 0);
     grid->addWidget(name, 0, 1, 1, 3);
@@ -469,15 +491,14 @@ void CustomersPage::LocateCustNameClick()
         ctx_.Data->CompanyTable2.refresh();
         found = FindCustomersByName(ctx_.Data->CompanyTable2, phrase);
     }
-    if (found.count == 0) {
-        customerFilterText_ = kept;
-        ctx_.status(0, QStringLiteral("No matching customer names found"));
-    } else {
-        customerFilterText_ = found.filter;
-        ctx_.status(0, QString::number(found.count) + QStringLiteral(" matching customer names found"));
-    }
-    ctx_.status(1, QString());
+    customerFilterText_ = found.count == 0 ? kept : found.filter;
+    // The list is filtered first: its refresh shows the customer counts, which the find's answer
+    // replaces.
     ApplyCustomerFilter();
+    ctx_.status(0, found.count == 0
+                       ? QStringLiteral("No matching customer names found")
+                       : QString::number(found.count) + QStringLiteral(" matching customer names found"));
+    ctx_.status(1, QString());
 }
 
 void CustomersPage::ClearCustClick()

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -241,6 +242,37 @@ TEST_F(CatalogAssembliesTest, ANewLineStartsFromClearEditsAndClosesTheEditWindow
         }
     EXPECT_TRUE(found);
     EXPECT_EQ(screen.statusText(1), "NUT added to PIPE-2IN assembly");
+}
+
+// The line window opens with the focus in its quantity box, for a new line and for an existing one:
+// what is typed goes there at once.
+TEST_F(CatalogAssembliesTest, TheQuantityIsTypedAsSoonAsTheLineWindowOpens)
+{
+    clickPart(14);
+    QWidget* focused = nullptr;
+    QTimer::singleShot(0, [&] {
+        // The window's own focus: the test's main window is not shown, so no window is active.
+        focused = lineWindow->focusWidget();
+        if (!focused) {
+            lineWindow->CancelClick();
+            return;
+        }
+        QTest::keyClicks(focused, "1.5");
+        QTest::keyClick(focused, Qt::Key_Return);
+    });
+    screen.Assemblies->Operations.AddPartToAssyClick();
+    EXPECT_EQ(focused, lineWindow->Qty);
+    std::vector<double> added;
+    for (const auto& [id, values] : storedLines())
+        if (id > 3)
+            added.push_back(values[0]);
+    EXPECT_EQ(added, std::vector<double>{1.5});
+
+    screen.Assemblies->Operations.EditPartInAssyClick();
+    ASSERT_TRUE(lineWindow->WindowOpen);
+    EXPECT_EQ(lineWindow->focusWidget(), lineWindow->Qty);
+    EXPECT_EQ(lineWindow->Qty->selectedText(), lineWindow->Qty->text());
+    lineWindow->CancelClick();
 }
 
 TEST_F(CatalogAssembliesTest, CancelAddsNothing)

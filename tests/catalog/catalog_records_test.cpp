@@ -132,22 +132,34 @@ TEST_F(CatalogRecordsTest, DuplicateReusesTheFirstSoftDeletedRecordWithItsIdAndP
     EXPECT_EQ(DuplicatePart(store).id, 13);
 }
 
-TEST_F(CatalogRecordsTest, DuplicateReusesTheSoftDeletedRecordEvenWhenALiveOneSharesItsId)
+// Soft-deleted records without a key (stray rows the guard removed, a "+" given up for want of a
+// labor rate) cannot be revived: the duplicate takes the next soft-deleted record in file order, or
+// appends when only keyless ones are left.
+TEST_F(CatalogRecordsTest, DuplicateSkipsSoftDeletedRecordsWithoutAKey)
 {
     addPart(0, 1, false, "LIVE");
-    addPart(0, 2, true, "DELETED"); // stray rows removed by the guard may all have id 0
+    addPart(0, 2, true, "ZERO");
+    add(data.PartsTable3, [](TableComponent& t) {
+        t.setInteger("RN", 3);
+        t.setBoolean("DELETEDX", true);
+        t.setText("CODE", "BLANK");
+    });
+    addPart(15, 4, true, "KEYED");
     refreshAll();
     ASSERT_TRUE(data.PartsTable.locate("RN", std::int64_t{1}));
-    const DuplicateResult copy = DuplicatePart(store);
-    EXPECT_TRUE(copy.reused);
-    data.PartsTable3.refresh();
-    data.PartsTable3.first();
-    EXPECT_EQ(data.PartsTable3.integer("RN"), 1);
-    EXPECT_EQ(data.PartsTable3.text("CODE"), "LIVE");
-    data.PartsTable3.next();
-    EXPECT_EQ(data.PartsTable3.integer("RN"), 2);
-    EXPECT_EQ(data.PartsTable3.text("CODE"), "LIVE");
-    EXPECT_FALSE(data.PartsTable3.boolean("DELETEDX"));
+    const DuplicateResult reused = DuplicatePart(store);
+    EXPECT_TRUE(reused.reused);
+    EXPECT_EQ(reused.id, 15);
+
+    ASSERT_TRUE(data.PartsTable.locate("RN", std::int64_t{1}));
+    const DuplicateResult appended = DuplicatePart(store);
+    EXPECT_FALSE(appended.reused);
+    EXPECT_NE(appended.id, 0);
+    QStringList codes;
+    for (data.PartsTable3.refresh(), data.PartsTable3.first(); !data.PartsTable3.eof();
+         data.PartsTable3.next())
+        codes << data.PartsTable3.text("CODE") + (data.PartsTable3.boolean("DELETEDX") ? "-" : "+");
+    EXPECT_EQ(codes, (QStringList{"LIVE+", "ZERO-", "BLANK-", "LIVE+", "LIVE+"}));
 }
 
 TEST_F(CatalogRecordsTest, DuplicateAppendsANewRecordWhenNothingIsSoftDeleted)
@@ -245,11 +257,11 @@ TEST_F(CatalogRecordsTest, OwnWritesAreReadBackOneByOneAndOnlyAGapRescans)
     addLine(data.IPartsTable2, "PARTID", 4, true);
     EXPECT_EQ(lines.liveCount(0, 3), 2);
     EXPECT_FALSE(lines.lastSyncRescanned());
-    EXPECT_EQ(lines.firstSoftDeleted(), 3);
+    EXPECT_EQ(lines.nextSoftDeleted(), 3);
     writeElsewhere("iparts.dbf", 1, "DELETEDX", 'T');
     EXPECT_EQ(lines.liveCount(0, 3), 1);
     EXPECT_TRUE(lines.lastSyncRescanned());
-    EXPECT_EQ(lines.firstSoftDeleted(), 1);
+    EXPECT_EQ(lines.nextSoftDeleted(), 1);
 }
 
 TEST_F(CatalogRecordsTest, UsageRescansAfterAnotherWriterChangesTheFile)

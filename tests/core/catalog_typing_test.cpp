@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace costrel::test {
 namespace {
@@ -266,6 +267,87 @@ TEST_P(CatalogRowCommands, StoreTheOpenEditorFirst)
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, CatalogRowCommands, ::testing::Values(catalogGrids[1], catalogGrids[2]),
+                         [](const auto& info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             return name.replace(' ', '_').toStdString();
+                         });
+
+// An editor opened by a click on the current cell, with nothing typed or with a value typed, then a
+// command that changes the grid's rows before the editor closes: the typed value goes to the record
+// the editor was opened on, the command does what it does, and no other record takes anything.
+class CatalogOpenEditor : public CatalogTyping {};
+
+TEST_P(CatalogOpenEditor, StoresIntoItsOwnRecordOnly)
+{
+    const CatalogGrid& g = GetParam();
+    showTab(screen().*g.page);
+    widgets::DBGrid* grid = screen().*g.grid;
+    const bool parts = g.grid == &core::TMainScreen::PartsGrid;
+    if (!parts) {
+        press(page().RateNavigator, NavigateButton::Insert);
+        typeKeys("50\tStandard\r");
+    }
+    for (int row = 0; row < 3; ++row)
+        addRow(g, row);
+    const int text = column(grid, g.textField);
+    // The text field of every record of the file, soft-deleted ones too, in file order.
+    auto allValues = [&] {
+        QStringList out;
+        for (const QVariantMap& row : rows(g.file))
+            out << row.value(QLatin1String(g.textField)).toString().trimmed();
+        return out;
+    };
+    widgets::RadioGroup* sortBy = parts ? screen().PartsSortBy : screen().LaborSortBy;
+    QPushButton* duplicate = parts ? page().DupPart : page().DupLaborItem;
+    enum class Adds { Nothing, Blank, Copy };
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        Adds adds;
+    } commands[] = {
+        {"plus", [&] { press(page().*g.navigator, NavigateButton::Insert); }, Adds::Blank},
+        {"duplicate", [&] { press(duplicate); }, Adds::Copy},
+        {"sort", [&] { press(sortBy->findChildren<QRadioButton*>().value(1)); }, Adds::Nothing},
+        {"undo", [&] { press(page().*g.undo); }, Adds::Nothing},
+        {"tab",
+         [&] {
+             showTab(screen().Customers);
+             showTab(screen().*g.page);
+         },
+         Adds::Nothing},
+    };
+    int round = 0;
+    for (const auto& command : commands)
+        for (const bool typing : {false, true}) {
+            SCOPED_TRACE(std::string(command.name) + (typing ? " after typing" : " with nothing typed"));
+            sortBy->setItemIndex(0);
+            settle();
+            QStringList expected = allValues();
+            const QString before = grid->model()->index(1, text).data().toString().trimmed();
+            const int record = expected.indexOf(before);
+            ASSERT_GE(record, 0) << before.toStdString();
+            clickCell(grid, 1, text);
+            clickCell(grid, 1, text);
+            ASSERT_TRUE(waitFor([&] { return grid->isCellEditorOpen(); }, 3000));
+            const QString typed = QStringLiteral("Typed %1").arg(++round);
+            if (typing) {
+                QTest::keyClicks(QApplication::focusWidget(), typed);
+                expected[record] = typed;
+            }
+            command.command();
+            if (command.adds == Adds::Blank)
+                expected << QString();
+            else if (command.adds == Adds::Copy)
+                expected << expected[record];
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            clickCell(grid, 0, text);
+            if (grid->isCellEditorOpen())
+                typeKeys("\x1b");
+            EXPECT_EQ(allValues(), expected);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, CatalogOpenEditor, ::testing::Values(catalogGrids[1], catalogGrids[2]),
                          [](const auto& info) {
                              QString name = QString::fromLatin1(info.param.name);
                              return name.replace(' ', '_').toStdString();

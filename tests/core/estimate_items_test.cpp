@@ -14,6 +14,7 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 #include "setup/setup_services.h"
+#include "support/dbf_rows.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
@@ -465,6 +466,79 @@ TEST_F(EstimateItemsTest, FieldsNotInUseHideTheirColumnsAndDescriptionFillsTheGr
 
 // Pictures of the Estimate tab with free items and a single-item assembly, for a look by eye:
 // written when COSTREL_SHOTS_DIR names a folder.
+// "Update" rewrites a row only when a value copied from the catalog differs as the row stores it.
+// Prices that single precision cannot hold are stored as the catalog holds them when an item is
+// added, so an Update right after adding rewrites nothing: no stamp moves and a typed section stays.
+// A changed price then rewrites exactly the rows of that part.
+TEST_F(EstimateItemsTest, UpdateRewritesOnlyRowsWhoseCatalogValuesChanged)
+{
+    run.screen.State.SectionFillMode.mode = 1; // the section copies the first characters of the code
+    run.screen.State.SectionFillMode.SectionCopyCount = 4;
+    rate(7, 0.1);
+    part(1, "FAN", 2, 289.99, 0.1);
+    part(2, "WIRE", 2, 0.1, 0.3);
+    part(3, "BOX", 2, 1234.57, 0);
+    labor(4, "HANG", 7, 0.1);
+    showEstimate(50);
+    for (RecordId id : {1, 2, 3, 1})
+        addPart(id);
+    ASSERT_TRUE(run.data.LaborTable.locate("LABORID", RecordId{4}));
+    adding().LaborItemGridDblClick();
+
+    const QString file = run.data.CostrelDatabase.folder() + "/estimate.dbf";
+    {
+        // A section typed for the first fan.
+        dbf::Table t;
+        t.open(run.data.CostrelDatabase.folder(), "estimate.dbf");
+        for (int r = 1; r <= t.recordCount(); ++r) {
+            t.read(r);
+            if (t.text("CODE") == "FAN") {
+                t.setText("SECTION", "FIXTURES");
+                t.write();
+                break;
+            }
+        }
+    }
+    auto stored = [&] {
+        QStringList out;
+        for (const QVariantMap& row : test::dbfRows(file))
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                       .arg(row.value("CODE").toString().trimmed(), row.value("PRICE").toString(),
+                            row.value("HOURS").toString(), row.value("RATE").toString(),
+                            row.value("SECTION").toString().trimmed(),
+                            QString::number(row.value("UPDATE").toDouble(), 'f', 3));
+        return out;
+    };
+    const QStringList added = stored();
+    ASSERT_EQ(added.size(), 5);
+    for (const char* price : {"FAN 289.99 ", "WIRE 0.1 ", "BOX 1234.57 "})
+        EXPECT_TRUE(added.filter(price).size() >= 1) << price << " in " << added.join(" | ").toStdString();
+    ASSERT_EQ(added.filter("HANG ").size(), 1);
+    EXPECT_TRUE(added.filter("HANG ")[0].contains(" 0.1 0.1 ")) << added.filter("HANG ")[0].toStdString();
+
+    auto* update = run.screen.findChild<QPushButton*>("UpdateEstimate");
+    ASSERT_NE(update, nullptr);
+    update->click();
+    EXPECT_EQ(status[1], "0 estimate items were updated");
+    EXPECT_EQ(stored(), added);
+
+    // The fan's price changes in the catalog: its two rows are rewritten, the others are not.
+    ASSERT_TRUE(run.data.PartsTable3.locate("PARTID", RecordId{1}));
+    run.data.PartsTable3.edit();
+    run.data.PartsTable3.setNumber("PRICE", 299.99);
+    run.data.PartsTable3.post();
+    update->click();
+    EXPECT_EQ(status[1], "2 estimate items were updated");
+    const QStringList after = stored();
+    ASSERT_EQ(after.size(), added.size());
+    for (int i = 0; i < after.size(); ++i) {
+        if (added[i].startsWith("FAN "))
+            EXPECT_TRUE(after[i].startsWith("FAN 299.99 ")) << after[i].toStdString();
+        else
+            EXPECT_EQ(after[i], added[i]);
+    }
+}
+
 TEST_F(EstimateItemsTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("COSTREL_SHOTS_DIR");

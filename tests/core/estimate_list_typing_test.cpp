@@ -7,11 +7,13 @@
 #include "estimates/estimate_grid.h"
 #include "estimates/estimate_items_tab.h"
 #include "estimates/estimate_page.h"
+#include "platform/widgets/radio_group.h"
 #include "typing_fixture.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace costrel::test {
 namespace {
@@ -157,6 +159,69 @@ TEST_F(EstimateListTyping, EstimatorsArePickedFromTheirList)
     settle();
     typeKeys("Cara Dunn\r");
     EXPECT_EQ(estimates()["Smith Roofing 1"].value("ESTNAME").toString(), "Cara Dunn");
+}
+
+// An editor opened on an estimate's description, with nothing typed or with a new name typed, then
+// a command that changes the list's rows before the editor is closed: the typed name goes to the
+// estimate the editor was opened on, and no other estimate is renamed. The editor opens as a person
+// opens it, by a click on the current cell; sometimes the command comes before the click's wait for
+// a double click is over.
+struct OpenEditorCase {
+    const char* name;
+    QString typed;       // empty: nothing typed
+    bool waitForEditor;  // the command comes only once the editor has opened
+    const char* command; // "new", "sort", "tab", "remove"
+};
+
+TEST_F(EstimateListTyping, AnOpenEditorStoresIntoItsOwnEstimateOnly)
+{
+    const OpenEditorCase cases[] = {
+        {"nothing typed, New estimate", {}, true, "new"},
+        {"nothing typed, New estimate at once", {}, false, "new"},
+        {"typed, New estimate", "Kitchen job", true, "new"},
+        {"nothing typed, sort by Date", {}, true, "sort"},
+        {"typed, sort by Estimator", "Attic", true, "sort"},
+        {"typed, other tab", "Porch", true, "tab"},
+        {"nothing typed, other tab at once", {}, false, "tab"},
+    };
+    const int desc = column(list(), "DESC");
+    for (const OpenEditorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        page().ProjectSortBy->setItemIndex(0);
+        settle();
+        QStringList expected = descriptions();
+        ASSERT_GE(expected.size(), 2);
+        const QString edited = shown(1, "DESC");
+        clickCell(list(), 1, desc);
+        clickCell(list(), 1, desc); // the current cell: its editor opens after the double-click time
+        if (c.waitForEditor || !c.typed.isEmpty()) {
+            ASSERT_TRUE(waitFor([&] { return list()->isCellEditorOpen(); }, 3000));
+            if (!c.typed.isEmpty())
+                QTest::keyClicks(QApplication::focusWidget(), c.typed);
+        }
+        if (!c.typed.isEmpty())
+            expected.replace(expected.indexOf(edited), c.typed);
+        if (QLatin1String(c.command) == QLatin1String("new")) {
+            press(page().AddProject);
+            expected << QStringLiteral("Smith Roofing %1").arg(expected.size() + 1);
+        } else if (QLatin1String(c.command) == QLatin1String("sort")) {
+            const QList<QRadioButton*> items = page().ProjectSortBy->findChildren<QRadioButton*>();
+            ASSERT_EQ(items.size(), 3);
+            press(items[c.typed.isEmpty() ? 2 : 1]);
+        } else {
+            showTab(screen().Customers);
+            showTab(screen().Estimate);
+        }
+        // The double-click time passes; then another row is clicked, which stores any editor.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        clickCell(list(), 0, desc);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        if (list()->isCellEditorOpen())
+            typeKeys("\x1b");
+        expected.sort();
+        EXPECT_EQ(descriptions(), expected);
+        EXPECT_EQ(list()->model()->rowCount(), expected.size());
+    }
 }
 
 // Esc in the price override leaves it as its close box does: nothing is written, and a double click

@@ -1,6 +1,7 @@
 #include "core/first_run.h"
 #include "core/window_settings.h"
 #include "data/main_state.h"
+#include "data/update_stamp.h"
 #include "platform/dataset/database.h"
 #include "platform/dataset/table_component.h"
 #include "platform/os/alias_store.h"
@@ -142,6 +143,33 @@ TEST(FirstRun, AStoredOrganisationIdStaysOrIsDrawnAndStampsEveryRecord)
         ASSERT_TRUE(run.data.CompanyTable.locate("CID", std::int64_t{77}));
         EXPECT_EQ(run.data.CompanyTable.integer("ORGID"), id) << "stored " << stored;
     }
+}
+
+// The default bid template that a first run lays out is named by every bid made with it, so it
+// carries the start's time and travels with the first sync; the other defaults keep UPDATE 0, so that
+// an installation joining an organisation takes the organisation's records over them.
+TEST(FirstRun, TheDefaultBidTemplateCarriesTheStartsTime)
+{
+    test::ScopedHome home;
+    {
+        os::SettingsStore settings;
+        core::PrepareFreshInstallation(settings);
+    }
+    core::CreateInstalledDatabases({os::AppPaths::defaultDatabaseFolder(), os::AppPaths::programFolder(),
+                                    os::AppPaths::restoreFolder(), os::AppPaths::backupFolder()});
+    const double before = data::CurrentUpdateStamp(false) - 3600 - 1;
+    ProgramRun run;
+    run.start();
+    ASSERT_TRUE(run.screen.State.FirstRun);
+    OpenTable templates(os::AppPaths::defaultDatabaseFolder(), "bidfrmt.dbf");
+    ASSERT_EQ(templates.table.recordCount(), 1);
+    templates.table.first();
+    EXPECT_GT(templates.table.number("UPDATE"), before);
+    EXPECT_EQ(templates.table.number("CREATION"), 0);
+    OpenTable fields(os::AppPaths::defaultDatabaseFolder(), "fields.dbf");
+    ASSERT_GE(fields.table.recordCount(), 1);
+    fields.table.first();
+    EXPECT_EQ(fields.table.number("UPDATE"), 0);
 }
 
 // A first run that failed runs again; meanwhile the user switched to a database of their own.

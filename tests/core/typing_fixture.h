@@ -62,6 +62,19 @@ protected:
         qInstallMessageHandler(previousHandler_);
     }
 
+    // Closes the program as its window's close does and starts it again on the same tables: the
+    // tables open at the positions a start gives them, not those the typing left.
+    void restart()
+    {
+        run_->shutDown();
+        run_.reset();
+        run_ = std::make_unique<ProgramRun>();
+        screen().show();
+        ASSERT_TRUE(waitFor([&] { return screen().State.TrackingOn; }));
+        QApplication::setActiveWindow(&screen());
+        settle();
+    }
+
     core::TMainScreen& screen() { return run_->screen; }
     data::TEstimateData& data() { return run_->data; }
 

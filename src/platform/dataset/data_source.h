@@ -19,6 +19,9 @@ public:
     TableComponent* dataSet() const;
 
 signals:
+    // The table is about to move, change or re-read its rows (passed on even while its controls are
+    // disabled: a value typed for the current record is stored before).
+    void rowsAboutToChange();
     // The current record is another one (a move, a new row, a delete, an open).
     void scrolled();
     // The rows or their order changed (filter, index, refresh, post, open, close).

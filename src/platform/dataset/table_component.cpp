@@ -170,6 +170,7 @@ void TableComponent::close()
 {
     if (!isOpen())
         return;
+    emit rowsAboutToChange();
     discardEdit();
     table_.close();
     parkRows();
@@ -423,6 +424,17 @@ int TableComponent::currentRow() const
 {
     ensureRows();
     return state_ == State::Insert ? insertPos_ : pos_;
+}
+
+int TableComponent::rowOfRecord(int recno) const
+{
+    ensureRows();
+    if (state_ == State::Insert && recno == 0)
+        return insertPos_;
+    const int position = positionOf(recno, pos_);
+    if (position < 0)
+        return -1;
+    return state_ == State::Insert && position >= insertPos_ ? position + 1 : position;
 }
 
 int TableComponent::recordOfRow(int row) const

@@ -212,6 +212,8 @@ public:
     // Rows as a grid shows them: the visible records plus a new row while one is open.
     int rowCount() const;
     int currentRow() const; // -1 without a current row
+    // The row of a record of the file (0: the new row while one is open); -1 when no row shows it.
+    int rowOfRecord(int recno) const;
     // Open and standing on a record (a new row being inserted counts).
     bool hasRecord() const { return isOpen() && currentRow() >= 0; }
     // Moves to a row as a grid selection does (a move with its events).
@@ -227,6 +229,10 @@ public:
     int rowBuilds() const { return rowBuilds_; }
 
 signals:
+    // Emitted before anything moves the cursor, changes or re-reads the rows, or closes the table,
+    // while they are still as they were: a control holding a value typed for the current record
+    // stores it now.
+    void rowsAboutToChange();
     void scrolled();
     void rowsReset();
     void recordEdited(int field);

@@ -189,6 +189,7 @@ void TableComponent::postChanges()
 
 void TableComponent::checkBrowseMode()
 {
+    emit rowsAboutToChange();
     if (isEditing())
         postPending(true);
 }
@@ -202,6 +203,7 @@ void TableComponent::deleteRecord()
         return;
     }
     requireCurrent();
+    emit rowsAboutToChange();
     fireBefore();
     discardEdit();
     int recno = rows_[static_cast<size_t>(pos_)];

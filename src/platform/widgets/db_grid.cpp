@@ -111,7 +111,21 @@ void DBGrid::fillPickList(int column)
 
 void DBGrid::setDataSource(dataset::DataSource* source)
 {
+    for (const QMetaObject::Connection& watch : sourceWatches_)
+        disconnect(watch);
+    sourceWatches_.clear();
     model_.setDataSource(source);
+    if (!source)
+        return;
+    sourceWatches_ << connect(source, &dataset::DataSource::rowsAboutToChange, this,
+                              &DBGrid::settleEditorBeforeRowsChange);
+    // A new row posted while its editor is open becomes a record of the file: the editor follows it.
+    sourceWatches_ << connect(source, &dataset::DataSource::stateChanged, this, [this] {
+        dataset::TableComponent* t = table();
+        if (editing_.isValid() && editingRecord_ == 0 && t &&
+            t->state() == dataset::TableComponent::State::Browse)
+            editingRecord_ = t->physicalRecord();
+    });
 }
 
 void DBGrid::setColumns(std::vector<GridColumn> columns)
@@ -271,6 +285,7 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
         return false;
     if (state() == EditingState && indexWidget(index)) {
         editing_ = index;
+        editingRecord_ = t->physicalRecord();
         model_.holdRows(true);
     }
     return true;
@@ -284,12 +299,20 @@ bool DBGrid::isOwnEditorFocusChange(const QObject* widget)
 
 bool DBGrid::storeEditor(QWidget* editor)
 {
+    // Nothing typed, nothing written: the editor may show a value as formatted, not as stored.
+    if (!GridCellDelegate::changedByUser(editor))
+        return true;
+    dataset::TableComponent* t = table();
+    // The value goes to the record the editor was opened on, wherever its row is now; a record no
+    // row shows any longer takes nothing.
+    const int row = t ? t->rowOfRecord(editingRecord_) : -1;
+    if (row < 0)
+        return true;
     committing_ = true;
-    bool stored = model_.setCellText(editing_.row(), editing_.column(), GridCellDelegate::editorText(editor));
+    bool stored = model_.setCellText(row, editing_.column(), GridCellDelegate::editorText(editor));
     if (stored) {
         try {
-            if (dataset::TableComponent* t = table())
-                t->postChanges();
+            t->postChanges();
         } catch (const std::exception& error) {
             showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
             stored = false;
@@ -366,6 +389,19 @@ QModelIndex DBGrid::nextEditableCell(const QModelIndex& from, bool forward) cons
         if (!isColumnHidden(column) && columnWidth(column) > 0 && (model_.flags(cell) & Qt::ItemIsEditable))
             return cell;
     }
+}
+
+void DBGrid::settleEditorBeforeRowsChange()
+{
+    QWidget* editor = editing_.isValid() ? indexWidget(editing_) : nullptr;
+    if (committing_ || !editor)
+        return;
+    // The rows are about to change under the editor: what was typed is stored while its record is
+    // still the current one, and the editor closes, so it never stands on another record's row. A
+    // refused value has shown its message; there is no staying open for it now.
+    storeEditor(editor);
+    refused_ = false;
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 bool DBGrid::commitEdit()

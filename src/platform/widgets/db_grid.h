@@ -80,6 +80,7 @@ private:
     void rowChosen(const QModelIndex& current);
     dataset::TableComponent* table() const;
     bool storeEditor(QWidget* editor);
+    void settleEditorBeforeRowsChange();
     void fillPickList(int column);
     // The next (or previous) cell that takes typing after `from`, on its row or the rows after it.
     QModelIndex nextEditableCell(const QModelIndex& from, bool forward) const;
@@ -88,7 +89,9 @@ private:
     GridCellDelegate* cellDelegate_ = nullptr;
     bool following_ = false;
     QPersistentModelIndex editing_; // the cell of the open editor
-    int lastColumn_ = 0;            // the current column, kept across a reset of the rows
+    int editingRecord_ = 0;         // the file's record the editor was opened on; 0 for a new row
+    QList<QMetaObject::Connection> sourceWatches_;
+    int lastColumn_ = 0; // the current column, kept across a reset of the rows
     bool committing_ = false;
     bool refused_ = false;
     bool refusalShown_ = false; // the refusal of the open editor's value was shown in this event

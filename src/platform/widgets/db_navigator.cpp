@@ -79,6 +79,12 @@ void DBNavigator::click(NavigateButton which)
     if (!table || !table->isOpen())
         return;
     try {
+        // The focus goes into the grid before the new row is made: what its page does when the focus
+        // enters it (a filter applied again, a move to the first row) is done by then, and cannot
+        // take the cursor from the new row that the typing is meant for.
+        DBGrid* grid = which == NavigateButton::Insert ? shownGrid() : nullptr;
+        if (grid && !grid->hasFocus())
+            grid->setFocus(Qt::OtherFocusReason);
         if (beforeAction_ && !beforeAction_(which))
             return;
         switch (which) {
@@ -119,8 +125,8 @@ void DBNavigator::click(NavigateButton which)
         }
         if (onClick_)
             onClick_(which);
-        if (which == NavigateButton::Insert)
-            focusGrid();
+        if (grid)
+            grid->focusFirstEditableCell();
     } catch (const std::exception& error) {
         showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
         if (onFailure_)
@@ -129,14 +135,13 @@ void DBNavigator::click(NavigateButton which)
     updateButtons();
 }
 
-void DBNavigator::focusGrid()
+DBGrid* DBNavigator::shownGrid() const
 {
     // What the user types after "+" lands in the new row of the grid that shows this table.
     for (DBGrid* grid : window()->findChildren<DBGrid*>())
-        if (grid->dataSource() == source_ && grid->editable() && grid->isVisible()) {
-            grid->focusFirstEditableCell();
-            return;
-        }
+        if (grid->dataSource() == source_ && grid->editable() && grid->isVisible())
+            return grid;
+    return nullptr;
 }
 
 void DBNavigator::updateButtons()
@@ -148,10 +153,11 @@ void DBNavigator::updateButtons()
     bool hasRows = open && !table->isEmpty();
     bool atStart = !open || table->currentRow() <= 0;
     bool atEnd = !open || table->currentRow() >= table->rowCount() - 1;
-    buttons_[NavigateButton::First]->setEnabled(browsing && !atStart);
-    buttons_[NavigateButton::Prior]->setEnabled(browsing && !atStart);
-    buttons_[NavigateButton::Next]->setEnabled(browsing && !atEnd);
-    buttons_[NavigateButton::Last]->setEnabled(browsing && !atEnd);
+    // A move posts the record being edited first, as a move of the table always does.
+    buttons_[NavigateButton::First]->setEnabled(open && !atStart);
+    buttons_[NavigateButton::Prior]->setEnabled(open && !atStart);
+    buttons_[NavigateButton::Next]->setEnabled(open && !atEnd);
+    buttons_[NavigateButton::Last]->setEnabled(open && !atEnd);
     buttons_[NavigateButton::Insert]->setEnabled(open);
     buttons_[NavigateButton::Delete]->setEnabled(browsing && hasRows);
     buttons_[NavigateButton::Edit]->setEnabled(browsing && hasRows);

@@ -16,6 +16,8 @@ class TableComponent;
 
 namespace costrel::widgets {
 
+class DBGrid;
+
 enum class NavigateButton { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
 
 // A row of buttons acting on a data source's table. `beforeAction` runs before a button acts and may
@@ -42,7 +44,8 @@ public:
 
 private:
     void updateButtons();
-    void focusGrid();
+    // The editable grid shown on the table; null when none is.
+    DBGrid* shownGrid() const;
 
     QPointer<dataset::DataSource> source_;
     std::map<NavigateButton, QToolButton*> buttons_;

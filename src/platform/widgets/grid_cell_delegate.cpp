@@ -16,6 +16,8 @@ namespace {
 constexpr int PickListRows = 11;
 // Room beside the longest value for the item's margins and the scroll bar.
 constexpr int PickListPadding = 40;
+// The editor's text as the cell gave it, before anything was typed.
+constexpr const char* LoadedTextProperty = "costrelLoadedText";
 
 } // namespace
 
@@ -88,6 +90,13 @@ void GridCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
         edit->setText(text);
         edit->selectAll();
     }
+    editor->setProperty(LoadedTextProperty, editorText(editor));
+}
+
+bool GridCellDelegate::changedByUser(const QWidget* editor)
+{
+    const QVariant loaded = editor->property(LoadedTextProperty);
+    return !loaded.isValid() || editorText(editor) != loaded.toString();
 }
 
 QString GridCellDelegate::editorText(const QWidget* editor)

@@ -23,6 +23,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // The text typed into one of these editors.
     static QString editorText(const QWidget* editor);
+    // Whether the editor's text is other than the value it was given: something was typed or picked.
+    static bool changedByUser(const QWidget* editor);
     // Called with the cell's column just before its editor is made, so that a pick list built only
     // when needed is there for the drop-down.
     void setBeforeEditor(std::function<void(int column)> before) { beforeEditor_ = std::move(before); }
