@@ -19,6 +19,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
+#include <map>
+
 using namespace costrel;
 using dataset::TableComponent;
 using widgets::GridColumn;
@@ -258,6 +261,83 @@ TEST_F(DataAwareTest, AnEditableGridConvertsTypedTextByFieldAndPostsWhenTheRowIs
     EXPECT_TRUE(model.setCellText(table.currentRow(), 0, table.text("CODE")));
     EXPECT_TRUE(edited.empty());
     EXPECT_FALSE(table.isEditing());
+}
+
+// A cell editor opened by a click and F2, with a value typed or nothing typed, while something other
+// than the grid moves or re-reads the table's rows (a refresh after another writer, a filter, an
+// index, a new row, a move): what was typed goes into the record the editor was opened on before the
+// rows change, and the editor closes. Nothing is written when nothing was typed.
+TEST_F(DataAwareTest, AnOpenEditorStoresIntoItsOwnRecordBeforeTheRowsChange)
+{
+    widgets::DBGrid grid;
+    grid.setDataSource(&source);
+    grid.setColumns({{"CODE", "Code", 12}, {"PRICE", "Price", 8}});
+    grid.setEditable(true);
+    grid.resize(400, 500);
+    grid.show();
+    QApplication::setActiveWindow(&grid);
+    TableComponent other{"other"};
+    parts.setUp(other);
+    other.open();
+
+    auto codes = [&] {
+        std::map<qint64, QString> out;
+        TableComponent reader{"reader"};
+        parts.setUp(reader);
+        reader.open();
+        for (reader.first(); !reader.eof(); reader.next())
+            out[reader.integer("PARTID")] = reader.text("CODE");
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"another writer's record, then a refresh",
+         [&] {
+             other.append();
+             other.setInteger("PARTID", 500);
+             other.setText("CODE", "A-FIRST");
+             other.setBoolean("DELETEDX", false);
+             other.post();
+             table.refresh();
+         }},
+        {"a filter that drops earlier rows", [&] { table.setFilter("(PARTID > 3) AND (NOT DELETEDX)"); }},
+        {"the code order", [&] { table.setIndexName("CODE"); }},
+        {"a new row opened and dropped",
+         [&] {
+             table.insert();
+             table.cancel();
+         }},
+        {"a move to the first row", [&] { table.first(); }},
+    };
+    int round = 0;
+    for (const auto& change : changes)
+        for (const bool typing : {false, true}) {
+            SCOPED_TRACE(std::string(change.name) + (typing ? ", typed" : ", nothing typed"));
+            table.setIndexName(QString());
+            table.setFilter("NOT DELETEDX");
+            std::map<qint64, QString> expected = codes();
+            const QModelIndex cell = grid.model()->index(5, 0);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+            const qint64 id = table.integer("PARTID");
+            QTest::keyClick(grid.viewport(), Qt::Key_F2);
+            ASSERT_TRUE(grid.isCellEditorOpen());
+            if (typing) {
+                const QString typed = QStringLiteral("TYPED-%1").arg(++round);
+                QTest::keyClicks(QApplication::focusWidget(), typed);
+                expected[id] = typed;
+            }
+            change.change();
+            EXPECT_FALSE(grid.isCellEditorOpen());
+            QApplication::processEvents();
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                              grid.visualRect(grid.model()->index(0, 1)).center());
+            for (const auto& [key, code] : codes())
+                if (!expected.count(key))
+                    expected[key] = code; // the record another writer added
+            EXPECT_EQ(codes(), expected);
+        }
 }
 
 TEST(RadioGroupTest, HandlerRunsWhenCodeChangesTheItem)
