@@ -2,13 +2,13 @@
 #include "core/program_entry.h"
 #include "core/startup_services.h"
 #include "platform/os/single_instance.h"
+#include "platform/widgets/failure_guard.h"
 
-#include <QApplication>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    costrel::widgets::GuardedApplication app(argc, argv);
     costrel::core::ApplyApplicationLook(app);
 
     // The lock is taken before any window exists and held for the whole run; the start-up's first

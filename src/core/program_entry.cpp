@@ -12,6 +12,7 @@
 #include "core/startup_services.h"
 #include "data/change_tracking.h"
 #include "data/estimate_data.h"
+#include "platform/os/file_size_signal.h"
 #include "platform/os/heap_setup.h"
 #include "platform/widgets/message_box.h"
 
@@ -68,6 +69,7 @@ ProgramEntry::ProgramEntry(StartupServices& services) : services_(services)
 {
     // Before the forms and the data module allocate anything.
     os::PrepareHeapForLargeLists();
+    os::TellFileSizeLimitAsError();
 }
 
 ProgramEntry::~ProgramEntry()

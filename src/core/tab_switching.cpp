@@ -8,6 +8,7 @@
 #include "core/window_layout.h"
 #include "data/estimate_data.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/sheet_focus.h"
 
@@ -121,7 +122,9 @@ void TMainScreen::createWindowBehaviour()
                      QStringLiteral("Help for current tab"));
     for (QPushButton* top : {AdjustColumns, Tutorial, Help, AllHelp})
         top->raise(); // over the frame that holds the page control
-    connect(AdjustColumns, &QPushButton::clicked, this, [this] { AdjustColumnsClick(); });
+    // Every handler here reads or writes tables: a failure is shown with its reason, the window stays.
+    connect(AdjustColumns, &QPushButton::clicked, this,
+            [this] { widgets::runShowingFailure([this] { AdjustColumnsClick(); }); });
     connect(Tutorial, &QPushButton::clicked, this, [this] { TutorialClick(); });
     connect(Help, &QPushButton::clicked, this, [this] { HelpClick(); });
     connect(AllHelp, &QPushButton::clicked, this, [this] { AllHelpClick(); });
@@ -130,9 +133,11 @@ void TMainScreen::createWindowBehaviour()
     auto opener = [this](QPushButton* b, std::function<void()> TabHooks::*hook,
                          std::function<void()> after = {}) {
         connect(b, &QPushButton::clicked, this, [this, hook, after] {
-            call(Hooks.*hook);
-            if (after)
-                after();
+            widgets::runShowingFailure([&] {
+                call(Hooks.*hook);
+                if (after)
+                    after();
+            });
         });
     };
     opener(button(Utilities, "ReIndexDb", QStringLiteral("Pack and re-index"), {20, 20, 150, 25},
@@ -179,10 +184,13 @@ void TMainScreen::createWindowBehaviour()
     createBidDocumentPage();
     installGridPainters();
 
-    connect(TabControl, &QTabWidget::currentChanged, this, [this] { TabControlChange(); });
+    connect(TabControl, &QTabWidget::currentChanged, this,
+            [this] { widgets::runShowingFailure([this] { TabControlChange(); }); });
     // Leaving a tab page: its exit steps; entering one: its enter steps, before the control that
     // takes the focus runs its own.
-    auto step = [this](void (TMainScreen::*handler)()) { return [this, handler] { (this->*handler)(); }; };
+    auto step = [this](void (TMainScreen::*handler)()) {
+        return [this, handler] { widgets::runShowingFailure([&] { (this->*handler)(); }); };
+    };
     new widgets::SheetFocus(
         this,
         {{Materials, step(&TMainScreen::MaterialsEnter), step(&TMainScreen::MaterialsExit)},

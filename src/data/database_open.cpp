@@ -7,11 +7,14 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table.h"
+#include "platform/os/exception_text.h"
 #include "platform/widgets/message_box.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QScopedValueRollback>
 
+#include <optional>
 #include <vector>
 
 namespace costrel::data {
@@ -42,6 +45,45 @@ struct DataRow {
     bool closeAfter;
     std::vector<TableComponent*> plain;
 };
+
+// A table whose file holds fewer records than its header counts (another program cut it short) is
+// shortened to its file only when the user agrees, once told what is lost; the answer No stands for
+// the run. True when it was shortened.
+bool offerToShorten(MainState& state, TableComponent& table, const QString& folder)
+{
+    const std::optional<dbf::RecordShortfall> found = dbf::findRecordShortfall(folder, table.tableName());
+    const QString path = dbf::resolveTablePath(folder, table.tableName());
+    const QString name = QFileInfo(path).fileName();
+    if (!found || state.TablesLeftShort.contains(path))
+        return false;
+    const QString question =
+        QStringLiteral("Table %1 is shorter than its header says: its header counts %2 records, its file "
+                       "holds %3.\n\nShorten the table to the %3 records in its file? The other %4 records "
+                       "are lost; Smart restore can load a backup file instead.")
+            .arg(name)
+            .arg(found->headerCount)
+            .arg(found->inFile)
+            .arg(found->dropped());
+    if (widgets::showMessage(question, productCaption, widgets::MessageIcon::Warning,
+                             widgets::MessageButtons::YesNo) != widgets::MessageButton::Yes) {
+        state.TablesLeftShort << path;
+        return false;
+    }
+    try {
+        const dbf::RecordShortfall done = dbf::shortenToFile(folder, name);
+        widgets::showMessage(QStringLiteral("Table %1 was shortened to %2 records: %3 records were dropped.")
+                                 .arg(name)
+                                 .arg(done.inFile)
+                                 .arg(done.dropped()),
+                             productCaption, widgets::MessageIcon::Information);
+        return true;
+    } catch (const std::exception& error) {
+        state.TablesLeftShort << path;
+        widgets::showError(
+            QStringLiteral("Table %1 could not be shortened: %2").arg(name, os::exceptionText(error)));
+        return false;
+    }
+}
 
 } // namespace
 
@@ -168,6 +210,8 @@ void OpenTableChecked(MainState& state, TableComponent& table, TableComponent* r
         }
     } catch (...) {
         table.close();
+        if (offerToShorten(state, table, folder))
+            return OpenTableChecked(state, table, reference, closeAfter, check, folder);
         if (!state.DamageReported) {
             widgets::showError(
                 QStringLiteral("Table ") + table.tableName() +

@@ -46,7 +46,10 @@ void OpenAndValidateDatabase(MainState& state, TEstimateData& data, const OpenPr
 // it again when closeAfter is set. An open table is left alone. A failure closes the table and, the
 // first time in a run (DamageReported), shows the "may be damaged" box with the error code as its
 // caption: -1 when the check itself failed, 11 when a plain open failed, the check's result when
-// it refused the upgrade. Never throws.
+// it refused the upgrade. A table whose file holds fewer records than its header counts is first
+// offered to be shortened to its file, naming both counts; after Yes it is shortened, what was dropped
+// is said and the open is tried again; after No it is left as it is (and not offered again this run).
+// Never throws.
 void OpenTableChecked(MainState& state, dataset::TableComponent& table, dataset::TableComponent* reference,
                       bool closeAfter, bool check, const QString& folder);
 

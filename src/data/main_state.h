@@ -98,6 +98,8 @@ struct MainState {
     bool TrackingOn = false;
     bool ClosingTables = false;
     bool DamageReported = false;
+    // Tables cut short that the user chose to keep as they are this run (their paths): not asked again.
+    QStringList TablesLeftShort;
     // Set when a rebuild of fields.dbf left it without the user's field names; the restore then
     // applies the default names and clears it.
     bool FieldNamesReset = false;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 
 namespace costrel::data {
@@ -39,18 +40,23 @@ TableFile fileOf(TableComponent& table)
     return {info.path(), info.fileName()};
 }
 
-// Whether the component can be had exclusively now; on success it is open exclusively.
-bool openExclusive(TableComponent& table)
+// Whether the component can be had exclusively now; on success it is open exclusively. A table that
+// fails to open for another reason than a user holding it (a file cut short, damage) leaves its
+// failure in `failure`.
+bool openExclusive(TableComponent& table, std::optional<dbf::DbfError>& failure)
 {
     table.setExclusive(true);
     try {
         table.open();
         return true;
+    } catch (const dbf::DbfError& error) {
+        if (error.code() != dbf::ErrorCode::TableBusy)
+            failure = error;
     } catch (const std::exception&) {
-        table.close();
-        table.setExclusive(false);
-        return false;
     }
+    table.close();
+    table.setExclusive(false);
+    return false;
 }
 
 std::int64_t currentKey(TableComponent& table, const char* field)
@@ -124,8 +130,14 @@ int PackAndReindexTable(MainState& state, TableComponent& table, const QString& 
     // Given back on every way out: left set, every change and scroll handler would ignore the user.
     const QScopedValueRollback busy(state.BusyGuard, true);
     table.close();
-    if (!openExclusive(table))
+    std::optional<dbf::DbfError> refusal;
+    if (!openExclusive(table, refusal)) {
+        if (refusal) {
+            ShowBdeError(refusal->number(), refusal->detail());
+            widgets::showError(QStringLiteral("Reindex failed"));
+        }
         return 0;
+    }
     state.ShowStatusText(0, QStringLiteral("Packing and re-indexing ") + label + QStringLiteral(" table"));
     const TableFile file = fileOf(table);
     table.disableControls();
@@ -453,7 +465,8 @@ int SortTableInPlace(MainState& state, dataset::Database& sortDatabase, TableCom
     };
     table.setDatabase(&sortDatabase);
     table.disableControls();
-    if (!openExclusive(table)) {
+    std::optional<dbf::DbfError> refusal; // the table is opened again below, which reports it
+    if (!openExclusive(table, refusal)) {
         // Left open as the caller had it, so that it can go on reading the unsorted records.
         putBack();
         table.open();

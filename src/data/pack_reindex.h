@@ -39,8 +39,8 @@ void PackAndReindexAll(MainState& state, TEstimateData& data, const MaintenanceH
                        const MaintenanceProgress& progress = {});
 
 // Packs one table (deleted records and unused memo blocks removed, indexes rebuilt). Returns 1
-// when packed, 0 when the table could not be had exclusively (no message) or the pack failed
-// ("Dbi error" box, then "Reindex failed"). The table is left closed.
+// when packed, 0 when another user holds the table (no message) or it could not be opened or packed
+// ("Dbi error" box with the reason, then "Reindex failed"). The table is left closed.
 int PackAndReindexTable(MainState& state, dataset::TableComponent& table, const QString& label,
                         const MaintenanceProgress& progress = {});
 

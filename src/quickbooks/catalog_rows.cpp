@@ -6,6 +6,7 @@
 #include "data/record_stamping.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
 #include "quickbooks/field_text.h"
 
 #include <QScopedValueRollback>
@@ -40,6 +41,23 @@ bool findImported(TableComponent& table, const QString& listId)
     return table.locate(ItemListId + QLatin1Char(';') + DeletedX, QVariantList{listId, false});
 }
 
+// Refuses the item before anything of it is written when a value from it does not fit its field.
+void requireFits(TableComponent& table, const char* field, const char* what, double value)
+{
+    if (!table.isOpen())
+        table.open();
+    const dbf::Table& file = table.engineTable();
+    const dbf::FieldDef& def = file.fields()[static_cast<size_t>(file.field(field))];
+    if (!dbf::numberFits(def, value))
+        throw ItemRefused(QStringLiteral("its %1 %2 does not fit the field %3 of %4, N(%5,%6)")
+                              .arg(QLatin1String(what))
+                              .arg(QString::number(value, 'g', 7)) // as QuickBooks gave it (single precision)
+                              .arg(QLatin1String(field), file.fileName())
+                              .arg(def.width)
+                              .arg(def.decimals)
+                              .toStdString());
+}
+
 void appendNew(TableComponent& table, std::int64_t organizationId)
 {
     table.append();
@@ -72,6 +90,7 @@ void CatalogRowWriter::ImportServiceItem(const QString& name, const QString& des
 {
     if (!(price > 0) || listId.isEmpty())
         return;
+    requireFits(d_.RatesTable2, "RATE", "price", price);
     WriteGuard guard(state_, RecordKind::LaborItems);
     const QString desc = CutText(description, 60);
     refreshOpen({"RatesTable", "LaborTable"});
@@ -126,6 +145,7 @@ void CatalogRowWriter::ImportPartItem(const QString& name, const QString& descri
 {
     if (!(price > 0) || listId.isEmpty())
         return;
+    requireFits(d_.PartsTable3, "PRICE", "price", price);
     WriteGuard guard(state_, RecordKind::Parts);
     refreshOpen({"PartsTable"});
     const QString desc = CutText(description, 60);
@@ -172,6 +192,7 @@ void CatalogRowWriter::ImportSalesTaxItem(int otherItemType, const QString& name
     // The percentage as a fraction, formed in extended precision from the single-precision rate.
     const double price = static_cast<double>(static_cast<long double>(ratePercent) * 0.01L);
     TableComponent& other = d_.OtherTable2;
+    requireFits(other, "PRICE", "rate", price);
     if (findImported(other, listId)) {
         other.edit();
         other.setNumber(QStringLiteral("PRICE"), price);
@@ -234,6 +255,11 @@ std::int64_t CatalogRowWriter::ImportAssembly(const QString& name, const QString
     return id;
 }
 
+void CatalogRowWriter::RequireLineQuantityFits(float quantity)
+{
+    requireFits(d_.IPartsTable2, "QTY", "quantity", quantity);
+}
+
 void CatalogRowWriter::ImportAssemblyLine(std::int64_t assemblyId, const QString& itemListId, float quantity)
 {
     refreshOpen({"PartsTable", "IPartsTable"});
@@ -245,6 +271,7 @@ void CatalogRowWriter::ImportAssemblyLine(std::int64_t assemblyId, const QString
     const std::int64_t partId = parts.integer(QStringLiteral("PARTID"));
     // The lines of the given assembly only, whatever assembly the view stands on.
     TableComponent& lines = d_.IPartsTable2;
+    requireFits(lines, "QTY", "quantity", quantity);
     if (!lines.isOpen())
         lines.open();
     const bool found = lines.locate(

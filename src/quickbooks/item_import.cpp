@@ -2,6 +2,7 @@
 
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "platform/os/exception_text.h"
 #include "platform/qbsdk/session_manager.h"
 #include "quickbooks/box.h"
 #include "quickbooks/edition_code.h"
@@ -94,53 +95,68 @@ bool QuickBooksItemImport::ImportItems(const QString& countryCode, qbsdk::QBSess
     const qint64 total = response->Detail.Items.size();
     qint64 done = 0;
     for (const ItemRet& item : response->Detail.Items) {
-        if (progress && !progress(done++, total))
+        if (progress && !progress(done, total))
             break;
+        const qint64 row = ++done;
         if (item.ortype != wanted)
             continue;
         const QString listId = item.ListID.value_or(QString());
         const QString name = item.Name.value_or(QString());
-        switch (item.ortype) {
-        case ItemKind::SalesTax:
-            writer.ImportSalesTaxItem(TaxOtherItemType, name, listId,
-                                      static_cast<float>(item.TaxRate.value_or(0)));
-            break;
-        case ItemKind::InventoryAssembly: {
-            const QString desc = item.PurchaseDesc.value_or(QString()).isEmpty()
-                                     ? item.SalesDesc.value_or(QString())
-                                     : *item.PurchaseDesc;
-            const std::int64_t assemblyId = writer.ImportAssembly(name, desc, listId);
-            if (assemblyId <= 0)
-                break;
-            for (const qbsdk::ItemLine& line : item.Lines) {
-                // A line without an item or a quantity names nothing to write: it counts as missing.
-                if (!line.ItemListID || !line.Quantity) {
-                    ++Counts.MissingLineCount;
-                    continue;
-                }
-                writer.ImportAssemblyLine(assemblyId, *line.ItemListID, static_cast<float>(*line.Quantity));
-            }
-            break;
-        }
-        case ItemKind::Service: {
-            const DescAndPrice v = fromSalesPurchase(item, UseSales);
-            writer.ImportServiceItem(name, v.desc, listId, static_cast<float>(v.price));
-            break;
-        }
-        case ItemKind::Inventory: {
-            const QString desc = (UseSales ? item.SalesDesc : item.PurchaseDesc).value_or(QString());
-            const double price = (UseSales ? item.SalesPrice : item.PurchaseCost).value_or(0);
-            writer.ImportPartItem(name, desc, listId, static_cast<float>(price));
-            break;
-        }
-        default: {
-            const DescAndPrice v = fromSalesPurchase(item, UseSales);
-            writer.ImportPartItem(name, v.desc, listId, static_cast<float>(v.price));
-            break;
-        }
+        try {
+            importItem(writer, item, name, listId);
+        } catch (const ItemRefused& refusal) {
+            RefusedItems
+                << QStringLiteral("Row %1, item \"%2\": %3").arg(row).arg(name, os::exceptionText(refusal));
         }
     }
     return true;
+}
+
+void QuickBooksItemImport::importItem(CatalogRowWriter& writer, const ItemRet& item, const QString& name,
+                                      const QString& listId)
+{
+    switch (item.ortype) {
+    case ItemKind::SalesTax:
+        writer.ImportSalesTaxItem(TaxOtherItemType, name, listId,
+                                  static_cast<float>(item.TaxRate.value_or(0)));
+        break;
+    case ItemKind::InventoryAssembly: {
+        const QString desc = item.PurchaseDesc.value_or(QString()).isEmpty()
+                                 ? item.SalesDesc.value_or(QString())
+                                 : *item.PurchaseDesc;
+        for (const qbsdk::ItemLine& line : item.Lines)
+            if (line.ItemListID && line.Quantity)
+                writer.RequireLineQuantityFits(static_cast<float>(*line.Quantity));
+        const std::int64_t assemblyId = writer.ImportAssembly(name, desc, listId);
+        if (assemblyId <= 0)
+            break;
+        for (const qbsdk::ItemLine& line : item.Lines) {
+            // A line without an item or a quantity names nothing to write: it counts as missing.
+            if (!line.ItemListID || !line.Quantity) {
+                ++Counts.MissingLineCount;
+                continue;
+            }
+            writer.ImportAssemblyLine(assemblyId, *line.ItemListID, static_cast<float>(*line.Quantity));
+        }
+        break;
+    }
+    case ItemKind::Service: {
+        const DescAndPrice v = fromSalesPurchase(item, UseSales);
+        writer.ImportServiceItem(name, v.desc, listId, static_cast<float>(v.price));
+        break;
+    }
+    case ItemKind::Inventory: {
+        const QString desc = (UseSales ? item.SalesDesc : item.PurchaseDesc).value_or(QString());
+        const double price = (UseSales ? item.SalesPrice : item.PurchaseCost).value_or(0);
+        writer.ImportPartItem(name, desc, listId, static_cast<float>(price));
+        break;
+    }
+    default: {
+        const DescAndPrice v = fromSalesPurchase(item, UseSales);
+        writer.ImportPartItem(name, v.desc, listId, static_cast<float>(v.price));
+        break;
+    }
+    }
 }
 
 bool QuickBooksItemImport::ImportQBItemsClick(const std::function<void()>& showCounts,
@@ -148,6 +164,7 @@ bool QuickBooksItemImport::ImportQBItemsClick(const std::function<void()>& showC
 {
     data::MainState& state = *link_.State;
     Counts = {};
+    RefusedItems.clear();
     {
         QuickBooksSession session(link_);
         session.manager().setProgress(progress);
@@ -159,13 +176,28 @@ bool QuickBooksItemImport::ImportQBItemsClick(const std::function<void()>& showC
             state.QuickBooksSettings.Verified = false;
             return false;
         }
-        if (outcome == SessionOutcome::Open && (!progress || progress(0, 0)))
-            ImportItems(session.countryCode(), session.manager(), progress);
+        if (outcome == SessionOutcome::Open && (!progress || progress(0, 0))) {
+            try {
+                ImportItems(session.countryCode(), session.manager(), progress);
+            } catch (const std::exception& error) {
+                ShowBox(os::exceptionText(error), QStringLiteral("QuickBooks import stopped"),
+                        MessageIcon::Error);
+            }
+        }
     }
     if (link_.CatalogImported)
         link_.CatalogImported(ItemType);
     if (showCounts)
         showCounts();
+    if (!RefusedItems.isEmpty()) {
+        constexpr int listed = 10;
+        QStringList lines = RefusedItems.mid(0, listed);
+        if (RefusedItems.size() > listed)
+            lines << QStringLiteral("and %1 more").arg(RefusedItems.size() - listed);
+        ShowBox(QStringLiteral("%1 QuickBooks items were not imported:\n").arg(RefusedItems.size()) +
+                    lines.join(QLatin1Char('\n')),
+                QStringLiteral("QuickBooks items not imported"), MessageIcon::Warning);
+    }
     if (Counts.MissingLineCount > 0)
         ShowBox(QString::number(Counts.MissingLineCount) + QStringLiteral(" assembly line items not found"),
                 QStringLiteral("Incomplete inventory assembly import"), MessageIcon::Warning);

@@ -5,12 +5,14 @@
 #include "quickbooks/catalog_rows.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 namespace costrel::qbsdk {
 class QBSessionManager;
-}
+struct ItemRet;
+} // namespace costrel::qbsdk
 
 namespace costrel::quickbooks {
 
@@ -36,6 +38,9 @@ public:
     int ItemType = ServiceToLabor;
     bool UseSales = false;
     ImportCounts Counts;
+    // Items refused by the last import, each with its row in QuickBooks' answer and the field its value
+    // does not fit.
+    QStringList RefusedItems;
 
     // Hears how far a long step has come, done of total; false asks it to stop where it may.
     using ImportProgress = std::function<bool(qint64 done, qint64 total)>;
@@ -48,7 +53,9 @@ public:
                      const ImportProgress& progress = {});
 
     // The whole import: the session, the items, the views refreshed and the counts as texts.
-    // showCounts runs once the views are refreshed, before the box about missing assembly lines.
+    // showCounts runs once the views are refreshed, before the boxes about refused items and missing
+    // assembly lines. A failure to write (a full disk) stops the import with its reason in a box; the
+    // items written before it stay.
     // False when the version check or the country stopped it (the status texts stay as they were).
     // progress hears the opening of the company file and the items; the import stops between two
     // items when it returns false.
@@ -59,6 +66,10 @@ public:
     QString DuplicateItemsText() const;
 
 private:
+    // Writes one item of the chosen kind; ItemRefused when a value of it does not fit its field.
+    void importItem(CatalogRowWriter& writer, const qbsdk::ItemRet& item, const QString& name,
+                    const QString& listId);
+
     QuickBooksLink& link_;
 };
 

@@ -2,6 +2,7 @@
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "data/update_stamp.h"
+#include "platform/os/exception_text.h"
 #include "platform/os/help_opener.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/file_dialog.h"
@@ -256,18 +257,29 @@ void TBidFormat::ImportLogoClick()
         });
         return;
     }
+    // Stored first: a picture that could not be stored (a full disk) is not shown as the logo, and the
+    // template keeps the logo it had.
+    dataset::TableComponent& t = data_.BidFormatTable;
+    if (t.hasRecord()) {
+        try {
+            t.edit();
+            t.setBytes(QStringLiteral("IMAGE"), bytes);
+            t.setBoolean(QStringLiteral("IMAGEP"), true);
+            t.setNumber(QStringLiteral("UPDATE"), now(state_));
+            t.post();
+        } catch (const std::exception& error) {
+            t.cancel();
+            asNormalWindow([&] {
+                widgets::showError(QStringLiteral("The logo from \"%1\" could not be stored: %2")
+                                       .arg(QFileInfo(path).fileName(), os::exceptionText(error)));
+            });
+            return;
+        }
+    }
     LogoFileName = QFileInfo(path).fileName();
     LastFile->setText(LogoFileName);
     logoBytes_ = bytes;
     showLogo(bytes, decoded.image);
-    dataset::TableComponent& t = data_.BidFormatTable;
-    if (!t.hasRecord())
-        return;
-    t.edit();
-    t.setBytes(QStringLiteral("IMAGE"), bytes);
-    t.setBoolean(QStringLiteral("IMAGEP"), true);
-    t.setNumber(QStringLiteral("UPDATE"), now(state_));
-    t.post();
 }
 
 void TBidFormat::DeleteLogoClick()

@@ -14,10 +14,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -491,6 +493,39 @@ TEST_F(EstimateTabsTest, Screenshots)
         QApplication::processEvents();
         EXPECT_TRUE(run.screen.grab().save(QDir(folder).filePath(name)));
     }
+}
+
+// Another program cuts parts.DBF short while the program runs: clicking Customers, then Parts and
+// materials shows the reason in a box and the window stays up; so does every later visit.
+TEST_F(EstimateTabsTest, ATabSwitchOnATableCutShortShowsTheReasonAndTheWindowStays)
+{
+    TableComponent& parts = run.data.PartsTable3;
+    for (int i = 1; i <= 3; ++i) {
+        parts.append();
+        parts.setInteger("PARTID", 100 + i);
+        parts.setText("CODE", QStringLiteral("P-%1").arg(i));
+        parts.setNumber("UPDATE", 1);
+        parts.post();
+    }
+    run.screen.show();
+    QTabBar* bar = run.screen.TabControl->tabBar();
+    const int customers = run.screen.TabControl->indexOf(run.screen.Customers);
+    const int materials = run.screen.TabControl->indexOf(run.screen.Materials);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(materials).center());
+    ASSERT_EQ(run.screen.TabControl->currentWidget(), run.screen.Materials);
+    boxes.clear();
+
+    ASSERT_TRUE(QFile::resize(run.data.PartsTable.engineTable().filePath(), 300));
+    for (int visit = 0; visit < 2; ++visit) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(customers).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(materials).center());
+    }
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_TRUE(boxes.texts().join("|").contains("parts.DBF: the file is shorter than its header says"))
+        << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(boxes.shown()[0].icon, widgets::MessageIcon::Error);
+    EXPECT_TRUE(run.screen.isVisible());
+    EXPECT_EQ(run.screen.TabControl->currentWidget(), run.screen.Materials);
 }
 
 } // namespace

@@ -5,9 +5,14 @@
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
+#include "platform/dbf/table.h"
+
 #include <QDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace costrel;
 
@@ -61,4 +66,38 @@ TEST(ProgramEntry, AFailedFormStopsTheCreationWithOneBox)
     EXPECT_EQ(boxes.shown()[0].text, "CreateForm error");
     EXPECT_EQ(boxes.shown()[0].caption, "Error");
     EXPECT_EQ(entry.splash(), nullptr);
+}
+
+// A limit on file sizes (ulimit -f) does not end the program: once it has started, a write past the
+// limit fails with the system's reason, "File too large", which the step that wrote shows.
+TEST(ProgramEntry, AFileSizeLimitIsToldAsAnErrorNotBySignal)
+{
+    test::ScopedHome home;
+    std::signal(SIGXFSZ, SIG_DFL); // as a fresh process has it
+    core::StartupServices services;
+    core::ProgramEntry entry(services);
+
+    test::TempFolder folder;
+    dbf::createTable(folder.path(), "parts",
+                     dbf::TableDef{{{"NAME", dbf::FieldType::Character, 200, 0}}, {}});
+    dbf::Table parts;
+    parts.open(folder.path(), "parts");
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit capped = old;
+    capped.rlim_cur = 1000;
+    setrlimit(RLIMIT_FSIZE, &capped);
+    QString reason;
+    try {
+        for (int i = 0; i < 10; ++i) {
+            parts.clearBuffer();
+            parts.setText("NAME", QStringLiteral("part %1").arg(i));
+            parts.append();
+        }
+    } catch (const dbf::DbfError& error) {
+        reason = error.text();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_TRUE(reason.contains("File too large")) << reason.toStdString();
+    EXPECT_LE(parts.recordCount(), 4);
 }

@@ -3,6 +3,7 @@
 #include "data/database_creation.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "data/pack_reindex.h"
 #include "data/table_schema.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table.h"
@@ -233,6 +234,74 @@ TEST_F(DatabaseOpenTest, DamagedTablesStayClosedAndTheOthersOpen)
         EXPECT_FALSE(table->isOpen()) << table->name().toStdString();
     EXPECT_TRUE(data.MarkupsTable.isOpen());
     EXPECT_TRUE(data.LaborTable.isOpen());
+}
+
+// A parts table cut short by another program: opening the database asks before the table is
+// shortened, naming both counts, and changes nothing on No (the table stays closed with the damage
+// box, and is not asked about again); on Yes the table is shortened, what was dropped is said and it
+// opens. A pack before that refuses it with the same numbers.
+TEST_F(DatabaseOpenTest, ATableCutShortIsShortenedOnlyWhenTheUserAgrees)
+{
+    std::vector<std::vector<std::pair<const char*, QVariant>>> parts;
+    for (int i = 1; i <= 50; ++i)
+        parts.push_back({{"PARTID", i}, {"DESC", QStringLiteral("part %1").arg(i)}});
+    append("parts.DBF", parts);
+    const QString file = dbf::resolveTablePath(dataFolder, "parts.DBF");
+    int length = 0;
+    {
+        dbf::Table t;
+        t.open(dataFolder, "parts.DBF");
+        length = t.recordLength();
+    }
+    ASSERT_TRUE(QFile::resize(file, QFile(file).size() - 1 - 20 * qint64(length) - 7));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray cut = f.readAll();
+    f.close();
+    auto fileBytes = [&] {
+        QFile g(file);
+        return g.open(QIODevice::ReadOnly) ? g.readAll() : QByteArray();
+    };
+    const QString question =
+        "Table parts.DBF is shorter than its header says: its header counts 50 records, its file holds "
+        "29.\n\nShorten the table to the 29 records in its file? The other 21 records are lost; Smart "
+        "restore can load a backup file instead.";
+
+    PointDatabases(state, data);
+    EXPECT_EQ(PackAndReindexTable(state, data.PartsTable4, "parts"), 0);
+    ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join("|").toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(
+        file + ": the file is shorter than its header says (50 records; the file holds 29)"))
+        << boxes.texts()[0].toStdString();
+    EXPECT_EQ(boxes.texts()[1], "Reindex failed");
+    EXPECT_EQ(fileBytes(), cut);
+
+    boxes.clear();
+    boxes.answerNext(widgets::MessageButton::No);
+    OpenAndValidateDatabase(state, data);
+    ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(boxes.texts()[0], question);
+    EXPECT_EQ(boxes.shown()[0].buttons, widgets::MessageButtons::YesNo);
+    EXPECT_EQ(boxes.texts()[1], "Table parts.dbf" + damagedText);
+    for (TableComponent* table : {&data.PartsTable, &data.PartsTable2, &data.PartsTable3, &data.PartsTable4})
+        EXPECT_FALSE(table->isOpen()) << table->name().toStdString();
+    EXPECT_TRUE(data.LaborTable.isOpen());
+    EXPECT_EQ(fileBytes(), cut);
+
+    MainState next;
+    next.ParametersFolder = parameters;
+    next.DataFolder = dataFolder;
+    CloseAllTables(state, data);
+    boxes.clear();
+    boxes.answerNext(widgets::MessageButton::Yes);
+    OpenAndValidateDatabase(next, data);
+    ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join("|").toStdString();
+    EXPECT_EQ(boxes.texts()[0], question);
+    EXPECT_EQ(boxes.texts()[1], "Table parts.DBF was shortened to 29 records: 21 records were dropped.");
+    ASSERT_TRUE(data.PartsTable4.isOpen());
+    EXPECT_EQ(data.PartsTable4.engineTable().recordCount(), 29);
+    EXPECT_TRUE(data.PartsTable.isOpen());
+    EXPECT_FALSE(next.DamageReported);
 }
 
 // An older program's taxes.DBF: one field fewer than today's.

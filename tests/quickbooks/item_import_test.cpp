@@ -255,6 +255,50 @@ TEST_F(ItemImportTest, FailuresStillWriteTheCountsAndOtherStopsWithoutThem)
     EXPECT_FALSE(state.QuickBooksSettings.Verified);
 }
 
+// A price too large for its field (QuickBooks allows more integer digits than the catalog's fields
+// hold) refuses that item, naming its row and the field, before anything of it is written; the other
+// items are imported and the window is told once.
+TEST_F(ItemImportTest, AValueTooLargeForItsFieldRefusesTheItemNamingRowAndField)
+{
+    const struct {
+        const char* what;
+        int choice;
+        ItemKind kind;
+        const char* field;
+        TableComponent* table;
+    } cases[] = {
+        {"service price", ServiceToLabor, ItemKind::Service, "RATE of rates.DBF, N(", &data.RatesTable2},
+        {"part price", InventoryToParts, ItemKind::Inventory, "PRICE of parts.DBF, N(", &data.PartsTable3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qbsdk::CompanyFile f = company();
+        ItemRet big = newItem(f, c.kind, QStringLiteral("Big"));
+        if (c.kind == ItemKind::Service)
+            big.ORSalesPurchase.SalesOrPurchase =
+                qbsdk::SalesOrPurchase{QStringLiteral("huge"), 1.2e29, std::nullopt};
+        else
+            big.PurchaseCost = 1.2e29;
+        f.Items.append(big);
+        writeCompany(f);
+        const size_t before = rows(*c.table).size();
+        boxes.clear();
+        ASSERT_TRUE(run(c.choice));
+        EXPECT_EQ(importer.NewItemsText().left(2), QStringLiteral("1 "));
+        EXPECT_EQ(rows(*c.table).size(), before + 1);
+        ASSERT_EQ(importer.RefusedItems.size(), 1);
+        const QString refusal = importer.RefusedItems[0];
+        EXPECT_TRUE(refusal.startsWith(
+            QStringLiteral("Row %1, item \"Big\": its price 1.2e+29 does not fit the field ")
+                .arg(f.Items.size())))
+            << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(c.field)) << refusal.toStdString();
+        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join("|").toStdString();
+        EXPECT_EQ(boxes.texts()[0], "1 QuickBooks items were not imported:\n" + refusal);
+        EXPECT_EQ(boxes.shown()[0].caption, "QuickBooks items not imported");
+    }
+}
+
 TEST(ItemTexts, CodesAndCutDescriptions)
 {
     data::MainState state;

@@ -3,10 +3,12 @@
 #include "reports/page_format.h"
 
 #include "hostile_jpeg.h"
+#include "platform/dbf/table.h"
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/radio_group.h"
 #include "reports_fixture.h"
 #include "support/file_dialog_answers.h"
+#include "support/write_limits.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 namespace costrel::reports::test {
@@ -227,6 +230,50 @@ TEST_F(BidFormatTest, AnUnusableLogoIsRefusedAndTheStoredOneStays)
         EXPECT_EQ(editor.LastFile->text(), "good.jpg") << c.file;
         EXPECT_EQ(editor.LogoPreview->pixmap().size(), QSize(160, 40)) << c.file;
     }
+}
+
+// A full disk (a file size limit standing in for it) while "Import logo from file" stores the picture:
+// the reason is shown, the template keeps the logo it had and the editor stays up; the table and its
+// memo file are byte for byte as before.
+TEST_F(BidFormatTest, ALogoThatCannotBeStoredShowsTheReasonAndChangesNothing)
+{
+    costrel::test::FileDialogAnswers files;
+    editor.ShowDialog();
+    const QByteArray good = greenJpeg(160, 40);
+    files.enqueue(folder.write("good.jpg", good));
+    QTest::mouseClick(editor.ImportLogo, Qt::LeftButton);
+    ASSERT_EQ(data.BidFormatTable.bytes("IMAGE"), good);
+
+    QImage noise(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x ^ y) % 256));
+    const QByteArray large = jpegOf(noise);
+    ASSERT_GT(large.size(), 20000);
+    files.enqueue(folder.write("large.jpg", large));
+    const QString table = dbf::resolveTablePath(folder.path() + "/data", "bidfrmt.dbf");
+    const QString memo = table.chopped(4) + ".dbt";
+    auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray tableBefore = bytesOf(table), memoBefore = bytesOf(memo);
+    ASSERT_FALSE(memoBefore.isEmpty());
+    boxes.clear();
+    {
+        costrel::test::FileSizeLimit limit(memoBefore.size() + 4096);
+        QTest::mouseClick(editor.ImportLogo, Qt::LeftButton);
+    }
+    ASSERT_EQ(boxes.shown().size(), 1);
+    const QString text = boxes.shown()[0].text;
+    EXPECT_TRUE(text.startsWith("The logo from \"large.jpg\" could not be stored: ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("File too large")) << text.toStdString();
+    EXPECT_EQ(data.BidFormatTable.bytes("IMAGE"), good);
+    EXPECT_EQ(editor.LastFile->text(), "good.jpg");
+    EXPECT_EQ(editor.LogoPreview->pixmap().size(), QSize(160, 40));
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(bytesOf(table), tableBefore);
+    EXPECT_EQ(bytesOf(memo), memoBefore);
 }
 
 // A large picture is previewed at a smaller scale than the template's; the template keeps its own.

@@ -108,8 +108,14 @@ void TableComponent::post()
         dropCaches();
     } else {
         table_.read(lockedRecord_);
-        store();
-        table_.write();
+        try {
+            store();
+            table_.write();
+        } catch (...) {
+            // The engine's buffer holds the values not written: a cancel must show the record as stored.
+            table_.clearBuffer();
+            throw;
+        }
         table_.unlockRecord(lockedRecord_);
         lockedRecord_ = 0;
         if (locateCache_ && pending_.count(locateCache_->field))

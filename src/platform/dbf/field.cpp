@@ -1,5 +1,8 @@
 #include "platform/dbf/field.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace costrel::dbf {
 
 LogicalType logicalTypeOf(const FieldDef& field)
@@ -23,6 +26,18 @@ LogicalType logicalTypeOf(const FieldDef& field)
         return LogicalType::Binary;
     }
     return LogicalType::String;
+}
+
+bool numberFits(const FieldDef& field, double value)
+{
+    if (field.type != FieldType::Numeric || !std::isfinite(value))
+        return false;
+    char text[64];
+    const std::to_chars_result r =
+        field.decimals == 0 && std::fabs(value) < 9.0e18
+            ? std::to_chars(text, text + sizeof text, std::llround(value))
+            : std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, field.decimals);
+    return r.ec == std::errc() && r.ptr - text <= field.width;
 }
 
 } // namespace costrel::dbf

@@ -42,4 +42,8 @@ struct TableDef {
 // N(<=4,0) small integer, N(5..9,0) integer, other N float; C string; L boolean; D date; M memo; B binary.
 LogicalType logicalTypeOf(const FieldDef& field);
 
+// Whether Table::setNumber() takes the value for a numeric field: finite, and as many characters as
+// the field's width at most with its decimals.
+bool numberFits(const FieldDef& field, double value);
+
 } // namespace costrel::dbf

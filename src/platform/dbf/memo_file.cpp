@@ -145,7 +145,18 @@ std::uint32_t MemoFile::append(const QByteArray& value)
         putLe32(p + 4, static_cast<std::uint32_t>(total));
         std::memcpy(p + 8, value.constData(), static_cast<size_t>(value.size()));
     }
-    file_.writeAt(std::int64_t(next) * blockSize_, data.constData(), data.size());
+    const std::int64_t before = file_.size();
+    try {
+        file_.writeAt(std::int64_t(next) * blockSize_, data.constData(), data.size());
+    } catch (const DbfError&) {
+        // A write refused part way (a full disk) leaves no bytes of it behind; no record points there.
+        try {
+            if (file_.size() > before)
+                file_.truncate(before);
+        } catch (const DbfError&) {
+        }
+        throw;
+    }
     putLe32(head, static_cast<std::uint32_t>(next + blocks));
     file_.writeAt(0, head, 4);
     return next;

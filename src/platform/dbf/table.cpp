@@ -112,31 +112,43 @@ void Table::Impl::readCountAndCounter()
     header.changeCounter = head[16] | (head[17] << 8) | (head[18] << 16) | (std::uint32_t(head[19]) << 24);
 }
 
-void Table::Impl::repairCount()
+DbfError shortFileError(const QString& path, std::int64_t headerCount, std::int64_t inFile)
 {
-    const std::int64_t complete =
-        std::max<std::int64_t>((file.size() - header.headerLength) / header.recordLength, 0);
+    return DbfError(ErrorCode::ReadFailed,
+                    path + QStringLiteral(": the file is shorter than its header says (%1 records; the file "
+                                          "holds %2)")
+                               .arg(headerCount)
+                               .arg(inFile));
+}
+
+std::int64_t Table::Impl::wholeRecordsInFile() const
+{
+    return std::max<std::int64_t>((file.size() - header.headerLength) / header.recordLength, 0);
+}
+
+void Table::Impl::checkCount()
+{
+    const std::int64_t complete = wholeRecordsInFile();
     std::int64_t count = header.recordCount;
-    if (complete < count) {
-        count = complete; // the last records were cut off
-    } else {
-        // Records past the header's count are an append whose header update was lost: they start
-        // with a deletion flag. The end-of-file marker, or padding after it, ends them.
-        const int len = header.recordLength;
-        const std::int64_t perChunk = std::max(1, (1 << 20) / len);
-        std::vector<char> chunk;
-        while (count < complete) {
-            const std::int64_t n = std::min(perChunk, complete - count);
-            chunk.resize(static_cast<size_t>(n * len));
-            file.readAt(recordOffset(static_cast<int>(count + 1)), chunk.data(), n * len);
-            std::int64_t i = 0;
-            while (i < n &&
-                   (chunk[static_cast<size_t>(i * len)] == ' ' || chunk[static_cast<size_t>(i * len)] == '*'))
-                ++i;
-            count += i;
-            if (i < n)
-                break;
-        }
+    // Records cut off by another program are never dropped here: the user decides (shortenToFile()).
+    if (complete < count)
+        throw shortFileError(path, count, complete);
+    // Records past the header's count are an append whose header update was lost: they start with a
+    // deletion flag. The end-of-file marker, or padding after it, ends them.
+    const int len = header.recordLength;
+    const std::int64_t perChunk = std::max(1, (1 << 20) / len);
+    std::vector<char> chunk;
+    while (count < complete) {
+        const std::int64_t n = std::min(perChunk, complete - count);
+        chunk.resize(static_cast<size_t>(n * len));
+        file.readAt(recordOffset(static_cast<int>(count + 1)), chunk.data(), n * len);
+        std::int64_t i = 0;
+        while (i < n &&
+               (chunk[static_cast<size_t>(i * len)] == ' ' || chunk[static_cast<size_t>(i * len)] == '*'))
+            ++i;
+        count += i;
+        if (i < n)
+            break;
     }
     if (count == std::int64_t(header.recordCount))
         return;
@@ -207,6 +219,8 @@ void Table::Impl::flushAppends()
 void Table::Impl::writeAppended(std::int64_t at, const char* data, std::int64_t n)
 {
     const std::int64_t before = file.size();
+    if (before < at) // another program cut records off: the new ones would follow a hole
+        throw shortFileError(path, (at - header.headerLength) / header.recordLength, wholeRecordsInFile());
     std::vector<char> old(static_cast<size_t>(std::clamp<std::int64_t>(before - at, 0, n)));
     if (!old.empty())
         file.readAt(at, old.data(), static_cast<std::int64_t>(old.size()));
@@ -303,6 +317,9 @@ void Table::Impl::placeRecordBytes(int r, const char* bytes, std::int64_t n, int
 
 void Table::Impl::writeInPlace(std::int64_t offset, const char* bytes, std::int64_t n)
 {
+    // A record of a file cut short may have been read as zeros, with no fault, from the page the new
+    // end lies in: nothing is written over it or past the end.
+    checkNotCut();
     if (mode != OpenMode::Shared) {
         file.writeAt(offset, bytes, n);
         return;
@@ -396,7 +413,7 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
         t.lockHeader();
         try {
             t.readCountAndCounter();
-            t.repairCount();
+            t.checkCount();
         } catch (...) {
             t.unlockHeader();
             throw;

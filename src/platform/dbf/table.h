@@ -60,6 +60,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -91,7 +92,8 @@ public:
 
     // Opens folder/name (name resolved without regard to case, ".dbf" added when it has no
     // extension). Throws TableNotFound, TableBusy (exclusive refused or held elsewhere), NotATable...
-    // A header count that disagrees with the file size is repaired by trusting complete records.
+    // Records past the header's count that an append left without its header update are taken; a
+    // file holding fewer whole records than the header counts fails (see RecordShortfall).
     void open(const QString& folder, const QString& name, OpenMode mode = OpenMode::Shared);
     // Writes what a batch left unflushed and releases the files; never throws (end batches with
     // flush() to hear of a failed write).
@@ -272,10 +274,27 @@ TableDef readStructure(const QString& folder, const QString& name);
 // Number of index tags of a table on disk, as the structure check counts them.
 int tagCount(const QString& folder, const QString& name);
 // Checks a table that nobody writes to (a copy taken from an archive) before its records are used:
-// its header length, record length and record count must fill the file exactly, an end-of-file byte
-// allowed after the records. A header padded beyond its field list is accepted when they do.
+// its header length must end with its field list's terminator (zero bytes after it allowed, as some
+// dBASE programs pad it), and with the record
+// length and count fill the file exactly, an end-of-file byte allowed after the records.
 // HeaderDamaged (or NotATable) with the reason when not.
 void checkTableLengths(const QString& folder, const QString& name);
+
+// A table whose file holds fewer whole records than its header counts, as when another program cut it
+// short. Its open fails (ReadFailed, "the file is shorter than its header says", with both numbers)
+// and nothing is changed until the user has agreed to shortenToFile().
+struct RecordShortfall {
+    std::int64_t headerCount = 0; // records the header counts
+    std::int64_t inFile = 0;      // whole records the file holds
+    std::int64_t dropped() const { return headerCount - inFile; }
+};
+// The shortfall of a table on disk; nothing when its file holds every record its header counts, or
+// cannot be read as a table (its open tells why).
+std::optional<RecordShortfall> findRecordShortfall(const QString& folder, const QString& name);
+// Lowers the header's count to the whole records in the file, with the end-of-file marker after them
+// (the bytes of a record cut part way go). Needs the table closed by everyone (TableBusy). Returns
+// what it found: dropped() records are gone.
+RecordShortfall shortenToFile(const QString& folder, const QString& name);
 
 // Removes deleted records and unused memo blocks; orders are rebuilt on the next use. Opens the table
 // exclusively (TableBusy when someone has it open). Atomic: a failure at any step leaves the original.

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -459,6 +460,21 @@ void checkTableLengths(const QString& folder, const QString& name)
     FileHandle f;
     f.open(resolveTablePath(folder, name), FileHandle::Access::ReadOnly);
     const TableHeader h = readTableHeader(f);
+    // The header ends with the field list's terminator, or with zero bytes after it that some dBASE
+    // programs leave there. A header length even one byte longer takes in the first record's deletion
+    // flag (or the end-of-file marker), and every record would be read shifted.
+    const std::int64_t terminatorAt = 32 + 32 * std::int64_t(h.fields.size());
+    std::vector<char> rest(static_cast<size_t>(std::max<std::int64_t>(h.headerLength - terminatorAt, 0)));
+    if (!rest.empty())
+        f.readAt(terminatorAt, rest.data(), static_cast<std::int64_t>(rest.size()));
+    if (rest.empty() || rest[0] != 0x0D ||
+        std::any_of(rest.begin() + 1, rest.end(), [](char c) { return c != 0; }))
+        throw DbfError(ErrorCode::HeaderDamaged,
+                       f.path() + QStringLiteral(": its header length of %1 bytes does not agree with its %2 "
+                                                 "fields, whose list ends at byte %3")
+                                      .arg(h.headerLength)
+                                      .arg(h.fields.size())
+                                      .arg(terminatorAt + 1));
     const std::int64_t records = std::int64_t(h.headerLength) + std::int64_t(h.recordCount) * h.recordLength;
     const std::int64_t size = f.size();
     if (size != records && size != records + 1)

@@ -24,7 +24,7 @@ namespace costrel::dbf {
 namespace locks {
 constexpr std::int64_t base = std::int64_t(1) << 40;
 constexpr std::int64_t open = base;       // shared open: read lock; exclusive open: write lock
-constexpr std::int64_t header = base + 1; // appends, counter updates, count repair
+constexpr std::int64_t header = base + 1; // appends, counter updates, lost appends taken
 // Records rewritten in place take it exclusive for the write; a backup's copy of the records takes it
 // shared, so that it sees every record whole and of one moment.
 constexpr std::int64_t inPlace = base + 2;
@@ -130,9 +130,9 @@ struct Table::Impl {
     int flushedCount = 0;
     bool headerDirty = false;
 
-    std::map<QString, TagOrder> orders;         // by upper-case tag name
+    std::map<QString, TagOrder> orders; // by upper-case tag name
     LiveRecords live;
-    QString sidePath; // of the side file of orders, once asked for
+    QString sidePath;                           // of the side file of orders, once asked for
     std::unique_ptr<ParkedOrders> parkedOrders; // while closed, from the last close
     std::set<int> lockedRecords;
 
@@ -204,8 +204,10 @@ struct Table::Impl {
     void unlockHeader();
     // Re-reads count and counter from the file; under the header lock when writing.
     void readCountAndCounter();
-    // Trusts complete records when the header count disagrees with the file size.
-    void repairCount();
+    // Takes records past the header's count that an append left without its header update; throws
+    // (ReadFailed) when the file holds fewer whole records than the header counts.
+    void checkCount();
+    std::int64_t wholeRecordsInFile() const;
     // Records a change: counter + 1 and today's date in the header (shared: written now).
     void noteChange();
     void flushAppends();
@@ -244,6 +246,9 @@ struct Table::Impl {
     QByteArray readMemo(int field) const;
     QByteArray readMemoAt(const char* fieldBytes) const; // the value a memo field's bytes point to
 };
+
+// "the file is shorter than its header says", with both counts.
+DbfError shortFileError(const QString& path, std::int64_t headerCount, std::int64_t inFile);
 
 template <class F> void Table::Impl::scan(F&& f)
 {

@@ -38,13 +38,16 @@ void putRightAligned(char* dest, int width, const char* text, int length)
 }
 
 // Touches a record's first and last bytes in the map, so that a part of the file another program cut
-// off is noticed as the record is read (the map then reads as zeros there and says it was cut).
-bool readCutOff(const TableAccess::Impl& t, const char* bytes)
+// off is noticed as the record is read: pages wholly past the new end fault, read as zeros and mark the
+// map cut. The page the new end lies in faults not: its bytes past the end read as zeros in silence.
+// No record starts with a zero byte (its deletion flag), and a cut inside a record zeroes its last
+// byte, so either asks the file's size.
+bool mayBeCutOff(const TableAccess::Impl& t, const char* bytes)
 {
     const volatile char* p = bytes;
-    (void)p[0];
-    (void)p[t.header.recordLength - 1];
-    return t.view.cut();
+    const char first = p[0];
+    const char last = p[t.header.recordLength - 1];
+    return t.view.cut() || first == '\0' || last == '\0';
 }
 
 } // namespace
@@ -64,12 +67,15 @@ void Table::read(int recno)
             bytes = nullptr;
         }
     }
-    if (bytes && readCutOff(t, bytes)) {
+    if (bytes && mayBeCutOff(t, bytes)) {
         // Another program cut the file short under the map: reported, or read again without the map
         // when it has grown back since.
+        const bool faulted = t.view.cut();
         t.checkNotCut();
-        read(recno);
-        return;
+        if (faulted || t.mappedRecord(recno) != bytes) { // the map was given up
+            read(recno);
+            return;
+        }
     }
     t.current = bytes ? bytes : t.record.data();
     t.inPlace = bytes != nullptr;
@@ -463,6 +469,8 @@ void Table::write()
     if (takeLock && !d->file.lock(locks::record(r), 1, true, false))
         throw DbfError(ErrorCode::RecordLocked, QStringLiteral("record %1 of %2").arg(r).arg(d->path));
     try {
+        if (d->memoPending)
+            d->checkNotCut(); // before the memo values: a cut table gets nothing written
         d->writeMemos();
         d->writeRecordBytes(r, d->writable(), static_cast<std::int64_t>(d->record.size()), 0);
     } catch (...) {
@@ -481,6 +489,10 @@ int Table::append()
         throw DbfError(ErrorCode::WriteFailed, d->path + QStringLiteral(": read only"));
     Impl& t = *d;
     t.writable()[0] = ' ';
+    // Before the memo values: a cut table gets nothing written. (The records themselves are checked
+    // as they are written; a batch's thousands of appends cost no look at the file each.)
+    if (t.memoPending)
+        t.checkNotCut();
     t.writeMemos();
     if (t.mode == OpenMode::Exclusive) {
         if (t.header.recordCount >= 0x7FFFFFFEu)
@@ -513,7 +525,7 @@ int Table::append()
     t.lockHeader();
     try {
         t.readCountAndCounter();
-        t.repairCount();
+        t.checkCount();
         const std::uint32_t r = t.header.recordCount + 1;
         std::string bytes = t.record;
         bytes.push_back(static_cast<char>(header::endOfFile));

@@ -266,3 +266,173 @@ TEST(DbfRecovery, ReadsPastACutGiveTheCutNotACrash)
     t.read(100);
     EXPECT_EQ(t.text("NAME"), "parts-100");
 }
+
+// A write to a table another program cut short is refused and writes nothing: after a cut inside the
+// page of the record written (its bytes past the new end read as zeros with no fault) and after a cut
+// of many pages (the record read before the cut). A read of a record cut off is refused too.
+TEST(DbfRecovery, WritesToACutTableAreRefusedAndWriteNothing)
+{
+    const struct {
+        const char* what;
+        int records;
+        int written;
+        qint64 keptBytesOfRecords; // from the header's end; negative: up to the written record + 5 bytes
+    } cases[] = {
+        {"cut inside the written record", 200, 199, -1},
+        {"cut a record before the written one", 200, 200, 198 * 37},
+        {"cut of many pages", 20000, 19990, 100 * 37},
+    };
+    for (const auto& c : cases) {
+        for (const OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+            SCOPED_TRACE(std::string(c.what) + (mode == OpenMode::Shared ? ", shared" : ", exclusive"));
+            TempFolder dir;
+            fillParts(dir.path(), "parts", c.records);
+            const QString file = dir.file("parts.dbf");
+            Table t;
+            t.open(dir.path(), "parts", mode);
+            ASSERT_EQ(t.recordLength(), 37);
+            const qint64 headerLength = QFile(file).size() - 1 - qint64(c.records) * 37;
+            t.read(c.written);
+            ASSERT_EQ(t.integer("N"), c.written);
+            const qint64 kept =
+                c.keptBytesOfRecords < 0 ? qint64(c.written - 1) * 37 + 5 : c.keptBytesOfRecords;
+            ASSERT_TRUE(QFile::resize(file, headerLength + kept));
+            const QByteArray cut = bytesOf(file);
+            const QByteArray memo = bytesOf(dir.file("parts.dbt"));
+
+            t.setInteger("N", 7);
+            t.setText("NOTE", "new note");
+            try {
+                t.write();
+                ADD_FAILURE() << "written";
+            } catch (const DbfError& e) {
+                EXPECT_TRUE(e.detail().contains(": the file is shorter than its header says (")) << e.what();
+            }
+            t.clearBuffer();
+            t.setText("NAME", "appended");
+            EXPECT_THROW(
+                {
+                    t.append();
+                    t.flush();
+                },
+                DbfError);
+            EXPECT_THROW(t.markDeleted(1), DbfError);
+            EXPECT_THROW(t.read(c.written), DbfError);
+            EXPECT_EQ(bytesOf(file), cut);
+            EXPECT_EQ(bytesOf(dir.file("parts.dbt")), memo);
+        }
+    }
+}
+
+// A table whose file holds fewer records than its header counts is never shortened in silence: the
+// open and the pack fail naming both numbers and change nothing; once the user agrees, the header
+// is lowered to the whole records and what was dropped is told.
+TEST(DbfRecovery, AShortTableIsShortenedOnlyWhenAsked)
+{
+    TempFolder dir;
+    fillParts(dir.path(), "parts", 1000);
+    const QString file = dir.file("parts.dbf");
+    const qint64 headerLength = QFile(file).size() - 1 - qint64(1000) * 37;
+    ASSERT_TRUE(QFile::resize(file, headerLength + 600 * 37 + 20)); // 600 whole records and part of one
+    const QByteArray cut = bytesOf(file);
+
+    for (const OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+        Table t;
+        try {
+            t.open(dir.path(), "parts", mode);
+            ADD_FAILURE() << "opened";
+        } catch (const DbfError& e) {
+            EXPECT_EQ(e.detail(),
+                      file + ": the file is shorter than its header says (1000 records; the file holds 600)");
+        }
+    }
+    EXPECT_THROW(packTable(dir.path(), "parts"), DbfError);
+    EXPECT_EQ(bytesOf(file), cut);
+
+    const std::optional<RecordShortfall> found = findRecordShortfall(dir.path(), "parts");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->headerCount, 1000);
+    EXPECT_EQ(found->inFile, 600);
+    EXPECT_EQ(bytesOf(file), cut);
+
+    {
+        Table holder; // another user has it open: refused, nothing changed
+        ASSERT_TRUE(QFile::resize(file, headerLength + 1000 * 37 + 1));
+        holder.open(dir.path(), "parts");
+        ASSERT_TRUE(QFile::resize(file, cut.size()));
+        EXPECT_THROW(shortenToFile(dir.path(), "parts"), DbfError);
+        EXPECT_EQ(bytesOf(file), cut);
+    }
+    const RecordShortfall done = shortenToFile(dir.path(), "parts");
+    EXPECT_EQ(done.dropped(), 400);
+    EXPECT_EQ(QFile(file).size(), headerLength + 600 * 37 + 1);
+    EXPECT_FALSE(findRecordShortfall(dir.path(), "parts").has_value());
+    Table t;
+    t.open(dir.path(), "parts");
+    EXPECT_EQ(t.recordCount(), 600);
+    t.read(600);
+    EXPECT_EQ(t.text("NAME"), "parts-600");
+    EXPECT_EQ(t.text("NOTE"), "note 600");
+    t.close();
+    EXPECT_NO_THROW(checkTableLengths(dir.path(), "parts"));
+}
+
+// A copy taken from an archive is used only when its header length is that of its field list with
+// the list's terminator (zero padding after it allowed) and the lengths fill the file.
+TEST(DbfRecovery, ACopyWhoseHeaderLengthDisagreesWithItsFieldsIsRefused)
+{
+    TempFolder dir;
+    fillParts(dir.path(), "parts", 3);
+    const QByteArray good = bytesOf(dir.file("parts.dbf"));
+    const int headerLength = quint8(good[8]) | (quint8(good[9]) << 8);
+    ASSERT_EQ(headerLength, 32 + 3 * 32 + 1);
+    auto withHeaderLength = [](QByteArray bytes, int length) {
+        bytes[8] = char(length & 0xFF);
+        bytes[9] = char(length >> 8);
+        return bytes;
+    };
+    QByteArray padded = good;
+    padded.insert(headerLength, QByteArray(263, '\0'));
+    QByteArray noTerminator = good;
+    noTerminator[headerLength - 1] = '\0';
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        bool accepted;
+    } cases[] = {
+        {"as written", good, true},
+        {"without its end-of-file marker", good.left(good.size() - 1), true},
+        {"zero padding after the field list", withHeaderLength(padded, headerLength + 263), true},
+        // The extra byte is the first record's deletion flag: the size still agrees, the end-of-file
+        // marker taken for the last record's byte.
+        {"header length one byte too long", withHeaderLength(good, headerLength + 1), false},
+        {"no terminator after the field list", noTerminator, false},
+        {"one record too many counted",
+         [&] {
+             QByteArray b = good;
+             b[4] = 4;
+             return b;
+         }(),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(dir.file("copy.dbf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        QFile::remove(dir.file("copy.dbt"));
+        QFile::copy(dir.file("parts.dbt"), dir.file("copy.dbt"));
+        if (c.accepted) {
+            EXPECT_NO_THROW(checkTableLengths(dir.path(), "copy"));
+        } else {
+            try {
+                checkTableLengths(dir.path(), "copy");
+                ADD_FAILURE() << "accepted";
+            } catch (const DbfError& e) {
+                EXPECT_EQ(e.code(), ErrorCode::HeaderDamaged);
+                EXPECT_TRUE(e.detail().startsWith(dir.file("copy.dbf") + ": ")) << e.what();
+            }
+        }
+    }
+}

@@ -279,6 +279,9 @@ TEST(DbfTable, DeletionFlagAndUndelete)
     EXPECT_FALSE(t.isDeleted(2));
 }
 
+// A count behind the records (an append whose header update was lost) is brought up to them by the
+// open. A count ahead of them (records cut off) fails the open, naming both numbers, and changes
+// nothing until the table is shortened to its file on request.
 TEST(DbfTable, HeaderCountIsRepairedFromCompleteRecords)
 {
     TempFolder dir;
@@ -307,19 +310,34 @@ TEST(DbfTable, HeaderCountIsRepairedFromCompleteRecords)
                  {"count behind, padding after the marker", 2, 0, QByteArray(18, '\0'), 3},
                  {"padding of end markers", 3, 0, QByteArray(30, '\x1A'), 3}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         QByteArray bytes = raw.left(raw.size() - c.chop) + c.pad;
         bytes[4] = static_cast<char>(c.headerCount);
         QFile f(path);
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(bytes);
         f.close();
+        if (c.headerCount > c.expected) {
+            Table t;
+            try {
+                t.open(dir.path(), "r");
+                ADD_FAILURE() << "opened";
+            } catch (const DbfError& e) {
+                EXPECT_EQ(e.detail(), path + QStringLiteral(": the file is shorter than its header says (%1 "
+                                                            "records; the file holds %2)")
+                                                 .arg(c.headerCount)
+                                                 .arg(c.expected));
+            }
+            EXPECT_EQ(fileBytes(path), bytes);
+            EXPECT_EQ(shortenToFile(dir.path(), "r").dropped(), c.headerCount - c.expected);
+        }
         Table t;
         t.open(dir.path(), "r");
-        EXPECT_EQ(t.recordCount(), c.expected) << c.what;
+        EXPECT_EQ(t.recordCount(), c.expected);
         t.read(c.expected);
-        EXPECT_FALSE(t.text("A").isEmpty()) << c.what;
+        EXPECT_FALSE(t.text("A").isEmpty());
         t.close();
-        EXPECT_EQ(static_cast<unsigned char>(fileBytes(path)[4]), c.expected) << c.what;
+        EXPECT_EQ(static_cast<unsigned char>(fileBytes(path)[4]), c.expected);
     }
 }
 

@@ -416,3 +416,60 @@ TEST(CutTableTest, NavigatingPastACutShowsTheReasonAndTheWindowStaysUp)
     EXPECT_EQ(price.text(), "0.25");
     EXPECT_TRUE(window.isVisible());
 }
+
+// Another program cuts the table short under the record the window shows: the user types a new price
+// and posts, and is told of the cut; nothing is written (no record of zeros with the new price), and
+// the window stays up. The cut inside the page of that record gives zeros there without a fault;
+// the cut of many pages a fault.
+TEST(CutTableTest, AnEditOfARecordCutOffIsRefusedAndWritesNothing)
+{
+    const struct {
+        const char* what;
+        int parts;
+        int keptRecords; // whole records left; the last record's first 5 bytes too when 0
+    } cases[] = {
+        {"cut inside the last record", 300, 0},
+        {"cut of many pages", 30000, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::MessageRecorder messages;
+        test::PartsFolder parts{c.parts};
+        TableComponent table{"PartsTable"};
+        parts.setUp(table);
+        table.open();
+        dataset::DataSource source{&table};
+        QWidget window;
+        widgets::DBNavigator navigator(&window);
+        navigator.setDataSource(&source);
+        widgets::DBEdit price(&window);
+        price.move(0, 40);
+        price.setDataSource(&source);
+        price.setDataField("PRICE");
+        window.show();
+        QTest::mouseClick(navigator.button(widgets::NavigateButton::Last), Qt::LeftButton);
+        ASSERT_EQ(price.text(), QString::number(c.parts / 4.0));
+
+        const QString file = dbf::resolveTablePath(parts.folder.path(), "parts.dbf");
+        const qint64 length = table.engineTable().recordLength();
+        const qint64 headerLength = QFileInfo(file).size() - 1 - c.parts * length;
+        const qint64 kept = c.keptRecords > 0 ? c.keptRecords * length : (c.parts - 1) * length + 5;
+        ASSERT_TRUE(QFile::resize(file, headerLength + kept));
+        QFile before(file);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray cut = before.readAll();
+        before.close();
+
+        price.setFocus();
+        price.selectAll();
+        QTest::keyClicks(&price, "7");
+        QTest::mouseClick(navigator.button(widgets::NavigateButton::Post), Qt::LeftButton);
+        ASSERT_FALSE(messages.shown().isEmpty());
+        EXPECT_TRUE(messages.texts().join("|").contains("the file is shorter than its header says ("))
+            << messages.texts().join("|").toStdString();
+        QFile after(file);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), cut);
+        EXPECT_TRUE(window.isVisible());
+    }
+}

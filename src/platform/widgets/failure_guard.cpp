@@ -1,0 +1,52 @@
+#include "platform/widgets/failure_guard.h"
+
+#include "platform/os/exception_text.h"
+#include "platform/widgets/message_box.h"
+
+#include <QScopedValueRollback>
+
+#include <cstdio>
+#include <exception>
+
+namespace costrel::widgets {
+
+namespace {
+
+bool showingFailure = false;
+
+void showFailure(const QString& reason)
+{
+    if (showingFailure) {
+        std::fprintf(stderr, "%s\n", qPrintable(reason));
+        return;
+    }
+    const QScopedValueRollback showing(showingFailure, true);
+    showError(reason);
+}
+
+} // namespace
+
+bool runShowingFailure(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& error) {
+        showFailure(os::exceptionText(error));
+    }
+    return false;
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        showFailure(os::exceptionText(error));
+    }
+    return false;
+}
+
+} // namespace costrel::widgets
