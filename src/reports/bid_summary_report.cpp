@@ -583,11 +583,11 @@ double TBidSummaryReport::placeColumns(Band& band, std::initializer_list<const c
     const double width = report_.bandWidth();
     const std::vector<SummaryColumn> columns = ColumnsOf(band, stems);
     // A column's labels one under another; a right-aligned figure keeps to the column's right edge.
-    const auto place = [](const SummaryColumn& column, double left, double top) {
+    const auto place = [](const SummaryColumn& column, double left, double top, bool allRight = false) {
         double y = top;
         for (Label* label : column.labels) {
             label->geometry.moveTop(y);
-            if (label->alignment & Qt::AlignRight)
+            if (allRight || (label->alignment & Qt::AlignRight))
                 label->geometry.moveRight(left + column.width);
             else
                 label->geometry.moveLeft(left);
@@ -606,7 +606,7 @@ double TBidSummaryReport::placeColumns(Band& band, std::initializer_list<const c
     double y = top;
     for (size_t c = 3; c-- > 0;)
         if (columns[c].shown())
-            y = place(columns[c], width - columns[c].width, y);
+            y = place(columns[c], width - columns[c].width, y, true);
     return y;
 }
 

@@ -51,16 +51,18 @@ void placeHeading(Band& header, const char* name, double left, double width, dou
     label->setCaption(text);
 }
 
-// A column's width: at least base, and room for its longest value and its heading.
+// A column's width: as wide as its longest value and its heading when the values are known, else
+// base (the grid column's width).
 double fitted(double base, const ItemColumnChoices& choices, const QString& cell, const QString& heading = {})
 {
-    double width = base;
-    if (choices.widest)
-        if (auto it = choices.widest->find(cell); it != choices.widest->end())
-            width = std::max(width, it->second + CellPadding);
-    if (!heading.isEmpty())
-        width = std::max(width, report::textWidth(bold(), heading) + CellPadding);
-    return width;
+    if (!choices.widest)
+        return base;
+    double width = 0;
+    if (auto it = choices.widest->find(cell); it != choices.widest->end())
+        width = it->second;
+    for (const QString& line : heading.split(QLatin1Char('\n')))
+        width = std::max(width, report::textWidth(bold(), line));
+    return width + CellPadding;
 }
 
 } // namespace
@@ -220,8 +222,10 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
     };
     double edge = anchor; // the left edge of the column placed last
     for (const Right& r : right) {
-        const double width =
-            r.shown ? fitted(r.base + 10, choices, QLatin1String(r.cell), QLatin1String(r.upperText)) : 0;
+        const double width = r.shown ? fitted(r.base + 10, choices, QLatin1String(r.cell),
+                                              QLatin1String(r.upperText) + QLatin1Char('\n') +
+                                                  QLatin1String(r.lowerText ? r.lowerText : ""))
+                                     : 0;
         const double gap = r.shown ? 5 : 0;
         const double left = edge - gap - width;
         room -= width;
@@ -254,8 +258,7 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
         next = width + 5;
     }
     // Names (assembly, vendor, section, location) take their longest value while the description
-    // keeps room; otherwise they narrow to the grid's widths (never below their longest word) and
-    // wrap at word boundaries.
+    // keeps room; otherwise they narrow to their longest word and wrap at word boundaries.
     double leftWidths[std::size(leftColumns)] = {};
     double wanted = 0;
     for (size_t i = 0; i < std::size(leftColumns); ++i) {

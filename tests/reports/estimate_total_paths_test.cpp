@@ -11,6 +11,7 @@
 #include "platform/qbsdk/sample_company.h"
 #include "platform/report/report_output.h"
 #include "printed_money.h"
+#include "printed_over.h"
 #include "quickbooks/bid_figures.h"
 #include "quickbooks/estimate_send.h"
 #include "quickbooks/item_lists.h"
@@ -386,6 +387,68 @@ TEST_F(EstimateTotalPaths, AnAssemblyAtTwoAndAHalfShowsOneFigureOnEveryPage)
     EXPECT_TRUE(
         description().startsWith(QString("Deck: %1\n").arg(report::moneyText(money::FromCents(gtotal)))))
         << description().toStdString();
+}
+
+// The bid document at its widest: a price per of 1280.59 beside its subtotal, a weight-by-length line,
+// and a total before taxes of twelve digits. With units and without, every text on every page
+// reads whole and apart; without units the weights are not printed (their column has no width).
+TEST_F(EstimateTotalPaths, TheDocumentsWidestFiguresPrintApart)
+{
+    line({.pid = Estimate, .section = "Deck", .location = "Yard", .qty = 1, .price = 1280.59});
+    line({.pid = Estimate,
+          .section = "Deck",
+          .location = "Yard",
+          .qty = 2,
+          .price = 3.5,
+          .type = 3,
+          .lenType = 2,
+          .feet = 10});
+    data.EstimateTable.last();
+    data.EstimateTable.edit();
+    data.EstimateTable.setNumber("WEIGHTPER", 3.8);
+    data.EstimateTable.post();
+    bidItem(Deck, 0, "Pier foundations", 161098689000.00);
+    selectBid(Deck);
+    data.BidTable.edit();
+    data.BidTable.setText("TEXT4", "Total before taxes");
+    data.BidTable.post();
+    for (bool units : {true, false}) {
+        SCOPED_TRACE(units);
+        readyBidDocument(Deck);
+        const bids::PricingResult priced = bids::PriceBid(data, index, Deck, pricingOptions());
+        ASSERT_TRUE(priced.ok());
+        TBidReport bidReport(state, data, [] { return allColumns(); });
+        BidDocumentRequest request;
+        request.bidId = Deck;
+        request.lineItemMode = bids::EstimateDetails;
+        request.sectionCaption = "Section";
+        request.locationCaption = "Location";
+        request.lineList = bids::BidLineList(data, index)
+                               .Build(bids::EstimateDetails, Deck, priced.markup, "Section", "Location",
+                                      state.CostBasisNames, bids::SpreadMarkupOf(priced.totals));
+        request.includeUnits = units;
+        ASSERT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Preview, request));
+        const report::ReportDocument document = output.previews.back();
+        for (const report::ReportPage& page : document.pages)
+            EXPECT_EQ(PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
+
+        const QString pdf = folder.path() + QString("/widest-%1.pdf").arg(units);
+        QString error;
+        ASSERT_TRUE(report::writePdf(document, pdf, &error)) << error.toStdString();
+        const QString text = runTool("pdftotext", {"-layout", pdf, "-"});
+        EXPECT_TRUE(text.contains(QRegularExpression(R"(\$1,280\.5900\s+\$1,280\.59)")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(R"(Total before taxes\s+\$161,098,6)")))
+            << text.toStdString();
+        // 2 x 10 ft x 3.8 lb/ft.
+        EXPECT_EQ(text.contains("76.0000"), units) << text.toStdString();
+        if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty()) {
+            const QString kept =
+                QString::fromLocal8Bit(shots) + QString("/bid-document-units-%1.pdf").arg(units);
+            QFile::remove(kept);
+            QFile::copy(pdf, kept);
+        }
+    }
 }
 
 } // namespace
