@@ -205,7 +205,8 @@ void BidDocumentPage::AddEstimateDescClick()
 
     const std::vector<EstimateSummary> estimates = ReadEstimateSummaries(d, bidId);
     TableComponent& bid = d.BidTable;
-    const DescriptionTotals totals = DescriptionTotalsOf(bid);
+    DescriptionTotals totals = DescriptionTotalsOf(bid);
+    AddEstimateMarkup(totals, estimates, d, bidId);
     const QString text =
         AddEstimateDescText(bid.text(QStringLiteral("PDESC")), estimates, totals,
                             {PutEstimateSummaryInDesc->isChecked(), PutTotalsInDesc->isChecked(), roundUp});

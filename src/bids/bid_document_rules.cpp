@@ -2,6 +2,7 @@
 
 #include "bids/bid_taxes.h"
 #include "platform/money/cents.h"
+#include "platform/money/share_out.h"
 #include "platform/report/number_text.h"
 
 namespace costrel::bids {
@@ -67,14 +68,44 @@ double EstimateSummaryPrice(const EstimateSummary& e)
     return money::FromCents(material + labor);
 }
 
+namespace {
+
+// Each estimate's price: its costs plus its share of the bid's markup on the estimates.
+std::vector<double> EstimatePrices(const std::vector<EstimateSummary>& estimates,
+                                   const DescriptionTotals& totals)
+{
+    std::vector<double> prices;
+    if (!totals.hasEstimateMarkup) {
+        for (const EstimateSummary& e : estimates)
+            prices.push_back(EstimateSummaryPrice(e));
+        return prices;
+    }
+    std::vector<money::Cents> material, labor;
+    for (const EstimateSummary& e : estimates) {
+        material.push_back(money::ToCents(e.matCost));
+        labor.push_back(money::ToCents(e.laborCost));
+    }
+    const std::vector<money::Cents> materialShares =
+        money::ShareOut(money::ToCents(totals.estimateMaterialMarkup), material);
+    const std::vector<money::Cents> laborShares =
+        money::ShareOut(money::ToCents(totals.estimateLaborMarkup), labor);
+    for (std::size_t e = 0; e < estimates.size(); ++e)
+        prices.push_back(money::FromCents(material[e] + materialShares[e] + labor[e] + laborShares[e]));
+    return prices;
+}
+
+} // namespace
+
 QString AddEstimateDescText(const QString& oldText, const std::vector<EstimateSummary>& estimates,
                             const DescriptionTotals& totals, const EstimateDescOptions& options)
 {
+    const std::vector<double> prices = EstimatePrices(estimates, totals);
     QString summary;
-    for (const EstimateSummary& estimate : estimates) {
+    for (std::size_t e = 0; e < estimates.size(); ++e) {
+        const EstimateSummary& estimate = estimates[e];
         QString line = estimate.desc.trimmed();
         if (options.withPrices) {
-            const FoldedAmount price = FoldTaxes(EstimateSummaryPrice(estimate), estimate.taxes);
+            const FoldedAmount price = FoldTaxes(prices[e], estimate.taxes);
             line += QStringLiteral(": ") + DescriptionMoney(price.price, options.roundUp);
         }
         if (!summary.isEmpty())

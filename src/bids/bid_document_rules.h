@@ -57,6 +57,10 @@ double EstimateSummaryPrice(const EstimateSummary& estimate);
 // The bid's figures for the totals block.
 struct DescriptionTotals {
     double grandTotalBeforeTaxes = 0; // GTOTAL
+    // The markup the bid prints on its estimates, shared out over the estimates' lines so that
+    // they add to the bid's figure; without it each estimate is marked up by its own fractions.
+    bool hasEstimateMarkup = false;
+    double estimateMaterialMarkup = 0, estimateLaborMarkup = 0;
     TaxSlots taxes;
     QString subtotalCaption, taxesCaption, grandTotalCaption; // TEXT4..TEXT6
 };

@@ -10,6 +10,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 #include "platform/money/cents.h"
+#include "platform/money/share_out.h"
 #include "platform/report/number_text.h"
 
 #include <unordered_set>
@@ -34,7 +35,8 @@ QString money4(double value)
     return report::moneyText(value, 4);
 }
 
-QString fixed(double value, int decimals)
+// Quantities, lengths and weights are single precision: each shows as its own shortest text.
+QString fixed(float value, int decimals)
 {
     return report::fixedText(value, decimals, 10);
 }
@@ -61,20 +63,32 @@ QString typeName(const LineListItem& item, int type, const QStringList& costBasi
     return slot >= 0 && slot < costBasisNames.size() ? costBasisNames.at(slot) : QString();
 }
 
-// A part or labor line and the cents it prints.
-std::pair<QString, Cents> itemLine(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
-                                   const MarkupFractions& markup, const QStringList& costBasisNames)
+// A part or labor line's fields but its amount.
+QString itemFields(const LineListItem& item, const LineFigures& f, const QStringList& costBasisNames)
 {
-    const LineFigures f = LineFiguresOf(item, rows, markup);
-    const Cents amount = money::ToCents(f.amount);
     if (!item.row.line.isPart)
-        return {join({item.desc.trimmed(), QStringLiteral("Labor"), fixed(f.qty, 4), fixed(f.qty, 4),
-                      QString(), money4(f.price), money2(money::FromCents(amount))}),
-                amount};
-    return {join({item.desc.trimmed(), typeName(item, f.type, costBasisNames), fixed(f.qty, 4),
-                  f.hasLength ? fixed(f.length, 2) : QString(), f.hasWeight ? fixed(f.weight, 4) : QString(),
-                  money4(f.price), money2(money::FromCents(amount))}),
-            amount};
+        return join({item.desc.trimmed(), QStringLiteral("Labor"), fixed(f.qty, 4), fixed(f.qty, 4),
+                     QString(), money4(f.price)});
+    return join({item.desc.trimmed(), typeName(item, f.type, costBasisNames), fixed(f.qty, 4),
+                 f.hasLength ? fixed(f.length, 2) : QString(), f.hasWeight ? fixed(f.weight, 4) : QString(),
+                 money4(f.price)});
+}
+
+// The markup to share out: the bid's, or each fraction on the whole of the cents given.
+SpreadMarkup spreadOf(const std::optional<SpreadMarkup>& spread, const MarkupFractions& markup,
+                      Cents material, Cents labor)
+{
+    if (spread)
+        return *spread;
+    return {money::RateOf(markup.MaterialMarkupRate, material), money::RateOf(markup.LaborMarkupRate, labor)};
+}
+
+Cents sumOf(const std::vector<Cents>& values)
+{
+    Cents sum = 0;
+    for (Cents v : values)
+        sum += v;
+    return sum;
 }
 
 // The members of one single-item assembly as the bid sums count them: a per-item member is priced
@@ -84,7 +98,7 @@ std::vector<estimates::EstimateItemRow> membersOf(std::span<const estimates::Est
 {
     std::vector<estimates::EstimateItemRow> members;
     for (const estimates::EstimateItemRow& row : rows)
-        if (row.pid == pid && row.assyId == assyId &&
+        if (!row.deleted && row.pid == pid && row.assyId == assyId &&
             estimates::RowKindOf(row.s4, row.s5) == EstimateRowKind::AssemblyMember) {
             members.push_back(row);
             members.back().line.tType = 0;
@@ -93,6 +107,11 @@ std::vector<estimates::EstimateItemRow> membersOf(std::span<const estimates::Est
 }
 
 } // namespace
+
+SpreadMarkup SpreadMarkupOf(const BidTotals& totals)
+{
+    return {money::ToCents(totals.estimateMaterialMarkup), money::ToCents(totals.estimateLaborMarkup)};
+}
 
 double WithMarkup(double value, double fraction)
 {
@@ -116,7 +135,8 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
         f.type = row.line.type;
         f.qty = state.LastLineHours;
         f.price = WithMarkup(money::DecimalValue(row.line.rate), markup.LaborMarkupRate);
-        f.amount = money::FromCents(MarkedUp(money::ToCents(amount), markup.LaborMarkupRate));
+        f.labor = money::ToCents(amount);
+        f.amount = money::FromCents(MarkedUp(f.labor, markup.LaborMarkupRate));
         return f;
     }
     f.type = row.line.type < 2 ? estimates::PerItemType : row.line.type;
@@ -135,6 +155,15 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
         const std::vector<estimates::EstimateItemRow> members = membersOf(rows, row.pid, row.assyId);
         const estimates::CostAndWeight sums =
             estimates::SumAssemblyCostAndWeight(members, row.pid, row.assyId, markup);
+        Cents material = 0, labor = 0;
+        for (const estimates::EstimateItemRow& member : members) {
+            estimates::LineCostState state;
+            (member.line.isPart ? material : labor) +=
+                money::ToCents(estimates::ComputeLineTotal(member.line, state));
+        }
+        const estimates::AssemblyLine line = estimates::AssemblyLineOf(f.qty, material, labor);
+        f.material = line.material;
+        f.labor = line.labor;
         f.hasLength = f.hasWeight = false;
         f.length = 0;
         f.price = sums.cost;
@@ -150,56 +179,100 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
     if (f.hasWeight)
         f.weight = state.LastLineWeight;
     f.price = WithMarkup(money::DecimalValue(row.line.price), markup.MaterialMarkupRate);
-    f.amount = money::FromCents(MarkedUp(money::ToCents(amount), markup.MaterialMarkupRate));
+    f.material = money::ToCents(amount);
+    f.amount = money::FromCents(MarkedUp(f.material, markup.MaterialMarkupRate));
     return f;
+}
+
+QStringList EstimateDetailLines(std::span<const DetailEstimate> estimates, const MarkupFractions& markup,
+                                const std::optional<SpreadMarkup>& spread, const QStringList& costBasisNames)
+{
+    // Every listed line of every estimate, then the markup shared out over all of them.
+    struct Listed {
+        std::size_t estimate = 0;
+        QString fields;
+    };
+    std::vector<Listed> listed;
+    std::vector<Cents> material, labor;
+    for (std::size_t e = 0; e < estimates.size(); ++e) {
+        const DetailEstimate& estimate = estimates[e];
+        std::vector<estimates::EstimateItemRow> rows; // for the members of assembly headers
+        rows.reserve(estimate.items.size());
+        for (const LineListItem& item : estimate.items)
+            rows.push_back(item.row);
+        for (const LineListItem& item : estimate.items) {
+            const estimates::EstimateItemRow& row = item.row;
+            if (row.pid != estimate.pid || row.deleted ||
+                estimates::RowKindOf(row.s4, row.s5) == EstimateRowKind::AssemblyMember)
+                continue;
+            const LineFigures f = LineFiguresOf(item, rows, markup);
+            listed.push_back({e, itemFields(item, f, costBasisNames)});
+            material.push_back(f.material);
+            labor.push_back(f.labor);
+        }
+    }
+    const SpreadMarkup share = spreadOf(spread, markup, sumOf(material), sumOf(labor));
+    const std::vector<Cents> materialShares = money::ShareOut(share.material, material);
+    const std::vector<Cents> laborShares = money::ShareOut(share.labor, labor);
+
+    QStringList lines;
+    std::size_t next = 0;
+    for (std::size_t e = 0; e < estimates.size(); ++e) {
+        const QString& desc = estimates[e].desc;
+        lines << QStringLiteral("desc") + Tab + desc;
+        lines << QStringLiteral("eject") + Tab + desc + QStringLiteral(" details") + QString(5, Tab);
+        Cents total = 0;
+        for (; next < listed.size() && listed[next].estimate == e; ++next) {
+            const Cents amount = material[next] + materialShares[next] + labor[next] + laborShares[next];
+            total += amount;
+            lines << listed[next].fields + Tab + money2(money::FromCents(amount));
+        }
+        lines << QString();
+        lines << QString(6, Tab) + money2(money::FromCents(total));
+    }
+    return lines;
 }
 
 QStringList EstimateDetailLines(const QString& estimateDesc, std::int64_t pid,
                                 std::span<const LineListItem> items, const MarkupFractions& markup,
                                 const QStringList& costBasisNames)
 {
-    QStringList lines;
-    lines << QStringLiteral("desc") + Tab + estimateDesc;
-    lines << QStringLiteral("eject") + Tab + estimateDesc + QStringLiteral(" details") + QString(5, Tab);
-    std::vector<estimates::EstimateItemRow> rows; // for the members of assembly headers
-    rows.reserve(items.size());
-    for (const LineListItem& item : items)
-        rows.push_back(item.row);
-    Cents total = 0;
-    for (const LineListItem& item : items) {
-        const estimates::EstimateItemRow& row = item.row;
-        if (row.pid != pid || row.deleted ||
-            estimates::RowKindOf(row.s4, row.s5) == EstimateRowKind::AssemblyMember)
-            continue;
-        const auto [line, amount] = itemLine(item, rows, markup, costBasisNames);
-        total += amount;
-        lines << line;
-    }
-    lines << QString();
-    lines << QString(6, Tab) + money2(money::FromCents(total));
-    return lines;
+    const DetailEstimate estimate{estimateDesc, pid, {items.begin(), items.end()}};
+    return EstimateDetailLines({&estimate, 1}, markup, std::nullopt, costBasisNames);
 }
 
 QStringList SummaryLines(const QString& caption, std::int64_t bidId, std::span<const SummaryRow> rows,
-                         const MarkupFractions& markup)
+                         const MarkupFractions& markup, const std::optional<SpreadMarkup>& spread)
 {
+    // The stored sums in cents; the markup shared out over the rows, labor and material apart.
+    std::vector<const SummaryRow*> bidRows;
+    std::vector<Cents> material, labor;
+    for (const SummaryRow& row : rows) {
+        if (row.bidId != bidId)
+            continue;
+        bidRows.push_back(&row);
+        labor.push_back(money::ToCents(row.laborSum));
+        material.push_back(money::ToCents(row.matsSum));
+    }
+    const SpreadMarkup share = spreadOf(spread, markup, sumOf(material), sumOf(labor));
+    const std::vector<Cents> materialShares = money::ShareOut(share.material, material);
+    const std::vector<Cents> laborShares = money::ShareOut(share.labor, labor);
+
     QStringList lines;
     lines << QStringLiteral("eject") + Tab + caption + QStringLiteral(" summary") + QString(2, Tab);
     Cents laborTotal = 0;
     Cents materialTotal = 0;
     Cents grandTotal = 0;
-    for (const SummaryRow& row : rows) {
-        if (row.bidId != bidId)
-            continue;
-        // The stored sums in cents, marked up and rounded once; the row total and every column
-        // total add the figures printed.
-        const Cents labor = MarkedUp(money::ToCents(row.laborSum), markup.LaborMarkupRate);
-        const Cents material = MarkedUp(money::ToCents(row.matsSum), markup.MaterialMarkupRate);
-        const Cents rowTotal = labor + material;
-        lines << join({row.desc.trimmed(), QString(), QString(), QString(), money2(money::FromCents(labor)),
-                       money2(money::FromCents(material)), money2(money::FromCents(rowTotal))});
-        laborTotal += labor;
-        materialTotal += material;
+    for (std::size_t i = 0; i < bidRows.size(); ++i) {
+        // The row total and every column total add the figures printed.
+        const Cents rowLabor = labor[i] + laborShares[i];
+        const Cents rowMaterial = material[i] + materialShares[i];
+        const Cents rowTotal = rowLabor + rowMaterial;
+        lines << join({bidRows[i]->desc.trimmed(), QString(), QString(), QString(),
+                       money2(money::FromCents(rowLabor)), money2(money::FromCents(rowMaterial)),
+                       money2(money::FromCents(rowTotal))});
+        laborTotal += rowLabor;
+        materialTotal += rowMaterial;
         grandTotal += rowTotal;
     }
     lines << QString();
@@ -300,21 +373,22 @@ std::vector<SummaryRow> BidLineList::readSummaryRows(bool locations)
 
 QStringList BidLineList::Build(int mode, std::int64_t bidId, const MarkupFractions& markup,
                                const QString& sectionCaption, const QString& locationCaption,
-                               const QStringList& costBasisNames)
+                               const QStringList& costBasisNames, const std::optional<SpreadMarkup>& spread)
 {
     QStringList lines;
     switch (mode) {
-    case EstimateDetails:
-        for (const auto& [pid, desc] : BidEstimates(bidId)) {
-            const std::vector<LineListItem> items = itemSource_(pid);
-            lines << EstimateDetailLines(desc, pid, items, markup, costBasisNames);
-        }
+    case EstimateDetails: {
+        std::vector<DetailEstimate> estimates;
+        for (const auto& [pid, desc] : BidEstimates(bidId))
+            estimates.push_back({desc, pid, itemSource_(pid)});
+        lines << EstimateDetailLines(estimates, markup, spread, costBasisNames);
         break;
+    }
     case SectionSummary:
     case LocationSummary: {
         const bool locations = mode == LocationSummary;
         const std::vector<SummaryRow> rows = readSummaryRows(locations);
-        lines << SummaryLines(locations ? locationCaption : sectionCaption, bidId, rows, markup);
+        lines << SummaryLines(locations ? locationCaption : sectionCaption, bidId, rows, markup, spread);
         break;
     }
     default:

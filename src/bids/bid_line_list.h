@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bids/bid_totals.h"
 #include "estimates/estimate_sums.h"
 #include "platform/money/cents.h"
 
@@ -7,6 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -26,10 +28,10 @@ namespace costrel::bids {
 // most seven fields. A first field "desc" starts an estimate's details, "eject" is a column heading
 // line, anything else a data, spacer or total line.
 //
-// A line's amount is the single-precision result of the line-cost rule, taken as the cents it shows;
-// the bid's markup is the exact product of those cents and the markup rate, rounded once. Every
-// total adds the printed figures it totals in whole cents, so the lines and columns of a printed
-// list add up to its totals to the cent.
+// A line's amount is the single-precision result of the line-cost rule, taken as the cents it shows.
+// The markup the bid prints on its estimates is shared out over the printed lines or rows (largest
+// remainder), each line printing its amount plus its share: every mode ends on the bid's own figure,
+// and every total adds the printed figures it totals in whole cents.
 
 // Addendum modes.
 enum LineItemMode : int { NoAddendum = 0, EstimateDetails = 1, SectionSummary = 2, LocationSummary = 3 };
@@ -38,6 +40,15 @@ enum LineItemMode : int { NoAddendum = 0, EstimateDetails = 1, SectionSummary = 
 double WithMarkup(double value, double fraction);
 // An amount in cents raised by a markup fraction, rounded once half away from zero.
 money::Cents MarkedUp(money::Cents amount, double fraction);
+
+// The markup the addendum shares out over its lines or rows, in cents: the markup the bid prints on
+// its estimates (BidTotals). Without it, each fraction of the bid marked up on the whole of the
+// lines listed, rounded once.
+struct SpreadMarkup {
+    money::Cents material = 0;
+    money::Cents labor = 0;
+};
+SpreadMarkup SpreadMarkupOf(const BidTotals& totals);
 
 // One estimate row with the texts its line shows.
 struct LineListItem {
@@ -58,13 +69,18 @@ struct LineFigures {
     bool hasWeight = false;
     double price = 0;  // price per, or labor rate; with markup
     double amount = 0; // with markup, in whole cents
+    // The line's cents before markup: a part line is material, a labor line labor, an assembly
+    // header both (AssemblyLineOf).
+    money::Cents material = 0;
+    money::Cents labor = 0;
 };
 
 // An assembly header is priced by its members as the bid sums count them: each member by the
 // line-cost rule except that a per-item member is quantity x price (no pricing by weight), marked
 // up and rounded to cents. The header's price is that cost per assembly and its amount quantity x
-// price, whatever the header's own cost basis; it shows no length or weight. rows are the
-// estimate's rows, for the members.
+// price, whatever the header's own cost basis; it shows no length or weight; its cents before
+// markup are the assembly's line as every sum counts it. rows are the estimate's rows, for the
+// members.
 LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
                           const estimates::MarkupFractions& markup);
 
@@ -76,16 +92,30 @@ struct SummaryRow {
     double matsSum = 0;
 };
 
-// The lines of one estimate in estimate-details mode: title, heading, one line per listed item,
-// the spacer and the total. items are the estimate's rows in the order to list; assembly members
-// are priced into their headers and get no line of their own, soft-deleted rows none at all.
+// One estimate of the bid in estimate-details mode: its rows in the order to list.
+struct DetailEstimate {
+    QString desc;
+    std::int64_t pid = 0;
+    std::vector<LineListItem> items;
+};
+
+// The lines of the estimates in estimate-details mode, for each: title, heading, one line per listed
+// item, the spacer and the total. Assembly members are priced into their headers and get no line
+// of their own, soft-deleted rows none at all. The spread markup is shared out over the lines of
+// all the estimates, so their totals add to the bid's figure.
+QStringList EstimateDetailLines(std::span<const DetailEstimate> estimates,
+                                const estimates::MarkupFractions& markup,
+                                const std::optional<SpreadMarkup>& spread, const QStringList& costBasisNames);
+// One estimate alone, its markup taken on its own lines.
 QStringList EstimateDetailLines(const QString& estimateDesc, std::int64_t pid,
                                 std::span<const LineListItem> items, const estimates::MarkupFractions& markup,
                                 const QStringList& costBasisNames);
 
-// The lines of a section or location summary for one bid; rows of other bids are passed over.
+// The lines of a section or location summary for one bid; rows of other bids are passed over. The
+// spread markup is shared out over the rows, labor over the labor column, material over material.
 QStringList SummaryLines(const QString& caption, std::int64_t bidId, std::span<const SummaryRow> rows,
-                         const estimates::MarkupFractions& markup);
+                         const estimates::MarkupFractions& markup,
+                         const std::optional<SpreadMarkup>& spread = std::nullopt);
 
 // The n-th tab-separated field of a line, from 1; a line with fewer fields (or n below 1) gives
 // its last field, a line without tabs itself.
@@ -108,10 +138,12 @@ public:
     // puts in its sort order here.
     void setItemSource(ItemSource source) { itemSource_ = std::move(source); }
 
-    // The lines of a mode; modes other than 1 to 3 give none.
+    // The lines of a mode; modes other than 1 to 3 give none. spread is the markup the bid prints
+    // on its estimates.
     QStringList Build(int mode, std::int64_t bidId, const estimates::MarkupFractions& markup,
                       const QString& sectionCaption, const QString& locationCaption,
-                      const QStringList& costBasisNames);
+                      const QStringList& costBasisNames,
+                      const std::optional<SpreadMarkup>& spread = std::nullopt);
 
     // The live estimates of a bid, in projects.dbf order: PID and DESC.
     std::vector<std::pair<std::int64_t, QString>> BidEstimates(std::int64_t bidId);

@@ -6,10 +6,12 @@
 #include "estimates/estimate_row_reader.h"
 #include "estimates/line_cost.h"
 #include "platform/money/cents.h"
+#include "platform/money/share_out.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <unordered_map>
 
 namespace costrel::bids {
@@ -90,6 +92,60 @@ std::vector<SumItem> ReadItems(estimates::EstimateItemIndex& index, std::int64_t
     std::stable_sort(items.begin(), items.end(),
                      [](const SumItem& a, const SumItem& b) { return a.section < b.section; });
     return items;
+}
+
+// The quantity of each assembly's members: the header met first in walk order gives it.
+using HeaderQuantities = std::unordered_map<std::int64_t, float>;
+
+HeaderQuantities HeaderQuantitiesOf(const std::vector<SumItem>& items)
+{
+    HeaderQuantities headerQty;
+    for (const SumItem& item : items)
+        if (estimates::RowKindOf(item.row.s4, item.row.s5) == EstimateRowKind::AssemblyHeader &&
+            item.row.assyId > 0)
+            headerQty.try_emplace(item.row.assyId, item.row.line.qty);
+    return headerQty;
+}
+
+// The cents each item adds. A free item adds its line's cents. The members of an assembly with a
+// header together add the cents of the header's line (AssemblyLineOf): its material share is
+// shared out over the part members and its labor share over the labor members, in proportion to
+// their cents per assembly, so each section, location and rate still gets its members' part.
+std::vector<money::Cents> ItemCents(const std::vector<SumItem>& items, const HeaderQuantities& headerQty)
+{
+    std::vector<money::Cents> cents(items.size(), 0);
+    std::map<std::int64_t, std::vector<std::size_t>> members;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        estimates::LineInputs line = items[i].row.line;
+        line.tType = 0; // every per-item line costs quantity x price here
+        estimates::LineCostState state;
+        cents[i] = money::ToCents(estimates::ComputeLineTotal(line, state));
+        if (estimates::RowKindOf(items[i].row.s4, items[i].row.s5) == EstimateRowKind::AssemblyMember)
+            members[items[i].row.assyId].push_back(i);
+    }
+    for (const auto& [assyId, rows] : members) {
+        const auto header = headerQty.find(assyId);
+        if (header == headerQty.end())
+            continue; // without a header a member counts as its own line (quantity x 1)
+        std::vector<std::size_t> parts, labors;
+        std::vector<money::Cents> partCents, laborCents;
+        for (std::size_t i : rows) {
+            (items[i].row.line.isPart ? parts : labors).push_back(i);
+            (items[i].row.line.isPart ? partCents : laborCents).push_back(cents[i]);
+        }
+        const auto sum = [](const std::vector<money::Cents>& v) {
+            return std::accumulate(v.begin(), v.end(), money::Cents(0));
+        };
+        const estimates::AssemblyLine line =
+            estimates::AssemblyLineOf(header->second, sum(partCents), sum(laborCents));
+        const std::vector<money::Cents> partShares = money::ShareOut(line.material, partCents);
+        const std::vector<money::Cents> laborShares = money::ShareOut(line.labor, laborCents);
+        for (std::size_t k = 0; k < parts.size(); ++k)
+            cents[parts[k]] = partShares[k];
+        for (std::size_t k = 0; k < labors.size(); ++k)
+            cents[labors[k]] = laborShares[k];
+    }
+    return cents;
 }
 
 // Money in whole cents: each line adds the cents it shows.
@@ -241,33 +297,26 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
     std::vector<EstimateCosts> costs;
     for (std::int64_t pid : pids) {
         const std::vector<SumItem> items = ReadItems(index, pid);
-        // The header met first in walk order gives the quantity of its assembly's members.
-        std::unordered_map<std::int64_t, float> headerQty;
-        for (const SumItem& item : items)
-            if (estimates::RowKindOf(item.row.s4, item.row.s5) == EstimateRowKind::AssemblyHeader &&
-                item.row.assyId > 0)
-                headerQty.try_emplace(item.row.assyId, item.row.line.qty);
+        const HeaderQuantities headerQty = HeaderQuantitiesOf(items);
+        const std::vector<money::Cents> amounts = ItemCents(items, headerQty);
 
         EstimateCosts estimate{pid};
         money::Cents material = 0, labor = 0;
-        for (const SumItem& item : items) {
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const SumItem& item = items[i];
             const EstimateRowKind kind = estimates::RowKindOf(item.row.s4, item.row.s5);
             if (kind == EstimateRowKind::AssemblyHeader)
                 continue;
             estimates::LineInputs line = item.row.line;
             line.tType = 0; // every per-item line costs quantity x price here
             estimates::LineCostState state;
-            // The line's single-precision amount enters the sums as the cents it shows.
-            money::Cents amount = money::ToCents(estimates::ComputeLineTotal(line, state));
+            const money::Cents amount = amounts[i];
             if (kind == EstimateRowKind::AssemblyMember) {
-                // A member counts as its cents per assembly times the assemblies, as its header's
-                // line shows it: quantity x the members' cost per assembly.
                 auto it = headerQty.find(item.row.assyId);
                 const float assemblies = it == headerQty.end() ? 1.0f : it->second;
-                amount = money::ProductCents(money::DecimalValue(assemblies), money::FromCents(amount));
-                line.qty = single(double(line.qty) * double(assemblies));
-                estimates::ComputeLineTotal(line, state); // the hours of all the assemblies
+                line.qty = single(double(line.qty) * double(assemblies)); // the hours of all of them
             }
+            estimates::ComputeLineTotal(line, state);
             BlockRow& section = sections.at(item.section.trimmed());
             BlockRow& location = locations.at(item.location.trimmed());
             const money::Cents taxable = item.taxable ? amount : 0;

@@ -20,6 +20,25 @@ int ColumnOf(std::size_t index)
     return MaxKept - int(index);
 }
 
+struct MarkupShares {
+    money::Cents material = 0, labor = 0;
+};
+
+// One markup item on markupable amounts. Kind 0 shows one figure for both, so it is rounded once;
+// labor takes what the material share leaves, and the two shares still add up to the shown markup.
+// Kind 1 marks up labor only, kind 2 material only.
+MarkupShares MarkupOn(int kind, double rate, money::Cents material, money::Cents labor)
+{
+    using money::RateOf;
+    if (kind == 0) {
+        const money::Cents materialShare = RateOf(rate, material);
+        return {materialShare, RateOf(rate, material + labor) - materialShare};
+    }
+    if (kind == 1)
+        return {0, RateOf(rate, labor)};
+    return {RateOf(rate, material), 0};
+}
+
 } // namespace
 
 QString MoneyText(double amount)
@@ -106,6 +125,8 @@ void BidTotalsCollector::addSectionRow(double labor, double material, double tax
     addAmount(ToCents(labor) - taxedLabor, true, true, false);
     addAmount(taxedMaterial, false, true, true);
     addAmount(ToCents(material) - taxedMaterial, false, true, false);
+    sums_.estimateLabor += ToCents(labor);
+    sums_.estimateMaterial += ToCents(material);
 }
 
 void BidTotalsCollector::addOtherItem(const BidOtherItem& item)
@@ -150,31 +171,21 @@ BidTotals BidTotalsCollector::summary() const
     t.laborTaxable = FromCents(s.laborTaxable);
 
     Cents materialMarkups = 0, laborMarkups = 0, materialTaxableMarkup = 0, laborTaxableMarkup = 0;
+    Cents estimateMaterialMarkup = 0, estimateLaborMarkup = 0;
     for (std::size_t i = 0; i < markupItems_.size(); ++i) {
         const Kept& m = markupItems_[i];
-        Cents material = 0, labor = 0, shown = 0;
-        QString text = m.name + QStringLiteral(" @ ") + PercentText(m.value);
-        if (m.kind == 0) {
-            // One figure is shown for both, so it is rounded once; labor takes what the material
-            // share leaves, and the two shares still add up to the shown markup.
-            const Cents both = RateOf(m.value, s.materialMarkupable + s.laborMarkupable);
-            material = RateOf(m.value, s.materialMarkupable);
-            labor = both - material;
-            shown = s.materialMarkupable + s.laborMarkupable;
-            text += QStringLiteral(" %: ");
-        } else if (m.kind == 1) {
-            labor = RateOf(m.value, s.laborMarkupable);
-            shown = s.laborMarkupable;
-            text += QStringLiteral(" %:  ");
-        } else if (m.kind == 2) {
-            material = RateOf(m.value, s.materialMarkupable);
-            shown = s.materialMarkupable;
-            text += QStringLiteral(" %:  ");
-        } else {
+        if (m.kind < 0 || m.kind > 2)
             continue; // a kind without a rule adds nothing and shows nothing
-        }
+        const MarkupShares shares = MarkupOn(m.kind, m.value, s.materialMarkupable, s.laborMarkupable);
+        const Cents material = shares.material, labor = shares.labor;
+        QString text = m.name + QStringLiteral(" @ ") + PercentText(m.value);
+        text += m.kind == 0 ? QStringLiteral(" %: ") : QStringLiteral(" %:  ");
+        const Cents shown = (m.kind != 1 ? s.materialMarkupable : 0) + (m.kind != 2 ? s.laborMarkupable : 0);
         materialMarkups += material;
         laborMarkups += labor;
+        const MarkupShares onEstimates = MarkupOn(m.kind, m.value, s.estimateMaterial, s.estimateLabor);
+        estimateMaterialMarkup += onEstimates.material;
+        estimateLaborMarkup += onEstimates.labor;
         // The taxable share is taken from the markup as shown, so it never exceeds it, and a bid
         // taxed throughout is taxed on exactly its total before taxes.
         materialTaxableMarkup += ShareOf(material, s.materialTaxableMarkupable, s.materialMarkupable);
@@ -182,6 +193,8 @@ BidTotals BidTotalsCollector::summary() const
         t.markups.push_back({ColumnOf(i), text + MoneyText(FromCents(material + labor)),
                              FromCents(material + labor), FromCents(shown)});
     }
+    t.estimateMaterialMarkup = FromCents(estimateMaterialMarkup);
+    t.estimateLaborMarkup = FromCents(estimateLaborMarkup);
     t.materialMarkupTotal = FromCents(materialMarkups);
     t.laborMarkupTotal = FromCents(laborMarkups);
     t.markupTotal = FromCents(materialMarkups + laborMarkups);

@@ -38,6 +38,9 @@ struct BidTotals {
     // amounts, rounded once; never more than the markup shown.
     double materialTaxableMarkup = 0, laborTaxableMarkup = 0;
     double materialMarkupTotal = 0, laborMarkupTotal = 0, markupTotal = 0;
+    // The same markups taken on the estimates alone (what the addendum spreads over its rows): the
+    // bid's whole markup when no general or freight item bears markup.
+    double estimateMaterialMarkup = 0, estimateLaborMarkup = 0;
     double commissionTotal = 0;
     std::vector<TotalsLine> markups, commissions, taxes;
     std::vector<ComputedTax> computedTaxes;
@@ -81,6 +84,7 @@ private:
     // What the bands add up, in whole cents.
     struct Sums {
         money::Cents material = 0, labor = 0;
+        money::Cents estimateMaterial = 0, estimateLabor = 0; // of the section rows alone
         money::Cents materialMarkupable = 0, laborMarkupable = 0;
         money::Cents materialTaxable = 0, laborTaxable = 0;
         // The taxable amounts that bear markup: the taxable share of each markup is taken on them.

@@ -1,7 +1,9 @@
 #include "bids/estimate_summaries.h"
 
+#include "bids/bid_totals.h"
 #include "data/estimate_data.h"
 #include "platform/dataset/table_component.h"
+#include "platform/money/cents.h"
 
 #include <QVariant>
 
@@ -46,6 +48,27 @@ std::vector<EstimateSummary> ReadEstimateSummaries(data::TEstimateData& d, std::
         estimates.push_back(e);
     }
     return estimates;
+}
+
+void AddEstimateMarkup(DescriptionTotals& totals, const std::vector<EstimateSummary>& estimates,
+                       data::TEstimateData& data, std::int64_t bidId)
+{
+    double material = 0, labor = 0;
+    for (const EstimateSummary& e : estimates) {
+        material = money::FromCents(money::ToCents(material) + money::ToCents(e.matCost));
+        labor = money::FromCents(money::ToCents(labor) + money::ToCents(e.laborCost));
+    }
+    const std::vector<BidOtherItem> items = ReadBidOtherItems(data, bidId);
+    BidTotalsCollector collector;
+    collector.begin(ComputeMarkupRates(items), 0);
+    collector.addSectionRow(labor, material, 0, 0);
+    for (const BidOtherItem& item : items)
+        if (item.type == 3) // the markups alone
+            collector.addOtherItem(item);
+    const BidTotals estimateTotals = collector.summary();
+    totals.hasEstimateMarkup = true;
+    totals.estimateMaterialMarkup = estimateTotals.estimateMaterialMarkup;
+    totals.estimateLaborMarkup = estimateTotals.estimateLaborMarkup;
 }
 
 DescriptionTotals DescriptionTotalsOf(const TableComponent& bid)

@@ -19,6 +19,11 @@ namespace costrel::bids {
 // The bid's live links whose estimate is live, in link order (IProjectTable2, ProjectsTable2).
 std::vector<EstimateSummary> ReadEstimateSummaries(data::TEstimateData& data, std::int64_t bidId);
 
+// The markup the bid's markup items put on the estimates' stored costs, as the bid summary takes
+// it; the totals then share it out over the estimates.
+void AddEstimateMarkup(DescriptionTotals& totals, const std::vector<EstimateSummary>& estimates,
+                       data::TEstimateData& data, std::int64_t bidId);
+
 // GTOTAL, the tax slots and the captions TEXT4..TEXT6 of the bid record the view stands on.
 DescriptionTotals DescriptionTotalsOf(const dataset::TableComponent& bid);
 

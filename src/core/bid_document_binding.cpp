@@ -90,7 +90,8 @@ void TMainScreen::createBidDocumentPage()
             return std::nullopt;
         bids::BidLineList list(*Data, index);
         list.setItemSource(SortedEstimateItems());
-        return list.Build(mode, bidId, priced->markup, section, location, State.CostBasisNames);
+        return list.Build(mode, bidId, priced->markup, section, location, State.CostBasisNames,
+                          bids::SpreadMarkupOf(priced->totals));
     };
     context.PrepareTemplates = [this] {
         bidFormat()->LoadTemplateIntoForm();

@@ -52,4 +52,29 @@ CostAndWeight SumAssemblyCostAndWeight(std::span<const EstimateItemRow> rows, st
     return sum;
 }
 
+namespace {
+
+// quantity x a cost per assembly, as a per-item line of that price costs it.
+money::Cents PerItemCents(float quantity, money::Cents each)
+{
+    LineInputs line;
+    line.isPart = true;
+    line.type = PerItemType;
+    line.qty = quantity;
+    line.price = static_cast<float>(money::FromCents(each));
+    LineCostState state;
+    return money::ToCents(ComputeLineTotal(line, state));
+}
+
+} // namespace
+
+AssemblyLine AssemblyLineOf(float assemblies, money::Cents materialPerAssembly, money::Cents laborPerAssembly)
+{
+    AssemblyLine line;
+    line.amount = PerItemCents(assemblies, materialPerAssembly + laborPerAssembly);
+    line.material = PerItemCents(assemblies, materialPerAssembly);
+    line.labor = line.amount - line.material;
+    return line;
+}
+
 } // namespace costrel::estimates

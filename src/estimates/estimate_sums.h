@@ -1,6 +1,7 @@
 #pragma once
 
 #include "estimates/line_cost.h"
+#include "platform/money/cents.h"
 
 #include <cstdint>
 #include <optional>
@@ -57,5 +58,17 @@ CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows);
 CostAndWeight SumAssemblyCostAndWeight(std::span<const EstimateItemRow> rows, std::int64_t pid,
                                        std::int64_t assyId,
                                        const std::optional<MarkupFractions>& markup = std::nullopt);
+
+// The line of an assembly inserted as a single item, as every sum counts it: the cents its header's
+// line shows, quantity x the members' cost per assembly by the line-cost rule, rounded once. Its
+// material share is quantity x the members' material per assembly by the same rule; labor takes
+// the difference, so the two shares always add to the line.
+struct AssemblyLine {
+    money::Cents amount = 0;
+    money::Cents material = 0;
+    money::Cents labor = 0;
+};
+AssemblyLine AssemblyLineOf(float assemblies, money::Cents materialPerAssembly,
+                            money::Cents laborPerAssembly);
 
 } // namespace costrel::estimates

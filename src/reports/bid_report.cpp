@@ -1,5 +1,6 @@
 #include "reports/bid_report.h"
 
+#include "bids/bid_line_list.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "data/update_stamp.h"
@@ -190,6 +191,7 @@ void TBidReport::build()
         Label& item =
             LineItemsBand->addLabel(QStringLiteral("LineItem%1").arg(i + 1), QRectF(lefts[i], 10, 79, 17));
         item.alignment = i == 0 ? Qt::AlignLeft : Qt::AlignRight;
+        item.wordWrap = i == 0;
     }
     r.subDetails.push_back({nullptr, LineItemsBand, &lines_, nullptr});
 
@@ -349,7 +351,7 @@ bool TBidReport::LayOutBidDocument(bool preview, int pageFormat, std::int64_t bi
     if (!Flags.SINGLE)
         PreviewFlag = false;
 
-    setBandHeight(*LineItemsBand, lineItemMode == 0 ? 0 : 24);
+    setBandHeight(*LineItemsBand, lineItemMode == 0 ? 0 : LineItemsHeight);
 
     element<Shape>(ProjectHeaderBand, "TopLine").enabled = Flags.INCTOPL;
     element<Shape>(ProjectHeaderBand, "MiddleLine").enabled = Flags.INCTOPL;
@@ -632,7 +634,50 @@ void TBidReport::placeColumns(int mode)
             placeLeftOf(i);
         setWidth(*items[0], items[1]->geometry.left() - 5 - items[0]->geometry.left());
     }
+    if (mode >= 1 && mode <= 3)
+        fitColumnsToLines(items);
     lineItems_ = LabelRow(std::vector<Label*>(std::begin(items), std::end(items)), 5);
+}
+
+void TBidReport::fitColumnsToLines(Label* items[7])
+{
+    BidFont headingFont{report::reportFont(), Qt::black};
+    BidFont lineFont{report::reportFont(), Qt::black};
+    TSpecifyFonts::LoadBidFont(data_.BidFormatTable, QStringLiteral("F1"), headingFont);
+    TSpecifyFonts::LoadBidFont(data_.BidFormatTable, QStringLiteral("F2"), lineFont);
+    double widest[7] = {};
+    auto note = [&](int column, const QFont& font, const QString& text) {
+        if (!text.isEmpty())
+            widest[column] = std::max(widest[column], report::textWidth(font, text));
+    };
+    const QString headings[] = {QStringLiteral("Type"),         QStringLiteral("Qty"),
+                                QStringLiteral("Length/Hours"), WeightHeading,
+                                QStringLiteral("Price per"),    QStringLiteral("Subtotal")};
+    const QString summaryHeadings[] = {
+        {}, {}, {}, QStringLiteral("Labor"), QStringLiteral("Materials"), QStringLiteral("Subtotal")};
+    for (int i = 1; i < 7; ++i)
+        note(i, headingFont.font, LineItemMode == 1 ? headings[i - 1] : summaryHeadings[i - 1]);
+    for (const QString& line : LineList) {
+        const QString first = bids::TabField(line, 1);
+        if (first == QLatin1String("desc") || first == QLatin1String("eject"))
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        for (int i = 1; i < 7 && i < fields.size(); ++i)
+            if (IncludeUnits || LineItemMode != 1 || (i != 1 && i != 3)) // type and length print with units
+                note(i, lineFont.font, fields.at(i));
+    }
+    const double right = report_.bandWidth();
+    constexpr double padding = 4;
+    constexpr double gap = 5;
+    setWidth(*items[6], std::max(items[6]->geometry.width(), widest[6] + padding));
+    items[6]->geometry.moveRight(right);
+    for (int i = 5; i >= 1; --i) {
+        if (items[i]->geometry.width() >= 1)
+            setWidth(*items[i], std::max(items[i]->geometry.width(), widest[i] + padding));
+        const bool hidden = items[i]->geometry.width() < 1;
+        setLeft(*items[i], items[i + 1]->geometry.left() - items[i]->geometry.width() - (hidden ? 0 : gap));
+    }
+    setWidth(*items[0], std::max(0.0, items[1]->geometry.left() - gap - items[0]->geometry.left()));
 }
 
 } // namespace costrel::reports

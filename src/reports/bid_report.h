@@ -83,6 +83,9 @@ private:
     void build();
     bool fitLoop(const BidPaperConstants& paper, int descriptionWidth);
     void placeColumns(int mode);
+    // Widens the addendum's shown columns to their longest texts in the line list and places them
+    // again from the right edge, 5 apart; the first column takes the rest.
+    void fitColumnsToLines(report::Label* items[7]);
     void applyFonts();
     void clearPrintedCaptions();
     void takeRecords(std::int64_t bidId);
@@ -108,6 +111,10 @@ private:
     RecordValues bid_, customer_; // the bid and its customer as laid out
     double headerHeight_ = 0;     // the page header without the title of pages after the signature
     LabelRow lineItems_;          // the addendum's columns as placed for the mode
+
+    static constexpr double LineItemsHeight = 24;     // an addendum line of one line of text
+    static constexpr double TotalsCaptionRight = 600; // where the totals' captions end at most
+    static constexpr double TotalsCaptionGap = 12;    // between a caption and the widest figure
 
     report::Band *PageHeaderBand = nullptr, *BlankBand = nullptr, *ProjectHeaderBand = nullptr,
                  *DataBand = nullptr, *TotalsBand = nullptr, *TermsBand = nullptr, *SignatureBand = nullptr,

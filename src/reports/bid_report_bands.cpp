@@ -163,9 +163,15 @@ bool TBidReport::TotalsBandBeforePrint()
     const double grandTotal =
         money::RoundDecimals(subtotal, decimals) + money::RoundDecimals(taxes, decimals);
     const double amounts[3] = {subtotal, taxes, grandTotal};
+    double valuesLeft = report_.bandWidth();
+    for (int i = 0; i < 3; ++i) {
+        values[i]->setCaption(report::moneyText(amounts[i], decimals));
+        valuesLeft = std::min(valuesLeft, values[i]->geometry.left());
+    }
+    // The captions end a gap before the widest figure, so twelve digits never run into them.
     for (int i = 0; i < 3; ++i) {
         headers[i]->setCaption(bid_.text(QStringLiteral("TEXT%1").arg(i + 4)).trimmed());
-        values[i]->setCaption(report::moneyText(amounts[i], decimals));
+        headers[i]->geometry.moveRight(std::min(TotalsCaptionRight, valuesLeft - TotalsCaptionGap));
     }
     return true;
 }
@@ -228,7 +234,17 @@ bool TBidReport::LineItemsBandBeforePrint(report::Band& band)
         for (const QString& text : texts)
             items[i++]->setCaption(text);
     };
+    // A column laid out without width prints nothing; a long item wraps at word boundaries and the
+    // line grows to hold it.
     auto fitted = [&] {
+        for (int i = 1; i < 7; ++i)
+            if (items[i]->geometry.width() < 1)
+                items[i]->setCaption(QString());
+        const qsizetype lines = std::max<qsizetype>(
+            1, report::wrapText(items[0]->font(), items[0]->caption(), items[0]->geometry.width()).size());
+        const double extra = double(lines - 1) * report::lineHeight(items[0]->font());
+        items[0]->geometry.setHeight(items[0]->geometry.height() + extra);
+        band.height = LineItemsHeight + extra;
         lineItems_.fit(items[0]->geometry.left());
         return true;
     };
@@ -275,7 +291,7 @@ bool TBidReport::LineItemsBandBeforePrint(report::Band& band)
         if (IncludeUnits)
             set({field(1), field(2), field(3), field(4), field(5), field(6), field(7)});
         else
-            set({field(1), {}, field(3), {}, field(5), field(6), field(7)});
+            set({field(1), {}, field(3), {}, {}, field(6), field(7)});
     } else {
         QString first = field(1);
         const int count = int(LineList.size());

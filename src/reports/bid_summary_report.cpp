@@ -8,6 +8,8 @@
 #include "platform/report/text_measure.h"
 #include "reports/report_columns.h"
 
+#include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace costrel::reports {
@@ -531,37 +533,130 @@ void TBidSummaryReport::SummaryBandBeforePrint(Band& band)
     compactSummary(band);
 }
 
+namespace {
+
+constexpr double ColumnIndent = 16; // column 1's left edge
+constexpr double ColumnGap = 12;    // the least room between two columns' texts
+
+// One column of a block: its labels stacked, one per stem (markupable amount over markup line).
+struct SummaryColumn {
+    std::vector<Label*> labels;
+    double width = 0;
+    bool shown() const { return width > 0; }
+};
+
+// The columns 1 to 3 of a block of the totals; a column whose labels are all empty has no width.
+std::vector<SummaryColumn> ColumnsOf(Band& band, std::initializer_list<const char*> stems)
+{
+    std::vector<SummaryColumn> columns(3);
+    for (int n = 1; n <= 3; ++n)
+        for (const char* stem : stems) {
+            Label* label = band.label(QLatin1String(stem) + QString::number(n));
+            columns[size_t(n - 1)].labels.push_back(label);
+            if (!label->caption().isEmpty())
+                columns[size_t(n - 1)].width =
+                    std::max(columns[size_t(n - 1)].width, label->geometry.width());
+        }
+    return columns;
+}
+
+// Lefts of the three columns on one line, or nothing when their texts cannot share it: column 1
+// at the indent, 3 against the right edge, 2 at the middle unless that runs into a neighbour, then
+// midway between the two.
+std::optional<std::array<double, 3>> OneLine(const std::vector<SummaryColumn>& columns, double width,
+                                             double middle)
+{
+    const double end1 = columns[0].shown() ? ColumnIndent + columns[0].width + ColumnGap : ColumnIndent;
+    const double start3 = columns[2].shown() ? width - columns[2].width - ColumnGap : width;
+    if (start3 < end1 + columns[1].width)
+        return std::nullopt;
+    double left2 = middle;
+    if (left2 < end1 || left2 + columns[1].width > start3)
+        left2 = end1 + (start3 - end1 - columns[1].width) / 2;
+    return std::array<double, 3>{ColumnIndent, left2, width - columns[2].width};
+}
+
+} // namespace
+
+double TBidSummaryReport::placeColumns(Band& band, std::initializer_list<const char*> stems, double top)
+{
+    const double width = report_.bandWidth();
+    const std::vector<SummaryColumn> columns = ColumnsOf(band, stems);
+    // A column's labels one under another; a right-aligned figure keeps to the column's right edge.
+    const auto place = [](const SummaryColumn& column, double left, double top, bool allRight = false) {
+        double y = top;
+        for (Label* label : column.labels) {
+            label->geometry.moveTop(y);
+            if (allRight || (label->alignment & Qt::AlignRight))
+                label->geometry.moveRight(left + column.width);
+            else
+                label->geometry.moveLeft(left);
+            y += label->geometry.height() + 1;
+        }
+        return y;
+    };
+    if (const auto lefts = OneLine(columns, width, double(int(width) / 3))) {
+        double bottom = top;
+        for (size_t c = 0; c < 3; ++c)
+            bottom = std::max(bottom, place(columns[c], (*lefts)[c], top));
+        return bottom;
+    }
+    // Too wide to share a line: each column on lines of its own, right against the edge as
+    // column 3 is, the first markup or tax printed first.
+    double y = top;
+    for (size_t c = 3; c-- > 0;)
+        if (columns[c].shown())
+            y = place(columns[c], width - columns[c].width, y, true);
+    return y;
+}
+
 void TBidSummaryReport::compactSummary(Band& band)
 {
     // The rows of the totals block from the top; a row whose labels are all empty takes no room.
+    // A block of columns lays its three columns out on one line or, too wide, one under another.
     struct Row {
         double gap; // space above the row when it shows
         std::initializer_list<const char*> names;
+        bool columns = false; // names are the stems of a block of columns
     };
     static const Row rows[] = {{0, {"LaborCostTotal", "MaterialCostTotal"}},
                                {6, {"MarkupAmt"}},
-                               {0, {"Mrkup1", "Mrkup2", "Mrkup3"}},
-                               {0, {"Profit1", "Profit2", "Profit3"}},
+                               {0, {"Mrkup", "Profit"}, true},
                                {6, {"Commission"}},
-                               {0, {"Comm1", "Comm2", "Comm3"}},
+                               {0, {"Comm"}, true},
                                {6, {"TotalBeforeTaxesLabel", "TotalBeforeTaxes"}},
                                {6, {"Taxable_amts"}},
-                               {0, {"Ta1", "Ta2", "Ta3"}},
-                               {0, {"Tax1", "Tax2", "Tax3"}},
+                               {0, {"Ta", "Tax"}, true},
                                {10, {"GrandTotal"}}};
     double top = 10;
     for (const Row& row : rows) {
         bool shown = false;
         for (const char* name : row.names)
-            shown = shown || !band.label(QLatin1String(name))->caption().isEmpty();
+            for (int n = row.columns ? 1 : 0; n <= (row.columns ? 3 : 0); ++n)
+                shown = shown || !band.label(QLatin1String(name) + (n ? QString::number(n) : QString()))
+                                      ->caption()
+                                      .isEmpty();
         if (!shown)
             continue;
         top += row.gap;
+        if (row.columns) {
+            top = placeColumns(band, row.names, top);
+            continue;
+        }
+        // Two texts of a row that would print over each other (a caption and a figure of twelve
+        // digits) go on lines of their own.
         double height = 0;
+        const Label* previous = nullptr;
         for (const char* name : row.names) {
             Label* label = band.label(QLatin1String(name));
+            if (previous && !previous->caption().isEmpty() &&
+                label->geometry.left() < previous->geometry.right() + ColumnGap) {
+                top += height + 1;
+                height = 0;
+            }
             label->geometry.moveTop(top);
             height = std::max(height, label->geometry.height());
+            previous = label;
         }
         top += height + 1;
     }

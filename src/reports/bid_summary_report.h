@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -74,6 +75,9 @@ private:
     bool OtherBandBeforePrint(report::Band& band);
     void SummaryBandBeforePrint(report::Band& band);
     void compactSummary(report::Band& band);
+    // Lays out a block of the totals in three columns (labels named stem + 1 to 3) from top; returns
+    // the top of what follows.
+    double placeColumns(report::Band& band, std::initializer_list<const char*> stems, double top);
     void PageFooterBandBeforePrint(report::Band& band);
 
     data::TEstimateData& data_;

@@ -15,6 +15,10 @@ using report::BandKind;
 using report::Label;
 using report::PrintContext;
 
+namespace {
+constexpr double RowHeight = 45; // an item row of one or two lines
+} // namespace
+
 TEstimateReport::TEstimateReport(data::MainState& state, data::TEstimateData& data, ColumnSource columns)
     : state_(state), data_(data), columnSource_(std::move(columns))
 {
@@ -35,7 +39,7 @@ void TEstimateReport::build()
     header.addShape(QStringLiteral("TopLine1"), report::Shape::Kind::HorizontalLine, QRectF(0, 54, width, 2))
         .penWidth = 2;
 
-    Band& detail = report_.createBand(QStringLiteral("DataBand"), BandKind::Detail, 45);
+    Band& detail = report_.createBand(QStringLiteral("DataBand"), BandKind::Detail, RowHeight);
     addItemCells(detail, ItemColumnStyle::WithCode);
     detail.beforePrint = [this](Band&, PrintContext&) { return DataBandBeforePrint(); };
 
@@ -85,7 +89,12 @@ bool TEstimateReport::LayOutEstimateReport(int pageFormat, const QString& ownCom
                                                    : QDate());
     HoursColumnShown = columns_.titled(EstimateGridColumns::TotalHours);
     report::applyPageFormatCode(pageFormat, report_.setup);
-    const bool fits = layOutItemColumns(report_, *report_.detail, columns_, ItemColumnStyle::WithCode, {});
+    // The columns take the widths of the texts they will print.
+    const CellWidths widest = widestCells(*report_.detail, *rows_, [this] { return DataBandBeforePrint(); });
+    ItemColumnChoices choices;
+    choices.widest = &widest;
+    const bool fits =
+        layOutItemColumns(report_, *report_.detail, columns_, ItemColumnStyle::WithCode, choices);
     setFooterTexts(report_, ownCompany, estimatorName, date, pageCount);
     report_.pageHeader->label(QStringLiteral("ProjectDesc"))
         ->setCaption(QStringLiteral("Estimate for ") + customerName.trimmed() + QStringLiteral(":  ") +
@@ -128,6 +137,7 @@ bool TEstimateReport::DataBandBeforePrint()
     band.label(QStringLiteral("Weight"))->setCaption(weight);
     band.label(QStringLiteral("Hours"))->setCaption(hours);
     band.label(QStringLiteral("Total"))->setCaption(report::moneyText(figures.amount));
+    fitWrappedCells(band, RowHeight);
     return true;
 }
 

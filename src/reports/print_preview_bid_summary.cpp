@@ -335,7 +335,8 @@ std::optional<QStringList> TPrintPreviewBidSummary::BuildBidLineList(int mode)
     if (ctx_.EstimateItems)
         list.setItemSource(ctx_.EstimateItems);
     return list.Build(mode, BidId, MarkupFractions, section, location,
-                      ctx_.State ? ctx_.State->CostBasisNames : QStringList());
+                      ctx_.State ? ctx_.State->CostBasisNames : QStringList(),
+                      bids::SpreadMarkupOf(report_.totals()));
 }
 
 void TPrintPreviewBidSummary::ExportBidSummaryClick()

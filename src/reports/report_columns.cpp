@@ -25,6 +25,10 @@ const LeftColumn leftColumns[] = {{"AssyLabel", "Assy", Col::Assembly},
 
 const char* const rightCells[] = {"Type", "Qty", "Length", "PricePer", "Hours", "Weight", "Total"};
 
+constexpr double CellPadding = 6;                    // room beside a cell's text, so neighbours never touch
+constexpr double DescriptionRoom = 150;              // what the names leave the description at least
+const QString LongestWord = QStringLiteral("/word"); // a wrapped cell's longest word, in CellWidths
+
 QFont bold()
 {
     return report::reportFont(QStringLiteral("Arial"), 10, true, false);
@@ -47,7 +51,58 @@ void placeHeading(Band& header, const char* name, double left, double width, dou
     label->setCaption(text);
 }
 
+// A column's width: as wide as its longest value and its heading when the values are known, else
+// base (the grid column's width).
+double fitted(double base, const ItemColumnChoices& choices, const QString& cell, const QString& heading = {})
+{
+    if (!choices.widest)
+        return base;
+    double width = 0;
+    if (auto it = choices.widest->find(cell); it != choices.widest->end())
+        width = it->second;
+    for (const QString& line : heading.split(QLatin1Char('\n')))
+        width = std::max(width, report::textWidth(bold(), line));
+    return width + CellPadding;
+}
+
 } // namespace
+
+CellWidths widestCells(Band& cells, report::RowSource& rows, const std::function<bool()>& fill)
+{
+    CellWidths widest;
+    for (bool more = rows.first(); more; more = rows.next()) {
+        if (!fill())
+            continue;
+        for (const auto& element : cells.elements()) {
+            const auto* label = dynamic_cast<const Label*>(element.get());
+            if (!label || label->caption().isEmpty())
+                continue;
+            double& width = widest[label->name];
+            width = std::max(width, report::textWidth(label->font(), label->caption()));
+            if (label->wordWrap) {
+                double& word = widest[label->name + LongestWord];
+                for (const QString& w : label->caption().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    word = std::max(word, report::textWidth(label->font(), w));
+            }
+        }
+    }
+    return widest;
+}
+
+void fitWrappedCells(Band& cells, double minHeight)
+{
+    double bottom = 0;
+    for (const auto& element : cells.elements()) {
+        auto* label = dynamic_cast<Label*>(element.get());
+        if (!label || !label->wordWrap)
+            continue;
+        const qsizetype lines = std::max<qsizetype>(
+            1, report::wrapText(label->font(), label->caption(), label->geometry.width()).size());
+        label->geometry.setHeight(std::max(35.0, double(lines) * report::lineHeight(label->font()) + 2));
+        bottom = std::max(bottom, label->geometry.bottom());
+    }
+    cells.height = std::max(minHeight, bottom + 8);
+}
 
 void addItemColumns(Band& header, ItemColumnStyle style)
 {
@@ -127,12 +182,16 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
     double room = bandWidth;
 
     // Right-hand columns, leftwards from the anchor. Both total texts end at the band's right edge.
-    const double anchor = totalAnchor(report.setup);
-    const double totalWidth = choices.totalShown ? columns.width(Col::Total) + 10 : 0;
+    // A total wider than the room right of the anchor moves the anchor left.
+    const double totalWidth =
+        choices.totalShown ? fitted(columns.width(Col::Total) + 10, choices, "Total") : 0;
+    const auto [headingEdge, cellEdge] = totalEdges(report.setup);
+    const double shift = std::max(0.0, cellEdge + totalWidth - bandWidth);
+    const double anchor = headingEdge - shift;
     room -= totalWidth;
     placeHeading(header, "TotalLabel", anchor, bandWidth - anchor, top,
                  choices.totalShown ? QStringLiteral("Total") : QString());
-    const double cellLeft = totalEdges(report.setup).second;
+    const double cellLeft = cellEdge - shift;
     place(cells.find(QStringLiteral("Total")), cellLeft, bandWidth - cellLeft);
 
     struct Right {
@@ -163,7 +222,10 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
     };
     double edge = anchor; // the left edge of the column placed last
     for (const Right& r : right) {
-        const double width = r.base + (r.shown ? 10 : 0);
+        const double width = r.shown ? fitted(r.base + 10, choices, QLatin1String(r.cell),
+                                              QLatin1String(r.upperText) + QLatin1Char('\n') +
+                                                  QLatin1String(r.lowerText ? r.lowerText : ""))
+                                     : 0;
         const double gap = r.shown ? 5 : 0;
         const double left = edge - gap - width;
         room -= width;
@@ -176,11 +238,11 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
         place(cells.find(QLatin1String(r.cell)), left, width);
         edge = left;
     }
-    const double qtyWidth = columns.width(Col::Quantity) + 10;
+    const double qtyWidth = fitted(columns.width(Col::Quantity) + 10, choices, "Qty", QStringLiteral("Qty"));
     const double qtyLeft = edge - 5 - qtyWidth;
     placeHeading(header, "QtyLabel", qtyLeft, qtyWidth, top, QStringLiteral("Qty"));
     place(cells.find(QStringLiteral("Qty")), qtyLeft, qtyWidth);
-    const double typeWidth = columns.width(Col::Type) + 35;
+    const double typeWidth = fitted(columns.width(Col::Type) + 35, choices, "Type", QStringLiteral("Type"));
     const double typeLeft = qtyLeft - 5 - typeWidth;
     placeHeading(header, "TypeLabel", typeLeft, typeWidth, top, QStringLiteral("Type"));
     place(cells.find(QStringLiteral("Type")), typeLeft, typeWidth);
@@ -189,20 +251,42 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
     // Left-hand columns, rightwards from 0.
     double next = 0;
     if (style == ItemColumnStyle::WithCode) {
-        const double width = columns.width(Col::Code) + 10;
+        const double width = fitted(columns.width(Col::Code) + 10, choices, "Code", QStringLiteral("Code"));
         placeHeading(header, "CodeLabel", 0, width, top, QStringLiteral("Code"));
         place(cells.find(QStringLiteral("Code")), 0, width);
         room -= width;
         next = width + 5;
     }
-    for (const LeftColumn& c : leftColumns) {
+    // Names (assembly, vendor, section, location) take their longest value while the description
+    // keeps room; otherwise they narrow to their longest word and wrap at word boundaries.
+    double leftWidths[std::size(leftColumns)] = {};
+    double wanted = 0;
+    for (size_t i = 0; i < std::size(leftColumns); ++i) {
+        const LeftColumn& c = leftColumns[i];
+        if (!columns.titled(c.column))
+            continue;
+        leftWidths[i] = fitted(columns.width(c.column) + 10, choices, QLatin1String(c.cell),
+                               columns.titles[size_t(c.column)]);
+        wanted += leftWidths[i] + 5;
+    }
+    if (typeLeft - 5 - next - wanted < DescriptionRoom)
+        for (size_t i = 0; i < std::size(leftColumns); ++i) {
+            const LeftColumn& c = leftColumns[i];
+            if (columns.titled(c.column))
+                leftWidths[i] = fitted(columns.width(c.column) + 10, choices,
+                                       QLatin1String(c.cell) + LongestWord, columns.titles[size_t(c.column)]);
+        }
+    for (size_t i = 0; i < std::size(leftColumns); ++i) {
+        const LeftColumn& c = leftColumns[i];
         const bool shown = columns.titled(c.column);
-        const double width = shown ? columns.width(c.column) + 10 : 0;
+        const double width = leftWidths[i];
         placeHeading(header, c.heading, next, width, top, columns.titles[size_t(c.column)]);
         place(cells.find(QLatin1String(c.cell)), next, width);
         room -= width;
         next += width + ((shown || style == ItemColumnStyle::WithCode) ? 5 : 0);
     }
+    // The description ends before the type column, whatever widths the columns took.
+    room = std::min(room, typeLeft - 5 - next + 20);
     const bool fits = room > 40;
     const double descWidth = fits ? room - 20 : 0;
     placeHeading(header, "DescLabel", next, descWidth, top, QStringLiteral("Desc"));

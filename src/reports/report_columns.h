@@ -3,6 +3,10 @@
 #include "platform/report/report.h"
 #include "reports/estimate_columns.h"
 
+#include <QString>
+
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace costrel::dataset {
@@ -20,12 +24,26 @@ enum class ItemColumnStyle {
     WorkOrder, // no code column; a hidden column takes no gap
 };
 
+// The width of the widest caption of each cell of the item band over the rows printed, by cell name.
+using CellWidths = std::map<QString, double>;
+
 struct ItemColumnChoices {
     bool pricePerShown = true; // the price per column, when the grid column is titled
     bool totalShown = true;    // the total column
     double headingTop = 36;    // one-line headings and the lower line of two-line headings
     double upperHeadingTop = 20;
+    // The widest texts of the rows: each column is then at least as wide as its longest value and
+    // its heading, so no code, name or figure is cut or wrapped; the description takes the rest.
+    const CellWidths* widest = nullptr;
 };
+
+// Fills the item band for every row (fill returns false for a row it does not print) and notes the
+// widest caption of each cell.
+CellWidths widestCells(report::Band& cells, report::RowSource& rows, const std::function<bool()>& fill);
+
+// Gives each word-wrapped cell the height of its lines (a long description wraps at word
+// boundaries and prints whole) and the band the height of its tallest cell, at least minHeight.
+void fitWrappedCells(report::Band& cells, double minHeight);
 
 void addItemColumns(report::Band& header, ItemColumnStyle style);
 void addItemCells(report::Band& band, ItemColumnStyle style);

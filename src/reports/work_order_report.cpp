@@ -17,6 +17,8 @@ using report::PrintContext;
 
 namespace {
 
+constexpr double ItemRowHeight = 45; // an item row of one or two lines
+
 const char* const headingNames[] = {"AssyLabel",    "VendorLabel",    "SectionLabel",   "LocationLabel",
                                     "TaxableLabel", "DescLabel",      "TypeLabel",      "QtyLabel",
                                     "LengthLabel1", "PricePerLabel1", "PricePerLabel2", "HoursLabel1",
@@ -85,7 +87,7 @@ void TWorkOrderReport::build()
 
     Band& blank = report_.createBand(QStringLiteral("BlankBand"), BandKind::Detail, 1);
 
-    Band& items = report_.createBand(QStringLiteral("EstimateDataBand"), BandKind::SubDetail, 45);
+    Band& items = report_.createBand(QStringLiteral("EstimateDataBand"), BandKind::SubDetail, ItemRowHeight);
     addItemCells(items, ItemColumnStyle::WorkOrder);
     items.beforePrint = [this](Band&, PrintContext&) { return EstimateDataBandBeforePrint(); };
     items.afterPrint = [this](Band&, PrintContext&) { ++ItemsPrinted; };
@@ -127,7 +129,8 @@ void TWorkOrderReport::build()
     report_.detail = &blank;
     report_.detailRows = sources_.back().get();
     sources_.push_back(tableRows(data_.CestTable));
-    report_.subDetails.push_back({nullptr, &items, sources_.back().get(), &totals});
+    itemRows_ = sources_.back().get();
+    report_.subDetails.push_back({nullptr, &items, itemRows_, &totals});
     sources_.push_back(tableRows(data_.WorkOrder1Table));
     report_.subDetails.push_back({nullptr, &sectionNotes, sources_.back().get(), nullptr});
     sources_.push_back(tableRows(data_.WorkOrder2Table));
@@ -160,6 +163,10 @@ bool TWorkOrderReport::PrepareWorkOrder(int pageFormat, const QString& ownCompan
     choices.headingTop = c.SCA ? 116 : 76;
     choices.upperHeadingTop = c.SCA ? 100 : 60;
     Band& items = *report_.band(QStringLiteral("EstimateDataBand"));
+    // The columns take the widths of the texts they will print.
+    const CellWidths widest =
+        widestCells(items, *itemRows_, [this] { return EstimateDataBandBeforePrint(); });
+    choices.widest = &widest;
     const bool fits = layOutItemColumns(report_, items, columns_, ItemColumnStyle::WorkOrder, choices);
     dataset::TableComponent& estimate = data_.ProjectsTable;
     const QString date = report::shortDateText(
@@ -270,6 +277,7 @@ bool TWorkOrderReport::EstimateDataBandBeforePrint()
     band.label(QStringLiteral("Weight"))->setCaption(weight);
     band.label(QStringLiteral("Hours"))->setCaption(hours);
     band.label(QStringLiteral("Total"))->setCaption(total);
+    fitWrappedCells(band, ItemRowHeight);
     return true;
 }
 

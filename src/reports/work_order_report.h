@@ -66,6 +66,7 @@ private:
     EstimateGridColumns columns_;
     report::Report report_;
     std::vector<std::unique_ptr<report::RowSource>> sources_;
+    report::RowSource* itemRows_ = nullptr; // the estimate's items, one of sources_
 };
 
 } // namespace costrel::reports

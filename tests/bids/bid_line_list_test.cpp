@@ -142,6 +142,36 @@ TEST_F(LineListTest, LinesAreMarkedUpInDoubleAndTheTotalAddsThePrintedFigures)
     EXPECT_EQ(fieldsOf(lines[2])[5], "$215.1820");
     EXPECT_EQ(fieldsOf(lines[3]).last(), "$84.74");
     EXPECT_EQ(lines[5], "\t\t\t\t\t\t$299.92");
+
+    // With the bid's markup (one item on labor and materials: 10 % of 272.66 is 27.27, of which
+    // 19.56 falls on material), the lines end on the bid's figure.
+    const DetailEstimate job{"Job", 100, {std::begin(items), std::end(items)}};
+    const QStringList bidLines =
+        EstimateDetailLines({&job, 1}, {0.1, 0.1}, SpreadMarkup{1956, 771}, CostBasisNames);
+    EXPECT_EQ(fieldsOf(bidLines[2]).last(), "$215.18");
+    EXPECT_EQ(fieldsOf(bidLines[3]).last(), "$84.75");
+    EXPECT_EQ(bidLines[5], "\t\t\t\t\t\t$299.93");
+}
+
+// The bid's markup is shared out over the lines of all its estimates (largest remainder), so the
+// estimates' totals add to the bid's figure though no single line's markup does.
+TEST_F(LineListTest, TheMarkupIsSharedOutOverTheLinesOfEveryEstimate)
+{
+    DetailEstimate estimates[] = {
+        {"A", 100, {part("One", 4, 1, 0.05f), part("Two", 4, 1, 0.05f)}},
+        {"B", 200, {part("Three", 4, 1, 0.05f)}},
+    };
+    for (DetailEstimate& e : estimates)
+        for (LineListItem& item : e.items)
+            item.row.pid = e.pid;
+    // 10 % of 0.15 is 0.015, shown as 0.02: two cents over three lines of equal fractions.
+    const QStringList lines = EstimateDetailLines(estimates, {0.1, 0}, SpreadMarkup{2, 0}, CostBasisNames);
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(fieldsOf(lines[2]).last(), "$0.06");
+    EXPECT_EQ(fieldsOf(lines[3]).last(), "$0.06");
+    EXPECT_EQ(lines[5], "\t\t\t\t\t\t$0.12");
+    EXPECT_EQ(fieldsOf(lines[8]).last(), "$0.05");
+    EXPECT_EQ(lines[10], "\t\t\t\t\t\t$0.05");
 }
 
 // A single-item assembly's header is priced as the bid sums count its members: a per-item member
@@ -215,12 +245,16 @@ TEST_F(LineListTest, SummaryLinesPrintStoredSumsAsStoredAndAddWhatTheyPrint)
                            "Tower\t\t\t\t$1,138,145.35\t$0.00\t$1,138,145.35", "",
                            "\t\t\t\t$1,138,145.35\t$131,072.01\t$1,269,217.36"}));
 
-    // 10 % of 0.05 is 0.055 on each side: every figure rounds up, and the totals add the rounded
-    // figures (0.06 + 0.06 = 0.12 per row), not the exact sums (0.11).
+    // 10 % of 0.10 is one cent on each side, shared out over the two rows of 0.05: the first row
+    // takes it (equal fractions go to the earlier row), so the totals are the markup shown once,
+    // not twice (0.12), and still the sum of the rows printed.
     const SummaryRow halves[] = {{5, "A", 0.05, 0.05}, {5, "B", 0.05, 0.05}};
     EXPECT_EQ(SummaryLines("Room", 5, halves, {0.1, 0.1}),
               (QStringList{"eject\tRoom summary\t\t", "A\t\t\t\t$0.06\t$0.06\t$0.12",
-                           "B\t\t\t\t$0.06\t$0.06\t$0.12", "", "\t\t\t\t$0.12\t$0.12\t$0.24"}));
+                           "B\t\t\t\t$0.05\t$0.05\t$0.10", "", "\t\t\t\t$0.11\t$0.11\t$0.22"}));
+    // The bid's own markup, where it rounds otherwise, is the one shared out.
+    EXPECT_EQ(SummaryLines("Room", 5, halves, {0.1, 0.1}, SpreadMarkup{2, 0}).last(),
+              "\t\t\t\t$0.10\t$0.12\t$0.22");
 }
 
 TEST_F(LineListTest, TabFieldGivesTheLastFieldWhenShort)

@@ -1,6 +1,7 @@
 #include "bid_summary_fixture.h"
 #include "bids/bid_pricing.h"
 #include "printed_money.h"
+#include "printed_over.h"
 #include "reports/bid_document.h"
 #include "reports/bid_report.h"
 #include "reports/bid_templates.h"
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <numeric>
 
 #include <gtest/gtest.h>
@@ -230,9 +232,16 @@ TEST_F(BidSummaryTest, TheAddendumsTotalsAddUpInThePdf)
         const bids::PricingResult priced = bids::PriceBid(data, index, Bid, pricingOptions());
         ASSERT_TRUE(priced.ok());
         ASSERT_GT(priced.markup.MaterialMarkupRate, 0.0f);
-        const QStringList lines =
-            bids::BidLineList(data, index)
-                .Build(mode, Bid, priced.markup, "Section", "Location", state.CostBasisNames);
+        const QStringList lines = bids::BidLineList(data, index)
+                                      .Build(mode, Bid, priced.markup, "Section", "Location",
+                                             state.CostBasisNames, bids::SpreadMarkupOf(priced.totals));
+        // The bid's figure for its estimates: their costs and the markup the bid puts on them.
+        const qint64 estimatesFigure = money::ToCents(numberOf(data.IProjectTable2, "IPID", 1, "MATCOST")) +
+                                       money::ToCents(numberOf(data.IProjectTable2, "IPID", 1, "LABORCOST")) +
+                                       money::ToCents(numberOf(data.IProjectTable2, "IPID", 2, "MATCOST")) +
+                                       money::ToCents(numberOf(data.IProjectTable2, "IPID", 2, "LABORCOST")) +
+                                       money::ToCents(priced.totals.estimateMaterialMarkup) +
+                                       money::ToCents(priced.totals.estimateLaborMarkup);
         BidDocumentRequest request;
         request.bidId = Bid;
         request.lineItemMode = mode;
@@ -247,6 +256,7 @@ TEST_F(BidSummaryTest, TheAddendumsTotalsAddUpInThePdf)
         pages.removeFirst(); // the document's own page: its totals are the stored figures
 
         int totalsSeen = 0;
+        qint64 estimateTotals = 0;
         std::vector<qint64> items;
         std::vector<std::vector<qint64>> rows;
         for (const QString& text : pages)
@@ -259,6 +269,7 @@ TEST_F(BidSummaryTest, TheAddendumsTotalsAddUpInThePdf)
                         items.push_back(money[0]);
                     } else {
                         ++totalsSeen;
+                        estimateTotals += money[0];
                         EXPECT_EQ(std::accumulate(items.begin(), items.end(), qint64(0)), money[0])
                             << printed.toStdString();
                         items.clear();
@@ -269,10 +280,58 @@ TEST_F(BidSummaryTest, TheAddendumsTotalsAddUpInThePdf)
             }
         if (mode == bids::EstimateDetails) {
             EXPECT_EQ(totalsSeen, 2);
+            EXPECT_EQ(estimateTotals, estimatesFigure);
             continue;
         }
         ASSERT_GE(rows.size(), 3u);
         ExpectRowsAndColumnsAddUp(rows);
+        EXPECT_EQ(rows.back()[2], estimatesFigure);
+    }
+}
+
+// Markups, commissions and taxes of 35-character names over figures of eight digits: the totals
+// block moves its columns apart or gives each its own lines, and nothing prints over anything.
+TEST_F(BidSummaryTest, LongNamesAndLargeFiguresPrintWhole)
+{
+    line(
+        {.pid = 100, .section = "Roof", .location = "North", .qty = 4, .price = 5002118.25, .taxable = true});
+    // Two markups besides the bid's "Profit" (three at most), three commissions, three taxes.
+    const QString names[] = {"General overhead and administration", "Contingency for unforeseen conditio"};
+    bidItem(Bid, 3, names[0], 0.1275, 1, 0, 1);
+    bidItem(Bid, 3, names[1], 0.0325, 1, 0, 2);
+    for (int i = 0; i < 3; ++i)
+        bidItem(Bid, 4, QString("Sales commission to the field agen%1").arg(i), 0.0125 * (i + 1), 1, 0, 1);
+    bidItem(Bid, 2, "State sales and use tax on material", 0.0625, 1, 2);
+    bidItem(Bid, 2, "County transit district surcharge x", 0.005, 1, 1);
+    add(data.ParamsTable, [](TableComponent& t) { t.setInteger("PAPERO", 0); });
+    ASSERT_TRUE(preview());
+    const report::ReportDocument& document = output.previews.back();
+    for (const report::ReportPage& page : document.pages)
+        EXPECT_EQ(PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
+
+    const QString pdf = folder.path() + "/long-names.pdf";
+    QString error;
+    ASSERT_TRUE(report::writePdf(document, pdf, &error)) << error.toStdString();
+    const QString text = runTool("pdftotext", {"-layout", pdf, "-"});
+    // Every line of the totals block reads whole, on one line.
+    const bids::BidTotals& totals = dialog->report().totals();
+    ASSERT_EQ(totals.markups.size(), 3u);
+    ASSERT_EQ(totals.commissions.size(), 3u);
+    ASSERT_EQ(totals.taxes.size(), 3u);
+    QStringList printed;
+    for (const QString& line : text.split('\n'))
+        printed << line.simplified();
+    for (const auto* lines : {&totals.markups, &totals.commissions, &totals.taxes})
+        for (const bids::TotalsLine& line : *lines) {
+            const QString whole = line.text.simplified();
+            EXPECT_TRUE(std::any_of(printed.begin(), printed.end(),
+                                    [&](const QString& p) { return p.contains(whole); }))
+                << whole.toStdString() << "\n"
+                << text.toStdString();
+        }
+    if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty()) {
+        QFile::remove(QString::fromLocal8Bit(shots) + "/bid-summary-long-names.pdf");
+        QFile::copy(pdf, QString::fromLocal8Bit(shots) + "/bid-summary-long-names.pdf");
     }
 }
 

@@ -1,4 +1,5 @@
 #include "estimates/estimate_item_index.h"
+#include "printed_over.h"
 #include "reports/estimate_copy.h"
 #include "reports/estimate_report.h"
 #include "reports/page_format.h"
@@ -7,6 +8,7 @@
 
 #include "platform/widgets/radio_group.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTimer>
@@ -288,6 +290,58 @@ TEST_F(EstimateReportTest, WritesPdfForALook)
     }
     const report::ReportDocument document = preview();
     ASSERT_TRUE(report::writePdf(document, shots + "/estimate_report.pdf"));
+}
+
+// Twenty-character codes, names and figures: every column is as wide as its longest text within the
+// page, a code never wraps, names and descriptions wrap at their blanks, and nothing is cut or printed
+// over. A price stored as 1111.94 prints 1111.9400.
+TEST_F(EstimateReportTest, LongCodesNamesAndFiguresPrintWhole)
+{
+    state.CostBasisNames[5] = "OUTLET INSTALLED";
+    const struct {
+        const char* code;
+        const char* assy;
+        const char* location;
+        const char* desc;
+        int type;
+        double qty, price;
+    } rows[] = {
+        {"ELECTRICIAN-ROUGH-IN", "PANEL 200A OUTDOORS1", "BASEMENT MECHANICAL1", "Rough-in", 7, 1, 1111.94},
+        {"REBAR10-GRADE60-20FT", "FOUNDATION FOOTINGS1", "NORTH WING LEVEL TWO",
+         "Reinforcing bar tied at every crossing in the footing", 4, 12345.678, 98765.43},
+        {"P1", "", "", "Short", 4, 1, 0.5},
+    };
+    for (const auto& r : rows) {
+        Item item;
+        item.code = r.code;
+        item.assy = r.assy;
+        item.location = r.location;
+        item.desc = r.desc;
+        item.type = r.type;
+        item.qty = r.qty;
+        item.price = r.price;
+        addItem(item);
+    }
+    setPageFormat(1);
+    const report::ReportDocument document = preview();
+    ASSERT_EQ(document.pageCount(), 1) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(PrintedOver(document.pages[0]), QStringList());
+
+    const QString pdf = folder.path() + "/long-codes.pdf";
+    QString error;
+    ASSERT_TRUE(report::writePdf(document, pdf, &error)) << error.toStdString();
+    const QString text = runTool("pdftotext", {"-layout", pdf, "-"});
+    // Names wider than their share of the page wrap at their blanks, never inside a word.
+    for (const char* whole :
+         {"ELECTRICIAN-ROUGH-IN", "REBAR10-GRADE60-20FT", "OUTDOORS1", "FOOTINGS1", "MECHANICAL1",
+          "OUTLET INSTALLED", "1111.9400", "$1,111.94", "12345.678", "98765.4300"})
+        EXPECT_TRUE(text.contains(whole)) << whole << "\n" << text.toStdString();
+    for (const char* word : {"Reinforcing", "crossing", "footing"})
+        EXPECT_TRUE(text.contains(word)) << word << "\n" << text.toStdString();
+    if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty()) {
+        QFile::remove(QString::fromLocal8Bit(shots) + "/estimate-report-long-codes.pdf");
+        QFile::copy(pdf, QString::fromLocal8Bit(shots) + "/estimate-report-long-codes.pdf");
+    }
 }
 
 } // namespace

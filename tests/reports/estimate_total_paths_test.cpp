@@ -11,6 +11,7 @@
 #include "platform/qbsdk/sample_company.h"
 #include "platform/report/report_output.h"
 #include "printed_money.h"
+#include "printed_over.h"
 #include "quickbooks/bid_figures.h"
 #include "quickbooks/estimate_send.h"
 #include "quickbooks/item_lists.h"
@@ -95,8 +96,10 @@ protected:
     {
         data.BidTable.refresh();
         selectBid(Deck);
-        return bids::AddEstimateDescText({}, bids::ReadEstimateSummaries(data, Deck),
-                                         bids::DescriptionTotalsOf(data.BidTable), {true, true, false});
+        const std::vector<bids::EstimateSummary> estimates = bids::ReadEstimateSummaries(data, Deck);
+        bids::DescriptionTotals totals = bids::DescriptionTotalsOf(data.BidTable);
+        bids::AddEstimateMarkup(totals, estimates, data, Deck);
+        return bids::AddEstimateDescText({}, estimates, totals, {true, true, false});
     }
 
     // The bid document with the addendum of a mode, as pdftotext reads it, after the first page.
@@ -112,7 +115,8 @@ protected:
         request.sectionCaption = "Section";
         request.locationCaption = "Location";
         request.lineList = bids::BidLineList(data, index)
-                               .Build(mode, Deck, priced.markup, "Section", "Location", state.CostBasisNames);
+                               .Build(mode, Deck, priced.markup, "Section", "Location", state.CostBasisNames,
+                                      bids::SpreadMarkupOf(priced.totals));
         request.includeUnits = true;
         request.pdfPath = folder.path() + QString("/deck-%1.pdf").arg(mode);
         EXPECT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
@@ -289,6 +293,162 @@ TEST_F(EstimateTotalPaths, WithMarkupEveryPrintedTotalAddsUpAndTheStoredTotalIsO
     // A pricing for the accounting program stores the same total.
     accountingLines();
     EXPECT_EQ(stored(data.BidTable2, "BIDID", Deck, "GTOTAL"), gtotal);
+}
+
+} // namespace
+} // namespace costrel::reports::test
+
+namespace costrel::reports::test {
+namespace {
+
+// The example of a contractor selling 2.5 squares of roof: an assembly over members shown as $0.01,
+// $1.01 and $0.02 ($1.04 per assembly) beside the half-cent lines, in sections and locations of
+// their own, under three markups. The bid summary, the three addendum modes on paper and the
+// project description all end on the bid's own figure; each mode's rows add to its printed total.
+TEST_F(EstimateTotalPaths, AnAssemblyAtTwoAndAHalfShowsOneFigureOnEveryPage)
+{
+    markups();
+    for (double price : {0.01, 1.005, 0.015})
+        line({.pid = Estimate,
+              .kind = Row::Member,
+              .section = "Roof",
+              .location = "Attic",
+              .qty = 1,
+              .price = price,
+              .assyId = 5,
+              .taxable = true});
+    line({.pid = Estimate,
+          .kind = Row::Header,
+          .section = "Roof",
+          .location = "Attic",
+          .qty = 2.5,
+          .price = 1.04,
+          .assyId = 5,
+          .taxable = true});
+    line({.pid = Estimate,
+          .part = false,
+          .section = "Trim",
+          .location = "Porch",
+          .hours = 1.5,
+          .rate = 33.335,
+          .laborId = 502});
+
+    // The Estimate tab: 54.89 + 2.60 + 50.00 (1.5 h x 33.335 = 50.0025).
+    const qint64 estimateTab =
+        money::ToCents(estimates::SumQuickTotal(estimates::ReadEstimateRows(index, Estimate)).cost);
+    EXPECT_EQ(estimateTab, 5489 + 260 + 5000);
+
+    const QStringList summary = summaryLines();
+    const qint64 gtotal = money::ToCents(stored(data.BidTable2, "BIDID", Deck, "GTOTAL"));
+    qint64 material = -1, labor = -1, beforeTaxes = -1;
+    for (const QString& printed : summary) {
+        const QString text = printed.simplified();
+        if (text.contains("Total material cost:"))
+            material = CentsIn(printed).back();
+        if (text.contains("Total labor cost:"))
+            labor = CentsIn(printed).front();
+        if (text.startsWith("Total before taxes:"))
+            beforeTaxes = CentsIn(printed).back();
+    }
+    EXPECT_EQ(material + labor, estimateTab) << summary.join('\n').toStdString();
+    EXPECT_EQ(beforeTaxes, gtotal);
+    EXPECT_EQ(money::ToCents(stored(data.IProjectTable2, "IPID", 30, "MATCOST")) +
+                  money::ToCents(stored(data.IProjectTable2, "IPID", 30, "LABORCOST")),
+              estimateTab);
+
+    for (int mode : {bids::EstimateDetails, bids::SectionSummary, bids::LocationSummary}) {
+        SCOPED_TRACE(mode);
+        const QStringList printed = addendumLines(mode);
+        std::vector<std::vector<qint64>> rows;
+        std::vector<qint64> items;
+        qint64 total = -1;
+        for (const QString& text : printed) {
+            const std::vector<qint64> money = CentsIn(text);
+            if (mode == bids::EstimateDetails) {
+                static const QRegularExpression pricePer(R"(\$[\d,]+\.\d{4}(?!\d))");
+                if (money.size() == 1 && text.contains(pricePer))
+                    items.push_back(money[0]);
+                else if (money.size() == 1 && !items.empty())
+                    total = money[0];
+            } else if (money.size() == 3) {
+                rows.push_back(money);
+            }
+        }
+        if (mode == bids::EstimateDetails) {
+            EXPECT_EQ(items.size(), 8u) << printed.join('\n').toStdString();
+            EXPECT_EQ(Sum(items), total);
+        } else {
+            ASSERT_FALSE(rows.empty()) << printed.join('\n').toStdString();
+            ExpectRowsAndColumnsAddUp(rows);
+            total = rows.back()[2];
+        }
+        EXPECT_EQ(total, gtotal) << printed.join('\n').toStdString();
+    }
+    EXPECT_TRUE(
+        description().startsWith(QString("Deck: %1\n").arg(report::moneyText(money::FromCents(gtotal)))))
+        << description().toStdString();
+}
+
+// The bid document at its widest: a price per of 1280.59 beside its subtotal, a weight-by-length line,
+// and a total before taxes of twelve digits. With units and without, every text on every page
+// reads whole and apart; without units the weights are not printed (their column has no width).
+TEST_F(EstimateTotalPaths, TheDocumentsWidestFiguresPrintApart)
+{
+    line({.pid = Estimate, .section = "Deck", .location = "Yard", .qty = 1, .price = 1280.59});
+    line({.pid = Estimate,
+          .section = "Deck",
+          .location = "Yard",
+          .qty = 2,
+          .price = 3.5,
+          .type = 3,
+          .lenType = 2,
+          .feet = 10});
+    data.EstimateTable.last();
+    data.EstimateTable.edit();
+    data.EstimateTable.setNumber("WEIGHTPER", 3.8);
+    data.EstimateTable.post();
+    bidItem(Deck, 0, "Pier foundations", 161098689000.00);
+    selectBid(Deck);
+    data.BidTable.edit();
+    data.BidTable.setText("TEXT4", "Total before taxes");
+    data.BidTable.post();
+    for (bool units : {true, false}) {
+        SCOPED_TRACE(units);
+        readyBidDocument(Deck);
+        const bids::PricingResult priced = bids::PriceBid(data, index, Deck, pricingOptions());
+        ASSERT_TRUE(priced.ok());
+        TBidReport bidReport(state, data, [] { return allColumns(); });
+        BidDocumentRequest request;
+        request.bidId = Deck;
+        request.lineItemMode = bids::EstimateDetails;
+        request.sectionCaption = "Section";
+        request.locationCaption = "Location";
+        request.lineList = bids::BidLineList(data, index)
+                               .Build(bids::EstimateDetails, Deck, priced.markup, "Section", "Location",
+                                      state.CostBasisNames, bids::SpreadMarkupOf(priced.totals));
+        request.includeUnits = units;
+        ASSERT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Preview, request));
+        const report::ReportDocument document = output.previews.back();
+        for (const report::ReportPage& page : document.pages)
+            EXPECT_EQ(PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
+
+        const QString pdf = folder.path() + QString("/widest-%1.pdf").arg(units);
+        QString error;
+        ASSERT_TRUE(report::writePdf(document, pdf, &error)) << error.toStdString();
+        const QString text = runTool("pdftotext", {"-layout", pdf, "-"});
+        EXPECT_TRUE(text.contains(QRegularExpression(R"(\$1,280\.5900\s+\$1,280\.59)")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(R"(Total before taxes\s+\$161,098,6)")))
+            << text.toStdString();
+        // 2 x 10 ft x 3.8 lb/ft.
+        EXPECT_EQ(text.contains("76.0000"), units) << text.toStdString();
+        if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty()) {
+            const QString kept =
+                QString::fromLocal8Bit(shots) + QString("/bid-document-units-%1.pdf").arg(units);
+            QFile::remove(kept);
+            QFile::copy(pdf, kept);
+        }
+    }
 }
 
 } // namespace

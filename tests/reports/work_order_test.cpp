@@ -1,3 +1,4 @@
+#include "printed_over.h"
 #include "reports/estimate_copy.h"
 #include "reports/page_format.h"
 #include "reports/print_preview_wo.h"
@@ -5,6 +6,7 @@
 #include "reports_fixture.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -275,7 +277,12 @@ TEST_F(WorkOrderTest, CustomerAddressLines)
 
 TEST_F(WorkOrderTest, NoRoomForTheDescription)
 {
-    addItem(sectionItem("K1", "Kitchen"));
+    // Columns take the width of their values: names of twenty letters without a blank leave the
+    // description no room on a portrait page.
+    Item item = sectionItem("K1", "KITCHENANDPANTRYWING");
+    item.assy = "PREFABRICATEDPANELS1";
+    item.location = "BASEMENTMECHANICALRM";
+    addItem(item);
     columns = allColumns();
     state.WorkOrderOptions.SPPM = true;
     dialog.prepare("Room", "Floor");
@@ -315,6 +322,37 @@ TEST_F(WorkOrderTest, WritesPdfForALook)
     dialog.prepare("Room", "Floor");
     ASSERT_EQ(dialog.RunWorkOrders(false), 1);
     ASSERT_TRUE(report::writePdf(output.previews[0], shots + "/work_order.pdf"));
+}
+
+// The work order's columns take their longest texts too: a named basis of sixteen letters prints
+// whole, section and location names of twenty wrap at their blanks (never inside a word) and a
+// stored price of 1111.94 prints 1111.9400, none over another.
+TEST_F(WorkOrderTest, LongNamesAndPricesPrintWhole)
+{
+    state.CostBasisNames[5] = "OUTLET INSTALLED";
+    state.WorkOrderOptions.SPPM = true;
+    Item outlet = sectionItem("E1", "ELECTRICAL ROUGH-IN 1");
+    outlet.location = "BASEMENT MECHANICAL1";
+    outlet.desc = "Duplex outlet installed in the finished basement walls";
+    outlet.type = 7;
+    outlet.qty = 12;
+    outlet.price = 1111.94;
+    addItem(outlet);
+    dialog.prepare("Room", "Floor");
+    ASSERT_EQ(dialog.RunWorkOrders(false), 1) << boxes.texts().join('|').toStdString();
+    const report::ReportDocument& document = output.previews[0];
+    for (const report::ReportPage& page : document.pages)
+        EXPECT_EQ(PrintedOver(page), QStringList());
+    const QString pdf = folder.path() + "/work-order.pdf";
+    QString error;
+    ASSERT_TRUE(report::writePdf(document, pdf, &error)) << error.toStdString();
+    const QString text = runTool("pdftotext", {"-layout", pdf, "-"});
+    for (const char* whole : {"OUTLET INSTALLED", "ROUGH-IN", "MECHANICAL1", "1111.9400", "$13,343.28"})
+        EXPECT_TRUE(text.contains(whole)) << whole << "\n" << text.toStdString();
+    if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty()) {
+        QFile::remove(QString::fromLocal8Bit(shots) + "/work-order-long-names.pdf");
+        QFile::copy(pdf, QString::fromLocal8Bit(shots) + "/work-order-long-names.pdf");
+    }
 }
 
 } // namespace

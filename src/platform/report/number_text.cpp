@@ -104,6 +104,16 @@ QString moneyText(float value, int decimals)
     return moneyText(money::RoundDecimals(value, decimals), decimals);
 }
 
+QString fixedText(float value, int decimals, int precision)
+{
+    return fixedText(money::DecimalValue(value), decimals, precision);
+}
+
+QString fixedText(int value, int decimals, int precision)
+{
+    return fixedText(double(value), decimals, precision);
+}
+
 QString moneyField(double value, int width, int decimals)
 {
     return moneyText(value, decimals).rightJustified(width, QLatin1Char(' '));

@@ -31,6 +31,10 @@ QString moneyField(double value, int width, int decimals = 2);
 // the fixed float format does: 1 with 3 decimals gives "1.000". A value with more whole digits
 // than the precision is given in scientific notation.
 QString fixedText(double value, int decimals, int precision = 15);
+// A single-precision figure (a stored price, quantity or weight) is laid out from its own shortest
+// text, so a price stored as 1111.94 shows 1111.9400, not the 1111.9399 just below it.
+QString fixedText(float value, int decimals, int precision = 15);
+QString fixedText(int value, int decimals, int precision = 15);
 
 // Fixed notation followed by a percent sign: 7.5 with 2 decimals gives "7.50%".
 QString percentText(double value, int decimals = 2);
