@@ -552,6 +552,9 @@ TEST_F(SmartRestoreTest, ADamagedTableInTheBackupIsSkippedAndNamed)
         bool pad;  // bytes inserted after the field list as well
         bool restored;
     } cases[] = {
+        // The first record's deletion flag taken into the header: the size still agrees, every record
+        // would be read one byte off.
+        {"header length + 1", 1, false, false},
         {"header length + 10", 10, false, false},
         {"header length + 40", 40, false, false},
         {"header length + 100", 100, false, false},
