@@ -669,8 +669,10 @@ void TBidReport::fitColumnsToLines(Label* items[7])
     const double right = report_.bandWidth();
     constexpr double padding = 4;
     constexpr double gap = 5;
+    // The last column keeps its left unless its longest figure would pass the right edge.
     setWidth(*items[6], std::max(items[6]->geometry.width(), widest[6] + padding));
-    items[6]->geometry.moveRight(right);
+    if (items[6]->geometry.right() > right)
+        items[6]->geometry.moveRight(right);
     for (int i = 5; i >= 1; --i) {
         if (items[i]->geometry.width() >= 1)
             setWidth(*items[i], std::max(items[i]->geometry.width(), widest[i] + padding));
