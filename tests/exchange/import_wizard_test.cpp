@@ -333,6 +333,21 @@ TEST_F(ImportWizardTest, DoImportWithNothingMappedSaysSo)
     EXPECT_EQ(panel(0), "1 Customers imported");
 }
 
+// A value or column name of megabytes is shown by its first thousand characters: laid out whole at
+// every paint, it would stall the window.
+TEST_F(ImportWizardTest, AHugeValueIsShownByItsStart)
+{
+    wizard.OpenSteps();
+    wizard.DestTableSelection->setItemIndex(1);
+    const QByteArray huge = "Acme" + QByteArray(5'000'000, 'x');
+    open("huge.txt", "Company\t" + huge + "\r\n" + huge + "\t555\r\n");
+    const QAbstractItemModel* model = wizard.dBaseGrid->model();
+    const QString shown = model->data(model->index(0, 0)).toString();
+    EXPECT_EQ(shown, "Acme" + QString(996, u'x') + "...");
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), shown);
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), "555");
+}
+
 TEST_F(ImportWizardTest, Screenshots)
 {
     const QString shots = qEnvironmentVariable("COSTREL_SHOTS_DIR");
