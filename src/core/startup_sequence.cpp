@@ -8,6 +8,7 @@
 #include "data/program_options.h"
 #include "data/record_ids.h"
 #include "estimates/customer_rules.h"
+#include "platform/dataset/dataset_error.h"
 #include "platform/os/alias_store.h"
 #include "platform/os/clock.h"
 #include "platform/os/exception_text.h"
@@ -115,15 +116,20 @@ bool StartupSequence::openDatabase(bool dataDatabase)
 {
     data::MainState& state = screen_.State;
     data::TEstimateData& data = *screen_.Data;
+    QString reason;
     try {
         data::PointDatabases(state, data);
         (dataDatabase ? data.CostrelDatabase : data.ParametersDatabase).open();
         return true;
-    } catch (const std::exception&) {
+    } catch (const dataset::DataSetError& error) {
+        reason = error.detail(); // names the folder and the system's reason
+    } catch (const std::exception& error) {
+        reason = os::exceptionText(error);
     }
-    const QString text = dataDatabase ? QStringLiteral("The ") + state.DataAliasName +
-                                            QStringLiteral(" database could not be opened")
-                                      : QStringLiteral("The parameters database could not be opened");
+    const QString text = (dataDatabase ? QStringLiteral("The ") + state.DataAliasName +
+                                             QStringLiteral(" database could not be opened")
+                                       : QStringLiteral("The parameters database could not be opened")) +
+                         QStringLiteral("\n") + reason;
     // The advice names the folder of the database that could not be opened.
     state.DataFolder = aliases_.path(dataDatabase ? state.DataAliasName : ParametersAlias);
     services_.CheckAdministrator(

@@ -97,7 +97,12 @@ EstimateItemsView::Totals EstimateItemsView::QuickTotals()
     if (ctx_.Data && ctx_.Data->ProjectsTable.hasRecord()) {
         const std::vector<EstimateItemRow> rows =
             ReadEstimateRows(index_, ctx_.Data->ProjectsTable.integer(QStringLiteral("PID")));
-        sums = SumQuickTotal(rows);
+        try {
+            sums = SumQuickTotal(rows);
+        } catch (const money::OutOfRange&) {
+            // A line beyond what cents hold (quantities and prices typed at their fields' limits).
+            return {QStringLiteral("too large"), QString()};
+        }
     }
     return {data::FormatMoney(money::RoundCents(sums.cost), 2),
             QString::number(money::RoundDecimals(sums.weight, 2), 'f', 2)};

@@ -79,6 +79,8 @@ std::optional<ItemRowLists> loadItemSideFile(const QString& tablePath, ItemFileS
         lastPid = run.pid;
         lastEnd = end;
     }
+    if (side.cut())
+        return std::nullopt; // cut short by another program while read: zeros stood in for the runs
     return lists;
 }
 

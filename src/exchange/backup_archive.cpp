@@ -116,13 +116,18 @@ QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName, Q
 
 namespace {
 
-// Hidden archives being written, left by a backup that was killed. One that another backup is still
-// writing is locked by it and stays.
-void RemoveInterruptedBackups(const QDir& folder)
+// Hidden archives being written, left by a backup that was killed: only files of the names this
+// program writes for its archives of the same alias as `archive` (the first part of its name), since
+// other programs keep files of their own ending in ".writing" in the same folder. One that another
+// backup is still writing is locked by it and stays.
+void RemoveInterruptedBackups(const QFileInfo& archive)
 {
-    const QFileInfoList leftovers = folder.entryInfoList({QStringLiteral(".*") + WritingSuffix},
-                                                         QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    const QString alias = archive.fileName().section(QLatin1Char('_'), 0, 0);
+    const QFileInfoList leftovers = archive.dir().entryInfoList(
+        {QStringLiteral(".*") + WritingSuffix}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& file : leftovers) {
+        if (!IsBackupArchiveFile(file.fileName(), alias))
+            continue;
         dbf::FileHandle handle;
         try {
             handle.open(file.filePath(), dbf::FileHandle::Access::ReadWrite);
@@ -165,7 +170,7 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
                         const std::function<void(const QString&)>& afterEach, const ByteProgress& progress)
 {
     const QFileInfo target(archivePath);
-    RemoveInterruptedBackups(target.dir());
+    RemoveInterruptedBackups(target);
     dbf::FileHandle owner;
     const QString writing = MakeWritingFile(target, owner);
     try {

@@ -4,32 +4,53 @@
 
 namespace costrel::exchange {
 
+namespace {
+constexpr int ExcerptLength = 40;
+}
+
+QString ValueExcerpt(const QString& value)
+{
+    if (value.size() <= ExcerptLength)
+        return value;
+    // Never half a character outside the Basic Multilingual Plane.
+    const int kept = value.at(ExcerptLength - 1).isHighSurrogate() ? ExcerptLength - 1 : ExcerptLength;
+    return value.left(kept) + QStringLiteral("...");
+}
+
+QString QuotedValue(const QString& value)
+{
+    const QString quoted = u'"' + ValueExcerpt(value) + u'"';
+    if (value.size() <= ExcerptLength)
+        return quoted;
+    return quoted + QStringLiteral(" (%1 characters)").arg(value.size());
+}
+
 QString UnstorableText(const QString& value, int row, const QString& column)
 {
     const QChar c = FirstUnstorableCharacter(value);
     if (c.isNull())
         return {};
     const QString code = QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0');
-    return QStringLiteral("Row %1, column \"%2\": the character \"%3\" (U+%4) cannot be stored in the "
+    return QStringLiteral("Row %1, column %2: the character \"%3\" (U+%4) cannot be stored in the "
                           "database.")
         .arg(row)
-        .arg(column.trimmed(), c.isSurrogate() ? QStringLiteral("?") : QString(c), code);
+        .arg(QuotedValue(column.trimmed()), c.isSurrogate() ? QStringLiteral("?") : QString(c), code);
 }
 
 QString KeyTooLongText(const QString& value, int row, const QString& column, int width)
 {
     // One pass, so that nothing in the value is taken for a place holder.
-    return QStringLiteral("Row %1, column \"%2\": \"%3\" has %4 characters, and its field holds %5. Cut to "
+    return QStringLiteral("Row %1, column %2: \"%3\" has %4 characters, and its field holds %5. Cut to "
                           "its field's width it could match another record, so nothing was imported.")
-        .arg(QString::number(row), column.trimmed(), value, QString::number(value.size()),
-             QString::number(width));
+        .arg(QString::number(row), QuotedValue(column.trimmed()), ValueExcerpt(value),
+             QString::number(value.size()), QString::number(width));
 }
 
 QString NotANumberText(const QString& value, int row, const QString& column)
 {
-    return QStringLiteral("Row %1, column \"%2\": \"%3\" is not a number.")
+    return QStringLiteral("Row %1, column %2: %3 is not a number.")
         .arg(row)
-        .arg(column.trimmed(), value);
+        .arg(QuotedValue(column.trimmed()), QuotedValue(value));
 }
 
 } // namespace costrel::exchange

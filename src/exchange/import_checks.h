@@ -4,6 +4,13 @@
 
 namespace costrel::exchange {
 
+// A value from outside (a cell, a column name) as a message shows it: whole up to 40 characters,
+// else its first 40 and "...", so that a huge value neither stalls the message nor widens its box
+// past the screen.
+QString ValueExcerpt(const QString& value);
+// The excerpt in double quotes, followed by the value's length when it was cut.
+QString QuotedValue(const QString& value);
+
 // The stop text of a row whose cell holds a character that the tables cannot store; empty when every
 // character can be stored. row counts the source rows from 1.
 QString UnstorableText(const QString& value, int row, const QString& column);

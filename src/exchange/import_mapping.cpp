@@ -19,6 +19,24 @@ int MappedColumn(const SourceRows& rows, const QString& listText)
     return -1;
 }
 
+bool MapsAnyColumn(const SourceRows& rows, const CustomerMapping& m)
+{
+    for (const QString* list : {&m.CustomerName, &m.ContactName, &m.ContactPhone, &m.ContactEmail, &m.Addr1,
+                                &m.Addr2, &m.City, &m.Zip5, &m.Zip4, &m.Country, &m.State})
+        if (MappedColumn(rows, *list) >= 0)
+            return true;
+    return false;
+}
+
+bool MapsAnyColumn(const SourceRows& rows, const CatalogMapping& m)
+{
+    for (const QString* list : {&m.CodeField, &m.CostBasisField, &m.DescField, &m.MaterialUnitPriceField,
+                                &m.OtherRateField, &m.LaborHourValueField, &m.LaborRateField})
+        if (MappedColumn(rows, *list) >= 0)
+            return true;
+    return false;
+}
+
 std::optional<double> ReadSourceNumber(const QString& value)
 {
     const QString text = value.trimmed();

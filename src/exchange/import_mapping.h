@@ -40,6 +40,15 @@ struct CatalogMapping {
         LaborRateField;
 };
 
+// Whether any list of the mapping names a column of the source: without one an import has nothing to
+// read (the lists are emptied whenever a file is opened).
+bool MapsAnyColumn(const SourceRows& rows, const CustomerMapping& mapping);
+bool MapsAnyColumn(const SourceRows& rows, const CatalogMapping& mapping);
+// What the import says instead of running when nothing is mapped.
+inline const QString NothingMappedText =
+    QStringLiteral("No list names a column of the source file, so nothing was imported. Choose the source "
+                   "columns in the lists, then click \"Do import\" again.");
+
 // How an import run ended.
 struct ImportOutcome {
     int PartsAdded = 0, LaborAdded = 0, CustomersAdded = 0;

@@ -193,9 +193,17 @@ void TImportWizard::OpenSourceClick()
 void TImportWizard::DoImportClick()
 {
     // The import runs to its end (no Cancel); the window paints meanwhile and ignores other input.
+    const int destination = DestTableSelection->itemIndex();
+    if ((destination == CatalogItems && !MapsAnyColumn(sourceRows(), catalogMapping())) ||
+        (destination == Customers && !MapsAnyColumn(sourceRows(), customerMapping()))) {
+        // Not "0 imported": the user hears why nothing happened.
+        setStatus(QString(), QString());
+        StatusBar->repaint();
+        showError(NothingMappedText);
+        return;
+    }
     widgets::LongWork work;
     PartsAdded = LaborAdded = CustomersAdded = 0;
-    const int destination = DestTableSelection->itemIndex();
     ImportOutcome outcome;
     try {
         const QScopedValueRollback guard(state_.BusyGuard, true);

@@ -1,5 +1,7 @@
 #include "exchange/source_reader.h"
 
+#include "exchange/import_checks.h"
+
 #include "exchange/source_text.h"
 
 #include <QFile>
@@ -51,6 +53,7 @@ bool ReadSourceLine(QStringView text, qsizetype& position, const SourceFormat& f
     const QChar reference = text[position];
     bool uniform = true;
     bool endSeen = false;
+    QChar endCharacter;
     // A double quote opens a quoted field only where a field starts, and right after the quote that
     // closed one (a doubled quote inside the field); anywhere else it is a character of the field.
     bool inQuotes = false;
@@ -66,7 +69,9 @@ bool ReadSourceLine(QStringView text, qsizetype& position, const SourceFormat& f
             continue;
         }
         if (endSeen) {
-            next = isLineEnd(c) ? i + 1 : i;
+            // CR LF and LF CR are one line end; any other second CR or LF ends an empty line of its own,
+            // so that a blank line reads alike whatever ends the file's lines.
+            next = isLineEnd(c) && c != endCharacter ? i + 1 : i;
             break;
         }
         if (c != reference && !isLineEnd(c))
@@ -86,9 +91,10 @@ bool ReadSourceLine(QStringView text, qsizetype& position, const SourceFormat& f
             quoteJustClosed = false;
             fieldStart = !inQuotes && c == format.delimiter;
         }
-        if (isLineEnd(c) && !inQuotes)
+        if (isLineEnd(c) && !inQuotes) {
             endSeen = true;
-        else
+            endCharacter = c;
+        } else
             line.append(c);
     }
     if (inQuotes) {
@@ -280,9 +286,9 @@ QString SourceErrorText(const SourceReadResult& result)
     case SourceError::NoFieldData:
         return QStringLiteral("No field data found in source file");
     case SourceError::DuplicateColumn:
-        return QStringLiteral("The column name \"%1\" appears more than once in the first line of the "
+        return QStringLiteral("The column name %1 appears more than once in the first line of the "
                               "source file. Give each column its own name and open the file again.")
-            .arg(result.detail);
+            .arg(QuotedValue(result.detail));
     }
     return {};
 }

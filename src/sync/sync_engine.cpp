@@ -252,6 +252,8 @@ bool SyncEngine::DoSync(const QString& name, bool allowOutput, int recordsOut, i
     for (int attempt = 1; attempt <= 3; ++attempt) {
         ReplyText.clear();
         result = Transport(url, &RequestBody);
+        if (!result.ok && !ReplyText.writeError().isEmpty())
+            result.error = ReplyText.writeError(); // where and why, not the transfer's own words
         if (result.cancelled) {
             Cancelled = true;
             trace(QStringLiteral("Sync cancelled: ") + name.toUpper());

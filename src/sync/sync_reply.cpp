@@ -1,11 +1,15 @@
 #include "sync/sync_reply.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
 #include <QThreadPool>
 
 #include <jansson.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace costrel::sync {
 
@@ -70,6 +74,7 @@ void SyncReply::clear()
     }
     size_ = 0;
     first_ = last_ = 0;
+    writeError_.clear();
 }
 
 bool SyncReply::append(const char* data, qsizetype size)
@@ -82,15 +87,39 @@ bool SyncReply::append(const char* data, qsizetype size)
     size_ += size;
     if (!file_ && size_ > InMemoryLimit) {
         file_ = std::make_unique<QTemporaryFile>();
-        if (!file_->open() || file_->write(bytes_) != bytes_.size())
+        if (!file_->open())
+            return failedWrite(file_->errorString());
+        if (!writeThrough(bytes_.constData(), bytes_.size()))
             return false;
         bytes_.clear();
         bytes_.squeeze();
     }
     if (file_)
-        return file_->write(data, size) == size;
+        return writeThrough(data, size);
     bytes_.append(data, size);
     return true;
+}
+
+bool SyncReply::writeThrough(const char* data, qsizetype size)
+{
+    // Past the file's own buffer, so that a full disk shows here, with the system's reason, and not
+    // as a cut reply later.
+    for (qsizetype done = 0; done < size;) {
+        const ssize_t n = ::write(file_->handle(), data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return failedWrite(QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC)));
+        done += n;
+    }
+    return true;
+}
+
+bool SyncReply::failedWrite(const QString& reason)
+{
+    writeError_ = QStringLiteral("Cannot write the temporary file of the reply in %1: %2")
+                      .arg(QDir::toNativeSeparators(QDir::tempPath()), reason);
+    return false;
 }
 
 QByteArray SyncReply::text() const

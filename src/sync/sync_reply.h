@@ -33,8 +33,10 @@ public:
     SyncReply& operator=(SyncReply&&) noexcept;
 
     void clear();
-    // Adds the next piece as it arrives; false when the temporary file cannot be written.
+    // Adds the next piece as it arrives; false when the temporary file cannot be written, with the
+    // folder and the system's reason in writeError().
     bool append(const char* data, qsizetype size);
+    QString writeError() const { return writeError_; }
 
     qint64 size() const { return size_; }
     bool startsWith(char c) const { return size_ > 0 && first_ == c; }
@@ -50,6 +52,10 @@ private:
     qint64 size_ = 0;
     char first_ = 0;
     char last_ = 0;
+    QString writeError_;
+
+    bool writeThrough(const char* data, qsizetype size);
+    bool failedWrite(const QString& reason);
 };
 
 // The records of a reply, handed out one at a time. The constructor reads the whole reply once to

@@ -110,7 +110,9 @@ TEST(Startup, AFailedFirstRunIsRunAgainAtTheNextStart)
         run.start();
         EXPECT_FALSE(run.screen.State.DatabaseOpen);
         EXPECT_EQ(run.closeRequests, 1);
-        EXPECT_TRUE(boxes.texts().contains("The CWXData database could not be opened"));
+        EXPECT_TRUE(boxes.texts().contains("The CWXData database could not be opened\nThe folder " + blocker +
+                                           "/database cannot be opened: Not a directory"))
+            << boxes.texts().join(" | ").toStdString();
     }
     EXPECT_EQ(completed(), "No");
 

@@ -5,6 +5,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_header.h"
 #include "platform/dbf/table_paths.h"
+#include "support/quick_settling.h"
 
 #include <QDir>
 #include <QFile>
@@ -264,7 +265,9 @@ protected:
     {
         const timespec times[2] = {{0, UTIME_OMIT}, {1'600'000'000, 123'456'789}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(table()).constData(), times, 0), 0);
+        quick.settle(); // its change time moved all the same
     }
+    costrel::test::QuickSettling quick;
 
     struct Start {
         std::vector<RecordId> rows70, rows80;
@@ -431,6 +434,7 @@ TEST_F(ItemIndexSideFileTest, TheCloseMakesTheSideFileForTheNextStart)
 // system's clock without its times changing: no side file is kept from such a read.
 TEST_F(ItemIndexSideFileTest, NoSideFileIsKeptForAFileWrittenJustBeforeItsRead)
 {
+    const costrel::test::ProgramSettleTime programs;
     item(1, 70, Row::Free);
     const Start first = start();
     EXPECT_EQ(first.rows70, (std::vector<RecordId>{1}));

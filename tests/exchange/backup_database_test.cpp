@@ -168,17 +168,24 @@ TEST_F(BackupFlow, AFailedWriteShowsTheSystemsReason)
 }
 
 // A backup killed part way leaves its hidden temporary archive; the next backup removes it, but not
-// one that another backup is still writing.
+// one that another backup is still writing, nor files of other programs that end the same way.
 TEST_F(BackupFlow, LeftoversOfAnInterruptedBackupAreRemoved)
 {
-    const QString leftover = backups_.write(".CWXData_1_1_2026.zip.writing", "half an archive");
+    const QString leftovers[] = {backups_.write(".CWXData_1_1_2026.zip.writing", "half an archive"),
+                                 backups_.write(".CWXData_1_1_2026_2_48_55_PM.zip.k3x9q2.writing", "half")};
     const QString busy = backups_.write(".CWXData_2_1_2026.zip.writing", "being written");
+    const QString others[] = {backups_.write(".thesis.odt.writing", "a thesis being saved"),
+                              backups_.write(".photos.zip.writing", "another program's archive"),
+                              backups_.write(".OtherData_1_1_2026.zip.writing", "another database's backup")};
     dbf::FileHandle writer;
     writer.open(busy, dbf::FileHandle::Access::ReadWrite);
     ASSERT_TRUE(writer.lock(0, 1, true, false));
     ASSERT_TRUE(BackupDatabase(state_, hooks_));
-    EXPECT_FALSE(QFile::exists(leftover));
+    for (const QString& leftover : leftovers)
+        EXPECT_FALSE(QFile::exists(leftover)) << leftover.toStdString();
     EXPECT_TRUE(QFile::exists(busy));
+    for (const QString& other : others)
+        EXPECT_TRUE(QFile::exists(other)) << other.toStdString();
     EXPECT_TRUE(QFile::exists(archive()));
 }
 

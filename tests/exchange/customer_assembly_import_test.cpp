@@ -82,12 +82,39 @@ TEST_F(CustomerImportTest, ANameLongerThanItsFieldStopsTheImportBeforeAnyWrite)
     const ImportOutcome outcome = ImportCustomers(
         state, data, rowsOf("Company,Phone\r\nFirst,555\r\n" + shared + "1,556\r\n" + shared + "2,557\r\n"),
         customerMapping(false));
-    EXPECT_EQ(outcome.error, "Row 2, column \"Company\": \"" + shared +
-                                 "1\" has 81 characters, and its field holds 80. Cut to its field's width "
+    EXPECT_EQ(outcome.error, "Row 2, column \"Company\": \"" + QString(40, u'n') +
+                                 "...\" has 81 characters, and its field holds 80. Cut to its field's width "
                                  "it could match another record, so nothing was imported.");
     EXPECT_EQ(outcome.CustomersAdded, 0);
     EXPECT_EQ(outcome.valuesCut, 0);
     EXPECT_TRUE(records("company.dbf").empty());
+}
+
+// A value from outside is quoted by its first 40 characters and its length: a key of ten megabytes
+// gives a message of one line, as does a column name of the same size.
+TEST_F(CustomerImportTest, AHugeKeyOrColumnNameIsQuotedByItsFirstFortyCharacters)
+{
+    const QString huge = "Acme" + QString(10'000'000, u'x');
+    const ImportOutcome outcome =
+        ImportCustomers(state, data, rowsOf("Company,Phone\r\n" + huge + ",555\r\n"), customerMapping(false));
+    EXPECT_EQ(outcome.error, "Row 1, column \"Company\": \"Acme" + QString(36, u'x') +
+                                 "...\" has 10000004 characters, and its field holds 80. Cut to its field's "
+                                 "width it could match another record, so nothing was imported.");
+    EXPECT_TRUE(records("company.dbf").empty());
+    EXPECT_EQ(NotANumberText("12", 3, huge), "Row 3, column \"Acme" + QString(36, u'x') +
+                                                 "...\" (10000004 characters): \"12\" is not a number.");
+
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    const struct {
+        QString value, quoted;
+    } cases[] = {
+        {QString(40, u'a'), "\"" + QString(40, u'a') + "\""},
+        {QString(41, u'a'), "\"" + QString(40, u'a') + "...\" (41 characters)"},
+        {QString(39, u'a') + face, "\"" + QString(39, u'a') + "...\" (41 characters)"},
+        {QString(), "\"\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QuotedValue(c.value), c.quoted) << c.value.size();
 }
 
 // Other texts longer than their fields are stored cut and listed: the first ten rows and columns.

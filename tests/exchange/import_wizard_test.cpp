@@ -306,6 +306,48 @@ TEST_F(ImportWizardTest, ValuesCutAreListedAtTheEnd)
     EXPECT_EQ(boxes.shown()[0].icon, widgets::MessageIcon::Information);
 }
 
+// Opening a file empties the mapping lists: "Do import" then says that nothing is mapped instead of
+// "0 Customers imported", and writes nothing. Once a column is chosen the import runs.
+TEST_F(ImportWizardTest, DoImportWithNothingMappedSaysSo)
+{
+    wizard.OpenSteps();
+    for (const int destination : {1, 2}) {
+        SCOPED_TRACE(destination);
+        wizard.DestTableSelection->setItemIndex(destination);
+        open("c.txt", "Company\tCode\r\nAcme\tA1\r\n");
+        EXPECT_EQ(wizard.CustomerName->currentText(), "");
+        boxes.clear();
+        QTest::mouseClick(wizard.DoImport, Qt::LeftButton);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, NothingMappedText);
+        EXPECT_EQ(panel(0), "");
+        EXPECT_TRUE(records("company.dbf").empty());
+        EXPECT_EQ(data.PartsTable.recordCount(), 0);
+    }
+    wizard.DestTableSelection->setItemIndex(1);
+    open("c.txt", "Company\tCode\r\nAcme\tA1\r\n");
+    wizard.CustomerName->setCurrentIndex(0);
+    boxes.clear();
+    QTest::mouseClick(wizard.DoImport, Qt::LeftButton);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(panel(0), "1 Customers imported");
+}
+
+// A value or column name of megabytes is shown by its first thousand characters: laid out whole at
+// every paint, it would stall the window.
+TEST_F(ImportWizardTest, AHugeValueIsShownByItsStart)
+{
+    wizard.OpenSteps();
+    wizard.DestTableSelection->setItemIndex(1);
+    const QByteArray huge = "Acme" + QByteArray(5'000'000, 'x');
+    open("huge.txt", "Company\t" + huge + "\r\n" + huge + "\t555\r\n");
+    const QAbstractItemModel* model = wizard.dBaseGrid->model();
+    const QString shown = model->data(model->index(0, 0)).toString();
+    EXPECT_EQ(shown, "Acme" + QString(996, u'x') + "...");
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), shown);
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), "555");
+}
+
 TEST_F(ImportWizardTest, Screenshots)
 {
     const QString shots = qEnvironmentVariable("COSTREL_SHOTS_DIR");

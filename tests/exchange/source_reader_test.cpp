@@ -59,14 +59,17 @@ TEST(SourceLines, LineEndsAndEmptyLines)
         {"lf", "A1\nB2\nC3\n", {"A1", "B2", "C3"}},
         {"cr", "A1\rB2\rC3\r", {"A1", "B2", "C3"}},
         {"lf cr pairs", "A1\n\rB2", {"A1", "B2"}},
-        {"lf lf continues", "A1\n\nB2\nC3", {"A1", "B2", "C3"}},
+        // One blank line ends the rows whatever ends the lines.
+        {"lf lf stops", "A1\n\nB2\nC3", {"A1"}},
         {"lf lf lf stops", "A1\n\n\nB2", {"A1"}},
         {"crlf crlf stops", "A1\r\n\r\nB2", {"A1"}},
+        {"cr cr stops", "A1\r\rB2", {"A1"}},
+        {"lf cr lf cr stops", "A1\n\r\n\rB2", {"A1"}},
         {"delimiter-only line is empty", "A\t1\r\n\t\t\r\nB\t2", {"A\t1"}},
         {"one character repeated is empty", "AB\r\nxxx\r\nCD", {"AB"}},
         {"one character is empty", "AB\r\n5\r\nCD", {"AB"}},
         {"dollar and quotes never enter a line", "\"A\"\t$5\r\nB2", {"A\t5", "B2"}},
-        {"dollar after a line end is skipped", "A1\n$\nB2", {"A1", "B2"}},
+        {"a line of a dollar sign alone is empty", "A1\n$\nB2", {"A1"}},
         {"last line without line end", "A1\r\nBC", {"A1", "BC"}},
         {"one-character last field kept", "Pipe,Ea,5\r\n", {"Pipe,Ea,5"}},
     };
@@ -331,9 +334,8 @@ TEST(SourceText, AFileThatGoesOnAfterAnEmptyLineSaysWhere)
         int emptyLine; // 0: the rows ran to the end
     } cases[] = {
         {"crlf blank line in the middle", "Name\r\nA1\r\nB2\r\n\r\nC3\r\nD4\r\n", 2, 4},
-        {"lf single blank line is part of the line end", "Name\nA1\n\nB2\n", 2, 0},
-        // The first blank line belongs to the line end before it: the second is the empty line.
-        {"lf two blank lines", "Name\nA1\n\n\nB2\n", 1, 4},
+        {"lf blank line in the middle", "Name\nA1\nB2\n\nC3\nD4\n", 2, 4},
+        {"lf two blank lines", "Name\nA1\n\n\nB2\n", 1, 3},
         {"blank lines only at the end", "Name\r\nA1\r\n\r\n\r\n", 1, 0},
         {"a row of delimiters, then rows", "Name\tCity\r\nA1\tOslo\r\n\t\t\r\nB2\tRome\r\n", 1, 3},
         {"a row of delimiters at the end", "Name\tCity\r\nA1\tOslo\r\n\t\t\r\n", 1, 0},

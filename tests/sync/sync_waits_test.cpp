@@ -1,7 +1,12 @@
+#include "support/message_recorder.h"
 #include "support/silent_server.h"
+#include "support/temp_folder.h"
+#include "support/write_limits.h"
 #include "sync/sync_engine_fixture.h"
 #include "sync/sync_reply.h"
 #include "sync/sync_runner.h"
+
+#include <QThreadPool>
 
 #include <jansson.h>
 
@@ -116,6 +121,48 @@ TEST(SyncWaits, CancelDuringATableRequestEndsTheRunWithEveryTableWhole)
         << site.statuses.join(" | ").toStdString();
     projects.read(1);
     EXPECT_EQ(projects.number("CREATION"), projects.number("UPDATE"));
+}
+
+// A reply too large for memory goes to a temporary file; when the temporary folder is full the run
+// says which folder and why, not the transfer's "Failure writing output to destination".
+TEST(SyncWaits, AFullTemporaryFolderIsNamedWithTheSystemsReason)
+{
+    SyncServerProcess server;
+    ASSERT_TRUE(server.started());
+    costrel::test::MessageRecorder boxes;
+    costrel::test::TempFolder temporary;
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    Site site(server.baseUrl());
+    SyncStore::add(site.store.data.CompanyTable2, [&](T& t) {
+        t.setNumber("CID", 10);
+        t.setText("NAME", "Customer 10");
+        t.setNumber("UPDATE", 1010);
+    });
+    site.runner.Engine.Transport = [&, real = site.runner.Engine.Transport](const QString& url,
+                                                                            const QByteArray* body) {
+        if (!url.contains("tablename="))
+            return real(url, body);
+        // A large answer arriving as the transfer hands it on, into a folder that takes 1.5 MB.
+        const costrel::test::FileSizeLimit full(1'500'000);
+        const QByteArray piece(16384, ' ');
+        for (int i = 0; i < 200; ++i)
+            if (!site.runner.Engine.ReplyText.append(piece.constData(), piece.size()))
+                return http::HttpResult{false, 200, {}, "Failure writing output to destination", false};
+        return http::HttpResult{true, 200, {}, {}, false};
+    };
+    site.runner.Engine.WaitBeforeRetry = [](int) { return true; };
+    site.runner.SyncToCloudClick();
+    if (oldTemporary.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemporary);
+    QThreadPool::globalInstance()->waitForDone(); // the reply's file is removed on a pooled thread
+    const QString expected =
+        "0:Cannot write the temporary file of the reply in " + temporary.path() + ": File too large";
+    EXPECT_TRUE(site.statuses.contains(expected)) << site.statuses.join(" | ").toStdString();
+    EXPECT_EQ(boxes.texts(), QStringList{"Database sync failed on request, retry=3"});
+    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 // A second installation receives what the first sent; the user clicks Cancel as the merge of one

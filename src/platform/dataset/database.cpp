@@ -5,6 +5,12 @@
 #include "platform/os/alias_store.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 
@@ -52,9 +58,15 @@ void Database::open()
         throw DataSetError(DataSetErrorCode::NoDatabase,
                            aliasName_.isEmpty() ? QStringLiteral("%1 has no alias").arg(name)
                                                 : QStringLiteral("Unknown alias %1").arg(aliasName_));
-    if (!QDir(resolved).exists())
+    // The system's own reason: missing, not a folder, not permitted.
+    struct stat st;
+    const int listed = ::stat(QFile::encodeName(resolved).constData(), &st) != 0 ? errno
+                       : !S_ISDIR(st.st_mode)                                    ? ENOTDIR
+                                                                                 : 0;
+    if (listed != 0)
         throw DataSetError(DataSetErrorCode::NoDatabase,
-                           QStringLiteral("Folder %1 does not exist").arg(resolved));
+                           QStringLiteral("The folder %1 cannot be opened: %2")
+                               .arg(resolved, QString::fromLocal8Bit(std::strerror(listed))));
     openFolder_ = resolved;
     connected_ = true;
 }

@@ -79,6 +79,7 @@ bool catchUpOrder(TableAccess::Impl& t, TagOrder& o)
         o.recnos.insert(placeOf(o, stored, r), r);
     }
     o.counter = t.header.changeCounter;
+    o.stamp = FileStamp{};
     o.kept = true;
     return true;
 }

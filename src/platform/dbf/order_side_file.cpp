@@ -146,7 +146,7 @@ bool loadSideOrder(TableAccess::Impl& t, const QString& name, const TagDef& tag,
     loaded.keys.resize(std::size_t(count) * std::size_t(keyWidth));
     loaded.recnos.resize(std::size_t(count));
     if (!in.take(loaded.keys.data(), loaded.keys.size()) ||
-        !in.take(loaded.recnos.data(), loaded.recnos.size() * sizeof(int)) || !in.atEnd())
+        !in.take(loaded.recnos.data(), loaded.recnos.size() * sizeof(int)) || !in.atEnd() || reader->cut())
         return false;
     // Every record once.
     std::vector<char> seen(std::size_t(count) + 1, 0);
@@ -158,6 +158,7 @@ bool loadSideOrder(TableAccess::Impl& t, const QString& name, const TagDef& tag,
     loaded.built = true;
     loaded.kept = true;
     loaded.counter = t.header.changeCounter;
+    loaded.stamp = reader->state().stamp;
     loaded.field = f;
     loaded.offset = t.header.offsets[e.field];
     loaded.upper = e.upper;
@@ -193,6 +194,8 @@ bool loadSideLiveRecords(TableAccess::Impl& t)
     }
     for (; next <= count; ++next)
         recnos.push_back(next);
+    if (reader->cut())
+        return false;
     t.live = {true, t.header.changeCounter, count, reader->state().stamp, std::move(recnos)};
     ++takes;
     return true;
@@ -239,7 +242,10 @@ void SideOrdersWrite::commit()
     SideFileWriter& writer = pending_->writer;
     if (t.header.changeCounter != before.counter || static_cast<int>(t.header.recordCount) != before.count)
         return;
-    if (t.live.built && t.live.counter == before.counter && t.live.count == before.count)
+    // Only what was read at the stamp written: a list or keys of an earlier stamp may miss a record
+    // that another program changed in place since.
+    if (t.live.built && t.live.counter == before.counter && t.live.count == before.count &&
+        t.live.stamp == before.stamp)
         writer.add(liveSection, encodeLive(t.live));
     for (const TagDef& tag : t.tags) {
         const QString name = QString::fromStdString(tag.name).toUpper();
@@ -247,7 +253,7 @@ void SideOrdersWrite::commit()
         if (it == t.orders.end())
             continue;
         const TagOrder& o = it->second;
-        if (o.built && o.kept && o.counter == before.counter &&
+        if (o.built && o.kept && o.counter == before.counter && o.stamp == before.stamp &&
             o.keys.size() == std::size_t(before.count) * std::size_t(o.keyWidth) &&
             o.recnos.size() == std::size_t(before.count))
             writer.add(orderSection(name), encodeOrder(tag, o, before.count));
@@ -259,6 +265,8 @@ void SideOrdersWrite::commit()
             if (!writer.has(name))
                 if (std::optional<std::string_view> bytes = old.section(name))
                     writer.add(name, QByteArray(bytes->data(), qsizetype(bytes->size())));
+    if (old.cut())
+        return; // what was carried over may hold zeros
     writer.commit(before, magic);
 }
 

@@ -4,39 +4,29 @@
 #include "platform/dbf/table_header.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <dirent.h>
+#include <sys/file.h>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace costrel::dbf {
 
-namespace {
-
-struct Head {
-    char magic[8];
-    std::uint64_t device, inode;
-    std::int64_t size, modifiedNs, changedNs;
-    std::uint32_t counter, count, sections, reserved;
-};
-
-struct DirectoryEntry {
-    char name[SideFileWriter::nameLength];
-    std::uint64_t offset, length, checksum;
-};
-
-static_assert(sizeof(Head) == 64 && sizeof(DirectoryEntry) == 40);
-
-// A checksum that tells a torn or damaged file, a word at a time: the side files reach megabytes, and
-// they are checked at every start.
-std::uint64_t checksum(const char* bytes, std::size_t n)
+std::uint64_t sideFileChecksum(const char* bytes, std::size_t n)
 {
     std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ n;
     std::size_t i = 0;
@@ -50,6 +40,8 @@ std::uint64_t checksum(const char* bytes, std::size_t n)
         hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ull;
     return hash;
 }
+
+namespace {
 
 std::int64_t modifiedNs(const struct stat& st)
 {
@@ -97,13 +89,13 @@ SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], cons
     if (fd_ < 0)
         return;
     struct stat st;
-    Head head;
+    SideFileHead head;
     const bool headRead =
         ::fstat(fd_, &st) == 0 && readExactly(fd_, 0, reinterpret_cast<char*>(&head), sizeof head);
     size_ = headRead ? st.st_size : 0;
     std::vector<char> directory;
     if (headRead && std::memcmp(head.magic, magic, sizeof magic) == 0) {
-        const std::size_t n = sizeof head + std::size_t(head.sections) * sizeof(DirectoryEntry);
+        const std::size_t n = sizeof head + std::size_t(head.sections) * sizeof(SideFileEntry);
         if (head.sections <= 1024 && std::int64_t(n + sizeof(std::uint64_t)) <= size_) {
             directory.resize(n + sizeof(std::uint64_t));
             if (!readExactly(fd_, 0, directory.data(), directory.size()))
@@ -115,7 +107,7 @@ SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], cons
     const std::size_t n = directory.size() - sizeof(std::uint64_t);
     std::uint64_t sum = 0;
     std::memcpy(&sum, directory.data() + n, sizeof sum);
-    if (sum != checksum(directory.data(), n))
+    if (sum != sideFileChecksum(directory.data(), n))
         return;
 
     const TableState recorded{{head.device, head.inode, head.size, head.modifiedNs, head.changedNs},
@@ -126,9 +118,11 @@ SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], cons
         return;
     state_ = recorded;
     for (std::uint32_t i = 0; i < head.sections; ++i) {
-        DirectoryEntry e;
+        SideFileEntry e;
         std::memcpy(&e, directory.data() + sizeof head + i * sizeof e, sizeof e);
-        if (e.offset + e.length > std::uint64_t(size_) || e.offset < directory.size())
+        // Crafted lengths must not wrap past the end of the file.
+        if (e.offset < directory.size() || e.offset > std::uint64_t(size_) ||
+            e.length > std::uint64_t(size_) - e.offset)
             return;
         const std::string name(e.name, strnlen(e.name, sizeof e.name));
         sections_[name] = {e.offset, e.length, e.checksum};
@@ -138,6 +132,7 @@ SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], cons
 
 SideFileReader::~SideFileReader()
 {
+    watch_.stop();
     if (map_)
         ::munmap(const_cast<char*>(map_), static_cast<size_t>(size_));
     if (fd_ >= 0)
@@ -153,6 +148,11 @@ std::optional<std::string_view> SideFileReader::section(const std::string& name)
         void* map = ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_SHARED, fd_, 0);
         if (map == MAP_FAILED)
             return std::nullopt;
+        // Another program may cut the file short while it is mapped: a read past its end gives zeros.
+        if (!watch_.watch(map, static_cast<std::size_t>(size_))) {
+            ::munmap(map, static_cast<size_t>(size_));
+            return std::nullopt;
+        }
         map_ = static_cast<const char*>(map);
     }
     const Entry& e = it->second;
@@ -162,9 +162,17 @@ std::optional<std::string_view> SideFileReader::section(const std::string& name)
     ::madvise(const_cast<char*>(map_) + from, static_cast<size_t>(e.offset + e.length - from),
               MADV_POPULATE_READ);
     const std::string_view bytes(map_ + e.offset, static_cast<size_t>(e.length));
-    if (checksum(bytes.data(), bytes.size()) != e.checksum)
+    if (sideFileChecksum(bytes.data(), bytes.size()) != e.checksum || cut())
         return std::nullopt;
     return bytes;
+}
+
+bool SideFileReader::cut() const
+{
+    if (!map_)
+        return false;
+    struct stat st;
+    return watch_.cut() || ::fstat(fd_, &st) != 0 || st.st_size < size_;
 }
 
 std::vector<std::string> SideFileReader::names() const
@@ -175,19 +183,90 @@ std::vector<std::string> SideFileReader::names() const
     return names;
 }
 
+namespace {
+std::atomic<std::int64_t> settleTimeForTests{0};
+}
+
+void SideFileWriter::setSettleTime(std::int64_t ns)
+{
+    settleTimeForTests = ns;
+}
+
+bool SideFileWriter::settled(std::int64_t startedNs, const FileStamp& table)
+{
+    if (table.size < 0)
+        return false;
+    const std::int64_t forTests = settleTimeForTests;
+    std::int64_t wait = forTests > 0 ? forTests : settledNs;
+    // The coarsest tick both times fall on: 2 s (FAT), 1 s, or finer.
+    for (const std::int64_t tick : {std::int64_t(2'000'000'000), std::int64_t(1'000'000'000)})
+        if (table.modifiedNs % tick == 0 && table.changedNs % tick == 0) {
+            wait += tick;
+            break;
+        }
+    return startedNs - std::max(table.modifiedNs, table.changedNs) >= wait;
+}
+
+namespace {
+
+// Temporary files of this side file that writers killed part way left: names of the writer's
+// pattern (the side file's name, a dot and six letters or digits) that no writer holds locked.
+void removeStaleTemporaries(const QString& path)
+{
+    const QFileInfo side(path);
+    const QByteArray folder = QFile::encodeName(side.absolutePath());
+    const QByteArray prefix = QFile::encodeName(side.fileName()) + '.';
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() != std::size_t(prefix.size()) + 6 || !name.starts_with(prefix.constData()) ||
+            !std::all_of(name.end() - 6, name.end(), [](char c) { return std::isalnum(uchar(c)); }))
+            continue;
+        const QByteArray file = folder + '/' + QByteArray(name.data(), qsizetype(name.size()));
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(file.constData());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
 SideFileWriter::SideFileWriter(const QString& path, const QString& tablePath)
     : path_(path), tablePath_(tablePath)
 {
+    removeStaleTemporaries(path);
     QByteArray pattern = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0)
         return; // a folder the program cannot write to: the table is read whole when needed
     temporary_ = QFile::decodeName(pattern);
+    // Held while this writer lives: another's clean-up leaves its file alone.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
     struct stat st;
-    if (::fstat(fd_, &st) != 0)
+    if (::fstat(fd_, &st) != 0) {
         discard();
-    else
-        startedNs_ = modifiedNs(st);
+        return;
+    }
+    startedNs_ = modifiedNs(st);
+    // A program writing through a shared map moves the table's times only when it dirties a clean
+    // page: pages it dirtied before are written back now, so that any write of its after the read
+    // begins moves them. Only for a table that is settled, whose read can be kept at all.
+    if (settled(startedNs_, fileStamp(tablePath))) {
+        const int table = ::open(QFile::encodeName(tablePath).constData(), O_RDONLY | O_CLOEXEC);
+        if (table >= 0) {
+            ::sync_file_range(table, 0, 0,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER);
+            ::close(table);
+        }
+    }
 }
 
 SideFileWriter::~SideFileWriter()
@@ -216,7 +295,7 @@ bool SideFileWriter::commit(const TableState& read, const char (&magic)[8])
     if (::stat(QFile::encodeName(tablePath_).constData(), &table) == 0)
         ::fchmod(fd_, table.st_mode & 0666);
 
-    Head head{};
+    SideFileHead head{};
     std::memcpy(head.magic, magic, sizeof magic);
     head.device = read.stamp.device;
     head.inode = read.stamp.inode;
@@ -227,18 +306,26 @@ bool SideFileWriter::commit(const TableState& read, const char (&magic)[8])
     head.count = static_cast<std::uint32_t>(read.count);
     head.sections = static_cast<std::uint32_t>(sections_.size());
     QByteArray bytes(reinterpret_cast<const char*>(&head), sizeof head);
-    std::uint64_t offset = sizeof head + sections_.size() * sizeof(DirectoryEntry) + sizeof(std::uint64_t);
+    std::uint64_t offset = sizeof head + sections_.size() * sizeof(SideFileEntry) + sizeof(std::uint64_t);
     for (const auto& [name, section] : sections_) {
-        DirectoryEntry e{};
+        SideFileEntry e{};
         std::memcpy(e.name, name.data(), std::min(name.size(), sizeof e.name));
         e.offset = offset;
         e.length = std::uint64_t(section.size());
-        e.checksum = checksum(section.constData(), std::size_t(section.size()));
+        e.checksum = sideFileChecksum(section.constData(), std::size_t(section.size()));
         bytes.append(reinterpret_cast<const char*>(&e), sizeof e);
         offset += e.length;
     }
-    const std::uint64_t sum = checksum(bytes.constData(), std::size_t(bytes.size()));
+    const std::uint64_t sum = sideFileChecksum(bytes.constData(), std::size_t(bytes.size()));
     bytes.append(reinterpret_cast<const char*>(&sum), sizeof sum);
+    // Past a file-size limit the write would end the program by a signal where it is not ignored; the
+    // side file is only a cache of the table, so it is not made at all.
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        std::uint64_t(offset) > std::uint64_t(limit.rlim_cur)) {
+        discard();
+        return false;
+    }
 
     auto writeAll = [this](const QByteArray& b) {
         for (qsizetype done = 0; done < b.size();) {

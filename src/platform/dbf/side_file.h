@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dbf/file_handle.h"
+#include "platform/os/mapped_region_watch.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,6 +25,23 @@ struct TableState {
 // The state of the table at tablePath now: its stamp, and its change counter and the records it holds,
 // read from its header without a lock. nullopt when it cannot be read.
 std::optional<TableState> readTableState(const QString& tablePath);
+
+// The layout of a side file, native byte order (a file from another machine fails its stamp anyway):
+// a head, `sections` directory entries, the checksum of both, then the sections.
+struct SideFileHead {
+    char magic[8];
+    std::uint64_t device, inode;
+    std::int64_t size, modifiedNs, changedNs;
+    std::uint32_t counter, count, sections, reserved;
+};
+struct SideFileEntry {
+    char name[16];
+    std::uint64_t offset, length, checksum;
+};
+static_assert(sizeof(SideFileHead) == 64 && sizeof(SideFileEntry) == 40);
+// A checksum that tells a torn or damaged file, a word at a time: the side files reach megabytes, and
+// they are checked at every start.
+std::uint64_t sideFileChecksum(const char* bytes, std::size_t n);
 
 // A file of named sections kept beside a table and derived from it alone (an index the program keeps
 // so that a start need not read the whole table). It records the state of the table it was read from;
@@ -50,6 +68,9 @@ public:
     std::optional<std::string_view> section(const std::string& name) const;
     // Every section's name.
     std::vector<std::string> names() const;
+    // Whether another program cut the file short while it was mapped: bytes of a section handed out
+    // may then read as zeros, so what was taken from them must be dropped.
+    bool cut() const;
 
 private:
     struct Entry {
@@ -58,6 +79,7 @@ private:
     int fd_ = -1;
     std::int64_t size_ = 0;
     mutable const char* map_ = nullptr;
+    mutable os::MappedRegionWatch watch_;
     TableState state_;
     std::map<std::string, Entry> sections_;
     bool valid_ = false;
@@ -78,10 +100,13 @@ public:
 
     // Whether a read of the table in `read` can be kept: a temporary file was made (the folder takes
     // writes) and the table was last written well before this writer was made.
-    bool keeps(const TableState& read) const
-    {
-        return fd_ >= 0 && read.stamp.size >= 0 && startedNs_ - read.stamp.modifiedNs >= settledNs;
-    }
+    bool keeps(const TableState& read) const { return fd_ >= 0 && settled(startedNs_, read.stamp); }
+    // Whether a table of this stamp was last changed long enough before `startedNs` (by the clock of
+    // its file system) that no write can still land in a tick its times show. Both times count: a
+    // program that puts the modification time back after writing (cp -p, rsync --inplace, touch -d)
+    // moves the change time all the same. Times of whole seconds (a file system that keeps no finer
+    // ones) may lie up to a tick of theirs before the write: that tick is waited for as well.
+    static bool settled(std::int64_t startedNs, const FileStamp& table);
     void add(const std::string& name, QByteArray bytes) { sections_[name] = std::move(bytes); }
     bool has(const std::string& name) const { return sections_.count(name) > 0; }
     // Writes the sections read from the table in `read`, if the table is still in that state. Returns
@@ -90,8 +115,11 @@ public:
 
     // How long before the read the table must have been last written.
     static constexpr std::int64_t settledNs = 2'000'000'000;
+    // For tests, which cannot set a change time: `settledNs` replaced by this many nanoseconds; 0
+    // restores it.
+    static void setSettleTime(std::int64_t ns);
     // Section names are at most this long.
-    static constexpr std::size_t nameLength = 16;
+    static constexpr std::size_t nameLength = sizeof(SideFileEntry::name);
 
 private:
     void discard();

@@ -49,6 +49,10 @@ struct TagOrder {
     // What the keys were built from, so that a few changed records can be re-keyed in place.
     bool kept = false;         // keys and recnos are whole as of `counter` (even when not `built`)
     std::uint32_t counter = 0; // the table's change counter the keys reflect
+    // The file's stamp when the keys were read whole. Another program may write a record in place
+    // without moving the counter, so only keys read at the stamp a side file records go into it; keys
+    // brought up to date by this process's own writes carry no stamp.
+    FileStamp stamp;
     FieldDef field;
     int offset = 0;
     bool upper = false;

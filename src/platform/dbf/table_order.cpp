@@ -215,6 +215,7 @@ const std::vector<int>& Table::order(std::string_view tag)
         return o.recnos;
     SideOrdersWrite side(*d); // before the read
     o.kept = false;           // until the keys below are whole
+    o.stamp = fileStamp(d->path);
     const TagExpression e = parseTagExpression(def->expression, d->header.fields);
     const FieldDef& f = d->header.fields[e.field];
     const int offset = d->header.offsets[e.field];

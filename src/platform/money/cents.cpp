@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <string>
 
 namespace costrel::money {
@@ -122,14 +124,25 @@ __int128 DivideRounded(__int128 n, __int128 d)
     return negative ? -q : q;
 }
 
-// digits / 10^decimals rounded half away from zero to cents.
-Cents ToCentsRounded(__int128 digits, int decimals)
+Cents Fitted(__int128 cents, long double figure)
 {
-    if (decimals <= 2)
-        return Cents(digits * PowerOfTen(2 - decimals));
+    if (cents > std::numeric_limits<Cents>::max() || cents < std::numeric_limits<Cents>::min())
+        throw OutOfRange(figure);
+    return Cents(cents);
+}
+
+// digits / 10^decimals rounded half away from zero to cents; `figure` names them when they do not
+// fit.
+Cents ToCentsRounded(__int128 digits, int decimals, long double figure)
+{
+    if (decimals <= 2) {
+        if (DigitCount(digits) + 2 - decimals > 20)
+            throw OutOfRange(figure);
+        return Fitted(digits * PowerOfTen(2 - decimals), figure);
+    }
     if (decimals - 2 > 38)
         return 0;
-    return Cents(DivideRounded(digits, PowerOfTen(decimals - 2)));
+    return Fitted(DivideRounded(digits, PowerOfTen(decimals - 2)), figure);
 }
 
 double DoubleOf(const Decimal& d)
@@ -151,13 +164,32 @@ double DoubleOf(const Decimal& d)
     return negative ? -result : result;
 }
 
-// The rounding of what cannot be worked on as decimals: in extended precision.
+// The rounding of what cannot be worked on as decimals: in extended precision, where it fits.
 Cents FallbackCents(long double value)
 {
-    return Cents(std::llround(value * 100.0L));
+    const long double cents = std::roundl(value * 100.0L);
+    // 2^63 is exact in long double; every value below it in magnitude converts.
+    if (!std::isfinite(cents) || cents >= 0x1p63L || cents < -0x1p63L)
+        throw OutOfRange(value);
+    return Cents(cents);
 }
 
 } // namespace
+
+namespace {
+
+std::string OutOfRangeText(long double figure)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17Lg", figure);
+    return std::isfinite(figure)
+               ? "The figure " + std::string(text) + " is too large to be worked in cents"
+               : "The figure " + std::string(text) + " is not a number that can be worked in cents";
+}
+
+} // namespace
+
+OutOfRange::OutOfRange(long double figure) : std::range_error(OutOfRangeText(figure)) {}
 
 double RoundCents(double value)
 {
@@ -184,7 +216,7 @@ Cents ToCents(double value)
     Decimal d;
     if (!DecimalOf(RoundCents(value), d))
         return FallbackCents(value);
-    return ToCentsRounded(d.digits, d.scale);
+    return ToCentsRounded(d.digits, d.scale, value);
 }
 
 Cents ToCents(float value)
@@ -209,7 +241,7 @@ Cents RateOf(double rate, Cents amount)
     if (!DecimalOf(rate, d) || DigitCount(d.digits) + DigitCount(amount) > 37)
         return FallbackCents(static_cast<long double>(rate) * amount / 100.0L);
     // The product is in cents with the rate's decimals.
-    return ToCentsRounded(d.digits * amount, d.scale + 2);
+    return ToCentsRounded(d.digits * amount, d.scale + 2, static_cast<long double>(rate) * amount / 100.0L);
 }
 
 Cents ProductCents(double a, double b)
@@ -217,7 +249,7 @@ Cents ProductCents(double a, double b)
     Decimal x, y;
     if (!DecimalOf(a, x) || !DecimalOf(b, y) || DigitCount(x.digits) + DigitCount(y.digits) > 37)
         return FallbackCents(static_cast<long double>(a) * b);
-    return ToCentsRounded(x.digits * y.digits, x.scale + y.scale);
+    return ToCentsRounded(x.digits * y.digits, x.scale + y.scale, static_cast<long double>(a) * b);
 }
 
 double DecimalSum(double a, double b)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 
 namespace costrel::money {
 
@@ -29,7 +30,16 @@ double DecimalValue(float value);
 // cannot hold every cent above $131,072).
 using Cents = std::int64_t;
 
-// The cents a figure shows, by RoundCents: 1.005 and 1.005f both give 101.
+// A figure that cannot be held in cents: not a number, infinite, or beyond about 92 million billion
+// dollars. Thrown by the conversions below rather than a wrapped or meaningless number of cents;
+// what() names the figure.
+class OutOfRange : public std::range_error {
+public:
+    explicit OutOfRange(long double figure);
+};
+
+// The cents a figure shows, by RoundCents: 1.005 and 1.005f both give 101. OutOfRange when they
+// do not fit.
 Cents ToCents(double value);
 Cents ToCents(float value);
 // The double nearest to a number of cents; its shortest text is the exact figure.
@@ -41,9 +51,11 @@ double AddShown(double total, float line);
 // the decimal the field holds (0.15, not the double just below it). These work on those decimals.
 
 // A rate applied to an amount: the exact product of the rate and the amount in cents, rounded half
-// away from zero. 15 % of $503.50 is $75.53; 8.5 % of $2,430.64 is $206.60.
+// away from zero. 15 % of $503.50 is $75.53; 8.5 % of $2,430.64 is $206.60. OutOfRange when the
+// rate is not a number or the result does not fit.
 Cents RateOf(double rate, Cents amount);
-// The exact product of two figures (a price and a quantity) rounded half away from zero to cents.
+// The exact product of two figures (a price and a quantity) rounded half away from zero to cents;
+// OutOfRange as above.
 Cents ProductCents(double a, double b);
 // The exact sum and product of two decimals, as the double nearest to the result (several markup
 // rates added: 0.1 + 0.05 is 0.15, not 0.15000000000000002).

@@ -6,8 +6,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +49,34 @@ bool writeAll(int fd, const char* data, qint64 size)
     return true;
 }
 
+// New files of this target left by writers that were killed before their rename: names of
+// temporaryNameFor's pattern whose process is gone. Those of running processes may be in use.
+void removeStaleTemporaries(const QByteArray& target)
+{
+    const QFileInfo info(QFile::decodeName(target));
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray prefix = QFile::encodeName(info.fileName()) + ".new-";
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!name.startsWith(prefix))
+            continue;
+        const QList<QByteArray> numbers = name.mid(prefix.size()).split('-');
+        bool pidRead = false, counterRead = false;
+        const qint64 pid = numbers.size() == 2 ? numbers[0].toLongLong(&pidRead) : 0;
+        if (numbers.size() == 2)
+            numbers[1].toUInt(&counterRead);
+        if (!pidRead || !counterRead || pid <= 0 || pid == ::getpid() ||
+            pid > std::numeric_limits<pid_t>::max())
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((folder + '/' + name).constData());
+    }
+    ::closedir(dir);
+}
+
 void syncFolderOf(const QByteArray& path)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
@@ -60,8 +91,18 @@ void syncFolderOf(const QByteArray& path)
 
 bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* reason)
 {
-    const QFileInfo info(path);
-    const QByteArray target = QFile::encodeName(info.isSymLink() ? info.symLinkTarget() : path);
+    // Through every link of a chain to the file at its end (which may not exist yet).
+    QString final = path;
+    for (int hop = 0; QFileInfo(final).isSymLink(); ++hop) {
+        if (hop == 40) {
+            if (reason)
+                *reason = systemReason(ELOOP);
+            return false;
+        }
+        final = QFileInfo(final).symLinkTarget();
+    }
+    const QByteArray target = QFile::encodeName(final);
+    removeStaleTemporaries(target);
     struct stat old {};
     const bool existed = ::stat(target.constData(), &old) == 0;
 

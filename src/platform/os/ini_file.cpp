@@ -7,6 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+
 namespace costrel::os {
 
 namespace {
@@ -76,19 +84,102 @@ QString unescaped(QStringView text)
 
 } // namespace
 
+namespace {
+
+// What a file was when last read: a file replaced or written since differs in one of these.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    std::int64_t modifiedNs = 0, changedNs = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+std::optional<FileState> stateOf(const QString& path, int* error)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        *error = errno;
+        return std::nullopt;
+    }
+    return FileState{st.st_dev, st.st_ino, st.st_size,
+                     std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+// Each file's document as last read, or the reason it was refused, while the file stays as it was:
+// settings are read many times at a start, and a file is parsed once per change of it.
+struct CachedRead {
+    FileState state;
+    IniDocument document;
+    QString refusal;
+};
+std::mutex cacheMutex;
+std::map<QString, CachedRead>& cache()
+{
+    static std::map<QString, CachedRead> files;
+    return files;
+}
+
+} // namespace
+
 IniDocument IniDocument::load(const QString& path)
 {
+    int error = 0;
+    const std::optional<FileState> before = stateOf(path, &error);
+    if (!before) {
+        const std::lock_guard lock(cacheMutex);
+        cache().erase(path);
+        if (error == ENOENT || error == ENOTDIR)
+            return {}; // a missing file, or a folder of its path that is none
+        throw OsError(
+            OsError::Code::ReadFailed,
+            QStringLiteral("Cannot read %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    {
+        const std::lock_guard lock(cacheMutex);
+        const auto it = cache().find(path);
+        if (it != cache().end() && it->second.state == *before) {
+            if (!it->second.refusal.isEmpty())
+                throw OsError(OsError::Code::ReadFailed, it->second.refusal);
+            return it->second.document; // shared, not copied
+        }
+    }
     QFile file(path);
-    if (!file.exists())
-        return {};
     if (!file.open(QIODevice::ReadOnly))
         throw OsError(OsError::Code::ReadFailed,
                       QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    return parse(file.readAll());
+    const QByteArray text = file.readAll();
+    CachedRead read{*before, {}, {}};
+    try {
+        read.document = parse(text);
+    } catch (const OsError& refused) {
+        read.refusal = QStringLiteral("Cannot read %1: %2").arg(path, refused.text());
+    }
+    // Kept only when the file did not change while it was read.
+    if (stateOf(path, &error) == *before) {
+        const std::lock_guard lock(cacheMutex);
+        cache()[path] = read;
+    }
+    if (!read.refusal.isEmpty())
+        throw OsError(OsError::Code::ReadFailed, read.refusal);
+    return read.document;
 }
 
 IniDocument IniDocument::parse(const QByteArray& text)
 {
+    // A line this long is no setting: refused before it is decoded and kept.
+    qsizetype start = 0;
+    for (int line = 1; start <= text.size(); ++line) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const qsizetype length = end - start - (end > start && text[end - 1] == '\r' ? 1 : 0);
+        if (length > MaxLineBytes)
+            throw OsError(OsError::Code::ReadFailed,
+                          QStringLiteral("line %1 is longer than %2 bytes").arg(line).arg(MaxLineBytes));
+        start = end + 1;
+    }
     IniDocument doc;
     IniSection* current = nullptr;
     const QString all = QString::fromUtf8(text);

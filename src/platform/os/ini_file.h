@@ -25,9 +25,13 @@ struct IniSection {
 
 class IniDocument {
 public:
-    // A missing file reads as an empty document; an unreadable one throws OsError.
+    // A missing file reads as an empty document; an unreadable one throws OsError. A file is parsed
+    // once per change of it: while it stays as it was (the same file, size and times), the document
+    // read last is given again, or the same refusal.
     static IniDocument load(const QString& path);
+    // A line longer than MaxLineBytes is refused (OsError naming its line number).
     static IniDocument parse(const QByteArray& text);
+    static constexpr qsizetype MaxLineBytes = 1 << 20;
 
     QByteArray serialize() const;
     // Writes the whole file through a temporary file and a rename, creating the folder if needed.

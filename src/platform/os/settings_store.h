@@ -18,8 +18,9 @@ inline const QString VersionSettingsKey = ProgramSettingsKey + QStringLiteral("\
 // written with; a key exists when it was created or written, and a key exists when any key below it
 // does, as in the registry. Every value is a text: integers are decimal texts, booleans "true"/"false".
 //
-// The file is read afresh by every call, so several stores on the same file agree; every change is
-// saved at once through a temporary file and a rename, or once at the end of a Batch.
+// Every call reads the file as it is now, so several stores on the same file agree (it is parsed
+// once per change of it, IniDocument::load); every change is saved at once through a temporary file
+// and a rename, or once at the end of a Batch.
 // A missing file reads as empty; a file that cannot be read or written throws OsError.
 class SettingsStore {
 public:

@@ -1,10 +1,12 @@
 // The orders and live records of a large table kept beside it: taken by another open only while the
 // table and its tags are exactly as they were read, and made again otherwise.
 
+#include "platform/dbf/side_file.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_header.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/dbf/tag_file.h"
+#include "support/quick_settling.h"
 #include "support/temp_folder.h"
 #include "support/write_limits.h"
 
@@ -13,9 +15,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+
+#include <cstring>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 
 using namespace costrel::dbf;
 using costrel::test::TempFolder;
@@ -76,6 +87,7 @@ protected:
     {
         const timespec times[2] = {{0, UTIME_OMIT}, {1'600'000'000, 123'456'789}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(table()).constData(), times, 0), 0);
+        quick.settle();
     }
 
     // An open as a start makes one: both orders and the live records.
@@ -104,6 +116,7 @@ protected:
         return read;
     }
 
+    costrel::test::QuickSettling quick; // before dir: settle() waits for its moment
     TempFolder dir;
 };
 
@@ -124,6 +137,7 @@ TEST_F(OrderSideFile, AnotherOpenTakesTheOrdersAndLiveRecordsOfTheFirst)
 // file system's clock would leave its times as they were.
 TEST_F(OrderSideFile, NothingIsKeptOfATableWrittenJustNow)
 {
+    const costrel::test::ProgramSettleTime programs;
     {
         Table t;
         t.open(dir.path(), "big");
@@ -133,6 +147,30 @@ TEST_F(OrderSideFile, NothingIsKeptOfATableWrittenJustNow)
     }
     EXPECT_EQ(open().takes, 0);
     EXPECT_TRUE(sideFiles().isEmpty());
+}
+
+// Temporary files of writers killed part way are removed by the next read that writes the side file;
+// one that a writer holds, and names of other shapes, stay.
+TEST_F(OrderSideFile, TemporariesOfKilledWritersAreRemoved)
+{
+    const QString killed = sideFile() + ".Ab12Cd";
+    const QString held = sideFile() + ".Zz99zz";
+    const QString others[] = {sideFile() + ".notes", sideFile() + ".Ab12Cd7", table() + ".Ab12Cd"};
+    for (const QString& path : {killed, held, others[0], others[1], others[2]}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half a side file");
+    }
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(open().takes, 0);
+    ::close(holder);
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_TRUE(QFile::exists(held));
+    for (const QString& other : others)
+        EXPECT_TRUE(QFile::exists(other)) << other.toStdString();
+    EXPECT_EQ(open().takes, 3);
 }
 
 // A small table costs less to read than its side file: none is made.
@@ -148,10 +186,8 @@ TEST(OrderSideFileSmall, NoneIsMadeForASmallTable)
         t.append();
     }
     t.close();
-    const timespec times[2] = {{0, UTIME_OMIT}, {1'600'000'000, 0}};
-    ASSERT_EQ(
-        ::utimensat(AT_FDCWD, QFile::encodeName(resolveTablePath(dir.path(), "small")).constData(), times, 0),
-        0);
+    const costrel::test::QuickSettling quick;
+    quick.settle();
     t.open(dir.path(), "small");
     EXPECT_EQ(t.order("NAME").size(), 20u);
     EXPECT_EQ(t.liveRecords().size(), 20u);
@@ -283,6 +319,208 @@ TEST_F(OrderSideFile, AWriteThatFailsLeavesTheOldSideFileWhole)
     EXPECT_EQ(sideFiles(), QStringList{QFileInfo(sideFile()).fileName()});
     EXPECT_EQ(open().takes, 0); // the old one still does not match, and this open makes it again
     EXPECT_EQ(open().takes, 3);
+}
+
+enum class InPlace { Renamed, Deleted };
+class OrderSideFileInPlace : public OrderSideFile, public ::testing::WithParamInterface<InPlace> {};
+
+// Another program writes a record in place without moving the change counter while a table is open
+// that holds an order or live records read before: a side file made after that write (for the other
+// one of the two) holds only what was read at the table's new state, and the next open shows the
+// record as it is on disk.
+TEST_P(OrderSideFileInPlace, ASideFileHoldsNothingReadBeforeAnotherProgramsWrite)
+{
+    Table t;
+    t.open(dir.path(), "big");
+    if (GetParam() == InPlace::Renamed)
+        ASSERT_EQ(t.order("NAME").size(), size_t(recordCount));
+    else
+        ASSERT_EQ(t.liveRecords().size(), size_t(recordCount - 3));
+    {
+        FileHandle file;
+        file.open(table(), FileHandle::Access::ReadWrite);
+        const TableHeader header = readTableHeader(file);
+        const std::int64_t record9 = header.headerLength + 8 * header.recordLength;
+        if (GetParam() == InPlace::Renamed)
+            file.writeAt(record9 + header.offsets[0], "aaa renamed", 11);
+        else
+            file.writeAt(record9, "*", 1);
+    }
+    settle();
+    // The other one is read now, at the table's new state, and the side file made.
+    if (GetParam() == InPlace::Renamed)
+        t.liveRecords();
+    else
+        t.order("NAME");
+    t.close();
+
+    const Read expected = readWhole();
+    const Read after = open();
+    EXPECT_EQ(after, expected);
+    if (GetParam() == InPlace::Renamed) {
+        EXPECT_EQ(after.byName.front(), 9);
+    } else {
+        EXPECT_TRUE(std::find(after.live.begin(), after.live.end(), 9) == after.live.end());
+    }
+    EXPECT_EQ(open().takes, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, OrderSideFileInPlace, ::testing::Values(InPlace::Renamed, InPlace::Deleted));
+
+// A side file made to pass for the table's (its real state recorded, its directory's checksum right)
+// whose section claims to run almost to the end of the address space is refused, not read: the open
+// reads the table.
+TEST_F(OrderSideFile, ASectionRunningPastTheFileIsRefused)
+{
+    static constexpr char magic[8] = {'C', 'W', 'P', 'O', 'R', 'D', '0', '1'};
+    const std::optional<TableState> state = readTableState(table());
+    ASSERT_TRUE(state);
+    constexpr int fileSize = 240;
+    constexpr std::uint64_t sectionAt = sizeof(SideFileHead) + sizeof(SideFileEntry) + 8;
+    auto write = [&](std::uint64_t length) {
+        SideFileHead head{{},
+                          state->stamp.device,
+                          state->stamp.inode,
+                          state->stamp.size,
+                          state->stamp.modifiedNs,
+                          state->stamp.changedNs,
+                          state->counter,
+                          std::uint32_t(state->count),
+                          1,
+                          0};
+        std::memcpy(head.magic, magic, sizeof magic);
+        SideFileEntry entry{"o:NAME", sectionAt, length, 0};
+        QByteArray bytes(reinterpret_cast<const char*>(&head), sizeof head);
+        bytes.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+        const std::uint64_t hash = sideFileChecksum(bytes.constData(), std::size_t(bytes.size()));
+        bytes.append(reinterpret_cast<const char*>(&hash), sizeof hash);
+        bytes.append(QByteArray(fileSize - bytes.size(), 'x'));
+        QFile side(sideFile());
+        ASSERT_TRUE(side.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        side.write(bytes);
+    };
+    write(fileSize - sectionAt); // as written, everything else about it passes
+    EXPECT_TRUE(SideFileReader(sideFile(), magic, table()).valid());
+    write(~std::uint64_t(0) - 50);
+    EXPECT_FALSE(SideFileReader(sideFile(), magic, table()).valid());
+    const Read read = open();
+    EXPECT_EQ(read.takes, 0);
+    EXPECT_EQ(read, readWhole());
+}
+
+// Another program writes a record and puts the modification time back (cp -p, rsync --inplace,
+// touch -d): the change time still moves, and a read moments later keeps nothing, since a second
+// such write within the same tick of the file system's clock would leave every time as it was.
+TEST_F(OrderSideFile, AWriteWhoseModificationTimeWasPutBackIsNotSettled)
+{
+    ASSERT_EQ(open().takes, 0);
+    const QByteArray first = bytesOf(sideFile());
+    struct stat before;
+    ASSERT_EQ(::stat(QFile::encodeName(table()).constData(), &before), 0);
+    auto writeName = [&](int recno, const char* name) {
+        FileHandle file;
+        file.open(table(), FileHandle::Access::ReadWrite);
+        const TableHeader header = readTableHeader(file);
+        file.writeAt(header.headerLength + std::int64_t(recno - 1) * header.recordLength + header.offsets[0],
+                     name, std::int64_t(std::strlen(name)));
+        file.close();
+        const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(table()).constData(), times, 0), 0);
+    };
+    {
+        const costrel::test::ProgramSettleTime programs;
+        writeName(9, "aaa first write");
+        const Read during = open();
+        EXPECT_EQ(during.takes, 0);
+        EXPECT_EQ(during.byName.front(), 9);
+        EXPECT_EQ(bytesOf(sideFile()), first); // nothing kept of that read
+        writeName(10, "aaa at once after");
+        const Read after = open();
+        EXPECT_EQ(after.takes, 0);
+        EXPECT_EQ(after.byName.front(), 10);
+    }
+    settle();
+    EXPECT_EQ(open().takes, 0);
+    EXPECT_EQ(open(), readWhole());
+}
+
+// Another program writes through a shared map of the table: the file system notes the time of such a
+// write only when the page was clean, so a read kept in a side file first writes the table's pages
+// back. A later write through the same map then moves the table's times, and the side file is not
+// taken.
+TEST_F(OrderSideFile, AWriteThroughASharedMapAfterTheReadIsSeen)
+{
+    struct statfs fs;
+    ASSERT_EQ(::statfs(QFile::encodeName(dir.path()).constData(), &fs), 0);
+    if (fs.f_type == TMPFS_MAGIC)
+        GTEST_SKIP() << "this file system never notes the time of a write through a map";
+    const int fd = ::open(QFile::encodeName(table()).constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    struct stat st;
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    char* map =
+        static_cast<char*>(::mmap(nullptr, size_t(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    ASSERT_NE(map, MAP_FAILED);
+    FileHandle file;
+    file.open(table(), FileHandle::Access::ReadOnly);
+    const TableHeader header = readTableHeader(file);
+    auto flag = [&](int recno) -> char& {
+        return map[header.headerLength + std::int64_t(recno - 1) * header.recordLength];
+    };
+    flag(9) = '*';
+    settle();
+    const Read first = open();
+    EXPECT_EQ(first.takes, 0);
+    EXPECT_TRUE(std::find(first.live.begin(), first.live.end(), 9) == first.live.end());
+    flag(10) = '*'; // the same page as record 9's
+    const Read after = open();
+    EXPECT_EQ(after.takes, 0);
+    EXPECT_TRUE(std::find(after.live.begin(), after.live.end(), 10) == after.live.end());
+    ::munmap(map, size_t(st.st_size));
+    ::close(fd);
+}
+
+// The rule by which a read is kept: both times at least the settle time before the read, and a whole
+// tick of the times' own more where they fall on whole seconds (a file system that keeps no finer).
+TEST(SideFileSettled, BothTimesCountAndCoarseTimesWaitATickMore)
+{
+    constexpr std::int64_t s = 1'000'000'000;
+    constexpr std::int64_t t0 = 1'700'000'000 * s;
+    struct Case {
+        const char* what;
+        std::int64_t modified, changed, started;
+        bool settled;
+    } cases[] = {
+        {"both long before", t0 + 123, t0 + 456, t0 + 10 * s, true},
+        {"both just 2 s before", t0 + 7, t0 + 7, t0 + 2 * s + 7, true},
+        {"modified just under 2 s before", t0 + 7, t0, t0 + 2 * s + 6, false},
+        {"modification time put back, changed now", t0 - 3600 * s, t0 + 7, t0 + s, false},
+        {"whole seconds, 2 s before", t0 + s, t0 + s, t0 + 3 * s + 5, false},
+        {"whole seconds, 3 s before", t0 + s, t0 + s, t0 + 4 * s, true},
+        {"even seconds, 3 s before", t0, t0, t0 + 3 * s + 5, false},
+        {"even seconds, 4 s before", t0, t0, t0 + 4 * s, true},
+        {"whole-second modification, finer change time", t0, t0 + 99, t0 + 2 * s + 99, true},
+    };
+    for (const Case& c : cases) {
+        FileStamp stamp{1, 2, 4096, c.modified, c.changed};
+        EXPECT_EQ(SideFileWriter::settled(c.started, stamp), c.settled) << c.what;
+    }
+    EXPECT_FALSE(SideFileWriter::settled(t0 + 3600 * s, FileStamp{})) << "a table that cannot be read";
+}
+
+// Under a file-size limit (ulimit -f 200) whose signal is not ignored, a start that would write a
+// side file larger than the limit goes on without it instead of ending by the signal.
+TEST_F(OrderSideFile, ASizeLimitSkipsTheSideFileQuietly)
+{
+    const Read expected = readWhole();
+    auto startUnderLimit = [&] {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{200 * 1024, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const Read read = open();
+        std::_Exit(read == expected && read.takes == 0 && sideFiles().isEmpty() ? 0 : 1);
+    };
+    EXPECT_EXIT(startUnderLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 // Another program that marks a record deleted in place without moving the change counter: the live

@@ -1,8 +1,10 @@
 #include "platform/money/cents.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <string>
 
 using costrel::money::Cents;
 using costrel::money::RoundCents;
@@ -140,6 +142,42 @@ TEST(Cents, PricesTimesQuantitiesAndAddedRatesAreExactDecimals)
     EXPECT_EQ(DecimalSum(1, 0.05), 1.05);
     EXPECT_EQ(DecimalProduct(0.07, 1.05), 0.0735);
     EXPECT_EQ(DecimalProduct(-0.5, 0.3), -0.15);
+}
+
+// What cannot be held in cents is refused, naming the figure, instead of a wrapped or meaningless
+// number; the largest figures that fit still convert exactly.
+TEST(Cents, FiguresThatDoNotFitAreRefused)
+{
+    using namespace costrel::money;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* what;
+        std::function<Cents()> convert;
+        const char* named; // in the refusal's text
+    } refused[] = {
+        {"not a number", [] { return ToCents(std::nan("")); }, "nan"},
+        {"infinite", [inf] { return ToCents(inf); }, "inf"},
+        {"minus infinite", [inf] { return ToCents(float(-inf)); }, "-inf"},
+        {"1e17 dollars", [] { return ToCents(1e17); }, "1e+17 is too large"},
+        {"-1e17 dollars", [] { return ToCents(-1e17); }, "-1e+17"},
+        {"a float past the cents", [] { return ToCents(3e30f); }, "too large"},
+        {"a rate of 1e10 on $10 billion", [] { return RateOf(1e10, 1'000'000'000'000); }, "1e+20"},
+        {"a rate that is not a number", [] { return RateOf(std::nan(""), 100); }, "nan"},
+        {"a product past the cents", [] { return ProductCents(1e10, 1e10); }, "1e+20"},
+        {"a product of long decimals past the cents", [] { return ProductCents(1e300, 1e300); }, "too large"},
+    };
+    for (const auto& c : refused) {
+        try {
+            const Cents cents = c.convert();
+            ADD_FAILURE() << c.what << " gave " << cents;
+        } catch (const OutOfRange& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+    EXPECT_EQ(ToCents(92233720368547.75), 9223372036854775);
+    EXPECT_EQ(ToCents(9e16), 9'000'000'000'000'000'000);
+    EXPECT_EQ(RateOf(1, std::numeric_limits<Cents>::max()), std::numeric_limits<Cents>::max());
+    EXPECT_EQ(ProductCents(1e8, 1e8), 1'000'000'000'000'000'000);
 }
 
 TEST(Cents, AShareOfAShownFigureIsRoundedOnceAndNeverLarger)

@@ -9,7 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace costrel;
 using os::ReplaceFileContents;
@@ -86,12 +89,45 @@ TEST(FileReplace, TheNewContentTakesThePlaceWithTheOldPermissionsAndThroughALink
     ASSERT_TRUE(ReplaceFileContents(link, "through the link"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(bytesOf(path), "through the link");
+    // A chain of links, one of them relative: followed to the file at its end.
+    const QString chain = folder.file("chain.ini");
+    ASSERT_EQ(::symlink("link.ini", QFile::encodeName(chain).constData()), 0);
+    ASSERT_TRUE(ReplaceFileContents(chain, "through two links"));
+    EXPECT_TRUE(QFileInfo(chain).isSymLink());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(bytesOf(path), "through two links");
+    ASSERT_TRUE(QFile::remove(chain));
 
     // A folder that cannot take a new file: the reason, and the old file untouched.
     QString reason;
     EXPECT_FALSE(ReplaceFileContents(folder.file("missing/x.ini"), "x", &reason));
     EXPECT_EQ(reason, QStringLiteral("No such file or directory"));
     EXPECT_EQ(filesIn(folder.path()), QStringList({"link.ini", "secret.ini"}));
+}
+
+// New files of writers that were killed before their rename are removed by the next write of the same
+// file: only files of that pattern whose process is gone.
+TEST(FileReplace, NewFilesOfKilledWritersAreRemoved)
+{
+    test::TempFolder folder;
+    const QString path = folder.write("settings.ini", "old");
+    QProcess gone; // a process that has ended: its number is no one's now
+    gone.start("true", {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    ASSERT_GT(pid, 0);
+    const QString dead = QString::number(pid);
+    const QString own = QString::number(::getpid());
+    const QString killed = folder.write("settings.ini.new-" + dead + "-3", "half");
+    const QStringList kept = {folder.write("settings.ini.new-" + own + "-99", "this process's own"),
+                              folder.write("settings.ini.new-notes", "someone's notes"),
+                              folder.write("aliases.ini.new-" + dead + "-1", "another file's")};
+    ASSERT_TRUE(ReplaceFileContents(path, "new"));
+    EXPECT_FALSE(QFile::exists(killed));
+    for (const QString& file : kept)
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_EQ(bytesOf(path), "new");
 }
 
 // The INI files (settings and aliases) are written this way: a refused write is an error naming the

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using costrel::os::AppPaths;
+using costrel::os::IniDocument;
 using costrel::os::OsError;
 using costrel::os::SettingsStore;
 
@@ -171,6 +172,62 @@ TEST(SettingsStore, HandEditedLinesSurviveASave)
     EXPECT_TRUE(text.contains("; written by hand\n"));
     EXPECT_TRUE(text.contains("a line without an equals sign\n"));
     EXPECT_EQ(store.readInt(mainKey, "Left", 0), 7);
+}
+
+// Settings are read many times at a start: the file is parsed once per change of it, and a change by
+// another program (even one that keeps its size and inode) or by another store is read at once.
+TEST(SettingsStore, TheFileIsParsedOncePerChange)
+{
+    costrel::test::TempFolder folder;
+    const QString file =
+        folder.write("settings.ini", "[Software\\Marrowfen Software\\CostrelX\\6.0]\nTop=100\n");
+    const IniDocument first = IniDocument::load(file);
+    const IniDocument again = IniDocument::load(file);
+    ASSERT_EQ(first.sectionCount(), 1);
+    EXPECT_EQ(first.section(0).entries.constData(), again.section(0).entries.constData()) << "parsed again";
+
+    SettingsStore store(file);
+    {
+        QFile inPlace(file); // another program, the same size and inode
+        ASSERT_TRUE(inPlace.open(QIODevice::ReadWrite));
+        inPlace.seek(inPlace.size() - 4);
+        inPlace.write("200\n");
+    }
+    EXPECT_EQ(store.readInt(mainKey, "Top", 0), 200);
+    SettingsStore(file).writeInt(mainKey, "Left", 7);
+    EXPECT_EQ(store.readInt(mainKey, "Left", 0), 7);
+    const IniDocument changed = IniDocument::load(file);
+    EXPECT_NE(changed.section(0).entries.constData(), first.section(0).entries.constData());
+    EXPECT_EQ(changed.section(0).entries.constData(), IniDocument::load(file).section(0).entries.constData());
+}
+
+// A line too long to be a setting is refused with its number, at every read, and quickly: the file
+// is not parsed again until it changes.
+TEST(SettingsStore, ALineOverAMegabyteIsRefusedWithItsNumber)
+{
+    costrel::test::TempFolder folder;
+    for (const qsizetype length : {IniDocument::MaxLineBytes, IniDocument::MaxLineBytes + 1}) {
+        SCOPED_TRACE(length);
+        const QString file = folder.write(
+            "settings.ini", "[Software\\Marrowfen Software\\CostrelX\\6.0]\r\nTop=100\r\n" +
+                                QByteArray("Note=") + QByteArray(length - 5, 'x') + "\r\nLeft=7\r\n");
+        SettingsStore store(file);
+        if (length == IniDocument::MaxLineBytes) {
+            EXPECT_EQ(store.readInt(mainKey, "Left", 0), 7);
+            continue;
+        }
+        for (int read = 0; read < 2; ++read) {
+            try {
+                store.readInt(mainKey, "Top", 0);
+                ADD_FAILURE() << "a line of " << length << " bytes was read";
+            } catch (const OsError& error) {
+                EXPECT_EQ(error.code(), OsError::Code::ReadFailed);
+                EXPECT_TRUE(error.text().contains(file)) << error.text().toStdString();
+                EXPECT_TRUE(error.text().contains("line 3 is longer than 1048576 bytes"))
+                    << error.text().toStdString();
+            }
+        }
+    }
 }
 
 TEST(SettingsStore, AFailedWriteThrows)

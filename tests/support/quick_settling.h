@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/dbf/side_file.h"
+
+#include <chrono>
+#include <thread>
+
+namespace costrel::test {
+
+// Side files are kept only of a table left alone for a while since its last change, its change time
+// included, which a test cannot set back. While one of these lives, a table counts as settled a short
+// moment after its last change, and settle() waits that moment.
+class QuickSettling {
+public:
+    static constexpr std::chrono::milliseconds time{300};
+    QuickSettling() { dbf::SideFileWriter::setSettleTime(std::chrono::nanoseconds(time).count()); }
+    ~QuickSettling() { dbf::SideFileWriter::setSettleTime(0); }
+    QuickSettling(const QuickSettling&) = delete;
+    QuickSettling& operator=(const QuickSettling&) = delete;
+    static void settle() { std::this_thread::sleep_for(time + std::chrono::milliseconds(60)); }
+};
+
+// While one lives, within a QuickSettling, the settle time is the program's own: for tests of a read
+// moments after a write, which a loaded machine could otherwise stretch past the short moment.
+class ProgramSettleTime {
+public:
+    ProgramSettleTime() { dbf::SideFileWriter::setSettleTime(0); }
+    ~ProgramSettleTime()
+    {
+        dbf::SideFileWriter::setSettleTime(std::chrono::nanoseconds(QuickSettling::time).count());
+    }
+    ProgramSettleTime(const ProgramSettleTime&) = delete;
+    ProgramSettleTime& operator=(const ProgramSettleTime&) = delete;
+};
+
+} // namespace costrel::test
