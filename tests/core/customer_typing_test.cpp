@@ -111,6 +111,53 @@ TEST_F(CustomerTyping, TwoCustomersWithEveryFieldTypedAreStoredAsTyped)
     EXPECT_NE(stored[0].value("CID"), stored[1].value("CID"));
 }
 
+// The navigator moves while a customer is being typed (the move stores it first); a click into a new
+// customer's name box selects "New customer", so what is typed replaces it; a find names its count.
+TEST_F(CustomerTyping, TheNavigatorMovesAfterTypingAndTheNewNameIsReplaced)
+{
+    showTab(screen().Customers);
+    press(page().CustomerNavigator, NavigateButton::Insert);
+    typeKeys("Harbourview Strata Corp");
+    press(page().CustomerNavigator, NavigateButton::Insert);
+    typeKeys("Acme Builders");
+    // "|<" with the name still being typed: the name is stored and the cursor moves. The list is
+    // then read again in name order, where the cursor's customer comes last.
+    press(page().CustomerNavigator, NavigateButton::First);
+    auto* name = screen().Customers->findChild<QLineEdit*>("DBEdit1");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "Harbourview Strata Corp");
+    QStringList stored;
+    for (const QVariantMap& row : rows("company.dbf"))
+        stored << row.value("NAME").toString();
+    EXPECT_EQ(stored, (QStringList{"Harbourview Strata Corp", "Acme Builders"}));
+    press(page().CustomerNavigator, NavigateButton::Prior);
+    EXPECT_EQ(name->text(), "Acme Builders");
+
+    // A click elsewhere, then a click at the end of the new customer's name.
+    press(page().CustomerNavigator, NavigateButton::Insert);
+    auto* contact = screen().Customers->findChild<QLineEdit*>("DBEdit2");
+    ASSERT_NE(contact, nullptr);
+    QTest::mouseClick(contact, Qt::LeftButton);
+    settle();
+    QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(name->width() - 10, name->height() / 2));
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    EXPECT_EQ(name->selectedText(), "New customer");
+    typeKeys("Cedar Court");
+    showTab(screen().Estimate);
+    QStringList names;
+    for (const QVariantMap& row : rows("company.dbf"))
+        names << row.value("NAME").toString();
+    EXPECT_EQ(names, (QStringList{"Harbourview Strata Corp", "Acme Builders", "Cedar Court"}));
+
+    showTab(screen().Customers);
+    QTest::mouseClick(page().CustName, Qt::LeftButton);
+    typeKeys("harb");
+    press(page().LocateCustName);
+    EXPECT_EQ(screen().statusText(0), "1 matching customer names found");
+    EXPECT_EQ(name->text(), "Harbourview Strata Corp");
+}
+
 // "Add name" on the My company tab puts the focus in the new estimator's row: the name is typed there.
 TEST_F(CustomerTyping, EstimatorsAreNamedAsTheyAreAdded)
 {

@@ -1,10 +1,14 @@
 // "+" on a list that a start has just opened: the program is closed and started again over records
 // typed before, and what is typed after "+" lands in the new record only. Every earlier record keeps
 // what it held and no blank record is left. The table files are read back with dbfread.
+#include "catalog/catalog_page.h"
 #include "platform/widgets/db_edit.h"
+#include "platform/widgets/radio_group.h"
 #include "typing_fixture.h"
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 namespace costrel::test {
 namespace {
@@ -82,7 +86,7 @@ const PlusCase plusCases[] = {
      {"Alder Homes", "Birch Builders", "Cedar Court", "Typed after plus"}},
 };
 
-class PlusAfterRestart : public TypingFixture, public ::testing::WithParamInterface<PlusCase> {
+class PlusAfterRestartParts : public TypingFixture {
 protected:
     widgets::DBNavigator* navigator(const PlusCase& c)
     {
@@ -116,6 +120,8 @@ protected:
     }
 };
 
+class PlusAfterRestart : public PlusAfterRestartParts, public ::testing::WithParamInterface<PlusCase> {};
+
 TEST_P(PlusAfterRestart, TypingGoesIntoTheNewRecord)
 {
     const PlusCase& c = GetParam();
@@ -135,6 +141,27 @@ TEST_P(PlusAfterRestart, TypingGoesIntoTheNewRecord)
     showTab(screen().Utilities);
     EXPECT_EQ(stored(c), c.stored);
     restart();
+    EXPECT_EQ(stored(c), c.stored);
+}
+
+// After a start, a sort choice and a find narrowed the parts list: "+" shows every part again and
+// the typing still goes into the new part.
+TEST_F(PlusAfterRestartParts, TypingAfterASortAndAFindGoesIntoTheNewPart)
+{
+    const PlusCase& c = plusCases[0];
+    showTab(screen().*c.page);
+    for (const QString& keys : c.earlier)
+        typeNew(c, keys);
+    restart();
+    showTab(screen().*c.page);
+    catalog::CatalogPage& page = *screen().Catalog;
+    press(screen().PartsSortBy->findChildren<QRadioButton*>().value(1));
+    QTest::mouseClick(page.PartCode, Qt::LeftButton);
+    typeKeys("a2");
+    press(page.LookUpPart);
+    ASSERT_EQ(screen().PartsGrid->model()->rowCount(), 1);
+    typeNew(c, c.typed);
+    showTab(screen().Utilities);
     EXPECT_EQ(stored(c), c.stored);
 }
 
