@@ -9,6 +9,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/os/clock.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/screen_fit.h"
 
 #include <QDateEdit>
 #include <QDoubleValidator>
@@ -172,6 +173,7 @@ TEditBidDate::TEditBidDate(const BidsContext& context, QWidget* parent) : QDialo
     connect(DateUp, &QToolButton::clicked, this, [this] { DateUpDownClick(true); });
     connect(DateDown, &QToolButton::clicked, this, [this] { DateUpDownClick(false); });
     connect(Ok, &QPushButton::clicked, this, [this] { OkClick(); });
+    widgets::WidenForTitle(*this);
 }
 
 void TEditBidDate::done(int result)

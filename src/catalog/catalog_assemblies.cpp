@@ -270,6 +270,10 @@ void CatalogAssemblies::placeAssemblyPanel(bool partsPage)
     at(partsPage ? "AddPartToAssy" : "AddLaborToAssy", 8, top + 25, 75, 24);
     at(partsPage ? "EditPartInAssy" : "EditLaborInAssy", 93, top + 25, 75, 24);
     at(partsPage ? "RemovePartFromThisAssy" : "RemoveLaborFromAssy", 8, top + 50, 83, 24);
+    // "Find" 10 after "Remove part", whenever the grid above them moves (a new cost basis choice
+    // moves the panel as well as a resize of the window).
+    if (auto* find = child<QWidget>(panel, partsPage ? "CallFind1" : "CallFind2"))
+        find->setGeometry(8 + 83 + 10, top + 50, find->width(), find->height());
     at(partsPage ? "AssyStatusBar3" : "AssyStatusBar1", 8, top + 77, width, 18);
     at(partsPage ? "AssyStatusBar4" : "AssyStatusBar2", 8, top + 95, width, 18);
     at(partsPage ? "AssySelection1" : "AssySelection2", 8, top + 114, width,

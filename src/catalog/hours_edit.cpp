@@ -3,6 +3,7 @@
 #include "catalog/hours_split.h"
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/screen_fit.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -41,6 +42,7 @@ THoursEdit::THoursEdit(QWidget* parent) : QDialog(parent)
     connect(Enter, &QPushButton::clicked, this, [this] { EnterClick(); });
     connect(Exit, &QPushButton::clicked, this, [this] { ExitClick(); });
     setFixedSize(sizeHint());
+    widgets::WidenForTitle(*this);
 }
 
 void THoursEdit::Prepare(int top, int left)

@@ -1,5 +1,7 @@
 #include "core/application_look.h"
 
+#include "platform/widgets/dialog_places.h"
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QProxyStyle>
@@ -92,6 +94,7 @@ void ApplyApplicationLook(QApplication& app)
     QApplication::setWindowIcon(ApplicationIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("costrel-works"));
     app.installEventFilter(new HintParagraphs(&app));
+    widgets::KeepDialogPlaces(app);
 }
 
 } // namespace costrel::core

@@ -73,8 +73,9 @@ exchange::BackupMediaPanel* ConnectBackupMedia(TMainScreen& screen, StartupServi
     if (!screen.Utilities)
         return nullptr;
     auto* panel = new exchange::BackupMediaPanel(screen.State, screen.Utilities);
-    // The group spans the page; the tab's own buttons stand in its left margin, above it.
-    panel->setGeometry(8, 4, 820, 420);
+    // The group spans the page; the tab's own buttons stand in its left margin, above it, under the
+    // line of its frame (the group starts at the page's top, as the estimate items do).
+    panel->setGeometry(8, 0, 820, 420);
     panel->setContentsMargins(180, 0, 0, 0);
     panel->lower();
 

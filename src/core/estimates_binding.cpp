@@ -133,7 +133,11 @@ void TMainScreen::attachEstimateItems()
         page->QuickTotalClick();
     };
     Hooks.ShowEstimateCounts = [items] { items->ShowEstimateCounts(); };
-    Hooks.AdjustLengthColumns = [items] { items->AdjustLengthColumns(); };
+    // Length columns shown or hidden: their titles and values shown whole, the description refitted.
+    Hooks.AdjustLengthColumns = [this, items] {
+        items->AdjustLengthColumns();
+        FitGridColumns();
+    };
     Hooks.FillSectionPickList = [items] { items->FillSectionPickList(); };
     Hooks.FillLocationPickList = [items] { items->FillLocationPickList(); };
     Hooks.FillEstimatorPickList = [items] { items->FillEstimatorPickList(); };

@@ -236,6 +236,9 @@ private:
 
     // The two panels' widths by their texts (FormResize and every new text).
     void fitStatusPanels();
+    // The parts and labor panels, their grids (below the vendor box while it is in use) and sort
+    // choices (as large as their items need).
+    void placeCatalogItemPanels();
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     bool shownBefore_ = false;
     bool windowSettingsRead_ = false;

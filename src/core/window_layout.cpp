@@ -4,6 +4,10 @@
 
 #include "bids/bid_contents_page.h"
 #include "core/main_screen.h"
+#include "data/calculated_fields.h"
+#include "platform/dataset/data_source.h"
+#include "platform/dataset/table_component.h"
+#include "platform/widgets/column_fit.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 
@@ -19,6 +23,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
@@ -75,11 +80,11 @@ CostBasisShape FitCostBasisShape(int width, int itemCount, QSize item)
     return shape;
 }
 
-int FillColumnWidth(int gridWidth, const std::vector<int>& otherColumnWidths, int margin)
+int FillColumnWidth(int gridWidth, const std::vector<int>& otherColumnWidths, int margin, int minimum)
 {
     int others = std::accumulate(otherColumnWidths.begin(), otherColumnWidths.end(), 0,
                                  [](int sum, int width) { return sum + std::max(0, width); });
-    return std::max(MinimumFillWidth, gridWidth - others - margin);
+    return std::max(minimum, gridWidth - others - margin);
 }
 
 int StatusPanelWidth(int statusBarWidth)
@@ -119,6 +124,16 @@ QString WidestWholeValue(const QString& field, bool rightAligned, const QStringL
         return QStringLiteral("9999");
     if (field == u"cBasis")
         return widest(costBasisNames);
+    // The estimate's prices, weights and totals as the lines write them: a price of five places and
+    // four decimals, a total of seven places.
+    if (field == u"cPrice")
+        return data::FormatMoney(99999.9999, 4);
+    if (field == u"cWeight")
+        return data::FormatMoney(99999.99, 2);
+    if (field == u"cAmount")
+        return data::FormatMoney(9999999.99, 2);
+    if (field == u"cHours")
+        return QStringLiteral("9999.9999");
     if (field.contains(QStringLiteral("DATE"))) {
         QStringList dates; // as the lists write them: "Dec 28, 2026"
         for (int month = 1; month <= 12; ++month)
@@ -141,6 +156,10 @@ const std::vector<FillRule>& FillRules()
         {"LaborRateGrid", 1, {0}, 35},
         {"ProjectGrid2", 0, {1}, 35},
         {"BidGrid", 0, {1, 2, 3}, 36},
+        // The customer lists beside the estimate lists: the name fills the list, twenty characters at
+        // least, as a description does.
+        {"CompanyGrid", 0, {}, 35},
+        {"CustomerGrid2", 0, {}, 35},
     };
     return rules;
 }
@@ -155,36 +174,67 @@ int countedWidth(const QTableView& grid, int column)
     return grid.columnWidth(column);
 }
 
-// Widens the columns of a grid whose title is cut in this font, and its code, index, date and number
-// columns to their widest value. The estimate grid keeps the widths the user and the estimate fields
-// gave it (the printed estimate and work order lay their columns out by them, with little room to
-// spare); the screen only shows its type words whole.
+// Whether a column shows a logical field of the grid's table.
+bool logicalColumn(const widgets::DBGrid& grid, const QString& field)
+{
+    const dataset::DataSource* source = grid.dataSource();
+    const dataset::TableComponent* table = source ? source->dataSet() : nullptr;
+    if (!table || !table->isOpen())
+        return false;
+    const int index = table->fieldIndex(field);
+    return index >= 0 && table->fields().at(index).kind == dataset::FieldKind::Logical;
+}
+
+const FillRule* fillRuleOf(const QTableView& grid)
+{
+    for (const FillRule& rule : FillRules())
+        if (grid.objectName() == QLatin1String(rule.grid))
+            return &rule;
+    return nullptr;
+}
+
+// Widens the columns of a grid whose title is cut in this font, its code, index, date and number
+// columns to their widest value, and its logical columns to their drop-down editor. The estimate grid
+// keeps the widths the user and the estimate fields gave it (the printed estimate and work order lay
+// their columns out by them, with little room to spare): the screen alone shows its columns wider,
+// and its codes as wide as the estimate's own (see EstimateGrid::AdjustLengthColumns).
 void widenWholeColumns(QTableView* view, const QStringList& costBasisNames)
 {
     auto* grid = qobject_cast<widgets::DBGrid*>(view);
     if (!grid)
         return;
     const bool estimateGrid = grid->objectName() == u"EstimateGrid";
+    const FillRule* rule = fillRuleOf(*grid);
     const auto& columns = grid->gridModel().columns();
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
         const widgets::GridColumn& column = columns[static_cast<size_t>(c)];
-        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
+        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0 || (rule && rule->fill == c) ||
+            (estimateGrid && column.field == u"CODE"))
             continue;
-        int needed = 0;
-        if (!estimateGrid) {
-            needed = grid->horizontalHeader()->sectionSizeHint(c);
+        int needed = grid->horizontalHeader()->sectionSizeHint(c);
+        if (estimateGrid && column.field == u"cType") { // a part's cost basis, or "Labor"
+            for (const QString& word : costBasisNames + QStringList{QStringLiteral("Labor")})
+                needed = std::max(needed, grid->cellWidthFor(word));
+        } else if (!estimateGrid || column.field.startsWith(u'c')) {
+            // The estimate's quantities and lengths are short numbers under their titles; its prices,
+            // hours, weights and totals are calculated and may be long.
             const QString widest =
                 WidestWholeValue(column.field, (column.alignment & Qt::AlignRight) != 0, costBasisNames);
             if (!widest.isEmpty())
                 needed = std::max(needed, grid->cellWidthFor(widest));
-        } else if (column.field == u"cType") { // a part's cost basis, or "Labor"
-            for (const QString& word : costBasisNames + QStringList{QStringLiteral("Labor")})
-                needed = std::max(needed, grid->cellWidthFor(word));
         }
-        if (estimateGrid) {
-            if (needed > 0) // the printed estimate keeps the user's width
-                grid->setMinimumShownWidth(c, needed);
-        } else if (grid->columnWidth(c) < needed)
+        if (grid->editable() && logicalColumn(*grid, column.field))
+            needed = std::max(needed, widgets::LogicalEditorWidth(*grid));
+        // An estimate's sections, rooms and vendors, as their pick lists hold them, up to as long as a
+        // description shows.
+        if (estimateGrid)
+            for (const QString& value : column.pickList)
+                needed =
+                    std::max(needed, std::min(grid->cellWidthFor(value),
+                                              widgets::MinimumFillColumnWidth(*grid, rule ? rule->fill : 0)));
+        if (estimateGrid) // the printed estimate keeps the user's width
+            grid->setMinimumShownWidth(c, needed);
+        else if (grid->columnWidth(c) < needed)
             grid->setColumnWidth(c, needed);
     }
 }
@@ -196,7 +246,8 @@ void fit(QTableView* grid, const FillRule& rule)
     std::vector<int> widths;
     for (int column : rule.others)
         widths.push_back(countedWidth(*grid, column));
-    grid->setColumnWidth(rule.fill, FillColumnWidth(grid->width(), widths, rule.margin));
+    grid->setColumnWidth(rule.fill, FillColumnWidth(grid->width(), widths, rule.margin,
+                                                    widgets::MinimumFillColumnWidth(*grid, rule.fill)));
 }
 
 // The vendor box and its label over a catalog grid.
@@ -215,6 +266,18 @@ void place(QWidget* widget, int left, int top, int width, int height)
 {
     if (widget)
         widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
+}
+
+// The sheet sizes are counted as the design counts them: a tab strip 20 high with 4 of frame.
+QSize sheetSize(const QTabWidget& pages)
+{
+    return {pages.width(), pages.height() - (pages.tabBar()->sizeHint().height() + 4 - 24)};
+}
+
+// A catalog sort choice is 300 x 60, or as much more as its captions need in this font.
+QSize sortChoiceSize(const QWidget& sort)
+{
+    return {std::max(300, sort.sizeHint().width()), std::max(60, sort.sizeHint().height())};
 }
 
 // The cost basis choice on the parts sheet, fitted to its captions.
@@ -272,8 +335,8 @@ void TMainScreen::FormResize()
     const int statusHeight = statusBar()->sizeHint().height();
     TabControl->setGeometry(12, top, W - 30, std::max(100, H - top - 5 - statusHeight));
     // The sheet sizes below are counted as the design counts them: a tab strip 20 high with 4 of frame.
-    const int TW = TabControl->width();
-    const int TH = TabControl->height() - (TabControl->tabBar()->sizeHint().height() + 4 - 24);
+    const int TW = sheetSize(*TabControl).width();
+    const int TH = sheetSize(*TabControl).height();
 
     // Estimate tab.
     const int estimateHeight = EstimatePanelHeight(H, TH);
@@ -302,18 +365,8 @@ void TMainScreen::FormResize()
             place(b, columnLeft, listTop + 23 + 26 * i, b->width(), b->height());
 
     // Parts and materials, and Labor with the same rules.
-    const bool vendorUsed = State.VendorFieldName != QLatin1String("Do not use");
+    placeCatalogItemPanels();
     const int catalogWidth = CatalogPanelWidth(TW);
-    for (auto [panel, grid, sort] : {std::tuple{MaterialsPanel, PartsGrid, PartsSortBy},
-                                     std::tuple{LaborPanel, LaborItemGrid, LaborSortBy}}) {
-        place(panel, 8, 8, catalogWidth, TH - 36);
-        const CatalogGridPlacement at = CatalogGridPlacementFor(panel->height(), vendorUsed);
-        place(grid, 8, at.top, panel->width() - 16, at.height);
-        // The navigator sits 7 below the grid; the sort choice 32 below the navigator's top.
-        // The sort choice is 300 x 60, or as much more as its captions need in this font.
-        place(sort, 8, at.top + at.height + 7 + 32, std::max(300, sort->sizeHint().width()),
-              std::max(60, sort->sizeHint().height()));
-    }
     const int sideLeft = 8 + catalogWidth + 10;
     const int sideWidth = TW - catalogWidth - 37;
     const CostBasisShape basis = costBasisShape(Materials, sideWidth);
@@ -323,11 +376,6 @@ void TMainScreen::FormResize()
     place(LaborRateGrid, 8, 16, RatesPanel->width() - 16, RatesPanel->height() - 40);
     place(AssyPanel2, sideLeft, RatesPanel->y() + RatesPanel->height() + 2, sideWidth, TH - 188);
     place(AssyGrid2, 8, 16, AssyPanel2->width() - 16, AssyPanel2->height() - 191);
-    // "Find" 10 after "Remove part", which is 50 below the navigator under the assemblies grid.
-    for (auto [panel, grid, name] :
-         {std::tuple{AssyPanel, AssyGrid1, "CallFind1"}, std::tuple{AssyPanel2, AssyGrid2, "CallFind2"}})
-        if (auto* find = panel->findChild<QPushButton*>(QString::fromLatin1(name)))
-            place(find, 8 + 75 + 10, grid->y() + grid->height() + 7 + 50, find->width(), find->height());
 
     // Bid contents.
     const int otherWidth = OtherItemsPanelWidth(TW);
@@ -363,6 +411,22 @@ void TMainScreen::FormResize()
 
     fitStatusPanels();
     FitGridColumns();
+}
+
+void TMainScreen::placeCatalogItemPanels()
+{
+    const int TW = sheetSize(*TabControl).width();
+    const int TH = sheetSize(*TabControl).height();
+    const bool vendorUsed = State.VendorFieldName != QLatin1String("Do not use");
+    for (auto [panel, grid, sort] : {std::tuple{MaterialsPanel, PartsGrid, PartsSortBy},
+                                     std::tuple{LaborPanel, LaborItemGrid, LaborSortBy}}) {
+        place(panel, 8, 8, CatalogPanelWidth(TW), TH - 36);
+        const CatalogGridPlacement at = CatalogGridPlacementFor(panel->height(), vendorUsed);
+        place(grid, 8, at.top, panel->width() - 16, at.height);
+        // The navigator sits 7 below the grid; the sort choice 32 below the navigator's top.
+        const QSize sortSize = sortChoiceSize(*sort);
+        place(sort, 8, at.top + at.height + 7 + 32, sortSize.width(), sortSize.height());
+    }
 }
 
 void TMainScreen::fitStatusPanels()
@@ -409,6 +473,11 @@ void TMainScreen::FitGridColumns()
         place(AssyPanel, AssyPanel->x(), top, AssyPanel->width(), bottom - top);
         place(AssyGrid1, 8, 16, AssyPanel->width() - 16, AssyPanel->height() - 191);
     }
+    // The estimate fields may have changed: the vendor box above the catalog grids, the sort choices'
+    // items (a vendor, a weight). New items show with the next turn of the event loop (a layout shows
+    // the widgets it is given then), and only then count in their choice's size: placed again there.
+    placeCatalogItemPanels();
+    QTimer::singleShot(0, this, [this] { placeCatalogItemPanels(); });
     for (const FillRule& rule : FillRules())
         fit(findChild<QTableView*>(QString::fromLatin1(rule.grid)), rule);
     placeVendorBox(PartsGrid, findChild<QWidget*>(QStringLiteral("VendorText1")),

@@ -44,9 +44,11 @@ inline constexpr int CostBasisButtonMargin = 32; // below them: the buttons sit 
 CostBasisShape FitCostBasisShape(int width, int itemCount, QSize item);
 
 // Width of the column that fills a grid: the grid's width less the other columns (hidden ones count
-// 0) and the margin. It keeps at least MinimumFillWidth so that it never vanishes in a narrow grid.
+// 0) and the margin. It keeps at least `minimum` (on the window, twenty characters and its title:
+// widgets::MinimumFillColumnWidth); a grid whose columns then do not fit scrolls sideways.
 inline constexpr int MinimumFillWidth = 30;
-int FillColumnWidth(int gridWidth, const std::vector<int>& otherColumnWidths, int margin);
+int FillColumnWidth(int gridWidth, const std::vector<int>& otherColumnWidths, int margin,
+                    int minimum = MinimumFillWidth);
 
 // Each of the two status bar panels: half the bar less 5.
 int StatusPanelWidth(int statusBarWidth);

@@ -110,6 +110,10 @@ struct MainState {
     bool IsAdministrator = false;
     // Set when a backup starts, cleared when a restore starts; picks the archive progress word.
     bool ArchiveIsBackup = false;
+    // The reason of the last backup failure shown to the user, its archive name left out: the same
+    // failure again (the automatic backup at shut-down after a failed "Backup to file") shows no
+    // second box.
+    QString ShownBackupFailure;
 
     QString DataAliasName;
     QString DataFolder;

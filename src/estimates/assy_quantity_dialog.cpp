@@ -10,10 +10,29 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace costrel::estimates {
+
+namespace {
+
+// A quantity box that writes its value in the shortest notation: 1, 2.5, 1.125, never 1.0000.
+class QuantityBox : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+protected:
+    QString textFromValue(double value) const override
+    {
+        QLocale writing = locale();
+        writing.setNumberOptions(writing.numberOptions() | QLocale::OmitGroupSeparator);
+        return writing.toString(value, 'f', QLocale::FloatingPointShortest);
+    }
+};
+
+} // namespace
 
 TEditAssyDetail::TEditAssyDetail(QWidget* parent) : QDialog(parent)
 {
@@ -31,7 +50,7 @@ TEditAssyDetail::TEditAssyDetail(QWidget* parent) : QDialog(parent)
         shown->setFocusPolicy(Qt::NoFocus);
     }
     Desc->setMinimumWidth(260);
-    Qty = new QDoubleSpinBox(this);
+    Qty = new QuantityBox(this);
     Qty->setObjectName(QStringLiteral("Qty"));
     Qty->setRange(1, MaxAssemblyQuantity);
     Qty->setDecimals(4);

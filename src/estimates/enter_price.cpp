@@ -1,6 +1,7 @@
 #include "estimates/enter_price.h"
 
 #include "estimates/entry_rules.h"
+#include "platform/widgets/screen_fit.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +42,8 @@ void TEnterPrice::ShowEnterPrice(const QString& prompt, const Row& row)
     open_ = true;
     row_ = row;
     setWindowTitle(prompt);
+    setFixedSize(204, 98);
+    widgets::WidenForTitle(*this);
     Amount->setText(PriceEntryText(row.value));
     Amount->selectAll();
     show();

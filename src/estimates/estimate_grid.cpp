@@ -10,6 +10,7 @@
 #include "estimates/item_edits.h"
 #include "estimates/pick_lists.h"
 #include "platform/dbf/table.h"
+#include "platform/widgets/column_fit.h"
 #include "platform/widgets/db_grid.h"
 
 #include <QEvent>
@@ -225,13 +226,16 @@ void EstimateGrid::AdjustLengthColumns()
         const int width = l.shown ? remembered[static_cast<size_t>(l.column)] : 0;
         grid->setColumnShownWidth(l.column, width);
     }
-    // The screen shows the estimate's codes whole; the printed estimate keeps the width the user gave.
-    grid->setMinimumShownWidth(CodeColumn, widestCode);
+    // The screen shows the estimate's codes and their title whole; the printed estimate keeps the width
+    // the user gave.
+    grid->setMinimumShownWidth(CodeColumn,
+                               std::max(widestCode, grid->horizontalHeader()->sectionSizeHint(CodeColumn)));
     int others = 0;
     for (int c = 0; c < ColumnCount; ++c)
         if (c != DescColumn && !grid->isColumnHidden(c))
             others += grid->columnWidth(c);
-    grid->setColumnWidth(DescColumn, std::max(20, grid->width() - others - 48));
+    grid->setColumnWidth(DescColumn, std::max(widgets::MinimumFillColumnWidth(*grid, DescColumn),
+                                              grid->width() - others - 48));
 }
 
 void EstimateGrid::setPickList(widgets::DBGrid* grid, const char* field, const QStringList& values)

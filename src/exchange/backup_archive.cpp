@@ -138,6 +138,13 @@ void RemoveInterruptedBackups(const QFileInfo& archive)
     }
 }
 
+// The system's reason of a file error whose text starts with the file's path.
+QString ReasonAfterPath(const QString& text, const QString& path)
+{
+    const QString prefix = path + QStringLiteral(": ");
+    return text.startsWith(prefix) ? text.mid(prefix.size()) : text;
+}
+
 // Makes the hidden file this backup writes its archive into: a name no one else uses, made here
 // (never one that exists), and locked before anything is written into it, so that another backup's
 // RemoveInterruptedBackups leaves it alone. One that such a clean-up removed between the making and
@@ -152,10 +159,12 @@ QString MakeWritingFile(const QFileInfo& target, dbf::FileHandle& owner)
         try {
             owner.open(path, dbf::FileHandle::Access::ReadWrite, dbf::FileHandle::Create::New);
         } catch (const dbf::DbfError& error) {
-            reason = QString::fromUtf8(error.what());
+            reason = ReasonAfterPath(error.detail(), path);
             if (QFileInfo::exists(path))
                 continue; // the name was taken
-            throw lha::LhaError(QStringLiteral("Cannot create the archive %1: %2").arg(path, reason));
+            // The user asked for the archive; the hidden name it is written under is the program's own.
+            throw lha::LhaError(
+                QStringLiteral("Cannot create the archive %1: %2").arg(target.filePath(), reason));
         }
         if (owner.lock(0, 1, true, false) && !owner.unlinked())
             return path;
@@ -226,6 +235,10 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
             throw lha::LhaError(QStringLiteral("Cannot name the archive %1: %2")
                                     .arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
         dbf::syncFolder(target.path());
+    } catch (const lha::LhaError& error) {
+        QFile::remove(writing);
+        // A failure to write names the archive the user asked for, not the hidden file it grew in.
+        throw lha::LhaError(QString(error.text()).replace(writing, archivePath));
     } catch (...) {
         QFile::remove(writing);
         throw;

@@ -54,6 +54,11 @@ bool RunArchiveCompress(data::MainState& state, const BackupHooks& hooks, const 
         reason = os::exceptionText(error);
     }
     cursor.release();
+    QString failure = reason;
+    failure.replace(archivePath, QString());
+    if (!failure.isEmpty() && failure == state.ShownBackupFailure)
+        return false; // the user has been told of this failure already
+    state.ShownBackupFailure = failure;
     widgets::MessageRequest box;
     box.text = QStringLiteral("Check backup media selection");
     if (!reason.isEmpty())

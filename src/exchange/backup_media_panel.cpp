@@ -16,11 +16,14 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace costrel::exchange {
 
@@ -60,6 +63,9 @@ BackupMediaPanel::BackupMediaPanel(data::MainState& state, QWidget* parent)
     DriveComboBox = new QComboBox(this);
     DriveComboBox->setObjectName(QStringLiteral("DriveComboBox"));
     DriveComboBox->setToolTip(QStringLiteral("Backup drive"));
+    // A long volume path shows in the drop-down; the box itself leaves the room to the file list.
+    DriveComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    DriveComboBox->setMinimumContentsLength(8);
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
         if (DriveComboBox->findText(volume.rootPath()) < 0)
             DriveComboBox->addItem(volume.rootPath());
@@ -284,14 +290,39 @@ void BackupMediaPanel::RedrawFileList()
         if (file.fileName() == selected)
             FileListBox->setCurrentItem(item);
     }
+    fitFileListWidth();
+    FileListBox->repaint();
+}
+
+void BackupMediaPanel::fitFileListWidth()
+{
     // The list is as wide as its names, so two backups of one hour tell apart at a glance; the folder
-    // tree gives up the room. Longer names than a backup's scroll.
+    // tree gives up the room, down to its own least width, and the list never reaches under the
+    // space chart and the buttons beside it. Longer names scroll.
     const int names = FileListBox->count() > 0 ? FileListBox->sizeHintForColumn(0) : 0;
     const int chrome = 2 * FileListBox->frameWidth() +
                        FileListBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, FileListBox) +
                        4;
-    FileListBox->setMinimumWidth(std::min(names + chrome, MaximumFileListWidth));
-    FileListBox->repaint();
+    int side = SpaceChart->width();
+    for (QWidget* w : std::initializer_list<QWidget*>{SizeLabel, BackupAll, Restore, RemoveFile})
+        side = std::max(side, w->sizeHint().width());
+    // The folder column at its least: its caption and the drive box with "Up" (the tree itself
+    // scrolls).
+    const auto* caption = findChild<QLabel*>(QStringLiteral("Label19"));
+    const int tree = std::max(caption ? caption->sizeHint().width() : 0,
+                              DriveComboBox->minimumSizeHint().width() + Up->sizeHint().width() + 6);
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    const int spacing = grid ? 2 * std::max(0, grid->horizontalSpacing()) : 12;
+    const QMargins margins = grid ? grid->contentsMargins() : QMargins();
+    const int room = contentsRect().width() - margins.left() - margins.right() - side - tree - spacing;
+    FileListBox->setMinimumWidth(
+        std::clamp(names + chrome, 0, std::max(0, std::min(MaximumFileListWidth, room))));
+}
+
+void BackupMediaPanel::resizeEvent(QResizeEvent* event)
+{
+    QGroupBox::resizeEvent(event);
+    fitFileListWidth();
 }
 
 void BackupMediaPanel::FolderFollow()

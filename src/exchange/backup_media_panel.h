@@ -63,7 +63,12 @@ public:
     DriveSpaceChart* SpaceChart = nullptr;
     QLabel* SizeLabel = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The file list as wide as its names within the room the tree and the chart column leave.
+    void fitFileListWidth();
     void setBaseFolder(const QString& folder);
     void selectFolder(const QString& folder);
     void showFolder(const QString& folder);

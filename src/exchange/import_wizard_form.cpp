@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace costrel::exchange {
 
 namespace {
@@ -111,7 +113,8 @@ QWidget* TImportWizard::createInputTab()
     Type = new widgets::RadioGroup(QStringLiteral("Type"), tab);
     Type->setObjectName(QStringLiteral("Type"));
     Type->setItems({QStringLiteral("Tab delimited"), QStringLiteral("Comma delimited")});
-    Type->setGeometry(8, 60, 150, 68);
+    Type->arrangeInColumns(1); // tight rows: the two fit above the file name without overlapping
+    Type->setGeometry(8, 60, 150, std::max(68, Type->sizeHint().height()));
 
     OpenSource = button(tab, "OpenSource", QStringLiteral("Open Source"), {172, 66, 100, 25},
                         QStringLiteral("Open text file"));

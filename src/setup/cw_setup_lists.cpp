@@ -99,6 +99,10 @@ void TCWSetup::loadSortsGrid()
                 box->setEditText(stored);
             }
             box->setFrame(false);
+            // The column as wide as its words and the drop-down arrow ("Descending" whole); the grid
+            // scrolls sideways when the columns then do not fit.
+            if (sortsGrid_->columnWidth(column) < box->sizeHint().width())
+                sortsGrid_->setColumnWidth(column, box->sizeHint().width());
             connect(box, &QComboBox::currentTextChanged, this,
                     [this, row, column](const QString& text) { sortCellChanged(row, column, text); });
             sortsGrid_->setCellWidget(row, column, box);

@@ -132,7 +132,11 @@ void EmailSettingsPage::Load()
     password_->setText(stored.password.trimmed());
     if (stored.failed)
         statusBar_->showMessage(UnreadablePasswordText());
-    // The boxes show the stored choices, so loading has nothing to write back.
+    // Both choices are written back as the boxes show them: a field never set (blank in a new record)
+    // reads as unticked and is stored so. The enable rules follow, since a write of the record
+    // enables its boxes again.
+    storeLogical(QStringLiteral("EMAILUO"), useOutlook_->isChecked());
+    storeLogical(QStringLiteral("EMAILUA"), useAuth_->isChecked());
     applyEnableRules();
 }
 

@@ -114,6 +114,9 @@ void SyncEngine::breathe(qint64 done, qint64 total)
 
 bool SyncEngine::showCancelled() const
 {
+    // The bar showed how far the run had come; a stopped run has no progress to show.
+    if (Hooks.Progress)
+        Hooks.Progress(0);
     status(0, QStringLiteral("Cancelled"));
     status(1, QStringLiteral("Sync cancelled"));
     return false;
@@ -263,6 +266,8 @@ bool SyncEngine::DoSync(const QString& name, bool allowOutput, int recordsOut, i
         if (result.ok) {
             if (ReplyText.size() == 0)
                 ReplyText = SyncReply(result.body);
+            if (attempt > 1)
+                status(0, QString()); // the reason of the failed attempt no longer holds
             return true;
         }
         // The reason stands in panel 0 while the request is tried again and beside the box that

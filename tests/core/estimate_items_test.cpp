@@ -11,6 +11,7 @@
 #include "estimates/estimate_items_tab.h"
 #include "estimates/estimate_page.h"
 #include "platform/dbf/table.h"
+#include "platform/widgets/column_fit.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 #include "setup/setup_services.h"
@@ -197,7 +198,8 @@ TEST_F(EstimateItemsTest, LengthColumnsShowWhenARowIsPricedByLength)
 
     addPart(2); // per meter
     EXPECT_TRUE(shown(EstimateGrid::MetersColumn));
-    EXPECT_EQ(g->columnWidth(EstimateGrid::MetersColumn),
+    // At its remembered width (the screen may show it wider, so that its title shows whole).
+    EXPECT_EQ(g->layoutColumnWidth(EstimateGrid::MetersColumn),
               run.screen.EstimateColumnWidths[EstimateGrid::MetersColumn]);
     EXPECT_EQ(g->gridModel().headerData(EstimateGrid::MetersColumn, Qt::Horizontal).toString(), "Meters");
     EXPECT_FALSE(shown(EstimateGrid::FeetColumn));
@@ -459,9 +461,12 @@ TEST_F(EstimateItemsTest, FieldsNotInUseHideTheirColumnsAndDescriptionFillsTheGr
     test::DefineEstimateFields(run.screen, run.data,
                                [](int slot, bool builtInUse) { return builtInUse || slot == 2; });
     EXPECT_FALSE(estimateGrid->isColumnHidden(1));
-    EXPECT_EQ(estimateGrid->columnWidth(1), 37);
+    EXPECT_EQ(estimateGrid->layoutColumnWidth(1), 37);
     EXPECT_TRUE(estimateGrid->isColumnHidden(3));
-    EXPECT_EQ(visibleWidths(), estimateGrid->width() - 48);
+    // Description keeps twenty characters; the grid then scrolls sideways.
+    const int description = estimateGrid->columnWidth(EstimateGrid::DescColumn);
+    EXPECT_EQ(description, std::max(widgets::MinimumFillColumnWidth(*estimateGrid, EstimateGrid::DescColumn),
+                                    estimateGrid->width() - 48 - (visibleWidths() - description)));
 }
 
 // Pictures of the Estimate tab with free items and a single-item assembly, for a look by eye:

@@ -1,6 +1,7 @@
 #include "core/colours.h"
 #include "core/main_screen.h"
 #include "core/window_layout.h"
+#include "platform/widgets/column_fit.h"
 #include "platform/widgets/db_edit.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
@@ -336,7 +337,7 @@ TEST(WindowLayoutOnTheWindow, TheVendorFieldDecidesWhereTheCatalogGridsStart)
 TEST(WindowLayoutOnTheWindow, TheFillColumnsTakeWhatTheNamedColumnsLeave)
 {
     TMainScreen screen;
-    screen.resize(1100, 700);
+    screen.resize(1400, 700); // wide enough for Description to take more than its least width
     screen.FormResize();
     const int description = screen.EstimateGrid->columnWidth(7);
     // Widening Quantity narrows Description by as much at the next resize.
@@ -360,8 +361,8 @@ TEST(WindowLayoutOnTheWindow, TheFillColumnsTakeWhatTheNamedColumnsLeave)
         for (int c = 0; c < g.grid->model()->columnCount(); ++c)
             if (c != g.fill)
                 others += g.grid->columnWidth(c);
-        EXPECT_EQ(g.grid->columnWidth(g.fill),
-                  std::max(MinimumFillWidth, g.grid->width() - others - g.margin))
+        EXPECT_EQ(g.grid->columnWidth(g.fill), std::max(widgets::MinimumFillColumnWidth(*g.grid, g.fill),
+                                                        g.grid->width() - others - g.margin))
             << g.grid->objectName().toStdString();
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/os/app_paths.h"
 #include "platform/os/help_opener.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/dialog_places.h"
 #include "platform/widgets/grid_indicator.h"
 #include "platform/widgets/radio_group.h"
 #include "program_fixture.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -350,5 +352,50 @@ TEST(MainWindowBehaviour, TheWindowComesBackWhereItsFrameWasOverTenRuns)
         EXPECT_NE(run.screen.geometry().topLeft(), corner) << "the platform draws no frame";
         EXPECT_EQ(run.screen.size(), size);
         run.shutDown();
+    }
+}
+
+TEST(MainWindowBehaviour, KeptDialogsComeBackWhereTheirFramesWereLeftOverTenOpenings)
+{
+    test::ScopedHome home;
+    static const bool placesKept = [] {
+        widgets::KeepDialogPlaces(*qApp); // as the program's start does
+        return true;
+    }();
+    ASSERT_TRUE(placesKept);
+    const struct {
+        const char* button;
+        QPoint corner; // the frame's top-left corner, where the user leaves the dialog
+    } cases[] = {{"SetupCW", {61, 72}}, {"EmptyDatabase", {230, 180}}, {"CallImportWizard", {15, 40}}};
+    core::StartupServices services;
+    core::ProgramEntry entry(services);
+    entry.createForms();
+    core::TMainScreen& screen = *entry.mainScreen();
+    for (const auto& c : cases) {
+        auto* button = screen.findChild<QPushButton*>(c.button);
+        ASSERT_NE(button, nullptr) << c.button;
+        for (int opening = 1; opening <= 10; ++opening) {
+            SCOPED_TRACE(std::string(c.button) + " opening " + std::to_string(opening));
+            std::optional<QRect> frame, inside;
+            QTimer::singleShot(0, [&] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                if (!dialog)
+                    return;
+                settle();
+                frame = dialog->frameGeometry();
+                inside = dialog->geometry();
+                if (opening == 1) { // the user drags the frame there, as the window manager moves it
+                    dialog->windowHandle()->setFramePosition(c.corner);
+                    settle();
+                }
+                dialog->close();
+            });
+            button->click();
+            ASSERT_TRUE(frame.has_value()) << "the dialog did not open";
+            if (opening > 1) {
+                EXPECT_EQ(frame->topLeft(), c.corner);
+                EXPECT_NE(inside->topLeft(), c.corner) << "the platform draws no frame";
+            }
+        }
     }
 }

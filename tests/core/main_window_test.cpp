@@ -10,6 +10,7 @@
 #include "platform/dbf/table.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/help_opener.h"
+#include "platform/widgets/column_fit.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 #include "support/temp_folder.h"
@@ -82,7 +83,8 @@ TEST(MainWindow, AWindowDraggedSmallSpringsBack)
         if (c != 7)
             others += screen.EstimateGrid->columnWidth(c);
     EXPECT_EQ(screen.EstimateGrid->columnWidth(7),
-              FillColumnWidth(screen.EstimateGrid->width(), {others}, 48));
+              FillColumnWidth(screen.EstimateGrid->width(), {others}, 48,
+                              widgets::MinimumFillColumnWidth(*screen.EstimateGrid, 7)));
 }
 
 TEST(SelectionCaption, Texts)

@@ -6,6 +6,8 @@
 #include "bids/bid_document_page.h"
 #include "core/application_look.h"
 #include "core/main_screen.h"
+#include "core/program_entry.h"
+#include "core/startup_services.h"
 #include "core/window_layout.h"
 #include "data/estimate_data.h"
 #include "estimate_field_steps.h"
@@ -14,6 +16,7 @@
 #include "platform/widgets/screen_fit.h"
 #include "program_fixture.h"
 #include "reports/send_email.h"
+#include "setup/cw_setup.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 #include "window_steps.h"
@@ -32,6 +35,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -205,6 +209,25 @@ int widestTypeWord(widgets::DBGrid* grid, const QStringList& costBasisNames)
     return widest;
 }
 
+// Twenty characters of a description, as a contractor reads them first.
+const char* const TwentyCharacters = "Harbourview Strata C";
+
+// The width a logical cell's drop-down editor needs to show "True" and "False" whole.
+int logicalEditorWidth(widgets::DBGrid* grid)
+{
+    QComboBox editor;
+    editor.setFont(grid->font());
+    editor.setFrame(false);
+    editor.addItems({QStringLiteral("True"), QStringLiteral("False")});
+    return editor.sizeHint().width() + (grid->showGrid() ? 1 : 0);
+}
+
+bool logicalColumn(widgets::DBGrid* grid, int column)
+{
+    return grid->model()->rowCount() > 0 &&
+           grid->model()->index(0, column).data(widgets::DataGridModel::LogicalRole).toBool();
+}
+
 bool fillsGrid(const widgets::DBGrid* grid, int column)
 {
     for (const core::FillRule& rule : core::FillRules())
@@ -228,13 +251,21 @@ QStringList cutColumns(QWidget* sheet, const QStringList& costBasisNames)
                 continue;
             const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
             const int titleWidth = grid->horizontalHeader()->sectionSizeHint(c);
-            // The column that fills a grid has the width the others leave, and the estimate grid
-            // keeps the widths the user gave (its printouts lay out by them): their titles may be cut.
-            const bool fitted = grid->objectName() == u"EstimateGrid" || fillsGrid(grid, c);
-            if (!title.isEmpty() && !fitted && titleWidth > grid->columnWidth(c))
+            if (!title.isEmpty() && titleWidth > grid->columnWidth(c))
                 cut << QStringLiteral("%1 title \"%2\" needs %3, has %4")
                            .arg(grid->objectName(), title)
                            .arg(titleWidth)
+                           .arg(grid->columnWidth(c));
+            // The column that fills a grid shows twenty characters at least; the grid scrolls
+            // sideways when the others leave less.
+            if (fillsGrid(grid, c) &&
+                cellWidthFor(grid, QString::fromLatin1(TwentyCharacters)) > grid->columnWidth(c))
+                cut << QStringLiteral("%1 %2 shows fewer than twenty characters at %3")
+                           .arg(grid->objectName(), title)
+                           .arg(grid->columnWidth(c));
+            if (grid->editable() && logicalColumn(grid, c) && logicalEditorWidth(grid) > grid->columnWidth(c))
+                cut << QStringLiteral("%1 %2 cuts its editor's \"False\" at %3")
+                           .arg(grid->objectName(), title)
                            .arg(grid->columnWidth(c));
             const bool type = column.field == u"cType" && grid->objectName() == u"EstimateGrid";
             const bool whole = column.field == u"CODE" || column.field == u"ORDER" ||
@@ -312,6 +343,16 @@ void addWideRecords(data::TEstimateData& d)
                            {"QTY", 2},
                            {"PRICE", 12.5},
                            {"DESC", "Conduit run"}});
+    // A price of four places, as an assembly's header carries it ("$1,234.5678").
+    add(d.EstimateTable2, {{"ESTID", 7011},
+                           {"PID", 7007},
+                           {"CODE", "KITCHEN-01"},
+                           {"ISPART", true},
+                           {"S4", true},
+                           {"TYPE", 4},
+                           {"QTY", 12.5},
+                           {"PRICE", 1234.5678},
+                           {"DESC", "Kitchen circuit"}});
     add(d.BidTable2, {{"BIDID", 7008},
                       {"CID", 7006},
                       {"DESC", "Clinic wiring"},
@@ -517,4 +558,258 @@ TEST(TabFit, TheDialogsOfTheBidAndTheBackupNamesShowWholeAtTheDefaultSize)
         ASSERT_NE(panel, nullptr);
         EXPECT_GE(panel->width(), panel->sizeHint().width()) << panel->text().toStdString();
     }
+}
+
+namespace {
+
+// What is cut or drawn over on every tab as the window stands (nothing is laid out again first).
+QStringList faultsOnEveryTab(core::TMainScreen& screen)
+{
+    auto* costBasis = screen.Materials->findChild<widgets::RadioGroup*>(QStringLiteral("TypeSelection"));
+    const QStringList names = costBasis ? costBasis->items() : QStringList();
+    QStringList faults;
+    for (int tab = 0; tab < screen.TabControl->count(); ++tab) {
+        test::clickTab(screen, screen.TabControl->widget(tab));
+        QWidget* sheet = screen.TabControl->widget(tab);
+        for (const QString& fault : cutCaptions(sheet) + overlapping(sheet) + cutColumns(sheet, names))
+            faults << screen.TabControl->tabText(tab) + QStringLiteral(": ") + fault;
+    }
+    return faults;
+}
+
+// Opens a window by the user's step and returns what keeps it from showing whole, checked while it is
+// open (modal or not), with what `more` finds or lets pass; the window is closed again.
+QStringList faultsOfWindow(const QString& title, const std::function<void()>& open,
+                           const std::function<void(QWidget*, QStringList&)>& more = {})
+{
+    QStringList faults{QStringLiteral("\"%1\" did not open").arg(title)};
+    bool checked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* window = shownWindow(title);
+        if (!window || checked)
+            return;
+        checked = true;
+        settle();
+        faults = unfitWindow(window);
+        if (more)
+            more(window, faults);
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+        else
+            window->close();
+    });
+    poll.start();
+    open();
+    test::waitFor([&] { return checked; }, 10000);
+    for (QString& fault : faults)
+        fault.prepend(title + QStringLiteral(": "));
+    return faults;
+}
+
+int columnOf(widgets::DBGrid* grid, const char* field)
+{
+    const auto& columns = grid->gridModel().columns();
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+        if (columns[static_cast<size_t>(c)].field == QLatin1String(field))
+            return c;
+    return -1;
+}
+
+void clickCell(widgets::DBGrid* grid, int row, const char* field, bool twice = false)
+{
+    const QModelIndex cell = grid->model()->index(row, columnOf(grid, field));
+    grid->scrollTo(cell);
+    const QPoint at = grid->visualRect(cell).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    settle();
+}
+
+// A control over the frame or the title of a group box beside it: it stands on the group's border.
+QStringList onGroupBorders(QWidget* sheet)
+{
+    QStringList found;
+    for (QGroupBox* box : sheet->findChildren<QGroupBox*>()) {
+        if (!box->isVisible() || !box->parentWidget())
+            continue;
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.lineWidth = 1;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect inside =
+            box->style()
+                ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box)
+                .translated(box->pos());
+        for (QObject* child : box->parentWidget()->children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (!w || w == box || !w->isVisible() || w->isWindow() || qobject_cast<QGroupBox*>(w))
+                continue;
+            if (w->geometry().intersects(box->geometry()) && !inside.contains(w->geometry()))
+                found << QStringLiteral("%1 stands on the border of %2")
+                             .arg(w->objectName(), box->objectName());
+        }
+    }
+    return found;
+}
+
+// The program with all its windows (the setup, the wizards, the editors), started as it starts.
+struct WholeProgram {
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    core::StartupServices services;
+    core::ProgramEntry entry{services};
+
+    core::TMainScreen& screen() { return *entry.mainScreen(); }
+    bool start()
+    {
+        core::ApplyApplicationLook(*qApp);
+        entry.createForms();
+        screen().show();
+        const bool started = test::waitFor([this] { return screen().State.TrackingOn; });
+        settle();
+        return started && screen().Data;
+    }
+};
+
+} // namespace
+
+// The setup changes the window after it was laid out: new estimate fields (a vendor and a weight add
+// sort choices and columns) and new cost basis names (the cost basis choice grows and moves the
+// assembly panel under it). Nothing is cut or hidden afterwards, without a resize or "Refresh".
+TEST(TabFit, NothingIsCutAfterTheSetupChangesTheFieldsOrTheCostBasis)
+{
+    WholeProgram program;
+    ASSERT_TRUE(program.start());
+    core::TMainScreen& screen = program.screen();
+    addWideRecords(*screen.Data);
+    QTest::mouseClick(screen.AdjustColumns, Qt::LeftButton);
+    settle();
+    screen.resize(890, 612);
+    settle();
+    screen.FormResize();
+
+    // Every estimate field in use, the vendor and the weight among them, as the setup's save applies
+    // them.
+    test::DefineEstimateFields(screen, *screen.Data, [](int, bool) { return true; });
+    const QStringList afterFields = faultsOnEveryTab(screen);
+    EXPECT_TRUE(afterFields.isEmpty()) << afterFields.join(u'\n').toStdString();
+
+    // "Set to custom cost basis" with a slot renamed and another switched off, then "Done".
+    test::clickTab(screen, screen.Utilities);
+    bool stored = false;
+    QTimer::singleShot(0, [&] {
+        auto* setup = QApplication::activeModalWidget();
+        if (!setup)
+            return;
+        if (auto* pages = setup->findChild<QTabWidget*>(QStringLiteral("GeneralSetupTabs")))
+            pages->setCurrentIndex(setup::TCWSetup::CostBasis);
+        settle();
+        auto type = [](QComboBox* box, const QString& text) {
+            box->lineEdit()->selectAll();
+            QTest::keyClicks(box->lineEdit(), text);
+        };
+        type(setup->findChild<QComboBox*>(QStringLiteral("Custom1")), QStringLiteral("Per square metre"));
+        type(setup->findChild<QComboBox*>(QStringLiteral("Custom2")), QStringLiteral("Do not use"));
+        QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("CustomCostBasis")), Qt::LeftButton);
+        settle();
+        stored = screen.State.CostBasisNames.value(5) == u"Per square metre";
+        QTest::mouseClick(setup->findChild<QPushButton*>(QStringLiteral("CostBasisOk")), Qt::LeftButton);
+    });
+    QTest::mouseClick(screen.Utilities->findChild<QPushButton*>(QStringLiteral("SetupCW")), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(stored);
+    const QStringList afterCostBasis = faultsOnEveryTab(screen);
+    EXPECT_TRUE(afterCostBasis.isEmpty()) << afterCostBasis.join(u'\n').toStdString();
+    auto* find = screen.AssyPanel->findChild<QPushButton*>(QStringLiteral("CallFind1"));
+    ASSERT_NE(find, nullptr);
+    test::clickTab(screen, screen.Materials);
+    EXPECT_TRUE(screen.AssyPanel->rect().contains(find->geometry()));
+}
+
+// The dialogs show their titles and controls whole at the default size, and the backup browser its
+// file list beside the space chart after a backup.
+TEST(TabFit, TheDialogsAndTheBackupBrowserShowWholeAtTheDefaultSize)
+{
+    WholeProgram program;
+    ASSERT_TRUE(program.start());
+    core::TMainScreen& screen = program.screen();
+    test::MessageRecorder& boxes = program.boxes;
+    addWideRecords(*screen.Data);
+    QTest::mouseClick(screen.AdjustColumns, Qt::LeftButton);
+    settle();
+    screen.resize(890, 612);
+    settle();
+    QStringList faults;
+
+    // Hours: a click on a labor item's hours.
+    test::clickTab(screen, screen.LaborRates);
+    ASSERT_GT(screen.LaborItemGrid->model()->rowCount(), 0);
+    faults += faultsOfWindow(QStringLiteral("Edit hours and minutes"),
+                             [&] { clickCell(screen.LaborItemGrid, 0, "HOURS"); });
+
+    // The price override: a double click on a part's price in the estimate.
+    test::clickTab(screen, screen.Estimate);
+    auto* estimates = screen.Estimate->findChild<widgets::DBGrid*>(QStringLiteral("ProjectGrid"));
+    ASSERT_NE(estimates, nullptr);
+    clickCell(estimates, 0, "DESC");
+    ASSERT_GT(screen.EstimateGrid->model()->rowCount(), 0);
+    faults += faultsOfWindow(QStringLiteral("Enter new price per amount"),
+                             [&] { clickCell(screen.EstimateGrid, 0, "cPrice", true); });
+
+    // The bid date: a double click on a bid's date.
+    test::clickTab(screen, screen.BidContents);
+    ASSERT_GT(screen.BidGrid->model()->rowCount(), 0);
+    faults +=
+        faultsOfWindow(QStringLiteral("Edit bid date"), [&] { clickCell(screen.BidGrid, 0, "SDATE", true); });
+
+    // The report sort orders of the setup: "Ascending" and "Descending" whole in their drop-downs.
+    test::clickTab(screen, screen.Utilities);
+    faults += faultsOfWindow(
+        QStringLiteral("Costrel Works setup"),
+        [&] {
+            QTest::mouseClick(screen.Utilities->findChild<QPushButton*>(QStringLiteral("SetupCW")),
+                              Qt::LeftButton);
+        },
+        [](QWidget* setup, QStringList& cut) {
+            // The test's screen (800 x 600) is narrower than this dialog: its frame cannot lie inside.
+            cut.removeIf(
+                [](const QString& fault) { return fault.endsWith(QStringLiteral("leaves the screen")); });
+            if (auto* pages = setup->findChild<QTabWidget*>(QStringLiteral("GeneralSetupTabs")))
+                pages->setCurrentIndex(setup::TCWSetup::ReportSorts);
+            settle();
+            for (QComboBox* box : setup->findChildren<QComboBox*>()) {
+                if (!box->isVisible() || !box->lineEdit() || box->findText(QStringLiteral("Descending")) < 0)
+                    continue;
+                const int text =
+                    box->lineEdit()->fontMetrics().horizontalAdvance(QStringLiteral("Descending"));
+                if (box->lineEdit()->width() < text + 4)
+                    cut << QStringLiteral("a sort direction shows %1 of the %2 \"Descending\" needs")
+                               .arg(box->lineEdit()->width())
+                               .arg(text + 4);
+            }
+        });
+
+    // The import wizard's choices.
+    faults += faultsOfWindow(QStringLiteral("Import wizard"), [&] {
+        QTest::mouseClick(screen.Utilities->findChild<QPushButton*>(QStringLiteral("CallImportWizard")),
+                          Qt::LeftButton);
+    });
+
+    // The Utilities tab's buttons beside the backup group, and the backup browser after a backup.
+    faults += onGroupBorders(screen.Utilities);
+    QTest::mouseClick(screen.Utilities->findChild<QPushButton*>(QStringLiteral("BackupAll")), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+    faults += cutCaptions(screen.Utilities) + overlapping(screen.Utilities);
+    auto* files = screen.Utilities->findChild<QListWidget*>(QStringLiteral("FileListBox"));
+    ASSERT_NE(files, nullptr);
+    ASSERT_GT(files->count(), 0);
+    for (int i = 0; i < files->count(); ++i)
+        if (!files->viewport()->rect().contains(files->visualItemRect(files->item(i))))
+            faults << files->item(i)->text() + QStringLiteral(" is cut");
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }

@@ -167,6 +167,58 @@ TEST_F(BackupFlow, AFailedWriteShowsTheSystemsReason)
     EXPECT_TRUE(QDir(backups_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// A failed backup names the archive the user asked for, once, with the system's reason; the hidden
+// file it was being written into is the program's own business. The same failure a minute later (the
+// automatic backup at shut-down after a failed "Backup to file") shows no second box.
+TEST_F(BackupFlow, AFailureNamesTheArchiveOnceAndIsShownOnce)
+{
+    struct Case {
+        const char* what;
+        bool missingFolder; // else a file size limit, as a full disk refuses the write
+        const char* reason;
+    };
+    const Case cases[] = {{"no backup folder", true, "No such file or directory"},
+                          {"a write refused", false, "File too large"}};
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes_.clear();
+        state_.ShownBackupFailure.clear();
+        clock_.set(When);
+        state_.BackupFolder = c.missingFolder ? backups_.file("not there") : backups_.path();
+        const QString asked = archive().replace(backups_.path(), state_.BackupFolder);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit capped = old;
+        capped.rlim_cur = c.missingFolder ? old.rlim_cur : 200;
+        setrlimit(RLIMIT_FSIZE, &capped);
+        const bool first = BackupDatabase(state_, hooks_);
+        clock_.advanceMs(60 * 1000);
+        const bool again = BackupDatabase(state_, hooks_);
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_FALSE(first);
+        EXPECT_FALSE(again);
+        ASSERT_EQ(boxes_.texts().size(), 1) << boxes_.texts().join("\n---\n").toStdString();
+        const QString text = boxes_.texts()[0];
+        EXPECT_EQ(text.section('\n', 0, 0), "Check backup media selection");
+        EXPECT_EQ(text.count(asked), 1) << text.toStdString();
+        EXPECT_EQ(text.count(state_.BackupFolder), 1) << text.toStdString();
+        EXPECT_FALSE(text.contains(".writing")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral(": ") + c.reason)) << text.toStdString();
+        EXPECT_TRUE(QDir(backups_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    // Another failure is shown again.
+    boxes_.clear();
+    QDir().mkpath(data_.file("unreadable.dbf"));
+    hooks_.Compress = [](const QString& path, const QString& folder, const QStringList& names,
+                         const std::function<void(const QString&)>& afterEach) {
+        WriteBackupArchive(path, folder, names + QStringList{"unreadable.dbf"}, afterEach);
+    };
+    state_.BackupFolder = backups_.path();
+    EXPECT_FALSE(BackupDatabase(state_, hooks_));
+    EXPECT_EQ(boxes_.texts().size(), 1);
+}
+
 // A backup killed part way leaves its hidden temporary archive; the next backup removes it, but not
 // one that another backup is still writing, nor files of other programs that end the same way.
 TEST_F(BackupFlow, LeftoversOfAnInterruptedBackupAreRemoved)

@@ -75,7 +75,14 @@ Snapshot snapshot(data::TEstimateData& d)
 TEST(SetupDialog, OpeningAndClosingStoresNothing)
 {
     OpenSetup s;
-    const Snapshot before = snapshot(s.run->data);
+    Snapshot before = snapshot(s.run->data);
+    // But the e-mail choices, written back as their boxes show them (a new record's blanks as unticked).
+    dataset::TableComponent& mail = s.run->data.ETable;
+    for (auto& row : before[mail.tableName()])
+        for (const char* field : {"EMAILUO", "EMAILUA"}) {
+            QVariant& value = row.at(static_cast<size_t>(mail.fieldIndex(QString::fromLatin1(field))));
+            value = QVariant(value.toBool());
+        }
     s.open();
     EXPECT_TRUE(s.dialog->SetupOpen());
     s.dialog->close();

@@ -2,9 +2,11 @@
 // password, "Save" into MailSettings, "Browse" and help.
 #include "core/program_fixture.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
 #include "platform/os/secret_box.h"
 #include "setup/cw_setup.h"
 #include "setup/email_settings_page.h"
+#include "support/dbf_rows.h"
 #include "support/file_dialog_answers.h"
 #include "support/help_pages.h"
 #include "support/message_recorder.h"
@@ -99,6 +101,30 @@ TEST(EmailSettings, TheEnableRulesFollowBothBoxesAndEachChoiceIsStoredAtOnce)
     EXPECT_EQ(s.control<QLineEdit>("MailPassword")->echoMode(), QLineEdit::Password);
     // Stored, but the running program keeps its choice until "Save".
     EXPECT_FALSE(s.settings().EMAILUO);
+}
+
+// Showing the page writes both choices back as the boxes show them: a record whose flags were never
+// set (blank) reads as unticked, and the file says so afterwards.
+TEST(EmailSettings, ShowingThePageWritesBothChoicesBack)
+{
+    MailSetup s;
+    dataset::TableComponent& t = s.table();
+    if (!t.isOpen())
+        t.open();
+    t.first();
+    t.edit();
+    t.setBlank("EMAILUO");
+    t.setBlank("EMAILUA");
+    t.post();
+    const QString file =
+        dbf::resolveTablePath(s.run->screen.State.ParametersFolder, QStringLiteral("eparams.dbf"));
+    ASSERT_TRUE(test::dbfRows(file).value(0).value("EMAILUO").isNull());
+    s.open();
+    const QVariantMap record = test::dbfRows(file).value(0);
+    for (const char* field : {"EMAILUO", "EMAILUA"}) {
+        EXPECT_EQ(record.value(field).typeId(), QMetaType::Bool) << field;
+        EXPECT_FALSE(record.value(field).toBool()) << field;
+    }
 }
 
 TEST(EmailSettings, SaveStoresThePasswordProtectedAndCopiesTheSettings)

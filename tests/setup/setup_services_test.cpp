@@ -169,7 +169,7 @@ TEST(SetupServices, ApplyingTheFieldsRetitlesAndHidesColumnsAndRebuildsTheChoice
     core::TMainScreen& screen = run->screen;
     widgets::DBGrid* grid = screen.EstimateGrid;
     EXPECT_EQ(title(grid, 3), "Supplier");
-    EXPECT_EQ(grid->columnWidth(3), screen.EstimateColumnWidths[3]);
+    EXPECT_EQ(grid->layoutColumnWidth(3), screen.EstimateColumnWidths[3]);
     EXPECT_EQ(grid->columnWidth(2), 0);
     EXPECT_EQ(title(grid, 2), "");
     EXPECT_EQ(grid->columnWidth(5), 0);

@@ -1,6 +1,8 @@
 #include "sync/sync_engine_fixture.h"
 #include "sync/sync_table_plan.h"
 
+#include <QRegularExpression>
+
 namespace costrel::sync {
 namespace {
 
@@ -130,6 +132,10 @@ TEST_F(TableExchange, AFailedRequestIsTriedAgain)
     EXPECT_EQ(retryWaits, QList<int>{1000}); // a server that restarts gets a moment
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(unsentCount(store.data.EstimatorTable2), 0);
+    // The reason stood while the request was tried again; the attempt that went through clears it.
+    const QStringList panel0 = statuses.filter(QRegularExpression("^0:"));
+    EXPECT_TRUE(panel0.contains("0:HTTP status 500")) << statuses.join(" | ").toStdString();
+    EXPECT_EQ(panel0.last(), "0:") << statuses.join(" | ").toStdString();
 }
 
 TEST_F(TableExchange, ThreeFailuresStopTheTableAndTheRecordsGoWithTheNextRun)

@@ -27,6 +27,7 @@ struct Site {
             statuses.append(QString::number(panel) + ":" + text);
         };
         runner.ServerSettings = [address] { return SyncServerSettings{address, {}}; };
+        runner.Engine.Hooks.Progress = [this](int position) { progress.append(position); };
         runner.Engine.Hooks.Wait = [this](qint64, qint64) {
             ++waits;
             return !goOn || goOn();
@@ -36,6 +37,7 @@ struct Site {
     SyncStore store;
     SyncRunner runner{store.state, store.data};
     QStringList statuses;
+    QList<int> progress;
     int waits = 0;
     std::function<bool()> goOn;
 };
@@ -98,6 +100,9 @@ TEST(SyncWaits, CancelDuringATableRequestEndsTheRunWithEveryTableWhole)
 
     EXPECT_EQ(stalledWaits, 10);
     EXPECT_TRUE(site.statuses.contains("1:Sync cancelled")) << site.statuses.join(" | ").toStdString();
+    // The bar had come to the Projects table; the stopped run leaves it empty.
+    EXPECT_TRUE(site.progress.contains(12));
+    EXPECT_EQ(site.progress.last(), 0);
     EXPECT_EQ(std::count_if(site.statuses.cbegin(), site.statuses.cend(),
                             [](const QString& s) { return s.contains("sync failure"); }),
               0);

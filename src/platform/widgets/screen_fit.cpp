@@ -89,4 +89,13 @@ int WidthForTitle(const QString& title)
     return QFontMetrics(font).horizontalAdvance(title) * 5 / 4 + TitleBarButtonsRoom;
 }
 
+void WidenForTitle(QWidget& window)
+{
+    const int needed = WidthForTitle(window.windowTitle());
+    if (window.maximumWidth() < needed)
+        window.setMaximumWidth(needed);
+    if (window.minimumWidth() < needed)
+        window.setMinimumWidth(needed);
+}
+
 } // namespace costrel::widgets

@@ -41,5 +41,7 @@ void PlaceFrameOnScreen(QWidget& window, QPoint wanted, ScreenFit fit);
 // icon and buttons (the title's font and their room are estimated: the program cannot ask for them).
 inline constexpr int TitleBarButtonsRoom = 110;
 int WidthForTitle(const QString& title);
+// Makes a window (a fixed-size one too) at least as wide as its present title needs.
+void WidenForTitle(QWidget& window);
 
 } // namespace costrel::widgets

@@ -1,0 +1,16 @@
+#pragma once
+
+class QTableView;
+
+namespace costrel::widgets {
+
+// The column that fills a grid (its description) keeps at least the width of this many characters of
+// the grid's font and its title whole; when the other columns leave it less, the grid scrolls
+// sideways instead.
+inline constexpr int FillColumnCharacters = 20;
+int MinimumFillColumnWidth(const QTableView& grid, int column);
+
+// The width a cell of a logical column needs for its editor, a drop-down of "True" and "False".
+int LogicalEditorWidth(const QTableView& grid);
+
+} // namespace costrel::widgets
