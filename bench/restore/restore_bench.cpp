@@ -8,6 +8,7 @@
 // keeps soft-deleted records only while the installation syncs, so here it removes them).
 //
 //   bench_restore [--benchmark_filter=...]      COSTREL_BENCH_DIR: where the data go (default /tmp)
+#include "common/child_output.h"
 #include "common/large_database.h"
 #include "common/offscreen_benchmarks.h"
 #include "common/paint_gap_meter.h"
@@ -246,10 +247,7 @@ int runWindowChild(const QString& home, const QString& archive, int argc, char**
 
 std::string self;
 
-struct WindowResult {
-    std::map<std::string, double> values;
-    std::map<std::string, std::string> texts;
-};
+using WindowResult = bench::ChildOutput;
 
 WindowResult runWindow(const QString& home, const QString& archive)
 {
@@ -263,17 +261,7 @@ WindowResult runWindow(const QString& home, const QString& archive)
     const QByteArray out = child.readAllStandardOutput();
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         throw std::runtime_error("the program's child failed: " + out.toStdString());
-    WindowResult result;
-    for (const QByteArray& line : out.split('\n')) {
-        if (const qsizetype tab = line.indexOf('\t'); tab > 0) {
-            result.texts[line.left(tab).toStdString()] = line.mid(tab + 1).toStdString();
-            continue;
-        }
-        const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() == 2)
-            result.values[parts[0].toStdString()] = parts[1].toDouble();
-    }
-    return result;
+    return bench::parseChildOutput(out);
 }
 
 void BM_SmartRestore(benchmark::State& bench)

@@ -22,6 +22,7 @@
 // earlier structure runs in a child too ("--upgrade COUNT"). Every start also tells the longest time its
 // window went without painting, from its first showing to the end of the start-up (goal 200 ms).
 #include "catalog/catalog_find.h"
+#include "common/child_output.h"
 #include "common/earlier_items_upgrade.h"
 #include "common/large_database.h"
 #include "common/paint_gap_meter.h"
@@ -513,15 +514,9 @@ ChildResult startChild(const QString& home, const char* mode)
     ChildResult result;
     result.seconds = timer.nsecsElapsed() / 1e9;
     const QByteArray out = child.readAllStandardOutput();
-    for (const QByteArray& line : out.split('\n')) {
-        if (const qsizetype tab = line.indexOf('\t'); tab > 0) {
-            result.texts[line.left(tab).toStdString()] = line.mid(tab + 1).toStdString();
-            continue;
-        }
-        const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() == 2)
-            result.values[parts[0].toStdString()] = parts[1].toDouble();
-    }
+    bench::ChildOutput printed = bench::parseChildOutput(out);
+    result.values = std::move(printed.values);
+    result.texts = std::move(printed.texts);
     if (child.exitCode() != 0 || !result.values.count("pss_kb"))
         throw std::runtime_error("the child start-up failed: " + out.toStdString());
     result.pssMb = result.value("pss_kb") / 1024.0;

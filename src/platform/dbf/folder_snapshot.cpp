@@ -293,6 +293,30 @@ void FolderSnapshot::freeze(int file, const std::function<void()>& step)
         freezeTable(*table, step);
 }
 
+namespace {
+
+std::uint64_t checkedRecordsEnd(const FileHandle& f, const QByteArray& head)
+{
+    const std::uint64_t end = recordsEnd(head, static_cast<std::uint64_t>(f.size()));
+    if (end == 0)
+        throw DbfError(ErrorCode::ReadFailed,
+                       f.path() + QStringLiteral(": the file is shorter than its header says"));
+    return end;
+}
+
+} // namespace
+
+// The table's bounds as its head gives them, and its memo file's end, noted at one moment.
+void FolderSnapshot::noteBounds(File& table, const QByteArray& head, std::uint64_t end)
+{
+    if (table.memo) {
+        table.memo->head = readHead(table.memo->handle, memoHeadBytes);
+        table.memo->length = static_cast<std::uint64_t>(table.memo->handle.size());
+    }
+    table.head = head;
+    table.length = end;
+}
+
 void FolderSnapshot::freezeTable(File& table, const std::function<void()>& step)
 {
     FileHandle& f = table.handle;
@@ -304,10 +328,7 @@ void FolderSnapshot::freezeTable(File& table, const std::function<void()>& step)
         f.lock(locks::inPlace, 1, false, true);
         try {
             QByteArray head = readHead(f, tableHeadBytes);
-            const std::uint64_t end = recordsEnd(head, static_cast<std::uint64_t>(f.size()));
-            if (end == 0)
-                throw DbfError(ErrorCode::ReadFailed,
-                               f.path() + QStringLiteral(": the file is shorter than its header says"));
+            const std::uint64_t end = checkedRecordsEnd(f, head);
             // Where there is room: the data folder (cheapest), the spare folder, the temporary folder;
             // else read in place, the locks held until release().
             for (const QString& where : {folder_, spareFolder_, QDir::tempPath()}) {
@@ -325,12 +346,7 @@ void FolderSnapshot::freezeTable(File& table, const std::function<void()>& step)
                     throw;
                 }
             }
-            if (table.memo) {
-                table.memo->head = readHead(table.memo->handle, memoHeadBytes);
-                table.memo->length = static_cast<std::uint64_t>(table.memo->handle.size());
-            }
-            table.head = head;
-            table.length = end;
+            noteBounds(table, head, end);
         } catch (...) {
             f.unlock(locks::inPlace, 1);
             throw;
@@ -379,17 +395,9 @@ bool FolderSnapshot::takeInPlace(int file)
     f.lock(locks::header, 1, false, true);
     try {
         QByteArray head = readHead(f, tableHeadBytes);
-        const std::uint64_t end = recordsEnd(head, static_cast<std::uint64_t>(f.size()));
-        if (end == 0)
-            throw DbfError(ErrorCode::ReadFailed,
-                           f.path() + QStringLiteral(": the file is shorter than its header says"));
+        const std::uint64_t end = checkedRecordsEnd(f, head);
         table.taken = stateOf(f);
-        if (table.memo) {
-            table.memo->head = readHead(table.memo->handle, memoHeadBytes);
-            table.memo->length = static_cast<std::uint64_t>(table.memo->handle.size());
-        }
-        table.head = head;
-        table.length = end;
+        noteBounds(table, head, end);
     } catch (...) {
         f.unlock(locks::header, 1);
         throw;

@@ -71,6 +71,7 @@ public:
 private:
     struct File;
     void freezeTable(File& table, const std::function<void()>& step);
+    static void noteBounds(File& table, const QByteArray& head, std::uint64_t end);
     // Opens a table's file and its memo file under the table's shared open lock.
     void openTogether(File& table, File* memo, const std::function<void()>& waiting);
     QString folder_;
