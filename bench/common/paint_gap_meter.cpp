@@ -3,7 +3,61 @@
 #include <QFile>
 #include <QPainter>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <execinfo.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
 namespace costrel::bench {
+
+namespace {
+
+std::int64_t nowMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void writeStack(int)
+{
+    void* frames[64];
+    const int n = backtrace(frames, 64);
+    const char line[] = "---- the window thread, over 100 ms without painting:\n";
+    (void)!write(STDERR_FILENO, line, sizeof line - 1);
+    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+}
+
+} // namespace
+
+struct PaintGapMeter::StallTracer {
+    std::atomic<std::int64_t> lastPaint{nowMilliseconds()};
+    std::atomic<bool> stop{false};
+    pthread_t window = pthread_self();
+    std::thread watcher;
+
+    StallTracer()
+    {
+        signal(SIGUSR2, writeStack);
+        watcher = std::thread([this] {
+            // Every 20 ms of a gap from its 100th on: the stacks show where its time goes.
+            while (!stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (nowMilliseconds() - lastPaint > 100)
+                    pthread_kill(window, SIGUSR2);
+            }
+        });
+    }
+    ~StallTracer()
+    {
+        stop = true;
+        watcher.join();
+    }
+};
 
 PaintGapMeter::PaintGapMeter()
 {
@@ -11,6 +65,13 @@ PaintGapMeter::PaintGapMeter()
     show();
     connect(&ticks_, &QTimer::timeout, this, [this] { update(); });
     ticks_.start(10);
+    if (qEnvironmentVariableIsSet("COSTREL_BENCH_STALLS"))
+        stalls_ = new StallTracer;
+}
+
+PaintGapMeter::~PaintGapMeter()
+{
+    delete stalls_;
 }
 
 void PaintGaps::restart()
@@ -45,6 +106,8 @@ void PaintGapMeter::paintEvent(QPaintEvent*)
 {
     QPainter(this).fillRect(rect(), gaps_.paints() % 2 ? Qt::white : Qt::lightGray);
     gaps_.painted(doing);
+    if (stalls_)
+        stalls_->lastPaint = nowMilliseconds();
 }
 
 double loadAverage()

@@ -30,9 +30,13 @@ private:
     int paints_ = 0;
 };
 
+// With COSTREL_BENCH_STALLS set, the meter also writes the window thread's stack to the standard error
+// every 20 ms while the window has gone over 100 ms without painting: where a long gap's time goes. The
+// addresses resolve with addr2line -f -C -e on the program.
 class PaintGapMeter : public QWidget {
 public:
     PaintGapMeter();
+    ~PaintGapMeter() override;
     // Starts a new measurement.
     void restart();
     qint64 longestGapMilliseconds() const { return gaps_.longestMilliseconds(); }
@@ -49,6 +53,8 @@ protected:
 private:
     QTimer ticks_;
     PaintGaps gaps_;
+    struct StallTracer;
+    StallTracer* stalls_ = nullptr;
 };
 
 // The machine's load average over the last minute (other programs share the processor).

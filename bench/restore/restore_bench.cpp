@@ -1,13 +1,20 @@
 // Smart restore of a backup of the large database into a live database of the same size whose
-// records differ in one in ten (the backup newer there, so those are written), at full and half
-// size, beside its floor in the same run (the archive extracted and its files synced); and "Empty database"
-// of all customers and estimates of the large database, pack included (the pack keeps soft-deleted records
-// only while the installation syncs, so here it removes them).
+// records differ in one in ten (the backup newer there, so those are written), at half, full and double
+// size, beside its floor in the same run (the archive extracted and its files synced). The restore runs
+// as a user meets it: the program is started on the database in a child process ("--window HOME
+// ARCHIVE"), the archive chosen in the Utilities tab's file list and its "Smart restore" button
+// clicked, so every step of the button's path is timed (the reopen, the pack, the views shown afresh).
+// Also "Empty database" of all customers and estimates of the large database, pack included (the pack
+// keeps soft-deleted records only while the installation syncs, so here it removes them).
 //
 //   bench_restore [--benchmark_filter=...]      COSTREL_BENCH_DIR: where the data go (default /tmp)
+#include "common/child_output.h"
 #include "common/large_database.h"
 #include "common/offscreen_benchmarks.h"
 #include "common/paint_gap_meter.h"
+#include "core/main_screen.h"
+#include "core/program_entry.h"
+#include "core/startup_services.h"
 #include "data/database_creation.h"
 #include "data/database_open.h"
 #include "data/estimate_data.h"
@@ -15,23 +22,32 @@
 #include "data/pack_reindex.h"
 #include "data/table_schema.h"
 #include "exchange/backup_archive.h"
+#include "exchange/backup_media_panel.h"
 #include "exchange/database_emptier.h"
 #include "exchange/smart_restore.h"
 #include "platform/dbf/file_handle.h"
 #include "platform/dbf/table.h"
 #include "platform/lha/lha_reader.h"
+#include "platform/os/app_paths.h"
+#include "platform/os/clock.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <string>
 
 using namespace costrel;
 
@@ -126,6 +142,128 @@ std::map<double, double> floorSeconds;   // scale -> seconds of the extraction a
 std::map<double, double> restoreLoads;   // scale -> load average when the restore ended
 std::map<double, qint64> restoreGaps;    // scale -> longest gap between two paints, ms
 
+// ---- the child: the program started on a home, and its Restore button clicked ----
+
+// The date of the last maintenance run today, so that the start does not pack.
+void setNoPackDue()
+{
+    const QString folder = os::AppPaths::programFolder();
+    if (!dbf::tableExists(folder, QStringLiteral("params.dbf")))
+        return; // the first start packs anyway
+    dbf::Table params;
+    params.open(folder, QStringLiteral("params.dbf"));
+    params.read(1);
+    params.setDate("RIDATE1", os::currentDateTime().date());
+    params.write();
+}
+
+// Chooses the archive in the file list as a click would, clicks "Smart restore" and prints how long the
+// restore took, the longest time the window went without painting and the status it ended with.
+void clickRestore(core::TMainScreen& screen, const QString& archive)
+{
+    auto* panel = screen.Utilities ? screen.Utilities->findChild<exchange::BackupMediaPanel*>() : nullptr;
+    if (!panel)
+        throw std::runtime_error("no backup panel");
+    data::MainState& state = screen.State;
+    state.BackupFolder = QFileInfo(archive).path();
+    panel->ShowBackupFolder();
+    const QList<QListWidgetItem*> items =
+        panel->FileListBox->findItems(QFileInfo(archive).fileName(), Qt::MatchExactly);
+    if (items.isEmpty())
+        throw std::runtime_error("the archive is not in the file list");
+    panel->FileListBox->setCurrentItem(items.first());
+    YesToAll yes;
+    // After the restore the program asks for a restart and closes; here it stays to be measured.
+    state.CloseMainWindow = [] {};
+    bench::PaintGapMeter meter;
+    const bool timeline = qEnvironmentVariableIsSet("COSTREL_BENCH_STATUS");
+    QElapsedTimer clock;
+    int progress = 0;
+    QString lastStatus;
+    const std::function<void(int, const QString&)> shown = state.ShowStatusText;
+    state.ShowStatusText = [&](int panelNumber, const QString& text) {
+        const bool count = panelNumber == 1 && text.startsWith(QLatin1String("Record "));
+        if (count)
+            ++progress;
+        if (timeline && !count && !text.isEmpty() && clock.isValid())
+            std::fprintf(stderr, "%8.3f  %d  %s\n", clock.nsecsElapsed() / 1e9, panelNumber,
+                         qPrintable(text));
+        if (!text.isEmpty()) {
+            meter.doing = QStringLiteral("%1: %2").arg(panelNumber).arg(text);
+            lastStatus = text;
+        }
+        if (shown)
+            shown(panelNumber, text);
+    };
+    clock.start();
+    meter.restart();
+    panel->Restore->click();
+    meter.repaint(); // a gap that lasted to the end counts too
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    std::printf("restore_s %.6f\npaint_gap_ms %lld\nprogress_texts %d\n", seconds,
+                meter.longestGapMilliseconds(), progress);
+    std::printf("paint_gap_from\t%s\npaint_gap_to\t%s\nlast_status\t%s\n", qPrintable(meter.longestGapFrom()),
+                qPrintable(meter.longestGapAt()), qPrintable(lastStatus));
+}
+
+// Starts the program on the home; with an archive, restores it through the window once started.
+int runWindowChild(const QString& home, const QString& archive, int argc, char** argv)
+{
+    qputenv("COSTREL_HOME", home.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_RUNTIME_DIR", QDir(home).filePath(QStringLiteral("runtime")).toLocal8Bit());
+    QDir(home).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(QDir(home).filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QApplication app(argc, argv);
+    setNoPackDue();
+    core::StartupServices services;
+    core::ProgramEntry entry(services);
+    entry.createForms();
+    core::TMainScreen* screen = entry.mainScreen();
+    if (!screen)
+        return 1;
+    int result = 0;
+    // Connected after the window's own handler: runs once the start-up is through.
+    QObject::connect(screen->Start, &QTimer::timeout, &app, [&] {
+        QTimer::singleShot(0, qApp, [&] {
+            try {
+                if (!archive.isEmpty())
+                    clickRestore(*screen, archive);
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "%s\n", error.what());
+                result = 1;
+            }
+            QCoreApplication::exit(0);
+        });
+    });
+    screen->show();
+    QApplication::exec();
+    std::fflush(stdout);
+    std::_Exit(result); // the shut-down (with its backup) is not part of the restore
+}
+
+// ---- the parent ----
+
+std::string self;
+
+using WindowResult = bench::ChildOutput;
+
+WindowResult runWindow(const QString& home, const QString& archive)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList arguments{QStringLiteral("--window"), home};
+    if (!archive.isEmpty())
+        arguments << archive;
+    child.start(QString::fromStdString(self), arguments);
+    child.waitForFinished(-1);
+    const QByteArray out = child.readAllStandardOutput();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        throw std::runtime_error("the program's child failed: " + out.toStdString());
+    return bench::parseChildOutput(out);
+}
+
 void BM_SmartRestore(benchmark::State& bench)
 {
     const double scale = double(bench.range(0)) / 100.0;
@@ -133,72 +271,45 @@ void BM_SmartRestore(benchmark::State& bench)
     sizes.scale = scale;
     for (auto _ : bench) {
         bench.PauseTiming();
-        Installation site;
-        bench::generateLargeDatabase(site.data, sizes);
-        const QString archive = site.backups + "/CWXData_bench.zip";
-        exchange::WriteBackupArchive(archive, site.data, exchange::FilesToBackUp(site.data, "CWXData"), {});
-        const int aged = AgeOneInTen(site.data);
-        const double floor = ExtractAndSyncSeconds(archive, site.root.filePath("floor"));
-        site.point();
-        data::OpenAndValidateDatabase(site.state, *site.store);
-        int progress = 0;
-        // As the window runs it, as long work: the longest gap between two paints of a window.
-        bench::PaintGapMeter meter;
-        // COSTREL_BENCH_STATUS=1 lists the restore's steps on the restore's clock (not its record counts).
-        const bool timeline = qEnvironmentVariableIsSet("COSTREL_BENCH_STATUS");
-        QElapsedTimer clock;
-        site.state.ShowStatusText = [&](int panel, const QString& text) {
-            const bool count = panel == 1 && text.startsWith(QLatin1String("Record "));
-            if (count)
-                ++progress;
-            if (timeline && !count && !text.isEmpty() && clock.isValid())
-                std::fprintf(stderr, "%8.3f  %d  %s\n", clock.nsecsElapsed() / 1e9, panel, qPrintable(text));
-            if (!text.isEmpty())
-                meter.doing = QStringLiteral("%1: %2").arg(panel).arg(text);
-        };
-        exchange::RestoreHooks hooks;
-        hooks.SelectedFile = [archive] { return archive; };
-        hooks.CheckAdministrator = [&](const QString&) { site.state.IsAdministrator = true; };
-        hooks.CloseAllTables = [&] { data::CloseAllTables(site.state, *site.store); };
-        hooks.OpenAndValidateDatabase = [&] { data::OpenAndValidateDatabase(site.state, *site.store); };
-        // As the window's hook does it: the pack tells its progress to the running long work.
-        hooks.PackAndReindexAll = [&] {
-            widgets::LongWork work;
-            data::PackAndReindexAll(site.state, *site.store, {}, work.progress());
-        };
-        YesToAll yes;
+        QTemporaryDir home(BenchRoot() + "/costrel-restore-XXXXXX");
+        const QString database = home.filePath("data/database");
+        bench::generateLargeDatabase(database, sizes);
+        runWindow(home.path(), {}); // the program's first start on the database: it installs itself
+        const QString archives = home.filePath("archives");
+        QDir().mkpath(archives);
+        const QString archive = archives + "/CWXData_bench.zip";
+        exchange::WriteBackupArchive(archive, database, exchange::FilesToBackUp(database, "CWXData"), {});
+        const int aged = AgeOneInTen(database);
+        const double floor = ExtractAndSyncSeconds(archive, home.filePath("floor"));
         bench.ResumeTiming();
 
-        QElapsedTimer timer;
-        timer.start();
-        clock.start();
-        meter.restart();
-        {
-            // As the window's Restore button does it: the restore tells its progress to the long work.
-            widgets::LongWork work;
-            hooks.Progress = work.progress();
-            exchange::SmartRestore(site.state, *site.store, hooks).RestoreClick();
-        }
-        meter.repaint(); // a gap that lasted to the end counts too
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        restoreGaps[scale] = std::max(restoreGaps[scale], meter.longestGapMilliseconds());
-        std::printf("smart restore at %.2f of the large database: longest gap between paints %lld ms "
-                    "(goal <= 200 ms: %s)\n  the longest gap began at: %s\n  and ended at: %s\n",
-                    scale, meter.longestGapMilliseconds(),
-                    meter.longestGapMilliseconds() <= 200 ? "met" : "NOT MET",
-                    qPrintable(meter.longestGapFrom()), qPrintable(meter.longestGapAt()));
+        const WindowResult restored = runWindow(home.path(), archive);
 
         bench.PauseTiming();
+        const double seconds = restored.values.count("restore_s") ? restored.values.at("restore_s") : -1;
+        const qint64 gap =
+            restored.values.count("paint_gap_ms") ? qint64(restored.values.at("paint_gap_ms")) : -1;
+        auto text = [&](const char* name) {
+            return restored.texts.count(name) ? restored.texts.at(name) : std::string();
+        };
+        std::printf("smart restore through the window at %.2f of the large database: longest gap between "
+                    "paints %lld ms (goal <= 200 ms: %s)\n  the longest gap began at: %s\n  and ended at: "
+                    "%s\n  the restore ended with the status \"%s\"\n",
+                    scale, gap, gap >= 0 && gap <= 200 ? "met" : "NOT MET", text("paint_gap_from").c_str(),
+                    text("paint_gap_to").c_str(), text("last_status").c_str());
+        if (text("last_status") != "Completed database update")
+            bench.SkipWithError("the restore did not complete");
         restoreSeconds[scale] =
             restoreSeconds.count(scale) ? std::min(restoreSeconds[scale], seconds) : seconds;
         floorSeconds[scale] = floorSeconds.count(scale) ? std::min(floorSeconds[scale], floor) : floor;
         restoreLoads[scale] = LoadNow();
+        restoreGaps[scale] = std::max(restoreGaps[scale], gap);
+        bench.SetIterationTime(seconds);
         bench.counters["floor_s"] = floor;
         bench.counters["to_floor"] = seconds / floor;
         bench.counters["aged_records"] = aged;
-        bench.counters["progress_texts"] = progress;
-        bench.counters["progress_per_s"] = progress / seconds;
-        site.store.reset();
+        bench.counters["progress_texts"] =
+            restored.values.count("progress_texts") ? restored.values.at("progress_texts") : 0;
         bench.ResumeTiming();
     }
 }
@@ -234,7 +345,13 @@ void BM_EmptyCustomersAndEstimates(benchmark::State& bench)
 
 } // namespace
 
-BENCHMARK(BM_SmartRestore)->Arg(50)->Arg(100)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_SmartRestore)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime();
 // 0: deleted at once; 1: "Propagate deletes to cloud", every record soft-deleted and stamped.
 BENCHMARK(BM_EmptyCustomersAndEstimates)
     ->Arg(0)
@@ -245,6 +362,10 @@ BENCHMARK(BM_EmptyCustomersAndEstimates)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3 && std::string(argv[1]) == "--window")
+        return runWindowChild(QString::fromLocal8Bit(argv[2]),
+                              argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString(), argc, argv);
+    self = std::filesystem::canonical("/proc/self/exe").string();
     bench::runBenchmarksOffscreen(argc, argv);
     for (const auto& [scale, seconds] : restoreSeconds) {
         const double floor = floorSeconds[scale];
@@ -255,8 +376,10 @@ int main(int argc, char** argv)
             scale, seconds, floor, seconds / floor, seconds / floor <= 3.0 ? "met" : "NOT MET",
             restoreGaps[scale], restoreGaps[scale] <= 200 ? "met" : "NOT MET", restoreLoads[scale]);
     }
-    if (restoreSeconds.count(0.5) && restoreSeconds.count(1.0))
-        std::printf("Smart restore: full %.1f s, half %.1f s, ratio %.2f (linear: 2.0)\n",
-                    restoreSeconds[1.0], restoreSeconds[0.5], restoreSeconds[1.0] / restoreSeconds[0.5]);
+    if (restoreSeconds.count(0.5) && restoreSeconds.count(1.0)) {
+        const double ratio = restoreSeconds[1.0] / restoreSeconds[0.5];
+        std::printf("Smart restore: full %.1f s, half %.1f s, ratio %.2f, goal <= 2.5 (linear: 2.0) %s\n",
+                    restoreSeconds[1.0], restoreSeconds[0.5], ratio, ratio <= 2.5 ? "met" : "NOT MET");
+    }
     return 0;
 }

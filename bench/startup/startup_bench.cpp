@@ -22,6 +22,7 @@
 // earlier structure runs in a child too ("--upgrade COUNT"). Every start also tells the longest time its
 // window went without painting, from its first showing to the end of the start-up (goal 200 ms).
 #include "catalog/catalog_find.h"
+#include "common/child_output.h"
 #include "common/earlier_items_upgrade.h"
 #include "common/large_database.h"
 #include "common/paint_gap_meter.h"
@@ -35,6 +36,7 @@
 #include "platform/dbf/table.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/clock.h"
+#include "platform/widgets/radio_group.h"
 #include "startup/startup_floors.h"
 
 #include <QApplication>
@@ -42,7 +44,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -323,6 +328,78 @@ private:
     double last_ = 0, longestGap_ = 0;
 };
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Lets the window do what a click left for it (layouts, posted events) and paint what changed: the time
+// until the user sees the outcome. Twice, as a long step's slice does: a repaint asked for while the
+// first pass ran is painted by the second.
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// The Parts tab's find by two words and its "Undo" as a user meets them: the phrase in the box, "Find"
+// clicked and the window painted with the matches; "Undo" clicked and the window painted with every part
+// again. Each round beside a raw read of the parts file; 7 rounds, interleaved, and their medians. The
+// rows are checked against the find's own walk, and "Undo" must leave the record it found current.
+void findRounds(core::TMainScreen& screen)
+{
+    screen.TabControl->setCurrentWidget(screen.Materials);
+    settle();
+    auto* phrase = screen.findChild<QLineEdit*>(QStringLiteral("PartCode"));
+    auto* find = screen.findChild<QPushButton*>(QStringLiteral("LookUpPart"));
+    auto* undo = screen.findChild<QPushButton*>(QStringLiteral("ClearPartsFilter"));
+    auto* by = screen.findChild<widgets::RadioGroup*>(QStringLiteral("SelectPartsLookup"));
+    if (!phrase || !find || !undo || !by || !screen.Data)
+        throw std::runtime_error("the Parts tab's find is missing");
+    by->setItemIndex(1); // by description
+    dataset::TableComponent& parts = screen.Data->PartsTable;
+    const QString file = parts.engineTable().filePath();
+    const QString words = QStringLiteral("copper pipe");
+    const int expected = catalog::FindByWords(screen.Data->PartsTable3, QStringLiteral("DESC"),
+                                              QStringLiteral("PARTID"), words)
+                             .matches;
+    const int everyPart = parts.recordCount();
+    std::vector<double> finds, undos, raws, findRatios, undoRatios;
+    bool exact = true;
+    const int rounds = qEnvironmentVariableIntValue("COSTREL_BENCH_FIND_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("COSTREL_BENCH_FIND_ROUNDS")
+                           : 7;
+    for (int round = 0; round < rounds; ++round) {
+        const double raw = bench::rawReadSeconds(file);
+        phrase->setText(words);
+        QElapsedTimer timer;
+        timer.start();
+        find->click();
+        settle();
+        const double found = timer.nsecsElapsed() / 1e9;
+        exact = exact && parts.recordCount() == expected;
+        const int current = parts.physicalRecord();
+        timer.restart();
+        undo->click();
+        settle();
+        const double undone = timer.nsecsElapsed() / 1e9;
+        exact = exact && parts.recordCount() == everyPart && parts.physicalRecord() == current;
+        raws.push_back(raw);
+        finds.push_back(found);
+        undos.push_back(undone);
+        findRatios.push_back(found / raw);
+        undoRatios.push_back(undone / raw);
+    }
+    std::printf("find_s %.6f\nundo_s %.6f\nfind_raw_s %.6f\nfind_ratio %.4f\nundo_ratio %.4f\n"
+                "find_matches %d\nfind_parts %d\nfind_exact %d\n",
+                median(finds), median(undos), median(raws), median(findRatios), median(undoRatios), expected,
+                everyPart, exact ? 1 : 0);
+}
+
 int runChild(const QString& home, const QString& mode, int argc, char** argv)
 {
     PssSampler sampler;
@@ -351,10 +428,20 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
     // Mode "close" closes the program as a user does once the start-up is through, leaving a customer
     // and its estimate remembered, and lets its shut-down run.
     const bool close = mode == u"close";
-    QObject::connect(screen->Start, &QTimer::timeout, &app, [&paints, screen, close] {
-        QTimer::singleShot(0, qApp, [&paints, screen, close] {
+    const bool findMode = mode == u"find";
+    QObject::connect(screen->Start, &QTimer::timeout, &app, [&paints, screen, close, findMode] {
+        QTimer::singleShot(0, qApp, [&paints, screen, close, findMode] {
             paints.stop();
             printShownEstimate(*screen);
+            if (findMode) {
+                try {
+                    findRounds(*screen);
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "%s\n", error.what());
+                }
+                QCoreApplication::exit(0);
+                return;
+            }
             if (!close) {
                 QCoreApplication::exit(0);
                 return;
@@ -427,15 +514,9 @@ ChildResult startChild(const QString& home, const char* mode)
     ChildResult result;
     result.seconds = timer.nsecsElapsed() / 1e9;
     const QByteArray out = child.readAllStandardOutput();
-    for (const QByteArray& line : out.split('\n')) {
-        if (const qsizetype tab = line.indexOf('\t'); tab > 0) {
-            result.texts[line.left(tab).toStdString()] = line.mid(tab + 1).toStdString();
-            continue;
-        }
-        const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() == 2)
-            result.values[parts[0].toStdString()] = parts[1].toDouble();
-    }
+    bench::ChildOutput printed = bench::parseChildOutput(out);
+    result.values = std::move(printed.values);
+    result.texts = std::move(printed.texts);
     if (child.exitCode() != 0 || !result.values.count("pss_kb"))
         throw std::runtime_error("the child start-up failed: " + out.toStdString());
     result.pssMb = result.value("pss_kb") / 1024.0;
@@ -444,12 +525,12 @@ ChildResult startChild(const QString& home, const char* mode)
 
 std::string sized(const char* name, double scale)
 {
-    return std::string(name) + (scale < 1 ? "_half" : "_full");
+    return std::string(name) + (scale < 1 ? "_half" : scale > 1 ? "_double" : "_full");
 }
 
 std::string atSize(const char* start, double scale)
 {
-    return std::string(start) + (scale < 1 ? ", half size" : ", full size");
+    return std::string(start) + (scale < 1 ? ", half size" : scale > 1 ? ", double size" : ", full size");
 }
 
 // The longest paint gaps of one kind of start (the worst of its runs), by the start's name, with the
@@ -608,15 +689,6 @@ void dropFromPageCache(const QString& folder, const std::function<bool(const QSt
     }
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 double loadNow()
 {
     double load[1] = {0};
@@ -691,6 +763,68 @@ void BM_StartupClosedOnce(benchmark::State& state)
 }
 BENCHMARK(BM_StartupClosedOnce)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Closed-once starts at double size: the empty home and the large one each closed once, then started in
+// 7 interleaved pairs (empty, large), the pair's ratio taken in each.
+struct ClosedOncePairs {
+    std::vector<double> empty, large, ratios, loads;
+};
+std::map<double, ClosedOncePairs> closedOncePairs; // by scale
+
+void BM_StartupClosedOnceDouble(benchmark::State& state)
+{
+    constexpr double scale = 2.0;
+    Home& empty = emptyHome();
+    Home& large = largeHome(scale);
+    static const bool closed = [&] {
+        startChild(empty.root.path(), "close");
+        startChild(large.root.path(), "close");
+        startChild(large.root.path(), "nopack"); // untimed: the side file the close could not keep
+        return true;
+    }();
+    (void)closed;
+    ClosedOncePairs& pairs = closedOncePairs[scale];
+    for (auto _ : state) {
+        pairs.loads.push_back(loadNow());
+        const ChildResult e = startChild(empty.root.path(), "nopack");
+        notePaintGap("closed-once start, empty database", e);
+        const ChildResult l = startChild(large.root.path(), "nopack");
+        notePaintGap("closed-once start, large database at double size", l);
+        pairs.empty.push_back(e.seconds);
+        pairs.large.push_back(l.seconds);
+        pairs.ratios.push_back(l.seconds / e.seconds);
+        state.SetIterationTime(l.seconds);
+    }
+}
+BENCHMARK(BM_StartupClosedOnceDouble)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The Parts tab's find and its Undo through the window (a child started on the large home), beside a
+// raw read of the parts file in the same child.
+void findThroughWindow(benchmark::State& state, double scale)
+{
+    Home& home = largeHome(scale);
+    for (auto _ : state) {
+        const ChildResult child = startChild(home.root.path(), "find");
+        if (child.value("find_exact") != 1)
+            state.SkipWithError("the find or its Undo showed other rows than the find's walk");
+        state.SetIterationTime(child.value("find_s"));
+        for (const char* name :
+             {"find_s", "undo_s", "find_raw_s", "find_ratio", "undo_ratio", "find_matches", "find_parts"})
+            note(sized(name, scale), child.value(name));
+    }
+}
+
+void BM_FindThroughWindow(benchmark::State& state)
+{
+    findThroughWindow(state, 1.0);
+}
+BENCHMARK(BM_FindThroughWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FindThroughWindowDouble(benchmark::State& state)
+{
+    findThroughWindow(state, 2.0);
+}
+BENCHMARK(BM_FindThroughWindowDouble)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The three pack starts in a row on a fresh copy of the database with a fifth of its items
 // soft-deleted: the one that marks them, the one that removes them, the one with nothing to remove.
 // Each round starts from the database as generated; the first start of the home is timed too.
@@ -758,6 +892,12 @@ void BM_PackStartsHalf(benchmark::State& state)
     packStarts(state, 0.5);
 }
 BENCHMARK(BM_PackStartsHalf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PackStartsDouble(benchmark::State& state)
+{
+    packStarts(state, 2.0);
+}
+BENCHMARK(BM_PackStartsDouble)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The Parts tab's find by two words over the 200,000 parts: the walk, the filter set on the parts
 // view and its first screen read; beside it a raw read of the parts file, from the same cache.
@@ -838,7 +978,7 @@ void printPaintGaps()
                     gap.from.empty() ? "(the window shown)" : gap.from.c_str(),
                     gap.to.empty() ? "(the window shown)" : gap.to.c_str());
     }
-    for (double scale : {1.0, 0.5}) {
+    for (double scale : {1.0, 0.5, 2.0}) {
         for (const char* start : {"normal start", "pack start that marks", "pack start that removes",
                                   "pack start with nothing to remove", "first start"}) {
             const auto it = paintGaps.find(atSize(start, scale));
@@ -866,13 +1006,16 @@ void printSummary()
     std::printf("\nStart-up figures (best of the runs; load average now %.1f %.1f %.1f on %ld cores):\n",
                 load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));
     if (has("startup_empty_s") && has("startup_large_s")) {
-        std::printf("  normal start, empty database %.3f s\n", f("startup_empty_s"));
+        std::printf(
+            "  normal start, empty database %.3f s  (the base of the ratios below: no goal of its own)\n",
+            f("startup_empty_s"));
         line("normal start, large database", f("startup_large_s"), "/ empty",
              f("startup_large_s") / f("startup_empty_s"), 2.0);
         if (has("startup_half_s"))
             line("normal start, large database at half size", f("startup_half_s"), "/ empty",
                  f("startup_half_s") / f("startup_empty_s"), 2.0);
-        std::printf("  peak PSS at start-up, large database: %.0f MB\n", f("startup_large_s_pss_mb"));
+        std::printf("  peak PSS at start-up, large database: %.0f MB  (no goal: watched for growth)\n",
+                    f("startup_large_s_pss_mb"));
     }
     if (!closedOnce.empty.empty()) {
         const ClosedOnceFigures& c = closedOnce;
@@ -881,8 +1024,8 @@ void printSummary()
                     "file in %d of %d large starts\n",
                     c.shownEstimate, c.shownItems, c.empty.size(), median(c.loads), c.sideFilesTaken,
                     c.starts);
-        std::printf("  %-58s %8.3f s  read %.1f MB\n", "closed-once start, empty database", median(c.empty),
-                    0.0);
+        std::printf("  %-58s %8.3f s  read %.1f MB  (the base of the ratio below: no goal of its own)\n",
+                    "closed-once start, empty database", median(c.empty), 0.0);
         line("closed-once start, large database", median(c.large), "/ empty", median(c.pairRatios), 1.5);
         std::printf("     ratio of each pair: ");
         for (double r : c.pairRatios)
@@ -896,8 +1039,8 @@ void printSummary()
                     median(c.allColdReadMb), median(c.allColdMajorFaults),
                     median(c.allColdReadMb) <= 128 ? "met" : "NOT MET");
     }
-    for (double scale : {1.0, 0.5}) {
-        const char* size = scale < 1 ? "half size" : "full size";
+    for (double scale : {1.0, 0.5, 2.0}) {
+        const char* size = scale < 1 ? "half size" : scale > 1 ? "double size" : "full size";
         if (!has(sized("pack_marks_s", scale)))
             continue;
         auto g = [&](const char* name) { return figures[sized(name, scale)]; };
@@ -905,8 +1048,8 @@ void printSummary()
         std::printf("  -- %s: %.0f estimate items removed by the pack start that removes; a normal start on "
                     "the same files %.3f s, part of every floor below\n",
                     size, g("removed_items"), normal);
-        std::printf("  %-58s %8.3f s  (pack step %.3f s)\n", "pack start that marks", g("pack_marks_s"),
-                    g("pack_marks_step_s"));
+        std::printf("  %-58s %8.3f s  (pack step %.3f s; no goal: the marking has no floor of its own)\n",
+                    "pack start that marks", g("pack_marks_s"), g("pack_marks_step_s"));
         line("pack start that removes", g("pack_removes_s"), "/ floor",
              g("pack_removes_s") / (normal + g("removal_floor_s")), 1.5);
         std::printf("  %-58s %8.3f s  (pack step %.3f s)\n",
@@ -959,9 +1102,38 @@ void printSummary()
         std::printf("  %-58s %8.3f s  (%.1f MB, %.0f matches; the walk alone %.3f s)\n",
                     "   raw read of the parts file", f("raw_read_s"), f("parts_mb"), f("find_matches"),
                     f("find_walk_s"));
+    for (const auto& [scale, pairs] : closedOncePairs) {
+        std::printf(
+            "  -- closed-once starts at double size, %zu interleaved pairs (load %.1f at their median)\n",
+            pairs.ratios.size(), median(pairs.loads));
+        std::printf("  %-58s %8.3f s  (the base of the ratio below: no goal of its own)\n",
+                    "closed-once start, empty database", median(pairs.empty));
+        line("closed-once start, large database at double size", median(pairs.large), "/ empty",
+             median(pairs.ratios), 1.5);
+        std::printf("     ratio of each pair: ");
+        for (double r : pairs.ratios)
+            std::printf("%.2f ", r);
+        std::printf("\n");
+    }
+    for (double scale : {1.0, 2.0}) {
+        if (!has(sized("find_s", scale)))
+            continue;
+        auto g = [&](const char* name) { return figures[sized(name, scale)]; };
+        const std::string size = scale > 1 ? "double size" : "full size";
+        line(("find by two words through the window, " + size).c_str(), g("find_s"), "/ raw read",
+             g("find_ratio"), 1.5);
+        line(("its Undo through the window, " + size).c_str(), g("undo_s"), "/ raw read", g("undo_ratio"),
+             1.5);
+        std::printf(
+            "     medians of 7 interleaved rounds; raw read of the parts file %.3f s; %.0f matches of "
+            "%.0f parts\n",
+            g("find_raw_s"), g("find_matches"), g("find_parts"));
+    }
     if (has("upgrade_s"))
-        std::printf("  upgrade of 1,000,000 estimate items from the earlier structure: %.3f s\n",
-                    f("upgrade_s"));
+        std::printf(
+            "  upgrade of 1,000,000 estimate items from the earlier structure: %.3f s  (no goal: watched "
+            "for growth)\n",
+            f("upgrade_s"));
 }
 
 } // namespace

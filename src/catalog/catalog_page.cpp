@@ -539,6 +539,7 @@ void applyFilter(TableComponent& view, bool& busy, const QString& keyField, cons
     if (!view.isOpen())
         return;
     const std::int64_t id = view.currentRow() >= 0 ? view.integer(keyField) : 0;
+    const int record = view.physicalRecord();
     const QScopedValueRollback filtering(busy, true);
     if (view.filter() != filter || !view.filtered()) {
         if (found)
@@ -549,8 +550,14 @@ void applyFilter(TableComponent& view, bool& busy, const QString& keyField, cons
     } else {
         view.refresh();
     }
-    // A find's list holds the record only when its id is among the matches: no look-up through the
-    // rows otherwise (it would read every one of them to find nothing).
+    // The record stays current where the new list holds it: found by its place in the file, since a
+    // look-up by its id would read the rows until it.
+    if (record > 0) {
+        view.moveToRecord(record);
+        return;
+    }
+    // A new row was current (posted by the change): by its id. A find's list holds it only when its id
+    // is among the matches, and is not looked through otherwise.
     const bool mayHold = !found || std::find(found->ids.begin(), found->ids.end(), id) != found->ids.end();
     if (id != 0 && mayHold)
         view.locate(keyField, id);

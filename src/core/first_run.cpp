@@ -65,8 +65,10 @@ void CreateInstalledDatabases(const InstallationValues& values)
         data::createDataDatabase(values.databasePath, progress);
 }
 
-InstallationValues ReadInstallationAndAliases(data::MainState& state, os::SettingsStore& settings,
-                                              os::AliasStore& aliases)
+namespace {
+
+InstallationValues readInstallationAndAliases(data::MainState& state, os::SettingsStore& settings,
+                                              os::AliasStore& aliases, bool& written)
 {
     InstallationValues values;
     state.FirstRun = false;
@@ -94,6 +96,7 @@ InstallationValues ReadInstallationAndAliases(data::MainState& state, os::Settin
     if (state.DataAliasName.trimmed().isEmpty()) {
         state.DataAliasName = DefaultDataAlias;
         settings.writeString(SettingsKey, aliasNameValue, state.DataAliasName);
+        written = true;
     }
     aliases.addOrReplace(ParametersAlias, values.programFilesPath);
     aliases.addOrReplace(RestoreAlias, values.restorePath);
@@ -107,8 +110,23 @@ InstallationValues ReadInstallationAndAliases(data::MainState& state, os::Settin
     if (ownAlias.isEmpty()) {
         ownAlias = state.DataAliasName;
         settings.writeString(InstallKey, InstalledAliasValue, ownAlias);
+        written = true;
     }
     aliases.addOrReplace(ownAlias, values.databasePath);
+    return values;
+}
+
+} // namespace
+
+InstallationValues ReadInstallationAndAliases(data::MainState& state, os::SettingsStore& settings,
+                                              os::AliasStore& aliases)
+{
+    // Every value from one reading of the file; what a first run writes is saved once, at the end.
+    os::SettingsStore::Batch oneRead(settings);
+    bool written = false;
+    InstallationValues values = readInstallationAndAliases(state, settings, aliases, written);
+    if (written)
+        oneRead.commit();
     return values;
 }
 

@@ -71,6 +71,8 @@ void firstItems(const MainWindowControls& controls)
 void LoadWindowSettings(data::MainState& state, const MainWindowControls& controls, os::SettingsStore& store)
 {
     firstItems(controls);
+    // Some seventy values read from one reading of the file; nothing is written (no commit).
+    os::SettingsStore::Batch oneRead(store);
     if (!store.keyExists(SettingsKey)) {
         firstItems(controls);
         return;

@@ -331,11 +331,16 @@ namespace {
 
 // A scan of the component's file made beforehand that still holds for it, when the component shows the
 // whole file (as the pass over it would read it) and the scan looked for what is asked.
-const PurgeScan* scanFor(PurgeScans* scans, TableComponent& table, const QString& trimField = {})
+const PurgeScan* scanFor(PurgeScans* scans, TableComponent& table, const MaintenanceProgress& progress,
+                         const QString& trimField = {})
 {
     if (!scans || !table.showsWholeFile())
         return nullptr;
-    const PurgeScan* scan = scans->holdingFor(table.engineTable());
+    // Told as progress of unknown length while the scans finish: the window paints meanwhile.
+    const PurgeScan* scan = scans->holdingFor(table.engineTable(), [&progress] {
+        if (progress)
+            progress(0, 0);
+    });
     if (scan && !trimField.isEmpty() && !scan->trimCandidates.count(trimField))
         return nullptr;
     return scan;
@@ -359,7 +364,7 @@ int purgeDeletedRecords(TableComponent& table, const MaintenanceProgress& progre
     // One pass over the records and one marking of them all: deleting row by row through the cursor
     // took a lock, a header write and a clock reading for each, and a shift of the row list.
     std::vector<int> purged;
-    if (const PurgeScan* scan = scanFor(scans, table)) {
+    if (const PurgeScan* scan = scanFor(scans, table, progress)) {
         purged = scan->softDeleted;
     } else {
         const SoftDeleteMark mark(table);
@@ -379,7 +384,7 @@ void trimFieldInAllRecords(MainState& state, TableComponent& table, const QStrin
     OpenForTrim open(table);
     dbf::Table& file = table.engineTable();
     FieldTrim trim(file, table.field(field));
-    if (const PurgeScan* scan = scanFor(scans, table, field))
+    if (const PurgeScan* scan = scanFor(scans, table, progress, field))
         trimCandidates(file, trim, scan->trimCandidates.at(field));
     else
         forEachRow(table, progress, [&](const PassRecord& record) { trim.visit(file, record); });
@@ -430,7 +435,7 @@ void PurgeAndTrim(MainState& state, TableComponent& purged, TableComponent& trim
     dbf::Table& file = purged.engineTable();
     FieldTrim trim(file, purged.field(field));
     std::vector<int> removed;
-    if (const PurgeScan* scan = scanFor(scans, purged, field)) {
+    if (const PurgeScan* scan = scanFor(scans, purged, progress, field)) {
         removed = scan->softDeleted;
         trimCandidates(file, trim, scan->trimCandidates.at(field), removed);
     } else {

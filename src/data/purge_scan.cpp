@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 
 namespace costrel::data {
 
@@ -107,15 +108,19 @@ void PurgeScans::start(std::vector<PurgeScanRequest> requests)
     });
 }
 
-void PurgeScans::wait()
+void PurgeScans::wait(const std::function<void()>& waiting)
 {
-    if (running_.valid())
-        done_ = running_.get();
+    if (!running_.valid())
+        return;
+    if (waiting)
+        while (running_.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            waiting();
+    done_ = running_.get();
 }
 
-const PurgeScan* PurgeScans::holdingFor(dbf::Table& file)
+const PurgeScan* PurgeScans::holdingFor(dbf::Table& file, const std::function<void()>& waiting)
 {
-    wait();
+    wait(waiting);
     for (const PurgeScan& scan : done_) {
         if (scan.holdsFor(file)) {
             ++scansTaken;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <future>
 #include <map>
 #include <vector>
@@ -51,15 +52,16 @@ public:
     ~PurgeScans();
 
     void start(std::vector<PurgeScanRequest> requests);
-    // The scan of the open file, waiting for it if need be; nullptr when there is none or it does not
-    // hold for the file as it is now.
-    const PurgeScan* holdingFor(dbf::Table& file);
+    // The scan of the open file, waiting for it if need be (calling `waiting` every few milliseconds
+    // meanwhile: the window paints); nullptr when there is none or it does not hold for the file as it
+    // is now.
+    const PurgeScan* holdingFor(dbf::Table& file, const std::function<void()>& waiting = {});
 
     // How many scans have been used instead of a pass (for tests).
     static int taken();
 
 private:
-    void wait();
+    void wait(const std::function<void()>& waiting = {});
     std::future<std::vector<PurgeScan>> running_;
     std::vector<PurgeScan> done_;
 };

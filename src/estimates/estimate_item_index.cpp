@@ -6,10 +6,12 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/dbf/unlocked_read.h"
+#include "platform/widgets/long_work.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 
 namespace costrel::estimates {
 
@@ -161,8 +163,29 @@ void EstimateItemIndex::prefetch(const QString& folder)
         return;
     // Taken here, before the read can begin: a write after this call, even by this thread, then keeps
     // the read from being used.
+    startRead(path);
+}
+
+void EstimateItemIndex::startRead(const QString& path)
+{
     prefetchedStamp_ = dbf::fileStamp(path);
-    prefetched_ = std::async(std::launch::async, [path] { return readKeptOrWholeFile(path); });
+    prefetchProgress_ = std::make_shared<ReadProgress>();
+    prefetched_ = std::async(std::launch::async, [path, progress = prefetchProgress_] {
+        return readKeptOrWholeFile(path, progress);
+    });
+}
+
+void EstimateItemIndex::awaitPrefetch()
+{
+    using namespace std::chrono_literals;
+    if (!prefetched_.valid() || prefetched_.wait_for(0s) == std::future_status::ready)
+        return;
+    std::optional<widgets::LongWork> own;
+    if (!widgets::LongWork::current())
+        own.emplace();
+    widgets::LongWork& work = *widgets::LongWork::current();
+    while (prefetched_.wait_for(10ms) != std::future_status::ready)
+        work.step(prefetchProgress_->done.load(), prefetchProgress_->total.load());
 }
 
 void EstimateItemIndex::keepForNextStart(const QString& folder)
@@ -172,13 +195,13 @@ void EstimateItemIndex::keepForNextStart(const QString& folder)
     const QString path = dbf::resolveTablePath(folder, walker_->tableName());
     if (prefetched_.valid())
         prefetched_.wait();
-    prefetchedStamp_ = dbf::fileStamp(path);
-    prefetched_ = std::async(std::launch::async, [path] { return readKeptOrWholeFile(path); });
+    startRead(path);
 }
 
 // Off the main thread: the side file when it matches the file, else the whole file, from which the
 // side file is then made.
-EstimateItemIndex::Prefetched EstimateItemIndex::readKeptOrWholeFile(const QString& path)
+EstimateItemIndex::Prefetched
+EstimateItemIndex::readKeptOrWholeFile(const QString& path, const std::shared_ptr<ReadProgress>& progress)
 {
     ItemFileState state;
     if (std::optional<RowLists> kept = loadItemSideFile(path, state)) {
@@ -192,7 +215,7 @@ EstimateItemIndex::Prefetched EstimateItemIndex::readKeptOrWholeFile(const QStri
         return read;
     }
     ItemSideFileWriter side(path); // before the read: see its comment
-    Prefetched read = readWholeFile(path);
+    Prefetched read = readWholeFile(path, *progress);
     if (read.count >= 0)
         side.commit({read.stamp, read.counter, read.count}, read.rowsOf);
     return read;
@@ -214,7 +237,7 @@ bool EstimateItemIndex::takeSideFile(dbf::Table& file, int count)
 }
 
 // Off the main thread: touches nothing of the index, and no lock of the file's.
-EstimateItemIndex::Prefetched EstimateItemIndex::readWholeFile(const QString& path)
+EstimateItemIndex::Prefetched EstimateItemIndex::readWholeFile(const QString& path, ReadProgress& progress)
 {
     Prefetched read;
     read.path = path;
@@ -230,6 +253,7 @@ EstimateItemIndex::Prefetched EstimateItemIndex::readWholeFile(const QString& pa
                         throw dbf::DbfError(dbf::ErrorCode::InvalidDefinition, path);
                     const dbf::FieldDef& field = header.fields[size_t(at)];
                     pid = dbf::NumericPlan::make(header.offsets[size_t(at)], field.width, field.decimals);
+                    progress.total = header.recordCount;
                 }
                 double number = 0;
                 std::int64_t value = 0;
@@ -237,6 +261,7 @@ EstimateItemIndex::Prefetched EstimateItemIndex::readWholeFile(const QString& pa
                     pid.decode(bytes + std::int64_t(i) * header.recordLength, number, value);
                     runs.add(first + i, value);
                 }
+                progress.done = first + count - 1;
             });
         read.stamp = done.stamp;
         read.counter = done.header.changeCounter;

@@ -8,8 +8,10 @@
 #include "estimates/item_index_side_file.h"
 #include "platform/dbf/file_handle.h"
 
+#include <atomic>
 #include <cstdint>
 #include <future>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -56,6 +58,10 @@ public:
     // stamp and the change counter the file still has. The read takes the side file when it matches the
     // file; otherwise it reads the whole file and writes the side file from it.
     void prefetch(const QString& folder);
+    // Waits for the read prefetch() started, when it is still running: the windows paint meanwhile,
+    // its progress is shown and other input is ignored, as in any long step. Call it where no view is
+    // being built (the item view does before it opens), so that the first use finds the read done.
+    void awaitPrefetch();
 
     // At the program's close: when the side file does not match the items file of the database in
     // `folder` as it is now (this session wrote the file), reads the file whole on another thread and
@@ -83,8 +89,13 @@ private:
         RowLists rowsOf;
         bool fromSideFile = false;
     };
-    static Prefetched readWholeFile(const QString& path);
-    static Prefetched readKeptOrWholeFile(const QString& path);
+    // How far a read on another thread has come, in records.
+    struct ReadProgress {
+        std::atomic<qint64> done{0}, total{0};
+    };
+    static Prefetched readWholeFile(const QString& path, ReadProgress& progress);
+    static Prefetched readKeptOrWholeFile(const QString& path, const std::shared_ptr<ReadProgress>& progress);
+    void startRead(const QString& path);
     bool takeSideFile(dbf::Table& file, int count);
     bool takePrefetched(dbf::Table& file, int count);
     void catchUp();
@@ -110,6 +121,7 @@ private:
     std::optional<dbf::FileStamp> parked_;
     std::future<Prefetched> prefetched_;
     dbf::FileStamp prefetchedStamp_; // the file's when the prefetch was asked for
+    std::shared_ptr<ReadProgress> prefetchProgress_;
 };
 
 } // namespace costrel::estimates

@@ -49,6 +49,9 @@ void EstimateItemsView::attach()
     // No estimate shown: no record can pass, and the index is not read for it.
     items.setRecordSource(
         [this] { return shownPid_ == data::NoMatchId ? std::vector<int>{} : index_.recordsOf(shownPid_); });
+    // A start reads the index on another thread while the tables open: the view waits for it here, the
+    // window painting, rather than when its rows are first asked for (by a paint, which cannot wait so).
+    items.setBeforeOpen([this](dataset::TableComponent&) { index_.awaitPrefetch(); });
     // Until an estimate is shown the view shows none: opened unfiltered, it would list every item of
     // the file only to be filtered to one estimate moments later.
     if (!items.isOpen() && !items.filtered()) {

@@ -204,26 +204,50 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
                 if (progress && !progress(before + static_cast<qint64>(done), total))
                     throw lha::LhaError(QStringLiteral("The backup was stopped"));
             };
-            // A table is copied as it stands now, records and memos of one moment; it may have grown.
-            try {
-                snapshot->freeze(i, [&] { step(0); });
-            } catch (const dbf::DbfError& error) {
-                throw lha::LhaError(os::exceptionText(error));
-            }
-            total = before;
-            for (int j = i; j < snapshot->count(); ++j)
-                total += static_cast<qint64>(snapshot->size(j));
-            std::uint64_t offset = 0;
-            const auto read = [&](std::uint8_t* data, std::size_t n) {
+            // A table is taken as it stands now, records and memos of one moment; it may have grown. It
+            // is read from its file when no one writes it meanwhile (a close's backup, as a rule), and
+            // copied first only when someone did: the entry is then written again from the copy.
+            const qint64 entryAt = writer.position();
+            bool inPlace = false;
+            auto take = [&](bool again) {
                 try {
-                    const std::size_t got = snapshot->read(i, offset, data, n);
-                    offset += got;
-                    return got;
+                    if (again)
+                        snapshot->retake(i, [&] { step(0); });
+                    else if (!(inPlace = snapshot->takeInPlace(i)))
+                        snapshot->freeze(i, [&] { step(0); });
                 } catch (const dbf::DbfError& error) {
                     throw lha::LhaError(os::exceptionText(error));
                 }
             };
-            writer.addStream(snapshot->name(i), snapshot->size(i), snapshot->modified(i), read, step);
+            auto add = [&] {
+                total = before;
+                for (int j = i; j < snapshot->count(); ++j)
+                    total += static_cast<qint64>(snapshot->size(j));
+                std::uint64_t offset = 0;
+                const auto read = [&](std::uint8_t* data, std::size_t n) {
+                    try {
+                        const std::size_t got = snapshot->read(i, offset, data, n);
+                        offset += got;
+                        return got;
+                    } catch (const dbf::DbfError& error) {
+                        throw lha::LhaError(os::exceptionText(error));
+                    }
+                };
+                writer.addStream(snapshot->name(i), snapshot->size(i), snapshot->modified(i), read, step);
+            };
+            take(false);
+            add();
+            bool held = true;
+            try {
+                held = !inPlace || snapshot->stillAsTaken(i);
+            } catch (const dbf::DbfError& error) {
+                throw lha::LhaError(os::exceptionText(error));
+            }
+            if (!held) {
+                writer.rewind(entryAt);
+                take(true);
+                add();
+            }
             snapshot->release(i);
             before += static_cast<qint64>(snapshot->size(i));
             if (afterEach)

@@ -149,7 +149,8 @@ MergeCounts RestoredTableMerge::run(std::int64_t organizationId, double updateSt
             ++counts.appended;
         }
         ++counts.handled;
-        if (progress && (!shown || sinceShown.elapsed() >= 100)) {
+        // Often enough that the window, which paints when the progress is told, never waits long.
+        if (progress && (!shown || sinceShown.elapsed() >= 25)) {
             progress(counts.handled, sourceCount_);
             sinceShown.restart();
             shown = true;

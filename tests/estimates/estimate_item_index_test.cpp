@@ -237,6 +237,26 @@ INSTANTIATE_TEST_SUITE_P(AfterPrefetch, EstimateItemIndexPrefetchTest,
                                            Prefetching{Change::Appended, {1, 2, 4}, {3}, false},
                                            Prefetching{Change::Packed, {2}, {3}, false}));
 
+// A view about to open waits for the read on another thread (the window painting meanwhile) and leaves it
+// to the first use, which takes it: waiting reads nothing itself, and with no read running it returns.
+TEST_F(EstimateItemIndexTest, WaitingForAPrefetchLeavesItToTheFirstUse)
+{
+    item(1, 70, Row::Free);
+    item(2, 70, Row::Free);
+    item(3, 80, Row::Free);
+    for (TableComponent* t : {&data.EstimateTable, &data.EstimateTable2})
+        t->close();
+    index.awaitPrefetch();
+    index.prefetch(folder.path());
+    index.awaitPrefetch();
+    EXPECT_EQ(index.fullReads(), 0);
+    data.EstimateTable2.open();
+    EXPECT_EQ(rowsOf(70), (std::vector<RecordId>{1, 2}));
+    EXPECT_EQ(rowsOf(80), (std::vector<RecordId>{3}));
+    EXPECT_EQ(index.fullReads(), 1);
+    EXPECT_EQ(index.prefetchesTaken(), 1);
+}
+
 // A prefetch of a folder without the items file, or of a file that is not a table, leaves the use to
 // read (and report) for itself.
 TEST_F(EstimateItemIndexTest, APrefetchThatCannotReadIsNotTaken)

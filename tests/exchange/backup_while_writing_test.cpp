@@ -107,5 +107,58 @@ TEST(BackupWhileWriting, EveryArchiveTestsSoundAndRestores)
     EXPECT_GE(backupsTaken, 5);
 }
 
+// A table no one writes is read from its file; one written while it is read is read again, from a copy
+// taken after the write: the archive holds it as it stood at one moment, never half of each.
+TEST(BackupWhileWriting, ATableWrittenWhileItIsReadIsTakenAgainAtOneMoment)
+{
+    test::TempFolder data, backups, restored;
+    const dbf::TableDef def{
+        {{"N", dbf::FieldType::Numeric, 8, 0}, {"FILL", dbf::FieldType::Character, 240, 0}}, {}};
+    dbf::createTable(data.path(), "parts", def);
+    dbf::createTable(data.path(), "labor", def);
+    for (const char* name : {"parts", "labor"}) {
+        dbf::Table t;
+        t.open(data.path(), name);
+        // Several blocks of the archive's reads, so the write below falls between two of them.
+        for (int r = 1; r <= 6000; ++r) {
+            t.clearBuffer();
+            t.setInteger("N", r);
+            t.setText("FILL", QString(200, QChar(u'a' + r % 26)));
+            t.append();
+        }
+    }
+    bool written = false;
+    const QString archive = backups.file("CWXData_1.zip");
+    WriteBackupArchive(archive, data.path(), {"labor.dbf", "parts.dbf"}, {}, [&](qint64 done, qint64) {
+        // Half way through parts.dbf (labor.dbf comes first), its first and last records change.
+        if (!written && done > 2'000'000) {
+            dbf::Table t;
+            t.open(data.path(), "parts");
+            for (int r : {1, 6000}) {
+                t.read(r);
+                t.setInteger("N", -r);
+                t.write();
+            }
+            written = true;
+        }
+        return true;
+    });
+    ASSERT_TRUE(written);
+    // The entry written again in place of the first: an independent reader finds the archive sound.
+    QProcess lhasa;
+    lhasa.start("lhasa", {"t", archive});
+    ASSERT_TRUE(lhasa.waitForFinished(60000));
+    EXPECT_EQ(lhasa.exitCode(), 0) << lhasa.readAllStandardOutput().toStdString();
+    lha::LhaReader(archive).extractAll(restored.path());
+    for (const char* name : {"parts", "labor"}) {
+        const bool changed = QString(name) == "parts";
+        const QList<QVariantMap> rows = test::dbfRows(restored.file(QString(name) + ".dbf"));
+        ASSERT_EQ(rows.size(), 6000) << name;
+        EXPECT_EQ(rows.front()["N"].toLongLong(), changed ? -1 : 1) << name;
+        EXPECT_EQ(rows.back()["N"].toLongLong(), changed ? -6000 : 6000) << name;
+        EXPECT_EQ(rows[2999]["N"].toLongLong(), 3000) << name;
+    }
+}
+
 } // namespace
 } // namespace costrel::exchange

@@ -117,6 +117,11 @@ void TableComponent::open()
         return;
     if (!database_)
         throw DataSetError(DataSetErrorCode::NoDatabase, tableName_);
+    if (beforeOpen_) {
+        beforeOpen_(*this);
+        if (isOpen())
+            return;
+    }
     if (!database_->isConnected())
         database_->open();
     table_.open(database_->folder(), tableName_,
@@ -545,6 +550,10 @@ void TableComponent::applyViewChange(bool toFirst)
     rowsDeferred_ = false;
     int recno = deferred ? 0 : physicalRecord();
     int oldPosition = pos_;
+    // Kept as at a close: a view switched back to them (a find undone) takes them again while the file
+    // is untouched, instead of reading it again.
+    if (!deferred)
+        parkRows();
     rebuild();
     if (toFirst)
         repositionOn(0, 0);

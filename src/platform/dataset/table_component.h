@@ -95,6 +95,9 @@ public:
     void setBeforeScroll(Handler handler) { beforeScroll_ = std::move(handler); }
     void setAfterScroll(Handler handler) { afterScroll_ = std::move(handler); }
     void setOnCalcFields(Handler handler) { onCalcFields_ = std::move(handler); }
+    // Runs at the start of every Open, before the file is opened: where what the rows will be built
+    // from is made ready (it may let the windows paint meanwhile).
+    void setBeforeOpen(Handler handler) { beforeOpen_ = std::move(handler); }
 
     void open();
     // Drops an edit in progress and closes. Never throws.
@@ -196,6 +199,9 @@ public:
     {
         return locate(field, QVariant::fromValue<qint64>(id), options);
     }
+    // Moves to the row of a record of the file (a move with its events, as Locate); false when it is not
+    // among the rows. No record is read.
+    bool moveToRecord(int recno);
     // Whether any record of the file holds the value in the field: filters, master range and delete
     // flags are ignored, so a new id can never collide with a record this view does not show.
     bool keyExistsInFile(const QString& field, const QVariant& value);
@@ -345,6 +351,7 @@ private:
     Handler beforeScroll_;
     Handler afterScroll_;
     Handler onCalcFields_;
+    Handler beforeOpen_;
     int controlsDisabled_ = 0;
 };
 

@@ -198,6 +198,18 @@ bool TableComponent::locate(const QString& fieldName, const QVariant& value, Loc
     return locate(fieldName, QVariantList{value}, options);
 }
 
+bool TableComponent::moveToRecord(int recno)
+{
+    requireOpen();
+    ensureRows();
+    checkBrowseMode();
+    const int row = positionOf(recno, pos_);
+    if (row < 0)
+        return false;
+    moveTo(row);
+    return true;
+}
+
 bool TableComponent::keyExistsInFile(const QString& name, const QVariant& value)
 {
     int index = field(name);

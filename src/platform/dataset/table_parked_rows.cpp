@@ -33,14 +33,15 @@ bool TableComponent::reuseParkedRows(const RowSettings& now)
 
 void TableComponent::parkRows()
 {
-    // Rows never read at this open leave what an earlier close kept: it is checked when used.
+    // Rows never read at this open, or rows that cannot be kept, leave what was kept before (at an
+    // earlier close, or before a find's rows replaced them): it is checked when used.
     if (rowsDeferred_)
         return;
-    parked_.reset();
     // Rows with a posted record out of its place, or built from records a find named, are not the
     // rows a rebuild would give.
     if (!rowsParkable_ || stale_ || sourceChanged_ || !builtWith_)
         return;
+    parked_.reset();
     // Taken once the file is closed, so that it holds this table's own last writes.
     const dbf::FileStamp stamp = dbf::fileStamp(builtWith_->path);
     if (stamp.size < 0)

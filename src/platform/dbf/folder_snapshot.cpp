@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,9 @@ struct FolderSnapshot::File {
     bool frozen = false;      // taken whole by freeze()
     int copy = -1;            // the copy of the table's bytes made by freeze(), until release()
     bool inPlace = false;     // no room for a copy: read in place under its locks until release()
+    bool watched = false;     // taken in place under no lock by takeInPlace(), until release()
+    struct stat taken {};     // the file's state then
+    bool released = false;    // read into the archive and let go
     bool vanished = false;    // gone since the listing
 
     ~File()
@@ -289,6 +293,30 @@ void FolderSnapshot::freeze(int file, const std::function<void()>& step)
         freezeTable(*table, step);
 }
 
+namespace {
+
+std::uint64_t checkedRecordsEnd(const FileHandle& f, const QByteArray& head)
+{
+    const std::uint64_t end = recordsEnd(head, static_cast<std::uint64_t>(f.size()));
+    if (end == 0)
+        throw DbfError(ErrorCode::ReadFailed,
+                       f.path() + QStringLiteral(": the file is shorter than its header says"));
+    return end;
+}
+
+} // namespace
+
+// The table's bounds as its head gives them, and its memo file's end, noted at one moment.
+void FolderSnapshot::noteBounds(File& table, const QByteArray& head, std::uint64_t end)
+{
+    if (table.memo) {
+        table.memo->head = readHead(table.memo->handle, memoHeadBytes);
+        table.memo->length = static_cast<std::uint64_t>(table.memo->handle.size());
+    }
+    table.head = head;
+    table.length = end;
+}
+
 void FolderSnapshot::freezeTable(File& table, const std::function<void()>& step)
 {
     FileHandle& f = table.handle;
@@ -300,10 +328,7 @@ void FolderSnapshot::freezeTable(File& table, const std::function<void()>& step)
         f.lock(locks::inPlace, 1, false, true);
         try {
             QByteArray head = readHead(f, tableHeadBytes);
-            const std::uint64_t end = recordsEnd(head, static_cast<std::uint64_t>(f.size()));
-            if (end == 0)
-                throw DbfError(ErrorCode::ReadFailed,
-                               f.path() + QStringLiteral(": the file is shorter than its header says"));
+            const std::uint64_t end = checkedRecordsEnd(f, head);
             // Where there is room: the data folder (cheapest), the spare folder, the temporary folder;
             // else read in place, the locks held until release().
             for (const QString& where : {folder_, spareFolder_, QDir::tempPath()}) {
@@ -321,12 +346,7 @@ void FolderSnapshot::freezeTable(File& table, const std::function<void()>& step)
                     throw;
                 }
             }
-            if (table.memo) {
-                table.memo->head = readHead(table.memo->handle, memoHeadBytes);
-                table.memo->length = static_cast<std::uint64_t>(table.memo->handle.size());
-            }
-            table.head = head;
-            table.length = end;
+            noteBounds(table, head, end);
         } catch (...) {
             f.unlock(locks::inPlace, 1);
             throw;
@@ -346,9 +366,71 @@ void FolderSnapshot::freezeTable(File& table, const std::function<void()>& step)
     table.frozen = true;
 }
 
+namespace {
+
+bool sameState(const struct stat& a, const struct stat& b)
+{
+    return a.st_ino == b.st_ino && a.st_dev == b.st_dev && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+struct stat stateOf(const FileHandle& f)
+{
+    struct stat now {};
+    if (::fstat(f.descriptor(), &now) != 0)
+        throw DbfError(ErrorCode::ReadFailed, systemReason(f.path()));
+    return now;
+}
+
+} // namespace
+
+bool FolderSnapshot::takeInPlace(int file)
+{
+    File& table = *files_[static_cast<size_t>(file)];
+    if (!table.endMarker || table.frozen || (table.memo && table.memo->released))
+        return false;
+    FileHandle& f = table.handle;
+    // Under the header lock a moment: no append or memo write is half done while the bounds are noted.
+    f.lock(locks::header, 1, false, true);
+    try {
+        QByteArray head = readHead(f, tableHeadBytes);
+        const std::uint64_t end = checkedRecordsEnd(f, head);
+        table.taken = stateOf(f);
+        noteBounds(table, head, end);
+    } catch (...) {
+        f.unlock(locks::header, 1);
+        throw;
+    }
+    f.unlock(locks::header, 1);
+    table.watched = true;
+    table.frozen = true;
+    return true;
+}
+
+bool FolderSnapshot::stillAsTaken(int file) const
+{
+    const File& table = *files_[static_cast<size_t>(file)];
+    if (!table.watched)
+        return true;
+    // Every write of a record or of the header changes the file's times (and the header's counter).
+    return sameState(stateOf(table.handle), table.taken) &&
+           readHead(table.handle, tableHeadBytes) == table.head;
+}
+
+void FolderSnapshot::retake(int file, const std::function<void()>& step)
+{
+    File& table = *files_[static_cast<size_t>(file)];
+    table.watched = false;
+    table.frozen = false;
+    freeze(file, step);
+}
+
 void FolderSnapshot::release(int file)
 {
     File& f = *files_[static_cast<size_t>(file)];
+    f.released = true;
+    f.watched = false;
     if (f.copy >= 0)
         ::close(f.copy);
     f.copy = -1;

@@ -21,7 +21,10 @@ namespace costrel::dbf {
 // sort (which needs the table alone) cannot replace them between the two opens: both handles lead to
 // files of one moment. A file that vanished since the listing is passed over.
 //
-// A table is taken whole at one moment by freeze(): under its header lock (appends, memo writes) and
+// A table is taken at one moment by takeInPlace() where no one writes it while it is read (a close's
+// backup, the program's own tables closed): it is read from the file itself and checked afterwards;
+// only a table written meanwhile is copied, as follows. A table is taken whole at one moment by
+// freeze(): under its header lock (appends, memo writes) and
 // its in-place lock (records rewritten in place) its records are copied to an unnamed temporary file,
 // a block at a time, and its memo file's end noted. Others wait only while that copy is made; the
 // archive is then compressed from the copy, and the memo file (only ever appended to) up to the noted
@@ -42,6 +45,17 @@ public:
     // taken; its size() may change. step is called between blocks of the copy (the window paints);
     // what it throws ends the copy. Throws DbfError when the copy cannot be made.
     void freeze(int file, const std::function<void()>& step = {});
+    // Takes a table (not its memo file) at one moment without copying it: its bounds and the state of its
+    // file are noted, and it is read in place, under no lock. Whether the moment held is told by
+    // stillAsTaken() once it has been read: when anyone wrote the table meanwhile it must be read again,
+    // after freeze(). False (nothing done) for a file that is no table, one taken already, or one whose
+    // memo file has been read already (the copy a retake makes may need more of it).
+    bool takeInPlace(int file);
+    // Whether a table taken in place is still exactly as it was then (its header, size and times): what
+    // was read of it is then of that one moment.
+    bool stillAsTaken(int file) const;
+    // Takes a table taken in place again, as freeze() does: it was written while it was read.
+    void retake(int file, const std::function<void()>& step = {});
     // The copy of a table that has been read is let go.
     void release(int file);
 
@@ -57,6 +71,7 @@ public:
 private:
     struct File;
     void freezeTable(File& table, const std::function<void()>& step);
+    static void noteBounds(File& table, const QByteArray& head, std::uint64_t end);
     // Opens a table's file and its memo file under the table's shared open lock.
     void openTogether(File& table, File* memo, const std::function<void()>& waiting);
     QString folder_;

@@ -278,7 +278,17 @@ std::vector<int> Table::inTagOrder(std::string_view tag, std::vector<int> recnos
     const int keyWidth = sortKeyWidth(f);
     std::string keys;
     keys.reserve(recnos.size() * static_cast<size_t>(keyWidth));
+    // The keys of an order already built are those of the records as they are now: no record is read.
+    const auto built = d->orders.find(upperName(tag));
+    const TagOrder* kept =
+        built != d->orders.end() && built->second.built && built->second.keyWidth == keyWidth ? &built->second
+                                                                                              : nullptr;
     for (int recno : recnos) {
+        const std::int64_t at = std::int64_t(recno - 1) * keyWidth;
+        if (kept && recno >= 1 && at + keyWidth <= static_cast<std::int64_t>(kept->keys.size())) {
+            keys.append(kept->keys, static_cast<size_t>(at), static_cast<size_t>(keyWidth));
+            continue;
+        }
         read(recno);
         appendSortKey(keys, d->bytes() + offset, f, e.upper, def->descending, *d->codePage);
     }

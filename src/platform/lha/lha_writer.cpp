@@ -162,6 +162,21 @@ void LhaWriter::addStream(const QString& name, std::uint64_t size, const QDateTi
     writeAt(headerAt, final.constData(), final.size());
 }
 
+void LhaWriter::rewind(qint64 position)
+{
+    if (position >= written_) {
+        buffer_.resize(
+            static_cast<std::size_t>(std::min(position - written_, static_cast<qint64>(buffer_.size()))));
+        return;
+    }
+    buffer_.clear();
+    while (::ftruncate(fd_, position) != 0) {
+        if (errno != EINTR)
+            fail(errno);
+    }
+    written_ = position;
+}
+
 void LhaWriter::finish()
 {
     write("\0", 1);

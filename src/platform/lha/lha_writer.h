@@ -34,6 +34,11 @@ public:
     // Adds bytes under name, with the given modification time.
     void addData(const QString& name, const QByteArray& data, const QDateTime& modified);
 
+    // Where the next entry begins; rewind() to it drops every entry added since (an entry whose source
+    // turned out to be of no single moment, to be added again).
+    qint64 position() const { return written_ + static_cast<qint64>(buffer_.size()); }
+    void rewind(qint64 position);
+
     // Writes the end marker, puts the archive on the disk and closes it; without it the archive is
     // incomplete.
     void finish();

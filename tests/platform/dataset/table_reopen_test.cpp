@@ -252,6 +252,45 @@ TEST(TableReopen, RowsFromARecordSourceAreReadAgain)
     EXPECT_EQ(view.rowBuilds(), 2);
 }
 
+// A view switched to a find's records and back (the find undone) takes the rows it showed before
+// again, without reading the file, while no one has written the file; after a write it reads it.
+TEST(TableReopen, AFindUndoneTakesTheRowsShownBeforeWhileTheFileIsUntouched)
+{
+    test::PartsFolder parts(20);
+    TableComponent view("PartsTable");
+    parts.setUp(view);
+    configure(view, View::CodeOrderNotDeleted);
+    view.open();
+    const std::vector<int> every = view.visibleRecords();
+    const QString live = view.filter();
+    auto find = [&] {
+        view.setFilter("((PARTID = 3) OR (PARTID = 5)) AND (NOT DELETEDX)", {3, 5},
+                       view.engineTable().changeCounter());
+        EXPECT_EQ(view.visibleRecords(), (std::vector<int>{5, 3})); // CODE order: P995, P997
+    };
+    find();
+    ASSERT_TRUE(view.moveToRecord(3));
+    EXPECT_FALSE(view.moveToRecord(4)); // not among the found
+    EXPECT_EQ(view.physicalRecord(), 3);
+    const int builds = view.rowBuilds();
+    view.setFilter(live);
+    EXPECT_EQ(view.visibleRecords(), every);
+    EXPECT_EQ(view.rowBuilds(), builds);
+    ASSERT_TRUE(view.moveToRecord(3));
+    EXPECT_EQ(view.physicalRecord(), 3);
+
+    find();
+    {
+        dbf::Table file;
+        file.open(parts.folder.path(), "parts.dbf");
+        writeCode(file, 8, "A8");
+    }
+    view.setFilter(live);
+    EXPECT_EQ(shown(view).records, freshlyOpened(parts, view).records);
+    EXPECT_EQ(view.visibleRecords().front(), 8);
+    EXPECT_EQ(view.rowBuilds(), builds + 2);
+}
+
 // Opened and closed again without its rows read (as a pack opens a table only to pack it), a view
 // still has the rows it parked before.
 TEST(TableReopen, AnOpenThatReadsNoRowsKeepsWhatWasParked)
