@@ -566,18 +566,19 @@ void applyFilter(TableComponent& view, bool& busy, const QString& keyField, cons
 } // namespace
 
 // Each filter shows the count of its list afterwards, so that every add, duplicate, removal and
-// "Undo" leaves the status bar counting the rows the list now holds.
+// "Undo" leaves the status bar counting the rows the list now holds. A find's caller sets the status
+// itself: a count painted only to be cleared at once would cost the find a second repaint.
 void CatalogPage::ApplyPartsFilter(const QString& filter, const FindResult* found)
 {
     applyFilter(data_.PartsTable, state_.PartsFilterBusy, QStringLiteral("PARTID"), filter, found);
-    if (state_.ActivePage == data::MainPage::Materials)
+    if (!found && state_.ActivePage == data::MainPage::Materials)
         showItemCount(data_.PartsTable, QStringLiteral(" part & material items, "));
 }
 
 void CatalogPage::ApplyLaborFilter(const QString& filter, const FindResult* found)
 {
     applyFilter(data_.LaborTable, state_.LaborFilterBusy, QStringLiteral("LABORID"), filter, found);
-    if (state_.ActivePage == data::MainPage::LaborRates)
+    if (!found && state_.ActivePage == data::MainPage::LaborRates)
         showItemCount(data_.LaborTable, QStringLiteral(" labor items, "));
 }
 

@@ -7,6 +7,8 @@
 #include "catalog_fixture.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace costrel::catalog::test {
 namespace {
@@ -202,6 +204,40 @@ TEST_F(FindTest, MatchesAsTheFullRuleOnEveryKindOfText)
     // A text shorter than the phrase is no match, whatever words it holds.
     EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "pipe pipe pipe pipe pipe").records,
               (std::vector<int>{11, 13}));
+}
+
+// A catalog large enough that the walk splits it into parts scanned side by side: the matches come back
+// exactly, in file order, wherever they lie against the parts' bounds (the file is split in two, three
+// or four), texts beyond ASCII and soft-deleted records among them.
+TEST_F(FindTest, LargeCatalogMatchesInFileOrderAcrossItsParts)
+{
+    dbf::Table& parts = data.PartsTable3.engineTable();
+    const int count = 120001;
+    auto nearBound = [&](int recno) {
+        for (int split : {2, 3, 4})
+            for (int i = 1; i < split; ++i)
+                if (std::abs(recno - int(std::int64_t(count) * i / split)) <= 2)
+                    return true;
+        return recno <= 2 || recno >= count - 1;
+    };
+    std::vector<int> expected;
+    for (int recno = 1; recno <= count; ++recno) {
+        const bool match = nearBound(recno) || recno % 997 == 0;
+        const bool softDeleted = match && recno % 3 == 0;
+        parts.clearBuffer();
+        parts.setInteger("PARTID", recno);
+        parts.setText("DESC", !match           ? QStringLiteral("brass elbow %1").arg(recno)
+                              : recno % 2 == 0 ? QStringLiteral("Crème COPPER pipe %1").arg(recno)
+                                               : QStringLiteral("copper Pipe %1").arg(recno));
+        parts.setBoolean("DELETEDX", softDeleted);
+        parts.append();
+        if (match && !softDeleted)
+            expected.push_back(recno);
+    }
+    const FindResult found = FindByWords(data.PartsTable3, "DESC", "PARTID", "pipe copper");
+    EXPECT_EQ(found.records, expected);
+    ASSERT_EQ(found.ids.size(), expected.size());
+    EXPECT_EQ(found.ids.back(), expected.back());
 }
 
 // Under Turkish casing an i of the phrase is upper-cased to a dotted capital, which an I of the text
