@@ -3,6 +3,7 @@
 #include "catalog/catalog_hints.h"
 #include "catalog/catalog_page.h"
 #include "catalog/catalog_records.h"
+#include "catalog/catalog_views.h"
 #include "data/estimate_data.h"
 #include "data/view_filter.h"
 #include "platform/widgets/db_grid.h"
@@ -164,14 +165,16 @@ void CatalogPage::find(RecordKind kind)
         showStatus(1, QStringLiteral("No matches found"));
         return;
     }
+    // Cleared before the list changes: the status bar paints its text at once, and at this point that
+    // paints only the status bar, not the list and its panel half-way through their change.
+    showStatus(1, QString());
     if (parts) {
         ApplyPartsFilter(found.filter, &found);
-        w_.MaterialsPanel->setTitle(QStringLiteral("Part and material items matching find"));
+        CatalogViews::setCaption(w_.MaterialsPanel, QStringLiteral("Part and material items matching find"));
     } else {
         ApplyLaborFilter(found.filter, &found);
-        w_.LaborPanel->setTitle(QStringLiteral("Labor items matching find"));
+        CatalogViews::setCaption(w_.LaborPanel, QStringLiteral("Labor items matching find"));
     }
-    showStatus(1, QString());
 }
 
 void CatalogPage::clearFind(RecordKind kind)
@@ -185,11 +188,11 @@ void CatalogPage::clearFind(RecordKind kind)
     if (parts) {
         PartCode->clear();
         ApplyPartsFilter(data::LiveRecordsFilter);
-        w_.MaterialsPanel->setTitle(QStringLiteral("All part and material items"));
+        CatalogViews::setCaption(w_.MaterialsPanel, QStringLiteral("All part and material items"));
     } else {
         LaborCode->clear();
         ApplyLaborFilter(data::LiveRecordsFilter);
-        w_.LaborPanel->setTitle(QStringLiteral("All labor items"));
+        CatalogViews::setCaption(w_.LaborPanel, QStringLiteral("All labor items"));
     }
 }
 
