@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QString>
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +22,18 @@ inline void runBenchmarksOffscreen(int& argc, char** argv, const std::function<v
     benchmark::Shutdown();
     if (beforeQuit)
         beforeQuit();
+}
+
+// A child process that starts the program: its settings and data under `home`, Qt's offscreen platform and
+// a private runtime folder (Qt refuses one that others may read).
+inline void useOffscreenHome(const QString& home)
+{
+    qputenv("COSTREL_HOME", home.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString runtime = QDir(home).filePath(QStringLiteral("runtime"));
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    QDir(home).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 } // namespace costrel::bench

@@ -209,12 +209,7 @@ void clickRestore(core::TMainScreen& screen, const QString& archive)
 // Starts the program on the home; with an archive, restores it through the window once started.
 int runWindowChild(const QString& home, const QString& archive, int argc, char** argv)
 {
-    qputenv("COSTREL_HOME", home.toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_RUNTIME_DIR", QDir(home).filePath(QStringLiteral("runtime")).toLocal8Bit());
-    QDir(home).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(QDir(home).filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    bench::useOffscreenHome(home);
     QApplication app(argc, argv);
     setNoPackDue();
     core::StartupServices services;

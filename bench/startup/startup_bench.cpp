@@ -25,6 +25,7 @@
 #include "common/child_output.h"
 #include "common/earlier_items_upgrade.h"
 #include "common/large_database.h"
+#include "common/offscreen_benchmarks.h"
 #include "common/paint_gap_meter.h"
 #include "core/main_screen.h"
 #include "core/program_entry.h"
@@ -403,12 +404,7 @@ void findRounds(core::TMainScreen& screen)
 int runChild(const QString& home, const QString& mode, int argc, char** argv)
 {
     PssSampler sampler;
-    qputenv("COSTREL_HOME", home.toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_RUNTIME_DIR", QDir(home).filePath(QStringLiteral("runtime")).toLocal8Bit());
-    QDir(home).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(QDir(home).filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    bench::useOffscreenHome(home);
     QApplication app(argc, argv);
     setLastPack(mode == u"pack");
     TimedServices services;
