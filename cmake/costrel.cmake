@@ -43,6 +43,28 @@ function(costrel_library name)
   target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE})
   costrel_combined_units(${name})
+  set_property(GLOBAL APPEND PROPERTY COSTREL_LAYERS ${name})
+endfunction()
+
+# costrel_check_layers(): stops the configure where a library links one defined after it. The
+# libraries are defined from the lowest layer up, so that order is the layer order; since a library
+# sees only the headers of what it links, an include that runs up the layers fails as well.
+function(costrel_check_layers)
+  get_property(layers GLOBAL PROPERTY COSTREL_LAYERS)
+  set(errors "")
+  foreach(library ${layers})
+    list(FIND layers ${library} rank)
+    get_target_property(links ${library} LINK_LIBRARIES)
+    foreach(link ${links})
+      list(FIND layers "${link}" link_rank)
+      if(link_rank GREATER_EQUAL rank)
+        string(APPEND errors "\n  ${library} links ${link}, which is not below it")
+      endif()
+    endforeach()
+  endforeach()
+  if(errors)
+    message(FATAL_ERROR "The libraries' layer order is broken:${errors}")
+  endif()
 endfunction()
 
 # costrel_combined_units(TARGET): a target of several sources compiles them in combined units.

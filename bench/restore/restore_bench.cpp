@@ -30,6 +30,7 @@
 #include "platform/lha/lha_reader.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/clock.h"
+#include "platform/os/file_writes.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 
@@ -124,7 +125,7 @@ double ExtractAndSyncSeconds(const QString& archive, const QString& folder)
         handle.open(file.filePath(), dbf::FileHandle::Access::ReadOnly);
         handle.sync();
     }
-    dbf::syncFolder(folder);
+    os::SyncFolder(folder);
     const double seconds = timer.nsecsElapsed() / 1e9;
     QDir(folder).removeRecursively();
     return seconds;

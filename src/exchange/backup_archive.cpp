@@ -7,6 +7,7 @@
 #include "platform/lha/lha_error.h"
 #include "platform/lha/lha_writer.h"
 #include "platform/os/exception_text.h"
+#include "platform/os/file_writes.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,7 +259,7 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
             0)
             throw lha::LhaError(QStringLiteral("Cannot name the archive %1: %2")
                                     .arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
-        dbf::syncFolder(target.path());
+        os::SyncFolder(target.path());
     } catch (const lha::LhaError& error) {
         QFile::remove(writing);
         // A failure to write names the archive the user asked for, not the hidden file it grew in.

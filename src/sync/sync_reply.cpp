@@ -1,5 +1,7 @@
 #include "sync/sync_reply.h"
 
+#include "platform/os/file_writes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
@@ -104,14 +106,8 @@ bool SyncReply::writeThrough(const char* data, qsizetype size)
 {
     // Past the file's own buffer, so that a full disk shows here, with the system's reason, and not
     // as a cut reply later.
-    for (qsizetype done = 0; done < size;) {
-        const ssize_t n = ::write(file_->handle(), data + done, size_t(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return failedWrite(QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC)));
-        done += n;
-    }
+    if (!os::WriteAll(file_->handle(), data, std::size_t(size)))
+        return failedWrite(QString::fromLocal8Bit(std::strerror(errno)));
     return true;
 }
 

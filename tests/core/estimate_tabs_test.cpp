@@ -338,42 +338,47 @@ TEST_F(EstimateTabsTest, RemovingAnEstimateAsksWhenItHasItemsAndTakesRowsAndNote
     EXPECT_TRUE(deletedFlags("wo2.dbf", "WID")[2]);
 }
 
-TEST_F(EstimateTabsTest, ANewEstimatorOnTheEstimateRedatesItAndAMoveDoesNot)
+// Moving between estimates stamps and notes nothing. A new estimator stamps and redates the estimate;
+// a new description is noted for the next sync.
+TEST_F(EstimateTabsTest, AChangeIsStampedOrNotedAndAMoveIsNot)
 {
-    customer(5, "Acme");
-    estimate(50, 5, "Roof");
-    estimate(51, 5, "Walls");
-    showCustomer(5);
-    run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
-    TableComponent& view = run.data.ProjectsTable;
-    ASSERT_TRUE(view.locate("PID", RecordId{51}));
-    ASSERT_TRUE(view.locate("PID", RecordId{50}));
-    EXPECT_DOUBLE_EQ(view.number("UPDATE"), 1); // moving changes nothing
-    view.edit();
-    view.setText("ESTNAME", "Bob");
-    view.post();
-    view.refresh();
-    EXPECT_GT(view.number("UPDATE"), 1);
-    EXPECT_DOUBLE_EQ(view.number("ADATE"), view.number("UPDATE"));
-    EXPECT_EQ(view.date("DATE"), QDate(2024, 3, 5));
-    EXPECT_NE(view.text("SDATE"), "Mar 05, 2024");
-}
-
-TEST_F(EstimateTabsTest, ADescriptionChangeIsNotedAndAMoveIsNot)
-{
-    customer(5, "Acme");
-    estimate(50, 5, "Roof");
-    estimate(51, 5, "Walls");
-    showCustomer(5);
-    run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
-    TableComponent& view = run.data.ProjectsTable;
-    ASSERT_TRUE(view.locate("PID", RecordId{51}));
-    ASSERT_TRUE(view.locate("PID", RecordId{50}));
-    EXPECT_TRUE(run.screen.State.ChangeLists[RecordKind::Estimates].isEmpty());
-    view.edit();
-    view.setText("DESC", "Roof and gutters");
-    view.post();
-    EXPECT_EQ(run.screen.State.ChangeLists[RecordKind::Estimates], QList<std::int64_t>{50});
+    const struct {
+        RecordId customer;
+        const char* field;
+        const char* value;
+        bool redates;
+    } cases[] = {
+        {5, "ESTNAME", "Bob", true},
+        {6, "DESC", "Roof and gutters", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const RecordId changed = c.customer * 10;
+        customer(c.customer, "Acme");
+        estimate(changed, c.customer, "Roof");
+        estimate(changed + 1, c.customer, "Walls");
+        showCustomer(c.customer);
+        run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
+        TableComponent& view = run.data.ProjectsTable;
+        QList<std::int64_t>& noted = run.screen.State.ChangeLists[RecordKind::Estimates];
+        noted.clear();
+        ASSERT_TRUE(view.locate("PID", changed + 1));
+        ASSERT_TRUE(view.locate("PID", changed));
+        EXPECT_DOUBLE_EQ(view.number("UPDATE"), 1);
+        EXPECT_TRUE(noted.isEmpty());
+        view.edit();
+        view.setText(c.field, c.value);
+        view.post();
+        if (c.redates) {
+            view.refresh();
+            EXPECT_GT(view.number("UPDATE"), 1);
+            EXPECT_DOUBLE_EQ(view.number("ADATE"), view.number("UPDATE"));
+            EXPECT_EQ(view.date("DATE"), QDate(2024, 3, 5));
+            EXPECT_NE(view.text("SDATE"), "Mar 05, 2024");
+        } else {
+            EXPECT_EQ(noted, QList<std::int64_t>{changed});
+        }
+    }
 }
 
 TEST_F(EstimateTabsTest, TheEstimateListHintsFollowTheClickedTitleOrColumn)

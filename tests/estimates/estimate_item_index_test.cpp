@@ -454,7 +454,7 @@ TEST_F(ItemIndexSideFileTest, TheCloseMakesTheSideFileForTheNextStart)
 // system's clock without its times changing: no side file is kept from such a read.
 TEST_F(ItemIndexSideFileTest, NoSideFileIsKeptForAFileWrittenJustBeforeItsRead)
 {
-    const costrel::test::ProgramSettleTime programs;
+    const costrel::test::UnsettledTables unsettled;
     item(1, 70, Row::Free);
     const Start first = start();
     EXPECT_EQ(first.rows70, (std::vector<RecordId>{1}));

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 namespace costrel::exchange {
@@ -139,14 +140,35 @@ TEST_F(MediaBrowser, DeleteBackupFileRemovesOnlyTheSelectedFileOfTheShownFolder)
     EXPECT_TRUE(QFile::exists(backups_.file("Backups/Old/CWXData_1_2_2025.zip")));
 }
 
+// The file rights of an ordinary user on this thread, so that a folder without write rights holds its
+// files also for the superuser, who may otherwise remove them.
+class OrdinaryFileRights {
+public:
+    OrdinaryFileRights() : saved_(::setfsuid(::geteuid() == 0 ? nobody : ::geteuid())) {}
+    ~OrdinaryFileRights() { ::setfsuid(saved_); }
+    OrdinaryFileRights(const OrdinaryFileRights&) = delete;
+    OrdinaryFileRights& operator=(const OrdinaryFileRights&) = delete;
+    static bool held() { return ::geteuid() != 0 || ::setfsuid(-1) == nobody; }
+
+private:
+    static constexpr uid_t nobody = 65534;
+    int saved_;
+};
+
 TEST_F(MediaBrowser, AFileThatCannotBeRemovedIsReported)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser may delete in a read-only folder";
     selectFile("CWXData_12_13_2026_2_48_55_PM.zip");
-    QFile::setPermissions(backups_.file("Backups"), QFile::ReadOwner | QFile::ExeOwner);
-    panel_->RemoveFileClick();
-    QFile::setPermissions(backups_.file("Backups"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::ExeOther;
+    QFile::setPermissions(backups_.path(), readable | QFile::WriteOwner);
+    QFile::setPermissions(backups_.file("Backups"), readable);
+    {
+        const OrdinaryFileRights ordinary;
+        ASSERT_TRUE(OrdinaryFileRights::held()) << "the file rights of an ordinary user could not be taken";
+        panel_->RemoveFileClick();
+    }
+    QFile::setPermissions(backups_.file("Backups"), readable | QFile::WriteOwner);
+    EXPECT_TRUE(QFile::exists(backups_.file("Backups/CWXData_12_13_2026_2_48_55_PM.zip")));
     EXPECT_EQ(boxes_.texts(), QStringList{"Unable to remove file"});
     EXPECT_EQ(boxes_.shown().value(0).caption, "Remove file failed");
 }

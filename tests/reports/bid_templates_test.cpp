@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFontDatabase>
 
 namespace costrel::reports {
@@ -303,8 +302,6 @@ TEST(BidLogo, HostilePicturesAreRefusedWithTheirReason)
         {"header only", test::jpegClaiming(100, 100, 30), "not a usable JPEG picture: *"},
     };
     for (const auto& c : cases) {
-        QElapsedTimer clock;
-        clock.start();
         const LogoDecoding d = DecodeJpeg(c.bytes, 0, true);
         EXPECT_TRUE(d.image.isNull()) << c.name;
         if (c.problem.endsWith(u'*'))

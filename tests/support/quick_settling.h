@@ -20,17 +20,21 @@ public:
     static void settle() { std::this_thread::sleep_for(time + std::chrono::milliseconds(60)); }
 };
 
-// While one lives, within a QuickSettling, the settle time is the program's own: for tests of a read
-// moments after a write, which a loaded machine could otherwise stretch past the short moment.
-class ProgramSettleTime {
+// While one lives, within a QuickSettling, every table counts as written just now, however long the
+// test takes: for tests of a read moments after a write, which a loaded machine could otherwise stretch
+// past any short moment (the two seconds themselves are tested on `settled`).
+class UnsettledTables {
 public:
-    ProgramSettleTime() { dbf::SideFileWriter::setSettleTime(0); }
-    ~ProgramSettleTime()
+    UnsettledTables()
+    {
+        dbf::SideFileWriter::setSettleTime(std::chrono::nanoseconds(std::chrono::hours(24)).count());
+    }
+    ~UnsettledTables()
     {
         dbf::SideFileWriter::setSettleTime(std::chrono::nanoseconds(QuickSettling::time).count());
     }
-    ProgramSettleTime(const ProgramSettleTime&) = delete;
-    ProgramSettleTime& operator=(const ProgramSettleTime&) = delete;
+    UnsettledTables(const UnsettledTables&) = delete;
+    UnsettledTables& operator=(const UnsettledTables&) = delete;
 };
 
 } // namespace costrel::test

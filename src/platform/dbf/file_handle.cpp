@@ -1,6 +1,7 @@
 #include "platform/dbf/file_handle.h"
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/os/file_writes.h"
 
 #include <QFile>
 
@@ -137,17 +138,8 @@ void FileHandle::readAt(std::int64_t offset, void* data, std::int64_t n) const
 
 void FileHandle::writeAt(std::int64_t offset, const void* data, std::int64_t n)
 {
-    const auto* p = static_cast<const char*>(data);
-    std::int64_t done = 0;
-    while (done < n) {
-        ssize_t r = ::pwrite(fd_, p + done, static_cast<size_t>(n - done), offset + done);
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            throw DbfError(ErrorCode::WriteFailed, systemMessage(path_));
-        }
-        done += r;
-    }
+    if (!os::WriteAll(fd_, data, static_cast<std::size_t>(n), offset))
+        throw DbfError(ErrorCode::WriteFailed, systemMessage(path_));
 }
 
 void FileHandle::truncate(std::int64_t size)
@@ -260,15 +252,6 @@ void removeFileIfExists(const QString& path)
 void setRenameFailureHook(std::function<bool(const QString& from, const QString& to)> hook)
 {
     renameFailure() = std::move(hook);
-}
-
-void syncFolder(const QString& folder)
-{
-    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace costrel::dbf

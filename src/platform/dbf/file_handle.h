@@ -61,8 +61,6 @@ private:
 void replaceFile(const QString& from, const QString& to);
 // Removes a file when it exists; throws WriteFailed when it exists and cannot be removed.
 void removeFileIfExists(const QString& path);
-// Makes a finished rename durable.
-void syncFolder(const QString& folder);
 // What tells one state of a file from another without reading it: which file a path leads to, its size
 // and the times of its last change. Any write through the system changes one of them.
 struct FileStamp {

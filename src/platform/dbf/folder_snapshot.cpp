@@ -4,6 +4,7 @@
 #include "platform/dbf/table_header.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/table_paths.h"
+#include "platform/os/file_writes.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,16 +128,10 @@ void copyBytes(const FileHandle& from, int to, std::int64_t n, const std::functi
             const auto m =
                 static_cast<std::int64_t>(std::min<std::int64_t>(n - in, std::int64_t(block.size())));
             from.readAt(in, block.data(), m);
-            for (std::int64_t done = 0; done < m;) {
-                const ssize_t w =
-                    ::pwrite(to, block.data() + done, static_cast<size_t>(m - done), out + done);
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w < 0 && isNoRoom(errno))
+            if (!os::WriteAll(to, block.data(), static_cast<std::size_t>(m), out)) {
+                if (isNoRoom(errno))
                     throw NoRoom{systemReason(from.path())};
-                if (w <= 0)
-                    throw DbfError(ErrorCode::WriteFailed, w < 0 ? systemReason(from.path()) : from.path());
-                done += w;
+                throw DbfError(ErrorCode::WriteFailed, systemReason(from.path()));
             }
             in += m;
             out += m;

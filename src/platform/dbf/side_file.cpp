@@ -2,6 +2,7 @@
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table_header.h"
+#include "platform/os/file_writes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -327,16 +328,9 @@ bool SideFileWriter::commit(const TableState& read, const char (&magic)[8])
         return false;
     }
 
+    // A full disk or a size limit: the old side file stays, and does not match.
     auto writeAll = [this](const QByteArray& b) {
-        for (qsizetype done = 0; done < b.size();) {
-            const ssize_t k = ::write(fd_, b.constData() + done, std::size_t(b.size() - done));
-            if (k < 0 && errno == EINTR)
-                continue;
-            if (k <= 0)
-                return false; // a full disk or a size limit: the old side file stays, and does not match
-            done += k;
-        }
-        return true;
+        return os::WriteAll(fd_, b.constData(), std::size_t(b.size()));
     };
     bool written = writeAll(bytes);
     for (auto it = sections_.begin(); written && it != sections_.end(); ++it)

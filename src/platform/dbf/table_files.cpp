@@ -12,6 +12,7 @@
 #include "platform/dbf/table_pack.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/os/clock.h"
+#include "platform/os/file_writes.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +58,7 @@ void writeMarker(const QString& marker, const std::vector<FileAction>& actions)
     f.sync();
     f.close();
     replaceFile(temp, marker);
-    syncFolder(QFileInfo(marker).path());
+    os::SyncFolder(QFileInfo(marker).path());
 }
 
 void carryOut(const std::vector<FileAction>& actions)
@@ -86,7 +87,7 @@ void commit(const QString& tablePath, const std::vector<FileAction>& actions)
     }
     maintenanceStep("files replaced");
     removeFileIfExists(marker);
-    syncFolder(QFileInfo(tablePath).path());
+    os::SyncFolder(QFileInfo(tablePath).path());
 }
 
 std::vector<QString> temporaryFiles(const QString& tablePath)
@@ -381,7 +382,7 @@ void recoverInterruptedCommit(const QString& tablePath)
     if (QFileInfo::exists(marker)) {
         carryOut(readMarker(tablePath, marker));
         removeFileIfExists(marker);
-        syncFolder(QFileInfo(tablePath).path());
+        os::SyncFolder(QFileInfo(tablePath).path());
     }
     if (tableThere)
         removeTemporaries(tablePath);

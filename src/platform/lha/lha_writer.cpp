@@ -5,6 +5,7 @@
 #include "platform/lha/lha_error.h"
 #include "platform/lha/lha_header.h"
 #include "platform/lha/lha_reader.h"
+#include "platform/os/file_writes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,16 +61,8 @@ void LhaWriter::drain()
 
 void LhaWriter::writeAt(qint64 offset, const char* data, qint64 size)
 {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd_, data, static_cast<std::size_t>(size), offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail(n < 0 ? errno : ENOSPC);
-        data += n;
-        size -= n;
-        offset += n;
-    }
+    if (!os::WriteAll(fd_, data, static_cast<std::size_t>(size), offset))
+        fail(errno);
 }
 
 void LhaWriter::addFile(const QString& sourcePath, const QString& name)

@@ -1,5 +1,7 @@
 #include "platform/os/file_replace.h"
 
+#include "platform/os/file_writes.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -30,25 +32,6 @@ QByteArray temporaryNameFor(const QByteArray& target)
     return target + ".new-" + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(++counter);
 }
 
-bool writeAll(int fd, const char* data, qint64 size)
-{
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, static_cast<size_t>(size - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) { // no progress and no reason: the device is full
-            errno = ENOSPC;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
 // New files of this target left by writers that were killed before their rename: names of
 // temporaryNameFor's pattern whose process is gone. Those of running processes may be in use.
 void removeStaleTemporaries(const QByteArray& target)
@@ -75,16 +58,6 @@ void removeStaleTemporaries(const QByteArray& target)
             ::unlink((folder + '/' + name).constData());
     }
     ::closedir(dir);
-}
-
-void syncFolderOf(const QByteArray& path)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(path)).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -130,7 +103,7 @@ bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* 
         return fail(errno);
     // Every byte written and on the disk before the old file goes: write() may take part of the
     // bytes, and a full disk may show only when the data is forced out.
-    if (!writeAll(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0)
+    if (!WriteAll(fd, bytes.constData(), std::size_t(bytes.size())) || ::fsync(fd) != 0)
         return fail(errno);
     const int closing = ::close(fd);
     fd = -1;
@@ -138,7 +111,7 @@ bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* 
         return fail(errno);
     if (::rename(temporary.constData(), target.constData()) != 0)
         return fail(errno);
-    syncFolderOf(target);
+    SyncFolder(QFileInfo(QFile::decodeName(target)).absolutePath());
     return true;
 }
 

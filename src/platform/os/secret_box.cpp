@@ -1,6 +1,7 @@
 #include "platform/os/secret_box.h"
 
 #include "platform/os/app_paths.h"
+#include "platform/os/file_writes.h"
 #include "platform/os/os_error.h"
 
 #include <QDir>
@@ -38,20 +39,6 @@ void initSodium()
         throw OsError(OsError::Code::CryptoFailed, QStringLiteral("The encryption library cannot start"));
 }
 
-bool writeAll(int fd, const unsigned char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= size_t(written);
-    }
-    return true;
-}
-
 // Reads the key; false when the file does not exist. A file of the wrong size throws: replacing it would
 // lose every password sealed with it.
 bool readKey(const QString& path, Key& key)
@@ -87,7 +74,7 @@ void makeKey(const QString& path, Key& key)
     if (fd < 0)
         throw OsError(OsError::Code::WriteFailed, QStringLiteral("Cannot write the key file %1").arg(path));
     const bool written =
-        ::fchmod(fd, 0600) == 0 && writeAll(fd, key.bytes.data(), key.bytes.size()) && ::fsync(fd) == 0;
+        ::fchmod(fd, 0600) == 0 && WriteAll(fd, key.bytes.data(), key.bytes.size()) && ::fsync(fd) == 0;
     ::close(fd);
     const bool linked = written && ::link(temporary.constData(), final.constData()) == 0;
     const int linkError = errno;

@@ -1,12 +1,14 @@
 #include "platform/os/single_instance.h"
 
 #include "platform/os/app_paths.h"
+#include "platform/os/file_writes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -43,8 +45,9 @@ bool SingleInstance::anotherCopyRunning()
     fd_ = fd;
     // The holder's process id, for whoever looks at the file; nothing reads it.
     const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
-    if (::ftruncate(fd_, 0) == 0)
-        (void)!::pwrite(fd_, pid.constData(), size_t(pid.size()), 0);
+    if (::ftruncate(fd_, 0) != 0 || !WriteAll(fd_, pid.constData(), std::size_t(pid.size()), 0))
+        qWarning("The lock file %s does not name this process: %s", qPrintable(lockFile_),
+                 std::strerror(errno));
     return false;
 }
 

@@ -137,7 +137,7 @@ TEST_F(OrderSideFile, AnotherOpenTakesTheOrdersAndLiveRecordsOfTheFirst)
 // file system's clock would leave its times as they were.
 TEST_F(OrderSideFile, NothingIsKeptOfATableWrittenJustNow)
 {
-    const costrel::test::ProgramSettleTime programs;
+    const costrel::test::UnsettledTables unsettled;
     {
         Table t;
         t.open(dir.path(), "big");
@@ -428,7 +428,7 @@ TEST_F(OrderSideFile, AWriteWhoseModificationTimeWasPutBackIsNotSettled)
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(table()).constData(), times, 0), 0);
     };
     {
-        const costrel::test::ProgramSettleTime programs;
+        const costrel::test::UnsettledTables unsettled;
         writeName(9, "aaa first write");
         const Read during = open();
         EXPECT_EQ(during.takes, 0);
