@@ -21,10 +21,21 @@ TEstimateData::TEstimateData(QObject* parent) : QObject(parent)
     CostrelDatabase.setAliasName(dataAlias);
     ParametersDatabase.setAliasName(parametersAlias);
     RestoreDatabase.setAliasName(restoreAlias);
-    dataset::Database* data = &CostrelDatabase;
-    dataset::Database* parameters = &ParametersDatabase;
 
     // The file names are kept as the components always carried them; case is not significant.
+    bindCatalogTables();
+    bindEstimateTables();
+    bindBidTables();
+    bindSettingsTables();
+    setStoredOrders();
+    bindSources();
+    bindDetailsAndHandlers();
+}
+
+void TEstimateData::bindCatalogTables()
+{
+    dataset::Database* data = &CostrelDatabase;
+    dataset::Database* parameters = &ParametersDatabase;
     COSTREL_TABLE(RatesTable, Working, data, "rates.DBF", "rates.DBF", &RRatesTable);
     COSTREL_TABLE(RatesTable2, Instance, data, "rates.DBF", "rates.DBF", &RRatesTable);
     COSTREL_TABLE(RRatesTable, Reference, parameters, "rrates.DBF", "rates.DBF", nullptr);
@@ -52,7 +63,12 @@ TEstimateData::TEstimateData(QObject* parent) : QObject(parent)
     COSTREL_TABLE(ILaborTable, Working, data, "ilabor.DBF", "ilabor.dbf", &RILaborTable);
     COSTREL_TABLE(ILaborTable2, Instance, data, "ilabor.DBF", "ilabor.dbf", &RILaborTable);
     COSTREL_TABLE(RILaborTable, Reference, parameters, "rilabor.DBF", "ilabor.dbf", nullptr);
+}
 
+void TEstimateData::bindEstimateTables()
+{
+    dataset::Database* data = &CostrelDatabase;
+    dataset::Database* parameters = &ParametersDatabase;
     COSTREL_TABLE(CompanyTable, Working, data, "company.DBF", "company.dbf", &RCompanyTable);
     COSTREL_TABLE(CompanyTable2, Instance, data, "company.DBF", "company.dbf", &RCompanyTable);
     COSTREL_TABLE(CompanyTable3, Instance, data, "company.DBF", "company.dbf", &RCompanyTable);
@@ -82,7 +98,12 @@ TEstimateData::TEstimateData(QObject* parent) : QObject(parent)
     COSTREL_TABLE(WorkOrder2Table, Working, data, "wo2", "wo2", &RWorkOrderTable);
     COSTREL_TABLE(WorkOrder2aTable, Instance, data, "wo2", "wo2", &RWorkOrderTable);
     COSTREL_TABLE(RWorkOrderTable, Reference, parameters, "rwo.DBF", "wo1", nullptr);
+}
 
+void TEstimateData::bindBidTables()
+{
+    dataset::Database* data = &CostrelDatabase;
+    dataset::Database* parameters = &ParametersDatabase;
     COSTREL_TABLE(MyCompanyTable, Working, data, "mycomp.dbf", "mycomp.dbf", &RMyCompanyTable);
     COSTREL_TABLE(MyCompanyTable2, Instance, data, "mycomp.dbf", "mycomp.dbf", &RMyCompanyTable);
     COSTREL_TABLE(RMyCompanyTable, Reference, parameters, "rmycomp", "mycomp.dbf", nullptr);
@@ -126,7 +147,12 @@ TEstimateData::TEstimateData(QObject* parent) : QObject(parent)
     COSTREL_TABLE(CostFieldsTable, Working, data, "cfields.DBF", "cfields.DBF", &RCostFieldsTable);
     COSTREL_TABLE(CostFieldsTable2, Instance, data, "cfields.DBF", "cfields.DBF", &RCostFieldsTable);
     COSTREL_TABLE(RCostFieldsTable, Reference, parameters, "rcfields.DBF", "cfields.DBF", nullptr);
+}
 
+void TEstimateData::bindSettingsTables()
+{
+    dataset::Database* data = &CostrelDatabase;
+    dataset::Database* parameters = &ParametersDatabase;
     COSTREL_TABLE(ParamsTable, Working, parameters, "params.dbf", "params.dbf", &RParamsTable);
     COSTREL_TABLE(RParamsTable, Reference, parameters, "rparams.DBF", "params.dbf", nullptr);
     COSTREL_TABLE(ETable, Working, parameters, "eparams.dbf", "eparams.dbf", &RETable);
@@ -146,8 +172,10 @@ TEstimateData::TEstimateData(QObject* parent) : QObject(parent)
     COSTREL_TABLE(DataTargetTable, Transfer, data, "", "", nullptr);
     DestinationTable.setExclusive(true);
     SourceTable.setExclusive(true);
+}
 
-    // Stored orders.
+void TEstimateData::setStoredOrders()
+{
     RatesTable.setIndexName(QStringLiteral("RATE"));
     AssyTable.setIndexName(QStringLiteral("DESC"));
     IPartsTable.setIndexName(QStringLiteral("ASSYID"));
@@ -162,7 +190,10 @@ TEstimateData::TEstimateData(QObject* parent) : QObject(parent)
     HourssumTable.setIndexName(QStringLiteral("RATE"));
     MatssumTable.setIndexName(QStringLiteral("MATSDESC"));
     LocssumTable.setIndexName(QStringLiteral("MATSDESC"));
+}
 
+void TEstimateData::bindSources()
+{
     COSTREL_SOURCE(CompanySource, CompanyTable);
     COSTREL_SOURCE(ProjectsSource, ProjectsTable);
     COSTREL_SOURCE(EstimateSource, EstimateTable);
@@ -192,7 +223,10 @@ TEstimateData::TEstimateData(QObject* parent) : QObject(parent)
     COSTREL_SOURCE(CompanySource3, CompanyTable3);
     COSTREL_SOURCE(ProjectsSource2, ProjectsTable2);
     COSTREL_SOURCE(OtherSource2, OtherTable2);
+}
 
+void TEstimateData::bindDetailsAndHandlers()
+{
     // The assembly lines follow the assembly grid, the bid links follow the bid grid.
     IPartsTable.setMasterSource(&AssySource, QStringLiteral("ASSYID"));
     ILaborTable.setMasterSource(&AssySource, QStringLiteral("ASSYID"));

@@ -137,6 +137,14 @@ public:
     Handler BidFormatTableBeforeScroll, BidFormatTableAfterScroll;
 
 private:
+    // The constructor's steps: the table components by subsystem, their orders, sources and handlers.
+    void bindCatalogTables();
+    void bindEstimateTables();
+    void bindBidTables();
+    void bindSettingsTables();
+    void setStoredOrders();
+    void bindSources();
+    void bindDetailsAndHandlers();
     void bindTable(dataset::TableComponent& component, const QString& name, ComponentRole role,
                    dataset::Database* database, const QString& fileName, const QString& schemaFile,
                    dataset::TableComponent* reference);
