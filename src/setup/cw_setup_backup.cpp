@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QStorageInfo>
 #include <QTreeView>
@@ -105,8 +106,7 @@ void TCWSetup::buildBackupPage(QWidget* page)
 void TCWSetup::loadBackupPage()
 {
     data::MainState& state = *c_.State;
-    const bool wasBusy = busyGuard_;
-    busyGuard_ = true;
+    const QScopedValueRollback busy(busyGuard_, true);
     drives_->clear();
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
         if (volume.isValid() && volume.isReady())
@@ -123,7 +123,6 @@ void TCWSetup::loadBackupPage()
     files_->setRootIndex(fileModel_->setRootPath(shownFolder_));
     ShowDriveSpace(shownFolder_);
     status(BackupPrefix + shownFolder_);
-    busyGuard_ = wasBusy;
 }
 
 void TCWSetup::EnableAutoBackupClick()
@@ -131,13 +130,12 @@ void TCWSetup::EnableAutoBackupClick()
     data::MainState& state = *c_.State;
     const bool ticked = enableBackup_->isChecked();
     if (ticked) {
-        busyGuard_ = true;
+        const QScopedValueRollback busy(busyGuard_, true);
         backupGroup_->setEnabled(true);
         const QString folder = state.BackupFolder.isEmpty() ? shownFolder_ : state.BackupFolder;
         drives_->setCurrentIndex(drives_->findData(volumeOf(folder)));
         folders_->setCurrentIndex(folderModel_->index(folder));
         status(BackupPrefix + folder);
-        busyGuard_ = false;
     } else {
         backupGroup_->setEnabled(false);
     }
@@ -165,7 +163,7 @@ void TCWSetup::DriveComboBox2Change()
 {
     if (busyGuard_ || !enableBackup_->isChecked() || !setupOpen_)
         return;
-    busyGuard_ = true;
+    const QScopedValueRollback busy(busyGuard_, true);
     const QString root = drives_->currentData().toString();
     if (!root.isEmpty() && QDir(root).exists()) {
         folders_->setCurrentIndex(folderModel_->index(root));
@@ -177,7 +175,6 @@ void TCWSetup::DriveComboBox2Change()
         c_.State->BackupFolder = start;
         status(QStringLiteral("drive may be empty or not available"));
     }
-    busyGuard_ = false;
 }
 
 void TCWSetup::ShowDriveSpace(const QString& path)

@@ -5,6 +5,8 @@
 #include "platform/os/exception_text.h"
 #include "platform/widgets/message_box.h"
 
+#include <QScopedValueRollback>
+
 namespace costrel::widgets {
 
 namespace {
@@ -71,18 +73,16 @@ bool DataLink::write(const QVariant& value)
     dataset::TableComponent* t = table();
     if (!t || !t->isOpen() || t->fieldIndex(field_) < 0)
         return false;
-    writing_ = true;
     try {
+        const QScopedValueRollback writing(writing_, true);
         if (!t->isEditing())
             t->edit();
         t->setValue(field_, value);
     } catch (const std::exception& error) {
-        writing_ = false;
         showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
         reload();
         return false;
     }
-    writing_ = false;
     return true;
 }
 
@@ -90,9 +90,8 @@ void DataLink::reload()
 {
     if (loading_ || writing_)
         return;
-    loading_ = true;
+    const QScopedValueRollback loading(loading_, true);
     load_();
-    loading_ = false;
 }
 
 } // namespace costrel::widgets

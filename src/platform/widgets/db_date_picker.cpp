@@ -2,6 +2,8 @@
 
 #include "platform/os/clock.h"
 
+#include <QScopedValueRollback>
+
 namespace costrel::widgets {
 
 DBDatePicker::DBDatePicker(QWidget* parent) : QDateEdit(parent), link_([this] { load(); }, this)
@@ -18,9 +20,8 @@ void DBDatePicker::load()
 {
     QDate date = link_.value().toDate();
     setEnabled(link_.active());
-    settingDate_ = true;
+    const QScopedValueRollback setting(settingDate_, true);
     setDate(date.isValid() ? date : os::currentDateTime().date());
-    settingDate_ = false;
 }
 
 } // namespace costrel::widgets

@@ -1,5 +1,7 @@
 #include "platform/widgets/db_memo.h"
 
+#include <QScopedValueRollback>
+
 namespace costrel::widgets {
 
 DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), link_([this] { load(); }, this)
@@ -16,9 +18,8 @@ void DBMemo::load()
     QString text = link_.value().toString();
     if (text == toPlainText())
         return;
-    settingText_ = true;
+    const QScopedValueRollback setting(settingText_, true);
     setPlainText(text);
-    settingText_ = false;
 }
 
 } // namespace costrel::widgets
