@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace costrel::reports {
 
 using report::Band;
@@ -31,6 +33,7 @@ const char* const rightCells[] = {"Type", "Qty", "Length", "PricePer", "Hours", 
 constexpr double CellPadding = 6;       // room beside a cell's text, so neighbours never touch
 constexpr double LeastDescription = 21; // what the grid's widths must leave the description
 constexpr int MostLinesSought = 12;     // beyond this the wrapped columns keep their least widths
+constexpr double Blank = 4;             // wider than a blank of the 10-point face
 
 QFont bold()
 {
@@ -124,10 +127,19 @@ struct WrappedColumn {
     double forLines(int lines) const
     {
         double width = least;
-        if (texts)
-            for (const MeasuredText& text : *texts)
-                width = std::max(width, widthForLines(text, lines, (least - CellPadding) / scale) * scale +
-                                            CellPadding);
+        if (!texts)
+            return width;
+        double widestWord = 0;
+        for (const MeasuredText& text : *texts)
+            widestWord = std::max(widestWord, text.widestWord);
+        for (const MeasuredText& text : *texts) {
+            // Lines filled word by word each hold more than the width less a word and a blank, so
+            // this and every shorter caption keep to `lines` at the width already found.
+            if ((text.whole / lines + widestWord + Blank) * scale + CellPadding <= width)
+                break;
+            width = std::max(width,
+                             widthForLines(text, lines, (least - CellPadding) / scale) * scale + CellPadding);
+        }
         return width;
     }
     double whole() const { return forLines(1); }
@@ -215,12 +227,15 @@ CellTexts measureCells(Band& cells, report::RowSource& rows, const std::function
                 text.blanks.push_back(blank);
                 if (word.size() <= LongestWholeWord)
                     text.longestWord = std::max(text.longestWord, *it);
+                text.widestWord = std::max(text.widestWord, *it);
             }
             text.whole = report::textWidth(font, caption);
             double& widest = out.widest[name];
             widest = std::max(widest, text.whole);
             list.push_back(std::move(text));
         }
+        std::sort(list.begin(), list.end(),
+                  [](const MeasuredText& a, const MeasuredText& b) { return a.whole > b.whole; });
     }
     return out;
 }

@@ -32,13 +32,14 @@ struct MeasuredText {
     std::vector<double> blanks; // the width of the blanks after each word
     double whole = 0;           // the caption on one line
     double longestWord = 0;     // its widest word of at most LongestWholeWord characters
+    double widestWord = 0;      // its widest word of any length
 };
 
 // A description wraps only at its blanks: a word of up to this many characters is never broken.
 constexpr int LongestWholeWord = 20;
 
 // What the rows print in each cell of the item band, by cell name: the widest caption, and every
-// distinct caption of a wrapping cell.
+// distinct caption of a wrapping cell, the longest first.
 struct CellTexts {
     std::map<QString, double> widest;
     std::map<QString, std::vector<MeasuredText>> wrapped;
