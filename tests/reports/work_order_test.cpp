@@ -384,7 +384,8 @@ TEST_F(WorkOrderTest, CrowdedPagesPrintWholeWordsOrNotAtAll)
         columns.widths[EstimateGridColumns::Vendor] = 60;
         state.WorkOrderOptions.SPPM = state.WorkOrderOptions.SPPL = true;
         state.WorkOrderOptions.SCA = true;
-        state.WorkOrderOptions.WOTITLE = "Work order for";
+        state.WorkOrderOptions.WOTITLE =
+            "Work order for the electrical and mechanical crew of the second shift, for";
         state.WorkOrderOptions.SUBTITLE1 = "Deliver to the loading dock before 7 a.m.";
         writePageFormat(data, "PAPERSZ", c.pageFormat);
         output.previews.clear();
