@@ -203,6 +203,7 @@ void TBidSummaryReport::buildSumBlock(bool sections)
     Band& row = report_.createBand(QLatin1String(n.row), BandKind::SubDetail, RowHeight);
     Label& name = row.addLabel(QLatin1String(n.name), QRectF(0, 1, LaborColumn - 12, 17));
     name.setFont(plain());
+    name.wordWrap = true;
     text(row, n.labor, amountRight(LaborColumn, LaborHeading), 1, plain(), {}, true);
     text(row, n.material, amountRight(MaterialColumn, MaterialHeading), 1, plain(), {}, true);
     if (n.taxable)
@@ -242,10 +243,13 @@ void TBidSummaryReport::buildOtherBands()
 
     Band& band = report_.createBand(QStringLiteral("OtherBand"), BandKind::SubDetail, RowHeight);
     text(band, "Qty", 16, 1, plain());
+    // Types and descriptions wrap at their blanks; the row grows with their lines.
     Label& type = band.addLabel(QStringLiteral("Type"), QRectF(88, 1, 188, 17));
     type.setFont(plain());
+    type.wordWrap = true;
     Label& desc = band.addLabel(QStringLiteral("Desc"), QRectF(280, 1, priceLeft - 290, 17));
     desc.setFont(plain());
+    desc.wordWrap = true;
     text(band, "PricePer", amountRight(priceLeft, priceHeading), 1, plain(), {}, true);
     atRight(band, "OtherTotal", 1, plain());
     addFigureRow(band, {"Qty", "Type", "Desc", "PricePer", "OtherTotal"});
@@ -446,6 +450,7 @@ bool TBidSummaryReport::SumRowBeforePrint(Band& band, bool sections)
         band.label(QLatin1String(n.taxable))->setCaption(money(money::FromCents(taxable)));
     band.label(QLatin1String(n.total))->setCaption(money(money::FromCents(total)));
     figureRow(band).fit();
+    fitWrappedCells(band, RowHeight, 0, 0, 1);
     return true;
 }
 
@@ -498,6 +503,7 @@ bool TBidSummaryReport::OtherBandBeforePrint(Band& band)
     band.label(QStringLiteral("OtherTotal"))
         ->setCaption(money(money::FromCents(money::ProductCents(item.price, item.quantity))));
     figureRow(band).fit();
+    fitWrappedCells(band, RowHeight, 0, 0, 1);
     return true;
 }
 

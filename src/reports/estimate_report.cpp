@@ -16,7 +16,8 @@ using report::Label;
 using report::PrintContext;
 
 namespace {
-constexpr double RowHeight = 45; // an item row of one or two lines
+constexpr double RowHeight = 45;    // an item row of one or two lines
+constexpr double FooterHeight = 28; // a page footer with a one-line company text
 } // namespace
 
 TEstimateReport::TEstimateReport(data::MainState& state, data::TEstimateData& data, ColumnSource columns)
@@ -58,7 +59,7 @@ void TEstimateReport::build()
         return true;
     };
 
-    Band& footer = report_.createBand(QStringLiteral("PageFooterBand"), BandKind::PageFooter, 28);
+    Band& footer = report_.createBand(QStringLiteral("PageFooterBand"), BandKind::PageFooter, FooterHeight);
     addPageFooter(footer, width);
     footer.beforePrint = [this](Band&, PrintContext&) {
         PageFooterBandBeforePrint();
@@ -89,16 +90,23 @@ bool TEstimateReport::LayOutEstimateReport(int pageFormat, const QString& ownCom
                                                    : QDate());
     HoursColumnShown = columns_.titled(EstimateGridColumns::TotalHours);
     report::applyPageFormatCode(pageFormat, report_.setup);
+    // A title too long for one line takes more, and the headings move down below it.
+    Band& header = *report_.pageHeader;
+    Label* title = header.label(QStringLiteral("ProjectDesc"));
+    title->setCaption(QStringLiteral("Estimate for ") + customerName.trimmed() + QStringLiteral(":  ") +
+                      estimateDesc.trimmed());
+    const double extra = wrapTitle(*title, report_.bandWidth());
+    header.find(QStringLiteral("TopLine1"))->geometry.moveTop(54 + extra);
+    header.height = 65 + extra;
     // The columns take the widths of the texts they will print.
-    const CellWidths widest = widestCells(*report_.detail, *rows_, [this] { return DataBandBeforePrint(); });
+    const CellTexts texts = measureCells(*report_.detail, *rows_, [this] { return DataBandBeforePrint(); });
     ItemColumnChoices choices;
-    choices.widest = &widest;
+    choices.texts = &texts;
+    choices.headingTop = 36 + extra;
+    choices.upperHeadingTop = 20 + extra;
     const bool fits =
         layOutItemColumns(report_, *report_.detail, columns_, ItemColumnStyle::WithCode, choices);
-    setFooterTexts(report_, ownCompany, estimatorName, date, pageCount);
-    report_.pageHeader->label(QStringLiteral("ProjectDesc"))
-        ->setCaption(QStringLiteral("Estimate for ") + customerName.trimmed() + QStringLiteral(":  ") +
-                     estimateDesc.trimmed());
+    setFooterTexts(report_, ownCompany, estimatorName, date, pageCount, FooterHeight);
     report_.title = customerName.trimmed() + QStringLiteral(":  ") + estimateDesc.trimmed();
     MaterialsTotal = LaborTotal = 0;
     WeightSum = TotalHours = 0;

@@ -4,6 +4,11 @@
 #include "platform/report/text_measure.h"
 #include "reports/copy_row.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
 namespace costrel::reports {
 
 using report::Band;
@@ -25,9 +30,10 @@ const LeftColumn leftColumns[] = {{"AssyLabel", "Assy", Col::Assembly},
 
 const char* const rightCells[] = {"Type", "Qty", "Length", "PricePer", "Hours", "Weight", "Total"};
 
-constexpr double CellPadding = 6;                    // room beside a cell's text, so neighbours never touch
-constexpr double DescriptionRoom = 150;              // what the names leave the description at least
-const QString LongestWord = QStringLiteral("/word"); // a wrapped cell's longest word, in CellWidths
+constexpr double CellPadding = 6;       // room beside a cell's text, so neighbours never touch
+constexpr double LeastDescription = 21; // what the grid's widths must leave the description
+constexpr int MostLinesSought = 12;     // beyond this the wrapped columns keep their least widths
+constexpr double Blank = 4;             // wider than a blank of the 10-point face
 
 QFont bold()
 {
@@ -51,25 +57,142 @@ void placeHeading(Band& header, const char* name, double left, double width, dou
     label->setCaption(text);
 }
 
-// A column's width: as wide as its longest value and its heading when the values are known, else
-// base (the grid column's width).
-double fitted(double base, const ItemColumnChoices& choices, const QString& cell, const QString& heading = {})
+// The column headings of the page header ("DescLabel", "PricePerLabel1", ...), not its titles.
+bool isItemHeading(const QString& name)
 {
-    if (!choices.widest)
-        return base;
+    return name.endsWith(QLatin1String("Label")) || name.endsWith(QLatin1String("Label1")) ||
+           name.endsWith(QLatin1String("Label2"));
+}
+
+double headingWidth(const QString& heading)
+{
     double width = 0;
-    if (auto it = choices.widest->find(cell); it != choices.widest->end())
-        width = it->second;
     for (const QString& line : heading.split(QLatin1Char('\n')))
         width = std::max(width, report::textWidth(bold(), line));
-    return width + CellPadding;
+    return width;
+}
+
+// A one-line column (a code, a flag or a figure): the grid's width, or its longest value and its
+// heading when they are wider.
+// Texts are measured at 10 points; at a smaller size they take `scale` of that.
+double oneLine(double base, const ItemColumnChoices& choices, const QString& cell, const QString& heading,
+               double scale)
+{
+    double width = headingWidth(heading);
+    if (choices.texts) {
+        if (auto it = choices.texts->widest.find(cell); it != choices.texts->widest.end())
+            width = std::max(width, it->second);
+    }
+    return std::max(scale < 1 ? 0.0 : base, width * scale + CellPadding);
+}
+
+// The lines a caption takes at a width, broken as the page breaks it.
+int linesAt(const MeasuredText& text, double width)
+{
+    int lines = 1;
+    double x = 0;
+    for (size_t i = 0; i < text.words.size(); ++i) {
+        double word = text.words[i];
+        if (x + word > width && x > 0) {
+            ++lines;
+            x = 0;
+        }
+        for (; word > width && width > 0; word -= width)
+            ++lines;
+        x += word + text.blanks[i];
+    }
+    return lines;
+}
+
+// The least width at which a caption takes at most `lines` lines, not below `least`.
+double widthForLines(const MeasuredText& text, int lines, double least)
+{
+    if (linesAt(text, least) <= lines)
+        return least;
+    double low = least, high = std::max(least, text.whole + 0.5);
+    for (int i = 0; i < 24 && high - low > 0.25; ++i) {
+        const double middle = (low + high) / 2;
+        (linesAt(text, middle) <= lines ? high : low) = middle;
+    }
+    return high;
+}
+
+// A column whose captions wrap at their blanks: names and the description.
+struct WrappedColumn {
+    const std::vector<MeasuredText>* texts = nullptr;
+    double least = 0; // the grid's width, its heading and its longest word
+    double width = 0;
+    double scale = 1; // of the texts as measured
+
+    double forLines(int lines) const
+    {
+        double width = least;
+        if (!texts)
+            return width;
+        double widestWord = 0;
+        for (const MeasuredText& text : *texts)
+            widestWord = std::max(widestWord, text.widestWord);
+        for (const MeasuredText& text : *texts) {
+            // Lines filled word by word each hold more than the width less a word and a blank, so
+            // this and every shorter caption keep to `lines` at the width already found.
+            if ((text.whole / lines + widestWord + Blank) * scale + CellPadding <= width)
+                break;
+            width = std::max(width,
+                             widthForLines(text, lines, (least - CellPadding) / scale) * scale + CellPadding);
+        }
+        return width;
+    }
+    double whole() const { return forLines(1); }
+};
+
+// Shares `room` among wrapped columns: each at least its least width; then the fewest lines that
+// every one of them can keep to; then names whole on one line, the description taking the rest.
+// False when even the least widths do not fit.
+bool shareRoom(std::vector<WrappedColumn*>& columns, WrappedColumn& description, double room)
+{
+    std::vector<WrappedColumn*> all = columns;
+    all.push_back(&description);
+    double least = 0;
+    for (const WrappedColumn* c : all)
+        least += c->least;
+    if (least > room)
+        return false;
+    for (WrappedColumn* c : all)
+        c->width = c->least;
+    for (int lines = 1; lines <= MostLinesSought; ++lines) {
+        std::vector<double> widths;
+        double sum = 0;
+        for (const WrappedColumn* c : all) {
+            widths.push_back(c->forLines(lines));
+            sum += widths.back();
+        }
+        if (sum <= room) {
+            for (size_t i = 0; i < all.size(); ++i)
+                all[i]->width = widths[i];
+            break;
+        }
+    }
+    double left = room;
+    for (const WrappedColumn* c : all)
+        left -= c->width;
+    for (WrappedColumn* c : columns) {
+        const double grow = std::min(left, std::max(0.0, c->whole() - c->width));
+        c->width += grow;
+        left -= grow;
+    }
+    description.width += left;
+    return true;
 }
 
 } // namespace
 
-CellWidths widestCells(Band& cells, report::RowSource& rows, const std::function<bool()>& fill)
+CellTexts measureCells(Band& cells, report::RowSource& rows, const std::function<bool()>& fill)
 {
-    CellWidths widest;
+    CellTexts out;
+    for (const auto& element : cells.elements())
+        if (auto* label = dynamic_cast<Label*>(element.get()))
+            label->setFont(report::reportFont());
+    std::map<QString, QSet<QString>> captions;
     for (bool more = rows.first(); more; more = rows.next()) {
         if (!fill())
             continue;
@@ -77,19 +200,47 @@ CellWidths widestCells(Band& cells, report::RowSource& rows, const std::function
             const auto* label = dynamic_cast<const Label*>(element.get());
             if (!label || label->caption().isEmpty())
                 continue;
-            double& width = widest[label->name];
-            width = std::max(width, report::textWidth(label->font(), label->caption()));
             if (label->wordWrap) {
-                double& word = widest[label->name + LongestWord];
-                for (const QString& w : label->caption().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                    word = std::max(word, report::textWidth(label->font(), w));
+                captions[label->name].insert(label->caption());
+                continue;
             }
+            double& width = out.widest[label->name];
+            width = std::max(width, report::textWidth(label->font(), label->caption()));
         }
     }
-    return widest;
+    for (const auto& [name, texts] : captions) {
+        const QFont font = cells.label(name)->font();
+        const double blank = report::textWidth(font, QStringLiteral(" "));
+        QHash<QString, double> measured;
+        std::vector<MeasuredText>& list = out.wrapped[name];
+        for (const QString& caption : texts) {
+            MeasuredText text;
+            for (const QString& word : caption.split(QLatin1Char(' '))) {
+                if (word.isEmpty() && !text.blanks.empty()) {
+                    text.blanks.back() += blank;
+                    continue;
+                }
+                auto it = measured.find(word);
+                if (it == measured.end())
+                    it = measured.insert(word, report::textWidth(font, word));
+                text.words.push_back(*it);
+                text.blanks.push_back(blank);
+                if (word.size() <= LongestWholeWord)
+                    text.longestWord = std::max(text.longestWord, *it);
+                text.widestWord = std::max(text.widestWord, *it);
+            }
+            text.whole = report::textWidth(font, caption);
+            double& widest = out.widest[name];
+            widest = std::max(widest, text.whole);
+            list.push_back(std::move(text));
+        }
+        std::sort(list.begin(), list.end(),
+                  [](const MeasuredText& a, const MeasuredText& b) { return a.whole > b.whole; });
+    }
+    return out;
 }
 
-void fitWrappedCells(Band& cells, double minHeight)
+void fitWrappedCells(Band& cells, double minHeight, double leastCellHeight, double linePad, double below)
 {
     double bottom = 0;
     for (const auto& element : cells.elements()) {
@@ -98,10 +249,11 @@ void fitWrappedCells(Band& cells, double minHeight)
             continue;
         const qsizetype lines = std::max<qsizetype>(
             1, report::wrapText(label->font(), label->caption(), label->geometry.width()).size());
-        label->geometry.setHeight(std::max(35.0, double(lines) * report::lineHeight(label->font()) + 2));
+        label->geometry.setHeight(
+            std::max(leastCellHeight, double(lines) * report::lineHeight(label->font()) + linePad));
         bottom = std::max(bottom, label->geometry.bottom());
     }
-    cells.height = std::max(minHeight, bottom + 8);
+    cells.height = std::max(minHeight, bottom + below);
 }
 
 void addItemColumns(Band& header, ItemColumnStyle style)
@@ -134,16 +286,14 @@ void addItemColumns(Band& header, ItemColumnStyle style)
 
 void addItemCells(Band& band, ItemColumnStyle style)
 {
-    QStringList wrapped;
+    // A code and the taxable flag print on one line; names and the description wrap at blanks.
     if (style == ItemColumnStyle::WithCode)
-        wrapped << "Code";
-    for (const LeftColumn& c : leftColumns)
-        wrapped << QLatin1String(c.cell);
-    wrapped << "Desc";
-    for (const QString& name : wrapped) {
-        Label& label = band.addLabel(name, QRectF(0, 2, 0, 35));
-        label.wordWrap = true;
+        band.addLabel(QStringLiteral("Code"), QRectF(0, 2, 0, 17));
+    for (const LeftColumn& c : leftColumns) {
+        Label& label = band.addLabel(QLatin1String(c.cell), QRectF(0, 2, 0, 35));
+        label.wordWrap = c.column != Col::Taxable;
     }
+    band.addLabel(QStringLiteral("Desc"), QRectF(0, 2, 0, 35)).wordWrap = true;
     for (const char* name : rightCells)
         band.addLabel(QLatin1String(name), QRectF(0, 2, 0, 17)).alignment = Qt::AlignRight;
 }
@@ -172,23 +322,31 @@ double totalAnchor(const report::PageSetup& setup)
     return totalEdges(setup).first;
 }
 
-bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridColumns& columns,
-                       ItemColumnStyle style, const ItemColumnChoices& choices)
+namespace {
+
+enum class Fit { Fits, TooNarrowForTheGrid, TooNarrowForTheTexts };
+
+// Places the columns with the texts at `scale` of 10 points.
+Fit layOutAt(report::Report& report, Band& cells, const EstimateGridColumns& columns, ItemColumnStyle style,
+             const ItemColumnChoices& choices, double scale)
 {
     Band& header = *report.pageHeader;
     const double bandWidth = report.bandWidth();
     const double top = choices.headingTop;
     const double upper = choices.upperHeadingTop;
-    double room = bandWidth;
+    // What the grid's widths leave the description: more than 40 units, or the page is too narrow.
+    double gridRoom = bandWidth;
 
     // Right-hand columns, leftwards from the anchor. Both total texts end at the band's right edge.
     // A total wider than the room right of the anchor moves the anchor left.
-    const double totalWidth =
-        choices.totalShown ? fitted(columns.width(Col::Total) + 10, choices, "Total") : 0;
+    const double totalBase = choices.totalShown ? columns.width(Col::Total) + 10 : 0;
+    const double totalWidth = choices.totalShown ? oneLine(totalBase, choices, QStringLiteral("Total"),
+                                                           QStringLiteral("Total"), scale)
+                                                 : 0;
     const auto [headingEdge, cellEdge] = totalEdges(report.setup);
     const double shift = std::max(0.0, cellEdge + totalWidth - bandWidth);
     const double anchor = headingEdge - shift;
-    room -= totalWidth;
+    gridRoom -= totalBase;
     placeHeading(header, "TotalLabel", anchor, bandWidth - anchor, top,
                  choices.totalShown ? QStringLiteral("Total") : QString());
     const double cellLeft = cellEdge - shift;
@@ -220,15 +378,19 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
          pricePerShown ? double(columns.width(Col::PricePer)) : 0},
         {"Length", "LengthLabel1", nullptr, "Length", nullptr, lengthShown, lengthBase},
     };
-    double edge = anchor; // the left edge of the column placed last
+    // The left edge of the text placed last: a figure column's cell may be wider than the column
+    // before it (a total moved left), so the next column ends a gap before whichever is further left.
+    double edge = std::min(anchor, cellLeft);
     for (const Right& r : right) {
-        const double width = r.shown ? fitted(r.base + 10, choices, QLatin1String(r.cell),
-                                              QLatin1String(r.upperText) + QLatin1Char('\n') +
-                                                  QLatin1String(r.lowerText ? r.lowerText : ""))
+        const double base = r.shown ? r.base + 10 : 0;
+        const double width = r.shown ? oneLine(base, choices, QLatin1String(r.cell),
+                                               QLatin1String(r.upperText) + QLatin1Char('\n') +
+                                                   QLatin1String(r.lowerText ? r.lowerText : ""),
+                                               scale)
                                      : 0;
         const double gap = r.shown ? 5 : 0;
         const double left = edge - gap - width;
-        room -= width;
+        gridRoom -= base;
         const bool twoLines = r.lowerName != nullptr;
         placeHeading(header, r.upperName, left, width, twoLines ? upper : top,
                      r.shown ? QLatin1String(r.upperText) : QString());
@@ -238,57 +400,95 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
         place(cells.find(QLatin1String(r.cell)), left, width);
         edge = left;
     }
-    const double qtyWidth = fitted(columns.width(Col::Quantity) + 10, choices, "Qty", QStringLiteral("Qty"));
+    const double qtyBase = columns.width(Col::Quantity) + 10;
+    const double qtyWidth = oneLine(qtyBase, choices, QStringLiteral("Qty"), QStringLiteral("Qty"), scale);
     const double qtyLeft = edge - 5 - qtyWidth;
     placeHeading(header, "QtyLabel", qtyLeft, qtyWidth, top, QStringLiteral("Qty"));
     place(cells.find(QStringLiteral("Qty")), qtyLeft, qtyWidth);
-    const double typeWidth = fitted(columns.width(Col::Type) + 35, choices, "Type", QStringLiteral("Type"));
+    const double typeBase = columns.width(Col::Type) + 35;
+    const double typeWidth =
+        oneLine(typeBase, choices, QStringLiteral("Type"), QStringLiteral("Type"), scale);
     const double typeLeft = qtyLeft - 5 - typeWidth;
     placeHeading(header, "TypeLabel", typeLeft, typeWidth, top, QStringLiteral("Type"));
     place(cells.find(QStringLiteral("Type")), typeLeft, typeWidth);
-    room -= qtyWidth + typeWidth;
+    gridRoom -= qtyBase + typeBase;
 
-    // Left-hand columns, rightwards from 0.
-    double next = 0;
+    // Left-hand columns, rightwards from 0: a code and the taxable flag on one line, names and the
+    // description sharing what is left before the type column.
+    double fixedWidths = 0;
+    double codeWidth = 0;
     if (style == ItemColumnStyle::WithCode) {
-        const double width = fitted(columns.width(Col::Code) + 10, choices, "Code", QStringLiteral("Code"));
-        placeHeading(header, "CodeLabel", 0, width, top, QStringLiteral("Code"));
-        place(cells.find(QStringLiteral("Code")), 0, width);
-        room -= width;
-        next = width + 5;
+        const double base = columns.width(Col::Code) + 10;
+        codeWidth = oneLine(base, choices, QStringLiteral("Code"), QStringLiteral("Code"), scale);
+        gridRoom -= base;
+        fixedWidths += codeWidth + 5;
     }
-    // Names (assembly, vendor, section, location) take their longest value while the description
-    // keeps room; otherwise they narrow to their longest word and wrap at word boundaries.
-    double leftWidths[std::size(leftColumns)] = {};
-    double wanted = 0;
-    for (size_t i = 0; i < std::size(leftColumns); ++i) {
-        const LeftColumn& c = leftColumns[i];
-        if (!columns.titled(c.column))
-            continue;
-        leftWidths[i] = fitted(columns.width(c.column) + 10, choices, QLatin1String(c.cell),
-                               columns.titles[size_t(c.column)]);
-        wanted += leftWidths[i] + 5;
-    }
-    if (typeLeft - 5 - next - wanted < DescriptionRoom)
-        for (size_t i = 0; i < std::size(leftColumns); ++i) {
-            const LeftColumn& c = leftColumns[i];
-            if (columns.titled(c.column))
-                leftWidths[i] = fitted(columns.width(c.column) + 10, choices,
-                                       QLatin1String(c.cell) + LongestWord, columns.titles[size_t(c.column)]);
+    const std::vector<MeasuredText> none;
+    // A wrapped column's least width: its heading and its longest word, and the grid's width while
+    // the texts print at their full size.
+    auto wrapped = [&](const QString& cell, double base, const QString& heading) {
+        WrappedColumn column;
+        column.texts = &none;
+        column.scale = scale;
+        double word = 0;
+        if (choices.texts) {
+            if (auto it = choices.texts->wrapped.find(cell); it != choices.texts->wrapped.end()) {
+                column.texts = &it->second;
+                for (const MeasuredText& text : it->second)
+                    word = std::max(word, text.longestWord);
+            }
         }
+        column.least = std::max({scale < 1 ? 0.0 : base, headingWidth(heading) * scale + CellPadding,
+                                 word * scale + CellPadding});
+        return column;
+    };
+    WrappedColumn names[std::size(leftColumns)];
+    std::vector<WrappedColumn*> shownNames;
+    double widths[std::size(leftColumns)] = {};
     for (size_t i = 0; i < std::size(leftColumns); ++i) {
         const LeftColumn& c = leftColumns[i];
         const bool shown = columns.titled(c.column);
-        const double width = leftWidths[i];
+        if (shown || style == ItemColumnStyle::WithCode)
+            fixedWidths += 5;
+        if (!shown)
+            continue;
+        const double base = columns.width(c.column) + 10;
+        const QString& title = columns.titles[size_t(c.column)];
+        gridRoom -= base;
+        if (c.column == Col::Taxable) {
+            widths[i] = oneLine(base, choices, QLatin1String(c.cell), title, scale);
+            fixedWidths += widths[i];
+        } else {
+            names[i] = wrapped(QLatin1String(c.cell), base, title);
+            shownNames.push_back(&names[i]);
+        }
+    }
+    WrappedColumn description = wrapped(QStringLiteral("Desc"), LeastDescription, QStringLiteral("Desc"));
+    const Fit fit = gridRoom <= 40 ? Fit::TooNarrowForTheGrid
+                    : shareRoom(shownNames, description, typeLeft - 5 - fixedWidths)
+                        ? Fit::Fits
+                        : Fit::TooNarrowForTheTexts;
+    const bool fits = fit == Fit::Fits;
+    if (!fits)
+        for (WrappedColumn* name : shownNames)
+            name->width = name->least;
+
+    double next = 0;
+    if (style == ItemColumnStyle::WithCode) {
+        placeHeading(header, "CodeLabel", 0, codeWidth, top, QStringLiteral("Code"));
+        place(cells.find(QStringLiteral("Code")), 0, codeWidth);
+        next = codeWidth + 5;
+    }
+    for (size_t i = 0; i < std::size(leftColumns); ++i) {
+        const LeftColumn& c = leftColumns[i];
+        const bool shown = columns.titled(c.column);
+        const double width = !shown ? 0 : c.column == Col::Taxable ? widths[i] : names[i].width;
         placeHeading(header, c.heading, next, width, top, columns.titles[size_t(c.column)]);
         place(cells.find(QLatin1String(c.cell)), next, width);
-        room -= width;
         next += width + ((shown || style == ItemColumnStyle::WithCode) ? 5 : 0);
     }
-    // The description ends before the type column, whatever widths the columns took.
-    room = std::min(room, typeLeft - 5 - next + 20);
-    const bool fits = room > 40;
-    const double descWidth = fits ? room - 20 : 0;
+    // The description ends a gap before the type column.
+    const double descWidth = fits ? typeLeft - 5 - next : 0;
     placeHeading(header, "DescLabel", next, descWidth, top, QStringLiteral("Desc"));
     place(cells.find(QStringLiteral("Desc")), next, descWidth);
 
@@ -303,7 +503,35 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
                 element->geometry.setWidth(bandWidth);
         }
     }
-    return fits;
+    return fit;
+}
+
+} // namespace
+
+bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridColumns& columns,
+                       ItemColumnStyle style, const ItemColumnChoices& choices)
+{
+    // The report's 10 points, or a smaller size where the codes and figures whole and the names
+    // and descriptions at their longest words need more than the page's width. Text is drawn at
+    // whole pixels, so the sizes are those of 13, 12, 11 and 10 pixels, and the texts measured at
+    // 10 points take the share of their width that a sample takes.
+    const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789");
+    const double full = report::textWidth(report::reportFont(), sample);
+    for (double points : {10.0, 9.0, 8.25, 7.5, 6.75, 6.0}) {
+        const QFont plain = report::reportFont(QStringLiteral("Arial"), points);
+        for (const auto& element : cells.elements())
+            if (auto* label = dynamic_cast<Label*>(element.get()))
+                label->setFont(plain);
+        for (const auto& element : report.pageHeader->elements())
+            if (auto* label = dynamic_cast<Label*>(element.get()); label && isItemHeading(label->name))
+                label->setFont(report::reportFont(QStringLiteral("Arial"), points, true));
+        const double scale =
+            points == 10 ? 1.0 : std::min(1.0, report::textWidth(plain, sample) * 1.01 / full);
+        const Fit fit = layOutAt(report, cells, columns, style, choices, scale);
+        if (fit != Fit::TooNarrowForTheTexts)
+            return fit == Fit::Fits;
+    }
+    return false;
 }
 
 void fillLeftCells(Band& band, const EstimateGridColumns& columns, const CopyRow& row)
@@ -321,10 +549,9 @@ void addPageFooter(Band& footer, double width)
 {
     footer.addShape(QStringLiteral("BottomLine"), report::Shape::Kind::HorizontalLine,
                     QRectF(0, 1, width, 1));
-    const QFont boldItalic = report::reportFont(QStringLiteral("Arial"), 10, true, true);
-    Label& company = footer.addLabel(QStringLiteral("MyCompany"), QRectF(0, 8, 10, 17));
-    company.setFont(boldItalic);
-    company.setAutoSize(true);
+    Label& company = footer.addLabel(QStringLiteral("MyCompany"), QRectF(0, 8, width, 17));
+    company.setFont(report::reportFont(QStringLiteral("Arial"), 10, true, true));
+    company.wordWrap = true;
     footer.addLabel(QStringLiteral("PageNumber"), QRectF(0, 8, 10, 17)).setAutoSize(true);
     Label& of = footer.addLabel(QStringLiteral("PageOf"), QRectF(0, 8, width, 17));
     of.alignment = Qt::AlignRight;
@@ -332,15 +559,38 @@ void addPageFooter(Band& footer, double width)
 }
 
 void setFooterTexts(report::Report& report, const QString& ownCompany, const QString& estimatorName,
-                    const QString& date, int pageCount)
+                    const QString& date, int pageCount, double designHeight)
 {
     Band& footer = *report.pageFooter;
-    footer.label(QStringLiteral("MyCompany"))
-        ->setCaption(ownCompany.trimmed() + QStringLiteral("    Estimator:  ") + estimatorName.trimmed() +
-                     QStringLiteral("       ") + date.trimmed());
+    const double width = report.bandWidth();
+    // The company line keeps clear of the page numbers (room for four digits each, so both passes
+    // lay the footer out alike) and goes on to a second line rather than under them.
+    Label* company = footer.label(QStringLiteral("MyCompany"));
+    const QFont plain = footer.label(QStringLiteral("PageNumber"))->font();
+    const double numbers = report::textWidth(plain, QStringLiteral("Page 9999")) + 5 +
+                           report::textWidth(plain, QStringLiteral("of  9999")) + 10;
+    company->setCaption(ownCompany.trimmed() + QStringLiteral("    Estimator:  ") + estimatorName.trimmed() +
+                        QStringLiteral("       ") + date.trimmed());
+    company->geometry.setWidth(std::max(0.0, width - numbers));
+    const double lineHeight = report::lineHeight(company->font());
+    const qsizetype lines = std::max<qsizetype>(
+        1, report::wrapText(company->font(), company->caption(), company->geometry.width()).size());
+    company->geometry.setHeight(double(lines) * lineHeight);
+    footer.height = std::max(designHeight, company->geometry.bottom() + 3);
     Label* of = footer.label(QStringLiteral("PageOf"));
-    of->geometry.moveRight(report.bandWidth());
+    of->geometry.moveRight(width);
     of->setCaption(QStringLiteral("of  %1").arg(pageCount));
+}
+
+double wrapTitle(Label& title, double width)
+{
+    title.wordWrap = true;
+    const double lineHeight = report::lineHeight(title.font());
+    const qsizetype lines =
+        std::max<qsizetype>(1, report::wrapText(title.font(), title.caption(), width).size());
+    title.geometry.setWidth(width);
+    title.geometry.setHeight(double(lines) * lineHeight);
+    return double(lines - 1) * lineHeight;
 }
 
 void placePageNumber(Band& footer, int pageCounter)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace costrel::dataset {
 class TableComponent;
@@ -24,31 +25,52 @@ enum class ItemColumnStyle {
     WorkOrder, // no code column; a hidden column takes no gap
 };
 
-// The width of the widest caption of each cell of the item band over the rows printed, by cell name.
-using CellWidths = std::map<QString, double>;
+// A caption of a wrapping cell, measured word by word, so that the lines it takes at any width
+// are counted without measuring it again.
+struct MeasuredText {
+    std::vector<double> words;  // the width of each word
+    std::vector<double> blanks; // the width of the blanks after each word
+    double whole = 0;           // the caption on one line
+    double longestWord = 0;     // its widest word of at most LongestWholeWord characters
+    double widestWord = 0;      // its widest word of any length
+};
+
+// A description wraps only at its blanks: a word of up to this many characters is never broken.
+constexpr int LongestWholeWord = 20;
+
+// What the rows print in each cell of the item band, by cell name: the widest caption, and every
+// distinct caption of a wrapping cell, the longest first.
+struct CellTexts {
+    std::map<QString, double> widest;
+    std::map<QString, std::vector<MeasuredText>> wrapped;
+};
 
 struct ItemColumnChoices {
     bool pricePerShown = true; // the price per column, when the grid column is titled
     bool totalShown = true;    // the total column
     double headingTop = 36;    // one-line headings and the lower line of two-line headings
     double upperHeadingTop = 20;
-    // The widest texts of the rows: each column is then at least as wide as its longest value and
-    // its heading, so no code, name or figure is cut or wrapped; the description takes the rest.
-    const CellWidths* widest = nullptr;
+    // The texts of the rows: a column starts at the width the grid gives it and grows to its longest
+    // value with the room left, so no code or figure is cut and no word is broken inside.
+    const CellTexts* texts = nullptr;
 };
 
-// Fills the item band for every row (fill returns false for a row it does not print) and notes the
-// widest caption of each cell.
-CellWidths widestCells(report::Band& cells, report::RowSource& rows, const std::function<bool()>& fill);
+// Fills the item band for every row (fill returns false for a row it does not print) and measures
+// what each cell prints.
+CellTexts measureCells(report::Band& cells, report::RowSource& rows, const std::function<bool()>& fill);
 
 // Gives each word-wrapped cell the height of its lines (a long description wraps at word
-// boundaries and prints whole) and the band the height of its tallest cell, at least minHeight.
-void fitWrappedCells(report::Band& cells, double minHeight);
+// boundaries and prints whole) and linePad, at least leastCellHeight, and the band the height of
+// its tallest cell and `below`, at least minHeight.
+void fitWrappedCells(report::Band& cells, double minHeight, double leastCellHeight = 35, double linePad = 2,
+                     double below = 8);
 
 void addItemColumns(report::Band& header, ItemColumnStyle style);
 void addItemCells(report::Band& band, ItemColumnStyle style);
 
-// Places headings and cells; false when 40 units or less are left for the description.
+// Places headings and cells. False when the grid's widths leave 40 units or less for the
+// description, or when the codes and figures whole, the names and the description at their
+// longest words do not fit between the margins: nothing would print but broken words.
 bool layOutItemColumns(report::Report& report, report::Band& cells, const EstimateGridColumns& columns,
                        ItemColumnStyle style, const ItemColumnChoices& choices);
 
@@ -59,9 +81,15 @@ double totalAnchor(const report::PageSetup& setup);
 void fillLeftCells(report::Band& band, const EstimateGridColumns& columns, const CopyRow& row);
 
 // The page footer of both reports: a line, the company, estimator and date, "Page n" and "of  N".
+// A company line too long for the room beside the page numbers takes a second line and the footer
+// grows from its design height.
 void addPageFooter(report::Band& footer, double width);
 void setFooterTexts(report::Report& report, const QString& ownCompany, const QString& estimatorName,
-                    const QString& date, int pageCount);
+                    const QString& date, int pageCount, double designHeight);
+
+// A centred title as wide as the band: it wraps at its blanks instead of running past both
+// margins. Returns how much taller than one line it has become.
+double wrapTitle(report::Label& title, double width);
 void placePageNumber(report::Band& footer, int pageCounter);
 
 // The rows of a table component for a band: first and next on the component itself; a closed

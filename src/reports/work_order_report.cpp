@@ -18,6 +18,7 @@ using report::PrintContext;
 namespace {
 
 constexpr double ItemRowHeight = 45; // an item row of one or two lines
+constexpr double FooterHeight = 40;  // a page footer with a one-line company text
 
 const char* const headingNames[] = {"AssyLabel",    "VendorLabel",    "SectionLabel",   "LocationLabel",
                                     "TaxableLabel", "DescLabel",      "TypeLabel",      "QtyLabel",
@@ -118,7 +119,7 @@ void TWorkOrderReport::build()
     Band& sectionNotes = notesBand("SectionNotes", "Memo1Header", "Memo1", true);
     Band& locationNotes = notesBand("LocationNotes", "Memo2Header", "Memo2", false);
 
-    Band& footer = report_.createBand(QStringLiteral("PageFooterBand"), BandKind::PageFooter, 40);
+    Band& footer = report_.createBand(QStringLiteral("PageFooterBand"), BandKind::PageFooter, FooterHeight);
     addPageFooter(footer, width);
     footer.beforePrint = [this](Band& band, PrintContext&) {
         placePageNumber(band, PageCounter);
@@ -153,25 +154,24 @@ bool TWorkOrderReport::PrepareWorkOrder(int pageFormat, const QString& ownCompan
 {
     columns_ = columnSource_ ? columnSource_() : EstimateGridColumns{};
     report::applyPageFormatCode(pageFormat, report_.setup);
-    PageBottomLimit = report_.setup.printableSize().height() - report_.pageFooter->height;
     HoursColumnShown = columns_.titled(EstimateGridColumns::TotalHours);
     const data::WorkOrderChoices& c = Run.choices;
-    layOutHeader(customerName, estimateDesc);
+    const double extra = layOutHeader(customerName, estimateDesc);
     ItemColumnChoices choices;
     choices.pricePerShown = c.SPPM || c.SPPL;
     choices.totalShown = c.SMT || c.SLT;
-    choices.headingTop = c.SCA ? 116 : 76;
-    choices.upperHeadingTop = c.SCA ? 100 : 60;
+    choices.headingTop = (c.SCA ? 116 : 76) + extra;
+    choices.upperHeadingTop = (c.SCA ? 100 : 60) + extra;
     Band& items = *report_.band(QStringLiteral("EstimateDataBand"));
     // The columns take the widths of the texts they will print.
-    const CellWidths widest =
-        widestCells(items, *itemRows_, [this] { return EstimateDataBandBeforePrint(); });
-    choices.widest = &widest;
+    const CellTexts texts = measureCells(items, *itemRows_, [this] { return EstimateDataBandBeforePrint(); });
+    choices.texts = &texts;
     const bool fits = layOutItemColumns(report_, items, columns_, ItemColumnStyle::WorkOrder, choices);
     dataset::TableComponent& estimate = data_.ProjectsTable;
     const QString date = report::shortDateText(
         estimate.isOpen() && !estimate.isEmpty() ? estimate.date(QStringLiteral("DATE")) : QDate());
-    setFooterTexts(report_, ownCompany, estimatorName, date, pageCount);
+    setFooterTexts(report_, ownCompany, estimatorName, date, pageCount, FooterHeight);
+    PageBottomLimit = report_.setup.printableSize().height() - report_.pageFooter->height;
     WorkOrderEstimateId = estimateId;
     MaterialsTotal = LaborTotal = 0;
     TotalHours = 0;
@@ -180,13 +180,15 @@ bool TWorkOrderReport::PrepareWorkOrder(int pageFormat, const QString& ownCompan
     return fits;
 }
 
-void TWorkOrderReport::layOutHeader(const QString& customerName, const QString& estimateDesc)
+double TWorkOrderReport::layOutHeader(const QString& customerName, const QString& estimateDesc)
 {
     const data::WorkOrderChoices& c = Run.choices;
     Band& header = *report_.pageHeader;
-    header.label(QStringLiteral("ProjectDesc"))
-        ->setCaption(c.WOTITLE.trimmed() + QLatin1Char(' ') + customerName.trimmed() + QStringLiteral(":  ") +
-                     estimateDesc.trimmed());
+    Label* title = header.label(QStringLiteral("ProjectDesc"));
+    title->setCaption(c.WOTITLE.trimmed() + QLatin1Char(' ') + customerName.trimmed() +
+                      QStringLiteral(":  ") + estimateDesc.trimmed());
+    // A title too long for one line takes more, and everything under it moves down.
+    const double extra = wrapTitle(*title, report_.bandWidth());
     report_.title = customerName.trimmed() + QStringLiteral(":  ") + estimateDesc.trimmed() +
                     QStringLiteral(" Work order");
 
@@ -213,13 +215,16 @@ void TWorkOrderReport::layOutHeader(const QString& customerName, const QString& 
     address1->enabled = address2->enabled = c.SCA;
     address1->setCaption(first);
     address2->setCaption(second);
-    header.label(QStringLiteral("SubTitle1"))->geometry.moveTop(c.SCA ? 56 : 16);
+    address1->geometry.moveTop(16 + extra);
+    address2->geometry.moveTop(34 + extra);
+    header.label(QStringLiteral("SubTitle1"))->geometry.moveTop((c.SCA ? 56 : 16) + extra);
     header.label(QStringLiteral("SubTitle1"))->setCaption(c.SUBTITLE1.trimmed());
-    header.label(QStringLiteral("SubTitle2"))->geometry.moveTop(c.SCA ? 82 : 42);
+    header.label(QStringLiteral("SubTitle2"))->geometry.moveTop((c.SCA ? 82 : 42) + extra);
     header.label(QStringLiteral("SubTitle2"))->setCaption(c.SUBTITLE2.trimmed());
-    header.find(QStringLiteral("TopLine1"))->geometry.moveTop(c.SCA ? 134 : 94);
-    HeaderHeight = c.SCA ? 145 : 105;
+    header.find(QStringLiteral("TopLine1"))->geometry.moveTop((c.SCA ? 134 : 94) + extra);
+    HeaderHeight = int((c.SCA ? 145 : 105) + extra);
     header.height = HeaderHeight;
+    return extra;
 }
 
 void TWorkOrderReport::QuickRepStartPage()

@@ -58,7 +58,8 @@ private:
     bool EstimateDataBandBeforePrint();
     void EstimateDataFooterBandBeforePrint();
     bool NotesBeforePrint(report::Band& band, report::PrintContext& context, bool sections);
-    void layOutHeader(const QString& customerName, const QString& estimateDesc);
+    // Fills the header texts and places them; returns how much a long title pushed them down.
+    double layOutHeader(const QString& customerName, const QString& estimateDesc);
 
     data::MainState& state_;
     data::TEstimateData& data_;

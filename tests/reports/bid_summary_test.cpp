@@ -335,6 +335,39 @@ TEST_F(BidSummaryTest, LongNamesAndLargeFiguresPrintWhole)
     }
 }
 
+// Other items of eighty characters at prices in the millions, and a section of forty: names and
+// descriptions wrap at their blanks beside the figures, none cut or printed over another.
+TEST_F(BidSummaryTest, LongOtherItemsWrapBesideTheirFigures)
+{
+    const QStringList descs = {
+        "Building permit and plan review fees including the third party structural review",
+        "Crane rental, two days with operator, rigging and preparation of street permit", "Dumpster"};
+    line({.pid = 100,
+          .section = "Electrical rough-in, panel replacement",
+          .location = "North",
+          .qty = 1,
+          .price = 12.5});
+    bidItem(Bid, 0, descs[0], 99999999.99, 1);
+    bidItem(Bid, 1, descs[1], 1250000.125, 1.333, 0, 0, false, false, true);
+    bidItem(Bid, 0, descs[2], 450, 0.125);
+    for (int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        data.ParamsTable.first();
+        data.ParamsTable.edit();
+        data.ParamsTable.setInteger("PAPERO", format);
+        data.ParamsTable.post();
+        ASSERT_TRUE(preview());
+        const report::ReportDocument& document = output.previews.back();
+        for (const report::ReportPage& page : document.pages)
+            EXPECT_EQ(PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
+        EXPECT_EQ(BrokenWords(document, descs + QStringList{"Electrical rough-in, panel replacement"}),
+                  QStringList());
+        if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty())
+            report::writePdf(document, QString::fromLocal8Bit(shots) +
+                                           QStringLiteral("/bid-summary-other-items-%1.pdf").arg(format));
+    }
+}
+
 TEST_F(BidSummaryTest, APreviewLeavesEachEstimateItsTaxes)
 {
     ASSERT_TRUE(preview());

@@ -344,5 +344,35 @@ TEST_F(EstimateReportTest, LongCodesNamesAndFiguresPrintWhole)
     }
 }
 
+// Every field in use at the grid's default widths, with the long values contractors type: Letter
+// landscape prints, codes and figures whole, names and descriptions wrapped at their blanks, no
+// text over another and the title whole; Letter portrait shows the width message instead.
+TEST_F(EstimateReportTest, EveryFieldWithLongValuesPrintsOnLetterLandscape)
+{
+    const QStringList values = useLongNames() + addContractorItems();
+    state.CostBasisNames[2] = "Per item";
+    columns = allColumns();
+    EXPECT_EQ(preview().pageCount(), 0);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{"Insufficient page width- try a landscape printer setup or remove fields"});
+    boxes.clear();
+    setPageFormat(1);
+    const report::ReportDocument document = preview();
+    ASSERT_GE(document.pageCount(), 1) << boxes.texts().join('|').toStdString();
+    for (const report::ReportPage& page : document.pages)
+        EXPECT_EQ(PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
+    EXPECT_EQ(BrokenWords(document, values), QStringList());
+    // The footer's company line keeps clear of the page numbers, and the title stays on the page.
+    const report::TextItem* number = document.pages[0].findText("Page 1");
+    ASSERT_TRUE(number);
+    for (const report::PageItem& item : document.pages[0].items)
+        if (const auto* text = std::get_if<report::TextItem>(&item)) {
+            EXPECT_GE(text->rect.left(), report::MarginUnits - 0.01) << text->text.toStdString();
+            EXPECT_LE(text->rect.right(), report::MarginUnits + 960 + 0.01) << text->text.toStdString();
+        }
+    if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty())
+        report::writePdf(document, QString::fromLocal8Bit(shots) + "/estimate-report-every-field.pdf");
+}
+
 } // namespace
 } // namespace costrel::reports::test

@@ -5,6 +5,7 @@
 #include "platform/report/page_model.h"
 #include "platform/report/text_measure.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <vector>
@@ -39,6 +40,23 @@ inline QStringList PrintedOver(const report::ReportPage& page)
             if (inks[i].box.intersects(inks[j].box))
                 problems << QStringLiteral("over: ") + inks[i].text + QStringLiteral(" / ") + inks[j].text;
     return problems;
+}
+
+// The words of up to twenty characters of `values` that no text of the document holds whole: a
+// word printed broken over two lines, or cut.
+inline QStringList BrokenWords(const report::ReportDocument& document, const QStringList& values)
+{
+    QSet<QString> printed;
+    for (const report::ReportPage& page : document.pages)
+        for (const QString& text : page.texts())
+            for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                printed.insert(word);
+    QStringList broken;
+    for (const QString& value : values)
+        for (const QString& word : value.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (word.size() <= 20 && !printed.contains(word) && !broken.contains(word))
+                broken << word;
+    return broken;
 }
 
 } // namespace costrel::reports::test

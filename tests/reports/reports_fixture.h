@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 namespace costrel::reports::test {
@@ -45,7 +46,7 @@ struct Item {
     int lenType = 2;
     int tType = 0;
     bool s4 = true, s5 = true;
-    QString desc = "Item", section, location, assy;
+    QString desc = "Item", section, location, assy, vendor;
     std::int64_t pid = 100;
     bool deleted = false;
 };
@@ -121,6 +122,55 @@ inline EstimateGridColumns allColumns()
         c.widths[size_t(i)] = widths[i];
     }
     return c;
+}
+
+// What contractors type: codes of twenty characters, sixty-character descriptions and vendors, long
+// section and room names, prices in the millions, quantities like 0.125 and 1333.333.
+inline std::vector<Item> contractorItems()
+{
+    // Code, assembly, vendor, section, location, description.
+    const char* const texts[6][6] = {
+        {"PVC-SCH40-0750-CPLG1", "ASSY-ROOFTOP-25T-GA",
+         "Consolidated Electrical Distributors & Supply of Ohio", "Mechanical Penthouse",
+         "Corridor 2B East Wing", "Schedule 40 PVC coupling, packaged with solvent cement"},
+        {"LAB-00-ELEC-FOREMAN1", "", "Bellweather & Sons Property Holding", "Electrical Rough-in Phase 2",
+         "Basement Mechanical Room", "Electrical foreman, overtime schedule per union agreement"},
+        {"RTU-25T-ECON-GASHEAT", "ASSY-ROOFTOP-25T-GA",
+         "Northwest Heating, Ventilating & Air Conditioning Wholesale", "Mechanical Penthouse", "Roof",
+         "Rooftop unit 25 ton with economizer and gas heat, BACnet"},
+        {"CU-THHN-12-SOL-500FT", "", "Graybar", "Electrical Rough-in Phase 2", "Corridor 2B East Wing",
+         "Copper THHN wire, 12 AWG solid, 500 ft reel, packaged"},
+        {"PNLBD-225A-42CKT-MLO", "", "Consolidated Electrical Distributors & Supply of Ohio",
+         "Electrical Rough-in Phase 2", "Electrical Closet 3rd Floor",
+         "Panelboard 225 A, 42 circuit, main lugs only, surface mount"},
+        {"FIRESTOP-SEALANT-10Z", "", "Hilti", "Fire Protection", "Corridor 2B East Wing",
+         "Firestop sealant, intumescent, 10 oz cartridge, UL listed"},
+    };
+    std::vector<Item> items(6);
+    for (size_t i = 0; i < items.size(); ++i) {
+        Item& item = items[i];
+        item.code = texts[i][0];
+        item.assy = texts[i][1];
+        item.vendor = texts[i][2];
+        item.section = texts[i][3];
+        item.location = texts[i][4];
+        item.desc = texts[i][5];
+    }
+    // Quantity, price and weight per unit of each.
+    const double figures[6][3] = {{1333.333, 9999.99, 0.75}, {0.125, 0, 0},
+                                  {1, 12500000, 0.02},       {1, 0.4567, 0},
+                                  {1, 99999999.99, 0},       {1333.333, 14.25, 0}};
+    for (size_t i = 0; i < items.size(); ++i)
+        std::tie(items[i].qty, items[i].price, items[i].weightPer) =
+            std::tuple(figures[i][0], figures[i][1], figures[i][2]);
+    items[1].isPart = false; // labor: 0.125 x 1333.333 hours at 85.50
+    items[1].type = 1;
+    items[1].hours = 1333.333;
+    items[1].rate = 85.5;
+    items[3].type = 2; // priced per foot, 1234 ft 6 in
+    items[3].feet = 1234;
+    items[3].inches = 6;
+    return items;
 }
 
 class ReportsFixture : public ::testing::Test {
@@ -209,8 +259,40 @@ protected:
             t.setText("SECTION", item.section);
             t.setText("LOCATION", item.location);
             t.setText("ASSY", item.assy);
+            t.setText("VENDOR", item.vendor);
             t.setBoolean("DELETEDX", item.deleted);
         });
+    }
+
+    // The customer, the estimate, its estimator and the own company under long names; returns them.
+    QStringList useLongNames()
+    {
+        const QStringList names = {"Bellweather & Sons Property Holding",
+                                   "Tenant improvement, third floor offices, new branch panel",
+                                   "Bartholomew Fitzgerald-Hughes",
+                                   "Costrel Contracting & Mechanical Services"};
+        auto set = [](dataset::TableComponent& table, const char* field, const QString& text) {
+            table.first();
+            table.edit();
+            table.setText(QLatin1String(field), text);
+            table.post();
+        };
+        set(data.CompanyTable, "NAME", names[0]);
+        set(data.ProjectsTable, "DESC", names[1]);
+        set(data.ProjectsTable, "ESTNAME", names[2]);
+        set(data.MyCompanyTable, "MYCOMPY", names[3]);
+        return names;
+    }
+
+    // Adds the items of contractorItems() and returns every text they print.
+    QStringList addContractorItems()
+    {
+        QStringList values;
+        for (const Item& item : contractorItems()) {
+            addItem(item);
+            values << item.code << item.assy << item.vendor << item.section << item.location << item.desc;
+        }
+        return values;
     }
 
     // Every text of a document, page by page.

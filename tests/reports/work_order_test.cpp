@@ -1,6 +1,7 @@
 #include "printed_over.h"
 #include "reports/estimate_copy.h"
 #include "reports/page_format.h"
+#include "reports/print_preview_estimate.h"
 #include "reports/print_preview_wo.h"
 #include "reports/work_order_report.h"
 #include "reports_fixture.h"
@@ -352,6 +353,61 @@ TEST_F(WorkOrderTest, LongNamesAndPricesPrintWhole)
     if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty()) {
         QFile::remove(QString::fromLocal8Bit(shots) + "/work-order-long-names.pdf");
         QFile::copy(pdf, QString::fromLocal8Bit(shots) + "/work-order-long-names.pdf");
+    }
+}
+
+// A crowded work order: every word of the long values contractors type prints whole, no text over
+// another, no figure or title cut, and the description keeps a column of its own. Where the page
+// cannot hold the columns, the width message stands instead of a page of broken words.
+TEST_F(WorkOrderTest, CrowdedPagesPrintWholeWordsOrNotAtAll)
+{
+    const struct {
+        const char* name;
+        int pageFormat;
+        bool everyField;
+        bool prints;
+    } cases[] = {
+        {"portrait, several fields", 0, false, true},
+        {"landscape, every field", 1, true, true},
+        {"legal landscape, every field", 3, true, true},
+    };
+    QStringList values = useLongNames();
+    QStringList items = addContractorItems();
+    for (int i = 0; i < items.size(); i += 6)
+        items[i].clear(); // the work order has no code column
+    values += items;
+    state.CostBasisNames[2] = "Per item";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        columns = c.everyField ? allColumns() : roomColumns();
+        columns.titles[EstimateGridColumns::Vendor] = "Vendor";
+        columns.widths[EstimateGridColumns::Vendor] = 60;
+        state.WorkOrderOptions.SPPM = state.WorkOrderOptions.SPPL = true;
+        state.WorkOrderOptions.SCA = true;
+        state.WorkOrderOptions.WOTITLE =
+            "Work order for the electrical and mechanical crew of the second shift, for";
+        state.WorkOrderOptions.SUBTITLE1 = "Deliver to the loading dock before 7 a.m.";
+        writePageFormat(data, "PAPERSZ", c.pageFormat);
+        output.previews.clear();
+        boxes.clear();
+        dialog.prepare("Room", "Floor");
+        if (!c.prints) {
+            EXPECT_EQ(dialog.RunWorkOrders(false), 0);
+            EXPECT_EQ(boxes.texts(), QStringList{"Insufficient page width- try a landscape printer setup"});
+            continue;
+        }
+        ASSERT_EQ(dialog.RunWorkOrders(false), 1) << boxes.texts().join('|').toStdString();
+        const report::ReportDocument& document = output.previews[0];
+        for (const report::ReportPage& page : document.pages)
+            EXPECT_EQ(PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
+        EXPECT_EQ(BrokenWords(document, values), QStringList());
+        EXPECT_LE(document.pageCount(), 2);
+        const report::TextItem* desc = document.pages[0].findText("Desc");
+        ASSERT_TRUE(desc);
+        EXPECT_GE(desc->rect.width(), 70); // a column of its own, not a few letters
+        if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty())
+            report::writePdf(document, QString::fromLocal8Bit(shots) +
+                                           QStringLiteral("/work-order-crowded-%1.pdf").arg(c.pageFormat));
     }
 }
 
