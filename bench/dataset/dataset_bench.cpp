@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <random>
@@ -196,6 +197,45 @@ void BM_GridModelReset(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GridModelReset)->Unit(benchmark::kMillisecond);
+
+// A view of the whole file in CODE order refreshed: with nothing changed (arg 0) the refresh costs a
+// look at the header and at the file's stamp; after another program's write of one code in place
+// (arg 1), which moves no change counter, the view's order and rows are built again.
+void BM_SortedViewRefresh(benchmark::State& state)
+{
+    dataset::TableComponent parts("PartsTable");
+    parts.setDatabase(&PartsFile::instance().database);
+    parts.setTableName("parts.dbf");
+    parts.setFilter("NOT DELETEDX");
+    parts.setFiltered(true);
+    parts.setIndexName("CODE");
+    parts.open();
+    parts.first();
+    const bool written = state.range(0) != 0;
+    QFile other(parts.engineTable().filePath());
+    if (written && !other.open(QIODevice::ReadWrite))
+        state.SkipWithError("the file cannot be written");
+    const qint64 codeAt = parts.engineTable().recordLength() * qint64(partCount / 2) + 1 + 12;
+    qint64 headerLength = 0;
+    if (written) {
+        const QByteArray head = other.read(12);
+        headerLength = static_cast<unsigned char>(head[8]) | static_cast<unsigned char>(head[9]) << 8;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        if (written) {
+            state.PauseTiming();
+            other.seek(headerLength + codeAt);
+            other.write(QStringLiteral("A-%1").arg(++round).toLatin1().leftJustified(30, ' '));
+            other.flush();
+            state.ResumeTiming();
+        }
+        parts.refresh();
+        benchmark::DoNotOptimize(parts.physicalRecord());
+    }
+    state.counters["rows"] = static_cast<double>(parts.recordCount());
+}
+BENCHMARK(BM_SortedViewRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

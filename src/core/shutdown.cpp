@@ -60,14 +60,16 @@ void writeOptions(TMainScreen& screen, const MainWindowControls& controls, int p
     o.write(data.ParamsTable, fields);
 }
 
-// A failing step is reported and the later ones still run: the tables must be closed and the
-// settings and backup made whatever happened to the options.
-template <typename Step> void guarded(Step step)
+// A failing step is reported with what it was doing and the later ones still run: the tables must be
+// closed and the settings and backup made whatever happened to the options.
+template <typename Step> void guarded(const QString& doing, Step step)
 {
     try {
         step();
     } catch (const std::exception& error) {
-        widgets::showMessage(os::exceptionText(error), QStringLiteral("Error"), widgets::MessageIcon::Error);
+        widgets::showMessage(
+            QStringLiteral("Closing Costrel Works: %1 failed.\n%2").arg(doing, os::exceptionText(error)),
+            QStringLiteral("Error"), widgets::MessageIcon::Error);
     }
 }
 
@@ -84,22 +86,23 @@ void RunFormDestroy(TMainScreen& screen, StartupServices& services, os::Settings
 
     const int index = screen.TabControl->currentIndex();
     const int page = index >= 0 && index <= 7 ? index : 0;
-    guarded([&] { services.FlushChangeLists(screen); });
+    guarded(QStringLiteral("stamping the changed records"), [&] { services.FlushChangeLists(screen); });
 
     if (state.DatabaseOpen && screen.Data) {
         const MainWindowControls controls = controlsOf(screen);
-        guarded([&] { writeOptions(screen, controls, page); });
-        guarded([&] { services.CloseAllTables(screen); });
+        guarded(QStringLiteral("saving the program options"), [&] { writeOptions(screen, controls, page); });
+        guarded(QStringLiteral("closing the tables"), [&] { services.CloseAllTables(screen); });
         // The item index for the next start, beside the backup.
         if (screen.EstimateTab)
             screen.EstimateTab->items().index().keepForNextStart(data::DataFolderOf(state, *screen.Data));
         for (int k = 0; k < data::RecordKindCount; ++k)
             state.ChangeLists[static_cast<data::RecordKind>(k)].clear();
-        guarded([&] { SaveWindowSettings(state, controls, settings); });
+        guarded(QStringLiteral("saving the window settings"),
+                [&] { SaveWindowSettings(state, controls, settings); });
     }
 
     if (!state.AutoBackupOff)
-        guarded([&] { services.BackupDatabase(screen); });
+        guarded(QStringLiteral("the backup"), [&] { services.BackupDatabase(screen); });
 }
 
 void RunFormDestroy(TMainScreen& screen)

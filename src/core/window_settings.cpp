@@ -2,8 +2,11 @@
 
 #include "core/main_screen.h"
 #include "data/main_state.h"
+#include "platform/os/alias_store.h"
+#include "platform/os/exception_text.h"
 #include "platform/os/settings_store.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/screen_fit.h"
 
@@ -194,10 +197,34 @@ void SaveWindowSettings(data::MainState& state, const MainWindowControls& contro
     batch.commit();
 }
 
+void ReportIgnoredLines(const QString& file, const QList<int>& lines)
+{
+    if (lines.isEmpty())
+        return;
+    QStringList numbers;
+    for (int line : lines)
+        numbers << QString::number(line);
+    const QString text =
+        (lines.size() == 1
+             ? QStringLiteral("Line %1 of %2 is longer than %3 bytes: Costrel Works ignores it, "
+                              "and leaves it out when it next saves the file.")
+             : QStringLiteral("Lines %1 of %2 are longer than %3 bytes: Costrel Works ignores "
+                              "them, and leaves them out when it next saves the file."))
+            .arg(numbers.join(QStringLiteral(", ")), file, QString::number(os::IniDocument::MaxLineBytes));
+    widgets::showMessage(text, QStringLiteral("Costrel Works"), widgets::MessageIcon::Warning);
+}
+
 void LoadWindowSettings(TMainScreen& screen)
 {
-    os::SettingsStore store;
-    LoadWindowSettings(screen.State, controlsOf(screen), store);
+    try {
+        os::SettingsStore store;
+        ReportIgnoredLines(store.filePath(), store.ignoredLines());
+        const os::AliasStore aliases;
+        ReportIgnoredLines(aliases.filePath(), aliases.ignoredLines());
+        LoadWindowSettings(screen.State, controlsOf(screen), store);
+    } catch (const std::exception& error) {
+        widgets::showError(os::exceptionText(error));
+    }
 }
 
 void SaveWindowSettings(TMainScreen& screen)

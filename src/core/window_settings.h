@@ -25,8 +25,13 @@ void LoadWindowSettings(data::MainState& state, const MainWindowControls& contro
 // Writes the same values back (nothing when the key does not exist), in one save of the file.
 void SaveWindowSettings(data::MainState& state, const MainWindowControls& controls, os::SettingsStore& store);
 
-// The same for the given main window with the program's settings.
+// The same for the given main window with the program's settings, as the window is first shown: lines
+// of the settings or alias file too long to be read are named in a box first (the files are read
+// without them), and a file that cannot be read is told in a box; the window then keeps its values.
 void LoadWindowSettings(TMainScreen& screen);
+
+// The box for lines of a settings file read without them (nothing when there are none).
+void ReportIgnoredLines(const QString& file, const QList<int>& lines);
 void SaveWindowSettings(TMainScreen& screen);
 
 } // namespace costrel::core

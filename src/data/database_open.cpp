@@ -223,6 +223,29 @@ void OpenTableChecked(MainState& state, TableComponent& table, TableComponent* r
     }
 }
 
+QString TableNotOpenReason(const MainState& state, const TEstimateData& data, const TableComponent& table)
+{
+    const QString folder = DataFolderOf(state, data);
+    const QString name = QFileInfo(dbf::resolveTablePath(folder, table.tableName())).fileName();
+    try {
+        if (const std::optional<dbf::RecordShortfall> found = dbf::findRecordShortfall(folder, name))
+            return QStringLiteral(
+                       "Table %1 is shorter than its header says: its header counts %2 records, its "
+                       "file holds %3. It was left as it is: restart Costrel Works to shorten it, or "
+                       "use Smart restore to load a backup file.")
+                .arg(name)
+                .arg(found->headerCount)
+                .arg(found->inFile);
+        dbf::Table probe;
+        probe.open(folder, name);
+    } catch (const std::exception& error) {
+        return QStringLiteral("Table %1 cannot be opened: %2").arg(name, os::exceptionText(error));
+    }
+    return QStringLiteral(
+               "Table %1 could not be opened when the database was opened: Refresh opens it again.")
+        .arg(name);
+}
+
 void CloseAllTables(MainState& state, TEstimateData& d)
 {
     const QScopedValueRollback busy(state.BusyGuard, true);

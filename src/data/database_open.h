@@ -53,6 +53,11 @@ void OpenAndValidateDatabase(MainState& state, TEstimateData& data, const OpenPr
 void OpenTableChecked(MainState& state, dataset::TableComponent& table, dataset::TableComponent* reference,
                       bool closeAfter, bool check, const QString& folder);
 
+// Why a table of the data database that should be open is not, for the box of an action that needs
+// it: its file cut short (both counts, and what the user can do), else the reason its open fails now.
+QString TableNotOpenReason(const MainState& state, const TEstimateData& data,
+                           const dataset::TableComponent& table);
+
 // Closes every table component the store opens and clears DatabaseOpen; shows nothing.
 void CloseAllTables(MainState& state, TEstimateData& data);
 

@@ -78,6 +78,17 @@ void refreshIfOpen(TableComponent& table)
         table.refresh();
 }
 
+// Whether the component's file is a table cut short that the user chose to keep as it is this run:
+// the open told of it, and maintenance leaves it alone (a pack would refuse it, a trim fail on it).
+bool leftShort(const MainState& state, TableComponent& table)
+{
+    if (state.TablesLeftShort.isEmpty() || !table.database())
+        return false;
+    const QFileInfo file(dbf::resolveTablePath(table.database()->folder(), table.tableName()));
+    return std::any_of(state.TablesLeftShort.begin(), state.TablesLeftShort.end(),
+                       [&](const QString& path) { return QFileInfo(path) == file; });
+}
+
 // Soft-deletes the notes that hold no lines, each with a stamp of its own.
 void retireEmptyNotes(MainState& state, TableComponent& work, TableComponent& view)
 {
@@ -130,6 +141,8 @@ int PackAndReindexTable(MainState& state, TableComponent& table, const QString& 
     // Given back on every way out: left set, every change and scroll handler would ignore the user.
     const QScopedValueRollback busy(state.BusyGuard, true);
     table.close();
+    if (leftShort(state, table))
+        return 0;
     std::optional<dbf::DbfError> refusal;
     if (!openExclusive(table, refusal)) {
         if (refusal) {
@@ -380,6 +393,8 @@ int purgeDeletedRecords(TableComponent& table, const MaintenanceProgress& progre
 void trimFieldInAllRecords(MainState& state, TableComponent& table, const QString& field,
                            const MaintenanceProgress& progress, PurgeScans* scans)
 {
+    if (!table.isOpen() && leftShort(state, table))
+        return;
     state.ShowStatusText(1, QStringLiteral("Cleaning up ") + table.tableName());
     OpenForTrim open(table);
     dbf::Table& file = table.engineTable();

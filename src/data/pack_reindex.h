@@ -39,8 +39,9 @@ void PackAndReindexAll(MainState& state, TEstimateData& data, const MaintenanceH
                        const MaintenanceProgress& progress = {});
 
 // Packs one table (deleted records and unused memo blocks removed, indexes rebuilt). Returns 1
-// when packed, 0 when another user holds the table (no message) or it could not be opened or packed
-// ("Dbi error" box with the reason, then "Reindex failed"). The table is left closed.
+// when packed, 0 when another user holds the table (no message), when it is a table cut short that
+// the user chose to keep as it is this run (no message: its open said so), or when it could not be
+// opened or packed ("Dbi error" box with the reason, then "Reindex failed"). The table is left closed.
 int PackAndReindexTable(MainState& state, dataset::TableComponent& table, const QString& label,
                         const MaintenanceProgress& progress = {});
 

@@ -1,6 +1,7 @@
 #include "estimates/estimate_page.h"
 
 #include "data/change_tracking.h"
+#include "data/database_open.h"
 #include "data/estimate_data.h"
 #include "data/update_stamp.h"
 #include "estimates/estimate_rules.h"
@@ -302,7 +303,14 @@ void EstimatePage::AddProjectClick()
     data::MainState& state = *ctx_.State;
     data::TEstimateData& d = *ctx_.Data;
     EstimatesContext::call(ctx_.ShowAllEstimatesOfCustomer);
-    if (!d.CompanyTable.hasRecord() || !d.ProjectsTable.isOpen()) {
+    if (!d.ProjectsTable.isOpen()) {
+        // The estimates table is the reason, not the customer: the user is told why.
+        widgets::showError(QStringLiteral("No estimate can be added.\n") +
+                               data::TableNotOpenReason(state, d, d.ProjectsTable),
+                           QStringLiteral("Costrel Works"));
+        return;
+    }
+    if (!d.CompanyTable.hasRecord()) {
         ctx_.status(0, QString());
         ctx_.status(1, QStringLiteral("No company defined"));
         return;

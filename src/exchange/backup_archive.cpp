@@ -177,7 +177,8 @@ QString MakeWritingFile(const QFileInfo& target, dbf::FileHandle& owner)
 } // namespace
 
 void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, const QStringList& names,
-                        const std::function<void(const QString&)>& afterEach, const ByteProgress& progress)
+                        const std::function<void(const QString&)>& afterEach, const ByteProgress& progress,
+                        QStringList* leftOut)
 {
     const QFileInfo target(archivePath);
     RemoveInterruptedBackups(target);
@@ -193,6 +194,8 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
         } catch (const dbf::DbfError& error) {
             throw lha::LhaError(os::exceptionText(error));
         }
+        if (leftOut)
+            *leftOut = snapshot->leftOut();
         // Only this backup writes into the file it made; the rename below replaces an archive of the
         // same name (another backup of the same second) whole.
         lha::LhaWriter writer(writing);

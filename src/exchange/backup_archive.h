@@ -27,8 +27,8 @@ bool IsBackupArchiveFile(const QString& fileName, const QString& aliasName);
 constexpr std::uint64_t MaxArchivedFileSize = 0xFFFFFFFFu;
 
 // The names of the regular files of the data folder that go into a backup: every one but earlier
-// backups, archives still being written and side indexes, in name order. FIFOs, sockets, devices and files too
-// large for the archive are left out and listed in passedOver, each with why.
+// backups, archives still being written and side indexes, in name order. FIFOs, sockets, devices and files
+// too large for the archive are left out and listed in passedOver, each with why.
 QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName,
                           QStringList* passedOver = nullptr);
 
@@ -43,8 +43,10 @@ using ByteProgress = std::function<bool(qint64 done, qint64 total)>;
 // and LhaError thrown naming the file that failed and why. A file that vanished since the listing is
 // passed over. afterEach gets each file's name once it is
 // in the archive. Temporary files that interrupted backups left in the folder are removed first.
+// A table that cannot be read whole (its file shorter than its header says) is left out with its memo
+// and tag files and named in leftOut with why ("parts.DBF (the file is shorter ...)").
 void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, const QStringList& names,
                         const std::function<void(const QString&)>& afterEach,
-                        const ByteProgress& progress = {});
+                        const ByteProgress& progress = {}, QStringList* leftOut = nullptr);
 
 } // namespace costrel::exchange

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileInfo>
 
 #include <exception>
 
@@ -37,9 +38,9 @@ private:
     bool active_ = true;
 };
 
-// The compression and its failure.
+// The compression and its failure. Tables that could not be read whole are named in leftOut.
 bool RunArchiveCompress(data::MainState& state, const BackupHooks& hooks, const QString& archivePath,
-                        BusyCursor& cursor, QStringList& passedOver)
+                        BusyCursor& cursor, QStringList& passedOver, QStringList& leftOut)
 {
     const QStringList names = FilesToBackUp(state.DataFolder, state.DataAliasName, &passedOver);
     const auto afterEach = [&state](const QString& name) { CompLHAAfterProcessed(state, name); };
@@ -48,7 +49,7 @@ bool RunArchiveCompress(data::MainState& state, const BackupHooks& hooks, const 
         if (hooks.Compress)
             hooks.Compress(archivePath, state.DataFolder, names, afterEach);
         else
-            WriteBackupArchive(archivePath, state.DataFolder, names, afterEach, hooks.Progress);
+            WriteBackupArchive(archivePath, state.DataFolder, names, afterEach, hooks.Progress, &leftOut);
         return true;
     } catch (const std::exception& error) {
         reason = os::exceptionText(error);
@@ -89,11 +90,24 @@ bool BackupDatabase(data::MainState& state, const BackupHooks& hooks)
     const QDateTime now = os::currentDateTime();
     const QString archive =
         BackupArchiveName(state.DataAliasName, state.BackupFolder, now) + QStringLiteral(".zip");
-    QStringList passedOver;
-    if (!RunArchiveCompress(state, hooks, archive, cursor, passedOver))
+    QStringList passedOver, leftOut;
+    if (!RunArchiveCompress(state, hooks, archive, cursor, passedOver, leftOut))
         return false;
     call(hooks.RedrawFileList);
     call(hooks.ShowDriveSpace);
+    passedOver << leftOut;
+    if (!leftOut.isEmpty()) {
+        // The newest backup lacks these tables: the user must know that an earlier one holds them.
+        cursor.release();
+        widgets::MessageRequest box;
+        box.text = QStringLiteral("The backup %1 was made without these tables, which could not be read "
+                                  "whole:\n%2\n\nEarlier backups are kept: Smart restore can load these "
+                                  "tables from one made before they were damaged.")
+                       .arg(QFileInfo(archive).fileName(), leftOut.join(QLatin1Char('\n')));
+        box.caption = QStringLiteral("Backup");
+        box.icon = widgets::MessageIcon::Warning;
+        widgets::showMessage(box);
+    }
     state.ShowStatusText(0, QStringLiteral("Backup completed"));
     state.ShowStatusText(1, passedOver.isEmpty()
                                 ? QString()

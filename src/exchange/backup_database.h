@@ -30,7 +30,8 @@ struct BackupHooks {
 
 // Writes one backup archive of the data folder into BackupFolder, with its status texts. Expects
 // every table to be closed. On failure shows "Check backup media selection" ("Backup failed") with the
-// system's reason on a second line and returns false; the caller decides what follows.
+// system's reason on a second line and returns false; the caller decides what follows. Tables that
+// could not be read whole are left out of the archive and named in a box ("Backup").
 bool BackupDatabase(data::MainState& state, const BackupHooks& hooks);
 
 // "Backup to file": saves the backup folder, flushes the change lists, closes the tables, backs up and

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace costrel::exchange {
 
 bool MapsColumn(const QString& listText, const QString& columnName)
@@ -43,12 +45,13 @@ std::optional<double> ReadSourceNumber(const QString& value)
     if (text.isEmpty())
         return 0.0;
     bool ok = false;
+    // "nan" and "inf" read as numbers here, but no price or quantity is one.
     double number = QLocale().toDouble(text, &ok);
     if (ok)
-        return number;
+        return std::isfinite(number) ? std::optional(number) : std::nullopt;
     number = QLocale::c().toDouble(text, &ok);
     if (ok)
-        return number;
+        return std::isfinite(number) ? std::optional(number) : std::nullopt;
     // Thousands separators as spreadsheet programs write them in the plain form.
     static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
     if (grouped.match(text).hasMatch())

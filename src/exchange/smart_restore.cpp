@@ -280,7 +280,11 @@ void SmartRestore::reportOutcome()
                 "These tables are open in another copy of Costrel Works and were not restored: \n") +
                 lines(inUse_),
             QStringLiteral("Restore advisory"), widgets::MessageIcon::Warning);
-    if (!failures_.isEmpty())
+    // Tables skipped beside others restored: the restore partly completed, not failed.
+    if (!failures_.isEmpty() && restored_ > 0)
+        box(lines(failures_) + QStringLiteral("\n\nThe other tables of the backup were restored."),
+            QStringLiteral("Restore partly completed"), widgets::MessageIcon::Warning);
+    else if (!failures_.isEmpty())
         box(lines(failures_), QStringLiteral("Restore failed"), widgets::MessageIcon::Error);
     if (!keptFiles_.isEmpty())
         box(QStringLiteral("The damaged files of these tables were kept: \n") + lines(keptFiles_),

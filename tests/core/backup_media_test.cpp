@@ -3,14 +3,20 @@
 #include "platform/lha/lha_reader.h"
 #include "program_fixture.h"
 #include "support/message_recorder.h"
+#include "support/outside_write.h"
 #include "support/temp_folder.h"
+#include "support/test_clock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace costrel;
 using costrel::test::ProgramRun;
@@ -24,7 +30,17 @@ exchange::BackupMediaPanel* panelOf(ProgramRun& run)
 
 QStringList archivesIn(const QString& folder)
 {
-    return QDir(folder).entryList({"*.zip"}, QDir::Files);
+    return QDir(folder).entryList({"*.zip"}, QDir::Files, QDir::Name);
+}
+
+// The names of an archive's entries.
+QStringList entriesOf(const QString& archive)
+{
+    QStringList names;
+    const lha::LhaReader reader(archive);
+    for (const lha::LhaEntry& e : reader.entries())
+        names << e.name;
+    return names;
 }
 
 } // namespace
@@ -130,4 +146,65 @@ TEST(BackupMedia, UtilitiesTabWithTheBrowserOnAFolderOfBackups)
         QDir().mkpath(QString::fromLocal8Bit(shots));
         shot.save(QString::fromLocal8Bit(shots) + "/utilities_backup_browser.png");
     }
+}
+
+// A table another program cut short cannot be read whole: the close's backup leaves it out (its memo
+// and tag files too) and says so, naming it and why, and the earlier backup that holds it stays.
+TEST(BackupMedia, TheClosesBackupLeavesOutATableCutShortAndSaysSo)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    test::TempFolder target;
+    test::TestClock clock(QDateTime(QDate(2026, 12, 14), QTime(17, 5, 0)));
+    QString parts;
+    {
+        ProgramRun run;
+        run.start();
+        parts = test::AppendParts(run, 50, [](int id) { return QStringLiteral("part %1").arg(id); });
+        run.screen.State.BackupFolder = target.path();
+        run.screen.State.AutoBackupOff = false;
+        run.shutDown();
+    }
+    ASSERT_EQ(archivesIn(target.path()).size(), 1);
+    const QString earlier = target.file(archivesIn(target.path())[0]);
+    const QByteArray whole = [&] {
+        QFile f(parts);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    test::CutRecordsOff(parts, 21);
+
+    clock.set(QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0)));
+    boxes.clear();
+    boxes.answerNext(widgets::MessageButton::No); // the table is not shortened
+    ProgramRun run;
+    run.start();
+    run.screen.State.BackupFolder = target.path();
+    run.screen.State.AutoBackupOff = false;
+    boxes.clear();
+    run.shutDown();
+
+    const QStringList archives = archivesIn(target.path());
+    ASSERT_EQ(archives.size(), 2);
+    const QStringList newest =
+        entriesOf(target.file(archives[0] == QFileInfo(earlier).fileName() ? archives[1] : archives[0]));
+    EXPECT_TRUE(newest.contains("estimate.dbf", Qt::CaseInsensitive)) << newest.join(",").toStdString();
+    EXPECT_TRUE(
+        newest.filter(QRegularExpression("^parts\\.", QRegularExpression::CaseInsensitiveOption)).isEmpty())
+        << newest.join(",").toStdString();
+    // The earlier backup still holds the whole table.
+    lha::LhaReader reader(earlier);
+    const auto entry =
+        std::find_if(reader.entries().begin(), reader.entries().end(), [](const lha::LhaEntry& e) {
+            return e.name.compare("parts.DBF", Qt::CaseInsensitive) == 0;
+        });
+    ASSERT_NE(entry, reader.entries().end());
+    EXPECT_EQ(reader.contents(*entry), whole);
+
+    ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(boxes.shown()[0].caption, "Backup");
+    EXPECT_TRUE(
+        boxes.texts()[0].contains("parts.DBF (the file is shorter than its header says (50 records; the "
+                                  "file holds 29))"))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains("Earlier backups are kept")) << boxes.texts()[0].toStdString();
 }

@@ -9,6 +9,7 @@
 #include "platform/widgets/db_navigator.h"
 #include "program_fixture.h"
 #include "support/message_recorder.h"
+#include "support/outside_write.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
@@ -498,6 +499,48 @@ TEST_F(EstimateTabsTest, Screenshots)
         QApplication::processEvents();
         EXPECT_TRUE(run.screen.grab().save(QDir(folder).filePath(name)));
     }
+}
+
+// projects.dbf cut short by another program and kept as it is at the start: "New estimate" with a
+// customer shown names the table and why, instead of asking for a customer; nothing is written.
+TEST_F(EstimateTabsTest, NewEstimateOnAnEstimatesTableCutShortNamesTheTable)
+{
+    customer(5, "Acme");
+    estimate(50, 5, "First");
+    estimate(51, 5, "Second");
+    estimate(52, 5, "Third");
+    const QString projects = run.data.ProjectsTable.engineTable().filePath();
+    run.screen.State.AutoBackupOff = true;
+    run.shutDown();
+    test::CutRecordsOff(projects, 1);
+    QFile file(projects);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray cut = file.readAll();
+    file.close();
+
+    ProgramRun again;
+    boxes.clear();
+    boxes.answerNext(widgets::MessageButton::No);
+    again.start();
+    ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join(" | ").toStdString();
+    boxes.clear();
+    again.screen.show();
+    QTabBar* bar = again.screen.TabControl->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(again.screen.TabControl->indexOf(again.screen.Estimate)).center());
+    ASSERT_TRUE(again.data.CompanyTable.hasRecord());
+    QTest::mouseClick(again.screen.EstimateTab->AddProject, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(boxes.texts()[0],
+              "No estimate can be added.\nTable projects.dbf is shorter than its header says: its "
+              "header counts 3 records, its file holds 2. It was left as it is: restart Costrel "
+              "Works to shorten it, or use Smart restore to load a backup file.");
+    EXPECT_EQ(boxes.shown()[0].icon, widgets::MessageIcon::Error);
+    EXPECT_NE(again.screen.statusText(1), "No company defined");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), cut);
+    again.screen.State.AutoBackupOff = true;
+    again.shutDown();
 }
 
 // Another program cuts parts.DBF short while the program runs: clicking Customers, then Parts and

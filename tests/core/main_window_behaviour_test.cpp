@@ -7,27 +7,37 @@
 #include "data/database_creation.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/help_opener.h"
+#include "platform/os/settings_store.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/dialog_places.h"
 #include "platform/widgets/grid_indicator.h"
 #include "platform/widgets/radio_group.h"
 #include "program_fixture.h"
 #include "support/message_recorder.h"
+#include "support/outside_write.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace costrel;
@@ -90,6 +100,127 @@ int rightEdge(QHeaderView* header, int column)
 }
 
 } // namespace
+
+// A settings line too long to be a setting (another program's, or a damaged file) does not keep the
+// program from starting: a box names the file and the line, the window takes the other settings, and
+// the close saves them without that line.
+TEST(MainWindowBehaviour, ASettingsLineOverAMegabyteIsNamedAndTheStartGoesOn)
+{
+    int lineNumber = 0;
+    test::ScopedHome home;
+    {
+        ProgramRun install;
+        install.start();
+        install.screen.State.AutoBackupOff = true;
+        install.shutDown();
+    }
+    const QString settings = os::AppPaths::settingsFile();
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        const QByteArray key = "[Software\\Marrowfen Software\\CostrelX\\6.0]\n";
+        const qsizetype at = text.indexOf(key);
+        ASSERT_GE(at, 0);
+        // The long line follows the key's line; the window's size is the user's.
+        const int before = int(text.left(at).count('\n'));
+        text.insert(at + key.size(), QByteArray(os::IniDocument::MaxLineBytes + 10, 'x') + "\n");
+        lineNumber = before + 2;
+        text = QString::fromUtf8(text)
+                   .replace(QRegularExpression("\nWidth=\\d+\n"), "\nWidth=1000\n")
+                   .replace(QRegularExpression("\nHeight=\\d+\n"), "\nHeight=700\n")
+                   .toUtf8();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    test::MessageRecorder boxes;
+    ProgramRun run;
+    run.screen.show();
+    ASSERT_TRUE(waitFor([&] { return run.screen.State.TrackingOn; }))
+        << boxes.texts().join(" | ").toStdString();
+    const QString expected =
+        "Line " + QString::number(lineNumber) + " of " + settings + " is longer than 1048576 bytes";
+    const auto named = std::count_if(boxes.shown().begin(), boxes.shown().end(), [&](const auto& box) {
+        return box.text.startsWith(expected) && box.icon == widgets::MessageIcon::Warning;
+    });
+    EXPECT_EQ(named, 1) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(run.screen.size(), QSize(1000, 700));
+    run.shutDown();
+    run.screen.hide();
+    EXPECT_LT(QFileInfo(settings).size(), 100000);
+    os::SettingsStore store(settings);
+    EXPECT_EQ(store.ignoredLines(), QList<int>{});
+    EXPECT_EQ(store.readInt(core::SettingsKey, "Width", 0), 1000);
+}
+
+// Another program renames a part in place, its change counter left alone: the parts list sorted by
+// description follows it after "Refresh", and again after the next choice of order, with the file's
+// modification time moved or put back.
+TEST(MainWindowBehaviour, TheSortedPartsFollowAnotherProgramsWriteInPlace)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    QString folder;
+    {
+        ProgramRun first;
+        first.start();
+        folder = first.screen.State.DataFolder;
+        test::AppendParts(first, 3000,
+                          [](int id) { return QStringLiteral("part %1").arg(id, 4, 10, QLatin1Char('0')); });
+        first.screen.State.AutoBackupOff = true;
+        first.shutDown();
+    }
+    ProgramRun run;
+    run.screen.show();
+    ASSERT_TRUE(waitFor([&] { return run.screen.State.TrackingOn; }));
+    QTabBar* bar = run.screen.TabControl->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(run.screen.TabControl->indexOf(run.screen.Materials)).center());
+    settle();
+    auto choose = [&](const QString& order) {
+        for (QRadioButton* button : run.screen.PartsSortBy->findChildren<QRadioButton*>())
+            if (button->text() == order)
+                QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    };
+    widgets::DBGrid* grid = run.screen.PartsGrid;
+    int description = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->gridModel().columns()[static_cast<size_t>(c)].field == QLatin1String("DESC"))
+            description = c;
+    ASSERT_GE(description, 0);
+    auto firstShown = [&] { return grid->model()->index(0, description).data().toString().trimmed(); };
+    choose("Description");
+    ASSERT_EQ(run.screen.PartsSortBy->items().value(run.screen.PartsSortBy->itemIndex()), "Description");
+    EXPECT_EQ(firstShown(), "part 0001");
+
+    auto renameInPlace = [&](int recno, const QByteArray& text, bool keepTimes) {
+        test::WriteTextInPlace(folder, "parts.DBF", recno, "DESC", text, keepTimes);
+    };
+    // Each new text sorts before every earlier one.
+    const struct {
+        bool keepTimes;
+        int renamed, renamedNext;
+        QByteArray first, next;
+    } cases[] = {{false, 2500, 2900, "a5 moved", "a4 again"}, {true, 1500, 700, "a3 put back", "a2 again"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keepTimes ? "modification time put back" : "modification time moved");
+        renameInPlace(c.renamed, c.first, c.keepTimes);
+        QTest::mouseClick(run.screen.AdjustColumns, Qt::LeftButton); // "Refresh"
+        settle();
+        choose("Description");
+        EXPECT_EQ(firstShown(), QString::fromLatin1(c.first));
+        renameInPlace(c.renamedNext, c.next, c.keepTimes);
+        choose("Code");
+        choose("Description");
+        EXPECT_EQ(firstShown(), QString::fromLatin1(c.next));
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(" | ").toStdString();
+    run.screen.State.AutoBackupOff = true;
+    run.shutDown();
+    run.screen.hide();
+}
 
 TEST(MainWindowBehaviour, ShowingTheWindowAgainRunsNoStartUpStep)
 {

@@ -7,6 +7,10 @@
 #include "core/window_settings.h"
 #include "data/estimate_data.h"
 #include "data/program_options.h"
+#include "platform/dbf/table.h"
+#include "platform/dbf/table_paths.h"
+
+#include <functional>
 
 namespace costrel::test {
 
@@ -42,5 +46,23 @@ struct ProgramRun {
         options.write(data.ParamsTable, fields);
     }
 };
+
+// Appends parts 1..count to the data folder's parts.DBF through a table of its own: PARTID, CODE
+// "P0001" on, and the description given. Returns the table's path.
+inline QString AppendParts(ProgramRun& run, int count, const std::function<QString(int)>& description)
+{
+    const QString folder = run.screen.State.DataFolder;
+    dbf::Table parts;
+    parts.open(folder, "parts.DBF");
+    for (int id = 1; id <= count; ++id) {
+        parts.clearBuffer();
+        parts.setInteger("PARTID", id);
+        parts.setText("CODE", QStringLiteral("P%1").arg(id, 4, 10, QLatin1Char('0')));
+        parts.setText("DESC", description(id));
+        parts.setNumber("UPDATE", 1);
+        parts.append();
+    }
+    return dbf::resolveTablePath(folder, "parts.DBF");
+}
 
 } // namespace costrel::test

@@ -1,9 +1,11 @@
 #include "core/first_run.h"
+#include "data/change_tracking.h"
 #include "platform/os/alias_store.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/settings_store.h"
 #include "program_fixture.h"
 #include "support/message_recorder.h"
+#include "support/outside_write.h"
 #include "support/temp_folder.h"
 
 #include <QCheckBox>
@@ -158,4 +160,29 @@ TEST(Shutdown, AStartThatEndedOnAFailedOpenWritesNothing)
     EXPECT_EQ(run.services.calls().size(), calls);
     EXPECT_EQ(settingsFile(), settings);
     EXPECT_EQ(storedOptions().PAGE, before.PAGE);
+}
+
+// A step of the close that fails says which step it was and why; the later steps still run.
+TEST(Shutdown, AFailingStepNamesItselfAndTheCloseGoesOn)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    install();
+    ProgramRun run;
+    run.start();
+    const QString parts = test::AppendParts(run, 5, [](int id) { return QStringLiteral("part %1").arg(id); });
+    run.data.PartsTable3.refresh();
+    run.screen.TabControl->setCurrentWidget(run.screen.Materials); // a part edited there
+    ASSERT_TRUE(run.screen.Changes->NotePartChanged(4));
+    test::CutRecordsOff(parts, 3); // another program cuts the table while the program runs
+    run.screen.State.AutoBackupOff = true;
+    boxes.clear();
+    run.shutDown();
+    ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join(" | ").toStdString();
+    EXPECT_TRUE(boxes.texts()[0].startsWith("Closing Costrel Works: stamping the changed records failed.\n"))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains("parts.DBF: the file is shorter than its header says"))
+        << boxes.texts()[0].toStdString();
+    EXPECT_FALSE(run.screen.State.DatabaseOpen);
+    EXPECT_EQ(os::SettingsStore().readString(core::SettingsKey, "Started"), "no");
 }

@@ -8,6 +8,7 @@
 #include "platform/widgets/radio_group.h"
 #include "program_fixture.h"
 #include "support/message_recorder.h"
+#include "support/outside_write.h"
 #include "support/temp_folder.h"
 #include "support/test_clock.h"
 
@@ -599,4 +600,51 @@ TEST(Startup, ClicksWhileTheStartUpRunsDoNothing)
         run.shutDown();
     }
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
+}
+
+// A table cut short that the user keeps as it is (No to shortening it) while a pack is due: the start
+// asks and names the damage once each, the pack passes the table over without a box of its own and
+// notes its date, so the next start asks again but packs nothing; the table's file is never changed.
+TEST(Startup, ATableLeftShortIsPassedOverByTheStartsPack)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    test::TestClock clock(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+    QString parts;
+    {
+        ProgramRun run;
+        run.start();
+        // Blanks a pack would trim.
+        parts = test::AppendParts(run, 50, [](int id) { return QStringLiteral("  part %1  ").arg(id); });
+        run.writeOptions(data::ProgramOptions(), {"RIDATE1"}); // never packed
+        run.screen.State.AutoBackupOff = true;
+        run.shutDown();
+    }
+    test::CutRecordsOff(parts, 21);
+    QByteArray cut;
+    {
+        QFile file(parts);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        cut = file.readAll();
+    }
+    const QString question = "Table parts.DBF is shorter than its header says: its header counts 50 records, "
+                             "its file holds 29.";
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        boxes.clear();
+        boxes.answerNext(widgets::MessageButton::No);
+        ProgramRun run;
+        run.start();
+        EXPECT_EQ(run.services.callCount("PackAndReindexAll"), start == 1 ? 1 : 0);
+        ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join(" | ").toStdString();
+        EXPECT_TRUE(boxes.texts()[0].startsWith(question)) << boxes.texts()[0].toStdString();
+        EXPECT_TRUE(boxes.texts()[1].contains("may be damaged")) << boxes.texts()[1].toStdString();
+        EXPECT_TRUE(run.screen.State.TrackingOn);
+        EXPECT_EQ(run.options().RIDATE1, clock.now().date());
+        run.screen.State.AutoBackupOff = true;
+        run.shutDown();
+        QFile file(parts);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), cut);
+    }
 }

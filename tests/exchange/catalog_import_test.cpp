@@ -285,6 +285,9 @@ TEST(SourceNumbers, ReadAsSpreadsheetsWriteThem)
         {"-3", -3.0},
         {"1,234,567.5", 1234567.5},
         {"n/a", std::nullopt},
+        {"nan", std::nullopt},
+        {"-inf", std::nullopt},
+        {"Infinity", std::nullopt},
         {"12 ft", std::nullopt},
         {"1.2.3", std::nullopt},
     };

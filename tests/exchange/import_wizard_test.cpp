@@ -248,19 +248,31 @@ TEST_F(ImportWizardTest, EndToEndPriceListReachesTheCatalogGrids)
     EXPECT_EQ(panel(0), "0 assemblies added");
 }
 
+// A price that is no number stops the import at its row with a box naming it; the rows before it are
+// imported and counted. "nan" and "inf" read as numbers elsewhere but are no price.
 TEST_F(ImportWizardTest, NotANumberIsReportedWithRowColumnAndCounts)
 {
-    wizard.OpenSteps();
-    wizard.DestTableSelection->setItemIndex(2);
-    wizard.Type->setItemIndex(1);
-    open("bad.csv", "Code,Price\r\nA1,2\r\nA2,n/a\r\n");
-    wizard.CodeField->setEditText("Code");
-    wizard.MaterialUnitPriceField->setEditText("Price");
-    wizard.DoImportClick();
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.shown()[0].text.startsWith("Row 2, column \"Price\": \"n/a\" is not a number."));
-    EXPECT_EQ(panel(0), "1 Parts and materials items imported");
-    EXPECT_EQ(data.PartsTable.recordCount(), 1);
+    const char* const prices[] = {"n/a", "nan", "NaN", "inf", "-inf"};
+    for (int i = 0; i < int(std::size(prices)); ++i) {
+        const QByteArray price = prices[i];
+        SCOPED_TRACE(price.toStdString());
+        boxes.clear();
+        wizard.OpenSteps();
+        wizard.DestTableSelection->setItemIndex(2);
+        wizard.Type->setItemIndex(1);
+        open("bad.csv", "Code,Price\r\nA" + QByteArray::number(i) + ",2\r\nB" + QByteArray::number(i) + "," +
+                            price + "\r\n");
+        wizard.CodeField->setEditText("Code");
+        wizard.MaterialUnitPriceField->setEditText("Price");
+        wizard.DoImportClick();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_TRUE(boxes.shown()[0].text.startsWith(
+            QStringLiteral("Row 2, column \"Price\": \"%1\" is not a number.")
+                .arg(QString::fromLatin1(price))))
+            << boxes.shown()[0].text.toStdString();
+        EXPECT_EQ(panel(0), "1 Parts and materials items imported");
+        EXPECT_EQ(data.PartsTable.recordCount(), i + 1);
+    }
 }
 
 // A file that goes on after an empty line: its rows up to that line are read, and a box says where

@@ -554,12 +554,9 @@ TEST_F(SmartRestoreTest, ADamagedTableInTheBackupIsSkippedAndNamed)
     } cases[] = {
         // The first record's deletion flag taken into the header: the size still agrees, every record
         // would be read one byte off.
-        {"header length + 1", 1, false, false},
-        {"header length + 10", 10, false, false},
-        {"header length + 40", 40, false, false},
-        {"header length + 100", 100, false, false},
-        {"header length 65535", -1, false, false},
-        {"header padded by another program", 263, true, true},
+        {"header length + 1", 1, false, false},    {"header length + 10", 10, false, false},
+        {"header length + 40", 40, false, false},  {"header length + 100", 100, false, false},
+        {"header length 65535", -1, false, false}, {"header padded by another program", 263, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -583,7 +580,17 @@ TEST_F(SmartRestoreTest, ADamagedTableInTheBackupIsSkippedAndNamed)
         f.close();
         const QString archive = backupFolder + "/CWXData_damaged.zip";
         QFile::remove(archive);
-        exchange::WriteBackupArchive(archive, backup, exchange::FilesToBackUp(backup, "CWXData"), {});
+        {
+            // Archived as the files stand: the program's own backups leave out a table they cannot read
+            // whole, but a backup may come from elsewhere.
+            lha::LhaWriter writer(archive);
+            for (const QString& name : QDir(backup).entryList(QDir::Files, QDir::Name)) {
+                QFile file(backup + "/" + name);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                writer.addData(name, file.readAll(), {});
+            }
+            writer.finish();
+        }
 
         writeTable("parts.DBF", {part(100, "live", Base)});
         writeTable("labor.dbf", {});
@@ -602,6 +609,10 @@ TEST_F(SmartRestoreTest, ADamagedTableInTheBackupIsSkippedAndNamed)
         } else {
             ASSERT_EQ(failed.size(), 1) << texts.join("|").toStdString();
             EXPECT_EQ(texts.indexOf(failed[0]), texts.size() - 2);
+            // The other tables came back: the restore partly completed, it did not fail.
+            const widgets::MessageRequest& told = boxes.shown()[texts.indexOf(failed[0])];
+            EXPECT_EQ(told.caption, "Restore partly completed");
+            EXPECT_TRUE(told.text.endsWith("\n\nThe other tables of the backup were restored."));
         }
     }
 }

@@ -177,8 +177,11 @@ void TableComponent::close()
         return;
     emit rowsAboutToChange();
     discardEdit();
+    // Rows of an order another program's write has made stale are not kept.
+    const bool rowsHold = table_.outsideWrites() == builtOutside_;
     table_.close();
-    parkRows();
+    if (rowsHold)
+        parkRows();
     state_ = State::Inactive;
     rowsDeferred_ = false;
     rows_.clear();
@@ -328,6 +331,7 @@ void TableComponent::rebuild()
 void TableComponent::rowsBuilt(RowSettings settings, bool parkable)
 {
     builtCounter_ = table_.changeCounter();
+    builtOutside_ = table_.outsideWrites();
     stale_ = sourceChanged_ = false;
     builtWith_ = std::move(settings);
     rowsParkable_ = parkable;

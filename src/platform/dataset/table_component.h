@@ -333,6 +333,9 @@ private:
     int lockedRecord_ = 0;
     bool stale_ = false;
     std::uint32_t builtCounter_ = 0;
+    // The table's count of another program's writes in place when the rows were built: once it moves,
+    // the rows' order may be stale and only a rebuild brings them up.
+    std::uint64_t builtOutside_ = 0;
     bool sourceChanged_ = false; // the record source changed since the rows were built
     // The rows depend only on the file and builtWith_ (no record source, no records named by a find).
     bool rowsParkable_ = false;

@@ -269,7 +269,8 @@ void TableComponent::refresh()
     }
     checkBrowseMode();
     bool changedOutside = table_.refresh();
-    if (stale_ || changedOutside || table_.changeCounter() != builtCounter_) {
+    if (stale_ || changedOutside || table_.changeCounter() != builtCounter_ ||
+        table_.outsideWrites() != builtOutside_) {
         int recno = physicalRecord();
         int oldPosition = pos_;
         bool wasBof = bof_;

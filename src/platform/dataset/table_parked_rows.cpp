@@ -39,7 +39,8 @@ void TableComponent::parkRows()
         return;
     // Rows with a posted record out of its place, or built from records a find named, are not the
     // rows a rebuild would give.
-    if (!rowsParkable_ || stale_ || sourceChanged_ || !builtWith_)
+    if (!rowsParkable_ || stale_ || sourceChanged_ || !builtWith_ ||
+        (table_.isOpen() && table_.outsideWrites() != builtOutside_))
         return;
     parked_.reset();
     // Taken once the file is closed, so that it holds this table's own last writes.

@@ -19,8 +19,10 @@ constexpr size_t maxRecordsInPlace = 512;
 
 bool TableComponent::updateRows()
 {
-    // Named records and master ranges are chosen by more than the record itself.
-    if (sourceChanged_ || recordSource_ || masterSource_ || (indexName_.isEmpty() && !orderField_.isEmpty()))
+    // Named records and master ranges are chosen by more than the record itself; a write in place by
+    // another program is in no journal.
+    if (sourceChanged_ || recordSource_ || masterSource_ ||
+        (indexName_.isEmpty() && !orderField_.isEmpty()) || table_.outsideWrites() != builtOutside_)
         return false;
     std::optional<std::vector<int>> journal =
         dbf::WriteJournal::writtenBetween(table_.filePath(), builtCounter_, table_.changeCounter());

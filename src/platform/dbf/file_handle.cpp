@@ -45,7 +45,7 @@ FileHandle::~FileHandle()
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_))
+    : fd_(other.fd_), writable_(other.writable_), path_(std::move(other.path_)), writes_(other.writes_)
 {
     other.fd_ = -1;
 }
@@ -57,6 +57,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
         fd_ = other.fd_;
         writable_ = other.writable_;
         path_ = std::move(other.path_);
+        writes_ = other.writes_;
         other.fd_ = -1;
     }
     return *this;
@@ -138,12 +139,14 @@ void FileHandle::readAt(std::int64_t offset, void* data, std::int64_t n) const
 
 void FileHandle::writeAt(std::int64_t offset, const void* data, std::int64_t n)
 {
+    ++writes_;
     if (!os::WriteAll(fd_, data, static_cast<std::size_t>(n), offset))
         throw DbfError(ErrorCode::WriteFailed, systemMessage(path_));
 }
 
 void FileHandle::truncate(std::int64_t size)
 {
+    ++writes_;
     if (::ftruncate(fd_, size) != 0)
         throw DbfError(ErrorCode::WriteFailed, systemMessage(path_));
 }
@@ -173,18 +176,35 @@ void FileHandle::waitWriteBack(std::int64_t offset, std::int64_t n)
 #endif
 }
 
-FileStamp fileStamp(const QString& path)
+namespace {
+
+FileStamp stampOf(const struct stat& st)
 {
-    struct stat st;
     FileStamp stamp;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return stamp;
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
     stamp.size = st.st_size;
     stamp.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     stamp.changedNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return stamp;
+}
+
+} // namespace
+
+FileStamp fileStamp(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return stampOf(st);
+}
+
+FileStamp fileStamp(const FileHandle& file)
+{
+    struct stat st;
+    if (!file.isOpen() || ::fstat(file.descriptor(), &st) != 0)
+        return {};
+    return stampOf(st);
 }
 
 bool FileHandle::unlinked() const

@@ -46,6 +46,9 @@ public:
     void sync();
     // Whether the file has been replaced or removed under this handle (no name leads to it any more).
     bool unlinked() const;
+    // Writes and truncations made through this handle so far (tried ones too: a failed write may have
+    // changed part of the file).
+    std::uint64_t writes() const { return writes_; }
 
     // Byte-range locks; exclusive or shared, waiting or not. Returns false when not granted.
     bool lock(std::int64_t offset, std::int64_t length, bool exclusive, bool wait);
@@ -55,6 +58,7 @@ private:
     int fd_ = -1;
     bool writable_ = false;
     QString path_;
+    std::uint64_t writes_ = 0;
 };
 
 // Renames over an existing file (atomic on one file system); throws WriteFailed.
@@ -71,6 +75,8 @@ struct FileStamp {
 };
 // The stamp of the file at a path; size -1 when it cannot be read.
 FileStamp fileStamp(const QString& path);
+// The stamp of the file an open handle reads (it may have been replaced under the path since).
+FileStamp fileStamp(const FileHandle& file);
 
 // For tests: a rename for which the hook returns true fails as on an I/O error, without renaming.
 // nullptr removes it.

@@ -38,6 +38,7 @@ struct FolderSnapshot::File {
     struct stat taken {};     // the file's state then
     bool released = false;    // read into the archive and let go
     bool vanished = false;    // gone since the listing
+    QString cut;              // a table whose file is shorter than its header says: why it is left out
 
     ~File()
     {
@@ -155,6 +156,23 @@ std::uint64_t recordsEnd(const QByteArray& head, std::uint64_t size)
     return end;
 }
 
+// Why a table's file that holds fewer records than its sound header counts is left out, else empty.
+QString shortfallOf(const QByteArray& head, std::uint64_t size)
+{
+    if (head.size() < tableHeadBytes)
+        return {};
+    const auto* h = reinterpret_cast<const unsigned char*>(head.constData());
+    const std::uint64_t headerLength = h[8] | (h[9] << 8);
+    const std::uint64_t recordLength = h[10] | (h[11] << 8);
+    const std::uint64_t count = le32(h + 4);
+    if (!knownTableVersion(h[0]) || headerLength <= std::uint64_t(tableHeadBytes) || recordLength == 0 ||
+        size < headerLength || headerLength + count * recordLength <= size)
+        return {};
+    return QStringLiteral("the file is shorter than its header says (%1 records; the file holds %2)")
+        .arg(count)
+        .arg((size - headerLength) / recordLength);
+}
+
 void readCopy(int copy, const QString& name, std::uint64_t offset, std::uint8_t* data, std::size_t n)
 {
     while (n > 0) {
@@ -263,6 +281,7 @@ FolderSnapshot::FolderSnapshot(const QString& folder, const QStringList& names, 
                     memo->table = table.get();
                 }
             } else {
+                table->cut = shortfallOf(table->head, static_cast<std::uint64_t>(f.size()));
                 table->head.clear(); // not a table this engine writes: copied as it is
                 table->length = static_cast<std::uint64_t>(f.size());
             }
@@ -276,6 +295,26 @@ FolderSnapshot::FolderSnapshot(const QString& folder, const QStringList& names, 
         }
         f.unlock(locks::header, 1);
     }
+    // A table cut short cannot be read whole: it is left out with its memo and tag files, so that a
+    // restore of this backup never meets it, and the earlier backups that hold it stay the ones to use.
+    for (auto& table : files_) {
+        if (table->cut.isEmpty())
+            continue;
+        leftOut_ << QStringLiteral("%1 (%2)").arg(table->name, table->cut);
+        const QString path = dir.filePath(table->name);
+        for (const QString& ext : {memoExtension, tagExtension, legacyIndexExtension})
+            if (File* companion = find(companionPath(path, ext)); companion && companion != table.get())
+                companion->vanished = true;
+        table->vanished = true;
+    }
+    for (auto& file : files_)
+        if (file->vanished) {
+            if (file->memo)
+                file->memo->table = nullptr;
+            if (file->table)
+                file->table->memo = nullptr;
+        }
+    std::erase_if(files_, [](const std::unique_ptr<File>& f) { return f->vanished; });
 }
 
 FolderSnapshot::~FolderSnapshot() = default;

@@ -59,6 +59,10 @@ public:
     // The copy of a table that has been read is let go.
     void release(int file);
 
+    // Tables left out because their files are shorter than their headers say (another program cut
+    // them), with their memo and tag files: each as its name and why, "parts.DBF (the file is ...)".
+    const QStringList& leftOut() const { return leftOut_; }
+
     int count() const { return static_cast<int>(files_.size()); }
     QString name(int file) const;
     QDateTime modified(int file) const;
@@ -76,6 +80,7 @@ private:
     void openTogether(File& table, File* memo, const std::function<void()>& waiting);
     QString folder_;
     QString spareFolder_;
+    QStringList leftOut_;
     std::vector<std::unique_ptr<File>> files_;
 };
 

@@ -92,6 +92,22 @@ void Table::Impl::invalidateOrders()
     live.built = false;
 }
 
+bool Table::Impl::noteFileState(bool counterMoved)
+{
+    const FileStamp now = fileStamp(file);
+    const bool outside = now != seenStamp && !counterMoved && file.writes() == seenWrites;
+    seenStamp = now;
+    seenWrites = file.writes();
+    if (!outside)
+        return false;
+    ++outsideWrites;
+    dropCache();
+    invalidateOrders();
+    for (auto& [name, order] : orders)
+        order.kept = false;
+    return true;
+}
+
 void Table::Impl::lockHeader()
 {
     if (mode == OpenMode::Shared)
@@ -420,6 +436,7 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
         }
         t.unlockHeader();
         t.flushedCount = static_cast<int>(t.header.recordCount);
+        t.noteFileState(true);
         if (t.header.hasMemo()) {
             const QString memoPath = companionPath(path, memoExtension);
             if (!QFileInfo::exists(memoPath))
@@ -481,11 +498,30 @@ void Table::close()
     }
     for (int r : d->lockedRecords)
         d->file.unlock(locks::record(r), 1);
+    outsideWrites(); // orders another program's write has made stale are not kept
     d->memo.close();
     d->file.close();
     std::unique_ptr<ParkedOrders> parked = parkOrders(*d);
     d = std::make_unique<Impl>();
     d->parkedOrders = std::move(parked);
+}
+
+std::uint64_t Table::outsideWrites()
+{
+    if (!d || !d->file.isOpen())
+        return 0;
+    if (d->mode == OpenMode::Shared) {
+        // Only the counter is read: the header as this table knows it changes at its refresh().
+        std::uint32_t counter = d->header.changeCounter;
+        try {
+            unsigned char head[20];
+            d->file.readAt(0, head, 20);
+            counter = head[16] | (head[17] << 8) | (head[18] << 16) | (std::uint32_t(head[19]) << 24);
+        } catch (const DbfError&) {
+        }
+        d->noteFileState(counter != d->header.changeCounter);
+    }
+    return d->outsideWrites;
 }
 
 bool Table::isOpen() const
@@ -588,7 +624,7 @@ bool Table::refresh()
         d->dropCache();
         d->invalidateOrders();
     }
-    return changed;
+    return d->noteFileState(changed) || changed;
 }
 
 void Table::beginBatch()

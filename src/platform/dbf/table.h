@@ -123,9 +123,14 @@ public:
     // was moved by nobody else; changeCounter() == lastOwnChangeCounter() means no one changed the
     // file since this table last did.
     std::uint32_t lastOwnChangeCounter() const;
-    // Re-reads the header and drops cached records and orders when another process changed the file.
-    // Returns true when something had changed.
+    // Re-reads the header and drops cached records and orders when another process changed the file,
+    // by its change counter or, for a write in place that moved no counter, by the file's stamp (its
+    // size and times). Returns true when something had changed.
     bool refresh();
+    // How many writes in place that moved no change counter (another program's) this open has found,
+    // the file looked at now. A view built at one count holds records of an order that may be stale
+    // once it moves. 0 while closed.
+    std::uint64_t outsideWrites();
     // Exclusive opens: appends until flush() are kept in memory and written together (also whenever
     // they pass a few megabytes). Shared opens write every append at once regardless.
     void beginBatch();

@@ -32,7 +32,9 @@ void writeDate(unsigned char* p, const QDate& date)
     p[2] = static_cast<unsigned char>(d.day());
 }
 
-bool knownVersion(unsigned char v)
+} // namespace
+
+bool knownTableVersion(unsigned char v)
 {
     switch (v) {
     case 0x03: // dBASE III/IV without memo
@@ -49,8 +51,6 @@ bool knownVersion(unsigned char v)
         return false;
     }
 }
-
-} // namespace
 
 bool isMemoType(FieldType type)
 {
@@ -71,7 +71,7 @@ TableHeader readTableHeader(const FileHandle& file)
     unsigned char head[32];
     if (fileSize < 32 + 1 || file.readSomeAt(0, head, 32) != 32)
         throw DbfError(ErrorCode::NotATable, file.path());
-    if (!knownVersion(head[0]))
+    if (!knownTableVersion(head[0]))
         throw DbfError(ErrorCode::NotATable, file.path());
     TableHeader h;
     h.version = head[0];

@@ -42,6 +42,8 @@ struct TableHeader {
 
 // Parses and checks the header; NotATable or HeaderDamaged when it cannot be trusted.
 TableHeader readTableHeader(const FileHandle& file);
+// Whether a header's first byte is a version of the tables this engine reads.
+bool knownTableVersion(unsigned char version);
 // The index of a field by name (case-insensitive); -1 when there is none.
 int fieldIndex(const TableHeader& header, std::string_view name);
 // A complete header (descriptors and terminator) for new fields.

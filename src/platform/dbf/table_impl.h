@@ -136,6 +136,12 @@ struct Table::Impl {
 
     std::map<QString, TagOrder> orders; // by upper-case tag name
     LiveRecords live;
+    // The file as this table last took in its state, and this handle's writes up to then: another
+    // program may write a record in place without moving the change counter, which only the file's
+    // stamp then tells.
+    FileStamp seenStamp;
+    std::uint64_t seenWrites = 0;
+    std::uint64_t outsideWrites = 0;            // such writes found so far
     QString sidePath;                           // of the side file of orders, once asked for
     std::unique_ptr<ParkedOrders> parkedOrders; // while closed, from the last close
     std::set<int> lockedRecords;
@@ -201,6 +207,10 @@ struct Table::Impl {
     const char* recordBytesSlow(int r);
     void dropCache() { cacheCount = 0; }
     void invalidateOrders();
+    // Notes the file's stamp as seen now. A stamp that moved although neither this handle wrote nor
+    // the change counter moved (counterMoved) is another program's write in place: cached records and
+    // every order are dropped, none kept for a catch-up. Returns whether it was such a write.
+    bool noteFileState(bool counterMoved);
     // Calls f(recno, bytes) for every record in file order, reading in large chunks.
     template <class F> void scan(F&& f);
 

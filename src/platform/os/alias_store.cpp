@@ -25,6 +25,11 @@ AliasStore::AliasStore() : AliasStore(AppPaths::aliasFile()) {}
 
 AliasStore::AliasStore(const QString& filePath) : filePath_(filePath) {}
 
+QList<int> AliasStore::ignoredLines() const
+{
+    return IniDocument::load(filePath_).ignoredLines();
+}
+
 QList<Alias> AliasStore::list() const
 {
     const IniDocument doc = IniDocument::load(filePath_);

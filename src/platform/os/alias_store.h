@@ -25,6 +25,8 @@ public:
     explicit AliasStore(const QString& filePath);
 
     QString filePath() const { return filePath_; }
+    // The lines of the file too long to be read (IniDocument::MaxLineBytes): read without them.
+    QList<int> ignoredLines() const;
 
     // Sorted without regard to case.
     QStringList names() const;

@@ -107,12 +107,11 @@ std::optional<FileState> stateOf(const QString& path, int* error)
                      std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
-// Each file's document as last read, or the reason it was refused, while the file stays as it was:
-// settings are read many times at a start, and a file is parsed once per change of it.
+// Each file's document as last read, while the file stays as it was: settings are read many times at a
+// start, and a file is parsed once per change of it.
 struct CachedRead {
     FileState state;
     IniDocument document;
-    QString refusal;
 };
 std::mutex cacheMutex;
 std::map<QString, CachedRead>& cache()
@@ -139,53 +138,42 @@ IniDocument IniDocument::load(const QString& path)
     {
         const std::lock_guard lock(cacheMutex);
         const auto it = cache().find(path);
-        if (it != cache().end() && it->second.state == *before) {
-            if (!it->second.refusal.isEmpty())
-                throw OsError(OsError::Code::ReadFailed, it->second.refusal);
+        if (it != cache().end() && it->second.state == *before)
             return it->second.document; // shared, not copied
-        }
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw OsError(OsError::Code::ReadFailed,
                       QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    const QByteArray text = file.readAll();
-    CachedRead read{*before, {}, {}};
-    try {
-        read.document = parse(text);
-    } catch (const OsError& refused) {
-        read.refusal = QStringLiteral("Cannot read %1: %2").arg(path, refused.text());
-    }
+    const CachedRead read{*before, parse(file.readAll())};
     // Kept only when the file did not change while it was read.
     if (stateOf(path, &error) == *before) {
         const std::lock_guard lock(cacheMutex);
         cache()[path] = read;
     }
-    if (!read.refusal.isEmpty())
-        throw OsError(OsError::Code::ReadFailed, read.refusal);
     return read.document;
 }
 
 IniDocument IniDocument::parse(const QByteArray& text)
 {
-    // A line this long is no setting: refused before it is decoded and kept.
+    IniDocument doc;
+    IniSection* current = nullptr;
     qsizetype start = 0;
-    for (int line = 1; start <= text.size(); ++line) {
+    for (int number = 1; start <= text.size(); ++number) {
         qsizetype end = text.indexOf('\n', start);
         if (end < 0)
             end = text.size();
-        const qsizetype length = end - start - (end > start && text[end - 1] == '\r' ? 1 : 0);
-        if (length > MaxLineBytes)
-            throw OsError(OsError::Code::ReadFailed,
-                          QStringLiteral("line %1 is longer than %2 bytes").arg(line).arg(MaxLineBytes));
+        QByteArrayView bytes(text.constData() + start, end - start);
         start = end + 1;
-    }
-    IniDocument doc;
-    IniSection* current = nullptr;
-    const QString all = QString::fromUtf8(text);
-    for (QStringView line : QStringView(all).split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        // A line this long is no setting: it is left out before it is decoded and kept.
+        if (bytes.size() > MaxLineBytes) {
+            doc.ignoredLines_.append(number);
+            continue;
+        }
+        const QString decoded = QString::fromUtf8(bytes);
+        const QStringView line(decoded);
         const QStringView trimmed = line.trimmed();
         if (trimmed.isEmpty())
             continue;
@@ -200,7 +188,7 @@ IniDocument IniDocument::parse(const QByteArray& text)
         }
         const qsizetype equals = trimmed.indexOf(u'=');
         if (trimmed.startsWith(u';') || trimmed.startsWith(u'#') || equals <= 0) {
-            current->entries.append(IniEntry{{}, line.toString(), true});
+            current->entries.append(IniEntry{{}, decoded, true});
             continue;
         }
         current->entries.append(IniEntry{unescaped(trimmed.left(equals).trimmed()),

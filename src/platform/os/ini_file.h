@@ -11,7 +11,7 @@ namespace costrel::os {
 // Names and values are written as they are, except that '%', control characters, leading and
 // trailing blanks and the characters that would end a name ('=', '[' and ']' where they matter)
 // are written as %XX. Comment lines and lines that cannot be read are kept as they stand, so a
-// file edited by hand loses nothing when the program saves it again.
+// file edited by hand loses nothing when the program saves it again, lines over MaxLineBytes apart.
 struct IniEntry {
     QString name;
     QString value;
@@ -27,11 +27,14 @@ class IniDocument {
 public:
     // A missing file reads as an empty document; an unreadable one throws OsError. A file is parsed
     // once per change of it: while it stays as it was (the same file, size and times), the document
-    // read last is given again, or the same refusal.
+    // read last is given again.
     static IniDocument load(const QString& path);
-    // A line longer than MaxLineBytes is refused (OsError naming its line number).
+    // A line longer than MaxLineBytes is no setting: it is left out (named by ignoredLines()), and a
+    // save writes the file without it.
     static IniDocument parse(const QByteArray& text);
     static constexpr qsizetype MaxLineBytes = 1 << 20;
+    // The numbers (from 1) of the lines left out as too long, in file order.
+    const QList<int>& ignoredLines() const { return ignoredLines_; }
 
     QByteArray serialize() const;
     // Writes the whole file through a temporary file and a rename, creating the folder if needed.
@@ -50,6 +53,7 @@ public:
 
 private:
     QList<IniSection> sections_;
+    QList<int> ignoredLines_;
 };
 
 } // namespace costrel::os

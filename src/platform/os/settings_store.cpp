@@ -43,6 +43,11 @@ void SettingsStore::change(const std::function<bool(IniDocument&)>& edit)
         doc.save(filePath_);
 }
 
+QList<int> SettingsStore::ignoredLines() const
+{
+    return IniDocument::load(filePath_).ignoredLines();
+}
+
 bool SettingsStore::keyExists(const QString& key) const
 {
     const QString path = normalizedKey(key);

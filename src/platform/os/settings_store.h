@@ -29,6 +29,8 @@ public:
     explicit SettingsStore(const QString& filePath);
 
     QString filePath() const { return filePath_; }
+    // The lines of the file too long to be settings (IniDocument::MaxLineBytes): read without them.
+    QList<int> ignoredLines() const;
 
     bool keyExists(const QString& key) const;
     bool valueExists(const QString& key, const QString& name) const;

@@ -7,6 +7,7 @@
 #include "platform/dataset/table_fixture.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_paths.h"
+#include "support/outside_write.h"
 
 #include <QFile>
 
@@ -90,6 +91,13 @@ void replaceWithSameSize(const QString& folder)
     ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
 }
 
+// Another program renames a part in place: the code of record `recno` becomes "A" + its number, first
+// in CODE order.
+void renameAsAnotherProgram(const QString& folder, int recno, bool keepTimes)
+{
+    test::WriteTextInPlace(folder, "parts.dbf", recno, "CODE", "A" + QByteArray::number(recno), keepTimes);
+}
+
 enum class View { CodeOrderNotDeleted, Natural, ByPrice };
 
 void configure(TableComponent& view, View kind)
@@ -171,6 +179,21 @@ const std::vector<Reopening>& reopenings()
              view.setIndexName(view.indexName().isEmpty() ? "CODE" : "");
          },
          false},
+        {"a record renamed in place by another program while it was open",
+         [](TableComponent& view) {
+             renameAsAnotherProgram(view.engineTable().filePath().section('/', 0, -2), 5, false);
+         },
+         nullptr, false},
+        {"the same with the file's modification time put back",
+         [](TableComponent& view) {
+             renameAsAnotherProgram(view.engineTable().filePath().section('/', 0, -2), 5, true);
+         },
+         nullptr, false},
+        {"a record renamed in place by another program while it was closed", nullptr,
+         [](test::PartsFolder& parts, TableComponent&) {
+             renameAsAnotherProgram(parts.folder.path(), 5, true);
+         },
+         false},
         {"replaced by another file of the same size", nullptr,
          [](test::PartsFolder& parts, TableComponent&) { replaceWithSameSize(parts.folder.path()); }, false},
     };
@@ -199,6 +222,34 @@ TEST(TableReopen, AReopenedViewShowsWhatAFreshViewShowsAndReadsTheFileOnlyWhenIt
             EXPECT_EQ(reopened, freshlyOpened(parts, view));
             EXPECT_EQ(view.rowBuilds(), c.reused ? builds : builds + 1);
         }
+    }
+}
+
+// Another program's write in place moves no change counter: an open view still follows it at its
+// next refresh and at the next change of its order, and so does every order of the file.
+TEST(TableReopen, AWriteInPlaceByAnotherProgramIsFollowedAtRefreshAndAtTheNextOrder)
+{
+    for (const bool keepTimes : {false, true}) {
+        SCOPED_TRACE(keepTimes ? "modification time put back" : "modification time moved");
+        test::PartsFolder parts(20);
+        TableComponent view("PartsTable");
+        parts.setUp(view);
+        configure(view, View::CodeOrderNotDeleted);
+        view.open();
+        ASSERT_EQ(view.visibleRecords().front(), 20); // P980
+        renameAsAnotherProgram(parts.folder.path(), 5, keepTimes);
+        view.refresh();
+        EXPECT_EQ(shown(view).records, freshlyOpened(parts, view).records);
+        EXPECT_EQ(view.visibleRecords().front(), 5);
+
+        renameAsAnotherProgram(parts.folder.path(), 8, keepTimes);
+        view.setIndexName("ASSYID");
+        view.setIndexName("CODE");
+        EXPECT_EQ(shown(view).records, freshlyOpened(parts, view).records);
+        EXPECT_EQ(view.visibleRecords().front(), 5); // A5 before A8
+        EXPECT_EQ(view.visibleRecords()[1], 8);
+        const std::vector<int>& order = view.engineTable().order("CODE");
+        EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 2), (std::vector<int>{5, 8}));
     }
 }
 

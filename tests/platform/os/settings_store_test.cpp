@@ -5,6 +5,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using costrel::os::AppPaths;
@@ -201,9 +202,9 @@ TEST(SettingsStore, TheFileIsParsedOncePerChange)
     EXPECT_EQ(changed.section(0).entries.constData(), IniDocument::load(file).section(0).entries.constData());
 }
 
-// A line too long to be a setting is refused with its number, at every read, and quickly: the file
-// is not parsed again until it changes.
-TEST(SettingsStore, ALineOverAMegabyteIsRefusedWithItsNumber)
+// A line too long to be a setting is left out, its number told, and the rest of the file is read; the
+// next save writes the file without it.
+TEST(SettingsStore, ALineOverAMegabyteIsLeftOutAndTheRestIsRead)
 {
     costrel::test::TempFolder folder;
     for (const qsizetype length : {IniDocument::MaxLineBytes, IniDocument::MaxLineBytes + 1}) {
@@ -212,21 +213,17 @@ TEST(SettingsStore, ALineOverAMegabyteIsRefusedWithItsNumber)
             "settings.ini", "[Software\\Marrowfen Software\\CostrelX\\6.0]\r\nTop=100\r\n" +
                                 QByteArray("Note=") + QByteArray(length - 5, 'x') + "\r\nLeft=7\r\n");
         SettingsStore store(file);
-        if (length == IniDocument::MaxLineBytes) {
-            EXPECT_EQ(store.readInt(mainKey, "Left", 0), 7);
-            continue;
-        }
-        for (int read = 0; read < 2; ++read) {
-            try {
-                store.readInt(mainKey, "Top", 0);
-                ADD_FAILURE() << "a line of " << length << " bytes was read";
-            } catch (const OsError& error) {
-                EXPECT_EQ(error.code(), OsError::Code::ReadFailed);
-                EXPECT_TRUE(error.text().contains(file)) << error.text().toStdString();
-                EXPECT_TRUE(error.text().contains("line 3 is longer than 1048576 bytes"))
-                    << error.text().toStdString();
-            }
-        }
+        const bool tooLong = length > IniDocument::MaxLineBytes;
+        EXPECT_EQ(store.ignoredLines(), tooLong ? QList<int>{3} : QList<int>{});
+        EXPECT_EQ(store.readInt(mainKey, "Top", 0), 100);
+        EXPECT_EQ(store.readInt(mainKey, "Left", 0), 7);
+        EXPECT_EQ(store.valueExists(mainKey, "Note"), !tooLong);
+        store.writeInt(mainKey, "Width", 640);
+        const qint64 size = QFileInfo(file).size();
+        EXPECT_EQ(size > length, !tooLong) << size;
+        EXPECT_EQ(store.ignoredLines(), QList<int>{});
+        EXPECT_EQ(store.readInt(mainKey, "Top", 0), 100);
+        EXPECT_EQ(store.readInt(mainKey, "Width", 0), 640);
     }
 }
 
