@@ -140,6 +140,9 @@ void TCWSetup::buildColorsPage(QWidget* page)
     picker_->setObjectName(QStringLiteral("ColorPicker"));
     picker_->setWindowFlags(Qt::Widget);
     picker_->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
+    // The picker's number boxes (hue to blue, 0 to 359) keep room for three digits and their arrows.
+    for (QSpinBox* box : picker_->findChildren<QSpinBox*>())
+        box->setMinimumWidth(box->sizeHint().width());
     chooseLayout->addWidget(picker_);
     grid->addWidget(choose, 0, 0, 2, 1);
 
