@@ -264,7 +264,10 @@ void widenWholeColumns(QTableView* view, const QStringList& costBasisNames)
             grid->setMinimumShownWidth(c, needed);
         else if (grid->columnWidth(c) < needed)
             grid->setColumnWidth(c, needed);
-        grid->setValueFit(c, ValueFitLimit(*grid, column.field, (column.alignment & Qt::AlignRight) != 0));
+        // Other columns are left as they are (the dialogs' lists set their own).
+        if (const int limit = ValueFitLimit(*grid, column.field, (column.alignment & Qt::AlignRight) != 0);
+            limit > 0)
+            grid->setValueFit(c, limit);
     }
     grid->fitColumnsToValues();
 }

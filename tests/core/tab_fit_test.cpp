@@ -1098,6 +1098,25 @@ TEST(TabFit, AContractorsLongValuesShowWholeOnEveryTab)
     EXPECT_TRUE(showsWhole(amount)) << amount->text().toStdString() << " in " << amount->width();
     const QStringList panel = cutCaptions(screen.EstimatePanel) + overlapping(screen.EstimatePanel);
     EXPECT_TRUE(panel.isEmpty()) << panel.join(u'\n').toStdString();
+
+    // "Find and clone an estimate": its customers and estimates whole, by scrolling sideways.
+    QTest::mouseClick(screen.Estimate->findChild<QPushButton*>(QStringLiteral("CloneAProject")),
+                      Qt::LeftButton);
+    settle();
+    QWidget* clone = shownWindowNamed("CloneProject");
+    ASSERT_NE(clone, nullptr);
+    const std::pair<const char*, QString> names[] = {{"CustomerGrid3", QString::fromLatin1(LongCustomer)},
+                                                     {"ProjectsGrid", longEstimate(1)},
+                                                     {"CustomerGrid", QString::fromLatin1(LongCustomer)}};
+    for (const auto& [name, text] : names) {
+        auto* list = clone->findChild<widgets::DBGrid*>(QString::fromLatin1(name));
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->columnWidth(0), cellWidthFor(list, text)) << name;
+        EXPECT_GE(list->viewport()->width() + list->horizontalScrollBar()->maximum(),
+                  list->horizontalHeader()->length())
+            << name;
+    }
+    clone->close();
 }
 
 // The notes editor, the bid template editor and the clone dialog: the first time over the main window
