@@ -114,15 +114,13 @@ protected:
         if (!window_ || (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show) ||
             !window_->isVisible())
             return false;
-        // When it shows, and again once the window manager's frame is known (that may come later).
-        const bool framed = !frameMarginsOf(*window_).isNull();
-        if (type != QEvent::Show && !framed)
+        // Once the window manager's frame around it is known (with the window shown or later): a
+        // window sized to the screen without its frame would lose its title bar.
+        if (frameMarginsOf(*window_).isNull())
             return false;
         QWidget& window = *window_;
-        if (framed) {
-            window.removeEventFilter(this);
-            deleteLater();
-        }
+        window.removeEventFilter(this);
+        deleteLater();
         const QMargins margins = frameMarginsOf(window);
         const QRect area =
             AvailableAreaAt(window.frameGeometry().topLeft() + QPoint(margins.left(), margins.top()));

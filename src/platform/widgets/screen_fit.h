@@ -44,8 +44,8 @@ void PlaceFrameOnScreen(QWidget& window, QPoint wanted, ScreenFit fit);
 void PlaceAtStoredCornerOrOver(QWidget& window, QPoint stored, ScreenFit fit);
 
 // A window placed before it shows (by a corner and size kept from a larger screen, say) is brought
-// whole inside the screen (as ScreenFit::Whole) when it shows, and again once the window manager's
-// frame around it is known; after that it is left where the user puts it.
+// whole inside the screen (as ScreenFit::Whole), frame and all, once the window manager's frame
+// around it is known; after that it is left where the user puts it.
 void FitWholeOnScreenWhenFramed(QWidget& window);
 
 // The width a window needs for its title to show whole in the title bar, beside the window manager's
