@@ -1070,6 +1070,21 @@ TEST(TabFit, AContractorsLongValuesShowWholeOnEveryTab)
         EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
     }
 
+    // A room typed into a cell shows whole at once, without "Refresh".
+    test::clickTab(screen, screen.Estimate);
+    const QString room = QStringLiteral("Electrical room 2 & generator enclosure");
+    clickCell(screen.EstimateGrid, 0, "SECTION");
+    QTest::keyClick(screen.EstimateGrid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, room);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    const int section = columnOf(screen.EstimateGrid, "SECTION");
+    ASSERT_EQ(screen.EstimateGrid->model()->index(0, section).data().toString(), room);
+    EXPECT_GE(screen.EstimateGrid->columnWidth(section), cellWidthFor(screen.EstimateGrid, room));
+
     // The names in the titles of the item list and the bid list, "&" and all.
     test::clickTab(screen, screen.Estimate);
     EXPECT_TRUE(
