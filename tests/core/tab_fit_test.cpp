@@ -1197,3 +1197,37 @@ TEST(TabFit, KeptWindowsOpenOverTheMainWindowThenWhereTheyWereMoved)
         settle();
     }
 }
+
+// A catalog longer than the rows measured at once: a code far down widens its column once the user
+// scrolls to it.
+TEST(TabFit, ACodeScrolledIntoViewWidensItsColumn)
+{
+    WholeProgram program;
+    ASSERT_TRUE(program.startWith([](data::TEstimateData& d) {
+        for (int i = 0; i < 2 * widgets::DBGrid::ValueFitRows; ++i) {
+            const bool last = i + 1 == 2 * widgets::DBGrid::ValueFitRows;
+            add(d.PartsTable3,
+                {{"PARTID", 9000 + i},
+                 {"RN", i + 1},
+                 {"CODE", last ? QStringLiteral("WWWW-MMMM-WWWW-MMMM") : QStringLiteral("P-%1").arg(i)},
+                 {"ORDER", i},
+                 {"PRICE", 1.5},
+                 {"TYPE", 2},
+                 {"DESC", "Part"}});
+        }
+    }));
+    core::TMainScreen& screen = program.screen();
+    test::clickTab(screen, screen.Materials);
+    widgets::DBGrid* parts = screen.PartsGrid;
+    const int code = columnOf(parts, "CODE");
+    const int needed = cellWidthFor(parts, QStringLiteral("WWWW-MMMM-WWWW-MMMM"));
+    ASSERT_LT(parts->columnWidth(code), needed) << "the long code is among the rows measured at the top";
+    // Paged down by clicks in the scroll bar's trough, the current row left where it is.
+    QScrollBar* bar = parts->verticalScrollBar();
+    for (int click = 0; click < 100 && bar->value() < bar->maximum(); ++click)
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
+    ASSERT_EQ(bar->value(), bar->maximum());
+    settle();
+    EXPECT_GE(parts->columnWidth(code), needed);
+}

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
 
@@ -60,9 +61,19 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
             [this](int column, int, int width) { columnResized(column, width); });
     connect(&model_, &DataGridModel::currentRowChanged, this, &DBGrid::followCursor);
     // Columns that show their values whole follow the rows: another estimate, a filter, a typed value.
-    connect(&model_, &QAbstractItemModel::modelReset, this, &DBGrid::scheduleValueFit);
-    connect(&model_, &QAbstractItemModel::dataChanged, this, &DBGrid::scheduleValueFit);
-    connect(&model_, &QAbstractItemModel::rowsInserted, this, &DBGrid::scheduleValueFit);
+    auto rowsChanged = [this] {
+        valueFitGrowOnly_ = false; // measured afresh
+        scheduleValueFit();
+    };
+    connect(&model_, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(&model_, &QAbstractItemModel::dataChanged, this, rowsChanged);
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    // Rows scrolled into view may be wider: their columns grow, and never narrow while scrolling.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!valueFitPending_)
+            valueFitGrowOnly_ = true;
+        scheduleValueFit();
+    });
     // A width dragged by the user stands: the divider is dragged while the header is pressed.
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -257,13 +268,16 @@ int DBGrid::widestValueWidth(int column, int limit) const
 
 void DBGrid::fitColumnsToValues()
 {
+    const bool growOnly = valueFitPending_ && valueFitGrowOnly_;
     valueFitPending_ = false;
+    valueFitGrowOnly_ = false;
     bool changed = false;
     for (int c = 0; c < static_cast<int>(valueLimit_.size()) && c < model_.columnCount(); ++c) {
         const auto at = static_cast<size_t>(c);
         if (valueLimit_[at] <= 0 || isColumnHidden(c) || columnWidth(c) == 0)
             continue;
-        valueShown_[at] = widestValueWidth(c, valueLimit_[at]);
+        const int widest = widestValueWidth(c, valueLimit_[at]);
+        valueShown_[at] = growOnly ? std::max(valueShown_[at], widest) : widest;
         const int before = columnWidth(c);
         applyShownWidth(c);
         changed = changed || columnWidth(c) != before;

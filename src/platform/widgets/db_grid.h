@@ -48,8 +48,9 @@ public:
     void setMinimumShownWidth(int column, int width);
     // The column shows its values whole: never narrower than the widest of them among the rows the
     // grid reads (up to ValueFitRows from the top row shown), each counted up to `limit` pixels, unless
-    // the user has dragged the column's width. Followed as the rows change; `limit` 0 ends it.
-    static constexpr int ValueFitRows = 1000;
+    // the user has dragged the column's width. Measured afresh as the rows change; rows scrolled into
+    // view only widen it. `limit` 0 ends it.
+    static constexpr int ValueFitRows = 200;
     void setValueFit(int column, int limit);
     // Measures the value-fitted columns again now (rather than with the next turn of the event loop).
     void fitColumnsToValues();
@@ -123,6 +124,7 @@ private:
     std::vector<int> valueShown_; // per column, the width its values need
     std::vector<bool> userSized_; // per column, its width dragged by the user
     bool valueFitPending_ = false;
+    bool valueFitGrowOnly_ = false; // the pending fit comes from scrolling only
     bool headerPressed_ = false;
 };
 
