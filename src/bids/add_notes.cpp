@@ -6,7 +6,9 @@
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
+#include "platform/widgets/screen_fit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -111,8 +113,10 @@ void TAddNotes::ShowAddNotes(std::int64_t bidId)
     }
     BidId = bidId;
     OpenFlag = true;
-    if (QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
-        move(main->x() - 40, main->y());
+    // Beside the main window's left edge, whole on the screen.
+    QWidget* main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
+    if (main && main != this)
+        widgets::PlaceFrameOnScreen(*this, QPoint(main->x() - 40, main->y()), widgets::ScreenFit::Whole);
     if (ctx_.LoadDescriptionFont)
         ctx_.LoadDescriptionFont(*FontTest);
     ItemHeaderAdded = false;

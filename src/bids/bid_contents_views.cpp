@@ -7,6 +7,7 @@
 #include "data/view_filter.h"
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/fitted_title.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QGroupBox>
@@ -42,8 +43,8 @@ bool BidContentsPage::restricted() const
 
 void BidContentsPage::setCaptions()
 {
-    EstimatePanel2->setTitle(EstimatePanelCaption(restricted(), currentBidName_));
-    W.SelectOtherPanel->setTitle(OtherPanelCaption(restricted(), currentBidName_));
+    widgets::SetFittedTitle(*EstimatePanel2, EstimatePanelCaption(restricted(), currentBidName_));
+    widgets::SetFittedTitle(*W.SelectOtherPanel, OtherPanelCaption(restricted(), currentBidName_));
 }
 
 void BidContentsPage::RefreshBidView()

@@ -5,6 +5,7 @@
 #include "catalog/file_scan.h"
 #include "data/update_stamp.h"
 #include "data/view_filter.h"
+#include "platform/widgets/fitted_title.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QGroupBox>
@@ -20,7 +21,7 @@ namespace {
 void setText(QLabel* label, const QString& text)
 {
     if (label) {
-        label->setText(text);
+        widgets::SetFittedText(*label, text);
         label->repaint();
     }
 }

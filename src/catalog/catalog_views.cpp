@@ -112,13 +112,15 @@ CatalogViews::ItemView CatalogViews::laborView()
 
 void CatalogViews::setCaption(QGroupBox* panel, const QString& caption)
 {
-    if (!panel || panel->title() == caption)
+    // An "&" of a code is a letter, not the mark of a shortcut.
+    const QString title = QString(caption).replace(u'&', QStringLiteral("&&"));
+    if (!panel || panel->title() == title)
         return;
     // A new title alone repaints the whole panel, its list and buttons with it; only the strip along the
     // top that shows the title changes.
     const bool held = panel->testAttribute(Qt::WA_UpdatesDisabled);
     panel->setAttribute(Qt::WA_UpdatesDisabled, true);
-    panel->setTitle(caption);
+    panel->setTitle(title);
     panel->setAttribute(Qt::WA_UpdatesDisabled, held);
     panel->update(0, 0, panel->width(), panel->fontMetrics().height() + 6);
 }

@@ -143,6 +143,29 @@ QString WidestWholeValue(const QString& field, bool rightAligned, const QStringL
     return rightAligned ? QStringLiteral("99999.99") : QString();
 }
 
+bool ShowsWholeNames(const QTableView& grid)
+{
+    static const QStringList lists{QStringLiteral("CompanyGrid"),   QStringLiteral("ProjectGrid"),
+                                   QStringLiteral("CustomerGrid2"), QStringLiteral("ProjectGrid2"),
+                                   QStringLiteral("OtherGrid"),     QStringLiteral("BidGrid")};
+    return lists.contains(grid.objectName());
+}
+
+int ValueFitLimit(const widgets::DBGrid& grid, const QString& field, bool rightAligned)
+{
+    // Codes, indexes, dates and figures show whole; an estimate's assembly, vendor, section and room
+    // up to forty characters.
+    static const QStringList named{QStringLiteral("CODE"),     QStringLiteral("ORDER"),
+                                   QStringLiteral("ASSY"),     QStringLiteral("VENDOR"),
+                                   QStringLiteral("SUBC"),     QStringLiteral("SECTION"),
+                                   QStringLiteral("LOCATION"), QStringLiteral("ESTNAME")};
+    const bool text = named.contains(field) && field != u"CODE" && field != u"ORDER";
+    if (!rightAligned && !named.contains(field) && !field.contains(QStringLiteral("DATE")))
+        return 0;
+    const int characters = text ? ValueFitCharacters : 2 * ValueFitCharacters;
+    return grid.cellWidthFor(QString(characters, QLatin1Char('0')));
+}
+
 const std::vector<FillRule>& FillRules()
 {
     static const std::vector<FillRule> rules{
@@ -208,9 +231,14 @@ void widenWholeColumns(QTableView* view, const QStringList& costBasisNames)
     const auto& columns = grid->gridModel().columns();
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
         const widgets::GridColumn& column = columns[static_cast<size_t>(c)];
-        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0 || (rule && rule->fill == c) ||
-            (estimateGrid && column.field == u"CODE"))
+        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0 || (estimateGrid && column.field == u"CODE"))
             continue;
+        if (rule && rule->fill == c) {
+            // A list of names scrolls sideways to show its longest name whole.
+            grid->setValueFit(c, ShowsWholeNames(*grid) ? grid->cellWidthFor(QString(120, QLatin1Char('W')))
+                                                        : 0);
+            continue;
+        }
         int needed = grid->horizontalHeader()->sectionSizeHint(c);
         if (estimateGrid && column.field == u"cType") { // a part's cost basis, or "Labor"
             for (const QString& word : costBasisNames + QStringList{QStringLiteral("Labor")})
@@ -236,7 +264,12 @@ void widenWholeColumns(QTableView* view, const QStringList& costBasisNames)
             grid->setMinimumShownWidth(c, needed);
         else if (grid->columnWidth(c) < needed)
             grid->setColumnWidth(c, needed);
+        // Other columns are left as they are (the dialogs' lists set their own).
+        if (const int limit = ValueFitLimit(*grid, column.field, (column.alignment & Qt::AlignRight) != 0);
+            limit > 0)
+            grid->setValueFit(c, limit);
     }
+    grid->fitColumnsToValues();
 }
 
 void fit(QTableView* grid, const FillRule& rule)
@@ -464,8 +497,17 @@ void TMainScreen::FitGridColumns()
     State.ColumnFitInProgress = true;
     auto* costBasis = Materials->findChild<widgets::RadioGroup*>(QStringLiteral("TypeSelection"));
     const QStringList costBasisNames = costBasis ? costBasis->items() : QStringList();
-    for (widgets::DBGrid* grid : findChildren<widgets::DBGrid*>())
+    for (widgets::DBGrid* grid : findChildren<widgets::DBGrid*>()) {
         widenWholeColumns(grid, costBasisNames);
+        // The column that fills the grid takes what the others leave as their values widen them.
+        if (!grid->property("costrelFillFollowsValues").toBool()) {
+            grid->setProperty("costrelFillFollowsValues", true);
+            connect(grid, &widgets::DBGrid::valueWidthsChanged, this, [this, grid] {
+                if (const FillRule* rule = fillRuleOf(*grid); rule && !State.ColumnFitInProgress)
+                    fit(grid, *rule);
+            });
+        }
+    }
     // The cost basis choice grows with its names (they are loaded after the window is laid out), and
     // the assemblies panel under it keeps its bottom edge.
     if (const int top = 8 + costBasisShape(Materials, AssyPanel->width()).height + 7; top != AssyPanel->y()) {

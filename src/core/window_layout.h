@@ -6,6 +6,12 @@
 #include <array>
 #include <vector>
 
+class QTableView;
+
+namespace costrel::widgets {
+class DBGrid;
+} // namespace costrel::widgets
+
 namespace costrel::core {
 
 // The main window's smallest size; a smaller window springs back to it.
@@ -66,6 +72,14 @@ VendorBoxBounds VendorBoxFor(int gridLeft, int gridWidth, int column0Width, int 
 
 // What a code, index, date or number column of a grid must show whole: its widest value as the grid
 // writes it ("" for a column whose text may be cut). `costBasisNames` are the cost basis names in use.
+// How wide a column of the field is allowed to grow to show its longest value (0: it does not follow
+// its values): codes and figures whole, names such as a vendor, a section or a room up to
+// ValueFitCharacters characters.
+inline constexpr int ValueFitCharacters = 40;
+// The lists of customers, estimates, bids and other items: the column of names that fills the list
+// grows to the longest name among its rows, and the list scrolls sideways.
+bool ShowsWholeNames(const QTableView& grid);
+int ValueFitLimit(const widgets::DBGrid& grid, const QString& field, bool rightAligned);
 QString WidestWholeValue(const QString& field, bool rightAligned, const QStringList& costBasisNames);
 
 // The column that fills each main grid, the columns whose widths it leaves, and the margin.

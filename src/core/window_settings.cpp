@@ -90,9 +90,11 @@ void LoadWindowSettings(data::MainState& state, const MainWindowControls& contro
     const int left = read("Left", 44);
     if (controls.window) {
         controls.window->resize(width, height);
-        // The corner is the frame's, as the shut-down reads it back; one off the screen (a screen
-        // taken away since) comes in as far as the title bar needs.
+        // The corner is the frame's, as the shut-down reads it back. A window kept on a larger
+        // screen (or one taken away since) comes back whole inside this one when it shows, its
+        // frame counted once the window manager has put it around.
         widgets::PlaceFrameOnScreen(*controls.window, QPoint(left, top), widgets::ScreenFit::TitleBar);
+        widgets::FitWholeOnScreenWhenFramed(*controls.window);
     }
 
     QTableView* estimateGrid = controls.grids[Grid::EstimateGrid];

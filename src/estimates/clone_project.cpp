@@ -39,6 +39,11 @@ widgets::DBGrid* makeGrid(QWidget* parent, const char* name, std::vector<widgets
     grid->setObjectName(QString::fromLatin1(name));
     grid->setColumns(std::move(columns));
     grid->setGeometry(bounds);
+    // Names and descriptions show whole; the list scrolls sideways for the long ones.
+    const auto& shown = grid->gridModel().columns();
+    for (int c = 0; c < static_cast<int>(shown.size()); ++c)
+        if (shown[static_cast<size_t>(c)].field != u"DATE")
+            grid->setValueFit(c, grid->cellWidthFor(QString(120, QLatin1Char('W'))));
     return grid;
 }
 
@@ -177,8 +182,11 @@ void TCloneProject::ShowCloneProject()
     ProjectsNavigator->setDataSource(&d.ProjectsSource);
     CustomerGrid->setDataSource(&d.CompanySource2);
     if (!isVisible()) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
+        // Centred on the screen the first time; afterwards where the user left it.
+        if (!placed_)
+            if (const QScreen* screen = QGuiApplication::primaryScreen())
+                move(screen->availableGeometry().center() - rect().center());
+        placed_ = true;
         FormShow();
     }
     show();

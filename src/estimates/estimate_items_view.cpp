@@ -8,6 +8,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 #include "platform/money/cents.h"
+#include "platform/widgets/fitted_title.h"
 
 #include <QGroupBox>
 
@@ -73,7 +74,7 @@ void EstimateItemsView::ShowEstimateItems()
     const bool estimate = d.ProjectsTable.hasRecord();
     const QString description = estimate ? d.ProjectsTable.text(QStringLiteral("DESC")) : QString();
     if (auto* panel = qobject_cast<QGroupBox*>(ctx_.ItemsPanel))
-        panel->setTitle(QStringLiteral("Estimate items for ") + description);
+        widgets::SetFittedTitle(*panel, QStringLiteral("Estimate items for ") + description);
     shownPid_ = estimate ? d.ProjectsTable.integer(QStringLiteral("PID")) : data::NoMatchId;
     state.EstimateItemsBusy = true;
     try {

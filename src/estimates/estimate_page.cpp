@@ -8,6 +8,7 @@
 #include "estimates/grid_hints.h"
 #include "platform/os/clock.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/column_fit.h"
 #include "platform/widgets/db_edit.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
@@ -208,7 +209,9 @@ void EstimatePage::buildItemButtons(QWidget* sheet)
     TotalAmt->setObjectName(QStringLiteral("TotalAmt"));
     TotalAmt->setReadOnly(true);
     TotalAmt->setToolTip(QStringLiteral("Selected estimate total"));
-    TotalAmt->setFixedWidth(84);
+    // A total to the billions shows whole: "$9,999,999,999.99".
+    TotalAmt->setFixedWidth(
+        std::max(84, widgets::LineEditWidthFor(*TotalAmt, QStringLiteral("$9,999,999,999.99"))));
     TotalWeight = new QLineEdit(QuickTotalPanel);
     TotalWeight->setObjectName(QStringLiteral("TotalWeight"));
     TotalWeight->setReadOnly(true);
@@ -226,6 +229,7 @@ void EstimatePage::buildItemButtons(QWidget* sheet)
     totals->addWidget(TotalWeight);
     totals->addWidget(QuickTotal);
     connect(QuickTotal, &QPushButton::clicked, this, [this] { QuickTotalClick(); });
+    QuickTotalPanel->resize(262 + TotalAmt->width() - 84, 52);
 
     EstimateItemDelete = makeButton(panel, "EstimateItemDelete", QStringLiteral("Delete"),
                                     QStringLiteral("Delete estimate item"), {0, 0, 60, 25});
@@ -563,8 +567,12 @@ void EstimatePage::QuickTotalClick()
     if (ctx_.Data->EstimateTable.isOpen())
         ctx_.Data->EstimateTable.refresh();
     const EstimateItemsView::Totals totals = items_.QuickTotals();
+    // A figure too long for its box shows its leading digits, never its cents alone.
     TotalAmt->setText(totals.amount);
+    TotalAmt->setCursorPosition(0);
+    TotalAmt->setToolTip(totals.amount.isEmpty() ? QStringLiteral("Selected estimate total") : totals.amount);
     TotalWeight->setText(totals.weight);
+    TotalWeight->setCursorPosition(0);
 }
 
 } // namespace costrel::estimates

@@ -6,6 +6,7 @@
 #include "estimates/note_rules.h"
 #include "platform/dbf/table.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/screen_fit.h"
 
 #include <QCloseEvent>
 #include <QPlainTextEdit>
@@ -99,7 +100,9 @@ void TUpdateNotes::OpenSectionOrLocationNote(const QString& title, bool section,
     section_ = section;
     setWindowTitle(title);
     const data::MainState::WindowBounds& b = state.NotesWindowBounds;
-    setGeometry(b.left, b.top, std::max(b.width, MinimumWidth), std::max(b.height, MinimumHeight));
+    // At the corner it was left at, or over the main window until it has one; whole on the screen.
+    resize(std::max(b.width, MinimumWidth), std::max(b.height, MinimumHeight));
+    widgets::PlaceAtStoredCornerOrOver(*this, QPoint(b.left, b.top), widgets::ScreenFit::Whole);
     show();
     NotesMemo->setFocus();
 }
@@ -135,8 +138,8 @@ void TUpdateNotes::finish()
     if (!open_)
         return;
     open_ = false;
-    const QRect g = geometry();
-    ctx_.State->NotesWindowBounds = {g.top(), g.left(), g.width(), g.height()};
+    // The frame's corner, as the window is placed by it.
+    ctx_.State->NotesWindowBounds = {y(), x(), width(), height()};
     // Every close records the text and its line count, also when nothing was typed.
     if (!removed_)
         StoreNoteOnClose(notesFile(section_), recno_, NotesMemo->toPlainText(),

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,6 +57,7 @@ TBidFormat::TBidFormat(data::MainState& state, data::TEstimateData& data, TPageF
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), state_(state), data_(data),
       pageFormat_(pageFormat)
 {
+    setObjectName(QStringLiteral("BidFormat"));
     setWindowTitle(QStringLiteral("Bid printout formatting"));
     Fonts = new TSpecifyFonts(state, data.BidFormatTable, this);
     Colors = new TSpecifyColors(state, data.BidFormatTable, this);
@@ -311,6 +313,16 @@ QGroupBox* TBidFormat::buildTemplates()
     row->addWidget(DeleteTemplate);
     column->addLayout(row);
     return group;
+}
+
+void TBidFormat::keyPressEvent(QKeyEvent* event)
+{
+    // Esc that no control of the window took closes it, as it closes a dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TBidFormat::closeEvent(QCloseEvent* event)

@@ -96,6 +96,7 @@ public:
     TSpecifyColors* Colors = nullptr;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

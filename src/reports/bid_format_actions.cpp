@@ -51,7 +51,7 @@ void TBidFormat::ShowDialog()
     // The stored corner is the frame's, as closing reads it; the window opens whole on the screen.
     const auto& b = state_.BidFormatWindowBounds;
     resize(b.width, b.height);
-    widgets::PlaceFrameOnScreen(*this, QPoint(b.left, b.top), widgets::ScreenFit::Whole);
+    widgets::PlaceAtStoredCornerOrOver(*this, QPoint(b.left, b.top), widgets::ScreenFit::Whole);
     if (EditColor.isValid()) {
         QPalette palette = TextGroup->palette();
         palette.setColor(QPalette::Base, EditColor);

@@ -6,6 +6,7 @@
 #include "platform/report/report_runner.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/screen_fit.h"
 #include "reports/estimate_copy.h"
 #include "reports/estimate_report.h"
 #include "reports/page_format.h"
@@ -65,6 +66,8 @@ TPrintPreviewEstimate::TPrintPreviewEstimate(data::MainState& state, data::TEsti
     layout->addWidget(PreviewEstimate);
     layout->addWidget(PrintEstimate);
     layout->addWidget(EstimatePageFormat);
+    // The caption shows whole in the title bar.
+    widgets::WidenForTitle(*this);
 }
 
 int TPrintPreviewEstimate::ShowDialog()

@@ -15,6 +15,7 @@
 #include "setup/settings_record.h"
 #include "setup/wrapping_tab_row.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -158,6 +159,10 @@ void TCWSetup::ShowSetup(QWidget* tab)
         return;
     }
     PrepareToShow(tab);
+    // Opened from a window that stays on top (the bid summary), it stands over that window.
+    const QWidget* from = QApplication::activeWindow();
+    setWindowFlag(Qt::WindowStaysOnTopHint,
+                  from && from != this && (from->windowFlags() & Qt::WindowStaysOnTopHint));
     exec();
 }
 

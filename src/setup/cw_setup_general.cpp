@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
 
@@ -136,11 +137,20 @@ void TCWSetup::buildColorsPage(QWidget* page)
     auto* grid = new QGridLayout(page);
     auto* choose = new QGroupBox(QStringLiteral("Choose colors"), page);
     auto* chooseLayout = new QVBoxLayout(choose);
-    picker_ = new QColorDialog(choose);
+    // The picker keeps the size it needs (its number boxes, hue to blue, whole) and scrolls sideways
+    // in the room the page leaves it.
+    auto* room = new QScrollArea(choose);
+    room->setObjectName(QStringLiteral("ColorPickerRoom"));
+    room->setFrameShape(QFrame::NoFrame);
+    room->setWidgetResizable(true);
+    picker_ = new QColorDialog(room);
     picker_->setObjectName(QStringLiteral("ColorPicker"));
     picker_->setWindowFlags(Qt::Widget);
     picker_->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
-    chooseLayout->addWidget(picker_);
+    for (QSpinBox* box : picker_->findChildren<QSpinBox*>())
+        box->setMinimumWidth(box->sizeHint().width());
+    room->setWidget(picker_);
+    chooseLayout->addWidget(room);
     grid->addWidget(choose, 0, 0, 2, 1);
 
     auto* assign = new QGroupBox(QStringLiteral("Assign colors"), page);

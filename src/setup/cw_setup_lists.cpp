@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace costrel::setup {
 
 namespace {
@@ -92,7 +94,12 @@ void TCWSetup::loadSortsGrid()
             if (column % 2) {
                 box->addItems({QStringLiteral("Ascending"), QStringLiteral("Descending")});
                 box->setEditable(true);
-                box->setEditText(stored);
+                // Kept by their first three letters, shown as the words they stand for.
+                const QStringList words{QStringLiteral("Ascending"), QStringLiteral("Descending")};
+                const auto word = std::find_if(words.begin(), words.end(), [&](const QString& w) {
+                    return stored.size() >= 3 && w.startsWith(stored, Qt::CaseInsensitive);
+                });
+                box->setEditText(word != words.end() ? *word : stored);
             } else {
                 box->addItems(SortKeyCaptions());
                 box->setEditable(true);

@@ -308,7 +308,9 @@ TEST_F(CatalogAssembliesTest, ChangingAGroupFromCodeRunsItsHandlerOnceAndChainsT
     EXPECT_FALSE(related->isEnabled());
     EXPECT_EQ(data.PartsTable.filter(), "((PARTID = 11) OR (PARTID = 12)) AND (NOT DELETEDX)");
     EXPECT_EQ(screen.MaterialsPanel->title(), "Parts and materials assigned to PIPE-2IN assembly");
-    EXPECT_EQ(screen.findChild<QLabel*>("AssyStatusBar3")->text(),
+    // The counter whole, or cut to the bar with the whole text as its hint.
+    const QLabel* counter = screen.findChild<QLabel*>("AssyStatusBar3");
+    EXPECT_EQ(counter->toolTip().isEmpty() ? counter->text() : counter->toolTip(),
               "2 part & material items in PIPE-2IN assembly");
     EXPECT_TRUE(screen.findChild<QPushButton*>("RemovePartFromThisAssy")->isEnabled());
     EXPECT_FALSE(screen.findChild<QPushButton*>("AddPartToAssy")->isEnabled());

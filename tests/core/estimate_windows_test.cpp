@@ -354,11 +354,12 @@ TEST_F(EstimateWindowsTest, TheNoteWindowKeepsItsBoundsAndReopensLongNamesOnThei
     EXPECT_GE(window.width(), 340);
     EXPECT_GE(window.height(), 350);
     window.setGeometry(40, 30, 500, 420);
+    const QPoint frameCorner = window.frameGeometry().topLeft(); // kept as the window is placed by it
     window.NotesMemo->setPlainText("keep");
     window.OkClick();
     const auto bounds = run.screen.State.NotesWindowBounds;
-    EXPECT_EQ(bounds.left, 40);
-    EXPECT_EQ(bounds.top, 30);
+    EXPECT_EQ(bounds.left, frameCorner.x());
+    EXPECT_EQ(bounds.top, frameCorner.y());
     EXPECT_EQ(bounds.width, 500);
     EXPECT_EQ(bounds.height, 420);
 

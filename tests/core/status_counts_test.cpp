@@ -97,7 +97,12 @@ protected:
     {
         return find<QLabel>(panel ? "StatusPanel1" : "StatusPanel0")->text().toStdString();
     }
-    std::string bar(const char* name) { return find<QLabel>(name)->text().toStdString(); }
+    // A bar's text whole: as shown, or as its hint when the bar is too narrow for it.
+    std::string bar(const char* name)
+    {
+        const QLabel* label = find<QLabel>(name);
+        return (label->toolTip().isEmpty() ? label->text() : label->toolTip()).toStdString();
+    }
 
     void countThroughButtons(const struct CatalogList& list);
 

@@ -52,6 +52,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace costrel;
 
 namespace {
@@ -236,6 +238,34 @@ bool fillsGrid(const widgets::DBGrid* grid, int column)
     return false;
 }
 
+// Columns of names that show whole up to forty characters: an estimate's assembly, vendor, section and
+// room, a catalog item's vendor, an estimator.
+const QStringList NamedFields{QStringLiteral("ASSY"),     QStringLiteral("VENDOR"),
+                              QStringLiteral("SUBC"),     QStringLiteral("SECTION"),
+                              QStringLiteral("LOCATION"), QStringLiteral("ESTNAME")};
+
+// The column of names of a list of customers, estimates, bids or other items: whole, the list
+// scrolling sideways.
+bool namesShownWhole(widgets::DBGrid* grid, int column)
+{
+    static const QStringList lists{QStringLiteral("CompanyGrid"),   QStringLiteral("ProjectGrid"),
+                                   QStringLiteral("CustomerGrid2"), QStringLiteral("ProjectGrid2"),
+                                   QStringLiteral("OtherGrid"),     QStringLiteral("BidGrid")};
+    return lists.contains(grid->objectName()) && fillsGrid(grid, column);
+}
+
+// The width the widest text of a column asks for, each text up to `limit` characters.
+int widestText(widgets::DBGrid* grid, int column, int limit)
+{
+    int widest = 0;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const QString text = grid->model()->index(row, column).data().toString();
+        if (!text.isEmpty())
+            widest = std::max(widest, cellWidthFor(grid, text.left(limit)));
+    }
+    return widest;
+}
+
 // The columns of the visible grids whose title is cut, and the code, index, date, type and number
 // columns narrower than their widest value.
 QStringList cutColumns(QWidget* sheet, const QStringList& costBasisNames)
@@ -245,6 +275,13 @@ QStringList cutColumns(QWidget* sheet, const QStringList& costBasisNames)
         if (!grid->isVisible())
             continue;
         const auto& columns = grid->gridModel().columns();
+        // The grid scrolls sideways as far as its columns reach.
+        if (grid->horizontalHeader()->length() >
+            grid->viewport()->width() + grid->horizontalScrollBar()->maximum())
+            cut << QStringLiteral("%1 shows %2 of its %3 wide columns")
+                       .arg(grid->objectName())
+                       .arg(grid->viewport()->width() + grid->horizontalScrollBar()->maximum())
+                       .arg(grid->horizontalHeader()->length());
         for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
             const widgets::GridColumn& column = columns[static_cast<size_t>(c)];
             if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
@@ -267,6 +304,16 @@ QStringList cutColumns(QWidget* sheet, const QStringList& costBasisNames)
                 cut << QStringLiteral("%1 %2 cuts its editor's \"False\" at %3")
                            .arg(grid->objectName(), title)
                            .arg(grid->columnWidth(c));
+            // Names that show whole up to forty characters, and the names of a list, whole.
+            const int nameLimit = namesShownWhole(grid, c)             ? std::numeric_limits<int>::max()
+                                  : NamedFields.contains(column.field) ? 40
+                                                                       : 0;
+            if (nameLimit > 0)
+                if (const int needed = widestText(grid, c, nameLimit); needed > grid->columnWidth(c))
+                    cut << QStringLiteral("%1.%2 needs %3 for its values, has %4")
+                               .arg(grid->objectName(), column.field)
+                               .arg(needed)
+                               .arg(grid->columnWidth(c));
             const bool type = column.field == u"cType" && grid->objectName() == u"EstimateGrid";
             const bool whole = column.field == u"CODE" || column.field == u"ORDER" ||
                                column.field.contains(QStringLiteral("DATE")) ||
@@ -300,18 +347,21 @@ QString widestDate()
 
 const char* const LongEstimateCode = "WWMM-CONDUIT-34-EMTW";
 
+// Appends a live record as a user's typing posts it.
+void add(dataset::TableComponent& t, const std::vector<std::pair<const char*, QVariant>>& values)
+{
+    if (!t.isOpen())
+        t.open();
+    t.append();
+    for (const auto& [field, value] : values)
+        t.setValue(QString::fromLatin1(field), value);
+    t.setBoolean(QStringLiteral("DELETEDX"), false);
+    t.post();
+}
+
 // Records with the widest values the lists are meant to show whole.
 void addWideRecords(data::TEstimateData& d)
 {
-    auto add = [](dataset::TableComponent& t, const std::vector<std::pair<const char*, QVariant>>& values) {
-        if (!t.isOpen())
-            t.open();
-        t.append();
-        for (const auto& [field, value] : values)
-            t.setValue(QString::fromLatin1(field), value);
-        t.setBoolean(QStringLiteral("DELETEDX"), false);
-        t.post();
-    };
     add(d.RatesTable2, {{"RATEID", 7001}, {"RATE", 1234.5}, {"DESC", "Journeyman electrician"}});
     add(d.PartsTable3, {{"PARTID", 7002},
                         {"RN", 1},
@@ -356,6 +406,110 @@ void addWideRecords(data::TEstimateData& d)
     add(d.BidTable2, {{"BIDID", 7008},
                       {"CID", 7006},
                       {"DESC", "Clinic wiring"},
+                      {"SDATE", widestDate()},
+                      {"BIDNO", 123456}});
+}
+
+// What a contractor types: a company name of 35 characters with "&", codes of 20, descriptions and
+// vendors of 60, sections and rooms of up to 40, prices to $99,999,999.99, quantities to three places.
+const char* const LongCustomer = "Bellweather & Sons Property Holding";
+const char* const LongVendor = "Consolidated Electrical Distributors & Supply, Northern Div.";
+const char* const LongEstimator = "Bartholomew Featherstonehaugh";
+const char* const LongSection = "Mechanical penthouse & rooftop plant";
+const char* const LongLocation = "Corridor 3B north of the loading dock";
+const char* const LongAssyCode = "ASSY-ROOFTOP-25T-GAS";
+const char* const LongOtherItem = "Building permit and plan review fees, City of Harbourview";
+constexpr qint64 LongCustomerId = 8006;
+
+QString longEstimate(int phase)
+{
+    return QString::fromLatin1(LongCustomer) + QStringLiteral(" tower renovation phase %1").arg(phase);
+}
+
+void addLongRecords(data::TEstimateData& d)
+{
+    add(d.RatesTable2,
+        {{"RATEID", 8001}, {"RATE", 125.5}, {"DESC", "Journeyman electrician, nights & weekends"}});
+    add(d.PartsTable3, {{"PARTID", 8002},
+                        {"RN", 1},
+                        {"CODE", "PVC-SCH40-CONDUIT-34"},
+                        {"ORDER", 99999},
+                        {"VENDOR", LongVendor},
+                        {"PRICE", 99999999.99},
+                        {"WEIGHTPER", 12345.678},
+                        {"TYPE", 2},
+                        {"DESC", "Schedule 40 PVC conduit 3/4 inch with couplings & end bells"}});
+    add(d.PartsTable3, {{"PARTID", 8012},
+                        {"RN", 2},
+                        {"CODE", "XFMR-480-208-225KVA"},
+                        {"ORDER", 99998},
+                        {"VENDOR", LongVendor},
+                        {"PRICE", 1234567.89},
+                        {"WEIGHTPER", 0.125},
+                        {"TYPE", 2},
+                        {"DESC", "Dry type transformer 480 to 208/120 V 225 kVA, copper wound"}});
+    add(d.LaborTable3, {{"LABORID", 8003},
+                        {"RN", 1},
+                        {"CODE", "LAB-00-ELEC-ROUGH-IN"},
+                        {"ORDER", 99999},
+                        {"HOURS", 1333.333},
+                        {"RATEID", 8001},
+                        {"SUBC", LongVendor},
+                        {"DESC", "Rough-in of branch circuits, boxes & conduit per floor level"}});
+    add(d.AssyTable2, {{"ASSYID", 8004},
+                       {"CODE", LongAssyCode},
+                       {"DESC", "Rooftop unit 25 ton, gas heat & electric cooling, complete"},
+                       {"COUNT", 1}});
+    add(d.OtherTable2,
+        {{"OTHERID", 8005}, {"TYPE", 2}, {"QTY", 1333.333}, {"PRICE", 99999999.99}, {"DESC", LongOtherItem}});
+    add(d.CompanyTable2, {{"CID", LongCustomerId}, {"NAME", LongCustomer}});
+    add(d.CompanyTable2, {{"CID", LongCustomerId + 1}, {"NAME", "Acme Electric"}});
+    add(d.EstimatorTable2, {{"PID", 8007}, {"NAME", LongEstimator}});
+    for (int phase = 1; phase <= 5; ++phase)
+        add(d.ProjectsTable2, {{"PID", 8010 + phase},
+                               {"CID", LongCustomerId},
+                               {"DESC", longEstimate(phase)},
+                               {"ESTNAME", LongEstimator},
+                               {"SDATE", widestDate()}});
+    // The first phase's items: parts to a hundred million, a quantity of an eighth, labor of
+    // 1,333.333 hours, an assembly's line; every field filled.
+    const std::vector<std::pair<const char*, QVariant>> common{
+        {"PID", 8011},          {"S4", true},           {"SECTION", LongSection}, {"LOCATION", LongLocation},
+        {"VENDOR", LongVendor}, {"ASSY", LongAssyCode}, {"ORDER", 99999}};
+    struct Item {
+        int id;
+        const char* code;
+        bool part;
+        double qty, price, hoursOrWeight;
+        const char* desc;
+    };
+    const Item items[] = {
+        {8021, "PVC-SCH40-CONDUIT-34", true, 10, 99999999.99, 12345.678,
+         "Schedule 40 PVC conduit 3/4 inch with couplings & end bells"},
+        {8022, "XFMR-480-208-225KVA", true, 0.125, 1234567.89, 0.125,
+         "Dry type transformer 480 to 208/120 V 225 kVA, copper wound"},
+        {8023, "LAB-00-ELEC-ROUGH-IN", false, 1333.333, 0, 1333.333,
+         "Rough-in of branch circuits, boxes & conduit per floor level"},
+        {8024, LongAssyCode, true, 3999.999, 2999.99, 0,
+         "Rooftop unit 25 ton, gas heat & electric cooling, complete"},
+    };
+    for (const Item& i : items) {
+        std::vector<std::pair<const char*, QVariant>> values = common;
+        values.insert(values.end(), {{"ESTID", i.id},
+                                     {"CODE", i.code},
+                                     {"ISPART", i.part},
+                                     {"TYPE", i.part ? 4 : 1},
+                                     {"QTY", i.qty},
+                                     {"DESC", i.desc}});
+        if (i.part)
+            values.insert(values.end(), {{"PRICE", i.price}, {"WEIGHTPER", i.hoursOrWeight}});
+        else
+            values.insert(values.end(), {{"HOURS", i.hoursOrWeight}, {"RATE", 125.5}});
+        add(d.EstimateTable2, values);
+    }
+    add(d.BidTable2, {{"BIDID", 8030},
+                      {"CID", LongCustomerId},
+                      {"DESC", longEstimate(1)},
                       {"SDATE", widestDate()},
                       {"BIDNO", 123456}});
 }
@@ -673,6 +827,19 @@ struct WholeProgram {
         settle();
         return started && screen().Data;
     }
+    // Started, the records added and read again through "Refresh", with every estimate field in use
+    // when asked.
+    bool startWith(void (*records)(data::TEstimateData&), bool everyField = false)
+    {
+        if (!start())
+            return false;
+        records(*screen().Data);
+        if (everyField)
+            test::DefineEstimateFields(screen(), *screen().Data, [](int, bool) { return true; });
+        QTest::mouseClick(screen().AdjustColumns, Qt::LeftButton);
+        settle();
+        return true;
+    }
 };
 
 } // namespace
@@ -812,4 +979,255 @@ TEST(TabFit, TheDialogsAndTheBackupBrowserShowWholeAtTheDefaultSize)
         if (!files->viewport()->rect().contains(files->visualItemRect(files->item(i))))
             faults << files->item(i)->text() + QStringLiteral(" is cut");
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+namespace {
+
+// The row of a grid whose column shows the text; -1 when none does.
+int rowShowing(widgets::DBGrid* grid, const char* field, const QString& text)
+{
+    const int column = columnOf(grid, field);
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (grid->model()->index(row, column).data().toString() == text)
+            return row;
+    return -1;
+}
+
+// A title as the style draws it: an "&" before a letter underlines it, "&&" shows one "&".
+QString drawnTitle(const QString& title)
+{
+    QString drawn;
+    for (int i = 0; i < title.size(); ++i) {
+        if (title[i] == u'&' && i + 1 < title.size())
+            ++i;
+        drawn += title[i];
+    }
+    return drawn;
+}
+
+// Whether a line edit shows its text whole, from its first character to its last.
+bool showsWhole(const QLineEdit* edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const int room = contents.width() - 2 * 2 - edit->textMargins().left() - edit->textMargins().right();
+    return edit->fontMetrics().horizontalAdvance(edit->text()) < room;
+}
+
+// The long customer and its first estimate, chosen by clicks in the Estimate tab's lists.
+void chooseLongEstimate(core::TMainScreen& screen)
+{
+    test::clickTab(screen, screen.Estimate);
+    auto* customers = screen.Estimate->findChild<widgets::DBGrid*>(QStringLiteral("CompanyGrid"));
+    auto* estimates = screen.Estimate->findChild<widgets::DBGrid*>(QStringLiteral("ProjectGrid"));
+    ASSERT_TRUE(customers && estimates);
+    const int customer = rowShowing(customers, "NAME", QString::fromLatin1(LongCustomer));
+    ASSERT_GE(customer, 0);
+    clickCell(customers, customer, "NAME");
+    ASSERT_EQ(estimates->model()->rowCount(), 5);
+    clickCell(estimates, rowShowing(estimates, "DESC", longEstimate(1)), "DESC");
+}
+
+QWidget* shownWindowNamed(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String(name))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+// A contractor's long names, codes and figures, every estimate field in use: on every tab at the
+// default size and on a large screen, each code, figure, section, room and vendor shows whole (names
+// up to forty characters), the lists of customers, estimates, bids and other items show their names
+// whole by scrolling sideways, an "&" in a name shows as itself, and the quick total of a billion
+// dollars shows whole in its box.
+TEST(TabFit, AContractorsLongValuesShowWholeOnEveryTab)
+{
+    WholeProgram program;
+    ASSERT_TRUE(program.startWith(addLongRecords, true));
+    core::TMainScreen& screen = program.screen();
+    auto* costBasis = screen.Materials->findChild<widgets::RadioGroup*>(QStringLiteral("TypeSelection"));
+    ASSERT_NE(costBasis, nullptr);
+    const QStringList costBasisNames = costBasis->items();
+
+    chooseLongEstimate(screen);
+    ASSERT_EQ(screen.EstimateGrid->model()->rowCount(), 4);
+
+    for (QSize size : {QSize(890, 612), QSize(1280, 770)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        screen.resize(size);
+        settle();
+        QStringList faults;
+        for (int tab = 0; tab < screen.TabControl->count(); ++tab) {
+            test::clickTab(screen, screen.TabControl->widget(tab));
+            for (const QString& fault : cutColumns(screen.TabControl->widget(tab), costBasisNames))
+                faults << screen.TabControl->tabText(tab) + QStringLiteral(": ") + fault;
+        }
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+
+    // A room typed into a cell shows whole at once, without "Refresh".
+    test::clickTab(screen, screen.Estimate);
+    const QString room = QStringLiteral("Electrical room 2 & generator enclosure");
+    clickCell(screen.EstimateGrid, 0, "SECTION");
+    QTest::keyClick(screen.EstimateGrid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, room);
+    QTest::keyClick(editor, Qt::Key_Return);
+    settle();
+    const int section = columnOf(screen.EstimateGrid, "SECTION");
+    ASSERT_EQ(screen.EstimateGrid->model()->index(0, section).data().toString(), room);
+    EXPECT_GE(screen.EstimateGrid->columnWidth(section), cellWidthFor(screen.EstimateGrid, room));
+
+    // The names in the titles of the item list and the bid list, "&" and all.
+    test::clickTab(screen, screen.Estimate);
+    EXPECT_TRUE(
+        drawnTitle(screen.EstimatePanel->title())
+            .startsWith(QStringLiteral("Estimate items for ") + QString::fromLatin1(LongCustomer).left(12)))
+        << screen.EstimatePanel->title().toStdString();
+    test::clickTab(screen, screen.BidContents);
+    auto* bidCustomers = screen.BidContents->findChild<widgets::DBGrid*>(QStringLiteral("CustomerGrid2"));
+    ASSERT_NE(bidCustomers, nullptr);
+    // Another customer first, then the long one: the list of bids follows the customer chosen.
+    clickCell(bidCustomers, rowShowing(bidCustomers, "NAME", QStringLiteral("Acme Electric")), "NAME");
+    clickCell(bidCustomers, rowShowing(bidCustomers, "NAME", QString::fromLatin1(LongCustomer)), "NAME");
+    EXPECT_TRUE(
+        drawnTitle(screen.BidPanel->title())
+            .startsWith(QStringLiteral("Bids for customer: ") + QString::fromLatin1(LongCustomer).left(12)))
+        << screen.BidPanel->title().toStdString();
+
+    // "Sum": a billion dollars, its leading digit and its cents in the box.
+    test::clickTab(screen, screen.Estimate);
+    auto* sum = screen.Estimate->findChild<QPushButton*>(QStringLiteral("QuickTotal"));
+    auto* amount = screen.Estimate->findChild<QLineEdit*>(QStringLiteral("TotalAmt"));
+    ASSERT_TRUE(sum && amount);
+    QTest::mouseClick(sum, Qt::LeftButton);
+    settle();
+    EXPECT_GE(amount->text().size(), 16) << amount->text().toStdString(); // "1,234,567,890.12"
+    EXPECT_TRUE(showsWhole(amount)) << amount->text().toStdString() << " in " << amount->width();
+    const QStringList panel = cutCaptions(screen.EstimatePanel) + overlapping(screen.EstimatePanel);
+    EXPECT_TRUE(panel.isEmpty()) << panel.join(u'\n').toStdString();
+
+    // "Find and clone an estimate": its customers and estimates whole, by scrolling sideways.
+    QTest::mouseClick(screen.Estimate->findChild<QPushButton*>(QStringLiteral("CloneAProject")),
+                      Qt::LeftButton);
+    settle();
+    QWidget* clone = shownWindowNamed("CloneProject");
+    ASSERT_NE(clone, nullptr);
+    const std::pair<const char*, QString> names[] = {{"CustomerGrid3", QString::fromLatin1(LongCustomer)},
+                                                     {"ProjectsGrid", longEstimate(1)},
+                                                     {"CustomerGrid", QString::fromLatin1(LongCustomer)}};
+    for (const auto& [name, text] : names) {
+        auto* list = clone->findChild<widgets::DBGrid*>(QString::fromLatin1(name));
+        ASSERT_NE(list, nullptr);
+        EXPECT_GE(list->columnWidth(0), cellWidthFor(list, text)) << name;
+        EXPECT_GE(list->viewport()->width() + list->horizontalScrollBar()->maximum(),
+                  list->horizontalHeader()->length())
+            << name;
+    }
+    clone->close();
+}
+
+// The notes editor, the bid template editor and the clone dialog: the first time over the main window
+// (not at the screen's corner), then where the user moved them; Esc closes each.
+TEST(TabFit, KeptWindowsOpenOverTheMainWindowThenWhereTheyWereMoved)
+{
+    WholeProgram program;
+    ASSERT_TRUE(program.startWith(addLongRecords, true));
+    core::TMainScreen& screen = program.screen();
+    screen.resize(890, 612);
+    settle();
+    chooseLongEstimate(screen);
+    ASSERT_GT(screen.EstimateGrid->model()->rowCount(), 0);
+
+    struct Kept {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Kept windows[] = {
+        {"UpdateNotes",
+         [&] {
+             test::clickTab(screen, screen.Estimate);
+             clickCell(screen.EstimateGrid, 0, "SECTION", true);
+         }},
+        {"BidFormat",
+         [&] {
+             test::clickTab(screen, screen.BidDocument);
+             QTest::mouseClick(screen.BidDocumentTab->SetupBidFormat, Qt::LeftButton);
+         }},
+        {"CloneProject",
+         [&] {
+             test::clickTab(screen, screen.Estimate);
+             QTest::mouseClick(screen.Estimate->findChild<QPushButton*>(QStringLiteral("CloneAProject")),
+                               Qt::LeftButton);
+         }},
+    };
+    const QRect area = screen.screen()->availableGeometry();
+    for (const Kept& kept : windows) {
+        SCOPED_TRACE(kept.name);
+        kept.open();
+        settle();
+        QWidget* window = shownWindowNamed(kept.name);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(screen.frameGeometry().contains(window->frameGeometry().center()));
+        if (window->frameGeometry().width() < area.width() &&
+            window->frameGeometry().height() < area.height()) {
+            EXPECT_NE(window->frameGeometry().topLeft(), area.topLeft());
+        }
+        if (window->minimumSize().width() < 500 && window->minimumSize().height() < 400)
+            window->resize(500, 400); // smaller than the screen, as a user may leave it
+        const QPoint moved = area.topLeft() + QPoint(23, 31);
+        window->move(moved);
+        settle();
+        QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        settle();
+        ASSERT_FALSE(window->isVisible());
+        kept.open();
+        settle();
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_EQ(window->frameGeometry().topLeft(), moved);
+        window->close();
+        settle();
+    }
+}
+
+// A catalog longer than the rows measured at once: a code far down widens its column once the user
+// scrolls to it.
+TEST(TabFit, ACodeScrolledIntoViewWidensItsColumn)
+{
+    WholeProgram program;
+    ASSERT_TRUE(program.startWith([](data::TEstimateData& d) {
+        for (int i = 0; i < 2 * widgets::DBGrid::ValueFitRows; ++i) {
+            const bool last = i + 1 == 2 * widgets::DBGrid::ValueFitRows;
+            add(d.PartsTable3,
+                {{"PARTID", 9000 + i},
+                 {"RN", i + 1},
+                 {"CODE", last ? QStringLiteral("WWWW-MMMM-WWWW-MMMM") : QStringLiteral("P-%1").arg(i)},
+                 {"ORDER", i},
+                 {"PRICE", 1.5},
+                 {"TYPE", 2},
+                 {"DESC", "Part"}});
+        }
+    }));
+    core::TMainScreen& screen = program.screen();
+    test::clickTab(screen, screen.Materials);
+    widgets::DBGrid* parts = screen.PartsGrid;
+    const int code = columnOf(parts, "CODE");
+    const int needed = cellWidthFor(parts, QStringLiteral("WWWW-MMMM-WWWW-MMMM"));
+    ASSERT_LT(parts->columnWidth(code), needed) << "the long code is among the rows measured at the top";
+    // Paged down by clicks in the scroll bar's trough, the current row left where it is.
+    QScrollBar* bar = parts->verticalScrollBar();
+    for (int click = 0; click < 100 && bar->value() < bar->maximum(); ++click)
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
+    ASSERT_EQ(bar->value(), bar->maximum());
+    settle();
+    EXPECT_GE(parts->columnWidth(code), needed);
 }

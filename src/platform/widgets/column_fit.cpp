@@ -3,6 +3,9 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
 
 #include <algorithm>
@@ -31,6 +34,22 @@ int LogicalEditorWidth(const QTableView& grid)
     probe.setFrame(false);
     probe.addItems({QStringLiteral("True"), QStringLiteral("False")});
     return probe.sizeHint().width() + (grid.showGrid() ? 1 : 0);
+}
+
+int LineEditWidthFor(const QLineEdit& edit, const QString& text)
+{
+    // As the line edit counts its own size: the text, the margins it keeps inside its frame (2 on
+    // each side, and the cursor's pixel), then the style's frame around that.
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.lineWidth =
+        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    const QMargins margins = edit.textMargins();
+    const int inside =
+        edit.fontMetrics().horizontalAdvance(text) + 2 * 2 + 1 + margins.left() + margins.right();
+    return edit.style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inside, edit.fontMetrics().height()), &edit)
+        .width();
 }
 
 } // namespace costrel::widgets

@@ -1,5 +1,7 @@
 #pragma once
 
+class QLineEdit;
+class QString;
 class QTableView;
 
 namespace costrel::widgets {
@@ -12,5 +14,8 @@ int MinimumFillColumnWidth(const QTableView& grid, int column);
 
 // The width a cell of a logical column needs for its editor, a drop-down of "True" and "False".
 int LogicalEditorWidth(const QTableView& grid);
+
+// The width a line edit like `edit` needs to show the text whole, with its frame and margins.
+int LineEditWidthFor(const QLineEdit& edit, const QString& text);
 
 } // namespace costrel::widgets

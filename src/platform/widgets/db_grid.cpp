@@ -8,8 +8,11 @@
 #include "platform/widgets/message_box.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -45,6 +48,8 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A column wider than the grid (a long name) scrolls into view, not only the columns after it.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     auto* indicator = new GridIndicator(this);
     setVerticalHeader(indicator);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
@@ -55,6 +60,22 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) { columnResized(column, width); });
     connect(&model_, &DataGridModel::currentRowChanged, this, &DBGrid::followCursor);
+    // Columns that show their values whole follow the rows: another estimate, a filter, a typed value.
+    auto rowsChanged = [this] {
+        valueFitGrowOnly_ = false; // measured afresh
+        scheduleValueFit();
+    };
+    connect(&model_, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(&model_, &QAbstractItemModel::dataChanged, this, rowsChanged);
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    // Rows scrolled into view may be wider: their columns grow, and never narrow while scrolling.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!valueFitPending_)
+            valueFitGrowOnly_ = true;
+        scheduleValueFit();
+    });
+    // A width dragged by the user stands: the divider is dragged while the header is pressed.
+    horizontalHeader()->viewport()->installEventFilter(this);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { rowChosen(current); });
     connect(selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
@@ -188,13 +209,124 @@ void DBGrid::columnResized(int column, int width)
     if (static_cast<size_t>(column) >= layoutWidths_.size())
         layoutWidths_.resize(static_cast<size_t>(column) + 1, 0);
     layoutWidths_[static_cast<size_t>(column)] = width;
-    const int minimum =
-        static_cast<size_t>(column) < minimumShown_.size() ? minimumShown_[static_cast<size_t>(column)] : 0;
-    if (width < minimum) {
+    if (headerPressed_) {
+        if (static_cast<size_t>(column) >= userSized_.size())
+            userSized_.resize(static_cast<size_t>(column) + 1, false);
+        userSized_[static_cast<size_t>(column)] = true;
+    }
+    applyShownWidth(column);
+}
+
+void DBGrid::applyShownWidth(int column)
+{
+    if (column < 0 || column >= model_.columnCount() || isColumnHidden(column) || columnWidth(column) == 0)
+        return;
+    const auto at = static_cast<size_t>(column);
+    int minimum = at < minimumShown_.size() ? minimumShown_[at] : 0;
+    if (at < valueShown_.size() && !(at < userSized_.size() && userSized_[at]))
+        minimum = std::max(minimum, valueShown_[at]);
+    const int shown = std::max(layoutColumnWidth(column), minimum);
+    if (shown != columnWidth(column)) {
         widening_ = true;
-        setColumnWidth(column, minimum);
+        setColumnWidth(column, shown);
         widening_ = false;
     }
+}
+
+void DBGrid::setValueFit(int column, int limit)
+{
+    if (column < 0)
+        return;
+    const auto at = static_cast<size_t>(column);
+    if (at >= valueLimit_.size()) {
+        valueLimit_.resize(at + 1, 0);
+        valueShown_.resize(at + 1, 0);
+    }
+    valueLimit_[at] = std::max(0, limit);
+    if (limit <= 0) {
+        valueShown_[at] = 0;
+        applyShownWidth(column);
+    }
+}
+
+int DBGrid::widestValueWidth(int column, int limit) const
+{
+    if (column < 0 || column >= model_.columnCount())
+        return 0;
+    const int rows = model_.rowCount();
+    const int top = std::clamp(rowAt(0), 0, std::max(0, rows - 1));
+    int widest = 0;
+    for (int row = top; row < std::min(rows, top + ValueFitRows); ++row) {
+        const QString text = model_.data(model_.index(row, column), Qt::DisplayRole).toString();
+        if (!text.isEmpty())
+            widest = std::max(widest, std::min(limit, cellWidthFor(text)));
+        if (widest >= limit)
+            break;
+    }
+    return widest;
+}
+
+void DBGrid::fitColumnsToValues()
+{
+    const bool growOnly = valueFitPending_ && valueFitGrowOnly_;
+    valueFitPending_ = false;
+    valueFitGrowOnly_ = false;
+    bool changed = false;
+    for (int c = 0; c < static_cast<int>(valueLimit_.size()) && c < model_.columnCount(); ++c) {
+        const auto at = static_cast<size_t>(c);
+        if (valueLimit_[at] <= 0 || isColumnHidden(c) || columnWidth(c) == 0)
+            continue;
+        const int widest = widestValueWidth(c, valueLimit_[at]);
+        valueShown_[at] = growOnly ? std::max(valueShown_[at], widest) : widest;
+        const int before = columnWidth(c);
+        applyShownWidth(c);
+        changed = changed || columnWidth(c) != before;
+    }
+    if (changed)
+        emit valueWidthsChanged();
+}
+
+void DBGrid::scheduleValueFit()
+{
+    if (valueFitPending_ ||
+        std::none_of(valueLimit_.begin(), valueLimit_.end(), [](int limit) { return limit > 0; }))
+        return;
+    valueFitPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (valueFitPending_)
+            fitColumnsToValues();
+    });
+}
+
+bool DBGrid::viewportEvent(QEvent* event)
+{
+    // A value cut by its column shows whole in a hint over its cell.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex cell = indexAt(help->pos());
+        const QString text = cell.isValid() ? cell.data(Qt::DisplayRole).toString() : QString();
+        // Cut by its column, or by the edge of the list where the column is wider than the list.
+        constexpr int TextMargin = 4; // the cell's margin either side of its text
+        const QRect box = visualRect(cell);
+        const int textRight = box.left() + TextMargin + fontMetrics().horizontalAdvance(text);
+        if (!text.isEmpty() &&
+            (box.left() < 0 || textRight + TextMargin > std::min(box.right() + 1, viewport()->width()))) {
+            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(cell));
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
+}
+
+bool DBGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            headerPressed_ = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            headerPressed_ = false;
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void DBGrid::setMinimumShownWidth(int column, int width)
@@ -204,14 +336,7 @@ void DBGrid::setMinimumShownWidth(int column, int width)
     if (static_cast<size_t>(column) >= minimumShown_.size())
         minimumShown_.resize(static_cast<size_t>(column) + 1, 0);
     minimumShown_[static_cast<size_t>(column)] = std::max(0, width);
-    if (column >= model_.columnCount() || isColumnHidden(column) || columnWidth(column) == 0)
-        return;
-    const int shown = std::max(layoutColumnWidth(column), minimumShown_[static_cast<size_t>(column)]);
-    if (shown != columnWidth(column)) {
-        widening_ = true;
-        setColumnWidth(column, shown);
-        widening_ = false;
-    }
+    applyShownWidth(column);
 }
 
 int DBGrid::layoutColumnWidth(int column) const

@@ -46,6 +46,17 @@ public:
     // The screen never shows the column narrower than `width` (0: no minimum), so that its values show
     // whole, while the width its layout gave it (set here or dragged by the user) is kept apart.
     void setMinimumShownWidth(int column, int width);
+    // The column shows its values whole: never narrower than the widest of them among the rows the
+    // grid reads (up to ValueFitRows from the top row shown), each counted up to `limit` pixels, unless
+    // the user has dragged the column's width. Measured afresh as the rows change; rows scrolled into
+    // view only widen it. `limit` 0 ends it.
+    static constexpr int ValueFitRows = 200;
+    void setValueFit(int column, int limit);
+    // Measures the value-fitted columns again now (rather than with the next turn of the event loop).
+    void fitColumnsToValues();
+    // The width a column needs for the widest of its values among the rows the grid reads, each up
+    // to `limit`.
+    int widestValueWidth(int column, int limit) const;
     // The width the column's layout gives it, which may be less than it shows with; 0 when hidden.
     int layoutColumnWidth(int column) const;
     // The width a cell of this grid needs to show the text whole, with room for its editor.
@@ -67,12 +78,18 @@ public:
     // the focus, so that what is typed next lands there.
     void focusFirstEditableCell();
 
+signals:
+    // The grid changed the width some of its columns show with, to follow their values.
+    void valueWidthsChanged();
+
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void followCursor(int row);
@@ -100,6 +117,15 @@ private:
     std::vector<int> minimumShown_;                          // per column, 0 for none
     std::map<QString, std::function<void()>> pickListFills_; // by field
     bool widening_ = false;
+    // Shows the column at the larger of its layout width and the least widths it was given.
+    void applyShownWidth(int column);
+    void scheduleValueFit();
+    std::vector<int> valueLimit_; // per column, 0 when the column does not follow its values
+    std::vector<int> valueShown_; // per column, the width its values need
+    std::vector<bool> userSized_; // per column, its width dragged by the user
+    bool valueFitPending_ = false;
+    bool valueFitGrowOnly_ = false; // the pending fit comes from scrolling only
+    bool headerPressed_ = false;
 };
 
 } // namespace costrel::widgets

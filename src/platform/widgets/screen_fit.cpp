@@ -1,7 +1,9 @@
 #include "platform/widgets/screen_fit.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -79,6 +81,66 @@ void PlaceFrameOnScreen(QWidget& window, QPoint wanted, ScreenFit fit)
     // Given before the window exists, or once its frame is known, the position is the frame's.
     window.move(fit == ScreenFit::Whole ? FrameCornerInside(wanted, frame, area)
                                         : ReachableFrameCorner(wanted, frame, margins.top(), area));
+}
+
+void PlaceAtStoredCornerOrOver(QWidget& window, QPoint stored, ScreenFit fit)
+{
+    if (!stored.isNull()) {
+        PlaceFrameOnScreen(window, stored, fit);
+        return;
+    }
+    const QWidget* owner =
+        window.parentWidget() ? window.parentWidget()->window() : QApplication::activeWindow();
+    if (owner == &window || (owner && !owner->isVisible()))
+        owner = nullptr;
+    const QSize frame = window.size().grownBy(ExpectedFrameMargins(window));
+    const QRect over = owner ? owner->frameGeometry() : AvailableAreaAt(QPoint());
+    PlaceFrameOnScreen(window, over.center() - QPoint(frame.width() / 2, frame.height() / 2), fit);
+}
+
+namespace {
+
+class WholeWhenFramed : public QObject {
+public:
+    explicit WholeWhenFramed(QWidget& window) : QObject(&window), window_(&window)
+    {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (!window_ || (type != QEvent::Move && type != QEvent::Resize && type != QEvent::Show) ||
+            !window_->isVisible())
+            return false;
+        // Once the window manager's frame around it is known (with the window shown or later): a
+        // window sized to the screen without its frame would lose its title bar.
+        if (frameMarginsOf(*window_).isNull())
+            return false;
+        QWidget& window = *window_;
+        window.removeEventFilter(this);
+        deleteLater();
+        const QMargins margins = frameMarginsOf(window);
+        const QRect area =
+            AvailableAreaAt(window.frameGeometry().topLeft() + QPoint(margins.left(), margins.top()));
+        // A screen smaller than the window can be is left to the title bar's rule it was placed by.
+        const bool fits = area.isValid() && area.size().shrunkBy(margins).expandedTo(window.minimumSize()) ==
+                                                area.size().shrunkBy(margins);
+        if (fits && !area.contains(window.frameGeometry()) && !window.isMaximized() && !window.isFullScreen())
+            PlaceFrameOnScreen(window, window.frameGeometry().topLeft(), ScreenFit::Whole);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+} // namespace
+
+void FitWholeOnScreenWhenFramed(QWidget& window)
+{
+    new WholeWhenFramed(window);
 }
 
 int WidthForTitle(const QString& title)

@@ -37,6 +37,17 @@ QRect AvailableAreaAt(QPoint point);
 enum class ScreenFit { Whole, TitleBar };
 void PlaceFrameOnScreen(QWidget& window, QPoint wanted, ScreenFit fit);
 
+// Where a window goes that keeps a corner of its own across runs: at the stored corner, or, while
+// none was stored (the corner 0,0 the settings start from), centred over the program's window it
+// belongs to (its parent's window, else the active one, else the screen). Placed as
+// PlaceFrameOnScreen places it.
+void PlaceAtStoredCornerOrOver(QWidget& window, QPoint stored, ScreenFit fit);
+
+// A window placed before it shows (by a corner and size kept from a larger screen, say) is brought
+// whole inside the screen (as ScreenFit::Whole), frame and all, once the window manager's frame
+// around it is known; after that it is left where the user puts it.
+void FitWholeOnScreenWhenFramed(QWidget& window);
+
 // The width a window needs for its title to show whole in the title bar, beside the window manager's
 // icon and buttons (the title's font and their room are estimated: the program cannot ask for them).
 inline constexpr int TitleBarButtonsRoom = 110;

@@ -92,4 +92,27 @@ TEST(ScreenFit, AWindowPlacedBeforeItIsShownHasItsFrameWhereAskedAndWholeOnTheSc
     EXPECT_EQ(window.frameGeometry().topLeft(), moved);
 }
 
+// A window kept on a larger screen (its corner and size from a screen 1600 x 1000), placed as the main
+// window is placed, by its title bar: when it shows it is whole inside this screen, its frame counted.
+TEST(ScreenFit, AWindowKeptOnALargerScreenComesBackWholeInsideThisOne)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.resize(area.width() + 320, area.height() + 200);
+    PlaceFrameOnScreen(window, area.topLeft() + QPoint(area.width() / 2, 60), ScreenFit::TitleBar);
+    FitWholeOnScreenWhenFramed(window);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_FALSE(marginsOf(window).isNull()) << "the platform draws no frame: nothing to tell apart";
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+
+    // Afterwards the user's own place stands, even partly off the screen.
+    const QPoint off = area.topLeft() + QPoint(area.width() - 100, 40);
+    window.move(off);
+    QApplication::processEvents();
+    EXPECT_EQ(window.pos(), off);
+}
+
 } // namespace
