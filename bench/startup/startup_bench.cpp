@@ -347,6 +347,15 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// The processor time of the whole program so far, every thread's, user and system.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The Parts tab's find by two words and its "Undo" as a user meets them: the phrase in the box, "Find"
 // clicked and the window painted with the matches; "Undo" clicked and the window painted with every part
 // again. Each round beside a raw read of the parts file; 7 rounds, interleaved, and their medians. The
@@ -369,19 +378,23 @@ void findRounds(core::TMainScreen& screen)
                                               QStringLiteral("PARTID"), words)
                              .matches;
     const int everyPart = parts.recordCount();
-    std::vector<double> finds, undos, raws, findRatios, undoRatios;
+    std::vector<double> finds, undos, raws, findRatios, undoRatios, findCpus, rawCpus, findCpuRatios;
     bool exact = true;
     const int rounds = qEnvironmentVariableIntValue("COSTREL_BENCH_FIND_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("COSTREL_BENCH_FIND_ROUNDS")
                            : 7;
     for (int round = 0; round < rounds; ++round) {
+        double cpu = processCpuSeconds();
         const double raw = bench::rawReadSeconds(file);
+        const double rawCpu = processCpuSeconds() - cpu;
         phrase->setText(words);
         QElapsedTimer timer;
         timer.start();
+        cpu = processCpuSeconds();
         find->click();
         settle();
         const double found = timer.nsecsElapsed() / 1e9;
+        const double foundCpu = processCpuSeconds() - cpu;
         exact = exact && parts.recordCount() == expected;
         const int current = parts.physicalRecord();
         timer.restart();
@@ -393,12 +406,17 @@ void findRounds(core::TMainScreen& screen)
         finds.push_back(found);
         undos.push_back(undone);
         findRatios.push_back(found / raw);
+        findCpus.push_back(foundCpu);
+        rawCpus.push_back(rawCpu);
+        findCpuRatios.push_back(foundCpu / rawCpu);
         undoRatios.push_back(undone / raw);
     }
     std::printf("find_s %.6f\nundo_s %.6f\nfind_raw_s %.6f\nfind_ratio %.4f\nundo_ratio %.4f\n"
                 "find_matches %d\nfind_parts %d\nfind_exact %d\n",
                 median(finds), median(undos), median(raws), median(findRatios), median(undoRatios), expected,
                 everyPart, exact ? 1 : 0);
+    std::printf("find_cpu_s %.6f\nfind_raw_cpu_s %.6f\nfind_cpu_ratio %.4f\n", median(findCpus),
+                median(rawCpus), median(findCpuRatios));
 }
 
 int runChild(const QString& home, const QString& mode, int argc, char** argv)
@@ -803,8 +821,8 @@ void findThroughWindow(benchmark::State& state, double scale)
         if (child.value("find_exact") != 1)
             state.SkipWithError("the find or its Undo showed other rows than the find's walk");
         state.SetIterationTime(child.value("find_s"));
-        for (const char* name :
-             {"find_s", "undo_s", "find_raw_s", "find_ratio", "undo_ratio", "find_matches", "find_parts"})
+        for (const char* name : {"find_s", "undo_s", "find_raw_s", "find_ratio", "undo_ratio", "find_matches",
+                                 "find_parts", "find_cpu_s", "find_raw_cpu_s", "find_cpu_ratio"})
             note(sized(name, scale), child.value(name));
     }
 }
@@ -1118,6 +1136,8 @@ void printSummary()
         const std::string size = scale > 1 ? "double size" : "full size";
         line(("find by two words through the window, " + size).c_str(), g("find_s"), "/ raw read",
              g("find_ratio"), 1.5);
+        line(("find through the window in CPU time, " + size).c_str(), g("find_cpu_s"), "/ raw read's",
+             g("find_cpu_ratio"), 1.5);
         line(("its Undo through the window, " + size).c_str(), g("undo_s"), "/ raw read", g("undo_ratio"),
              1.5);
         std::printf(
