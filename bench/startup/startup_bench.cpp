@@ -811,6 +811,72 @@ void BM_StartupClosedOnceDouble(benchmark::State& state)
 }
 BENCHMARK(BM_StartupClosedOnceDouble)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// The large database copied file by file (new files and change times, modification times kept, as a
+// copy to a new machine or a file-level backup brought back), in the home's own place: the copy's
+// first start and its next, each with every table out of the page cache, beside such a start of the
+// folder as it was (the bytes each read from the disk); and cached starts of the copy beside cached
+// starts of the original, interleaved (the time each took).
+void BM_StartupCopiedFolder(benchmark::State& state)
+{
+    Home& large = largeHome(1.0);
+    static const bool closed = [&] {
+        startChild(large.root.path(), "close");
+        startChild(large.root.path(), "nopack"); // untimed: the side file the close could not keep
+        return true;
+    }();
+    (void)closed;
+    const QString database = large.database();
+    const QString original = database + QStringLiteral(".original");
+    const QString program = large.root.filePath(QStringLiteral("data/program"));
+    auto cold = [&] {
+        dropFromPageCache(database, [](const QString&) { return true; });
+        dropFromPageCache(program, [](const QString&) { return true; });
+        return startChild(large.root.path(), "nopack");
+    };
+    auto mb = [](const ChildResult& child) { return child.value("read_bytes") / 1e6; };
+    for (auto _ : state) {
+        note("copy_load", loadNow());
+        const ChildResult before = cold();
+        double sideMb = 0;
+        for (const QFileInfo& file :
+             QDir(database).entryInfoList({QStringLiteral("*.pord"), QStringLiteral("*.pidx")}, QDir::Files))
+            sideMb += file.size() / 1e6;
+        if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), database, original}) != 0 ||
+            !QDir().rename(database, database + QStringLiteral(".moved")) ||
+            !QDir().rename(original, database) ||
+            !QDir().rename(database + QStringLiteral(".moved"), original)) {
+            state.SkipWithError("the database could not be copied");
+            return;
+        }
+        ::sync();
+        const ChildResult first = cold();
+        const ChildResult second = cold();
+        std::vector<double> ratios, copies;
+        for (int round = 0; round < 5; ++round) {
+            const ChildResult copy = startChild(large.root.path(), "nopack");
+            QDir().rename(database, database + QStringLiteral(".copy"));
+            QDir().rename(original, database);
+            const ChildResult was = startChild(large.root.path(), "nopack");
+            QDir().rename(database, original);
+            QDir().rename(database + QStringLiteral(".copy"), database);
+            ratios.push_back(copy.seconds / was.seconds);
+            copies.push_back(copy.seconds);
+        }
+        // The folder as it was goes back, for the benches after this one.
+        QDir(database).removeRecursively();
+        QDir().rename(original, database);
+        note("copy_before_read_mb", mb(before));
+        note("copy_side_files_mb", sideMb);
+        note("copy_first_read_mb", mb(first));
+        note("copy_second_read_mb", mb(second));
+        note("copy_first_s", first.seconds);
+        note("copy_cached_ratio", median(ratios));
+        note("copy_cached_s", median(copies));
+        state.SetIterationTime(first.seconds);
+    }
+}
+BENCHMARK(BM_StartupCopiedFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The Parts tab's find and its Undo through the window (a child started on the large home), beside a
 // raw read of the parts file in the same child.
 void findThroughWindow(benchmark::State& state, double scale)
@@ -1052,6 +1118,19 @@ void printSummary()
                     "closed-once start, every table out of the page cache", median(c.allCold),
                     median(c.allColdReadMb), median(c.allColdMajorFaults),
                     median(c.allColdReadMb) <= 128 ? "met" : "NOT MET");
+    }
+    if (has("copy_first_read_mb")) {
+        const double allowed = f("copy_before_read_mb") + f("copy_side_files_mb");
+        std::printf("  -- the large database copied file by file, modification times kept (load %.1f)\n",
+                    f("copy_load"));
+        std::printf("  %-58s %8.1f MB  goal <= %.1f MB (a start of the folder before its copy %.1f MB + its "
+                    "side files %.1f MB)  %s\n",
+                    "first start of the copy, every table out of the page cache: read",
+                    f("copy_first_read_mb"), allowed, f("copy_before_read_mb"), f("copy_side_files_mb"),
+                    f("copy_first_read_mb") <= allowed ? "met" : "NOT MET");
+        std::printf("  %-58s %8.1f MB\n", "     its next start, read", f("copy_second_read_mb"));
+        line("cached start of the copy after its first (median of 5)", f("copy_cached_s"), "/ the original's",
+             f("copy_cached_ratio"), 1.1);
     }
     for (double scale : {1.0, 0.5, 2.0}) {
         const char* size = scale < 1 ? "half size" : scale > 1 ? "double size" : "full size";
