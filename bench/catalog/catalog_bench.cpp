@@ -189,6 +189,17 @@ void BM_FindWalkOnly(benchmark::State& s)
 }
 BENCHMARK(BM_FindWalkOnly)->Unit(benchmark::kMillisecond);
 
+// The same walk for a phrase beyond ASCII, as a supplier's part names write sizes.
+void BM_FindWalkBeyondAscii(benchmark::State& s)
+{
+    World& w = world();
+    int matches = 0;
+    for (auto _ : s)
+        matches = FindByWords(w.data.PartsTable3, "DESC", "PARTID", QStringLiteral("½\" copper")).matches;
+    s.counters["matches"] = matches;
+}
+BENCHMARK(BM_FindWalkBeyondAscii)->Unit(benchmark::kMillisecond);
+
 void BM_PartsViewRefreshAfterAWrite(benchmark::State& s)
 {
     World& w = world();
