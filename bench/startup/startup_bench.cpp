@@ -552,6 +552,7 @@ std::string atSize(const char* start, double scale)
 struct PaintGap {
     double meterMs = -1, mainMs = -1;
     std::string from, to;
+    int runs = 0, runsWithin = 0; // starts measured, and those that painted at least every 200 ms
 };
 std::map<std::string, PaintGap> paintGaps;
 
@@ -564,6 +565,8 @@ std::map<double, std::vector<RemovingRound>> removingRounds; // by scale
 void notePaintGap(const std::string& start, const ChildResult& child)
 {
     PaintGap& gap = paintGaps[start];
+    ++gap.runs;
+    gap.runsWithin += child.value("paint_gap_ms") <= 200 ? 1 : 0;
     if (child.value("paint_gap_ms") > gap.meterMs) {
         gap.meterMs = child.value("paint_gap_ms");
         gap.from = child.texts.count("paint_gap_from") ? child.texts.at("paint_gap_from") : "";
@@ -977,7 +980,7 @@ void BM_PackStartsDouble(benchmark::State& state)
 {
     packStarts(state, 2.0);
 }
-BENCHMARK(BM_PackStartsDouble)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PackStartsDouble)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The Parts tab's find by two words over the 200,000 parts: the walk, the filter set on the parts
 // view and its first screen read; beside it a raw read of the parts file, from the same cache.
@@ -1068,6 +1071,7 @@ void printPaintGaps()
             std::printf("  %-58s %8.0f ms  goal <= %.0f ms  %s\n",
                         ("longest paint gap, " + it->first).c_str(), gap.meterMs, goalMs,
                         gap.meterMs <= goalMs ? "met" : "NOT MET");
+            std::printf("     within the goal in %d of %d runs\n", gap.runsWithin, gap.runs);
             std::printf(
                 "     between \"%s\" and \"%s\"; the main window's own paints (when something changed): "
                 "longest gap %.0f ms\n",
