@@ -207,7 +207,8 @@ enum class Change {
 class OrderSideFileChange : public OrderSideFile, public ::testing::WithParamInterface<Change> {};
 
 // Any change to the table or its tags, and any damage to the side file, leaves the side file untaken:
-// the open reads the file and shows what it holds now, and makes the side file again for the next.
+// the open reads the file and shows what it holds now, and makes the side file again for the next. A
+// copy of the table with its bytes and times is the same table.
 TEST_P(OrderSideFileChange, AStaleOrDamagedSideFileIsNotTakenAndIsMadeAgain)
 {
     ASSERT_EQ(open().takes, 0);
@@ -271,6 +272,8 @@ TEST_P(OrderSideFileChange, AStaleOrDamagedSideFileIsNotTakenAndIsMadeAgain)
         EXPECT_EQ(after.takes, 2);
     } else if (change == Change::SideFileDamaged) {
         EXPECT_LT(after.takes, 3);
+    } else if (change == Change::Copied) {
+        EXPECT_EQ(after.takes, 3); // the same table in another file, its bytes and times kept
     } else {
         EXPECT_EQ(after.takes, 0);
     }
