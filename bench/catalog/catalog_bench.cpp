@@ -30,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace costrel::catalog {
 namespace {
@@ -255,6 +256,7 @@ struct TwoCatalogs {
             d.CostrelDatabase.setFolder(folder);
             d.PartsTable3.open();
         }
+        ::sync(); // both written back before they are read: no find waits on the other's writes
     }
 };
 
@@ -270,24 +272,25 @@ long residentKb(const char* line)
     return 0;
 }
 
-// The peak resident memory the find added, in kB, and its seconds (best of 5).
-std::pair<long, double> findCost(TableComponent& all, const QString& phrase, int& matches)
+// What one find cost: the peak resident memory it added, in kB, and its seconds.
+struct FindCost {
+    long peakKb = 0;
+    double seconds = 1e9;
+    int matches = 0;
+};
+
+void measureFind(TableComponent& all, const QString& phrase, FindCost& cost)
 {
-    double best = 1e9;
-    long peak = 0;
-    for (int round = 0; round < 5; ++round) {
-        QFile reset(QStringLiteral("/proc/self/clear_refs"));
-        if (reset.open(QIODevice::WriteOnly))
-            reset.write("5"); // the peak starts again from the resident memory now
-        reset.close();
-        const long before = residentKb("VmRSS:");
-        QElapsedTimer timer;
-        timer.start();
-        matches = FindByWords(all, "DESC", "PARTID", phrase).matches;
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-        peak = std::max(peak, residentKb("VmHWM:") - before);
-    }
-    return {peak, best};
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly))
+        reset.write("5"); // the peak starts again from the resident memory now
+    reset.close();
+    const long before = residentKb("VmRSS:");
+    QElapsedTimer timer;
+    timer.start();
+    cost.matches = FindByWords(all, "DESC", "PARTID", phrase).matches;
+    cost.seconds = std::min(cost.seconds, timer.nsecsElapsed() / 1e9);
+    cost.peakKb = std::max(cost.peakKb, residentKb("VmHWM:") - before);
 }
 
 void BM_FindBeyondAscii(benchmark::State& s)
@@ -298,18 +301,28 @@ void BM_FindBeyondAscii(benchmark::State& s)
     const char* names[] = {"none", "most", "some"};
     for (auto _ : s) {
         for (int p = 0; p < 3; ++p) {
-            int asciiMatches = 0, beyondMatches = 0;
-            const auto [asciiKb, asciiS] = findCost(c.asciiData.PartsTable3, phrases[p], asciiMatches);
-            const auto [beyondKb, beyondS] = findCost(c.beyondData.PartsTable3, phrases[p], beyondMatches);
-            if (asciiMatches != beyondMatches)
+            // Interleaved, the best of 15 each: the machine's load moves between two finds.
+            FindCost ascii, beyond;
+            for (int round = 0; round < 15; ++round) {
+                // Each goes first in every other round: the one after reads with the caches as the
+                // first left them.
+                if (round % 2 == 0) {
+                    measureFind(c.asciiData.PartsTable3, phrases[p], ascii);
+                    measureFind(c.beyondData.PartsTable3, phrases[p], beyond);
+                } else {
+                    measureFind(c.beyondData.PartsTable3, phrases[p], beyond);
+                    measureFind(c.asciiData.PartsTable3, phrases[p], ascii);
+                }
+            }
+            if (ascii.matches != beyond.matches)
                 s.SkipWithError("the two catalogs found different parts");
             const std::string n = names[p];
-            s.counters[n + "_matches"] = beyondMatches;
-            s.counters[n + "_ascii_s"] = asciiS;
-            s.counters[n + "_beyond_s"] = beyondS;
-            s.counters[n + "_time_ratio"] = beyondS / asciiS;
-            s.counters[n + "_ascii_peak_kb"] = static_cast<double>(asciiKb);
-            s.counters[n + "_beyond_peak_kb"] = static_cast<double>(beyondKb);
+            s.counters[n + "_matches"] = beyond.matches;
+            s.counters[n + "_ascii_s"] = ascii.seconds;
+            s.counters[n + "_beyond_s"] = beyond.seconds;
+            s.counters[n + "_time_ratio"] = beyond.seconds / ascii.seconds;
+            s.counters[n + "_ascii_peak_kb"] = static_cast<double>(ascii.peakKb);
+            s.counters[n + "_beyond_peak_kb"] = static_cast<double>(beyond.peakKb);
         }
     }
 }
