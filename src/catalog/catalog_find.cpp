@@ -99,16 +99,15 @@ FoundInPart findIn(dbf::Table& table, const FindPlan& plan, int first, int last)
     return part;
 }
 
-// The scan of a large file split into parts read and scanned on two threads: the read of the file and
-// the look at its bytes cost more than the thread, while more threads copying the file at once add
-// processor time for little gain in time (on a shared machine, cores another program needs). Only reads
-// of the file: the caller's thread waits, so no one changes the table meanwhile.
+// The scan of a large file split into parts read and scanned on a few threads: the read of the file
+// and the look at its bytes cost more than the threads. Only reads of the file: the caller's thread
+// waits, so no one changes the table meanwhile.
 std::vector<FoundInPart> findOnThreads(dbf::Table& table, const FindPlan& plan)
 {
     constexpr int alone = 20000; // records a thread scans at least
     const int count = table.recordCount();
     const int parts =
-        std::clamp(count / alone, 1, int(std::min(2u, std::max(1u, std::thread::hardware_concurrency()))));
+        std::clamp(count / alone, 1, int(std::min(4u, std::max(1u, std::thread::hardware_concurrency()))));
     std::vector<FoundInPart> found(static_cast<size_t>(parts));
     auto bound = [&](int i) { return int(std::int64_t(count) * i / parts); };
     std::vector<std::future<FoundInPart>> others;

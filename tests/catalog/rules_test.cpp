@@ -225,8 +225,8 @@ TEST_F(FindTest, MatchesAsTheFullRuleOnEveryKindOfText)
 }
 
 // A catalog large enough that the walk splits it into parts scanned side by side: the matches come back
-// exactly, in file order, wherever they lie against the bounds of a split in two, three or four parts,
-// texts beyond ASCII and soft-deleted records among them.
+// exactly, in file order, wherever they lie against the parts' bounds (the file is split in two, three
+// or four), texts beyond ASCII and soft-deleted records among them.
 TEST_F(FindTest, LargeCatalogMatchesInFileOrderAcrossItsParts)
 {
     dbf::Table& parts = data.PartsTable3.engineTable();
