@@ -44,11 +44,11 @@ struct FoundInPart {
     std::vector<char> bytes;
 };
 
-// A record's text decided in full by the find's rule, on one thread's own string.
-bool fullRuleMatches(const FindPlan& plan, const char* record, QString& value)
+// A record's text decided in full by the find's rule, on one thread's own string and find.
+bool fullRuleMatches(const FindPlan& plan, const data::FreeTextFind& find, const char* record, QString& value)
 {
     plan.codePage.decode(dbf::storedTextAt(record + plan.layout.offset, plan.layout.width), value);
-    return plan.find.matches(value);
+    return find.matches(value);
 }
 
 void keepMatch(const FindPlan& plan, FoundInPart& part, int recno, const char* record)
@@ -68,13 +68,14 @@ FoundInPart findIn(dbf::Table& table, const FindPlan& plan, int first, int last)
     FoundInPart part;
     std::vector<int> picked;
     QString value;
+    const data::FreeTextFind find = plan.find; // this thread's own, locale included
     const StoredWords::Layout& layout = plan.layout;
     dbf::forEachStoredBlock(table, first, last, [&](int start, int count, const char* bytes) {
         if (!plan.stored) {
             // Every live record to the full rule, decoded into one reused string.
             for (int i = 0; i < count; ++i) {
                 const char* record = bytes + std::ptrdiff_t(i) * layout.length;
-                if (record[0] != '*' && fullRuleMatches(plan, record, value))
+                if (record[0] != '*' && fullRuleMatches(plan, find, record, value))
                     keepMatch(plan, part, start + i, record);
             }
             return;
