@@ -2,6 +2,7 @@
 
 #include "data/database_creation.h"
 #include "data/table_schema.h"
+#include "platform/dbf/codepage.h"
 #include "platform/dbf/table.h"
 
 #include <QByteArray>
@@ -74,6 +75,10 @@ const char* const nouns[] = {"pipe",   "elbow",  "tee",    "coupling", "valve", 
 const char* const materials[] = {"copper",    "steel",      "PVC",       "brass",
                                  "aluminium", "galvanized", "cast iron", "stainless"};
 const char* const sizes[] = {"1/2\"", "3/4\"", "1\"", "1-1/4\"", "1-1/2\"", "2\"", "3\"", "4\""};
+// The same sizes as a catalog from a supplier's list writes them, and the marks its part names carry:
+// text beyond ASCII ("½", "°", accented letters) in a share of the parts.
+const char* const fractionSizes[] = {"½\"", "¾\"", "1\"", "1-¼\"", "1-½\"", "2\"", "3\"", "4\""};
+const char* const marks[] = {"90°", "45°", "Ø15", "coudé", "soudé", "réduit", "mâle", "femelle Ø20"};
 const char* const trades[] = {"Install", "Remove", "Connect", "Test", "Mount", "Run", "Set", "Wire"};
 const char* const sections[] = {"Site work", "Rough-in", "Trim-out", "Service",
                                 "Lighting",  "Controls", "Plumbing", "Mechanical"};
@@ -157,8 +162,16 @@ void writeParts(const QString& folder, int count, Rng& rng, Catalog& c)
               markup = t.field("MARKUP"), s3 = t.field("S3"), s4 = t.field("S4");
     for (int i = 1; i <= count; ++i) {
         const std::uint32_t key = rng.next();
-        c.partDesc.push_back(text(pick(sizes, key >> 3), pick(materials, key >> 7), pick(nouns, key >> 11)) +
-                             ' ' + QByteArray::number(i % 997));
+        if ((key >> 27) % 3 == 0)
+            c.partDesc.push_back(
+                dbf::toCp1252(QString::fromUtf8(
+                    text(pick(fractionSizes, key >> 3), pick(materials, key >> 7), pick(nouns, key >> 11)) +
+                    ' ' + pick(marks, key >> 23))) +
+                ' ' + QByteArray::number(i % 997));
+        else
+            c.partDesc.push_back(
+                text(pick(sizes, key >> 3), pick(materials, key >> 7), pick(nouns, key >> 11)) + ' ' +
+                QByteArray::number(i % 997));
         c.partCode.push_back(code("P", i));
         c.partVendor.push_back(vendors[(key >> 16) % vendorCount]);
         c.partType.push_back(costBasisOf(key >> 20));

@@ -347,6 +347,15 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// The processor time of the whole program so far, every thread's, user and system.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The Parts tab's find by two words and its "Undo" as a user meets them: the phrase in the box, "Find"
 // clicked and the window painted with the matches; "Undo" clicked and the window painted with every part
 // again. Each round beside a raw read of the parts file; 7 rounds, interleaved, and their medians. The
@@ -369,19 +378,23 @@ void findRounds(core::TMainScreen& screen)
                                               QStringLiteral("PARTID"), words)
                              .matches;
     const int everyPart = parts.recordCount();
-    std::vector<double> finds, undos, raws, findRatios, undoRatios;
+    std::vector<double> finds, undos, raws, findRatios, undoRatios, findCpus, rawCpus, findCpuRatios;
     bool exact = true;
     const int rounds = qEnvironmentVariableIntValue("COSTREL_BENCH_FIND_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("COSTREL_BENCH_FIND_ROUNDS")
                            : 7;
     for (int round = 0; round < rounds; ++round) {
+        double cpu = processCpuSeconds();
         const double raw = bench::rawReadSeconds(file);
+        const double rawCpu = processCpuSeconds() - cpu;
         phrase->setText(words);
         QElapsedTimer timer;
         timer.start();
+        cpu = processCpuSeconds();
         find->click();
         settle();
         const double found = timer.nsecsElapsed() / 1e9;
+        const double foundCpu = processCpuSeconds() - cpu;
         exact = exact && parts.recordCount() == expected;
         const int current = parts.physicalRecord();
         timer.restart();
@@ -393,12 +406,17 @@ void findRounds(core::TMainScreen& screen)
         finds.push_back(found);
         undos.push_back(undone);
         findRatios.push_back(found / raw);
+        findCpus.push_back(foundCpu);
+        rawCpus.push_back(rawCpu);
+        findCpuRatios.push_back(foundCpu / rawCpu);
         undoRatios.push_back(undone / raw);
     }
     std::printf("find_s %.6f\nundo_s %.6f\nfind_raw_s %.6f\nfind_ratio %.4f\nundo_ratio %.4f\n"
                 "find_matches %d\nfind_parts %d\nfind_exact %d\n",
                 median(finds), median(undos), median(raws), median(findRatios), median(undoRatios), expected,
                 everyPart, exact ? 1 : 0);
+    std::printf("find_cpu_s %.6f\nfind_raw_cpu_s %.6f\nfind_cpu_ratio %.4f\n", median(findCpus),
+                median(rawCpus), median(findCpuRatios));
 }
 
 int runChild(const QString& home, const QString& mode, int argc, char** argv)
@@ -534,6 +552,7 @@ std::string atSize(const char* start, double scale)
 struct PaintGap {
     double meterMs = -1, mainMs = -1;
     std::string from, to;
+    int runs = 0, runsWithin = 0; // starts measured, and those that painted at least every 200 ms
 };
 std::map<std::string, PaintGap> paintGaps;
 
@@ -546,6 +565,8 @@ std::map<double, std::vector<RemovingRound>> removingRounds; // by scale
 void notePaintGap(const std::string& start, const ChildResult& child)
 {
     PaintGap& gap = paintGaps[start];
+    ++gap.runs;
+    gap.runsWithin += child.value("paint_gap_ms") <= 200 ? 1 : 0;
     if (child.value("paint_gap_ms") > gap.meterMs) {
         gap.meterMs = child.value("paint_gap_ms");
         gap.from = child.texts.count("paint_gap_from") ? child.texts.at("paint_gap_from") : "";
@@ -793,6 +814,72 @@ void BM_StartupClosedOnceDouble(benchmark::State& state)
 }
 BENCHMARK(BM_StartupClosedOnceDouble)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// The large database copied file by file (new files and change times, modification times kept, as a
+// copy to a new machine or a file-level backup brought back), in the home's own place: the copy's
+// first start and its next, each with every table out of the page cache, beside such a start of the
+// folder as it was (the bytes each read from the disk); and cached starts of the copy beside cached
+// starts of the original, interleaved (the time each took).
+void BM_StartupCopiedFolder(benchmark::State& state)
+{
+    Home& large = largeHome(1.0);
+    static const bool closed = [&] {
+        startChild(large.root.path(), "close");
+        startChild(large.root.path(), "nopack"); // untimed: the side file the close could not keep
+        return true;
+    }();
+    (void)closed;
+    const QString database = large.database();
+    const QString original = database + QStringLiteral(".original");
+    const QString program = large.root.filePath(QStringLiteral("data/program"));
+    auto cold = [&] {
+        dropFromPageCache(database, [](const QString&) { return true; });
+        dropFromPageCache(program, [](const QString&) { return true; });
+        return startChild(large.root.path(), "nopack");
+    };
+    auto mb = [](const ChildResult& child) { return child.value("read_bytes") / 1e6; };
+    for (auto _ : state) {
+        note("copy_load", loadNow());
+        const ChildResult before = cold();
+        double sideMb = 0;
+        for (const QFileInfo& file :
+             QDir(database).entryInfoList({QStringLiteral("*.pord"), QStringLiteral("*.pidx")}, QDir::Files))
+            sideMb += file.size() / 1e6;
+        if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), database, original}) != 0 ||
+            !QDir().rename(database, database + QStringLiteral(".moved")) ||
+            !QDir().rename(original, database) ||
+            !QDir().rename(database + QStringLiteral(".moved"), original)) {
+            state.SkipWithError("the database could not be copied");
+            return;
+        }
+        ::sync();
+        const ChildResult first = cold();
+        const ChildResult second = cold();
+        std::vector<double> ratios, copies;
+        for (int round = 0; round < 5; ++round) {
+            const ChildResult copy = startChild(large.root.path(), "nopack");
+            QDir().rename(database, database + QStringLiteral(".copy"));
+            QDir().rename(original, database);
+            const ChildResult was = startChild(large.root.path(), "nopack");
+            QDir().rename(database, original);
+            QDir().rename(database + QStringLiteral(".copy"), database);
+            ratios.push_back(copy.seconds / was.seconds);
+            copies.push_back(copy.seconds);
+        }
+        // The folder as it was goes back, for the benches after this one.
+        QDir(database).removeRecursively();
+        QDir().rename(original, database);
+        note("copy_before_read_mb", mb(before));
+        note("copy_side_files_mb", sideMb);
+        note("copy_first_read_mb", mb(first));
+        note("copy_second_read_mb", mb(second));
+        note("copy_first_s", first.seconds);
+        note("copy_cached_ratio", median(ratios));
+        note("copy_cached_s", median(copies));
+        state.SetIterationTime(first.seconds);
+    }
+}
+BENCHMARK(BM_StartupCopiedFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The Parts tab's find and its Undo through the window (a child started on the large home), beside a
 // raw read of the parts file in the same child.
 void findThroughWindow(benchmark::State& state, double scale)
@@ -803,8 +890,8 @@ void findThroughWindow(benchmark::State& state, double scale)
         if (child.value("find_exact") != 1)
             state.SkipWithError("the find or its Undo showed other rows than the find's walk");
         state.SetIterationTime(child.value("find_s"));
-        for (const char* name :
-             {"find_s", "undo_s", "find_raw_s", "find_ratio", "undo_ratio", "find_matches", "find_parts"})
+        for (const char* name : {"find_s", "undo_s", "find_raw_s", "find_ratio", "undo_ratio", "find_matches",
+                                 "find_parts", "find_cpu_s", "find_raw_cpu_s", "find_cpu_ratio"})
             note(sized(name, scale), child.value(name));
     }
 }
@@ -893,7 +980,7 @@ void BM_PackStartsDouble(benchmark::State& state)
 {
     packStarts(state, 2.0);
 }
-BENCHMARK(BM_PackStartsDouble)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PackStartsDouble)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The Parts tab's find by two words over the 200,000 parts: the walk, the filter set on the parts
 // view and its first screen read; beside it a raw read of the parts file, from the same cache.
@@ -984,6 +1071,7 @@ void printPaintGaps()
             std::printf("  %-58s %8.0f ms  goal <= %.0f ms  %s\n",
                         ("longest paint gap, " + it->first).c_str(), gap.meterMs, goalMs,
                         gap.meterMs <= goalMs ? "met" : "NOT MET");
+            std::printf("     within the goal in %d of %d runs\n", gap.runsWithin, gap.runs);
             std::printf(
                 "     between \"%s\" and \"%s\"; the main window's own paints (when something changed): "
                 "longest gap %.0f ms\n",
@@ -1034,6 +1122,19 @@ void printSummary()
                     "closed-once start, every table out of the page cache", median(c.allCold),
                     median(c.allColdReadMb), median(c.allColdMajorFaults),
                     median(c.allColdReadMb) <= 128 ? "met" : "NOT MET");
+    }
+    if (has("copy_first_read_mb")) {
+        const double allowed = f("copy_before_read_mb") + f("copy_side_files_mb");
+        std::printf("  -- the large database copied file by file, modification times kept (load %.1f)\n",
+                    f("copy_load"));
+        std::printf("  %-58s %8.1f MB  goal <= %.1f MB (a start of the folder before its copy %.1f MB + its "
+                    "side files %.1f MB)  %s\n",
+                    "first start of the copy, every table out of the page cache: read",
+                    f("copy_first_read_mb"), allowed, f("copy_before_read_mb"), f("copy_side_files_mb"),
+                    f("copy_first_read_mb") <= allowed ? "met" : "NOT MET");
+        std::printf("  %-58s %8.1f MB\n", "     its next start, read", f("copy_second_read_mb"));
+        line("cached start of the copy after its first (median of 5)", f("copy_cached_s"), "/ the original's",
+             f("copy_cached_ratio"), 1.1);
     }
     for (double scale : {1.0, 0.5, 2.0}) {
         const char* size = scale < 1 ? "half size" : scale > 1 ? "double size" : "full size";
@@ -1118,6 +1219,8 @@ void printSummary()
         const std::string size = scale > 1 ? "double size" : "full size";
         line(("find by two words through the window, " + size).c_str(), g("find_s"), "/ raw read",
              g("find_ratio"), 1.5);
+        line(("find through the window in CPU time, " + size).c_str(), g("find_cpu_s"), "/ raw read's",
+             g("find_cpu_ratio"), 1.5);
         line(("its Undo through the window, " + size).c_str(), g("undo_s"), "/ raw read", g("undo_ratio"),
              1.5);
         std::printf(

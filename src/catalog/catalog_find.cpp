@@ -1,10 +1,11 @@
 #include "catalog/catalog_find.h"
 
-#include "catalog/ascii_words.h"
+#include "catalog/stored_words.h"
 
 #include "data/free_text_find.h"
 #include "data/view_filter.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/dbf_error.h"
 #include "platform/dbf/stored_text.h"
 
 #include <algorithm>
@@ -18,29 +19,81 @@
 
 namespace costrel::catalog {
 
-static_assert(dbf::storedBlockSlack >= AsciiWords::readableAfter, "the scan loads past a field's end");
+static_assert(dbf::storedBlockSlack >= StoredWords::readableAfter, "the scan loads past a field's end");
 
 namespace {
 
-// The records of one part of a file that the stored-bytes scan picked, their bytes copied one after
-// another, with room after the last for the scan's loads past a field's end.
-struct PickedRecords {
+// Where the find looks in each stored record, worked out once on the caller's thread.
+struct FindPlan {
+    const StoredWords& words;
+    const data::FreeTextFind& find;
+    const dbf::CodePage& codePage;
+    bool stored;                // the words are matched on the stored bytes
+    StoredWords::Layout layout; // of the searched text
+    int flagOffset;             // of DELETEDX
+    int keyOffset, keyWidth, keyDecimals;
+};
+
+// What the scan of one part of a file found: the live records that match with their keys, and in
+// their places (key unset) the records whose text only the full rule can judge, copied, with room
+// after the last for a scan's loads past a field's end. Records that do not match leave nothing.
+struct FoundInPart {
     std::vector<int> records;
+    std::vector<std::int64_t> ids;
+    std::vector<char> copied; // 1 for a record of `bytes`
     std::vector<char> bytes;
 };
 
-PickedRecords pickIn(dbf::Table& table, const AsciiWords& ascii, const AsciiWords::Layout& layout, int first,
-                     int last)
+// A record's text decided in full by the find's rule, on one thread's own string and find.
+bool fullRuleMatches(const FindPlan& plan, const data::FreeTextFind& find, const char* record, QString& value)
 {
-    PickedRecords part;
+    plan.codePage.decode(dbf::storedTextAt(record + plan.layout.offset, plan.layout.width), value);
+    return find.matches(value);
+}
+
+void keepMatch(const FindPlan& plan, FoundInPart& part, int recno, const char* record)
+{
+    if (dbf::storedTrue(record[plan.flagOffset]))
+        return; // soft-deleted
+    double unused = 0;
+    std::int64_t id = 0;
+    dbf::decodeNumericIn(record, plan.keyOffset, plan.keyWidth, plan.keyDecimals, unused, id);
+    part.records.push_back(recno);
+    part.ids.push_back(id);
+    part.copied.push_back(0);
+}
+
+FoundInPart findIn(dbf::Table& table, const FindPlan& plan, int first, int last)
+{
+    FoundInPart part;
     std::vector<int> picked;
+    QString value;
+    const data::FreeTextFind find = plan.find; // this thread's own, locale included
+    const StoredWords::Layout& layout = plan.layout;
     dbf::forEachStoredBlock(table, first, last, [&](int start, int count, const char* bytes) {
+        if (!plan.stored) {
+            // Every live record to the full rule, decoded into one reused string.
+            for (int i = 0; i < count; ++i) {
+                const char* record = bytes + std::ptrdiff_t(i) * layout.length;
+                if (record[0] != '*' && fullRuleMatches(plan, find, record, value))
+                    keepMatch(plan, part, start + i, record);
+            }
+            return;
+        }
         picked.clear();
-        ascii.pick(bytes, count, layout, picked);
+        plan.words.pick(bytes, count, layout, picked);
         for (int i : picked) {
             const char* record = bytes + std::ptrdiff_t(i) * layout.length;
-            part.records.push_back(start + i);
-            part.bytes.insert(part.bytes.end(), record, record + layout.length);
+            const char* text = record + layout.offset;
+            if (plan.words.needsFullRule(text, layout.width)) {
+                // Left to the caller's thread, which reads such a record as the table does.
+                part.records.push_back(start + i);
+                part.ids.push_back(0);
+                part.copied.push_back(1);
+                part.bytes.insert(part.bytes.end(), record, record + layout.length);
+            } else if (dbf::storedTextAt(text, layout.width).size() >= plan.words.phraseLength()) {
+                keepMatch(plan, part, start + i, record);
+            }
         }
     });
     part.bytes.resize(part.bytes.size() + dbf::storedBlockSlack);
@@ -50,38 +103,37 @@ PickedRecords pickIn(dbf::Table& table, const AsciiWords& ascii, const AsciiWord
 // The scan of a large file split into parts read and scanned on a few threads: the read of the file
 // and the look at its bytes cost more than the threads. Only reads of the file: the caller's thread
 // waits, so no one changes the table meanwhile.
-std::vector<PickedRecords> pickOnThreads(dbf::Table& table, const AsciiWords& ascii,
-                                         const AsciiWords::Layout& layout)
+std::vector<FoundInPart> findOnThreads(dbf::Table& table, const FindPlan& plan)
 {
     constexpr int alone = 20000; // records a thread scans at least
     const int count = table.recordCount();
     const int parts =
         std::clamp(count / alone, 1, int(std::min(4u, std::max(1u, std::thread::hardware_concurrency()))));
-    std::vector<PickedRecords> picked(static_cast<size_t>(parts));
+    std::vector<FoundInPart> found(static_cast<size_t>(parts));
     auto bound = [&](int i) { return int(std::int64_t(count) * i / parts); };
-    std::vector<std::future<PickedRecords>> others;
+    std::vector<std::future<FoundInPart>> others;
     try {
         for (int i = 1; i < parts; ++i)
-            others.push_back(std::async(std::launch::async, pickIn, std::ref(table), std::cref(ascii),
-                                        std::cref(layout), bound(i) + 1, bound(i + 1)));
+            others.push_back(std::async(std::launch::async, findIn, std::ref(table), std::cref(plan),
+                                        bound(i) + 1, bound(i + 1)));
     } catch (const std::system_error&) {
         // No thread to spare: the rest of the file on this one.
         for (auto& other : others)
             other.wait();
         others.clear();
-        picked.resize(1);
-        picked[0] = pickIn(table, ascii, layout, 1, count);
-        return picked;
+        found.resize(1);
+        found[0] = findIn(table, plan, 1, count);
+        return found;
     }
     std::exception_ptr failed;
     try {
-        picked[0] = pickIn(table, ascii, layout, 1, bound(1));
+        found[0] = findIn(table, plan, 1, bound(1));
     } catch (...) {
         failed = std::current_exception();
     }
     for (size_t i = 0; i < others.size(); ++i) {
         try {
-            picked[i + 1] = others[i].get();
+            found[i + 1] = others[i].get();
         } catch (...) {
             if (!failed)
                 failed = std::current_exception();
@@ -89,7 +141,7 @@ std::vector<PickedRecords> pickOnThreads(dbf::Table& table, const AsciiWords& as
     }
     if (failed)
         std::rethrow_exception(failed);
-    return picked;
+    return found;
 }
 
 } // namespace
@@ -104,58 +156,53 @@ FindResult FindByWords(dataset::TableComponent& all, const QString& field, const
     if (!all.isOpen())
         all.open();
     const data::FreeTextFind find(trimmed);
-    const AsciiWords ascii(trimmed, find.generalCasing());
-    data::OrFilter filter;
-    filter.Reset();
     // A scan of the file itself: the component's cursor and filter stay as they are.
     dbf::Table& table = all.engineTable();
     table.refresh();
+    const StoredWords words(trimmed, find, dbf::storedCodePage(table));
     result.counter = table.changeCounter();
     const int text = table.field(field.toStdString());
     const int key = table.field(keyField.toStdString());
     const int flag = table.field("DELETEDX");
     const dbf::FieldDef& textField = table.fields()[static_cast<size_t>(text)];
-    const bool stored = ascii.usable() && textField.type == dbf::FieldType::Character;
-    const AsciiWords::Layout layout{table.recordLength(), dbf::storedFieldOffset(table, text),
-                                    textField.width};
+    const dbf::FieldDef& keyDef = table.fields()[static_cast<size_t>(key)];
+    if (textField.type != dbf::FieldType::Character || keyDef.type != dbf::FieldType::Numeric)
+        throw dbf::DbfError(dbf::ErrorCode::InvalidDefinition, field + QStringLiteral(" is no text or ") +
+                                                                   keyField + QStringLiteral(" no number"));
+    // The phrase is matched on the stored bytes, a block of records at a time: most records are ruled
+    // out there on a few bytes, with no call and no decoding; where it cannot be, every record is
+    // decoded for the full rule. Either way the file's parts are scanned side by side, each deciding
+    // its records and decoding the keys of its matches; only a text that needs the full rule while the
+    // phrase is matched on stored bytes (a German sharp s) is copied and decided here.
+    const FindPlan plan{words,
+                        find,
+                        dbf::storedCodePage(table),
+                        words.usable(),
+                        {table.recordLength(), dbf::storedFieldOffset(table, text), textField.width},
+                        dbf::storedLogicalOffset(table, flag),
+                        dbf::storedFieldOffset(table, key),
+                        keyDef.width,
+                        keyDef.decimals};
     QString value;
-    // A picked record decided: by its stored bytes when its text is plain ASCII, else by the full rule
-    // on its decoded text. The soft-delete flag and the key are decoded only for a match.
-    auto decide = [&](int recno, const char* record) {
-        const char* bytes = record + layout.offset;
-        dbf::loadStoredRecord(table, recno, record);
-        bool hit = false;
-        if (stored && AsciiWords::plainAscii(bytes, layout.width)) {
-            hit = ascii.allIn(bytes, layout.width) &&
-                  dbf::storedText(table, text).size() >= ascii.phraseLength();
-        } else {
-            table.readText(text, value);
-            hit = find.matches(value);
+    for (const FoundInPart& part : findOnThreads(table, plan)) {
+        size_t copied = 0;
+        for (size_t i = 0; i < part.records.size(); ++i) {
+            std::int64_t id = part.ids[i];
+            if (part.copied[i]) {
+                const char* record = part.bytes.data() + std::ptrdiff_t(copied++) * plan.layout.length;
+                dbf::loadStoredRecord(table, part.records[i], record);
+                table.readText(text, value);
+                if (!find.matches(value) || table.boolean(flag))
+                    continue;
+                id = table.integer(key);
+            }
+            result.records.push_back(part.records[i]);
+            result.ids.push_back(id);
         }
-        if (!hit || table.boolean(flag))
-            return;
-        ++result.matches;
-        result.records.push_back(recno);
-        result.ids.push_back(table.integer(key));
-        filter.AppendOrClause(data::IdTerm(keyField, result.ids.back()));
-    };
-    if (stored) {
-        // A plain ASCII phrase is matched on the stored bytes, a block of records at a time: most
-        // records are ruled out there on a few bytes, with no call and no decoding. The file's parts
-        // are scanned side by side; the few records picked are then decided in file order.
-        for (const PickedRecords& part : pickOnThreads(table, ascii, layout))
-            for (size_t i = 0; i < part.records.size(); ++i)
-                decide(part.records[i], part.bytes.data() + std::ptrdiff_t(i) * layout.length);
-    } else {
-        // Every live record goes to the full rule, decoded into one reused string.
-        dbf::forEachStoredBlock(table, 1, table.recordCount(), [&](int first, int count, const char* bytes) {
-            for (int i = 0; i < count; ++i)
-                if (bytes[std::ptrdiff_t(i) * layout.length] != '*')
-                    decide(first + i, bytes + std::ptrdiff_t(i) * layout.length);
-        });
     }
+    result.matches = static_cast<int>(result.records.size());
     if (result.matches > 0)
-        result.filter = data::LiveRecordsWhere(filter.OrFilterText());
+        result.filter = data::LiveRecordsWhere(data::IdTerms(keyField, result.ids));
     return result;
 }
 

@@ -20,13 +20,14 @@ public:
     // Whether the locale upper-cases every letter as Unicode's general rule does (not so in Turkish,
     // where i becomes a dotted capital I).
     bool generalCasing() const { return !languageCasing_; }
+    // The text in upper case as the find compares it.
+    QString upper(const QString& text) const;
 
 private:
     struct Word {
         QString text;
         QString upper;
     };
-    QString upper(const QString& text) const;
 
     QLocale locale_;
     bool languageCasing_ = false; // the locale's upper case differs from the general one

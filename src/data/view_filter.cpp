@@ -1,5 +1,7 @@
 #include "data/view_filter.h"
 
+#include <cstdio>
+
 #include "platform/dataset/filter_text.h"
 
 namespace costrel::data {
@@ -32,6 +34,25 @@ QString IdTerm(const QString& keyField, RecordId id)
     return keyField + QStringLiteral(" = ") + QString::number(id);
 }
 
+QString IdTerms(const QString& keyField, const std::vector<RecordId>& ids)
+{
+    QString terms;
+    if (ids.empty())
+        return terms;
+    const QString head = QLatin1Char('(') + keyField + QStringLiteral(" = ");
+    terms.reserve(qsizetype(ids.size()) * (head.size() + 26));
+    char digits[24];
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0)
+            terms += QLatin1StringView(" OR ");
+        terms += head;
+        const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(ids[i]));
+        terms += QLatin1StringView(digits, n);
+        terms += QLatin1Char(')');
+    }
+    return terms;
+}
+
 QString NoMatchFilter(const QString& keyField)
 {
     return LiveRecordsWhere(IdTerm(keyField, NoMatchId));
@@ -39,10 +60,7 @@ QString NoMatchFilter(const QString& keyField)
 
 QString ViewFilter(const QString& keyField, const std::vector<RecordId>& ids)
 {
-    OrFilter filter;
-    for (RecordId id : ids)
-        filter.AppendOrClause(IdTerm(keyField, id));
-    return filter.ViewFilter(keyField);
+    return ids.empty() ? NoMatchFilter(keyField) : LiveRecordsWhere(IdTerms(keyField, ids));
 }
 
 QString LiveRecordsWhere(const QString& condition)

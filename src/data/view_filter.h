@@ -41,6 +41,10 @@ private:
 // "PARTID = 5": the key field, an equals sign and the id in decimal.
 QString IdTerm(const QString& keyField, RecordId id);
 
+// The terms of a set of ids as OrFilter joins them: "(PARTID = 5) OR (PARTID = 9)", in the order
+// given; empty for no id. Built in one piece, since a find may match most of a large catalog.
+QString IdTerms(const QString& keyField, const std::vector<RecordId>& ids);
+
 // "(PARTID = 9999999999) AND (NOT DELETEDX)".
 QString NoMatchFilter(const QString& keyField);
 

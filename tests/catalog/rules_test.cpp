@@ -138,9 +138,10 @@ TEST_F(FindTest, TextsBeyondAsciiFollowTheFullRule)
 }
 
 // Every phrase finds exactly the live records whose description the full rule matches, whatever the
-// text holds: case, letters beyond ASCII, a word cut by the field's end (the next field's bytes are
-// not part of the text), a match in the last record of a catalog longer than one block of the walk,
-// records deleted or soft-deleted after they were written.
+// text or the phrase holds: case, letters and signs beyond ASCII ("½", "°", accents, a capital Mu that
+// is the upper case of a micro sign, a letter no text can hold), a word cut by the field's end (the next
+// field's bytes are not part of the text), a match in the last record of a catalog longer than one block of
+// the walk, records deleted or soft-deleted after they were written.
 TEST_F(FindTest, MatchesAsTheFullRuleOnEveryKindOfText)
 {
     dbf::Table& parts = data.PartsTable3.engineTable();
@@ -161,6 +162,12 @@ TEST_F(FindTest, MatchesAsTheFullRuleOnEveryKindOfText)
         QString(descWidth - 4, 'y') + "pipe",
         "copper pipe, soft-deleted",
         "copper pipe, deleted",
+        "½\" copper elbow 90°",
+        "ÉLBOW ¾\" Ø15",
+        "coudé ø15 45°",
+        "COUDÉ Straße ½",
+        "µm œuvre ÿ",
+        "ŒUVRE Ÿ 1-½\"",
     };
     for (int i = 0; i < 900; ++i)
         descs.push_back(QStringLiteral("brass elbow %1").arg(i));
@@ -183,7 +190,14 @@ TEST_F(FindTest, MatchesAsTheFullRuleOnEveryKindOfText)
                                "strasse",     "straße",
                                "per",         "cop",
                                "x,cop",       "ypipe",
-                               "last pipe",   "pipe pipe pipe pipe pipe"};
+                               "last pipe",   "pipe pipe pipe pipe pipe",
+                               "½\"",         "90°",
+                               "°",           "½ copper",
+                               "élbow",       "COUDÉ",
+                               "Ø15 coudé",   "½ straße",
+                               "œuvre",       "ÿ",
+                               "Μm",          "1-½ Ÿ",
+                               "Ω ½",         "Weiß"};
     for (const QString& phrase : phrases) {
         std::vector<int> expected;
         for (size_t i = 0; i < descs.size(); ++i) {
@@ -201,6 +215,10 @@ TEST_F(FindTest, MatchesAsTheFullRuleOnEveryKindOfText)
               (std::vector<int>{1, 2, 3, 6, 11, last})); // "copperpipe" is shorter than the phrase
     EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "strasse").records, (std::vector<int>{7, 8}));
     EXPECT_TRUE(FindByWords(data.PartsTable3, "DESC", "PARTID", "xcopper").records.empty());
+    EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "½\"").records, (std::vector<int>{16, 21}));
+    EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "Ø15 coudé").records, std::vector<int>{18});
+    EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "Μm").records, std::vector<int>{20});
+    EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "ÿ,ŒUVRE").records, (std::vector<int>{20, 21}));
     // A text shorter than the phrase is no match, whatever words it holds.
     EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "pipe pipe pipe pipe pipe").records,
               (std::vector<int>{11, 13}));
@@ -226,7 +244,8 @@ TEST_F(FindTest, LargeCatalogMatchesInFileOrderAcrossItsParts)
         const bool softDeleted = match && recno % 3 == 0;
         parts.clearBuffer();
         parts.setInteger("PARTID", recno);
-        parts.setText("DESC", !match           ? QStringLiteral("brass elbow %1").arg(recno)
+        parts.setText("DESC", !match           ? (recno % 2 ? QStringLiteral("brass elbow %1").arg(recno)
+                                                            : QStringLiteral("brass ½ elbow 90° %1").arg(recno))
                               : recno % 2 == 0 ? QStringLiteral("Crème COPPER pipe %1").arg(recno)
                                                : QStringLiteral("copper Pipe %1").arg(recno));
         parts.setBoolean("DELETEDX", softDeleted);

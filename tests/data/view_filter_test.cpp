@@ -70,9 +70,19 @@ TEST(ViewFilter, IdSets)
         {"PID", {120, 345}, "((PID = 120) OR (PID = 345)) AND (NOT DELETEDX)"},
         {"CID", {42}, "((CID = 42)) AND (NOT DELETEDX)"},
         {"ASSYID", {86399999 + 12, 3}, "((ASSYID = 86400011) OR (ASSYID = 3)) AND (NOT DELETEDX)"},
+        {"PARTID",
+         {-7, 0, 12345678901234},
+         "((PARTID = -7) OR (PARTID = 0) OR (PARTID = 12345678901234)) AND (NOT DELETEDX)"},
     };
-    for (const auto& row : table)
+    for (const auto& row : table) {
         EXPECT_EQ(ViewFilter(row.keyField, row.ids), row.filter) << row.filter;
+        // The terms alone are those OrFilter joins one by one.
+        OrFilter joined;
+        joined.Reset();
+        for (RecordId id : row.ids)
+            joined.AppendOrClause(IdTerm(row.keyField, id));
+        EXPECT_EQ(IdTerms(row.keyField, row.ids), joined.OrFilterText()) << row.filter;
+    }
     EXPECT_EQ(NoMatchFilter("LABORID"), "(LABORID = 9999999999) AND (NOT DELETEDX)");
     EXPECT_EQ(IdTerm("PARTID", 5), "PARTID = 5");
 }

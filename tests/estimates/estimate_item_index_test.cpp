@@ -341,9 +341,9 @@ struct SideFileCase {
 class ItemIndexSideFileChangeTest : public ItemIndexSideFileTest,
                                     public ::testing::WithParamInterface<SideFileCase> {};
 
-// A start takes the side file only while the items file is exactly as it was read for it; any other
-// start reads the file whole, shows what it holds now, and makes the side file again, which the next
-// start takes.
+// A start takes the side file only while the items file is exactly as it was read for it (or is a copy
+// of it with the same bytes and modification time); any other start reads the file whole, shows what it
+// holds now, and makes the side file again, which the next start takes.
 TEST_P(ItemIndexSideFileChangeTest, AStaleOrDamagedSideFileIsNotTakenAndIsMadeAgain)
 {
     const SideFileCase& c = GetParam();
@@ -408,7 +408,9 @@ TEST_P(ItemIndexSideFileChangeTest, AStaleOrDamagedSideFileIsNotTakenAndIsMadeAg
     const Start second = start();
     EXPECT_EQ(second.rows70, c.rows70);
     EXPECT_EQ(second.rows80, c.rows80);
-    EXPECT_EQ(second.sideFilesTaken, c.change == SideChange::None ? 1 : 0);
+    // A copy of the items file with its bytes and modification time is the same table: its side file
+    // is taken.
+    EXPECT_EQ(second.sideFilesTaken, c.change == SideChange::None || c.change == SideChange::Copied ? 1 : 0);
 
     const Start third = start();
     EXPECT_EQ(third.rows70, c.rows70);

@@ -25,6 +25,8 @@ public:
     // Decodes into an existing string, reusing its storage (no allocation once it is large enough).
     void decode(std::string_view bytes, QString& into) const;
     QString decode(std::string_view bytes) const;
+    // The character a byte stands for.
+    char16_t character(unsigned char byte) const { return byte < 0x80 ? char16_t(byte) : high_[byte - 0x80]; }
     // Characters without a byte in the code page become '?'.
     QByteArray encode(const QString& text) const;
     // Upper case of a byte, for UPPER() keys and case-insensitive sorting.

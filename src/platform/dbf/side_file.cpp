@@ -65,6 +65,23 @@ bool readExactly(int fd, std::uint64_t offset, char* into, std::size_t n)
 
 } // namespace
 
+std::uint32_t tableHeaderSum(const QString& tablePath)
+{
+    try {
+        FileHandle file;
+        file.open(tablePath, FileHandle::Access::ReadOnly);
+        const TableHeader header = readTableHeader(file);
+        const auto n = static_cast<std::size_t>(std::clamp(header.headerLength, 32, 1 << 16));
+        std::vector<char> bytes(n);
+        file.readAt(0, bytes.data(), std::int64_t(n));
+        const std::uint64_t sum = sideFileChecksum(bytes.data(), n);
+        const auto folded = static_cast<std::uint32_t>(sum ^ (sum >> 32));
+        return folded != 0 ? folded : 1;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
 std::optional<TableState> readTableState(const QString& tablePath)
 {
     try {
@@ -115,9 +132,22 @@ SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], cons
                               head.counter,
                               static_cast<int>(head.count)};
     const std::optional<TableState> table = now ? now : readTableState(tablePath);
-    if (!table || *table != recorded)
+    if (!table)
         return;
-    state_ = recorded;
+    // A copy of the table (the data folder copied to another disk or machine, or brought back from a
+    // file-level backup) is another file with times of its own: it is taken for the same table when
+    // it has the same size, modification time to the nanosecond, change counter, records and header,
+    // and the side file is then stamped with the copy, so that from now on it holds for this file
+    // alone and a later write shows as for any other.
+    const bool copy =
+        *table != recorded &&
+        (table->stamp.device != recorded.stamp.device || table->stamp.inode != recorded.stamp.inode) &&
+        table->stamp.size == recorded.stamp.size && table->stamp.modifiedNs == recorded.stamp.modifiedNs &&
+        table->counter == recorded.counter && table->count == recorded.count && head.headerSum != 0 &&
+        tableHeaderSum(tablePath) == head.headerSum;
+    if (*table != recorded && !copy)
+        return;
+    state_ = *table;
     for (std::uint32_t i = 0; i < head.sections; ++i) {
         SideFileEntry e;
         std::memcpy(&e, directory.data() + sizeof head + i * sizeof e, sizeof e);
@@ -129,6 +159,30 @@ SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], cons
         sections_[name] = {e.offset, e.length, e.checksum};
     }
     valid_ = true;
+    if (copy) {
+        head.device = table->stamp.device;
+        head.inode = table->stamp.inode;
+        head.changedNs = table->stamp.changedNs;
+        std::memcpy(directory.data(), &head, sizeof head);
+        sum = sideFileChecksum(directory.data(), n);
+        std::memcpy(directory.data() + n, &sum, sizeof sum);
+        // In place and without a sync: a head torn by a crash fails its checksum, and the side file is
+        // made again. A folder the program cannot write to keeps the old head, taken as a copy again.
+        const int out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        if (out >= 0) {
+            std::size_t done = 0;
+            while (done < directory.size()) {
+                const ssize_t k =
+                    ::pwrite(out, directory.data() + done, directory.size() - done, off_t(done));
+                if (k < 0 && errno == EINTR)
+                    continue;
+                if (k <= 0)
+                    break;
+                done += std::size_t(k);
+            }
+            ::close(out);
+        }
+    }
 }
 
 SideFileReader::~SideFileReader()
@@ -305,6 +359,7 @@ bool SideFileWriter::commit(const TableState& read, const char (&magic)[8])
     head.changedNs = read.stamp.changedNs;
     head.counter = read.counter;
     head.count = static_cast<std::uint32_t>(read.count);
+    head.headerSum = tableHeaderSum(tablePath_);
     head.sections = static_cast<std::uint32_t>(sections_.size());
     QByteArray bytes(reinterpret_cast<const char*>(&head), sizeof head);
     std::uint64_t offset = sizeof head + sections_.size() * sizeof(SideFileEntry) + sizeof(std::uint64_t);

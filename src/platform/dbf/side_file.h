@@ -32,13 +32,18 @@ struct SideFileHead {
     char magic[8];
     std::uint64_t device, inode;
     std::int64_t size, modifiedNs, changedNs;
-    std::uint32_t counter, count, sections, reserved;
+    std::uint32_t counter, count, sections;
+    std::uint32_t headerSum; // tableHeaderSum() of the table; 0 when unknown
 };
 struct SideFileEntry {
     char name[16];
     std::uint64_t offset, length, checksum;
 };
 static_assert(sizeof(SideFileHead) == 64 && sizeof(SideFileEntry) == 40);
+// A checksum of the table's header (its field list included), never 0; 0 when it cannot be read. It
+// tells a copy of the table from another file of the same size and times.
+std::uint32_t tableHeaderSum(const QString& tablePath);
+
 // A checksum that tells a torn or damaged file, a word at a time: the side files reach megabytes, and
 // they are checked at every start.
 std::uint64_t sideFileChecksum(const char* bytes, std::size_t n);
@@ -51,6 +56,10 @@ std::uint64_t sideFileChecksum(const char* bytes, std::size_t n);
 // Layout, native byte order (a file from another machine fails its stamp anyway): a head with the
 // kind's magic and the table's state, a directory of sections with a checksum over both, then the
 // sections, each with its own checksum in the directory.
+//
+// A copy of the table (another file, as after the data folder was copied) is the same table when its
+// size, modification time, change counter, record count and header are those recorded: the reader then
+// takes the side file and stamps it with the copy.
 class SideFileReader {
 public:
     // Reads the head and directory of the side file at path. valid() only when they are whole, of

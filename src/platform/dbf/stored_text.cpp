@@ -33,6 +33,13 @@ std::string_view storedText(Table& table, int field)
     return trimmedFieldRight(t.fieldBytes(field), f.width);
 }
 
+const CodePage& storedCodePage(Table& table)
+{
+    const TableAccess::Impl& t = TableAccess::impl(table);
+    t.requireOpen();
+    return *t.codePage;
+}
+
 int storedFieldOffset(Table& table, int field)
 {
     const TableAccess::Impl& t = TableAccess::impl(table);

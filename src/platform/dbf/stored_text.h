@@ -16,6 +16,9 @@ namespace costrel::dbf {
 // InvalidDefinition.
 std::string_view storedText(Table& table, int field);
 
+// The code page the table's text is stored in.
+const CodePage& storedCodePage(Table& table);
+
 // Where a field's bytes begin in each stored record (byte 0 is the deletion flag, '*' when deleted).
 int storedFieldOffset(Table& table, int field);
 

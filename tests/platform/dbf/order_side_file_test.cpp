@@ -207,7 +207,8 @@ enum class Change {
 class OrderSideFileChange : public OrderSideFile, public ::testing::WithParamInterface<Change> {};
 
 // Any change to the table or its tags, and any damage to the side file, leaves the side file untaken:
-// the open reads the file and shows what it holds now, and makes the side file again for the next.
+// the open reads the file and shows what it holds now, and makes the side file again for the next. A
+// copy of the table with its bytes and times is the same table.
 TEST_P(OrderSideFileChange, AStaleOrDamagedSideFileIsNotTakenAndIsMadeAgain)
 {
     ASSERT_EQ(open().takes, 0);
@@ -271,6 +272,8 @@ TEST_P(OrderSideFileChange, AStaleOrDamagedSideFileIsNotTakenAndIsMadeAgain)
         EXPECT_EQ(after.takes, 2);
     } else if (change == Change::SideFileDamaged) {
         EXPECT_LT(after.takes, 3);
+    } else if (change == Change::Copied) {
+        EXPECT_EQ(after.takes, 3); // the same table in another file, its bytes and times kept
     } else {
         EXPECT_EQ(after.takes, 0);
     }
@@ -442,6 +445,66 @@ TEST_F(OrderSideFile, AWriteWhoseModificationTimeWasPutBackIsNotSettled)
     settle();
     EXPECT_EQ(open().takes, 0);
     EXPECT_EQ(open(), readWhole());
+}
+
+// The data folder copied elsewhere (new files, new change times): the copy's first open takes the
+// side file when the table's size, modification time and header came along unchanged, and stamps it
+// with the copy, so that its later opens take it as the original's do; a copy whose modification time
+// or header differs is read whole.
+TEST_F(OrderSideFile, ACopiedFolderTakesTheSideFileOfAnUnchangedTable)
+{
+    const Read original = open();
+    ASSERT_EQ(open().takes, 3);
+    struct stat source;
+    ASSERT_EQ(::stat(QFile::encodeName(table()).constData(), &source), 0);
+    enum class Copy { TimesKept, NewModificationTime, HeaderChanged };
+    for (const Copy kind : {Copy::TimesKept, Copy::NewModificationTime, Copy::HeaderChanged}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TempFolder copy;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
+            const QString to = QDir(copy.path()).filePath(name);
+            ASSERT_TRUE(QFile::copy(QDir(dir.path()).filePath(name), to));
+            struct stat st;
+            ASSERT_EQ(::stat(QFile::encodeName(QDir(dir.path()).filePath(name)).constData(), &st), 0);
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0), 0);
+        }
+        const QString copied = resolveTablePath(copy.path(), "big");
+        timespec modified = source.st_mtim;
+        if (kind == Copy::NewModificationTime)
+            modified.tv_nsec += 1;
+        if (kind == Copy::HeaderChanged) {
+            FileHandle file;
+            file.open(copied, FileHandle::Access::ReadWrite);
+            const char date[3] = {99, 1, 2}; // the date of the last update
+            file.writeAt(1, date, 3);
+        }
+        const timespec times[2] = {{0, UTIME_OMIT}, modified};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copied).constData(), times, 0), 0);
+        quick.settle();
+        auto openCopy = [&] {
+            const int before = Table::sideFileTakes();
+            Table t;
+            t.open(copy.path(), "big");
+            Read read{t.order("NAME"), t.order("BID"), t.liveRecords()};
+            read.takes = Table::sideFileTakes() - before;
+            return read;
+        };
+        const Read first = openCopy();
+        EXPECT_EQ(first.takes, kind == Copy::TimesKept ? 3 : 0);
+        EXPECT_EQ(first, original);
+        // Stamped with the copy (or made again from it): its next open takes it as the original's do.
+        EXPECT_EQ(openCopy().takes, 3);
+        const SideFileHead head = [&] {
+            SideFileHead h{};
+            const QByteArray bytes = bytesOf(companionPath(copied, sideOrderExtension));
+            std::memcpy(&h, bytes.constData(), std::min<std::size_t>(sizeof h, std::size_t(bytes.size())));
+            return h;
+        }();
+        EXPECT_EQ(head.inode, fileStamp(copied).inode);
+    }
+    // The original's side file is untouched by its copies.
+    EXPECT_EQ(open().takes, 3);
 }
 
 // Another program writes through a shared map of the table: the file system notes the time of such a
