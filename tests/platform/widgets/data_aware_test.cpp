@@ -8,6 +8,7 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_memo.h"
 #include "platform/widgets/db_navigator.h"
+#include "platform/widgets/pending_edits.h"
 #include "platform/widgets/radio_group.h"
 #include "support/message_recorder.h"
 
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTest>
 
 #include <functional>
@@ -39,11 +41,46 @@ protected:
         table.setOnCalcFields(
             [](TableComponent& t) { t.setText("cBasis", QStringLiteral("%1 each").arg(t.number("PRICE"))); });
         table.open();
+        parts.setUp(other);
+    }
+
+    // The code of every record as the file holds it, by PARTID.
+    std::map<qint64, QString> storedCodes()
+    {
+        std::map<qint64, QString> out;
+        TableComponent reader{"reader"};
+        parts.setUp(reader);
+        reader.open();
+        for (reader.first(); !reader.eof(); reader.next())
+            out[reader.integer("PARTID")] = reader.text("CODE");
+        return out;
+    }
+
+    // An editable grid of the codes and prices, shown in the active window.
+    void showEditingGrid(widgets::DBGrid& grid)
+    {
+        grid.setDataSource(&source);
+        grid.setColumns({{"CODE", "Code", 12}, {"PRICE", "Price", 8}});
+        grid.setEditable(true);
+        grid.resize(400, 500);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+    }
+
+    // Another writer's record, first in the code order.
+    static void addRecordFirstInCodeOrder(TableComponent& writer)
+    {
+        writer.append();
+        writer.setInteger("PARTID", 500);
+        writer.setText("CODE", "A-FIRST");
+        writer.setBoolean("DELETEDX", false);
+        writer.post();
     }
 
     test::PartsFolder parts{20};
     TableComponent table{"PartsTable"};
     dataset::DataSource source{&table};
+    TableComponent other{"other"}; // another writer of the file, opened by the tests that need it
 };
 
 TEST_F(DataAwareTest, GridModelShowsFieldsAndCalculatedFields)
@@ -270,36 +307,15 @@ TEST_F(DataAwareTest, AnEditableGridConvertsTypedTextByFieldAndPostsWhenTheRowIs
 TEST_F(DataAwareTest, AnOpenEditorStoresIntoItsOwnRecordBeforeTheRowsChange)
 {
     widgets::DBGrid grid;
-    grid.setDataSource(&source);
-    grid.setColumns({{"CODE", "Code", 12}, {"PRICE", "Price", 8}});
-    grid.setEditable(true);
-    grid.resize(400, 500);
-    grid.show();
-    QApplication::setActiveWindow(&grid);
-    TableComponent other{"other"};
-    parts.setUp(other);
+    showEditingGrid(grid);
     other.open();
-
-    auto codes = [&] {
-        std::map<qint64, QString> out;
-        TableComponent reader{"reader"};
-        parts.setUp(reader);
-        reader.open();
-        for (reader.first(); !reader.eof(); reader.next())
-            out[reader.integer("PARTID")] = reader.text("CODE");
-        return out;
-    };
     const struct {
         const char* name;
         std::function<void()> change;
     } changes[] = {
         {"another writer's record, then a refresh",
          [&] {
-             other.append();
-             other.setInteger("PARTID", 500);
-             other.setText("CODE", "A-FIRST");
-             other.setBoolean("DELETEDX", false);
-             other.post();
+             addRecordFirstInCodeOrder(other);
              table.refresh();
          }},
         {"a filter that drops earlier rows", [&] { table.setFilter("(PARTID > 3) AND (NOT DELETEDX)"); }},
@@ -317,7 +333,7 @@ TEST_F(DataAwareTest, AnOpenEditorStoresIntoItsOwnRecordBeforeTheRowsChange)
             SCOPED_TRACE(std::string(change.name) + (typing ? ", typed" : ", nothing typed"));
             table.setIndexName(QString());
             table.setFilter("NOT DELETEDX");
-            std::map<qint64, QString> expected = codes();
+            std::map<qint64, QString> expected = storedCodes();
             const QModelIndex cell = grid.model()->index(5, 0);
             QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
             const qint64 id = table.integer("PARTID");
@@ -333,11 +349,106 @@ TEST_F(DataAwareTest, AnOpenEditorStoresIntoItsOwnRecordBeforeTheRowsChange)
             QApplication::processEvents();
             QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
                               grid.visualRect(grid.model()->index(0, 1)).center());
-            for (const auto& [key, code] : codes())
+            for (const auto& [key, code] : storedCodes())
                 if (!expected.count(key))
                     expected[key] = code; // the record another writer added
-            EXPECT_EQ(codes(), expected);
+            EXPECT_EQ(storedCodes(), expected);
         }
+}
+
+// The rows change under an open editor with no word to the grid beforehand, as a re-sort or a re-read
+// that the table starts itself: what is typed afterwards still goes into the record the editor was
+// opened on, never into the record that has come to stand on the editor's row.
+TEST_F(DataAwareTest, AnOpenEditorStoresIntoItsRecordAfterAnUnannouncedChangeOfTheRows)
+{
+    widgets::DBGrid grid;
+    showEditingGrid(grid);
+    other.open();
+    const struct {
+        const char* name;
+        QString index; // the order the rows are in when the editor opens
+        std::function<void()> change;
+    } changes[] = {
+        {"a re-sort by code", QString(), [&] { table.setIndexName("CODE"); }},
+        {"a re-read with another writer's record first in the order", "CODE",
+         [&] {
+             addRecordFirstInCodeOrder(other);
+             table.refresh();
+         }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        table.setIndexName(change.index);
+        const QModelIndex cell = grid.model()->index(5, 0);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+        const qint64 id = table.integer("PARTID");
+        QTest::keyClick(grid.viewport(), Qt::Key_F2);
+        ASSERT_TRUE(grid.isCellEditorOpen());
+        {
+            const QSignalBlocker quiet(table);
+            change.change();
+        }
+        std::map<qint64, QString> expected = storedCodes();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("TYPED-%1").arg(id));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        expected[id] = QStringLiteral("TYPED-%1").arg(id);
+        EXPECT_EQ(storedCodes(), expected);
+        EXPECT_FALSE(table.isEditing());
+    }
+}
+
+// An editor that shows a value otherwise than it is stored (a price shown to fewer decimals) and is
+// left without a key typed writes nothing, however it is closed.
+TEST_F(DataAwareTest, AnUntouchedEditorWritesNothingWhereItShowsTheValueOtherwiseThanStored)
+{
+    test::MessageRecorder boxes;
+    QWidget window;
+    widgets::DBGrid grid(&window);
+    grid.setDataSource(&source);
+    grid.setColumns({{"CODE", "Code", 12}, {"PRICE", "Price", 8, Qt::AlignRight, [](const QVariant& v) {
+                                                return QString::number(v.toDouble(), 'f', 1);
+                                            }}});
+    grid.setEditable(true);
+    grid.resize(400, 500);
+    window.resize(420, 520);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const QString file = dbf::resolveTablePath(parts.folder.path(), "parts.dbf");
+    auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Return", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"Tab", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }},
+        {"a click on another row",
+         [&] {
+             QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                               grid.visualRect(grid.model()->index(8, 0)).center());
+         }},
+        {"a command of the window", [&] { EXPECT_TRUE(widgets::postPendingEdits(&window)); }},
+        {"a re-read of the rows", [&] { table.refresh(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const QModelIndex cell = grid.model()->index(0, 1); // 0.25 shown as 0.2
+        ASSERT_NE(grid.model()->data(cell).toString(), table.text("PRICE"));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+        QTest::keyClick(grid.viewport(), Qt::Key_F2);
+        ASSERT_TRUE(grid.isCellEditorOpen());
+        way.leave();
+        QApplication::processEvents();
+        if (grid.isCellEditorOpen())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(table.isEditing());
+        EXPECT_TRUE(bytes() == before) << "parts.dbf was written";
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
 TEST(RadioGroupTest, HandlerRunsWhenCodeChangesTheItem)
