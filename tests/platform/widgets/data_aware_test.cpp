@@ -584,3 +584,84 @@ TEST(CutTableTest, AnEditOfARecordCutOffIsRefusedAndWritesNothing)
         EXPECT_TRUE(window.isVisible());
     }
 }
+
+// "+" opens a new row under the grid's editor, the user types into it, and the table's Cancel drops
+// the row: the typing goes with it, into no record, also not into the one the cursor returns to.
+TEST_F(DataAwareTest, CancelDropsANewRowWithWhatItsOpenEditorHolds)
+{
+    test::MessageRecorder boxes;
+    QWidget window;
+    widgets::DBGrid grid(&window);
+    showEditingGrid(grid);
+    grid.setParent(&window);
+    widgets::DBNavigator navigator(&window);
+    navigator.setDataSource(&source);
+    navigator.move(0, 510);
+    window.resize(420, 560);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const std::map<qint64, QString> before = storedCodes();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.model()->index(2, 0)).center());
+    QTest::mouseClick(navigator.button(widgets::NavigateButton::Insert), Qt::LeftButton);
+    ASSERT_EQ(table.state(), TableComponent::State::Insert);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    ASSERT_TRUE(grid.isCellEditorOpen());
+    QTest::keyClicks(QApplication::focusWidget(), "nEWPART");
+    table.cancel(); // as a failure path that cancels the new row does
+    EXPECT_FALSE(grid.isCellEditorOpen());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(table.state(), TableComponent::State::Browse);
+    EXPECT_EQ(storedCodes(), before);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// Another program cuts the file while the grid shows its last rows, and a re-read of the rows (a
+// filter set again as the page is entered) fails: the rows the file no longer holds go, "+" then
+// makes no row that a repaint would read past the rows, and a failed filling of the new row leaves
+// no blank row behind.
+TEST(CutTableTest, ARowsReReadThatFindsTheCutKeepsTheRowsInTheFileAndAFailedNewRowIsDropped)
+{
+    test::MessageRecorder messages;
+    test::PartsFolder parts{3000};
+    TableComponent table{"PartsTable"};
+    parts.setUp(table);
+    table.open();
+    dataset::DataSource source{&table};
+    QWidget window;
+    widgets::DBGrid grid(&window);
+    grid.setDataSource(&source);
+    grid.setColumns({{"CODE", "Code", 12}, {"PRICE", "Price", 8}});
+    grid.setEditable(true);
+    grid.resize(400, 400);
+    widgets::DBNavigator navigator(&window);
+    navigator.setDataSource(&source);
+    navigator.move(0, 410);
+    navigator.setOnClick([&](widgets::NavigateButton) { table.refresh(); }); // the new row's filling
+    window.resize(420, 460);
+    window.show();
+    QTest::mouseClick(navigator.button(widgets::NavigateButton::Last), Qt::LeftButton);
+
+    const QString file = dbf::resolveTablePath(parts.folder.path(), "parts.dbf");
+    const qint64 length = table.engineTable().recordLength();
+    const qint64 headerLength = QFileInfo(file).size() - 1 - 3000 * length;
+    ASSERT_TRUE(QFile::resize(file, headerLength + 100 * length));
+    EXPECT_THROW(table.setFiltered(true), std::exception);
+    EXPECT_EQ(grid.model()->rowCount(), 100);
+    EXPECT_EQ(table.physicalRecord(), 100);
+
+    messages.clear();
+    QTest::mouseClick(navigator.button(widgets::NavigateButton::Insert), Qt::LeftButton);
+    grid.repaint();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_TRUE(messages.shown().front().text.contains("Close the program and start it again: it offers to "
+                                                       "shorten the table"))
+        << messages.shown().front().text.toStdString();
+    EXPECT_EQ(table.state(), TableComponent::State::Browse);
+    EXPECT_EQ(grid.model()->rowCount(), 100);
+
+    messages.clear();
+    QTest::mouseClick(navigator.button(widgets::NavigateButton::First), Qt::LeftButton);
+    EXPECT_EQ(messages.shown().size(), 1u); // a move on the cut table tells the cut too
+}
