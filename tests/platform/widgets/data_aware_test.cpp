@@ -11,6 +11,7 @@
 #include "platform/widgets/pending_edits.h"
 #include "platform/widgets/radio_group.h"
 #include "support/message_recorder.h"
+#include "support/write_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -617,51 +618,152 @@ TEST_F(DataAwareTest, CancelDropsANewRowWithWhatItsOpenEditorHolds)
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
+// A window over a parts table: a navigator, and a grid of the codes and prices above it.
+struct PartsWindow {
+    explicit PartsWindow(int count) : parts(count)
+    {
+        parts.setUp(table);
+        table.open();
+        grid.setDataSource(&source);
+        grid.setColumns({{"CODE", "Code", 12}, {"PRICE", "Price", 8}});
+        grid.setEditable(true);
+        grid.resize(400, 400);
+        navigator.setDataSource(&source);
+        navigator.move(0, 410);
+        window.resize(420, 460);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+
+    QString file() const { return dbf::resolveTablePath(parts.folder.path(), "parts.dbf"); }
+    QByteArray bytes() const
+    {
+        QFile f(file());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The size of the file up to the end of `records` records and `extra` bytes more.
+    qint64 sizeWith(qint64 records, qint64 extra = 0)
+    {
+        const qint64 length = table.engineTable().recordLength();
+        const qint64 headerLength = QFileInfo(file()).size() - 1 - table.engineTable().recordCount() * length;
+        return headerLength + records * length + extra;
+    }
+    // Types into the price cell of the current row and presses Return.
+    void typePrice(const QString& typed)
+    {
+        const QModelIndex cell = grid.model()->index(table.currentRow(), 1);
+        grid.scrollTo(cell);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+        QTest::keyClick(grid.viewport(), Qt::Key_F2);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    test::MessageRecorder messages;
+    test::PartsFolder parts;
+    TableComponent table{"PartsTable"};
+    dataset::DataSource source{&table};
+    QWidget window;
+    widgets::DBGrid grid{&window};
+    widgets::DBNavigator navigator{&window};
+};
+
 // Another program cuts the file while the grid shows its last rows, and a re-read of the rows (a
 // filter set again as the page is entered) fails: the rows the file no longer holds go, "+" then
 // makes no row that a repaint would read past the rows, and a failed filling of the new row leaves
 // no blank row behind.
 TEST(CutTableTest, ARowsReReadThatFindsTheCutKeepsTheRowsInTheFileAndAFailedNewRowIsDropped)
 {
-    test::MessageRecorder messages;
-    test::PartsFolder parts{3000};
-    TableComponent table{"PartsTable"};
-    parts.setUp(table);
-    table.open();
-    dataset::DataSource source{&table};
-    QWidget window;
-    widgets::DBGrid grid(&window);
-    grid.setDataSource(&source);
-    grid.setColumns({{"CODE", "Code", 12}, {"PRICE", "Price", 8}});
-    grid.setEditable(true);
-    grid.resize(400, 400);
-    widgets::DBNavigator navigator(&window);
-    navigator.setDataSource(&source);
-    navigator.move(0, 410);
-    navigator.setOnClick([&](widgets::NavigateButton) { table.refresh(); }); // the new row's filling
-    window.resize(420, 460);
-    window.show();
-    QTest::mouseClick(navigator.button(widgets::NavigateButton::Last), Qt::LeftButton);
+    PartsWindow w{3000};
+    w.navigator.setOnClick([&](widgets::NavigateButton) { w.table.refresh(); }); // the new row's filling
+    QTest::mouseClick(w.navigator.button(widgets::NavigateButton::Last), Qt::LeftButton);
+    ASSERT_TRUE(QFile::resize(w.file(), w.sizeWith(100)));
+    EXPECT_THROW(w.table.setFiltered(true), std::exception);
+    EXPECT_EQ(w.grid.model()->rowCount(), 100);
+    EXPECT_EQ(w.table.physicalRecord(), 100);
 
-    const QString file = dbf::resolveTablePath(parts.folder.path(), "parts.dbf");
-    const qint64 length = table.engineTable().recordLength();
-    const qint64 headerLength = QFileInfo(file).size() - 1 - 3000 * length;
-    ASSERT_TRUE(QFile::resize(file, headerLength + 100 * length));
-    EXPECT_THROW(table.setFiltered(true), std::exception);
-    EXPECT_EQ(grid.model()->rowCount(), 100);
-    EXPECT_EQ(table.physicalRecord(), 100);
+    w.messages.clear();
+    QTest::mouseClick(w.navigator.button(widgets::NavigateButton::Insert), Qt::LeftButton);
+    w.grid.repaint();
+    ASSERT_EQ(w.messages.shown().size(), 1u);
+    EXPECT_TRUE(w.messages.shown().front().text.contains(
+        "Close the program and start it again: it offers to shorten the table"))
+        << w.messages.shown().front().text.toStdString();
+    EXPECT_EQ(w.table.state(), TableComponent::State::Browse);
+    EXPECT_EQ(w.grid.model()->rowCount(), 100);
 
-    messages.clear();
-    QTest::mouseClick(navigator.button(widgets::NavigateButton::Insert), Qt::LeftButton);
-    grid.repaint();
-    ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_TRUE(messages.shown().front().text.contains("Close the program and start it again: it offers to "
-                                                       "shorten the table"))
-        << messages.shown().front().text.toStdString();
-    EXPECT_EQ(table.state(), TableComponent::State::Browse);
-    EXPECT_EQ(grid.model()->rowCount(), 100);
+    w.messages.clear();
+    QTest::mouseClick(w.navigator.button(widgets::NavigateButton::First), Qt::LeftButton);
+    EXPECT_EQ(w.messages.shown().size(), 1u); // a move on the cut table tells the cut too
+}
 
-    messages.clear();
-    QTest::mouseClick(navigator.button(widgets::NavigateButton::First), Qt::LeftButton);
-    EXPECT_EQ(messages.shown().size(), 1u); // a move on the cut table tells the cut too
+// A price typed into the grid of a table another program cut short, on the record cut off and on a
+// record still in the file: refused in one box naming the table and the way out, nothing written, the
+// rows the file no longer holds gone from the grid, and no box again at the next command.
+TEST(CutTableTest, AGridEditOnACutTableIsRefusedOnceAndWritesNothing)
+{
+    for (const bool cutOff : {true, false}) {
+        SCOPED_TRACE(cutOff ? "the record cut off" : "a record still in the file");
+        PartsWindow w{3000};
+        QTest::mouseClick(w.navigator.button(widgets::NavigateButton::Last), Qt::LeftButton);
+        if (!cutOff)
+            w.table.moveToRow(49);
+        const qint64 id = w.table.integer("PARTID");
+        ASSERT_TRUE(QFile::resize(w.file(), w.sizeWith(100)));
+        const QByteArray cut = w.bytes();
+        w.typePrice("7");
+        ASSERT_EQ(w.messages.shown().size(), 1u);
+        const QString text = w.messages.shown().front().text;
+        EXPECT_TRUE(text.contains("parts.DBF: the file is shorter than its header says (3000 records; the "
+                                  "file holds 100)"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("it offers to shorten the table")) << text.toStdString();
+        EXPECT_FALSE(w.grid.isCellEditorOpen());
+        EXPECT_FALSE(w.table.isEditing());
+        EXPECT_EQ(w.grid.model()->rowCount(), 100);
+        EXPECT_TRUE(w.bytes() == cut) << "part " << id << " was written";
+        EXPECT_TRUE(widgets::postPendingEdits(&w.window));
+        EXPECT_EQ(w.messages.shown().size(), 1u);
+    }
+}
+
+// A change the file cannot take (a file-size limit, as a full disk): told once in one box that says
+// it was not saved, and dropped, so that the next command and the close go on without a box; the file
+// is as it was.
+TEST(CutTableTest, AChangeTheFileCannotTakeIsToldOnceAndDropped)
+{
+    PartsWindow w{3000};
+    widgets::DBEdit price(&w.window);
+    price.move(0, 440);
+    price.setDataSource(&w.source);
+    price.setDataField("PRICE");
+    QTest::mouseClick(w.navigator.button(widgets::NavigateButton::Last), Qt::LeftButton);
+    const QByteArray before = w.bytes();
+    const test::FileSizeLimit limit(w.sizeWith(100));
+
+    // Typed into the grid and stored with Return.
+    w.typePrice("7");
+    ASSERT_EQ(w.messages.shown().size(), 1u);
+    EXPECT_TRUE(w.messages.texts().join("|").contains("File too large"))
+        << w.messages.texts().join("|").toStdString();
+    EXPECT_TRUE(w.messages.texts().join("|").contains("The change to parts.DBF was not saved."));
+    EXPECT_FALSE(w.grid.isCellEditorOpen());
+    EXPECT_FALSE(w.table.isEditing());
+    EXPECT_TRUE(widgets::postPendingEdits(&w.window));
+    EXPECT_EQ(w.messages.shown().size(), 1u);
+
+    // Typed into an edit and left pending until a command (or the close) stores what was typed.
+    w.messages.clear();
+    price.setFocus();
+    price.selectAll();
+    QTest::keyClicks(&price, "8");
+    ASSERT_TRUE(w.table.isEditing());
+    EXPECT_TRUE(widgets::postPendingEdits(&w.window));
+    ASSERT_EQ(w.messages.shown().size(), 1u);
+    EXPECT_TRUE(w.messages.shown().front().text.contains("was not saved"));
+    EXPECT_FALSE(w.table.isEditing());
+    EXPECT_TRUE(widgets::postPendingEdits(&w.window));
+    EXPECT_EQ(w.messages.shown().size(), 1u);
+    EXPECT_TRUE(w.bytes() == before) << "parts.dbf was written";
 }
