@@ -31,6 +31,7 @@ void DataSource::setDataSet(TableComponent* table)
         };
         connections_ << connect(table, &TableComponent::rowsAboutToChange, this,
                                 &DataSource::rowsAboutToChange);
+        connections_ << connect(table, &TableComponent::aboutToCancel, this, &DataSource::aboutToCancel);
         connections_ << connect(table, &TableComponent::scrolled, this, gated(&DataSource::scrolled));
         connections_ << connect(table, &TableComponent::rowsReset, this, gated(&DataSource::rowsReset));
         connections_ << connect(table, &TableComponent::stateChanged, this, gated(&DataSource::stateChanged));

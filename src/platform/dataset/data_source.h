@@ -22,6 +22,8 @@ signals:
     // The table is about to move, change or re-read its rows (passed on even while its controls are
     // disabled: a value typed for the current record is stored before).
     void rowsAboutToChange();
+    // The record being edited or the new row is about to be dropped (passed on as rowsAboutToChange).
+    void aboutToCancel();
     // The current record is another one (a move, a new row, a delete, an open).
     void scrolled();
     // The rows or their order changed (filter, index, refresh, post, open, close).

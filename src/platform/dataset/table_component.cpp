@@ -184,6 +184,7 @@ void TableComponent::close()
         parkRows();
     state_ = State::Inactive;
     rowsDeferred_ = false;
+    cutNoticed_ = false;
     rows_.clear();
     pos_ = -1;
     bof_ = eof_ = true;
@@ -457,7 +458,7 @@ int TableComponent::recordOfRow(int row) const
         if (row > insertPos_)
             --row;
     }
-    return rows_[static_cast<size_t>(row)];
+    return row < static_cast<int>(rows_.size()) ? rows_[static_cast<size_t>(row)] : -1;
 }
 
 // ---- events and moves ----
@@ -489,6 +490,7 @@ void TableComponent::first()
     requireOpen();
     ensureRows();
     checkBrowseMode();
+    checkNotCut();
     if (rows_.empty()) {
         bof_ = eof_ = true;
         return;
@@ -502,6 +504,7 @@ void TableComponent::last()
     requireOpen();
     ensureRows();
     checkBrowseMode();
+    checkNotCut();
     if (rows_.empty()) {
         bof_ = eof_ = true;
         return;
@@ -515,6 +518,7 @@ void TableComponent::next()
     requireOpen();
     ensureRows();
     checkBrowseMode();
+    checkNotCut();
     if (pos_ + 1 < static_cast<int>(rows_.size()))
         moveTo(pos_ + 1);
     else
@@ -526,6 +530,7 @@ void TableComponent::prior()
     requireOpen();
     ensureRows();
     checkBrowseMode();
+    checkNotCut();
     if (pos_ > 0)
         moveTo(pos_ - 1);
     else
@@ -540,6 +545,10 @@ void TableComponent::moveToRow(int row)
     if (recno < 0 || row == currentRow())
         return;
     checkBrowseMode();
+    checkNotCut();
+    recno = recordOfRow(row);
+    if (recno < 0)
+        return;
     const int position = positionOf(recno, row);
     if (position < 0)
         return;
@@ -554,11 +563,17 @@ void TableComponent::applyViewChange(bool toFirst)
     rowsDeferred_ = false;
     int recno = deferred ? 0 : physicalRecord();
     int oldPosition = pos_;
+    std::vector<int> shown = rows_;
     // Kept as at a close: a view switched back to them (a find undone) takes them again while the file
     // is untouched, instead of reading it again.
     if (!deferred)
         parkRows();
-    rebuild();
+    try {
+        rebuild();
+    } catch (...) {
+        keepRowsAfterFailedRead(std::move(shown), recno, oldPosition);
+        throw;
+    }
     if (toFirst)
         repositionOn(0, 0);
     else
@@ -568,6 +583,47 @@ void TableComponent::applyViewChange(bool toFirst)
     emit rowsReset();
     emit scrolled();
     fireAfter();
+}
+
+void TableComponent::keepRowsAfterFailedRead(std::vector<int> shown, int recno, int oldPosition)
+{
+    // Another program may have cut the file short: the rows it no longer holds go, the others stay.
+    int inFile = 0;
+    try {
+        inFile = table_.recordsInFile();
+    } catch (const std::exception&) {
+        inFile = 0;
+    }
+    std::erase_if(shown, [inFile](int r) { return r > inFile; });
+    rows_ = std::move(shown);
+    rowsDeferred_ = false;
+    stale_ = true;
+    cutNoticed_ = inFile < table_.recordCount();
+    dropCaches();
+    repositionOn(recno, oldPosition);
+    insertPos_ = std::clamp(insertPos_, 0, static_cast<int>(rows_.size()));
+    emit rowsReset();
+    emit scrolled();
+}
+
+void TableComponent::checkNotCut()
+{
+    if (!cutNoticed_)
+        return;
+    // Throws while the file is still short; a file grown back whole is read again.
+    table_.refresh();
+    cutNoticed_ = false;
+    const int recno = physicalRecord();
+    const int oldPosition = pos_;
+    std::vector<int> shown = rows_;
+    try {
+        rebuild();
+    } catch (...) {
+        keepRowsAfterFailedRead(std::move(shown), recno, oldPosition);
+        throw;
+    }
+    repositionOn(recno, oldPosition);
+    emit rowsReset();
 }
 
 void TableComponent::setFilter(const QString& text)

@@ -190,6 +190,9 @@ public:
     // file then needs no row list.
     bool showsWholeFile() const { return !filtered_ && !masterSource_; }
     bool modified() const { return !pending_.empty(); }
+    // Whether the last Post failed in writing the record to the file (a file that cannot take it, cut
+    // short, or full), as opposed to a value the record's fields cannot hold.
+    bool writeRefused() const { return writeRefused_; }
 
     // Look-ups
     // fields: one name or several joined by ';'; one value per field (null: a blank field).
@@ -239,6 +242,9 @@ signals:
     // while they are still as they were: a control holding a value typed for the current record
     // stores it now.
     void rowsAboutToChange();
+    // Emitted by Cancel before the record being edited or the new row is dropped: what a control holds
+    // typed for it is dropped too.
+    void aboutToCancel();
     void scrolled();
     void rowsReset();
     void recordEdited(int field);
@@ -289,6 +295,11 @@ private:
     void masterChanged(bool scrolled);
     std::optional<QVariant> masterKey() const;
     void applyViewChange(bool toFirst);
+    // After a re-read of the file failed: the rows shown before that the file still holds whole.
+    void keepRowsAfterFailedRead(std::vector<int> shown, int recno, int oldPosition);
+    // Once a re-read found the file cut short by another program: a move reports it again while the
+    // file is still short, and reads the rows again once it is whole.
+    void checkNotCut();
     // Position of a record among the rows, looked for near `near` first; -1 when not among them.
     int positionOf(int recno, int near) const;
     void repositionOn(int recno, int fallbackPosition);
@@ -332,6 +343,8 @@ private:
     std::map<int, QVariant> pending_;
     int lockedRecord_ = 0;
     bool stale_ = false;
+    bool writeRefused_ = false;
+    bool cutNoticed_ = false; // a re-read found the file shorter than its header says
     std::uint32_t builtCounter_ = 0;
     // The table's count of another program's writes in place when the rows were built: once it moves,
     // the rows' order may be stale and only a rebuild brings them up.

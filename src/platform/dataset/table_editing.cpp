@@ -52,7 +52,7 @@ void TableComponent::insert()
     checkBrowseMode();
     fireBefore();
     pending_.clear();
-    insertPos_ = pos_ < 0 ? 0 : pos_;
+    insertPos_ = std::clamp(pos_, 0, static_cast<int>(rows_.size()));
     state_ = State::Insert;
     bof_ = eof_ = false;
     runCalc(calcValues_);
@@ -98,20 +98,31 @@ void TableComponent::post()
         }
     };
     // A failed write leaves the edit as it was, so nothing typed is lost.
+    writeRefused_ = false;
     if (state_ == State::Insert) {
         table_.clearBuffer();
         store();
-        int recno = table_.append();
+        int recno = 0;
+        try {
+            recno = table_.append();
+        } catch (...) {
+            writeRefused_ = true;
+            throw;
+        }
         int at = std::clamp(insertPos_, 0, static_cast<int>(rows_.size()));
         rows_.insert(rows_.begin() + at, recno);
         pos_ = at;
         dropCaches();
     } else {
-        table_.read(lockedRecord_);
+        bool converting = false;
         try {
+            table_.read(lockedRecord_);
+            converting = true;
             store();
+            converting = false;
             table_.write();
         } catch (...) {
+            writeRefused_ = !converting;
             // The engine's buffer holds the values not written: a cancel must show the record as stored.
             table_.clearBuffer();
             throw;
@@ -149,6 +160,8 @@ void TableComponent::cancel()
 {
     requireOpen();
     ensureRows();
+    if (isEditing())
+        emit aboutToCancel();
     if (state_ == State::Edit) {
         discardEdit();
         runCalc(calcValues_);
@@ -268,16 +281,25 @@ void TableComponent::refresh()
         return;
     }
     checkBrowseMode();
-    bool changedOutside = table_.refresh();
-    if (stale_ || changedOutside || table_.changeCounter() != builtCounter_ ||
-        table_.outsideWrites() != builtOutside_) {
-        int recno = physicalRecord();
-        int oldPosition = pos_;
-        bool wasBof = bof_;
-        if (!updateRows())
-            rebuild();
-        repositionOn(recno, oldPosition);
-        bof_ = bof_ || (wasBof && pos_ == 0);
+    int recno = physicalRecord();
+    int oldPosition = pos_;
+    std::vector<int> shown;
+    bool changedOutside = false;
+    try {
+        changedOutside = table_.refresh();
+        cutNoticed_ = false;
+        if (stale_ || changedOutside || table_.changeCounter() != builtCounter_ ||
+            table_.outsideWrites() != builtOutside_) {
+            bool wasBof = bof_;
+            shown = rows_;
+            if (!updateRows())
+                rebuild();
+            repositionOn(recno, oldPosition);
+            bof_ = bof_ || (wasBof && pos_ == 0);
+        }
+    } catch (...) {
+        keepRowsAfterFailedRead(shown.empty() ? rows_ : std::move(shown), recno, oldPosition);
+        throw;
     }
     runCalc(calcValues_);
     emit rowsReset();

@@ -137,6 +137,18 @@ DbfError shortFileError(const QString& path, std::int64_t headerCount, std::int6
                                .arg(inFile));
 }
 
+DbfError cutWhileOpenError(const QString& path, std::int64_t headerCount, std::int64_t inFile)
+{
+    return DbfError(ErrorCode::ReadFailed,
+                    path + QStringLiteral(": the file is shorter than its header says (%1 records; the file "
+                                          "holds %2). Another program cut it short while it was open; "
+                                          "nothing is written to it. Close the program and start it "
+                                          "again: it offers to shorten the table to the records in its "
+                                          "file.")
+                               .arg(headerCount)
+                               .arg(inFile));
+}
+
 std::int64_t Table::Impl::wholeRecordsInFile() const
 {
     return std::max<std::int64_t>((file.size() - header.headerLength) / header.recordLength, 0);
@@ -236,7 +248,7 @@ void Table::Impl::writeAppended(std::int64_t at, const char* data, std::int64_t 
 {
     const std::int64_t before = file.size();
     if (before < at) // another program cut records off: the new ones would follow a hole
-        throw shortFileError(path, (at - header.headerLength) / header.recordLength, wholeRecordsInFile());
+        throw cutWhileOpenError(path, (at - header.headerLength) / header.recordLength, wholeRecordsInFile());
     std::vector<char> old(static_cast<size_t>(std::clamp<std::int64_t>(before - at, 0, n)));
     if (!old.empty())
         file.readAt(at, old.data(), static_cast<std::int64_t>(old.size()));
@@ -273,10 +285,7 @@ void Table::Impl::checkNotCut()
         invalidateOrders(); // keys may have been read as zeros
     if (size < recordOffset(flushedCount + 1)) {
         dropCache();
-        throw DbfError(
-            ErrorCode::ReadFailed,
-            path +
-                QStringLiteral(": the file is shorter than its header says (%1 records)").arg(flushedCount));
+        throw cutWhileOpenError(path, flushedCount, wholeRecordsInFile());
     }
 }
 
@@ -585,6 +594,13 @@ int Table::recordLength() const
 int Table::recordCount() const
 {
     return static_cast<int>(d->header.recordCount);
+}
+int Table::recordsInFile() const
+{
+    d->requireOpen();
+    // Appends of a batch still in memory count: they follow the records on the disk.
+    const std::int64_t onDisk = std::min<std::int64_t>(d->wholeRecordsInFile(), d->flushedCount);
+    return static_cast<int>(onDisk + (std::int64_t(d->header.recordCount) - d->flushedCount));
 }
 QDate Table::lastUpdate() const
 {

@@ -115,6 +115,9 @@ public:
 
     // Header
     int recordCount() const; // records in the file, deleted ones included
+    // The records the file holds whole as it is now: recordCount(), or fewer when another program cut
+    // the file short since it was opened.
+    int recordsInFile() const;
     QDate lastUpdate() const;
     // Changes with every write, append, delete or pack by any process; read from the file.
     std::uint32_t changeCounter() const;

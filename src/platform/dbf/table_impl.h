@@ -263,6 +263,8 @@ struct Table::Impl {
 
 // "the file is shorter than its header says", with both counts.
 DbfError shortFileError(const QString& path, std::int64_t headerCount, std::int64_t inFile);
+// The same found while the table is open, with what the user can do about it.
+DbfError cutWhileOpenError(const QString& path, std::int64_t headerCount, std::int64_t inFile);
 
 template <class F> void Table::Impl::scan(F&& f)
 {

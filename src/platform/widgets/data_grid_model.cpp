@@ -223,25 +223,25 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     return setCellText(index.row(), index.column(), value.toString());
 }
 
-bool DataGridModel::setCellText(int row, int column, const QString& text)
+DataGridModel::CellStore DataGridModel::storeCellText(int row, int column, const QString& text)
 {
     const int field = editableField(column);
     dataset::TableComponent* t = table();
     if (field < 0 || !t || row < 0 || row >= t->rowCount() || row >= shownRows_)
-        return false;
+        return CellStore::Failed;
     const dataset::FieldInfo& info = t->fields().at(field);
     const std::optional<QVariant> value = typedValue(info, text);
     if (!value) {
         showMessage(QStringLiteral("'%1' is not %2").arg(text.trimmed(), kindName(info.kind)),
                     QStringLiteral("Error"), MessageIcon::Error);
-        return false;
+        return CellStore::ValueRefused;
     }
     try {
         if (t->currentRow() != row)
             t->moveToRow(row);
         // Typing the value a field already holds changes nothing and notes nothing.
         if (t->value(field) == *value || (t->value(field).isNull() && value->isNull()))
-            return true;
+            return CellStore::Stored;
         if (!t->isEditing())
             t->edit();
         // A handler of the edit may have stored the record at once (a code put in upper case).
@@ -250,10 +250,10 @@ bool DataGridModel::setCellText(int row, int column, const QString& text)
         t->setValue(field, *value);
     } catch (const std::exception& error) {
         showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
-        return false;
+        return CellStore::Failed;
     }
     emit cellEdited(row, info.name);
-    return true;
+    return CellStore::Stored;
 }
 
 int DataGridModel::rowCount(const QModelIndex& parent) const

@@ -63,7 +63,16 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // Sets a field of a row from typed text, converting it by the field's type. Bad text is refused with
     // a message box naming the value; nothing is written then.
-    bool setCellText(int row, int column, const QString& text);
+    bool setCellText(int row, int column, const QString& text)
+    {
+        return storeCellText(row, column, text) == CellStore::Stored;
+    }
+    enum class CellStore {
+        Stored,       // set on the record (or already its value)
+        ValueRefused, // the text does not read as the field's kind; told
+        Failed,       // the table failed (its file cut short, the record held by another); told
+    };
+    CellStore storeCellText(int row, int column, const QString& text);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

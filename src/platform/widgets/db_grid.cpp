@@ -6,10 +6,12 @@
 #include "platform/widgets/grid_cell_delegate.h"
 #include "platform/widgets/grid_indicator.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/pending_edits.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
@@ -140,6 +142,14 @@ void DBGrid::setDataSource(dataset::DataSource* source)
         return;
     sourceWatches_ << connect(source, &dataset::DataSource::rowsAboutToChange, this,
                               &DBGrid::settleEditorBeforeRowsChange);
+    // Cancel drops the record being edited or the new row: what the open editor holds goes with it.
+    sourceWatches_ << connect(source, &dataset::DataSource::aboutToCancel, this, [this] {
+        QWidget* editor = editing_.isValid() ? indexWidget(editing_) : nullptr;
+        if (committing_ || !editor)
+            return;
+        refused_ = false;
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    });
     // A new row posted while its editor is open becomes a record of the file: the editor follows it.
     sourceWatches_ << connect(source, &dataset::DataSource::stateChanged, this, [this] {
         dataset::TableComponent* t = table();
@@ -434,17 +444,27 @@ bool DBGrid::storeEditor(QWidget* editor)
     if (row < 0)
         return true;
     committing_ = true;
-    bool stored = model_.setCellText(row, editing_.column(), GridCellDelegate::editorText(editor));
-    if (stored) {
-        try {
-            t->postChanges();
-        } catch (const std::exception& error) {
-            showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
-            stored = false;
-        }
+    const QScopeGuard done([this] { committing_ = false; });
+    switch (model_.storeCellText(row, editing_.column(), GridCellDelegate::editorText(editor))) {
+    case DataGridModel::CellStore::ValueRefused:
+        return false; // the editor stays open for the value to be put right
+    case DataGridModel::CellStore::Failed:
+        // Told; typing again cannot help, so the editor closes.
+        settleAfterTableFailure(*t);
+        return true;
+    case DataGridModel::CellStore::Stored:
+        break;
     }
-    committing_ = false;
-    return stored;
+    try {
+        t->postChanges();
+    } catch (const std::exception& error) {
+        if (!t->writeRefused()) {
+            showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
+            return false;
+        }
+        dropUnwritableChange(*t, error);
+    }
+    return true;
 }
 
 void DBGrid::commitData(QWidget* editor)

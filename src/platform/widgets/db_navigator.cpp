@@ -4,6 +4,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/os/exception_text.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
 #include <QHBoxLayout>
@@ -83,8 +84,15 @@ void DBNavigator::click(NavigateButton which)
         // enters it (a filter applied again, a move to the first row) is done by then, and cannot
         // take the cursor from the new row that the typing is meant for.
         DBGrid* grid = which == NavigateButton::Insert ? shownGrid() : nullptr;
-        if (grid && !grid->hasFocus())
+        if (grid && !grid->hasFocus()) {
+            const int failures = failuresShown();
             grid->setFocus(Qt::OtherFocusReason);
+            // What the focus entering the grid does failed and has told why: no new row is made.
+            if (failuresShown() != failures) {
+                updateButtons();
+                return;
+            }
+        }
         if (beforeAction_ && !beforeAction_(which))
             return;
         switch (which) {
@@ -129,6 +137,15 @@ void DBNavigator::click(NavigateButton which)
             grid->focusFirstEditableCell();
     } catch (const std::exception& error) {
         showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
+        // A new row whose filling failed is dropped: no blank row is left behind.
+        if (which == NavigateButton::Insert && table->isOpen() &&
+            table->state() == dataset::TableComponent::State::Insert) {
+            try {
+                table->cancel();
+            } catch (const std::exception&) {
+                // The new row was never written; its drop cannot fail in the file.
+            }
+        }
         if (onFailure_)
             onFailure_(which);
     }

@@ -13,9 +13,11 @@ namespace costrel::widgets {
 namespace {
 
 bool showingFailure = false;
+int shownCount = 0;
 
 void showFailure(const QString& reason)
 {
+    ++shownCount;
     if (showingFailure) {
         std::fprintf(stderr, "%s\n", qPrintable(reason));
         return;
@@ -35,6 +37,11 @@ bool runShowingFailure(const std::function<void()>& handler)
         showFailure(os::exceptionText(error));
     }
     return false;
+}
+
+int failuresShown()
+{
+    return shownCount;
 }
 
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}

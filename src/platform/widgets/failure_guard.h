@@ -14,6 +14,10 @@ namespace costrel::widgets {
 // Returns whether the handler completed.
 bool runShowingFailure(const std::function<void()>& handler);
 
+// How many failures runShowingFailure and the application have shown so far: an action that sets off
+// a step of its own (the focus entering a grid) stops when the step failed and told why.
+int failuresShown();
+
 // The program's application object. Where a handler lets a failure out all the same, it is shown as
 // above rather than ending the program; one box at a time, so a failure met while painting cannot
 // raise a box for every repaint.

@@ -79,11 +79,38 @@ bool postPendingEdits(QWidget* window)
             if (table->isOpen())
                 table->postChanges();
         } catch (const std::exception& error) {
+            if (table->writeRefused()) {
+                dropUnwritableChange(*table, error);
+                continue;
+            }
             showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
             return false;
         }
     }
     return true;
+}
+
+void dropUnwritableChange(dataset::TableComponent& table, const std::exception& error)
+{
+    showMessage(os::exceptionText(error) +
+                    QStringLiteral("\n\nThe change to %1 was not saved.").arg(table.engineTable().fileName()),
+                QStringLiteral("Error"), MessageIcon::Error);
+    try {
+        table.cancel();
+    } catch (const std::exception&) {
+        // Dropping a change held in memory touches no file.
+    }
+    settleAfterTableFailure(table);
+}
+
+void settleAfterTableFailure(dataset::TableComponent& table)
+{
+    try {
+        if (table.isOpen())
+            table.refresh();
+    } catch (const std::exception&) {
+        // The same failure, told already.
+    }
 }
 
 void installPendingEditsGate()

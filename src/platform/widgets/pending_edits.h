@@ -1,8 +1,23 @@
 #pragma once
 
+#include <exception>
+
 class QWidget;
 
+namespace costrel::dataset {
+class TableComponent;
+} // namespace costrel::dataset
+
 namespace costrel::widgets {
+
+// A change the table could not write to its file (the file cut short by another program, too large,
+// the disk full): told once with the reason and the table's file, then dropped, the record shown as
+// stored again. Kept, it would be refused again at every command and at the close.
+void dropUnwritableChange(dataset::TableComponent& table, const std::exception& error);
+
+// After a failure of the table that has been told: the rows are read again quietly, so that rows the
+// file no longer holds (another program cut it short) stop showing.
+void settleAfterTableFailure(dataset::TableComponent& table);
 
 // Stores what was typed into the data-aware controls of a window, so that a command reads the tables
 // as the user sees them: the open cell editors of its grids first, then the changed records of the

@@ -34,12 +34,17 @@ void SheetFocus::focusMoved(QWidget* to)
     if (from == to)
         return;
     auto within = [](QWidget* sheet, QWidget* w) { return w && sheet && sheet->isAncestorOf(w); };
-    for (const Sheet& s : sheets_)
-        if (s.exit && within(s.sheet, from) && !within(s.sheet, to))
-            s.exit();
-    for (const Sheet& s : sheets_)
-        if (s.enter && !within(s.sheet, from) && within(s.sheet, to))
-            s.enter();
+    std::vector<bool> wasIn = std::move(lastIn_);
+    wasIn.resize(sheets_.size(), false);
+    lastIn_.assign(sheets_.size(), false);
+    for (size_t i = 0; i < sheets_.size(); ++i)
+        lastIn_[i] = within(sheets_[i].sheet, to);
+    for (size_t i = 0; i < sheets_.size(); ++i)
+        if (sheets_[i].exit && wasIn[i] && !lastIn_[i])
+            sheets_[i].exit();
+    for (size_t i = 0; i < sheets_.size(); ++i)
+        if (sheets_[i].enter && !wasIn[i] && lastIn_[i])
+            sheets_[i].enter();
     if (moved_)
         moved_(from, to);
 }

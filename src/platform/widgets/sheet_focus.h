@@ -38,6 +38,9 @@ private:
     std::vector<Sheet> sheets_;
     Moved moved_;
     QPointer<QWidget> last_;
+    // Which sheets held the control that had the focus: kept apart from it, since that control may be
+    // gone when the focus moves on (a grid's cell editor closed while a message showed).
+    std::vector<bool> lastIn_;
 };
 
 } // namespace costrel::widgets

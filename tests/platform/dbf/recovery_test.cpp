@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace costrel::dbf;
 using costrel::test::TempFolder;
@@ -265,6 +266,54 @@ TEST(DbfRecovery, ReadsPastACutGiveTheCutNotACrash)
     }
     t.read(100);
     EXPECT_EQ(t.text("NAME"), "parts-100");
+}
+
+// A cut that leaves the file's new end inside the page holding its last records: the map keeps that
+// page, and the bytes past the end read as zeros with no fault. Those records are reported as the cut,
+// never read as records of zeros; the records before the new end still read.
+TEST(DbfRecovery, RecordsCutOffInsideTheLastPageAreReportedNotReadAsZeros)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    ASSERT_GT(page, 0);
+    constexpr int records = 400; // 37 bytes each: several pages
+    const struct {
+        const char* what;
+        int partOfNext; // bytes of the first record cut off that stay in the file
+    } cases[] = {
+        {"cut between two records", 0},
+        {"cut inside a record", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        fillParts(dir.path(), "parts", records);
+        const QString file = dir.file("parts.dbf");
+        Table t;
+        t.open(dir.path(), "parts");
+        ASSERT_EQ(t.recordLength(), 37);
+        const qint64 headerLength = QFile(file).size() - 1 - qint64(records) * 37;
+        // Keep the records that end before the last page starts and one more: the new end lies in the
+        // last page, with the records after it.
+        const qint64 lastPage = (headerLength + qint64(records) * 37 - 1) / page * page;
+        const int kept = lastPage <= headerLength ? 1 : static_cast<int>((lastPage - headerLength) / 37) + 1;
+        ASSERT_LT(kept + 2, records);
+        ASSERT_GE(headerLength + qint64(kept) * 37, lastPage);
+        t.read(records); // the last page is in the map
+        ASSERT_EQ(t.text("NAME"), QStringLiteral("parts-%1").arg(records));
+        ASSERT_TRUE(QFile::resize(file, headerLength + qint64(kept) * 37 + c.partOfNext));
+
+        for (const int r : {kept + 1, kept + 2, records}) {
+            try {
+                t.read(r);
+                ADD_FAILURE() << "record " << r << " read as \"" << t.text("NAME").toStdString() << "\"";
+            } catch (const DbfError& e) {
+                EXPECT_TRUE(e.detail().contains("the file is shorter than its header says"))
+                    << e.detail().toStdString();
+            }
+        }
+        t.read(kept);
+        EXPECT_EQ(t.text("NAME"), QStringLiteral("parts-%1").arg(kept));
+    }
 }
 
 // A write to a table another program cut short is refused and writes nothing: after a cut inside the

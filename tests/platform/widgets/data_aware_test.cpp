@@ -8,8 +8,10 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_memo.h"
 #include "platform/widgets/db_navigator.h"
+#include "platform/widgets/pending_edits.h"
 #include "platform/widgets/radio_group.h"
 #include "support/message_recorder.h"
+#include "support/write_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTest>
 
 #include <functional>
@@ -39,11 +42,46 @@ protected:
         table.setOnCalcFields(
             [](TableComponent& t) { t.setText("cBasis", QStringLiteral("%1 each").arg(t.number("PRICE"))); });
         table.open();
+        parts.setUp(other);
+    }
+
+    // The code of every record as the file holds it, by PARTID.
+    std::map<qint64, QString> storedCodes()
+    {
+        std::map<qint64, QString> out;
+        TableComponent reader{"reader"};
+        parts.setUp(reader);
+        reader.open();
+        for (reader.first(); !reader.eof(); reader.next())
+            out[reader.integer("PARTID")] = reader.text("CODE");
+        return out;
+    }
+
+    // An editable grid of the codes and prices, shown in the active window.
+    void showEditingGrid(widgets::DBGrid& grid)
+    {
+        grid.setDataSource(&source);
+        grid.setColumns({{"CODE", "Code", 12}, {"PRICE", "Price", 8}});
+        grid.setEditable(true);
+        grid.resize(400, 500);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+    }
+
+    // Another writer's record, first in the code order.
+    static void addRecordFirstInCodeOrder(TableComponent& writer)
+    {
+        writer.append();
+        writer.setInteger("PARTID", 500);
+        writer.setText("CODE", "A-FIRST");
+        writer.setBoolean("DELETEDX", false);
+        writer.post();
     }
 
     test::PartsFolder parts{20};
     TableComponent table{"PartsTable"};
     dataset::DataSource source{&table};
+    TableComponent other{"other"}; // another writer of the file, opened by the tests that need it
 };
 
 TEST_F(DataAwareTest, GridModelShowsFieldsAndCalculatedFields)
@@ -270,36 +308,15 @@ TEST_F(DataAwareTest, AnEditableGridConvertsTypedTextByFieldAndPostsWhenTheRowIs
 TEST_F(DataAwareTest, AnOpenEditorStoresIntoItsOwnRecordBeforeTheRowsChange)
 {
     widgets::DBGrid grid;
-    grid.setDataSource(&source);
-    grid.setColumns({{"CODE", "Code", 12}, {"PRICE", "Price", 8}});
-    grid.setEditable(true);
-    grid.resize(400, 500);
-    grid.show();
-    QApplication::setActiveWindow(&grid);
-    TableComponent other{"other"};
-    parts.setUp(other);
+    showEditingGrid(grid);
     other.open();
-
-    auto codes = [&] {
-        std::map<qint64, QString> out;
-        TableComponent reader{"reader"};
-        parts.setUp(reader);
-        reader.open();
-        for (reader.first(); !reader.eof(); reader.next())
-            out[reader.integer("PARTID")] = reader.text("CODE");
-        return out;
-    };
     const struct {
         const char* name;
         std::function<void()> change;
     } changes[] = {
         {"another writer's record, then a refresh",
          [&] {
-             other.append();
-             other.setInteger("PARTID", 500);
-             other.setText("CODE", "A-FIRST");
-             other.setBoolean("DELETEDX", false);
-             other.post();
+             addRecordFirstInCodeOrder(other);
              table.refresh();
          }},
         {"a filter that drops earlier rows", [&] { table.setFilter("(PARTID > 3) AND (NOT DELETEDX)"); }},
@@ -317,7 +334,7 @@ TEST_F(DataAwareTest, AnOpenEditorStoresIntoItsOwnRecordBeforeTheRowsChange)
             SCOPED_TRACE(std::string(change.name) + (typing ? ", typed" : ", nothing typed"));
             table.setIndexName(QString());
             table.setFilter("NOT DELETEDX");
-            std::map<qint64, QString> expected = codes();
+            std::map<qint64, QString> expected = storedCodes();
             const QModelIndex cell = grid.model()->index(5, 0);
             QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
             const qint64 id = table.integer("PARTID");
@@ -333,11 +350,106 @@ TEST_F(DataAwareTest, AnOpenEditorStoresIntoItsOwnRecordBeforeTheRowsChange)
             QApplication::processEvents();
             QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
                               grid.visualRect(grid.model()->index(0, 1)).center());
-            for (const auto& [key, code] : codes())
+            for (const auto& [key, code] : storedCodes())
                 if (!expected.count(key))
                     expected[key] = code; // the record another writer added
-            EXPECT_EQ(codes(), expected);
+            EXPECT_EQ(storedCodes(), expected);
         }
+}
+
+// The rows change under an open editor with no word to the grid beforehand, as a re-sort or a re-read
+// that the table starts itself: what is typed afterwards still goes into the record the editor was
+// opened on, never into the record that has come to stand on the editor's row.
+TEST_F(DataAwareTest, AnOpenEditorStoresIntoItsRecordAfterAnUnannouncedChangeOfTheRows)
+{
+    widgets::DBGrid grid;
+    showEditingGrid(grid);
+    other.open();
+    const struct {
+        const char* name;
+        QString index; // the order the rows are in when the editor opens
+        std::function<void()> change;
+    } changes[] = {
+        {"a re-sort by code", QString(), [&] { table.setIndexName("CODE"); }},
+        {"a re-read with another writer's record first in the order", "CODE",
+         [&] {
+             addRecordFirstInCodeOrder(other);
+             table.refresh();
+         }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        table.setIndexName(change.index);
+        const QModelIndex cell = grid.model()->index(5, 0);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+        const qint64 id = table.integer("PARTID");
+        QTest::keyClick(grid.viewport(), Qt::Key_F2);
+        ASSERT_TRUE(grid.isCellEditorOpen());
+        {
+            const QSignalBlocker quiet(table);
+            change.change();
+        }
+        std::map<qint64, QString> expected = storedCodes();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("TYPED-%1").arg(id));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        expected[id] = QStringLiteral("TYPED-%1").arg(id);
+        EXPECT_EQ(storedCodes(), expected);
+        EXPECT_FALSE(table.isEditing());
+    }
+}
+
+// An editor that shows a value otherwise than it is stored (a price shown to fewer decimals) and is
+// left without a key typed writes nothing, however it is closed.
+TEST_F(DataAwareTest, AnUntouchedEditorWritesNothingWhereItShowsTheValueOtherwiseThanStored)
+{
+    test::MessageRecorder boxes;
+    QWidget window;
+    widgets::DBGrid grid(&window);
+    grid.setDataSource(&source);
+    grid.setColumns({{"CODE", "Code", 12}, {"PRICE", "Price", 8, Qt::AlignRight, [](const QVariant& v) {
+                                                return QString::number(v.toDouble(), 'f', 1);
+                                            }}});
+    grid.setEditable(true);
+    grid.resize(400, 500);
+    window.resize(420, 520);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const QString file = dbf::resolveTablePath(parts.folder.path(), "parts.dbf");
+    auto bytes = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Return", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"Tab", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }},
+        {"a click on another row",
+         [&] {
+             QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                               grid.visualRect(grid.model()->index(8, 0)).center());
+         }},
+        {"a command of the window", [&] { EXPECT_TRUE(widgets::postPendingEdits(&window)); }},
+        {"a re-read of the rows", [&] { table.refresh(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const QModelIndex cell = grid.model()->index(0, 1); // 0.25 shown as 0.2
+        ASSERT_NE(grid.model()->data(cell).toString(), table.text("PRICE"));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+        QTest::keyClick(grid.viewport(), Qt::Key_F2);
+        ASSERT_TRUE(grid.isCellEditorOpen());
+        way.leave();
+        QApplication::processEvents();
+        if (grid.isCellEditorOpen())
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(table.isEditing());
+        EXPECT_TRUE(bytes() == before) << "parts.dbf was written";
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
 TEST(RadioGroupTest, HandlerRunsWhenCodeChangesTheItem)
@@ -472,4 +584,186 @@ TEST(CutTableTest, AnEditOfARecordCutOffIsRefusedAndWritesNothing)
         EXPECT_EQ(after.readAll(), cut);
         EXPECT_TRUE(window.isVisible());
     }
+}
+
+// "+" opens a new row under the grid's editor, the user types into it, and the table's Cancel drops
+// the row: the typing goes with it, into no record, also not into the one the cursor returns to.
+TEST_F(DataAwareTest, CancelDropsANewRowWithWhatItsOpenEditorHolds)
+{
+    test::MessageRecorder boxes;
+    QWidget window;
+    widgets::DBGrid grid(&window);
+    showEditingGrid(grid);
+    grid.setParent(&window);
+    widgets::DBNavigator navigator(&window);
+    navigator.setDataSource(&source);
+    navigator.move(0, 510);
+    window.resize(420, 560);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const std::map<qint64, QString> before = storedCodes();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.model()->index(2, 0)).center());
+    QTest::mouseClick(navigator.button(widgets::NavigateButton::Insert), Qt::LeftButton);
+    ASSERT_EQ(table.state(), TableComponent::State::Insert);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    ASSERT_TRUE(grid.isCellEditorOpen());
+    QTest::keyClicks(QApplication::focusWidget(), "nEWPART");
+    table.cancel(); // as a failure path that cancels the new row does
+    EXPECT_FALSE(grid.isCellEditorOpen());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(table.state(), TableComponent::State::Browse);
+    EXPECT_EQ(storedCodes(), before);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// A window over a parts table: a navigator, and a grid of the codes and prices above it.
+struct PartsWindow {
+    explicit PartsWindow(int count) : parts(count)
+    {
+        parts.setUp(table);
+        table.open();
+        grid.setDataSource(&source);
+        grid.setColumns({{"CODE", "Code", 12}, {"PRICE", "Price", 8}});
+        grid.setEditable(true);
+        grid.resize(400, 400);
+        navigator.setDataSource(&source);
+        navigator.move(0, 410);
+        window.resize(420, 460);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+
+    QString file() const { return dbf::resolveTablePath(parts.folder.path(), "parts.dbf"); }
+    QByteArray bytes() const
+    {
+        QFile f(file());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The size of the file up to the end of `records` records and `extra` bytes more.
+    qint64 sizeWith(qint64 records, qint64 extra = 0)
+    {
+        const qint64 length = table.engineTable().recordLength();
+        const qint64 headerLength = QFileInfo(file()).size() - 1 - table.engineTable().recordCount() * length;
+        return headerLength + records * length + extra;
+    }
+    // Types into the price cell of the current row and presses Return.
+    void typePrice(const QString& typed)
+    {
+        const QModelIndex cell = grid.model()->index(table.currentRow(), 1);
+        grid.scrollTo(cell);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+        QTest::keyClick(grid.viewport(), Qt::Key_F2);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    test::MessageRecorder messages;
+    test::PartsFolder parts;
+    TableComponent table{"PartsTable"};
+    dataset::DataSource source{&table};
+    QWidget window;
+    widgets::DBGrid grid{&window};
+    widgets::DBNavigator navigator{&window};
+};
+
+// Another program cuts the file while the grid shows its last rows, and a re-read of the rows (a
+// filter set again as the page is entered) fails: the rows the file no longer holds go, "+" then
+// makes no row that a repaint would read past the rows, and a failed filling of the new row leaves
+// no blank row behind.
+TEST(CutTableTest, ARowsReReadThatFindsTheCutKeepsTheRowsInTheFileAndAFailedNewRowIsDropped)
+{
+    PartsWindow w{3000};
+    w.navigator.setOnClick([&](widgets::NavigateButton) { w.table.refresh(); }); // the new row's filling
+    QTest::mouseClick(w.navigator.button(widgets::NavigateButton::Last), Qt::LeftButton);
+    ASSERT_TRUE(QFile::resize(w.file(), w.sizeWith(100)));
+    EXPECT_THROW(w.table.setFiltered(true), std::exception);
+    EXPECT_EQ(w.grid.model()->rowCount(), 100);
+    EXPECT_EQ(w.table.physicalRecord(), 100);
+
+    w.messages.clear();
+    QTest::mouseClick(w.navigator.button(widgets::NavigateButton::Insert), Qt::LeftButton);
+    w.grid.repaint();
+    ASSERT_EQ(w.messages.shown().size(), 1u);
+    EXPECT_TRUE(w.messages.shown().front().text.contains(
+        "Close the program and start it again: it offers to shorten the table"))
+        << w.messages.shown().front().text.toStdString();
+    EXPECT_EQ(w.table.state(), TableComponent::State::Browse);
+    EXPECT_EQ(w.grid.model()->rowCount(), 100);
+
+    w.messages.clear();
+    QTest::mouseClick(w.navigator.button(widgets::NavigateButton::First), Qt::LeftButton);
+    EXPECT_EQ(w.messages.shown().size(), 1u); // a move on the cut table tells the cut too
+}
+
+// A price typed into the grid of a table another program cut short, on the record cut off and on a
+// record still in the file: refused in one box naming the table and the way out, nothing written, the
+// rows the file no longer holds gone from the grid, and no box again at the next command.
+TEST(CutTableTest, AGridEditOnACutTableIsRefusedOnceAndWritesNothing)
+{
+    for (const bool cutOff : {true, false}) {
+        SCOPED_TRACE(cutOff ? "the record cut off" : "a record still in the file");
+        PartsWindow w{3000};
+        QTest::mouseClick(w.navigator.button(widgets::NavigateButton::Last), Qt::LeftButton);
+        if (!cutOff)
+            w.table.moveToRow(49);
+        const qint64 id = w.table.integer("PARTID");
+        ASSERT_TRUE(QFile::resize(w.file(), w.sizeWith(100)));
+        const QByteArray cut = w.bytes();
+        w.typePrice("7");
+        ASSERT_EQ(w.messages.shown().size(), 1u);
+        const QString text = w.messages.shown().front().text;
+        EXPECT_TRUE(text.contains("parts.DBF: the file is shorter than its header says (3000 records; the "
+                                  "file holds 100)"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("it offers to shorten the table")) << text.toStdString();
+        EXPECT_FALSE(w.grid.isCellEditorOpen());
+        EXPECT_FALSE(w.table.isEditing());
+        EXPECT_EQ(w.grid.model()->rowCount(), 100);
+        EXPECT_TRUE(w.bytes() == cut) << "part " << id << " was written";
+        EXPECT_TRUE(widgets::postPendingEdits(&w.window));
+        EXPECT_EQ(w.messages.shown().size(), 1u);
+    }
+}
+
+// A change the file cannot take (a file-size limit, as a full disk): told once in one box that says
+// it was not saved, and dropped, so that the next command and the close go on without a box; the file
+// is as it was.
+TEST(CutTableTest, AChangeTheFileCannotTakeIsToldOnceAndDropped)
+{
+    PartsWindow w{3000};
+    widgets::DBEdit price(&w.window);
+    price.move(0, 440);
+    price.setDataSource(&w.source);
+    price.setDataField("PRICE");
+    QTest::mouseClick(w.navigator.button(widgets::NavigateButton::Last), Qt::LeftButton);
+    const QByteArray before = w.bytes();
+    const test::FileSizeLimit limit(w.sizeWith(100));
+
+    // Typed into the grid and stored with Return.
+    w.typePrice("7");
+    ASSERT_EQ(w.messages.shown().size(), 1u);
+    EXPECT_TRUE(w.messages.texts().join("|").contains("File too large"))
+        << w.messages.texts().join("|").toStdString();
+    EXPECT_TRUE(w.messages.texts().join("|").contains("The change to parts.DBF was not saved."));
+    EXPECT_FALSE(w.grid.isCellEditorOpen());
+    EXPECT_FALSE(w.table.isEditing());
+    EXPECT_TRUE(widgets::postPendingEdits(&w.window));
+    EXPECT_EQ(w.messages.shown().size(), 1u);
+
+    // Typed into an edit and left pending until a command (or the close) stores what was typed.
+    w.messages.clear();
+    price.setFocus();
+    price.selectAll();
+    QTest::keyClicks(&price, "8");
+    ASSERT_TRUE(w.table.isEditing());
+    EXPECT_TRUE(widgets::postPendingEdits(&w.window));
+    ASSERT_EQ(w.messages.shown().size(), 1u);
+    EXPECT_TRUE(w.messages.shown().front().text.contains("was not saved"));
+    EXPECT_FALSE(w.table.isEditing());
+    EXPECT_TRUE(widgets::postPendingEdits(&w.window));
+    EXPECT_EQ(w.messages.shown().size(), 1u);
+    EXPECT_TRUE(w.bytes() == before) << "parts.dbf was written";
 }
