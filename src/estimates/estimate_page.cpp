@@ -366,8 +366,14 @@ void EstimatePage::ProjectDescIndicatorChange()
         pid != 0 && pid == describedEstimate_ && ProjectDescIndicator->text() != shownDescription_;
     describedEstimate_ = pid;
     shownDescription_ = ProjectDescIndicator->text();
-    if (typed && ctx_.Changes)
+    if (!typed)
+        return;
+    if (ctx_.Changes)
         ctx_.Changes->NoteProjectChanged(pid);
+    // The item panel and the status bar name the estimate by its new description too.
+    if (auto* panel = qobject_cast<QGroupBox*>(ctx_.ItemsPanel))
+        panel->setTitle(EstimateItemsTitle(ctx_.Data->ProjectsTable.text(QStringLiteral("DESC"))));
+    EstimatesContext::call(ctx_.ShowEstimateCounts);
 }
 
 void EstimatePage::ProjectGridExit()
