@@ -331,6 +331,13 @@ TEST_F(KeptChoices, ARenamedEstimateIsNamedEverywhere)
     EXPECT_TRUE(screen().windowTitle().contains("Back yard")) << screen().windowTitle().toStdString();
     EXPECT_EQ(screen().EstimatePanel->title(), "Estimate items for Back yard");
     EXPECT_TRUE(screen().statusText(0).endsWith(":Back yard")) << screen().statusText(0).toStdString();
+
+    // A customer named after "+" is named above its bids.
+    showTab(screen().Customers);
+    press(screen().findChild<widgets::DBNavigator*>("CustomerNavigator"), NavigateButton::Insert);
+    typeKeys("Desert Vista HOA");
+    showTab(screen().BidContents);
+    EXPECT_EQ(screen().BidPanel->title(), "Bids for customer: Desert Vista HOA");
 }
 
 } // namespace
