@@ -381,9 +381,9 @@ void BidContentsPage::RemoveEstimateFromBidClick()
                                     d.ProjectsTable.integer(QStringLiteral("PID")),
                                     stamp()) != LinkResult::Removed)
         return;
-    ctx_.status(1, desc + QStringLiteral(" removed from bid"));
     RefreshBidView();
     EstimateSelectionClick();
+    ctx_.status(1, desc + QStringLiteral(" removed from bid"));
 }
 
 void BidContentsPage::AddOtherToBidClick()

@@ -144,6 +144,9 @@ void BidContentsPage::EstimateSelectionClick()
     setCaptions();
     if (bidId != 0 && currentBidId() != bidId)
         d.BidTable.locate(QStringLiteral("BIDID"), bidId);
+    // The filters changed the lists quietly: the counts follow what they show now.
+    LabelOtherItemColumns();
+    ShowBidCountStatus();
 }
 
 void BidContentsPage::RestrictToApprovedClick()

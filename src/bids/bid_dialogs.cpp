@@ -104,6 +104,10 @@ void TEditBidNumber::Prepare(data::RecordId bidId)
     DBEdit22->setText(current ? FormatBidNumber(BidNumberFromId(d.BidTable.integer(QStringLiteral("BIDID"))))
                               : QString());
     DBEdit23->setText(current ? FormatBidNumber(d.BidTable.number(QStringLiteral("BIDNO"))) : QString());
+    if (current)
+        shownNumber_.remember({DBEdit23});
+    else
+        shownNumber_.forget();
 }
 
 void TEditBidNumber::ShowDialog(data::RecordId bidId)
@@ -124,6 +128,19 @@ bool TEditBidNumber::OkClick(int box)
     if (!ctx_.Data)
         return false;
     data::TEstimateData& d = *ctx_.Data;
+    if (box == 3 && shownNumber_.unchanged()) {
+        // The bid keeps its number, and the last number given stays what it is; only the choice of
+        // numbering is the user's, when it is another.
+        if (d.ParamsTable.isOpen()) {
+            data::ProgramOptions options = data::ProgramOptions::read(d.ParamsTable);
+            if (options.BIDNOTYPE != box) {
+                options.BIDNOTYPE = box;
+                options.write(d.ParamsTable, {QStringLiteral("BIDNOTYPE")});
+            }
+        }
+        accept();
+        return true;
+    }
     const BidNumber v = *value;
     if (d.BidTable.hasRecord() && d.BidTable.number(QStringLiteral("BIDNO")) != v) {
         if (ctx_.Changes)
@@ -186,12 +203,13 @@ void TEditBidDate::Prepare(data::RecordId bidId)
 {
     open_ = true;
     bidId_ = bidId;
+    shownDate_ = QDate();
     QDate date = os::currentDateTime().date();
     if (ctx_.Data && ctx_.Data->BidTable.isOpen() &&
         ctx_.Data->BidTable.locate(QStringLiteral("BIDID"), bidId)) {
         const QDate stored = ctx_.Data->BidTable.date(QStringLiteral("DATE"));
         if (stored.isValid())
-            date = stored;
+            date = shownDate_ = stored;
     }
     DatePicker->setDate(date);
 }
@@ -214,7 +232,9 @@ void TEditBidDate::DateUpDownClick(bool up)
 
 void TEditBidDate::OkClick()
 {
-    if (ctx_.Data && ctx_.Data->BidTable.hasRecord()) {
+    // The bid's own date confirmed: nothing changed, nothing is stored (no new ADATE either).
+    const bool unchanged = shownDate_.isValid() && DatePicker->date() == shownDate_;
+    if (!unchanged && ctx_.Data && ctx_.Data->BidTable.hasRecord()) {
         dataset::TableComponent& bids = ctx_.Data->BidTable;
         const QDate date = DatePicker->date();
         if (ctx_.Changes)

@@ -3,6 +3,7 @@
 // The bid number dialog (which also chooses how new bids are numbered) and the bid date dialog.
 // Both edit the current record of the bid view.
 #include "bids/bids_context.h"
+#include "platform/widgets/shown_texts.h"
 
 #include <QDialog>
 
@@ -26,7 +27,8 @@ public:
     void ShowDialog(data::RecordId bidId);
     // Fills the three edits, without showing the dialog.
     void Prepare(data::RecordId bidId);
-    // Confirms box 1, 2 or 3; a text that is not a number gets a message and stores nothing.
+    // Confirms box 1, 2 or 3; a text that is not a number gets a message and stores nothing. "User
+    // select" confirmed as it was shown (the bid's own number) stores nothing but the numbering.
     bool OkClick(int box);
     bool Ok1Click() { return OkClick(1); }
     bool Ok2Click() { return OkClick(2); }
@@ -47,6 +49,7 @@ private:
 
     const BidsContext& ctx_; // the page's, which outlives the dialog
     data::RecordId bidId_ = 0;
+    widgets::ShownTexts shownNumber_;
 };
 
 // "Edit bid date".
@@ -74,6 +77,8 @@ private:
     const BidsContext& ctx_; // the page's, which outlives the dialog
     data::RecordId bidId_ = 0;
     bool open_ = false;
+    // The bid's stored date as the picker showed it; invalid when the bid had none (today is shown).
+    QDate shownDate_;
 };
 
 } // namespace costrel::bids

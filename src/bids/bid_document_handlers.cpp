@@ -139,21 +139,27 @@ void BidDocumentPage::CallSendEMailClick()
 void BidDocumentPage::LineItemsSelectionClick()
 {
     IncludeUnitLengths->setEnabled(LineItemsSelection->itemIndex() == 1);
-    if (settingControls_ || !ctx_.State || !ctx_.State->DatabaseOpen)
+    if (!userChoice())
         return;
     // The user's choice is an edit of the bid like any other: noted, so it is stamped and synced.
     storeBidField("BDPF", LineItemsSelection->itemIndex(), true);
 }
 
+bool BidDocumentPage::userChoice() const
+{
+    // The start sets the boxes from the current bid before it tracks changes: that is no choice.
+    return !settingControls_ && ctx_.State && ctx_.State->DatabaseOpen && ctx_.State->TrackingOn;
+}
+
 void BidDocumentPage::PutTotalsInDescClick()
 {
-    if (!settingControls_ && ctx_.State && ctx_.State->DatabaseOpen)
+    if (userChoice())
         storeBidField("NEW", PutTotalsInDesc->isChecked(), true);
 }
 
 void BidDocumentPage::PutEstimateSummaryInDescClick()
 {
-    if (!settingControls_ && ctx_.State && ctx_.State->DatabaseOpen)
+    if (userChoice())
         storeBidField("S4", PutEstimateSummaryInDesc->isChecked(), true);
 }
 

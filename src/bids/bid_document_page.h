@@ -145,6 +145,8 @@ private:
     void runDocument(bool preview);
     // Stores value in the bid's field when it differs; noted as the user's change when note is set.
     void storeBidField(const char* field, const QVariant& value, bool note);
+    // Whether a change of the addendum or of a description box is the user's, to be stored.
+    bool userChoice() const;
 
     BidDocumentContext ctx_;
     // Set while code sets the addendum and the boxes, so their handlers store nothing.

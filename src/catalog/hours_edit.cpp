@@ -55,6 +55,10 @@ void THoursEdit::Prepare(int top, int left)
         SplitHours(current ? static_cast<float>(laborTable_->number(QStringLiteral("HOURS"))) : 0.0f);
     Hours->setText(QString::number(split.hours));
     Minutes->setText(QString::number(split.minutes));
+    if (current)
+        shown_.remember({Hours, Minutes});
+    else
+        shown_.forget();
 }
 
 void THoursEdit::ShowHoursEditor(int top, int left)
@@ -69,6 +73,10 @@ void THoursEdit::ShowHoursEditor(int top, int left)
 
 bool THoursEdit::EnterClick()
 {
+    if (shown_.unchanged()) {
+        ExitClick();
+        return true;
+    }
     for (QLineEdit* edit : {Hours, Minutes})
         if (edit->text().trimmed().isEmpty())
             edit->setText(QStringLiteral("0"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/shown_texts.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -33,7 +35,8 @@ public:
     // Fills the edits from the current labor item and places the dialog, without showing it.
     void Prepare(int top, int left);
     // Writes the edits' sum into the labor item and closes. A text that is not a number gets a message
-    // and keeps the dialog open with nothing written; returns whether it wrote.
+    // and keeps the dialog open with nothing written; returns whether it closed. Edits as they were
+    // shown close the dialog without a write: the minutes shown are rounded.
     bool EnterClick();
     void ExitClick();
     bool isOpenFlag() const { return open_; }
@@ -52,6 +55,7 @@ private:
     QWidget* mainWindow_ = nullptr;
     std::function<void()> onWritten_;
     bool open_ = false;
+    widgets::ShownTexts shown_;
 };
 
 } // namespace costrel::catalog

@@ -164,6 +164,7 @@ void TSetAssyDetail::EditLineDetail(const LineEditRequest& line, const LineCapti
             Inches->setText(length(line.values.inches));
         }
     }
+    shown_.remember({Qty, FeetMeters, Inches});
     focusQuantity();
     if (!WindowOpen) {
         WindowOpen = true;
@@ -223,9 +224,11 @@ void TSetAssyDetail::writeLine()
 
 void TSetAssyDetail::OkClick()
 {
+    // An existing line confirmed as shown keeps its own numbers and stamp.
+    const bool unchanged = EditMode && shown_.unchanged();
     if (readValues()) {
         confirmed_ = true;
-        if (EditMode)
+        if (EditMode && !unchanged)
             writeLine();
     }
     close();

@@ -5,6 +5,7 @@
 // modeless for an existing line, which it writes itself on Ok.
 
 #include "catalog/assembly_operations.h"
+#include "platform/widgets/shown_texts.h"
 
 #include <QDialog>
 
@@ -78,6 +79,8 @@ private:
     data::TEstimateData& data_;
     QWidget* mainWindow_;
     bool confirmed_ = false;
+    // The line's numbers as the edit window showed them (rounded to two or three places).
+    widgets::ShownTexts shown_;
 };
 
 // Whether a cost-basis slot measures length in feet and inches (0, 1) or in meters (3, 4).

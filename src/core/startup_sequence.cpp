@@ -7,6 +7,9 @@
 #include "data/estimate_data.h"
 #include "data/program_options.h"
 #include "data/record_ids.h"
+#include "data/scroll_handlers.h"
+#include "data/update_stamp.h"
+#include "data/view_filter.h"
 #include "estimates/customer_rules.h"
 #include "platform/dataset/dataset_error.h"
 #include "platform/os/alias_store.h"
@@ -177,8 +180,11 @@ void StartupSequence::runStep(int step)
         busy_.emplace();
         PrepareFreshInstallation(settings_);
         installation_ = ReadInstallationAndAliases(state, settings_, aliases_);
-        if (state.FirstRun)
+        if (state.FirstRun) {
+            // Without the options' daylight choice yet: the lower of the two stamps.
+            state.FirstRunStarted = data::CurrentUpdateStamp(false);
             CreateInstalledDatabases(installation_);
+        }
         break;
     }
     case 7:
@@ -210,6 +216,7 @@ void StartupSequence::runStep(int step)
     }
     case 13:
         presetCustomerList();
+        presetCatalogLists();
         services_.OpenAndValidateDatabase(screen_);
         break;
     case 14:
@@ -398,6 +405,21 @@ void StartupSequence::presetCustomerList()
     customers.setFiltered(true);
 }
 
+void StartupSequence::presetCatalogLists()
+{
+    // The labor rates and the assemblies open showing only live records: whatever tab a start opens
+    // on, a removed rate or assembly is never shown, nor taken by a new labor item as its rate. (The
+    // parts and labor items are filtered as their tabs are entered; a start that opens elsewhere
+    // does not read those large files whole.)
+    data::TEstimateData& data = *screen_.Data;
+    for (TableComponent* view : {&data.RatesTable, &data.AssyTable}) {
+        if (view->isOpen())
+            continue;
+        view->setFilter(data::LiveRecordsFilter);
+        view->setFiltered(true);
+    }
+}
+
 void StartupSequence::restoreCustomer()
 {
     // The remembered customer becomes current before anything follows the list's current customer
@@ -436,9 +458,13 @@ void StartupSequence::restoreSelections()
 
     // The "Addendum" choice and the two description boxes come with the bid document page.
     TableComponent& bids = data.BidTable;
-    const bool found =
-        bids.isOpen() && bids.locate(QStringLiteral("BIDID"), state.CurrentIds[RecordKind::Bids], lookup);
-    if (found) {
+    if (bids.isOpen())
+        bids.locate(QStringLiteral("BIDID"), state.CurrentIds[RecordKind::Bids], lookup);
+    // The bid the list stands on is the current one, also when the remembered bid is gone: the
+    // boxes show its choices and the other items its quantities.
+    if (screen_.Scrolls)
+        screen_.Scrolls->followCurrentBid();
+    if (bids.isOpen() && bids.hasRecord()) {
         if (controls.LineItemsSelection)
             controls.LineItemsSelection->setItemIndex(static_cast<int>(bids.integer(QStringLiteral("BDPF"))));
         if (controls.PutTotalsInDesc)

@@ -45,6 +45,7 @@ private:
     data::ProgramOptions options() const;
     bool openDatabase(bool data);
     void presetCustomerList();
+    void presetCatalogLists();
     void restoreCustomer();
     void restoreSelections();
     void readMailSettings();

@@ -9,6 +9,7 @@
 #include "data/estimate_data.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/fitted_title.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/sheet_focus.h"
 
@@ -315,6 +316,9 @@ void TMainScreen::TabControlChange()
         break;
     }
     case MainPage::BidContents:
+        // The customer may have been named or renamed since its bids were last listed.
+        widgets::SetFittedTitle(*BidPanel,
+                                QStringLiteral("Bids for customer: ") + trimmedText(d.CompanyTable, "NAME"));
         relocate(d.OtherTable, "OTHERID", ids[RecordKind::OtherItems]);
         relocate(d.BidTable, "BIDID", ids[RecordKind::Bids]);
         call(Hooks.LabelOtherItemColumns);

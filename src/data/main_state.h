@@ -105,6 +105,8 @@ struct MainState {
     bool FieldNamesReset = false;
     bool StartAborted = false;
     bool FirstRun = false;
+    // The update stamp when a first run began: records stamped since, or never, are its own defaults.
+    double FirstRunStarted = 0;
     bool SyncEnabled = false;
     bool NoDaylightSaving = false;
     bool IsAdministrator = false;

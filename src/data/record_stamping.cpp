@@ -82,8 +82,8 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
     OpenedHere workOpen(work);
     {
         Unfiltered all(work);
-        const UpdateStamp stamp =
-            kind == StampKind::Defaults ? 0 : CurrentUpdateStamp(state.NoDaylightSaving);
+        const UpdateStamp stamp = CurrentUpdateStamp(state.NoDaylightSaving);
+        const bool defaults = kind == StampKind::Defaults;
         // One change rewritten in blocks: through the cursor every record took a lock, a write and a
         // header update of its own, about a minute for the items of a large database.
         dbf::Table& file = work.engineTable();
@@ -104,7 +104,10 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
                 records(file.recno(), total);
             if (file.isDeleted() || (!whole && !std::binary_search(rows.begin(), rows.end(), file.recno())))
                 return false;
-            if (file.number(update) != 0)
+            const UpdateStamp was = file.number(update);
+            if (defaults && was >= state.FirstRunStarted)
+                file.setNumber(update, 0);
+            else if (was != 0)
                 file.setNumber(update, stamp);
             file.setNumber(creation, 0);
             file.setInteger(orgId, state.OrganizationId);

@@ -153,11 +153,17 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
         if (ask(hooks_.CloneSearchesByDate))
             return;
         call(hooks_.ApplyCustomerFilters);
+        // The customer's filter moved the bid list quietly: its bid is now the current one. (A start
+        // restores the remembered bid itself, after this.)
+        if (s.TrackingOn)
+            followCurrentBid();
         call(hooks_.FilterOtherItemsToBid, false);
         call(hooks_.RefreshBidView);
         call(hooks_.CountCustomers, true);
         if (s.ActivePage == MainPage::BidContents && ask(hooks_.EstimateSelectionItem) == 1)
             call(hooks_.EstimateSelectionClick);
+        call(hooks_.ShowBidCountStatus);
+        call(hooks_.LabelOtherItemColumns);
     };
 
     data.ProjectsTableBeforeScroll = [this, &s](TableComponent& t) {
@@ -305,6 +311,19 @@ void ScrollHandlers::strayRowGuard(TableComponent& table, RecordKind kind, Count
     table.refresh();
 }
 
+void ScrollHandlers::followCurrentBid()
+{
+    const TableComponent& bids = data_.BidTable;
+    if (state_.BusyGuard || !bids.isOpen())
+        return;
+    const std::int64_t bid = idOf(bids, "BIDID");
+    if (bid != state_.CurrentIds[RecordKind::Bids]) {
+        state_.CurrentIds[RecordKind::Bids] = bid;
+        call(hooks_.ShowBidNumber, bids.hasRecord() ? bids.number(QStringLiteral("BIDNO")) : 0.0);
+    }
+    CopyBidQuantitiesToOtherItems();
+}
+
 void ScrollHandlers::CopyBidQuantitiesToOtherItems()
 {
     if (state_.BusyGuard || state_.ScrollingFlags[RecordKind::OtherItems])
@@ -316,6 +335,10 @@ void ScrollHandlers::CopyBidQuantitiesToOtherItems()
     const std::int64_t bid = state_.CurrentIds[RecordKind::Bids];
     const QString qtyField = QStringLiteral("QTY");
     const QString idField = QStringLiteral("OTHERID");
+    bool copied = false;
+    // Both as the files hold them now: the grid's own view may have written a quantity meanwhile.
+    links.refresh();
+    items.refresh();
     for (links.first(); !links.eof() && links.hasRecord(); links.next()) {
         if (links.integer(QStringLiteral("BIDID")) != bid)
             continue;
@@ -324,6 +347,7 @@ void ScrollHandlers::CopyBidQuantitiesToOtherItems()
         if (!items.locate(idField, otherId) || static_cast<float>(items.number(qtyField)) == qty)
             continue;
         const QScopedValueRollback busy(state_.BusyGuard, true);
+        copied = true;
         try {
             items.edit();
             items.setNumber(qtyField, qty);
@@ -344,6 +368,12 @@ void ScrollHandlers::CopyBidQuantitiesToOtherItems()
                     shown.locate(idField, shownId);
             }
         }
+    }
+    // The other-item grid shows the quantities of this bid from now on.
+    TableComponent& shown = data_.OtherTable;
+    if (copied && shown.isOpen()) {
+        const QScopedValueRollback busy(state_.BusyGuard, true);
+        shown.refresh();
     }
 }
 

@@ -48,8 +48,12 @@ public:
 
     ScrollHooks& hooks() { return hooks_; }
 
-    // Writes each other item's quantity in the current bid (iother.DBF) into the other item.
+    // Writes each other item's quantity in the current bid (its live link in iother.DBF) into the
+    // other item, so that the other-item grid shows and edits the quantities of that bid.
     void CopyBidQuantitiesToOtherItems();
+    // After the bid list moved without its after-move handler (a customer's filter, a start): the bid
+    // it stands on becomes the current bid, its number is shown and its quantities copied.
+    void followCurrentBid();
 
 private:
     enum class Counted {

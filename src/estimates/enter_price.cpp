@@ -45,6 +45,7 @@ void TEnterPrice::ShowEnterPrice(const QString& prompt, const Row& row)
     setFixedSize(204, 98);
     widgets::WidenForTitle(*this);
     Amount->setText(PriceEntryText(row.value));
+    shown_.remember({Amount});
     Amount->selectAll();
     show();
     Amount->setFocus();
@@ -52,6 +53,11 @@ void TEnterPrice::ShowEnterPrice(const QString& prompt, const Row& row)
 
 void TEnterPrice::OkClick()
 {
+    // The amount as shown is rounded to four places: confirmed unchanged, the item keeps its own.
+    if (shown_.unchanged()) {
+        close();
+        return;
+    }
     const std::optional<float> amount = ParsePriceEntry(Amount->text());
     if (!amount) {
         status(QStringLiteral("Invalid amount entered"));

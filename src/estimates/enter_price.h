@@ -4,6 +4,7 @@
 // does not block the main window; it remembers the row it was opened on and writes to that row,
 // wherever the item grid has moved meanwhile.
 #include "data/record_ids.h"
+#include "platform/widgets/shown_texts.h"
 
 #include <QDialog>
 
@@ -47,6 +48,7 @@ private:
 
     bool open_ = false;
     Row row_;
+    widgets::ShownTexts shown_;
 };
 
 } // namespace costrel::estimates

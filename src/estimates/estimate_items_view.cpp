@@ -1,5 +1,6 @@
 #include "estimates/estimate_items_view.h"
 #include "estimates/estimate_row_reader.h"
+#include "estimates/estimate_rules.h"
 
 #include "data/calculated_fields.h"
 #include "data/estimate_data.h"
@@ -74,7 +75,7 @@ void EstimateItemsView::ShowEstimateItems()
     const bool estimate = d.ProjectsTable.hasRecord();
     const QString description = estimate ? d.ProjectsTable.text(QStringLiteral("DESC")) : QString();
     if (auto* panel = qobject_cast<QGroupBox*>(ctx_.ItemsPanel))
-        widgets::SetFittedTitle(*panel, QStringLiteral("Estimate items for ") + description);
+        widgets::SetFittedTitle(*panel, EstimateItemsTitle(description));
     shownPid_ = estimate ? d.ProjectsTable.integer(QStringLiteral("PID")) : data::NoMatchId;
     state.EstimateItemsBusy = true;
     try {

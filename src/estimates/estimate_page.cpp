@@ -12,6 +12,7 @@
 #include "platform/widgets/db_edit.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
+#include "platform/widgets/fitted_title.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 
@@ -378,8 +379,15 @@ void EstimatePage::ProjectDescIndicatorChange()
         pid != 0 && pid == describedEstimate_ && ProjectDescIndicator->text() != shownDescription_;
     describedEstimate_ = pid;
     shownDescription_ = ProjectDescIndicator->text();
-    if (typed && ctx_.Changes)
+    if (!typed)
+        return;
+    if (ctx_.Changes)
         ctx_.Changes->NoteProjectChanged(pid);
+    // The item panel and the status bar name the estimate by its new description too.
+    if (auto* panel = qobject_cast<QGroupBox*>(ctx_.ItemsPanel))
+        widgets::SetFittedTitle(*panel,
+                                EstimateItemsTitle(ctx_.Data->ProjectsTable.text(QStringLiteral("DESC"))));
+    EstimatesContext::call(ctx_.ShowEstimateCounts);
 }
 
 void EstimatePage::ProjectGridExit()

@@ -31,6 +31,12 @@ QString EstimateDateText(const QDate& date);
 // the running number, cut to the width of DESC.
 QString NewEstimateDescription(const QString& customerName, int runningNumber);
 
+// The title of the Estimate tab's item panel for an estimate's description.
+inline QString EstimateItemsTitle(const QString& description)
+{
+    return QStringLiteral("Estimate items for ") + description;
+}
+
 struct NewEstimate {
     RecordId cid = 0;
     RecordId pid = 0;

@@ -382,11 +382,17 @@ TEST_F(BidContentsTabTest, TheBidNumberDialogStoresOnlyOnOk)
     EXPECT_EQ(dialog.DBEdit23->text(), "42.5000");
     EXPECT_EQ(run.options().BIDNOTYPE, 0);
 
+    // Unchanged: the bid keeps its number and the last number given stays; the numbering is chosen.
     dialog.Prepare(1);
-    EXPECT_TRUE(dialog.Ok3Click()); // unchanged: the bid keeps its number, the options take it
+    EXPECT_TRUE(dialog.Ok3Click());
     EXPECT_EQ(run.options().BIDNOTYPE, 3);
-    EXPECT_EQ(run.options().BIDNO, 42.5);
-    EXPECT_EQ(shown, 42.5);
+    EXPECT_EQ(run.options().BIDNO, 0);
+    dialog.Prepare(1);
+    dialog.DBEdit23->setText("42.75");
+    EXPECT_TRUE(dialog.Ok3Click());
+    EXPECT_EQ(run.data.BidTable.number("BIDNO"), 42.75);
+    EXPECT_EQ(run.options().BIDNO, 42.75);
+    EXPECT_EQ(shown, 42.75);
 
     dialog.Prepare(1);
     dialog.DBEdit21->setText("500");

@@ -172,6 +172,61 @@ TEST(FirstRun, TheDefaultBidTemplateCarriesTheStartsTime)
     EXPECT_EQ(fields.table.number("UPDATE"), 0);
 }
 
+// A first run over a data folder that already holds records (a reinstall, a second workstation on a
+// shared folder): every record it found carries the start's time, so that the next sync sends it and
+// no server copy silently wins over it; only what the first run wrote itself keeps UPDATE 0.
+TEST(FirstRun, TheRecordsTheFolderHeldCarryTheStartsTime)
+{
+    test::ScopedHome home;
+    {
+        os::SettingsStore settings;
+        core::PrepareFreshInstallation(settings);
+    }
+    const QString folder = os::AppPaths::defaultDatabaseFolder();
+    core::CreateInstalledDatabases(
+        {folder, os::AppPaths::programFolder(), os::AppPaths::restoreFolder(), os::AppPaths::backupFolder()});
+    const struct {
+        const char* table;
+        const char* key;
+    } held[] = {{"parts.DBF", "PARTID"}, {"labor.dbf", "LABORID"}, {"company.dbf", "CID"}};
+    for (const auto& h : held) {
+        OpenTable t(folder, h.table);
+        for (int id = 1; id <= 3; ++id) {
+            t.table.append();
+            t.table.setInteger(h.key, id);
+            t.table.setNumber("UPDATE", 800000001.5);
+            t.table.setNumber("CREATION", 800000001.5);
+            t.table.setInteger("ORGID", 3);
+            t.table.setBoolean("DELETEDX", false);
+            t.table.post();
+        }
+    }
+    const double before = data::CurrentUpdateStamp(false) - 3600 - 1;
+    std::int64_t organisation = 0;
+    {
+        ProgramRun run;
+        run.start();
+        ASSERT_TRUE(run.screen.State.FirstRun);
+        organisation = run.screen.State.OrganizationId;
+        run.shutDown();
+    }
+    const double after = data::CurrentUpdateStamp(false) + 3600 + 1;
+    for (const auto& h : held) {
+        OpenTable t(folder, h.table);
+        ASSERT_EQ(t.table.recordCount(), 3) << h.table;
+        for (t.table.first(); !t.table.eof(); t.table.next()) {
+            EXPECT_GT(t.table.number("UPDATE"), before) << h.table;
+            EXPECT_LT(t.table.number("UPDATE"), after) << h.table;
+            EXPECT_EQ(t.table.number("CREATION"), 0) << h.table;
+            EXPECT_EQ(t.table.integer("ORGID"), organisation) << h.table;
+        }
+    }
+    OpenTable fields(folder, "fields.dbf");
+    ASSERT_GE(fields.table.recordCount(), 1);
+    EXPECT_EQ(fields.table.number("UPDATE"), 0);
+    EXPECT_EQ(fields.table.integer("ORGID"), organisation);
+}
+
 // A first run that failed runs again; meanwhile the user switched to a database of their own.
 TEST(FirstRun, ARepeatedFirstRunLeavesTheAliasTheUserChoseAlone)
 {

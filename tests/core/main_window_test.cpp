@@ -488,7 +488,8 @@ TEST_F(MainWindowWithData, RefreshReopensTheTablesAndReturnsToTheNotedCustomer)
     screen.AdjustColumnsClick();
     log.calls.removeDuplicates();
     EXPECT_EQ(log.calls, QStringList({"CloseAllTables", "SaveWindowSettings", "OpenAndValidateDatabase",
-                                      "ApplyCustomerFilters", "LoadCostBasisNames", "ApplyEstimateFields"}));
+                                      "ApplyCustomerFilters", "ShowBidCountStatus", "LabelOtherItemColumns",
+                                      "LoadCostBasisNames", "ApplyEstimateFields"}));
     EXPECT_EQ(data.CompanyTable.integer("CID"), 12);
 }
 

@@ -479,7 +479,9 @@ TEST(Startup, AFirstRunWhoseWritesFailIsNotMarkedCompleted)
     EXPECT_EQ(completed(), "Yes");
 }
 
-TEST(Startup, TheStoredBidGivesTheAddendumChoiceAndAMissingOneTheFirstItem)
+// A remembered bid that is gone leaves the bid the list stands on current: the boxes show its
+// choices, as the bid document does, and nothing is written.
+TEST(Startup, TheStoredBidGivesTheAddendumChoiceAndAMissingOneThatOfTheBidShown)
 {
     test::ScopedHome home;
     {
@@ -497,8 +499,9 @@ TEST(Startup, TheStoredBidGivesTheAddendumChoiceAndAMissingOneTheFirstItem)
         double storedBid;
         int addendum;
         bool boxes;
+        std::int64_t current;
     };
-    for (const Case c : {Case{99, 2, true}, Case{555, 0, false}}) {
+    for (const Case c : {Case{99, 2, true, 99}, Case{555, 2, true, 99}}) {
         {
             ProgramRun run;
             run.data.ParametersDatabase.setFolder(os::AppPaths::programFolder());
@@ -521,7 +524,7 @@ TEST(Startup, TheStoredBidGivesTheAddendumChoiceAndAMissingOneTheFirstItem)
         EXPECT_EQ(addendum->itemIndex(), c.addendum) << c.storedBid;
         EXPECT_EQ(totals->isChecked(), c.boxes) << c.storedBid;
         EXPECT_EQ(summary->isChecked(), c.boxes) << c.storedBid;
-        EXPECT_EQ(run.screen.State.CurrentIds[data::RecordKind::Bids], c.storedBid);
+        EXPECT_EQ(run.screen.State.CurrentIds[data::RecordKind::Bids], c.current);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -200,6 +201,34 @@ protected:
     QList<QVariantMap> rows(const char* file)
     {
         return dbfRows(data().CostrelDatabase.folder() + QLatin1Char('/') + QLatin1String(file));
+    }
+
+    // Records written straight into a table file of the data folder, as another workstation or an
+    // earlier run left them (DELETEDX false and UPDATE 1 unless given); the program sees them after
+    // the next start.
+    void putRecords(const char* file,
+                    const std::vector<std::vector<std::pair<const char*, QVariant>>>& records)
+    {
+        dataset::TableComponent t;
+        t.setDatabase(&data().CostrelDatabase);
+        t.setTableName(QLatin1String(file));
+        t.open();
+        for (const auto& fields : records) {
+            t.append();
+            t.setBoolean("DELETEDX", false);
+            t.setNumber("UPDATE", 1);
+            for (const auto& [name, value] : fields)
+                t.setValue(QLatin1String(name), value);
+            t.post();
+        }
+        t.close();
+    }
+
+    // The bytes of a table file of the data folder.
+    QByteArray fileBytes(const char* file)
+    {
+        QFile f(data().CostrelDatabase.folder() + QLatin1Char('/') + QLatin1String(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
     // One field of the live records of a file, in file order.

@@ -18,6 +18,23 @@ using dataset::TableComponent;
 class RecordStampingTest : public ::costrel::test::MaintenanceFixture {
 protected:
     RecordId firstCandidate() const { return TimeOfDayMs() + 1; }
+
+    struct PartStamp {
+        std::int64_t id;
+        double update;
+    };
+    // Each part's UPDATE as expected, with CREATION 0 and the organisation id.
+    void expectPartStamps(std::initializer_list<PartStamp> expected, std::int64_t organisation)
+    {
+        store.PartsTable4.open();
+        for (const PartStamp& e : expected) {
+            ASSERT_TRUE(store.PartsTable4.locate("PARTID", e.id));
+            EXPECT_DOUBLE_EQ(store.PartsTable4.number("UPDATE"), e.update) << e.id;
+            EXPECT_DOUBLE_EQ(store.PartsTable4.number("CREATION"), 0) << e.id;
+            EXPECT_EQ(store.PartsTable4.integer("ORGID"), organisation) << e.id;
+        }
+        store.PartsTable4.close();
+    }
 };
 
 // Items of estimate 2 hold exactly the ids that will be drawn next; a component filtered to
@@ -105,18 +122,21 @@ TEST_F(RecordStampingTest, DefaultsKeepUpdateZeroThroughAReStamp)
     // Changing the organisation stamps only the record someone edited.
     state.OrganizationId = 815;
     StampTable(state, store.PartsTable, store.PartsTable4);
-    store.PartsTable4.open();
-    const struct {
-        std::int64_t id;
-        double update;
-    } expected[] = {{1, 0.0}, {2, UpdateStampAt(clock.now(), false)}};
-    for (const auto& e : expected) {
-        ASSERT_TRUE(store.PartsTable4.locate("PARTID", e.id));
-        EXPECT_DOUBLE_EQ(store.PartsTable4.number("UPDATE"), e.update) << e.id;
-        EXPECT_DOUBLE_EQ(store.PartsTable4.number("CREATION"), 0) << e.id;
-        EXPECT_EQ(store.PartsTable4.integer("ORGID"), 815) << e.id;
-    }
-    store.PartsTable4.close();
+    expectPartStamps({{1, 0.0}, {2, UpdateStampAt(clock.now(), false)}}, 815);
+}
+
+// A first run over a folder that holds records: those it found are sent by the next sync (a new
+// UPDATE), those it made or wrote itself since it began are defaults (UPDATE 0), as are those that
+// were defaults already.
+TEST_F(RecordStampingTest, AFirstRunStampsTheRecordsItFoundAndKeepsItsOwnAtZero)
+{
+    append("parts.DBF", {{{"PARTID", 1}, {"UPDATE", 800000001.5}, {"CREATION", 800000001.5}},
+                         {{"PARTID", 2}, {"UPDATE", 0.0}, {"CREATION", 0.0}},
+                         {{"PARTID", 3}, {"UPDATE", 900000002.0}, {"CREATION", 0.0}}});
+    state.OrganizationId = 4711;
+    state.FirstRunStarted = 900000000.0;
+    StampTable(state, store.PartsTable, store.PartsTable4, StampKind::Defaults);
+    expectPartStamps({{1, UpdateStampAt(clock.now(), false)}, {2, 0.0}, {3, 0.0}}, 4711);
 }
 
 TEST_F(RecordStampingTest, StampAllTablesLeavesEveryTableClosedAsItWas)
