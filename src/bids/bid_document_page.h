@@ -63,6 +63,9 @@ struct BidDocumentContext {
     // bid's other items fail validation (their messages already shown).
     std::function<std::optional<QStringList>(int mode, const QString& section, const QString& location)>
         PriceBid;
+    // Each live estimate's total as the estimate details of the bid last priced print it, by PID.
+    std::function<std::vector<std::pair<std::int64_t, std::int64_t>>(std::int64_t bidId)>
+        AddendumEstimateTotals;
     // Lays the document out twice and previews or prints it; false when nothing was output (the
     // "Bid format out of bounds" box already shown).
     std::function<bool(const BidDocumentRun&)> RunDocument;

@@ -5,6 +5,8 @@
 #include "platform/money/share_out.h"
 #include "platform/report/number_text.h"
 
+#include <algorithm>
+
 namespace costrel::bids {
 
 namespace {
@@ -75,6 +77,15 @@ std::vector<double> EstimatePrices(const std::vector<EstimateSummary>& estimates
                                    const DescriptionTotals& totals)
 {
     std::vector<double> prices;
+    const bool fromAddendum =
+        !estimates.empty() && std::all_of(estimates.begin(), estimates.end(), [](const EstimateSummary& e) {
+            return e.addendumTotal.has_value();
+        });
+    if (fromAddendum) {
+        for (const EstimateSummary& e : estimates)
+            prices.push_back(*e.addendumTotal);
+        return prices;
+    }
     if (!totals.hasEstimateMarkup) {
         for (const EstimateSummary& e : estimates)
             prices.push_back(EstimateSummaryPrice(e));

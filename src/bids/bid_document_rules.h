@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace costrel::bids {
@@ -45,7 +47,11 @@ QString DescriptionMoney(double value, bool roundUp);
 // One estimate of the bid as its link gives it: the stored costs and markup fractions, each the
 // field's exact decimal.
 struct EstimateSummary {
+    std::int64_t pid = 0;
     QString desc;
+    // The estimate's total as the addendum's estimate details print it, when known: the line's
+    // price then, so the lines read as the addendum and add to the bid's total.
+    std::optional<double> addendumTotal;
     double matCost = 0, laborCost = 0;
     double matMarkup = 0, laborMarkup = 0;
     TaxSlots taxes;

@@ -52,7 +52,7 @@ void TEnterPrice::ShowEnterPrice(const QString& prompt, const Row& row)
 
 void TEnterPrice::OkClick()
 {
-    const std::optional<float> amount = ParsePriceEntry(Amount->text());
+    const std::optional<double> amount = ParsePriceEntry(Amount->text());
     if (!amount) {
         status(QStringLiteral("Invalid amount entered"));
         return;

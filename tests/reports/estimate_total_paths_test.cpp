@@ -333,10 +333,10 @@ TEST_F(EstimateTotalPaths, AnAssemblyAtTwoAndAHalfShowsOneFigureOnEveryPage)
           .rate = 33.335,
           .laborId = 502});
 
-    // The Estimate tab: 54.89 + 2.60 + 50.00 (1.5 h x 33.335 = 50.0025).
+    // The Estimate tab: 54.89 + 2.58 (2.5 x 1.03 exactly) + 50.00 (1.5 h x 33.335 = 50.0025).
     const qint64 estimateTab =
         money::ToCents(estimates::SumQuickTotal(estimates::ReadEstimateRows(index, Estimate)).cost);
-    EXPECT_EQ(estimateTab, 5489 + 260 + 5000);
+    EXPECT_EQ(estimateTab, 5489 + 258 + 5000);
 
     const QStringList summary = summaryLines();
     const qint64 gtotal = money::ToCents(stored(data.BidTable2, "BIDID", Deck, "GTOTAL"));
