@@ -465,36 +465,24 @@ TEST_F(EstimateTotalPaths, LargeFiguresKeepEveryCentOnEveryPage)
         {7, 99999.99, "$699,999.93"},  {3.75, 187602.88, "$703,510.80"}, {7, 1234567.80, "$8,641,974.60"},
         {1, 372239.65, "$372,239.65"}, {3, 3333333.33, "$9,999,999.99"},
     };
+    // Every line of the deck's estimate, in its one section and location.
+    auto deck = [this](Line l) {
+        l.pid = Estimate;
+        l.section = "Deck";
+        l.location = "Yard";
+        line(l);
+    };
     for (const auto& l : lines)
-        line({.pid = Estimate, .section = "Deck", .location = "Yard", .qty = l.qty, .price = l.price});
+        deck({.qty = l.qty, .price = l.price});
     // An assembly of one $100,000.00 and one $75,466.71 member.
     for (double price : {100000.00, 75466.71})
-        line({.pid = Estimate,
-              .kind = Row::Member,
-              .section = "Deck",
-              .location = "Yard",
-              .price = price,
-              .assyId = 8});
-    line({.pid = Estimate,
-          .kind = Row::Header,
-          .section = "Deck",
-          .location = "Yard",
-          .price = 175466.71,
-          .assyId = 8});
+        deck({.kind = Row::Member, .price = price, .assyId = 8});
+    deck({.kind = Row::Header, .price = 175466.71, .assyId = 8});
     // Three zones of sprinklers inserted as one item: the members hold the three zones; two of them
     // end on half a cent (0.375 x $129, 2.25 h x $58.50), the zones come to exactly $1,240.02.
     for (const auto& [qty, price] : {std::pair{24.0, 3.45}, {3.0, 24.99}, {0.375, 129.0}})
-        line({.pid = Estimate,
-              .kind = Row::Member,
-              .section = "Deck",
-              .location = "Yard",
-              .qty = qty,
-              .price = price,
-              .assyId = 9});
-    line({.pid = Estimate,
-          .kind = Row::Member,
-          .section = "Deck",
-          .location = "Yard",
+        deck({.kind = Row::Member, .qty = qty, .price = price, .assyId = 9});
+    deck({.kind = Row::Member,
           .qty = 3,
           .price = 0.42,
           .type = 2,
@@ -503,22 +491,14 @@ TEST_F(EstimateTotalPaths, LargeFiguresKeepEveryCentOnEveryPage)
           .feet = 62,
           .inches = 6});
     for (const auto& [qty, hours, rate] : {std::tuple{7.5, 1.5, 42.0}, {24.0, 0.25, 58.5}, {2.25, 1.0, 58.5}})
-        line({.pid = Estimate,
-              .kind = Row::Member,
+        deck({.kind = Row::Member,
               .part = false,
-              .section = "Deck",
-              .location = "Yard",
               .qty = qty,
               .assyId = 9,
               .hours = hours,
               .rate = rate,
               .laborId = 502});
-    line({.pid = Estimate,
-          .kind = Row::Header,
-          .section = "Deck",
-          .location = "Yard",
-          .price = 1240.02,
-          .assyId = 9});
+    deck({.kind = Row::Header, .price = 1240.02, .assyId = 9});
 
     const qint64 expected = 5489 + 69999993 + 70351080 + 864197460 + 37223965 + 999999999 + 17546671 + 124002;
     EXPECT_EQ(money::ToCents(estimates::SumQuickTotal(estimates::ReadEstimateRows(index, Estimate)).cost),
