@@ -199,7 +199,12 @@ void CalculatedFields::EstimateTableCalcFields(dataset::TableComponent& table)
         line.inches = table.number(QStringLiteral("INCHES"));
         line.weightPer = table.number(QStringLiteral("WEIGHTPER"));
         line.price = table.number(QStringLiteral("PRICE"));
-        const double amount = estimates::ComputeLineTotal(line, line_);
+        double amount = estimates::ComputeLineTotal(line, line_);
+        if (AssemblyHeaderCents && table.boolean(QStringLiteral("S4")) &&
+            !table.boolean(QStringLiteral("S5")))
+            if (const auto cents = AssemblyHeaderCents(table.integer(QStringLiteral("PID")),
+                                                       table.integer(QStringLiteral("ASSYID")), line.qty))
+                amount = money::FromCents(*cents);
         table.setText(QStringLiteral("cHours"), QString());
         table.setText(QStringLiteral("cPrice"), FormatMoney(line.price, 4));
         table.setText(QStringLiteral("cWeight"), FormatMoney(line_.LastLineWeight, 2));
