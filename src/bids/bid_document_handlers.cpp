@@ -209,9 +209,11 @@ void BidDocumentPage::AddEstimateDescClick()
     if (ctx_.AddendumEstimateTotals) {
         const auto totals = ctx_.AddendumEstimateTotals(bidId);
         for (EstimateSummary& e : estimates)
-            for (const auto& [pid, cents] : totals)
-                if (pid == e.pid)
+            for (const auto& [pid, cents, taxable] : totals)
+                if (pid == e.pid) {
                     e.addendumTotal = money::FromCents(cents);
+                    e.taxableMaterial = money::FromCents(taxable);
+                }
     }
     TableComponent& bid = d.BidTable;
     DescriptionTotals totals = DescriptionTotalsOf(bid);

@@ -50,8 +50,10 @@ struct EstimateSummary {
     std::int64_t pid = 0;
     QString desc;
     // The estimate's total as the addendum's estimate details print it, when known: the line's
-    // price then, so the lines read as the addendum and add to the bid's total.
+    // price then, with its share of a folded tax by its taxable material, so the lines read as the
+    // addendum and add to the subtotal under them.
     std::optional<double> addendumTotal;
+    double taxableMaterial = 0;
     double matCost = 0, laborCost = 0;
     double matMarkup = 0, laborMarkup = 0;
     TaxSlots taxes;

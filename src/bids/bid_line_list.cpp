@@ -229,16 +229,6 @@ std::vector<ListedLine> ListedLinesOf(std::span<const DetailEstimate> estimates,
     return listed;
 }
 
-std::vector<Cents> DetailEstimateTotals(std::span<const DetailEstimate> estimates,
-                                        const MarkupFractions& markup,
-                                        const std::optional<SpreadMarkup>& spread)
-{
-    std::vector<Cents> totals(estimates.size(), 0);
-    for (const ListedLine& line : ListedLinesOf(estimates, markup, spread))
-        totals[line.estimate] += line.amount;
-    return totals;
-}
-
 QStringList EstimateDetailLines(std::span<const DetailEstimate> estimates, const MarkupFractions& markup,
                                 const std::optional<SpreadMarkup>& spread, const QStringList& costBasisNames)
 {
@@ -364,7 +354,8 @@ std::vector<LineListItem> ReadLineListItems(dbf::Table& file, std::span<const in
 {
     std::vector<LineListItem> items;
     std::vector<int> fields = estimates::EstimateRowFields(file);
-    fields.insert(fields.end(), {file.field("DESC"), file.field("TYPESTR"), file.field("ESTID")});
+    fields.insert(fields.end(),
+                  {file.field("DESC"), file.field("TYPESTR"), file.field("ESTID"), file.field("S3")});
     std::vector<dbf::FieldValue> v;
     items.reserve(records.size());
     for (int recno : records) {
@@ -378,6 +369,7 @@ std::vector<LineListItem> ReadLineListItems(dbf::Table& file, std::span<const in
         item.desc = v[own + 0].text;
         item.typeStr = v[own + 1].text;
         item.estId = v[own + 2].integer;
+        item.taxable = v[own + 3].boolean;
         items.push_back(std::move(item));
     }
     return items;
@@ -399,17 +391,21 @@ std::vector<SummaryRow> BidLineList::readSummaryRows(bool locations)
     return rows;
 }
 
-std::vector<std::pair<std::int64_t, Cents>>
-BidLineList::EstimateTotals(std::int64_t bidId, const MarkupFractions& markup,
-                            const std::optional<SpreadMarkup>& spread)
+std::vector<BidLineList::EstimateTotal> BidLineList::EstimateTotals(std::int64_t bidId,
+                                                                    const MarkupFractions& markup,
+                                                                    const std::optional<SpreadMarkup>& spread)
 {
     std::vector<DetailEstimate> estimates;
     for (const auto& [pid, desc] : BidEstimates(bidId))
         estimates.push_back({desc, pid, itemSource_(pid)});
-    const std::vector<Cents> totals = DetailEstimateTotals(estimates, markup, spread);
-    std::vector<std::pair<std::int64_t, Cents>> result;
-    for (std::size_t e = 0; e < estimates.size(); ++e)
-        result.emplace_back(estimates[e].pid, totals[e]);
+    std::vector<EstimateTotal> result;
+    for (const DetailEstimate& e : estimates)
+        result.push_back({e.pid, 0, 0});
+    for (const ListedLine& line : ListedLinesOf(estimates, markup, spread)) {
+        result[line.estimate].total += line.amount;
+        if (line.item->taxable)
+            result[line.estimate].taxableMaterial += line.figures.material;
+    }
     return result;
 }
 

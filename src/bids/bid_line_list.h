@@ -56,6 +56,7 @@ struct LineListItem {
     estimates::EstimateItemRow row;
     QString desc;
     QString typeStr;        // "cw": the type column shows the cost-basis name of the slot
+    bool taxable = false;   // `S3`
     std::int64_t estId = 0; // `ESTID`
 };
 
@@ -118,10 +119,6 @@ std::vector<ListedLine> ListedLinesOf(std::span<const DetailEstimate> estimates,
 using SpreadFor = std::function<SpreadMarkup(money::Cents material, money::Cents labor)>;
 std::vector<ListedLine> ListedLinesOf(std::span<const DetailEstimate> estimates,
                                       const estimates::MarkupFractions& markup, const SpreadFor& spreadFor);
-// Each estimate's total as the estimate details print it: the sum of its lines' amounts.
-std::vector<money::Cents> DetailEstimateTotals(std::span<const DetailEstimate> estimates,
-                                               const estimates::MarkupFractions& markup,
-                                               const std::optional<SpreadMarkup>& spread);
 // The price a line prints: the one its printed amount implies (the amount over what the price is
 // per, to four decimals), so that multiplied out it gives the amount to the cent; a line with
 // nothing to price shows its marked-up price.
@@ -173,10 +170,15 @@ public:
                       const QStringList& costBasisNames,
                       const std::optional<SpreadMarkup>& spread = std::nullopt);
 
-    // Each live estimate's total as the estimate details print it (whatever the mode), by PID.
-    std::vector<std::pair<std::int64_t, money::Cents>>
-    EstimateTotals(std::int64_t bidId, const estimates::MarkupFractions& markup,
-                   const std::optional<SpreadMarkup>& spread);
+    // Each live estimate's total as the estimate details print it (whatever the mode), and the
+    // cents of its taxable part lines before markup.
+    struct EstimateTotal {
+        std::int64_t pid = 0;
+        money::Cents total = 0;
+        money::Cents taxableMaterial = 0;
+    };
+    std::vector<EstimateTotal> EstimateTotals(std::int64_t bidId, const estimates::MarkupFractions& markup,
+                                              const std::optional<SpreadMarkup>& spread);
 
     // The live estimates of a bid, in projects.dbf order: PID and DESC.
     std::vector<std::pair<std::int64_t, QString>> BidEstimates(std::int64_t bidId);

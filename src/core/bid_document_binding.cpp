@@ -97,14 +97,14 @@ void TMainScreen::createBidDocumentPage()
                           bids::SpreadMarkupOf(priced->totals));
     };
     context.AddendumEstimateTotals = [this, lastPriced](std::int64_t bidId) {
-        std::vector<std::pair<std::int64_t, std::int64_t>> totals;
+        std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> totals;
         if (!Data || !EstimateTab || !*lastPriced)
             return totals;
         bids::BidLineList list(*Data, EstimateTab->items().index());
         list.setItemSource(SortedEstimateItems());
-        for (const auto& [pid, cents] :
+        for (const auto& e :
              list.EstimateTotals(bidId, (*lastPriced)->markup, bids::SpreadMarkupOf((*lastPriced)->totals)))
-            totals.emplace_back(pid, cents);
+            totals.emplace_back(e.pid, e.total, e.taxableMaterial);
         return totals;
     };
     context.PrepareTemplates = [this] {
