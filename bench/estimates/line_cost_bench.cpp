@@ -3,6 +3,7 @@
 #include "estimates/line_cost.h"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -12,12 +13,19 @@ namespace {
 
 constexpr int LineCount = 1'000'000;
 
+// A figure as a table field holds it: a decimal of a few places.
+double stored(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
 // A mix like a real estimate: mostly per-item and per-foot parts, some weight-by-length and metric
 // parts, named bases and labor, with every length unit.
 std::vector<EstimateItemRow> makeRows()
 {
     std::mt19937 random(20240501);
-    std::uniform_real_distribution<float> amount(0.01f, 250);
+    std::uniform_real_distribution<double> amount(0.01, 250);
     std::uniform_int_distribution<int> typeOf(0, 11);
     std::uniform_int_distribution<int> unit(0, 3);
     std::vector<EstimateItemRow> rows(LineCount);
@@ -26,16 +34,16 @@ std::vector<EstimateItemRow> makeRows()
         const int pick = typeOf(random);
         line.isPart = pick != 0;
         line.type = pick == 0 ? LaborItemType : pick <= 3 ? PerItemType : pick <= 6 ? PerFootType : pick;
-        line.qty = static_cast<float>(1 + random() % 40);
-        line.price = amount(random);
-        line.weightPer = amount(random) / 100;
-        line.hours = amount(random) / 50;
-        line.rate = amount(random);
+        line.qty = random() % 4 == 0 ? stored(amount(random) / 10, 3) : double(1 + random() % 40);
+        line.price = stored(amount(random), 2);
+        line.weightPer = stored(amount(random) / 100, 4);
+        line.hours = stored(amount(random) / 50, 2);
+        line.rate = stored(amount(random), 2);
         line.lenType = unit(random);
         line.tType = random() % 10 == 0 ? PricedByWeightTType : 0;
-        line.feet = static_cast<float>(random() % 500);
-        line.inches = amount(random) / 21;
-        line.meters = amount(random);
+        line.feet = double(random() % 500);
+        line.inches = stored(amount(random) / 21, 2);
+        line.meters = stored(amount(random), 3);
         row.s4 = random() % 20 != 0;
         row.s5 = true;
         row.deleted = random() % 50 == 0;
@@ -54,9 +62,9 @@ void BM_ComputeLineTotal(benchmark::State& state)
     const std::vector<EstimateItemRow>& lines = rows();
     for (auto _ : state) {
         LineCostState side;
-        float total = 0;
+        costrel::money::Cents total = 0;
         for (const EstimateItemRow& row : lines)
-            total += ComputeLineTotal(row.line, side);
+            total += LineCents(row.line, side);
         benchmark::DoNotOptimize(total);
         benchmark::DoNotOptimize(side);
     }

@@ -181,8 +181,13 @@ QStringList TAddNotes::BuildItemDescriptionLines(bool subtotals, bool units, std
     const QFontMetrics metrics(FontTest->font());
     const TextMeasurer measure = [metrics](const QString& s) { return metrics.horizontalAdvance(s); };
     const QStringList* names = ctx_.State ? &ctx_.State->CostBasisNames : nullptr;
+    SpreadFor spreadFor;
+    if (ctx_.EstimateMarkup)
+        spreadFor = [this](money::Cents material, money::Cents labor) {
+            return ctx_.EstimateMarkup(BidId, material, labor);
+        };
     return ItemDescriptionLines(measure).Build(estimates, {subtotals, units}, itemId, markup_,
-                                               names ? *names : QStringList(), ItemHeaderAdded);
+                                               names ? *names : QStringList(), ItemHeaderAdded, spreadFor);
 }
 
 void TAddNotes::addLines(std::int64_t itemId)

@@ -37,6 +37,8 @@ struct AddNotesContext {
     std::function<std::vector<LineListItem>(std::int64_t pid)> EstimateItems;
     // The bid's markup fractions from its markup items.
     std::function<estimates::MarkupFractions(std::int64_t bidId)> ComputeMarkupRates;
+    // The markup the bid prints on estimates costing material and labor (whole cents).
+    std::function<SpreadMarkup(std::int64_t bidId, money::Cents material, money::Cents labor)> EstimateMarkup;
     // The template's description font ("F3") on the measuring label.
     std::function<void(QWidget& label)> LoadDescriptionFont;
     // Called after the description changed, so the tab shows it.

@@ -6,6 +6,7 @@
 #include "data/change_tracking.h"
 #include "data/estimate_data.h"
 #include "platform/dataset/table_component.h"
+#include "platform/money/cents.h"
 #include "platform/widgets/db_memo.h"
 #include "platform/widgets/radio_group.h"
 
@@ -209,7 +210,17 @@ void BidDocumentPage::AddEstimateDescClick()
     const bool roundUp = d.BidFormatTable.isOpen() && !d.BidFormatTable.isEmpty() &&
                          d.BidFormatTable.boolean(QStringLiteral("ROUNDUP"));
 
-    const std::vector<EstimateSummary> estimates = ReadEstimateSummaries(d, bidId);
+    std::vector<EstimateSummary> estimates = ReadEstimateSummaries(d, bidId);
+    // Each estimate reads as the addendum prints it, so the lines add to the bid's total.
+    if (ctx_.AddendumEstimateTotals) {
+        const auto totals = ctx_.AddendumEstimateTotals(bidId);
+        for (EstimateSummary& e : estimates)
+            for (const auto& [pid, cents, taxable] : totals)
+                if (pid == e.pid) {
+                    e.addendumTotal = money::FromCents(cents);
+                    e.taxableMaterial = money::FromCents(taxable);
+                }
+    }
     TableComponent& bid = d.BidTable;
     DescriptionTotals totals = DescriptionTotalsOf(bid);
     AddEstimateMarkup(totals, estimates, d, bidId);

@@ -5,6 +5,8 @@
 #include "platform/money/share_out.h"
 #include "platform/report/number_text.h"
 
+#include <algorithm>
+
 namespace costrel::bids {
 
 namespace {
@@ -70,11 +72,35 @@ double EstimateSummaryPrice(const EstimateSummary& e)
 
 namespace {
 
+bool FromAddendum(const std::vector<EstimateSummary>& estimates)
+{
+    return !estimates.empty() &&
+           std::all_of(estimates.begin(), estimates.end(),
+                       [](const EstimateSummary& e) { return e.addendumTotal.has_value(); });
+}
+
 // Each estimate's price: its costs plus its share of the bid's markup on the estimates.
 std::vector<double> EstimatePrices(const std::vector<EstimateSummary>& estimates,
                                    const DescriptionTotals& totals)
 {
     std::vector<double> prices;
+    if (FromAddendum(estimates)) {
+        // The bid's folded tax shared out over the estimates by their taxable material, so the
+        // lines add to the subtotal under them; an estimate without taxable rows gets none.
+        money::Cents folded = 0;
+        for (std::size_t slot = 0; slot < 3; ++slot)
+            if (IsFoldedTaxCode(totals.taxes.code[slot])) {
+                folded = money::ToCents(totals.taxes.tax[slot]);
+                break;
+            }
+        std::vector<money::Cents> taxable;
+        for (const EstimateSummary& e : estimates)
+            taxable.push_back(money::ToCents(e.taxableMaterial));
+        const std::vector<money::Cents> shares = money::ShareOut(folded, taxable);
+        for (std::size_t e = 0; e < estimates.size(); ++e)
+            prices.push_back(money::FromCents(money::ToCents(*estimates[e].addendumTotal) + shares[e]));
+        return prices;
+    }
     if (!totals.hasEstimateMarkup) {
         for (const EstimateSummary& e : estimates)
             prices.push_back(EstimateSummaryPrice(e));
@@ -100,12 +126,14 @@ QString AddEstimateDescText(const QString& oldText, const std::vector<EstimateSu
                             const DescriptionTotals& totals, const EstimateDescOptions& options)
 {
     const std::vector<double> prices = EstimatePrices(estimates, totals);
+    const bool folded = FromAddendum(estimates); // the prices hold their share of a folded tax
     QString summary;
     for (std::size_t e = 0; e < estimates.size(); ++e) {
         const EstimateSummary& estimate = estimates[e];
         QString line = estimate.desc.trimmed();
         if (options.withPrices) {
-            const FoldedAmount price = FoldTaxes(prices[e], estimate.taxes);
+            const FoldedAmount price =
+                folded ? FoldedAmount{prices[e], 0} : FoldTaxes(prices[e], estimate.taxes);
             line += QStringLiteral(": ") + DescriptionMoney(price.price, options.roundUp);
         }
         if (!summary.isEmpty())

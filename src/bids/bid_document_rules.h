@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace costrel::bids {
@@ -45,7 +47,13 @@ QString DescriptionMoney(double value, bool roundUp);
 // One estimate of the bid as its link gives it: the stored costs and markup fractions, each the
 // field's exact decimal.
 struct EstimateSummary {
+    std::int64_t pid = 0;
     QString desc;
+    // The estimate's total as the addendum's estimate details print it, when known: the line's
+    // price then, with its share of a folded tax by its taxable material, so the lines read as the
+    // addendum and add to the subtotal under them.
+    std::optional<double> addendumTotal;
+    double taxableMaterial = 0;
     double matCost = 0, laborCost = 0;
     double matMarkup = 0, laborMarkup = 0;
     TaxSlots taxes;

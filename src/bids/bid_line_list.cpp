@@ -35,8 +35,8 @@ QString money4(double value)
     return report::moneyText(value, 4);
 }
 
-// Quantities, lengths and weights are single precision: each shows as its own shortest text.
-QString fixed(float value, int decimals)
+// Quantities, lengths and weights show as their decimal value reads.
+QString fixed(double value, int decimals)
 {
     return report::fixedText(value, decimals, 10);
 }
@@ -63,15 +63,18 @@ QString typeName(const LineListItem& item, int type, const QStringList& costBasi
     return slot >= 0 && slot < costBasisNames.size() ? costBasisNames.at(slot) : QString();
 }
 
-// A part or labor line's fields but its amount.
-QString itemFields(const LineListItem& item, const LineFigures& f, const QStringList& costBasisNames)
+// A part or labor line's fields with the amount it prints.
+QString itemFields(const LineListItem& item, const LineFigures& f, Cents amount,
+                   const QStringList& costBasisNames)
 {
+    const QString price = money4(ShownPrice(f, amount));
+    const QString total = money2(money::FromCents(amount));
     if (!item.row.line.isPart)
         return join({item.desc.trimmed(), QStringLiteral("Labor"), fixed(f.qty, 4), fixed(f.qty, 4),
-                     QString(), money4(f.price)});
+                     QString(), price, total});
     return join({item.desc.trimmed(), typeName(item, f.type, costBasisNames), fixed(f.qty, 4),
                  f.hasLength ? fixed(f.length, 2) : QString(), f.hasWeight ? fixed(f.weight, 4) : QString(),
-                 money4(f.price)});
+                 price, total});
 }
 
 // The markup to share out: the bid's, or each fraction on the whole of the cents given.
@@ -108,6 +111,11 @@ std::vector<estimates::EstimateItemRow> membersOf(std::span<const estimates::Est
 
 } // namespace
 
+double ShownPrice(const LineFigures& f, Cents amount)
+{
+    return f.priced == 0 ? f.price : money::PriceOf(amount, f.priced, 4);
+}
+
 SpreadMarkup SpreadMarkupOf(const BidTotals& totals)
 {
     return {money::ToCents(totals.estimateMaterialMarkup), money::ToCents(totals.estimateLaborMarkup)};
@@ -129,13 +137,13 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
     const estimates::EstimateItemRow& row = item.row;
     LineFigures f;
     if (!row.line.isPart) {
-        // The line-cost rule's amount, hours x rate in single precision, then the markup.
+        // The line-cost rule's amount, hours x rate, then the markup.
         estimates::LineCostState state;
-        const float amount = estimates::ComputeLineTotal(row.line, state);
         f.type = row.line.type;
+        f.labor = estimates::LineCents(row.line, state);
         f.qty = state.LastLineHours;
-        f.price = WithMarkup(money::DecimalValue(row.line.rate), markup.LaborMarkupRate);
-        f.labor = money::ToCents(amount);
+        f.priced = f.qty;
+        f.price = WithMarkup(row.line.rate, markup.LaborMarkupRate);
         f.amount = money::FromCents(MarkedUp(f.labor, markup.LaborMarkupRate));
         return f;
     }
@@ -150,24 +158,20 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
         f.length = estimates::LineLength(lengthInputs);
 
     if (estimates::RowKindOf(row.s4, row.s5) == EstimateRowKind::AssemblyHeader) {
-        // The members carry the markup already, each in cents; the bid counts the header as
-        // quantity x that cost per assembly, whatever its own basis, so the list does too.
+        // The bid counts the header as quantity x the members' exact cost per assembly, whatever
+        // its own basis, rounded once; with markup the same of the marked-up members.
         const std::vector<estimates::EstimateItemRow> members = membersOf(rows, row.pid, row.assyId);
-        const estimates::CostAndWeight sums =
-            estimates::SumAssemblyCostAndWeight(members, row.pid, row.assyId, markup);
-        Cents material = 0, labor = 0;
-        for (const estimates::EstimateItemRow& member : members) {
-            estimates::LineCostState state;
-            (member.line.isPart ? material : labor) +=
-                money::ToCents(estimates::ComputeLineTotal(member.line, state));
-        }
-        const estimates::AssemblyLine line = estimates::AssemblyLineOf(f.qty, material, labor);
+        const estimates::AssemblyCost plain = estimates::AssemblyMembersCost(members, row.pid, row.assyId);
+        const estimates::AssemblyCost marked =
+            estimates::AssemblyMembersCost(members, row.pid, row.assyId, markup);
+        const estimates::AssemblyLine line = estimates::AssemblyLineOf(f.qty, plain);
         f.material = line.material;
         f.labor = line.labor;
         f.hasLength = f.hasWeight = false;
         f.length = 0;
-        f.price = sums.cost;
-        f.amount = money::FromCents(money::ProductCents(money::DecimalValue(f.qty), sums.cost));
+        f.priced = f.qty;
+        f.price = double((marked.material + marked.labor).RoundedUnits(4)) / 10000.0;
+        f.amount = money::FromCents(estimates::AssemblyLineOf(f.qty, marked).amount);
         return f;
     }
     // The line-cost rule, as the bid sums cost the line (a per-item line is quantity x price), then
@@ -175,24 +179,29 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
     estimates::LineInputs line = row.line;
     line.tType = 0;
     estimates::LineCostState state;
-    const float amount = estimates::ComputeLineTotal(line, state);
+    f.material = estimates::LineCents(line, state);
     if (f.hasWeight)
         f.weight = state.LastLineWeight;
-    f.price = WithMarkup(money::DecimalValue(row.line.price), markup.MaterialMarkupRate);
-    f.material = money::ToCents(amount);
+    f.priced = f.hasWeight ? f.weight : f.hasLength ? money::DecimalProduct(f.qty, f.length) : f.qty;
+    f.price = WithMarkup(row.line.price, markup.MaterialMarkupRate);
     f.amount = money::FromCents(MarkedUp(f.material, markup.MaterialMarkupRate));
     return f;
 }
 
-QStringList EstimateDetailLines(std::span<const DetailEstimate> estimates, const MarkupFractions& markup,
-                                const std::optional<SpreadMarkup>& spread, const QStringList& costBasisNames)
+std::vector<ListedLine> ListedLinesOf(std::span<const DetailEstimate> estimates,
+                                      const MarkupFractions& markup,
+                                      const std::optional<SpreadMarkup>& spread)
+{
+    return ListedLinesOf(estimates, markup, [&](Cents material, Cents labor) {
+        return spreadOf(spread, markup, material, labor);
+    });
+}
+
+std::vector<ListedLine> ListedLinesOf(std::span<const DetailEstimate> estimates,
+                                      const MarkupFractions& markup, const SpreadFor& spreadFor)
 {
     // Every listed line of every estimate, then the markup shared out over all of them.
-    struct Listed {
-        std::size_t estimate = 0;
-        QString fields;
-    };
-    std::vector<Listed> listed;
+    std::vector<ListedLine> listed;
     std::vector<Cents> material, labor;
     for (std::size_t e = 0; e < estimates.size(); ++e) {
         const DetailEstimate& estimate = estimates[e];
@@ -206,15 +215,24 @@ QStringList EstimateDetailLines(std::span<const DetailEstimate> estimates, const
                 estimates::RowKindOf(row.s4, row.s5) == EstimateRowKind::AssemblyMember)
                 continue;
             const LineFigures f = LineFiguresOf(item, rows, markup);
-            listed.push_back({e, itemFields(item, f, costBasisNames)});
+            listed.push_back({e, &item, f, 0});
             material.push_back(f.material);
             labor.push_back(f.labor);
         }
     }
-    const SpreadMarkup share = spreadOf(spread, markup, sumOf(material), sumOf(labor));
+    const SpreadMarkup share = spreadFor ? spreadFor(sumOf(material), sumOf(labor))
+                                         : spreadOf(std::nullopt, markup, sumOf(material), sumOf(labor));
     const std::vector<Cents> materialShares = money::ShareOut(share.material, material);
     const std::vector<Cents> laborShares = money::ShareOut(share.labor, labor);
+    for (std::size_t i = 0; i < listed.size(); ++i)
+        listed[i].amount = material[i] + materialShares[i] + labor[i] + laborShares[i];
+    return listed;
+}
 
+QStringList EstimateDetailLines(std::span<const DetailEstimate> estimates, const MarkupFractions& markup,
+                                const std::optional<SpreadMarkup>& spread, const QStringList& costBasisNames)
+{
+    const std::vector<ListedLine> listed = ListedLinesOf(estimates, markup, spread);
     QStringList lines;
     std::size_t next = 0;
     for (std::size_t e = 0; e < estimates.size(); ++e) {
@@ -223,9 +241,9 @@ QStringList EstimateDetailLines(std::span<const DetailEstimate> estimates, const
         lines << QStringLiteral("eject") + Tab + desc + QStringLiteral(" details") + QString(5, Tab);
         Cents total = 0;
         for (; next < listed.size() && listed[next].estimate == e; ++next) {
-            const Cents amount = material[next] + materialShares[next] + labor[next] + laborShares[next];
-            total += amount;
-            lines << listed[next].fields + Tab + money2(money::FromCents(amount));
+            total += listed[next].amount;
+            lines << itemFields(*listed[next].item, listed[next].figures, listed[next].amount,
+                                costBasisNames);
         }
         lines << QString();
         lines << QString(6, Tab) + money2(money::FromCents(total));
@@ -336,7 +354,8 @@ std::vector<LineListItem> ReadLineListItems(dbf::Table& file, std::span<const in
 {
     std::vector<LineListItem> items;
     std::vector<int> fields = estimates::EstimateRowFields(file);
-    fields.insert(fields.end(), {file.field("DESC"), file.field("TYPESTR"), file.field("ESTID")});
+    fields.insert(fields.end(),
+                  {file.field("DESC"), file.field("TYPESTR"), file.field("ESTID"), file.field("S3")});
     std::vector<dbf::FieldValue> v;
     items.reserve(records.size());
     for (int recno : records) {
@@ -350,6 +369,7 @@ std::vector<LineListItem> ReadLineListItems(dbf::Table& file, std::span<const in
         item.desc = v[own + 0].text;
         item.typeStr = v[own + 1].text;
         item.estId = v[own + 2].integer;
+        item.taxable = v[own + 3].boolean;
         items.push_back(std::move(item));
     }
     return items;
@@ -369,6 +389,24 @@ std::vector<SummaryRow> BidLineList::readSummaryRows(bool locations)
     }
     table.setIndexName(previousIndex);
     return rows;
+}
+
+std::vector<BidLineList::EstimateTotal> BidLineList::EstimateTotals(std::int64_t bidId,
+                                                                    const MarkupFractions& markup,
+                                                                    const std::optional<SpreadMarkup>& spread)
+{
+    std::vector<DetailEstimate> estimates;
+    for (const auto& [pid, desc] : BidEstimates(bidId))
+        estimates.push_back({desc, pid, itemSource_(pid)});
+    std::vector<EstimateTotal> result;
+    for (const DetailEstimate& e : estimates)
+        result.push_back({e.pid, 0, 0});
+    for (const ListedLine& line : ListedLinesOf(estimates, markup, spread)) {
+        result[line.estimate].total += line.amount;
+        if (line.item->taxable)
+            result[line.estimate].taxableMaterial += line.figures.material;
+    }
+    return result;
 }
 
 QStringList BidLineList::Build(int mode, std::int64_t bidId, const MarkupFractions& markup,

@@ -28,10 +28,11 @@ namespace costrel::bids {
 // most seven fields. A first field "desc" starts an estimate's details, "eject" is a column heading
 // line, anything else a data, spacer or total line.
 //
-// A line's amount is the single-precision result of the line-cost rule, taken as the cents it shows.
-// The markup the bid prints on its estimates is shared out over the printed lines or rows (largest
-// remainder), each line printing its amount plus its share: every mode ends on the bid's own figure,
-// and every total adds the printed figures it totals in whole cents.
+// A line's amount is the line-cost rule's cents. The markup the bid prints on its estimates is
+// shared out over the printed lines or rows (largest remainder), each line printing its amount plus
+// its share: every mode ends on the bid's own figure, and every total adds the printed figures it
+// totals in whole cents. A line's price is the one its printed amount implies (amount / quantity
+// to four decimals), so quantity x price gives the amount to the cent.
 
 // Addendum modes.
 enum LineItemMode : int { NoAddendum = 0, EstimateDetails = 1, SectionSummary = 2, LocationSummary = 3 };
@@ -55,19 +56,23 @@ struct LineListItem {
     estimates::EstimateItemRow row;
     QString desc;
     QString typeStr;        // "cw": the type column shows the cost-basis name of the slot
+    bool taxable = false;   // `S3`
     std::int64_t estId = 0; // `ESTID`
 };
 
 // The figures of a free item's or an assembly header's line on the bid side (the line list and the
 // estimate details of the project description), with the bid's markup.
 struct LineFigures {
-    int type = 0;     // the cost basis, a type below 2 taken as per item; labor rows keep theirs
-    float qty = 0;    // labor: the hours, QTY x HOURS
-    float length = 0; // per-length and weight-by-length types (hasLength)
-    float weight = 0; // weight-by-length types: the line's weight (hasWeight)
+    int type = 0;      // the cost basis, a type below 2 taken as per item; labor rows keep theirs
+    double qty = 0;    // labor: the hours, QTY x HOURS
+    double length = 0; // per-length and weight-by-length types (hasLength)
+    double weight = 0; // weight-by-length types: the line's weight (hasWeight)
     bool hasLength = false;
     bool hasWeight = false;
-    double price = 0;  // price per, or labor rate; with markup
+    double price = 0; // price per, or labor rate; with markup
+    // What the price is per: the quantity of a per-item line, quantity x length of a per-length
+    // line, the weight of a weight-by-length line, the hours of a labor line.
+    double priced = 0;
     double amount = 0; // with markup, in whole cents
     // The line's cents before markup: a part line is material, a labor line labor, an assembly
     // header both (AssemblyLineOf).
@@ -77,8 +82,8 @@ struct LineFigures {
 
 // An assembly header is priced by its members as the bid sums count them: each member by the
 // line-cost rule except that a per-item member is quantity x price (no pricing by weight), marked
-// up and rounded to cents. The header's price is that cost per assembly and its amount quantity x
-// price, whatever the header's own cost basis; it shows no length or weight; its cents before
+// up. The header's price is that exact cost per assembly and its amount quantity x price rounded
+// once, whatever the header's own cost basis; it shows no length or weight; its cents before
 // markup are the assembly's line as every sum counts it. rows are the estimate's rows, for the
 // members.
 LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
@@ -98,6 +103,26 @@ struct DetailEstimate {
     std::int64_t pid = 0;
     std::vector<LineListItem> items;
 };
+
+// A line the estimate details list, with the amount it prints: its cents with its share of the
+// markup. The spread markup is shared out over the lines of all the estimates.
+struct ListedLine {
+    std::size_t estimate = 0; // index into the estimates given
+    const LineListItem* item = nullptr;
+    LineFigures figures;
+    money::Cents amount = 0;
+};
+std::vector<ListedLine> ListedLinesOf(std::span<const DetailEstimate> estimates,
+                                      const estimates::MarkupFractions& markup,
+                                      const std::optional<SpreadMarkup>& spread);
+// The same with the markup to share out given by the cents of the lines listed.
+using SpreadFor = std::function<SpreadMarkup(money::Cents material, money::Cents labor)>;
+std::vector<ListedLine> ListedLinesOf(std::span<const DetailEstimate> estimates,
+                                      const estimates::MarkupFractions& markup, const SpreadFor& spreadFor);
+// The price a line prints: the one its printed amount implies (the amount over what the price is
+// per, to four decimals), so that multiplied out it gives the amount to the cent; a line with
+// nothing to price shows its marked-up price.
+double ShownPrice(const LineFigures& f, money::Cents amount);
 
 // The lines of the estimates in estimate-details mode, for each: title, heading, one line per listed
 // item, the spacer and the total. Assembly members are priced into their headers and get no line
@@ -144,6 +169,16 @@ public:
                       const QString& sectionCaption, const QString& locationCaption,
                       const QStringList& costBasisNames,
                       const std::optional<SpreadMarkup>& spread = std::nullopt);
+
+    // Each live estimate's total as the estimate details print it (whatever the mode), and the
+    // cents of its taxable part lines before markup.
+    struct EstimateTotal {
+        std::int64_t pid = 0;
+        money::Cents total = 0;
+        money::Cents taxableMaterial = 0;
+    };
+    std::vector<EstimateTotal> EstimateTotals(std::int64_t bidId, const estimates::MarkupFractions& markup,
+                                              const std::optional<SpreadMarkup>& spread);
 
     // The live estimates of a bid, in projects.dbf order: PID and DESC.
     std::vector<std::pair<std::int64_t, QString>> BidEstimates(std::int64_t bidId);

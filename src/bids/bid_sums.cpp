@@ -20,11 +20,6 @@ namespace {
 
 using estimates::EstimateRowKind;
 
-float single(double value)
-{
-    return static_cast<float>(value);
-}
-
 // The bid's live links: PID -> record number of the first live link.
 std::unordered_map<std::int64_t, int> LiveLinks(dbf::Table& links, RecordId bidId)
 {
@@ -95,7 +90,7 @@ std::vector<SumItem> ReadItems(estimates::EstimateItemIndex& index, std::int64_t
 }
 
 // The quantity of each assembly's members: the header met first in walk order gives it.
-using HeaderQuantities = std::unordered_map<std::int64_t, float>;
+using HeaderQuantities = std::unordered_map<std::int64_t, double>;
 
 HeaderQuantities HeaderQuantitiesOf(const std::vector<SumItem>& items)
 {
@@ -119,7 +114,7 @@ std::vector<money::Cents> ItemCents(const std::vector<SumItem>& items, const Hea
         estimates::LineInputs line = items[i].row.line;
         line.tType = 0; // every per-item line costs quantity x price here
         estimates::LineCostState state;
-        cents[i] = money::ToCents(estimates::ComputeLineTotal(line, state));
+        cents[i] = estimates::LineCents(line, state);
         if (estimates::RowKindOf(items[i].row.s4, items[i].row.s5) == EstimateRowKind::AssemblyMember)
             members[items[i].row.assyId].push_back(i);
     }
@@ -129,15 +124,16 @@ std::vector<money::Cents> ItemCents(const std::vector<SumItem>& items, const Hea
             continue; // without a header a member counts as its own line (quantity x 1)
         std::vector<std::size_t> parts, labors;
         std::vector<money::Cents> partCents, laborCents;
+        estimates::AssemblyCost perAssembly;
         for (std::size_t i : rows) {
             (items[i].row.line.isPart ? parts : labors).push_back(i);
             (items[i].row.line.isPart ? partCents : laborCents).push_back(cents[i]);
+            estimates::LineInputs line = items[i].row.line;
+            line.tType = 0;
+            estimates::LineCostState state;
+            (line.isPart ? perAssembly.material : perAssembly.labor) += estimates::LineExact(line, state);
         }
-        const auto sum = [](const std::vector<money::Cents>& v) {
-            return std::accumulate(v.begin(), v.end(), money::Cents(0));
-        };
-        const estimates::AssemblyLine line =
-            estimates::AssemblyLineOf(header->second, sum(partCents), sum(laborCents));
+        const estimates::AssemblyLine line = estimates::AssemblyLineOf(header->second, perAssembly);
         const std::vector<money::Cents> partShares = money::ShareOut(line.material, partCents);
         const std::vector<money::Cents> laborShares = money::ShareOut(line.labor, laborCents);
         for (std::size_t k = 0; k < parts.size(); ++k)
@@ -313,8 +309,8 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
             const money::Cents amount = amounts[i];
             if (kind == EstimateRowKind::AssemblyMember) {
                 auto it = headerQty.find(item.row.assyId);
-                const float assemblies = it == headerQty.end() ? 1.0f : it->second;
-                line.qty = single(double(line.qty) * double(assemblies)); // the hours of all of them
+                const double assemblies = it == headerQty.end() ? 1.0 : it->second;
+                line.qty = money::DecimalProduct(line.qty, assemblies); // the hours of all of them
             }
             estimates::ComputeLineTotal(line, state);
             BlockRow& section = sections.at(item.section.trimmed());
@@ -326,10 +322,10 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
                 section.taxMaterial += taxable;
                 location.material += amount;
             } else {
-                const float hours = state.LastLineHours;
+                const double hours = state.LastLineHours;
                 labor += amount;
-                // The rate as its shortest decimal, so 20.005 is stored and printed as typed.
-                RateRow& rate = rates.at(money::DecimalValue(line.rate));
+                // The rate as stored, so 20.005 is stored and printed as typed.
+                RateRow& rate = rates.at(line.rate);
                 if (rate.cost == 0 && rate.laborId == 0)
                     rate.laborId = item.laborId;
                 rate.cost += amount;

@@ -39,6 +39,7 @@ std::vector<EstimateSummary> ReadEstimateSummaries(data::TEstimateData& d, std::
                              {QVariant::fromValue<qint64>(links.integer(QStringLiteral("PID"))), false}))
             continue;
         EstimateSummary e;
+        e.pid = links.integer(QStringLiteral("PID"));
         e.desc = projects.text(QStringLiteral("DESC"));
         e.matCost = links.number(QStringLiteral("MATCOST"));
         e.laborCost = links.number(QStringLiteral("LABORCOST"));
@@ -50,25 +51,31 @@ std::vector<EstimateSummary> ReadEstimateSummaries(data::TEstimateData& d, std::
     return estimates;
 }
 
-void AddEstimateMarkup(DescriptionTotals& totals, const std::vector<EstimateSummary>& estimates,
-                       data::TEstimateData& data, std::int64_t bidId)
+SpreadMarkup BidEstimateMarkup(data::TEstimateData& data, std::int64_t bidId, money::Cents material,
+                               money::Cents labor)
 {
-    double material = 0, labor = 0;
-    for (const EstimateSummary& e : estimates) {
-        material = money::FromCents(money::ToCents(material) + money::ToCents(e.matCost));
-        labor = money::FromCents(money::ToCents(labor) + money::ToCents(e.laborCost));
-    }
     const std::vector<BidOtherItem> items = ReadBidOtherItems(data, bidId);
     BidTotalsCollector collector;
     collector.begin(ComputeMarkupRates(items), 0);
-    collector.addSectionRow(labor, material, 0, 0);
+    collector.addSectionRow(money::FromCents(labor), money::FromCents(material), 0, 0);
     for (const BidOtherItem& item : items)
         if (item.type == 3) // the markups alone
             collector.addOtherItem(item);
-    const BidTotals estimateTotals = collector.summary();
+    return SpreadMarkupOf(collector.summary());
+}
+
+void AddEstimateMarkup(DescriptionTotals& totals, const std::vector<EstimateSummary>& estimates,
+                       data::TEstimateData& data, std::int64_t bidId)
+{
+    money::Cents material = 0, labor = 0;
+    for (const EstimateSummary& e : estimates) {
+        material += money::ToCents(e.matCost);
+        labor += money::ToCents(e.laborCost);
+    }
+    const SpreadMarkup markup = BidEstimateMarkup(data, bidId, material, labor);
     totals.hasEstimateMarkup = true;
-    totals.estimateMaterialMarkup = estimateTotals.estimateMaterialMarkup;
-    totals.estimateLaborMarkup = estimateTotals.estimateLaborMarkup;
+    totals.estimateMaterialMarkup = money::FromCents(markup.material);
+    totals.estimateLaborMarkup = money::FromCents(markup.labor);
 }
 
 DescriptionTotals DescriptionTotalsOf(const TableComponent& bid)

@@ -48,7 +48,7 @@ std::vector<Column> columnsOf(const ItemLineOptions& options)
     return columns;
 }
 
-QString number(float value)
+QString number(double value)
 {
     return report::fixedText(value, 2);
 }
@@ -120,15 +120,16 @@ int ColumnPixelWidth(int width)
 }
 
 ItemColumnTexts ItemTexts(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
-                          const MarkupFractions& markup, const QStringList& costBasisNames)
+                          const MarkupFractions& markup, const QStringList& costBasisNames,
+                          std::optional<money::Cents> printed)
 {
     const LineFigures f = LineFiguresOf(item, rows, markup);
     ItemColumnTexts t;
     t.desc = item.desc.trimmed();
     t.length = f.hasLength ? number(f.length) : QStringLiteral(".");
     t.qty = number(f.qty);
-    t.price = money(f.price);
-    t.subtotal = money(f.amount);
+    t.price = money(printed ? ShownPrice(f, *printed) : f.price);
+    t.subtotal = money(printed ? money::FromCents(*printed) : f.amount);
     if (!item.row.line.isPart) {
         t.unit = QStringLiteral("Labor");
     } else if (item.typeStr.trimmed() == QLatin1String("cw")) {
@@ -143,9 +144,21 @@ ItemColumnTexts ItemTexts(const LineListItem& item, std::span<const estimates::E
 QStringList ItemDescriptionLines::Build(const std::vector<DescriptionEstimate>& estimates,
                                         const ItemLineOptions& options, std::int64_t itemId,
                                         const MarkupFractions& markup, const QStringList& costBasisNames,
-                                        bool& headerAdded) const
+                                        bool& headerAdded, const SpreadFor& spreadFor) const
 {
     const std::vector<Column> columns = columnsOf(options);
+
+    // The amounts the addendum prints, by line.
+    std::vector<DetailEstimate> details;
+    for (const DescriptionEstimate& e : estimates) {
+        DetailEstimate d{e.desc, e.pid, {}};
+        for (const DescriptionItem& line : e.items)
+            d.items.push_back(line.item);
+        details.push_back(std::move(d));
+    }
+    QHash<const LineListItem*, money::Cents> printed;
+    for (const ListedLine& line : ListedLinesOf(details, markup, spreadFor))
+        printed.insert(line.item, line.amount);
 
     // Units, quantities and the blanks of padded texts repeat from line to line: each text is
     // measured once.
@@ -176,10 +189,14 @@ QStringList ItemDescriptionLines::Build(const std::vector<DescriptionEstimate>& 
         rows.reserve(estimates[e].items.size());
         for (const DescriptionItem& line : estimates[e].items)
             rows.push_back(line.item.row);
-        for (const DescriptionItem& line : estimates[e].items) {
+        for (std::size_t i = 0; i < estimates[e].items.size(); ++i) {
+            const DescriptionItem& line = estimates[e].items[i];
             if (!visible(line.item) || line.item.row.pid != estimates[e].pid)
                 continue;
-            texts[e].push_back(ItemTexts(line.item, rows, markup, costBasisNames));
+            const auto amount = printed.constFind(&details[e].items[i]);
+            texts[e].push_back(ItemTexts(
+                line.item, rows, markup, costBasisNames,
+                amount == printed.constEnd() ? std::nullopt : std::optional<money::Cents>(*amount)));
             for (Column c : columns)
                 measureText(c, textOf(texts[e].back(), c), Rules[c].itemChars);
         }

@@ -49,9 +49,11 @@ struct ItemColumnTexts {
 };
 
 // The texts of a visible row: a free item or an assembly header (whose price is its members' cost
-// with markup). rows are the estimate's rows, for the members.
+// with markup). rows are the estimate's rows, for the members. Given the amount the addendum prints
+// for the line, the subtotal is that amount and the price the one it implies.
 ItemColumnTexts ItemTexts(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
-                          const estimates::MarkupFractions& markup, const QStringList& costBasisNames);
+                          const estimates::MarkupFractions& markup, const QStringList& costBasisNames,
+                          std::optional<money::Cents> printed = std::nullopt);
 
 struct ItemLineOptions {
     bool subtotals = true; // "Include subtotals": the price and subtotal columns
@@ -63,10 +65,14 @@ public:
     explicit ItemDescriptionLines(TextMeasurer measure) : measure_(std::move(measure)) {}
 
     // The lines of every visible item (itemId 0) or of the one item whose ESTID is itemId. With an
-    // item, the column header goes before it only while headerAdded is false (and sets it).
+    // item, the column header goes before it only while headerAdded is false (and sets it). Each
+    // line's subtotal is the amount the addendum's estimate details print for it: its cents with
+    // its share of the markup spreadFor gives for all the lines (each fraction on the whole of
+    // them without it).
     QStringList Build(const std::vector<DescriptionEstimate>& estimates, const ItemLineOptions& options,
                       std::int64_t itemId, const estimates::MarkupFractions& markup,
-                      const QStringList& costBasisNames, bool& headerAdded) const;
+                      const QStringList& costBasisNames, bool& headerAdded,
+                      const SpreadFor& spreadFor = {}) const;
 
 private:
     TextMeasurer measure_;

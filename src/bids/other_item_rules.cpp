@@ -44,13 +44,13 @@ RecordId DuplicateOtherItem(TableComponent& items, RecordId newId, UpdateStamp s
     const char* const numbers[] = {"HOURS", "PRICE", "QTY"};
     std::int64_t codeValues[3];
     bool flagValues[4];
-    float numberValues[3];
+    double numberValues[3];
     for (int i = 0; i < 3; ++i)
         codeValues[i] = items.integer(QString::fromLatin1(codes[i]));
     for (int i = 0; i < 4; ++i)
         flagValues[i] = items.boolean(QString::fromLatin1(flags[i]));
     for (int i = 0; i < 3; ++i)
-        numberValues[i] = static_cast<float>(items.number(QString::fromLatin1(numbers[i])));
+        numberValues[i] = items.number(QString::fromLatin1(numbers[i]));
     const QString desc = items.text(QStringLiteral("DESC"));
 
     items.append();

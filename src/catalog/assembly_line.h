@@ -26,10 +26,10 @@ QString LineKeyField(LineKind kind);
 
 // The numbers of one line: QTY (or HOURS for labor) and the lengths of a part line.
 struct LineValues {
-    float qty = 0;
-    float feet = 0;
-    float inches = 0;
-    float meters = 0;
+    double qty = 0;
+    double feet = 0;
+    double inches = 0;
+    double meters = 0;
 };
 
 // Moves lines (a component over the whole line file) to the live line of the item in the assembly;

@@ -255,12 +255,10 @@ void AssemblyOperations::editLine(LineKind kind)
     request.assemblyId = lines.integer(AssyId);
     request.itemId = lines.integer(ItemField(kind));
     if (part) {
-        request.values = {static_cast<float>(lines.number(QStringLiteral("QTY"))),
-                          static_cast<float>(lines.number(QStringLiteral("FEET"))),
-                          static_cast<float>(lines.number(QStringLiteral("INCHES"))),
-                          static_cast<float>(lines.number(QStringLiteral("METERS")))};
+        request.values = {lines.number(QStringLiteral("QTY")), lines.number(QStringLiteral("FEET")),
+                          lines.number(QStringLiteral("INCHES")), lines.number(QStringLiteral("METERS"))};
     } else {
-        request.values.qty = static_cast<float>(lines.number(QStringLiteral("HOURS")));
+        request.values.qty = lines.number(QStringLiteral("HOURS"));
     }
     if (EditLine)
         EditLine(request);
@@ -311,11 +309,11 @@ void AssemblyOperations::AddEstimateItemToAssembly()
         return;
     }
     LineValues values;
-    values.qty = static_cast<float>(item.number(QStringLiteral("QTY")));
+    values.qty = item.number(QStringLiteral("QTY"));
     if (part) {
-        values.feet = static_cast<float>(item.number(QStringLiteral("FEET")));
-        values.inches = static_cast<float>(item.number(QStringLiteral("INCHES")));
-        values.meters = static_cast<float>(item.number(QStringLiteral("METERS")));
+        values.feet = item.number(QStringLiteral("FEET"));
+        values.inches = item.number(QStringLiteral("INCHES"));
+        values.meters = item.number(QStringLiteral("METERS"));
     }
     AppendLine(state_, lines, kind, assemblyId, itemId, values);
     refreshOpen(part ? data_.IPartsTable : data_.ILaborTable);

@@ -20,16 +20,15 @@ using dataset::TableComponent;
 
 struct CopiedField {
     const char* name;
-    bool singlePrecision = false;
 };
 
 // What a duplicate carries over from its source, beyond the key, RN and the stamps.
-const std::vector<CopiedField> partFields{
-    {"CODE"}, {"VENDOR"}, {"DESC"}, {"TYPE"}, {"TYPESTR"}, {"ORDER"},  {"PRICE", true}, {"WEIGHTPER", true},
-    {"S1"},   {"S2"},     {"S3"},   {"S4"},   {"MARKUP"},  {"ACTIVE"}, {"TTYPE"}};
-const std::vector<CopiedField> laborFields{{"CODE"},        {"SUBC"},   {"DESC"},  {"RATEID"}, {"ORDER"},
-                                           {"HOURS", true}, {"S1"},     {"S2"},    {"S3"},     {"S4"},
-                                           {"S5"},          {"MARKUP"}, {"ACTIVE"}};
+const std::vector<CopiedField> partFields{{"CODE"},  {"VENDOR"}, {"DESC"},      {"TYPE"},   {"TYPESTR"},
+                                          {"ORDER"}, {"PRICE"},  {"WEIGHTPER"}, {"S1"},     {"S2"},
+                                          {"S3"},    {"S4"},     {"MARKUP"},    {"ACTIVE"}, {"TTYPE"}};
+const std::vector<CopiedField> laborFields{{"CODE"},  {"SUBC"},   {"DESC"},  {"RATEID"}, {"ORDER"},
+                                           {"HOURS"}, {"S1"},     {"S2"},    {"S3"},     {"S4"},
+                                           {"S5"},    {"MARKUP"}, {"ACTIVE"}};
 
 void ensureOpen(TableComponent& table)
 {
@@ -64,10 +63,7 @@ Values readCopy(const TableComponent& source, const std::vector<CopiedField>& fi
 {
     Values values;
     for (const CopiedField& field : fields) {
-        QVariant value = source.value(QString::fromLatin1(field.name));
-        if (field.singlePrecision && !value.isNull())
-            value = static_cast<double>(static_cast<float>(value.toDouble()));
-        values.push_back(value);
+        values.push_back(source.value(QString::fromLatin1(field.name)));
     }
     return values;
 }

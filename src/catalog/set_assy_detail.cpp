@@ -15,26 +15,26 @@ namespace costrel::catalog {
 namespace {
 
 // A number typed in the user's locale; empty or unreadable text counts as 0.
-float numberOf(const QLineEdit* edit, bool* readable = nullptr)
+double numberOf(const QLineEdit* edit, bool* readable = nullptr)
 {
     bool ok = false;
-    const float value = QLocale().toFloat(edit->text().trimmed(), &ok);
+    const double value = QLocale().toDouble(edit->text().trimmed(), &ok);
     if (readable)
         *readable = ok;
     return ok ? value : 0;
 }
 
-QString fixed(float value, int decimals)
+QString fixed(double value, int decimals)
 {
-    return QLocale().toString(static_cast<double>(value), 'f', decimals);
+    return QLocale().toString(value, 'f', decimals);
 }
 
 // A length as stored, fraction included: 10.75 stays 10.75, 10 shows as 10.
-QString length(float value)
+QString length(double value)
 {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(static_cast<double>(value), 'g', 7);
+    return locale.toString(value, 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace

@@ -53,7 +53,7 @@ public:
     int PartCostBasis = 2;
     data::RecordId LineAssemblyId = 0;
     data::RecordId LineItemId = 0;
-    float QtyValue = 0, MetersValue = 0, FeetValue = 0, InchesValue = 0;
+    double QtyValue = 0, MetersValue = 0, FeetValue = 0, InchesValue = 0;
 
     QPlainTextEdit* Memo = nullptr;
     QGroupBox* QtyPanel = nullptr;

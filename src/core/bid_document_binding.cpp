@@ -6,6 +6,7 @@
 #include "bids/bid_document_page.h"
 #include "bids/bid_line_list.h"
 #include "bids/bid_summary_rows.h"
+#include "bids/estimate_summaries.h"
 #include "bids/item_description_lines.h"
 #include "bids/priced_bid.h"
 #include "core/main_screen.h"
@@ -78,20 +79,33 @@ void TMainScreen::createBidDocumentPage()
         return Reports ? Reports->gridColumns().titles[static_cast<size_t>(column)] : QString();
     };
     // Every document run prices the bid first; its line list takes the bid's markups.
-    context.PriceBid = [this](int mode, const QString& section,
-                              const QString& location) -> std::optional<QStringList> {
+    auto lastPriced = std::make_shared<std::optional<bids::PricingResult>>();
+    context.PriceBid = [this, lastPriced](int mode, const QString& section,
+                                          const QString& location) -> std::optional<QStringList> {
         if (!Data || !EstimateTab)
             return QStringList();
         estimates::EstimateItemIndex& index = EstimateTab->items().index();
         const std::int64_t bidId = Data->BidTable.integer(QStringLiteral("BIDID"));
         const std::optional<bids::PricingResult> priced =
             bids::PriceBidForOutput(BidPricingOptions(), *Data, index, bidId);
+        *lastPriced = priced;
         if (!priced)
             return std::nullopt;
         bids::BidLineList list(*Data, index);
         list.setItemSource(SortedEstimateItems());
         return list.Build(mode, bidId, priced->markup, section, location, State.CostBasisNames,
                           bids::SpreadMarkupOf(priced->totals));
+    };
+    context.AddendumEstimateTotals = [this, lastPriced](std::int64_t bidId) {
+        std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> totals;
+        if (!Data || !EstimateTab || !*lastPriced)
+            return totals;
+        bids::BidLineList list(*Data, EstimateTab->items().index());
+        list.setItemSource(SortedEstimateItems());
+        for (const auto& e :
+             list.EstimateTotals(bidId, (*lastPriced)->markup, bids::SpreadMarkupOf((*lastPriced)->totals)))
+            totals.emplace_back(e.pid, e.total, e.taxableMaterial);
+        return totals;
     };
     context.PrepareTemplates = [this] {
         bidFormat()->LoadTemplateIntoForm();
@@ -132,6 +146,9 @@ bids::TAddNotes* TMainScreen::addNotes()
         };
         context.ComputeMarkupRates = [this](std::int64_t bidId) {
             return bids::ComputeMarkupRates(bids::ReadBidOtherItems(*Data, bidId));
+        };
+        context.EstimateMarkup = [this](std::int64_t bidId, money::Cents material, money::Cents labor) {
+            return bids::BidEstimateMarkup(*Data, bidId, material, labor);
         };
         context.RefreshBidView = [this] {
             if (BidDocumentTab)

@@ -11,6 +11,9 @@
 #include "data/scroll_handlers.h"
 #include "data/update_stamp.h"
 #include "estimates/estimate_items_tab.h"
+#include "estimates/estimate_items_view.h"
+#include "estimates/estimate_page.h"
+#include "estimates/estimate_sums.h"
 #include "platform/widgets/db_edit.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/fitted_title.h"
@@ -62,6 +65,17 @@ void TMainScreen::AttachData(data::TEstimateData* data)
                        : GridColorSet{};
         };
     CalcFields = std::make_unique<data::CalculatedFields>(*data, State);
+    CalcFields->AssemblyHeaderCents = [this](std::int64_t pid, std::int64_t assyId,
+                                             double qty) -> std::optional<std::int64_t> {
+        if (!EstimateTab)
+            return std::nullopt;
+        const std::vector<estimates::EstimateItemRow> rows =
+            estimates::ReadEstimateRows(EstimateTab->items().index(), pid);
+        const estimates::AssemblyCost members = estimates::AssemblyMembersCost(rows, pid, assyId);
+        if (members.material.IsZero() && members.labor.IsZero())
+            return std::nullopt;
+        return estimates::AssemblyLineOf(qty, members).amount;
+    };
     Changes = std::make_unique<data::ChangeTracking>(*data, State);
 
     data::ScrollHooks scroll;

@@ -69,7 +69,8 @@ QString LineHoursText(double hours)
             mantissa.chop(1);
         return mantissa + u'E' + QString::number(scientific.mid(e + 1).toInt());
     }
-    QString text = QString::number(rounded, 'f', 4);
+    // Four decimals as the figure reads (36.02495 gives 36.0250).
+    QString text = QString::number(money::RoundDecimals(rounded, 4), 'f', 4);
     if (text == QStringLiteral("-0.0000"))
         text.remove(0, 1);
     return text;
@@ -186,29 +187,34 @@ void CalculatedFields::EstimateTableCalcFields(dataset::TableComponent& table)
     line.type = static_cast<int>(table.integer(QStringLiteral("TYPE")));
     if (line.type < 2)
         line.type = estimates::PerItemType;
-    line.qty = static_cast<float>(table.number(QStringLiteral("QTY")));
+    line.qty = table.number(QStringLiteral("QTY"));
     line.tType = static_cast<int>(table.integer(QStringLiteral("TTYPE")));
     line.lenType = estimates::LengthUnitFromField(table.number(QStringLiteral("LENTYPE")));
     table.setText(QStringLiteral("cType"),
                   EstimateItemTypeText(line.isPart, line.type, table.text(QStringLiteral("TYPESTR")),
                                        state_.CostBasisNames));
     if (line.isPart) {
-        line.meters = static_cast<float>(table.number(QStringLiteral("METERS")));
-        line.feet = static_cast<float>(table.number(QStringLiteral("FEET")));
-        line.inches = static_cast<float>(table.number(QStringLiteral("INCHES")));
-        line.weightPer = static_cast<float>(table.number(QStringLiteral("WEIGHTPER")));
-        line.price = static_cast<float>(table.number(QStringLiteral("PRICE")));
-        float amount = estimates::ComputeLineTotal(line, line_);
+        line.meters = table.number(QStringLiteral("METERS"));
+        line.feet = table.number(QStringLiteral("FEET"));
+        line.inches = table.number(QStringLiteral("INCHES"));
+        line.weightPer = table.number(QStringLiteral("WEIGHTPER"));
+        line.price = table.number(QStringLiteral("PRICE"));
+        double amount = estimates::ComputeLineTotal(line, line_);
+        if (AssemblyHeaderCents && table.boolean(QStringLiteral("S4")) &&
+            !table.boolean(QStringLiteral("S5")))
+            if (const auto cents = AssemblyHeaderCents(table.integer(QStringLiteral("PID")),
+                                                       table.integer(QStringLiteral("ASSYID")), line.qty))
+                amount = money::FromCents(*cents);
         table.setText(QStringLiteral("cHours"), QString());
         table.setText(QStringLiteral("cPrice"), FormatMoney(line.price, 4));
         table.setText(QStringLiteral("cWeight"), FormatMoney(line_.LastLineWeight, 2));
         table.setText(QStringLiteral("cAmount"), FormatMoney(amount, 2));
     } else {
-        line.rate = static_cast<float>(table.number(QStringLiteral("RATE")));
-        line.hours = static_cast<float>(table.number(QStringLiteral("HOURS")));
+        line.rate = table.number(QStringLiteral("RATE"));
+        line.hours = table.number(QStringLiteral("HOURS"));
         line.lenType = 0;
         line.tType = 0;
-        float amount = estimates::ComputeLineTotal(line, line_);
+        const double amount = estimates::ComputeLineTotal(line, line_);
         table.setText(QStringLiteral("cWeight"), QString());
         table.setText(QStringLiteral("cPrice"), FormatMoney(line.rate, 4));
         table.setText(QStringLiteral("cHours"), LineHoursText(line_.LastLineHours));

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace costrel::data {
 
@@ -47,6 +49,12 @@ public:
     void EstimateTableCalcFields(dataset::TableComponent& table);
     void OtherTableCalcFields(dataset::TableComponent& table);
     void ProjectsTableCalcFields(dataset::TableComponent& table);
+
+    // The cents of an assembly header's line (estimate, assembly, the header's quantity): quantity
+    // x its members' exact cost; nothing when it has no live members, and the header is then
+    // costed as its own per-item line.
+    std::function<std::optional<std::int64_t>(std::int64_t pid, std::int64_t assyId, double qty)>
+        AssemblyHeaderCents;
 
 private:
     bool live() const;

@@ -50,11 +50,11 @@ std::unordered_map<RecordId, MemberLine> liveLines(const dataset::TableComponent
         if (v[1].boolean)
             continue;
         MemberLine line;
-        line.qty = static_cast<float>(v[3].number);
+        line.qty = v[3].number;
         if (lengths) {
-            line.feet = static_cast<float>(v[4].number);
-            line.inches = static_cast<float>(v[5].number);
-            line.meters = static_cast<float>(v[6].number);
+            line.feet = v[4].number;
+            line.inches = v[5].number;
+            line.meters = v[6].number;
         }
         found.emplace(v[2].integer, line);
     }

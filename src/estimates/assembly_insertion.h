@@ -25,7 +25,7 @@ struct AssemblyRecordIndexes {
 
 struct AssemblyInsertion {
     AssemblyRef assembly;
-    float quantity = 1;
+    double quantity = 1;
     // Rows the estimate grid shows at the moment of insertion: the header's ORDER.
     std::int64_t shownRows = 0;
 };

@@ -83,7 +83,7 @@ TEditAssyDetail::TEditAssyDetail(QWidget* parent) : QDialog(parent)
     connect(BidFormatHelp, &QPushButton::clicked, this, [this] { BidFormatHelpClick(); });
 }
 
-void TEditAssyDetail::ShowAssyQuantity(const QString& code, const QString& description, float proposed)
+void TEditAssyDetail::ShowAssyQuantity(const QString& code, const QString& description, double proposed)
 {
     if (open_) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -114,7 +114,7 @@ void TEditAssyDetail::DoneClick()
 {
     // The typed text, not the box's clamped value: a quantity out of range is refused with a word
     // instead of being quietly changed.
-    const std::optional<float> quantity = ParseAssemblyQuantity(Qty->cleanText());
+    const std::optional<double> quantity = ParseAssemblyQuantity(Qty->cleanText());
     if (!quantity) {
         widgets::MessageRequest request;
         request.text = AssemblyQuantityError();

@@ -18,14 +18,14 @@ public:
 
     // Opens the dialog modally with the assembly and the proposed quantity; returns when it closes.
     // While it is open a second call only brings it back.
-    void ShowAssyQuantity(const QString& code, const QString& description, float proposed);
+    void ShowAssyQuantity(const QString& code, const QString& description, double proposed);
 
     void DoneClick();
     void CancelClick();
     void BidFormatHelpClick();
 
     // The answer, read by the caller after the dialog closes.
-    float AssyQuantity = 1;
+    double AssyQuantity = 1;
     bool AssyInsertCancelled = true;
     bool AssyAsSingleItem = false;
 
@@ -47,7 +47,7 @@ protected:
 
 private:
     bool open_ = false;
-    float proposed_ = 1;
+    double proposed_ = 1;
 };
 
 } // namespace costrel::estimates

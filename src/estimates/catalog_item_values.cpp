@@ -1,5 +1,7 @@
 #include "estimates/catalog_item_values.h"
 
+#include "platform/money/cents.h"
+
 #include "estimates/line_cost.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
@@ -154,12 +156,12 @@ EstimateItemValues LaborItemValues(const CatalogLabor& labor, double rate, Recor
     return v;
 }
 
-EstimateItemValues PartMemberValues(const CatalogPart& part, const MemberLine& line, float quantity,
+EstimateItemValues PartMemberValues(const CatalogPart& part, const MemberLine& line, double quantity,
                                     const AssemblyRef& assembly)
 {
     EstimateItemValues v = fromPart(part, assembly.pid);
     v.typeStr = part.typeStr;
-    v.qty = line.qty * quantity;
+    v.qty = money::DecimalProduct(line.qty, quantity);
     v.feet = line.feet;
     v.inches = line.inches;
     v.meters = line.meters;
@@ -168,10 +170,10 @@ EstimateItemValues PartMemberValues(const CatalogPart& part, const MemberLine& l
 }
 
 EstimateItemValues LaborMemberValues(const CatalogLabor& labor, const MemberLine& line, double rate,
-                                     float quantity, const AssemblyRef& assembly)
+                                     double quantity, const AssemblyRef& assembly)
 {
     EstimateItemValues v = fromLabor(labor, rate, assembly.pid);
-    v.qty = line.qty * quantity;
+    v.qty = money::DecimalProduct(line.qty, quantity);
     tagMember(v, assembly);
     return v;
 }

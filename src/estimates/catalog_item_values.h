@@ -60,13 +60,13 @@ struct AssemblyRef {
 // A line of the assembly for a member: its quantity (QTY of a part line, HOURS of a labor line)
 // and the lengths of a part line; all zero when the assembly has no live line for the item.
 struct MemberLine {
-    float qty = 0, feet = 0, inches = 0, meters = 0;
+    double qty = 0, feet = 0, inches = 0, meters = 0;
 };
 
-EstimateItemValues PartMemberValues(const CatalogPart& part, const MemberLine& line, float quantity,
+EstimateItemValues PartMemberValues(const CatalogPart& part, const MemberLine& line, double quantity,
                                     const AssemblyRef& assembly);
 EstimateItemValues LaborMemberValues(const CatalogLabor& labor, const MemberLine& line, double rate,
-                                     float quantity, const AssemblyRef& assembly);
+                                     double quantity, const AssemblyRef& assembly);
 // The header row of a single-item assembly: price the members' amount (rounded to cents), weight
 // their weight, order the rows the estimate grid showed.
 EstimateItemValues AssemblyHeaderValues(const AssemblyRef& assembly, double price, double weight,

@@ -85,16 +85,16 @@ EstimateItemRow sumRowOf(const dbf::Table& t)
     LineInputs& l = row.line;
     l.isPart = t.boolean("ISPART");
     l.type = static_cast<int>(t.integer("TYPE"));
-    l.hours = static_cast<float>(t.number("HOURS"));
-    l.rate = static_cast<float>(t.number("RATE"));
-    l.qty = static_cast<float>(t.number("QTY"));
-    l.price = static_cast<float>(t.number("PRICE"));
-    l.weightPer = static_cast<float>(weightTo4(t.number("WEIGHTPER")));
+    l.hours = t.number("HOURS");
+    l.rate = t.number("RATE");
+    l.qty = t.number("QTY");
+    l.price = t.number("PRICE");
+    l.weightPer = weightTo4(t.number("WEIGHTPER"));
     l.lenType = LengthUnitFromField(t.number("LENTYPE"));
     l.tType = static_cast<int>(t.integer("TTYPE"));
-    l.inches = static_cast<float>(t.number("INCHES"));
-    l.feet = static_cast<float>(t.number("FEET"));
-    l.meters = static_cast<float>(t.number("METERS"));
+    l.inches = t.number("INCHES");
+    l.feet = t.number("FEET");
+    l.meters = t.number("METERS");
     return row;
 }
 

@@ -58,7 +58,7 @@ void TEnterPrice::OkClick()
         close();
         return;
     }
-    const std::optional<float> amount = ParsePriceEntry(Amount->text());
+    const std::optional<double> amount = ParsePriceEntry(Amount->text());
     if (!amount) {
         status(QStringLiteral("Invalid amount entered"));
         return;

@@ -25,10 +25,10 @@ public:
         data::RecordId pid = 0;
         data::RecordId estid = 0;
         bool isPart = true;
-        float value = 0; // PRICE or RATE as stored, narrowed to single precision
+        double value = 0; // PRICE or RATE as stored
     };
     // Writes the amount into the row; false when the row is gone.
-    std::function<bool(const Row&, float)> WriteAmount;
+    std::function<bool(const Row&, double)> WriteAmount;
     // Status panel 0 of the main window.
     std::function<void(const QString&)> ShowStatus;
 

@@ -6,17 +6,15 @@
 
 namespace costrel::estimates {
 
-std::optional<float> ParseAssemblyQuantity(const QString& text)
+std::optional<double> ParseAssemblyQuantity(const QString& text)
 {
     bool ok = false;
     const double value = QLocale().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value) || value <= 0 || value > MaxAssemblyQuantity)
+    // A positive amount below what the quantity field keeps (six decimals) would insert members of
+    // quantity 0.
+    if (!ok || !std::isfinite(value) || value < 0.000001 || value > MaxAssemblyQuantity)
         return std::nullopt;
-    const auto quantity = static_cast<float>(value);
-    // A positive amount too small for single precision would insert members of quantity 0.
-    if (quantity <= 0)
-        return std::nullopt;
-    return quantity;
+    return value;
 }
 
 QString AssemblyQuantityError()
@@ -24,10 +22,10 @@ QString AssemblyQuantityError()
     return QStringLiteral("The quantity must be a number above 0 and at most 32767.");
 }
 
-QString PriceEntryText(float value)
+QString PriceEntryText(double value)
 {
     // Ties to even on the decimal digits: nearbyint rounds that way in the default rounding mode,
-    // and the product in extended precision keeps the float's exact value.
+    // and the product in extended precision keeps the stored value exactly.
     const long double scaled = std::nearbyint(static_cast<long double>(value) * 10000.0L);
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -44,15 +42,15 @@ QString PriceEntryText(float value)
     return text;
 }
 
-std::optional<float> ParsePriceEntry(const QString& text)
+std::optional<double> ParsePriceEntry(const QString& text)
 {
     bool ok = false;
     QLocale locale;
     locale.setNumberOptions(QLocale::RejectGroupSeparator);
     const double value = locale.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value) || !std::isfinite(static_cast<float>(value)))
+    if (!ok || !std::isfinite(value))
         return std::nullopt;
-    return static_cast<float>(value);
+    return value;
 }
 
 } // namespace costrel::estimates

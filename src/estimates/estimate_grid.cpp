@@ -87,7 +87,7 @@ EstimateGrid::EstimateGrid(EstimatesContext& context, EstimateItemsView& items, 
     widgets::DBGrid* grid = w_.EstimateGrid;
     enterPrice_ = new TEnterPrice(grid ? grid->window() : nullptr);
     enterPrice_->ShowStatus = [this](const QString& text) { ctx_.status(0, text); };
-    enterPrice_->WriteAmount = [this](const TEnterPrice::Row& row, float amount) {
+    enterPrice_->WriteAmount = [this](const TEnterPrice::Row& row, double amount) {
         if (!ctx_.Data || !ctx_.State)
             return false;
         const bool written = WritePriceOverride(items_.index(), row.pid, row.estid, row.isPart, amount,
@@ -357,8 +357,7 @@ void EstimateGrid::EstimateGridDblClick(int column)
         row.pid = items.integer(QStringLiteral("PID"));
         row.estid = items.integer(QStringLiteral("ESTID"));
         row.isPart = items.boolean(QStringLiteral("ISPART"));
-        row.value =
-            static_cast<float>(items.number(row.isPart ? QStringLiteral("PRICE") : QStringLiteral("RATE")));
+        row.value = items.number(row.isPart ? QStringLiteral("PRICE") : QStringLiteral("RATE"));
         enterPrice_->ShowEnterPrice(row.isPart ? QStringLiteral("Enter new price per amount")
                                                : QStringLiteral("Enter new labor rate amount"),
                                     row);

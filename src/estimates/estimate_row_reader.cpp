@@ -24,16 +24,16 @@ EstimateItemRow EstimateRowFrom(const std::vector<dbf::FieldValue>& v)
     LineInputs& line = row.line;
     line.isPart = v[5].boolean;
     line.type = static_cast<int>(v[6].integer);
-    line.hours = static_cast<float>(v[7].number);
-    line.rate = static_cast<float>(v[8].number);
-    line.qty = static_cast<float>(v[9].number);
-    line.price = static_cast<float>(v[10].number);
-    line.weightPer = static_cast<float>(v[11].number);
+    line.hours = v[7].number;
+    line.rate = v[8].number;
+    line.qty = v[9].number;
+    line.price = v[10].number;
+    line.weightPer = v[11].number;
     line.lenType = LengthUnitFromField(v[12].number);
     line.tType = static_cast<int>(v[13].integer);
-    line.inches = static_cast<float>(v[14].number);
-    line.feet = static_cast<float>(v[15].number);
-    line.meters = static_cast<float>(v[16].number);
+    line.inches = v[14].number;
+    line.feet = v[15].number;
+    line.meters = v[16].number;
     return row;
 }
 

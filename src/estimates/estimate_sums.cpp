@@ -19,9 +19,19 @@ CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows)
     for (const EstimateItemRow& row : rows) {
         if (row.deleted || !row.s4)
             continue;
+        if (RowKindOf(row.s4, row.s5) == EstimateRowKind::AssemblyHeader) {
+            // The header's quantity x its members' exact cost per assembly, rounded once, as the
+            // bid counts it; a header without live members is its own per-item line.
+            const AssemblyCost members = AssemblyMembersCost(rows, row.pid, row.assyId);
+            if (!members.material.IsZero() || !members.labor.IsZero()) {
+                cents += AssemblyLineOf(row.line.qty, members).amount;
+                sum.weight += row.line.qty * members.weight;
+                continue;
+            }
+        }
         // Part rows with a type below 2 count as per item here too, so that the total agrees with
         // the grid's "Total" column, whose cents it adds.
-        cents += money::ToCents(ComputeLineTotal(row.line, state));
+        cents += LineCents(row.line, state);
         if (row.line.isPart)
             sum.weight += state.LastLineWeight;
     }
@@ -29,50 +39,41 @@ CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows)
     return sum;
 }
 
-CostAndWeight SumAssemblyCostAndWeight(std::span<const EstimateItemRow> rows, std::int64_t pid,
-                                       std::int64_t assyId, const std::optional<MarkupFractions>& markup)
+AssemblyCost AssemblyMembersCost(std::span<const EstimateItemRow> rows, std::int64_t pid, std::int64_t assyId,
+                                 const std::optional<MarkupFractions>& markup)
 {
-    CostAndWeight sum;
-    money::Cents cents = 0;
+    AssemblyCost sum;
     LineCostState state;
     for (const EstimateItemRow& row : rows) {
         // Soft-deleted members never count, whichever table the rows come from.
         if (row.deleted || row.pid != pid || row.assyId != assyId ||
             RowKindOf(row.s4, row.s5) != EstimateRowKind::AssemblyMember)
             continue;
-        const money::Cents amount = money::ToCents(ComputeLineTotal(row.line, state));
-        cents += amount;
-        if (markup)
-            cents +=
-                money::RateOf(row.line.isPart ? markup->MaterialMarkupRate : markup->LaborMarkupRate, amount);
+        money::Exact amount = LineExact(row.line, state);
+        if (markup) {
+            const double fraction = row.line.isPart ? markup->MaterialMarkupRate : markup->LaborMarkupRate;
+            amount += amount * money::Exact::OfFigure(fraction);
+        }
+        (row.line.isPart ? sum.material : sum.labor) += amount;
         if (row.line.isPart)
             sum.weight += state.LastLineWeight;
     }
-    sum.cost = money::FromCents(cents);
     return sum;
 }
 
-namespace {
-
-// quantity x a cost per assembly, as a per-item line of that price costs it.
-money::Cents PerItemCents(float quantity, money::Cents each)
+CostAndWeight SumAssemblyCostAndWeight(std::span<const EstimateItemRow> rows, std::int64_t pid,
+                                       std::int64_t assyId, const std::optional<MarkupFractions>& markup)
 {
-    LineInputs line;
-    line.isPart = true;
-    line.type = PerItemType;
-    line.qty = quantity;
-    line.price = static_cast<float>(money::FromCents(each));
-    LineCostState state;
-    return money::ToCents(ComputeLineTotal(line, state));
+    const AssemblyCost members = AssemblyMembersCost(rows, pid, assyId, markup);
+    return {money::FromCents((members.material + members.labor).RoundedCents()), members.weight};
 }
 
-} // namespace
-
-AssemblyLine AssemblyLineOf(float assemblies, money::Cents materialPerAssembly, money::Cents laborPerAssembly)
+AssemblyLine AssemblyLineOf(double assemblies, const AssemblyCost& perAssembly)
 {
+    const money::Exact quantity = money::Exact::OfFigure(assemblies);
     AssemblyLine line;
-    line.amount = PerItemCents(assemblies, materialPerAssembly + laborPerAssembly);
-    line.material = PerItemCents(assemblies, materialPerAssembly);
+    line.amount = (quantity * (perAssembly.material + perAssembly.labor)).RoundedCents();
+    line.material = (quantity * perAssembly.material).RoundedCents();
     line.labor = line.amount - line.material;
     return line;
 }

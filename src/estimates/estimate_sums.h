@@ -29,9 +29,8 @@ struct EstimateItemRow {
     LineInputs line;
 };
 
-// Sums of row amounts and weights. Each row's amount is the single-precision result of the line-cost
-// rule, and it enters a sum as the cents it shows (money::ToCents), added in whole cents: a total
-// is always the sum of the line figures shown above it. The cost is that sum of cents.
+// Sums of row amounts and weights. Each row's amount is the line-cost rule's cents, added in whole
+// cents: a total is always the sum of the line figures shown above it. The cost is that sum.
 struct CostAndWeight {
     double cost = 0;
     double weight = 0;
@@ -45,30 +44,37 @@ struct MarkupFractions {
 };
 
 // The quick total of one estimate: every live, shown row (free items and assembly headers, never
-// the hidden members, whose cost is in their header) costed by the line-cost rule, its cents added.
+// the hidden members, whose cost is in their header) costed by the line-cost rule, its cents added;
+// a header with live members counts as its quantity x their exact cost (AssemblyLineOf).
 // Labor rows add no weight. The rows are those of one estimate, in stored order.
 CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows);
 
-// Cost and weight of the hidden members of one assembly inserted as a single item: the rows with
-// this `PID` and `ASSYID` and flags (false, true) that are not soft-deleted; all other rows are
-// ignored. Each member is its line's cents; with markup, those cents raised by the member's fraction
-// (material or labor) and rounded once, half away from zero. The cost adds them in cents. Without
-// markup the result equals what the header row was given when the assembly was inserted or
-// refreshed.
+// The hidden members of one assembly inserted as a single item: the rows with this `PID` and
+// `ASSYID` and flags (false, true) that are not soft-deleted; all other rows are ignored. Each
+// member's exact amount by the line-cost rule, not rounded; with markup, raised exactly by the
+// member's fraction (material or labor). Part members add to material, labor members to labor.
+struct AssemblyCost {
+    money::Exact material;
+    money::Exact labor;
+    double weight = 0;
+};
+AssemblyCost AssemblyMembersCost(std::span<const EstimateItemRow> rows, std::int64_t pid, std::int64_t assyId,
+                                 const std::optional<MarkupFractions>& markup = std::nullopt);
+
+// Cost and weight of those members: their exact amounts added, rounded once to the cent. Without
+// markup it is what the header row is given when the assembly is inserted or refreshed.
 CostAndWeight SumAssemblyCostAndWeight(std::span<const EstimateItemRow> rows, std::int64_t pid,
                                        std::int64_t assyId,
                                        const std::optional<MarkupFractions>& markup = std::nullopt);
 
-// The line of an assembly inserted as a single item, as every sum counts it: the cents its header's
-// line shows, quantity x the members' cost per assembly by the line-cost rule, rounded once. Its
-// material share is quantity x the members' material per assembly by the same rule; labor takes
-// the difference, so the two shares always add to the line.
+// The line of an assembly inserted as a single item, as every sum counts it: quantity x the exact
+// cost per assembly of its members, rounded once. Its material share is quantity x the members'
+// material, rounded once; labor takes the difference, so the two shares always add to the line.
 struct AssemblyLine {
     money::Cents amount = 0;
     money::Cents material = 0;
     money::Cents labor = 0;
 };
-AssemblyLine AssemblyLineOf(float assemblies, money::Cents materialPerAssembly,
-                            money::Cents laborPerAssembly);
+AssemblyLine AssemblyLineOf(double assemblies, const AssemblyCost& perAssembly);
 
 } // namespace costrel::estimates

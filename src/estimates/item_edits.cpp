@@ -34,7 +34,7 @@ int FindEstimateRecord(EstimateItemIndex& index, RecordId pid, RecordId estid)
     return 0;
 }
 
-bool WritePriceOverride(EstimateItemIndex& index, RecordId pid, RecordId estid, bool isPart, float value,
+bool WritePriceOverride(EstimateItemIndex& index, RecordId pid, RecordId estid, bool isPart, double value,
                         data::UpdateStamp stamp)
 {
     const int recno = FindEstimateRecord(index, pid, estid);
@@ -59,9 +59,7 @@ DuplicateRefusal CanDuplicate(const dataset::TableComponent& items)
 
 EstimateItemValues DuplicateItemValues(const dataset::TableComponent& t, RecordId pid)
 {
-    auto single = [&t](const char* field) {
-        return static_cast<float>(t.number(QString::fromLatin1(field)));
-    };
+    auto number = [&t](const char* field) { return t.number(QString::fromLatin1(field)); };
     auto whole = [&t](const char* field) { return static_cast<int>(t.integer(QString::fromLatin1(field))); };
     EstimateItemValues v;
     v.pid = pid;
@@ -73,20 +71,20 @@ EstimateItemValues DuplicateItemValues(const dataset::TableComponent& t, RecordI
     v.section = t.text(QStringLiteral("SECTION"));
     v.location = t.text(QStringLiteral("LOCATION"));
     v.desc = t.text(QStringLiteral("DESC"));
-    v.weightPer = single("WEIGHTPER");
+    v.weightPer = number("WEIGHTPER");
     v.type = whole("TYPE");
     v.lenType = whole("LENTYPE");
     v.weiType = whole("WEITYPE");
     v.volType = whole("VOLTYPE");
-    v.feet = single("FEET");
-    v.inches = single("INCHES");
+    v.feet = number("FEET");
+    v.inches = number("INCHES");
     v.partId = t.integer(QStringLiteral("PARTID"));
     v.laborId = t.integer(QStringLiteral("LABORID"));
-    v.rate = single("RATE");
-    v.price = single("PRICE");
-    v.hours = single("HOURS");
-    v.qty = single("QTY");
-    v.meters = single("METERS");
+    v.rate = number("RATE");
+    v.price = number("PRICE");
+    v.hours = number("HOURS");
+    v.qty = number("QTY");
+    v.meters = number("METERS");
     v.isPart = t.boolean(QStringLiteral("ISPART"));
     v.s1 = t.boolean(QStringLiteral("S1"));
     v.s3 = t.boolean(QStringLiteral("S3"));

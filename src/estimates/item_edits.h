@@ -26,7 +26,7 @@ int FindEstimateRecord(EstimateItemIndex& index, RecordId pid, RecordId estid);
 
 // Writes PRICE (part row) or RATE (labor row) and UPDATE into the row with this ESTID, found among
 // its estimate's rows, under the record's lock. False when the row is gone (pack, removal).
-bool WritePriceOverride(EstimateItemIndex& index, RecordId pid, RecordId estid, bool isPart, float value,
+bool WritePriceOverride(EstimateItemIndex& index, RecordId pid, RecordId estid, bool isPart, double value,
                         data::UpdateStamp stamp);
 
 // Why a row is not duplicated.

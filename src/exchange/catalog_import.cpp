@@ -8,6 +8,7 @@
 #include "exchange/import_target.h"
 #include "exchange/unit_keywords.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/money/cents.h"
 
 #include <QHash>
 
@@ -23,7 +24,7 @@ struct ItemRow {
     QString code, description, suffix;
     int type = 2;
     double weightPer = 0;
-    float materialPrice = 0, otherPrice = 0, laborCost = 0, laborHours = 0;
+    double materialPrice = 0, otherPrice = 0, laborCost = 0, laborHours = 0;
 };
 
 // The hourly rates of rates.DBF by description and rate, and the new ones this import makes.
@@ -125,11 +126,11 @@ QString readItemRow(const SourceRows& rows, int row, const CatalogMapping& mappi
         if (name.isEmpty())
             continue;
         const QString& value = rows.value(row, column);
-        auto number = [&](float& into) {
+        auto number = [&](double& into) {
             const std::optional<double> read = ReadSourceNumber(value);
             if (!read)
                 return NotANumberText(value, row + 1, name);
-            into = static_cast<float>(*read);
+            into = *read;
             return QString();
         };
         QString stop;
@@ -246,8 +247,8 @@ bool writeItems(data::MainState& state, ImportTarget& parts, ImportTarget& labor
             part.setBoolean("METRIC", units.metric);
             part.setBoolean("MARKUP", true);
             part.setBoolean("S3", true);
-            part.setNumber("PRICE",
-                           static_cast<double>(item.materialPrice) + static_cast<double>(item.otherPrice));
+            // The two prices as typed, added exactly.
+            part.setNumber("PRICE", money::DecimalSum(item.materialPrice, item.otherPrice));
             part.setNumber("WEIGHTPER", item.weightPer);
         }
         if (writesLabor) {
@@ -278,11 +279,11 @@ bool writeItems(data::MainState& state, ImportTarget& parts, ImportTarget& labor
 
 } // namespace
 
-double HourlyRateOf(float laborCost, float laborHours)
+double HourlyRateOf(double laborCost, double laborHours)
 {
-    const float rate = laborCost / laborHours;
+    const double rate = laborCost / laborHours;
     char text[64];
-    std::snprintf(text, sizeof text, "%15.0f", static_cast<double>(rate));
+    std::snprintf(text, sizeof text, "%15.0f", rate);
     return QString::fromLatin1(text).trimmed().toDouble();
 }
 

@@ -20,7 +20,7 @@ ImportOutcome ImportCatalogItems(data::MainState& state, data::TEstimateData& da
                                  const CatalogMapping& mapping,
                                  const std::function<bool(qint64 done, qint64 total)>& progress = {});
 
-// The whole hourly rate of a labor cost over its hours, both in single precision.
-double HourlyRateOf(float laborCost, float laborHours);
+// The whole hourly rate of a labor cost over its hours.
+double HourlyRateOf(double laborCost, double laborHours);
 
 } // namespace costrel::exchange

@@ -86,7 +86,7 @@ void CatalogRowWriter::refreshOpen(std::initializer_list<const char*> names)
 }
 
 void CatalogRowWriter::ImportServiceItem(const QString& name, const QString& description,
-                                         const QString& listId, float price)
+                                         const QString& listId, double price)
 {
     if (!(price > 0) || listId.isEmpty())
         return;
@@ -141,7 +141,7 @@ void CatalogRowWriter::ImportServiceItem(const QString& name, const QString& des
 }
 
 void CatalogRowWriter::ImportPartItem(const QString& name, const QString& description, const QString& listId,
-                                      float price)
+                                      double price)
 {
     if (!(price > 0) || listId.isEmpty())
         return;
@@ -255,12 +255,12 @@ std::int64_t CatalogRowWriter::ImportAssembly(const QString& name, const QString
     return id;
 }
 
-void CatalogRowWriter::RequireLineQuantityFits(float quantity)
+void CatalogRowWriter::RequireLineQuantityFits(double quantity)
 {
     requireFits(d_.IPartsTable2, "QTY", "quantity", quantity);
 }
 
-void CatalogRowWriter::ImportAssemblyLine(std::int64_t assemblyId, const QString& itemListId, float quantity)
+void CatalogRowWriter::ImportAssemblyLine(std::int64_t assemblyId, const QString& itemListId, double quantity)
 {
     refreshOpen({"PartsTable", "IPartsTable"});
     TableComponent& parts = d_.PartsTable3;

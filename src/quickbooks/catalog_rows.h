@@ -36,16 +36,16 @@ public:
     // Each passes over an item without a ListID or without a positive price or rate, and refuses one
     // (ItemRefused) whose price, rate or quantity does not fit its field.
     void ImportServiceItem(const QString& name, const QString& description, const QString& listId,
-                           float price);
-    void ImportPartItem(const QString& name, const QString& description, const QString& listId, float price);
+                           double price);
+    void ImportPartItem(const QString& name, const QString& description, const QString& listId, double price);
     void ImportSalesTaxItem(int otherItemType, const QString& name, const QString& listId, float ratePercent);
     // The id of the assembly found or written; 0 when none.
     std::int64_t ImportAssembly(const QString& name, const QString& description, const QString& listId);
     // ItemRefused when an assembly line's quantity does not fit its field: checked for every line
     // before the assembly is written.
-    void RequireLineQuantityFits(float quantity);
+    void RequireLineQuantityFits(double quantity);
     // A part line of that assembly; the part is the one imported from the line's item.
-    void ImportAssemblyLine(std::int64_t assemblyId, const QString& itemListId, float quantity);
+    void ImportAssemblyLine(std::int64_t assemblyId, const QString& itemListId, double quantity);
 
 private:
     double stamp() const;

@@ -126,7 +126,7 @@ void QuickBooksItemImport::importItem(CatalogRowWriter& writer, const ItemRet& i
                                  : *item.PurchaseDesc;
         for (const qbsdk::ItemLine& line : item.Lines)
             if (line.ItemListID && line.Quantity)
-                writer.RequireLineQuantityFits(static_cast<float>(*line.Quantity));
+                writer.RequireLineQuantityFits(*line.Quantity);
         const std::int64_t assemblyId = writer.ImportAssembly(name, desc, listId);
         if (assemblyId <= 0)
             break;
@@ -136,24 +136,24 @@ void QuickBooksItemImport::importItem(CatalogRowWriter& writer, const ItemRet& i
                 ++Counts.MissingLineCount;
                 continue;
             }
-            writer.ImportAssemblyLine(assemblyId, *line.ItemListID, static_cast<float>(*line.Quantity));
+            writer.ImportAssemblyLine(assemblyId, *line.ItemListID, *line.Quantity);
         }
         break;
     }
     case ItemKind::Service: {
         const DescAndPrice v = fromSalesPurchase(item, UseSales);
-        writer.ImportServiceItem(name, v.desc, listId, static_cast<float>(v.price));
+        writer.ImportServiceItem(name, v.desc, listId, v.price);
         break;
     }
     case ItemKind::Inventory: {
         const QString desc = (UseSales ? item.SalesDesc : item.PurchaseDesc).value_or(QString());
         const double price = (UseSales ? item.SalesPrice : item.PurchaseCost).value_or(0);
-        writer.ImportPartItem(name, desc, listId, static_cast<float>(price));
+        writer.ImportPartItem(name, desc, listId, price);
         break;
     }
     default: {
         const DescAndPrice v = fromSalesPurchase(item, UseSales);
-        writer.ImportPartItem(name, v.desc, listId, static_cast<float>(v.price));
+        writer.ImportPartItem(name, v.desc, listId, v.price);
         break;
     }
     }

@@ -7,7 +7,7 @@ namespace costrel::reports {
 
 CopyRow readCopyRow(const dataset::TableComponent& copy)
 {
-    auto single = [&](const char* field) { return float(copy.number(QLatin1String(field))); };
+    auto figure = [&](const char* field) { return copy.number(QLatin1String(field)); };
     CopyRow row;
     row.code = copy.text(QStringLiteral("CODE")).trimmed();
     row.assembly = copy.text(QStringLiteral("ASSY")).trimmed();
@@ -21,14 +21,14 @@ CopyRow readCopyRow(const dataset::TableComponent& copy)
     row.type = int(copy.integer(QStringLiteral("TYPE")));
     row.lenType = estimates::LengthUnitFromField(copy.number(QStringLiteral("LENTYPE")));
     row.tType = int(copy.integer(QStringLiteral("TTYPE")));
-    row.qty = single("QTY");
-    row.feet = single("FEET");
-    row.inches = single("INCHES");
-    row.meters = single("METERS");
-    row.price = single("PRICE");
-    row.weightPer = single("WEIGHTPER");
-    row.rate = single("RATE");
-    row.hours = single("HOURS");
+    row.qty = figure("QTY");
+    row.feet = figure("FEET");
+    row.inches = figure("INCHES");
+    row.meters = figure("METERS");
+    row.price = figure("PRICE");
+    row.weightPer = figure("WEIGHTPER");
+    row.rate = figure("RATE");
+    row.hours = figure("HOURS");
     return row;
 }
 
@@ -67,9 +67,11 @@ RowFigures computeRowFigures(const CopyRow& row, bool pricePerFootForLongUnits)
     figures.hasLength = imperial || metric;
     if (imperial && (row.lenType == 0 || row.lenType == 1)) {
         // Miles and yards show as feet; a per-foot price then reads per foot too.
-        figures.length = float(double(row.feet) + double(row.inches) / 12.0);
+        LineInputs feet = line;
+        feet.lenType = 2;
+        figures.length = LineLength(feet);
         if (pricePerFootForLongUnits && figures.type == PerFootType)
-            figures.pricePer = float(double(row.price) / (row.lenType == 0 ? 5280.0 : 3.0));
+            figures.pricePer = row.price / (row.lenType == 0 ? 5280.0 : 3.0);
     } else if (figures.hasLength) {
         figures.length = LineLength(line);
     }

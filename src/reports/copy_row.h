@@ -14,21 +14,21 @@ struct CopyRow {
     QString code, assembly, vendor, section, location, desc;
     bool isPart = false, taxable = false, s4 = false;
     int type = 0, lenType = 0, tType = 0;
-    float qty = 0, feet = 0, inches = 0, meters = 0, price = 0, weightPer = 0, rate = 0, hours = 0;
+    double qty = 0, feet = 0, inches = 0, meters = 0, price = 0, weightPer = 0, rate = 0, hours = 0;
 };
 
 CopyRow readCopyRow(const dataset::TableComponent& copy);
 
-// The figures a report prints for a row, single precision as the line-cost rule gives them; a
-// per-item row always costs quantity times price. Lengths in miles and yards show in feet.
+// The figures a report prints for a row, as the line-cost rule gives them; a per-item row always
+// costs quantity times price. Lengths in miles and yards show in feet.
 struct RowFigures {
     bool hasLength = false;
-    float length = 0; // shown length
-    float weight = 0; // part rows
-    float hours = 0;  // labor rows
-    float amount = 0;
-    float pricePer = 0; // the price per foot for per-foot rows in miles or yards, when asked for
-    int type = 0;       // TYPE as costed (below 2 counts as 4)
+    double length = 0; // shown length
+    double weight = 0; // part rows
+    double hours = 0;  // labor rows
+    double amount = 0;
+    double pricePer = 0; // the price per foot for per-foot rows in miles or yards, when asked for
+    int type = 0;        // TYPE as costed (below 2 counts as 4)
 };
 RowFigures computeRowFigures(const CopyRow& row, bool pricePerFootForLongUnits);
 

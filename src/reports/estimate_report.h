@@ -36,8 +36,8 @@ public:
     // Money sums add each line as the cents it shows (money::AddShown): exact figures.
     double MaterialsTotal = 0;
     double LaborTotal = 0;
-    float WeightSum = 0;
-    float TotalHours = 0;
+    double WeightSum = 0;
+    double TotalHours = 0;
 
 private:
     void build();

@@ -50,7 +50,7 @@ public:
     double PageBottomLimit = 0;
     double MaterialsTotal = 0;
     double LaborTotal = 0;
-    float TotalHours = 0;
+    double TotalHours = 0;
 
 private:
     void build();

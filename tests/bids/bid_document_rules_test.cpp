@@ -133,6 +133,25 @@ int monospace(const QString& s)
     return 7 * static_cast<int>(s.size());
 }
 
+// With the addendum's figures each estimate line is its addendum total and its share of the bid's
+// folded materials tax by its taxable material: an estimate without taxable rows gets none, and
+// the lines add to the subtotal printed under them.
+TEST(AddEstimateDescText, AddendumTotalsTakeTheFoldedTaxByTaxableMaterial)
+{
+    EstimateSummary house = estimate("House", 0, 0, 0, 0), yard = estimate("Yard", 0, 0, 0, 0);
+    house.addendumTotal = 1000.00;
+    house.taxableMaterial = 400;
+    yard.addendumTotal = 880.27;
+    yard.taxableMaterial = 0;
+    // Both links carry a folded tax on all their material; the bid's is on its taxable material.
+    house.taxes = {{28, 0, 0}, {3, 0, 0}};
+    yard.taxes = {{2.50, 0, 0}, {3, 0, 0}};
+    const DescriptionTotals totals = totalsOf(1880.27, {{28, 0, 0}, {3, 0, 0}});
+    EXPECT_EQ(AddEstimateDescText("", {house, yard}, totals, {true, true, false}),
+              "House: $1,028.00\nYard: $880.27\n\n\nSubtotal    $1,908.27\nTaxes    $0.00\n"
+              "Grand total    $1,908.27");
+}
+
 TEST(PadToPixelWidth, PadsCutsAndWidens)
 {
     EXPECT_EQ(PadToPixelWidth("abc", 5, true, 0, monospace), "abc  ");

@@ -1,4 +1,5 @@
 #include "bids/bid_line_list.h"
+#include "bids/item_description_lines.h"
 
 #include "data/database_creation.h"
 #include "data/estimate_data.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+
+#include <cmath>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -26,7 +29,7 @@ const QStringList CostBasisNames{"Per foot", "Per foot-lb", "Per item", "Per met
                                  "Named 6",  "Named 7",     "Named 8",  "Named 9",   "Named 10",
                                  "Named 11", "Named 12",    "Named 13", "Named 14",  "Named 15"};
 
-LineListItem part(const QString& desc, int type, float qty, float price)
+LineListItem part(const QString& desc, int type, double qty, double price)
 {
     LineListItem item;
     item.row.pid = 100;
@@ -40,7 +43,7 @@ LineListItem part(const QString& desc, int type, float qty, float price)
     return item;
 }
 
-LineListItem labor(const QString& desc, float qty, float hours, float rate)
+LineListItem labor(const QString& desc, double qty, double hours, double rate)
 {
     LineListItem item;
     item.row.pid = 100;
@@ -131,15 +134,88 @@ TEST_F(LineListTest, AnAssemblyHeaderIsPricedFromItsMembersWhichGetNoLines)
     EXPECT_EQ(lines[4], "\t\t\t\t\t\t$30.00");
 }
 
+// With markups shared out, every addendum line multiplies out: quantity x the printed price gives
+// the printed amount; the item lines of the project description print the same amounts, and each
+// estimate's lines add to its total.
+TEST_F(LineListTest, AddendumAndDescriptionLinesPrintOneAmountThatMultipliesOut)
+{
+    DetailEstimate crew{"Crew",
+                        100,
+                        {part("Trenching, 100 ft", 4, 9.375, 48.30), part("Outlet kit", 4, 1, 9.48),
+                         labor("Wiring", 2.5, 1.5, 58.5), part("Conduit", 4, 1.333, 1.005)}};
+    DetailEstimate crew2{"Crew 2", 101, {part("Box", 4, 3, 7.13), labor("Helper", 1, 0.75, 29.99)}};
+    for (LineListItem& item : crew2.items)
+        item.row.pid = 101;
+    const DetailEstimate both[] = {crew, crew2};
+    const MarkupFractions markup{0.1275, 0.05};
+    const SpreadMarkup spread{7123, 1155};
+    const QStringList lines = EstimateDetailLines(both, markup, spread, CostBasisNames);
+
+    std::vector<qint64> amounts, totals;
+    qint64 running = 0;
+    for (const QString& line : lines) {
+        const QStringList f = line.split('\t');
+        if (f.size() != 7 || f[0] == "eject")
+            continue;
+        auto cents = [](QString text) {
+            return qint64(std::llround(text.remove('$').remove(',').toDouble() * 100));
+        };
+        if (f[0].isEmpty()) {
+            totals.push_back(cents(f[6]));
+            EXPECT_EQ(running, totals.back());
+            running = 0;
+            continue;
+        }
+        const qint64 amount = cents(f[6]);
+        const double price = QString(f[5]).remove('$').remove(',').toDouble();
+        const double qty = f[2].toDouble(); // the hours on a labor line
+        EXPECT_EQ(std::llround(qty * price * 100), amount) << line.toStdString();
+        amounts.push_back(amount);
+        running += amount;
+    }
+    ASSERT_EQ(totals.size(), 2u);
+
+    // The lines end on the bid's figure: costs plus the spread markup.
+    qint64 costs = 0;
+    for (const DetailEstimate& e : both)
+        for (const LineListItem& item : e.items) {
+            estimates::LineCostState state;
+            costs += estimates::LineCents(item.row.line, state);
+        }
+    EXPECT_EQ(totals[0] + totals[1], costs + spread.material + spread.labor);
+
+    // The project description's item lines: the same amounts, line for line.
+    std::vector<DescriptionEstimate> described;
+    for (const DetailEstimate& e : both) {
+        DescriptionEstimate d{e.pid, e.desc, {}};
+        for (const LineListItem& item : e.items)
+            d.items.push_back({item, item.estId});
+        described.push_back(d);
+    }
+    bool headerAdded = false;
+    const QStringList itemLines =
+        ItemDescriptionLines(nullptr).Build(described, {true, false}, 0, markup, CostBasisNames, headerAdded,
+                                            [&](money::Cents, money::Cents) { return spread; });
+    std::vector<qint64> described_amounts;
+    for (const QString& line : itemLines) {
+        const QStringList f = line.split('\t');
+        if (f.size() == 4 && f[3].trimmed().startsWith('$'))
+            described_amounts.push_back(
+                qint64(std::llround(QString(f[3]).remove('$').remove(',').trimmed().toDouble() * 100)));
+    }
+    EXPECT_EQ(described_amounts, amounts);
+}
+
 // The markup is applied to each line in double and each figure printed rounded once; the total is
 // the sum of the printed lines (the bid summary marks up the whole sum and prints 299.93).
 TEST_F(LineListTest, LinesAreMarkedUpInDoubleAndTheTotalAddsThePrintedFigures)
 {
-    const LineListItem items[] = {part("Panel", 4, 1, 195.62f), labor("Crew", 1, 1, 77.04f)};
+    const LineListItem items[] = {part("Panel", 4, 1, 195.62), labor("Crew", 1, 1, 77.04)};
     const QStringList lines = EstimateDetailLines("Job", 100, items, {0.1, 0.1}, CostBasisNames);
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(fieldsOf(lines[2]).last(), "$215.18");
-    EXPECT_EQ(fieldsOf(lines[2])[5], "$215.1820");
+    // The price is the one the printed amount implies: 1 x $215.18.
+    EXPECT_EQ(fieldsOf(lines[2])[5], "$215.1800");
     EXPECT_EQ(fieldsOf(lines[3]).last(), "$84.74");
     EXPECT_EQ(lines[5], "\t\t\t\t\t\t$299.92");
 

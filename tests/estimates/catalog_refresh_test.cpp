@@ -185,14 +185,14 @@ TEST_F(CatalogRefreshTest, SingleItemHeaderGetsTheNewSumOfItsMembers)
 
     EXPECT_EQ(refresher().RefreshEstimate(7, false), 2);
     LineCostState s;
-    LineInputs a{true, 4, 0, 0, 3, 1.25f, 0.5f};
-    LineInputs b{true, 4, 0, 0, 4, 2.0f, 0.25f};
-    float sum = ComputeLineTotal(a, s);
-    float weight = s.LastLineWeight;
+    LineInputs a{true, 4, 0, 0, 3, 1.25, 0.5};
+    LineInputs b{true, 4, 0, 0, 4, 2.0, 0.25};
+    double sum = ComputeLineTotal(a, s);
+    double weight = s.LastLineWeight;
     sum += ComputeLineTotal(b, s);
     weight += s.LastLineWeight;
     EXPECT_EQ(row(1).price, static_cast<double>(sum));
-    EXPECT_FLOAT_EQ(static_cast<float>(row(1).weight), weight);
+    EXPECT_DOUBLE_EQ(row(1).weight, weight);
     EXPECT_EQ(row(1).update, 99);
 }
 
@@ -247,9 +247,9 @@ TEST_F(CatalogRefreshTest, OnePassOverManyEstimatesGivesWhatEachRefreshGives)
     for (RecordId untouched : {3, 5, 6, 7})
         EXPECT_EQ(row(untouched).update, 1) << untouched;
     LineCostState s;
-    LineInputs a{true, 4, 0, 0, 3, 1.25f, 0.5f};
-    LineInputs b{true, 4, 0, 0, 4, 2.0f, 0.25f};
-    float sum = ComputeLineTotal(a, s);
+    LineInputs a{true, 4, 0, 0, 3, 1.25, 0.5};
+    LineInputs b{true, 4, 0, 0, 4, 2.0, 0.25};
+    double sum = ComputeLineTotal(a, s);
     sum += ComputeLineTotal(b, s);
     EXPECT_EQ(row(1).price, static_cast<double>(sum));
     EXPECT_EQ(row(1).update, 99);

@@ -37,10 +37,10 @@ protected:
         return AddAssemblyToEstimate(data, index, writer, insertion, indexes);
     }
 
-    static float amount(LineInputs line, float* weight = nullptr)
+    static double amount(LineInputs line, double* weight = nullptr)
     {
         LineCostState state;
-        const float a = ComputeLineTotal(line, state);
+        const double a = ComputeLineTotal(line, state);
         if (weight)
             *weight = state.LastLineWeight;
         return a;
@@ -77,11 +77,11 @@ TEST_F(EstimateAddingTest, SingleItemGivesHiddenMembersAndAHeaderSummingThem)
     EXPECT_EQ(rows[2].typeStr, "cw");
     EXPECT_EQ(rows[2].vendor, "Crew");
 
-    float w1 = 0, w2 = 0;
-    LineInputs pipe{true, 4, 0, 0, 6, 2.5f, 1.5f};
-    LineInputs rod{true, 2, 0, 0, 3, 0.3f, 0.2f, 2};
+    double w1 = 0, w2 = 0;
+    LineInputs pipe{true, 4, 0, 0, 6, 2.5, 1.5};
+    LineInputs rod{true, 2, 0, 0, 3, 0.3, 0.2, 2};
     rod.feet = 10;
-    LineInputs inst{false, 1, 1.5f, 40, 1.5f};
+    LineInputs inst{false, 1, 1.5, 40, 1.5};
     const double sum = double(amount(pipe, &w1)) + double(amount(rod, &w2)) + double(amount(inst));
     const StoredRow& header = rows[3];
     EXPECT_TRUE(header.s4);
@@ -105,7 +105,7 @@ TEST_F(EstimateAddingTest, SingleItemGivesHiddenMembersAndAHeaderSummingThem)
     EXPECT_NEAR(costrel::money::RoundCents(SumAssemblyCostAndWeight(stored, Estimate, Assembly).cost),
                 header.price, 1e-9);
     // The quick total counts the header once and no member.
-    EXPECT_NEAR(SumQuickTotal(stored).cost, float(header.price), 1e-4);
+    EXPECT_EQ(SumQuickTotal(stored).cost, header.price);
 }
 
 TEST_F(EstimateAddingTest, SeparateRowsAreVisibleAndTaggedWithoutAHeader)

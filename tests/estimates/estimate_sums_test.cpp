@@ -1,6 +1,5 @@
 #include "estimates/estimate_sums.h"
 
-#include <bit>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
@@ -14,7 +13,7 @@ constexpr std::int64_t Estimate = 4711;
 constexpr std::int64_t OtherEstimate = 4712;
 constexpr std::int64_t Assembly = 88;
 
-LineInputs part(int type, float qty, float price, float weightPer)
+LineInputs part(int type, double qty, double price, double weightPer)
 {
     LineInputs line;
     line.isPart = true;
@@ -25,14 +24,14 @@ LineInputs part(int type, float qty, float price, float weightPer)
     return line;
 }
 
-LineInputs perItemByWeight(float qty, float price, float weightPer)
+LineInputs perItemByWeight(double qty, double price, double weightPer)
 {
     LineInputs line = part(PerItemType, qty, price, weightPer);
     line.tType = PricedByWeightTType;
     return line;
 }
 
-LineInputs weightByFeet(float qty, float feet, float price, float weightPer)
+LineInputs weightByFeet(double qty, double feet, double price, double weightPer)
 {
     LineInputs line = part(PerFootPoundType, qty, price, weightPer);
     line.lenType = 2;
@@ -40,7 +39,7 @@ LineInputs weightByFeet(float qty, float feet, float price, float weightPer)
     return line;
 }
 
-LineInputs labor(float qty, float hours, float rate)
+LineInputs labor(double qty, double hours, double rate)
 {
     LineInputs line;
     line.type = LaborItemType;
@@ -58,7 +57,7 @@ EstimateItemRow member(LineInputs line, std::int64_t pid = Estimate, std::int64_
 {
     return {pid, assyId, false, true, false, line};
 }
-EstimateItemRow header(float price, float weight)
+EstimateItemRow header(double price, double weight)
 {
     return {Estimate, Assembly, true, false, false, part(PerItemType, 1, price, weight)};
 }
@@ -74,8 +73,8 @@ struct SumCase {
     const char* name;
     Sum sum;
     std::vector<EstimateItemRow> rows;
-    float cost;
-    float weight;
+    double cost;
+    double weight;
 };
 
 void PrintTo(const SumCase& c, std::ostream* os)
@@ -88,41 +87,41 @@ const MarkupFractions markup{0.1, 0.25};
 const SumCase sumCases[] = {
     {"quick total counts the header once and no hidden member",
      Sum::Quick,
-     {header(130, 9), member(part(PerItemType, 2, 5, 4.5f)), member(labor(2, 1.5f, 40)),
+     {header(130, 9), member(part(PerItemType, 2, 5, 4.5)), member(labor(2, 1.5, 40)),
       freeItem(part(PerItemType, 3, 4, 2)), freeItem(labor(1, 2, 30))},
      130 + 12 + 60,
      9 + 6},
     {"quick total skips soft-deleted rows; labor adds no weight",
      Sum::Quick,
-     {deleted(freeItem(part(PerItemType, 3, 4, 2))), freeItem(labor(2, 1.5f, 40)), deleted(header(50, 5)),
+     {deleted(freeItem(part(PerItemType, 3, 4, 2))), freeItem(labor(2, 1.5, 40)), deleted(header(50, 5)),
       freeItem(part(PerItemType, 1, 1, 1))},
      120 + 1,
      1},
     {"quick total prices a per-item row by weight", Sum::Quick, {freeItem(perItemByWeight(3, 4, 2))}, 24, 6},
     {"quick total counts a part of type 0 as per item",
      Sum::Quick,
-     {freeItem(part(0, 3, 2, 0.5f)), freeItem(part(1, 1, 7, 0))},
+     {freeItem(part(0, 3, 2, 0.5)), freeItem(part(1, 1, 7, 0))},
      6 + 7,
-     1.5f},
+     1.5},
     {"quick total of an estimate without rows", Sum::Quick, {}, 0, 0},
     {"assembly sums raise parts and labor by their markups",
      Sum::AssemblyWithMarkup,
-     {member(part(PerItemType, 4, 25, 1)), member(labor(2, 1.5f, 40))},
+     {member(part(PerItemType, 4, 25, 1)), member(labor(2, 1.5, 40))},
      110 + 150,
      4},
     {"assembly sums without markup match the header",
      Sum::Assembly,
-     {header(130, 9), member(part(PerItemType, 2, 5, 4.5f)), member(labor(2, 1.5f, 40))},
+     {header(130, 9), member(part(PerItemType, 2, 5, 4.5)), member(labor(2, 1.5, 40))},
      130,
      9},
     {"assembly sums cost each weight-by-length member by its own weight",
      Sum::Assembly,
-     {member(weightByFeet(1, 10, 0.5f, 2)), member(weightByFeet(2, 3, 4, 1.5f))},
+     {member(weightByFeet(1, 10, 0.5, 2)), member(weightByFeet(2, 3, 4, 1.5))},
      10 + 36,
      20 + 9},
     {"assembly sums do not depend on the order of the rows",
      Sum::Assembly,
-     {member(weightByFeet(2, 3, 4, 1.5f)), member(weightByFeet(1, 10, 0.5f, 2))},
+     {member(weightByFeet(2, 3, 4, 1.5)), member(weightByFeet(1, 10, 0.5, 2))},
      36 + 10,
      9 + 20},
     {"assembly sums keep per-item pricing by weight",
@@ -135,9 +134,9 @@ const SumCase sumCases[] = {
      {header(999, 99), freeItem(part(PerItemType, 1, 50, 5)),
       member(part(PerItemType, 1, 1, 1), OtherEstimate),
       member(part(PerItemType, 1, 2, 2), Estimate, Assembly + 1), deleted(member(part(PerItemType, 1, 3, 3))),
-      member(part(PerItemType, 1, 8, 0.5f))},
+      member(part(PerItemType, 1, 8, 0.5))},
      8,
-     0.5f},
+     0.5},
     {"assembly with no hidden members",
      Sum::AssemblyWithMarkup,
      {header(10, 1), freeItem(part(PerItemType, 1, 5, 5))},
@@ -147,12 +146,7 @@ const SumCase sumCases[] = {
 
 class SumTable : public testing::TestWithParam<SumCase> {};
 
-std::uint32_t bits(float value)
-{
-    return std::bit_cast<std::uint32_t>(value);
-}
-
-TEST_P(SumTable, AddsRowsInSinglePrecision)
+TEST_P(SumTable, AddsRows)
 {
     const SumCase& c = GetParam();
     CostAndWeight result;
@@ -167,17 +161,45 @@ TEST_P(SumTable, AddsRowsInSinglePrecision)
         result = SumAssemblyCostAndWeight(c.rows, Estimate, Assembly, markup);
         break;
     }
-    EXPECT_EQ(bits(result.cost), bits(c.cost)) << result.cost << " vs " << c.cost;
-    EXPECT_EQ(bits(result.weight), bits(c.weight)) << result.weight << " vs " << c.weight;
+    EXPECT_EQ(result.cost, c.cost);
+    EXPECT_EQ(result.weight, c.weight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Estimates, SumTable, testing::ValuesIn(sumCases));
 
-TEST(EstimateSums, MarkupRoundsOnceToSingle)
+// One zone of a sprinkler assembly: $413.34, of which two members end on half a cent.
+std::vector<EstimateItemRow> zoneMembers(double zones)
 {
-    // Rounding the markup to single before adding it would give 0x43e6651e.
-    const std::vector<EstimateItemRow> rows{member(part(PerItemType, 1, 418.9f, 0))};
-    EXPECT_EQ(bits(SumAssemblyCostAndWeight(rows, Estimate, Assembly, markup).cost), 0x43e6651fu);
+    LineInputs pipe = part(PerFootType, 1 * zones, 0.42, 0);
+    pipe.lenType = 2;
+    pipe.feet = 62;
+    pipe.inches = 6;
+    return {member(part(PerItemType, 8 * zones, 3.45, 0.5)),
+            member(part(PerItemType, 1 * zones, 24.99, 2)),
+            member(pipe),
+            member(part(PerItemType, 0.125 * zones, 129, 0)),
+            member(labor(2.5 * zones, 1.5, 42)),
+            member(labor(8 * zones, 0.25, 58.5)),
+            member(labor(0.75 * zones, 1, 58.5))};
+}
+
+TEST(EstimateSums, AssemblyIsItsMembersExactCostRoundedOnce)
+{
+    // Inserted three times: 48.375 and 131.625 are not rounded up before they are added.
+    EXPECT_EQ(SumAssemblyCostAndWeight(zoneMembers(3), Estimate, Assembly).cost, 1240.02);
+    EXPECT_EQ(SumAssemblyCostAndWeight(zoneMembers(1), Estimate, Assembly).cost, 413.34);
+
+    // A header of quantity 3 over members of one zone: 3 x the exact cost per zone.
+    const AssemblyCost perZone = AssemblyMembersCost(zoneMembers(1), Estimate, Assembly);
+    const AssemblyLine line = AssemblyLineOf(3, perZone);
+    EXPECT_EQ(line.amount, 124002);
+    EXPECT_EQ(line.material, 28490); // 3 x 94.965 = 284.895
+    EXPECT_EQ(line.material + line.labor, line.amount);
+    EXPECT_EQ(AssemblyLineOf(0.125, perZone).amount, 5167); // 51.6675
+
+    // With markup every member is raised exactly before the one rounding.
+    const CostAndWeight marked = SumAssemblyCostAndWeight(zoneMembers(3), Estimate, Assembly, markup);
+    EXPECT_EQ(marked.cost, 1507.29); // 284.895 x 1.1 + 955.125 x 1.25 = 313.3845 + 1193.90625
 }
 
 TEST(EstimateSums, RowKinds)

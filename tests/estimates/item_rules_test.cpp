@@ -38,7 +38,10 @@ TEST(ParsePriceEntry, TakesNumbersOnly)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(ParsePriceEntry("13"), 13.0f);
-    EXPECT_EQ(ParsePriceEntry(" 1.2346 "), 1.2346f);
+    EXPECT_EQ(ParsePriceEntry(" 1.2346 "), 1.2346);
+    // Kept as typed, however large: no cent is lost to single precision.
+    EXPECT_EQ(ParsePriceEntry("372239.65"), 372239.65);
+    EXPECT_EQ(PriceEntryText(3333333.33), "3333333.33");
     for (const char* bad : {"12,5", "abc", "", "1e400", "nan", "12.5.1"})
         EXPECT_FALSE(ParsePriceEntry(QString::fromLatin1(bad))) << bad;
 }

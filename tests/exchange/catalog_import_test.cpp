@@ -87,8 +87,8 @@ TEST(UnitKeywords, EveryKeyword)
 TEST(HourlyRate, RoundsTheSinglePrecisionQuotient)
 {
     EXPECT_EQ(HourlyRateOf(100, 3), 33);
-    EXPECT_EQ(HourlyRateOf(50, 0.75f), 67);
-    EXPECT_EQ(HourlyRateOf(16, 0.5f), 32);
+    EXPECT_EQ(HourlyRateOf(50, 0.75), 67);
+    EXPECT_EQ(HourlyRateOf(16, 0.5), 32);
     EXPECT_EQ(HourlyRateOf(5, 2), 2); // 2.5: the formatter's even rounding
 }
 
@@ -109,7 +109,7 @@ TEST_F(CatalogImportTest, PriceBookGivesPartsLaborAndRates)
     EXPECT_EQ(parts[0].at("TYPE").toInt(), 0);
     EXPECT_EQ(parts[0].at("LENTYPE").toInt(), 2);
     EXPECT_EQ(parts[0].at("TYPESTR"), "cw");
-    EXPECT_EQ(number(parts[0].at("PRICE")), double(2.5f) + double(0.25f));
+    EXPECT_EQ(number(parts[0].at("PRICE")), 2.75);
     EXPECT_EQ(parts[0].at("ORGID").toLongLong(), 4242);
     EXPECT_TRUE(parts[0].at("S3").toBool());
     EXPECT_TRUE(parts[0].at("MARKUP").toBool());

@@ -20,7 +20,8 @@ struct Member {
     double hours = 0, rate = 0; // a labor member's hours and rate
 };
 
-// Members shown as $0.01, $1.01 and $0.02: $1.04 per assembly, each kind of mix.
+// Members shown as $0.01, $1.01 and $0.02 whose exact costs add to $1.03 per assembly, each kind
+// of mix.
 const std::vector<Member> MaterialOnly = {{true, 0.01}, {true, 1.005}, {true, 0.015}};
 const std::vector<Member> LaborOnly = {{false, 0, 1, 0.01}, {false, 0, 0.5, 2.02}, {false, 0, 2, 0.01}};
 const std::vector<Member> Both = {{true, 0.01}, {true, 1.005}, {false, 0, 2, 0.01}};
@@ -116,18 +117,19 @@ TEST_F(AssemblyFigurePaths, EveryPathGivesTheHeadersCents)
         const char* mix;
         std::vector<Member> members;
         float qty;
-        qint64 line;     // quantity x cost per assembly, rounded once
+        qint64 line;     // quantity x exact cost per assembly, rounded once
         qint64 material; // its material share; labor takes the rest
     } cases[] = {
-        {"material only", MaterialOnly, 2.5f, 260, 260},
+        // $1.03 of material per assembly, $1.04 of labor, $1.015 + $0.02 of both.
+        {"material only", MaterialOnly, 2.5f, 258, 258},
         {"material only", MaterialOnly, 0.5f, 52, 52},
-        {"material only", MaterialOnly, 1.333f, 139, 139},
+        {"material only", MaterialOnly, 1.333f, 137, 137},
         {"material only", MaterialOnly, 0.125f, 13, 13},
         {"labor only", LaborOnly, 2.5f, 260, 0},
         {"labor only", LaborOnly, 0.125f, 13, 0},
-        {"both", Both, 2.5f, 260, 255},
+        {"both", Both, 2.5f, 259, 254},
         {"both", Both, 0.5f, 52, 51},
-        {"both", Both, 1.333f, 139, 136},
+        {"both", Both, 1.333f, 138, 135},
         {"both", Both, 0.125f, 13, 13},
         {"eighteen members", EighteenMembers(), 2.5f, 0, -1},
     };

@@ -23,6 +23,8 @@
 #include <QRegularExpression>
 
 #include <numeric>
+#include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -333,10 +335,10 @@ TEST_F(EstimateTotalPaths, AnAssemblyAtTwoAndAHalfShowsOneFigureOnEveryPage)
           .rate = 33.335,
           .laborId = 502});
 
-    // The Estimate tab: 54.89 + 2.60 + 50.00 (1.5 h x 33.335 = 50.0025).
+    // The Estimate tab: 54.89 + 2.58 (2.5 x 1.03 exactly) + 50.00 (1.5 h x 33.335 = 50.0025).
     const qint64 estimateTab =
         money::ToCents(estimates::SumQuickTotal(estimates::ReadEstimateRows(index, Estimate)).cost);
-    EXPECT_EQ(estimateTab, 5489 + 260 + 5000);
+    EXPECT_EQ(estimateTab, 5489 + 258 + 5000);
 
     const QStringList summary = summaryLines();
     const qint64 gtotal = money::ToCents(stored(data.BidTable2, "BIDID", Deck, "GTOTAL"));
@@ -449,6 +451,93 @@ TEST_F(EstimateTotalPaths, TheDocumentsWidestFiguresPrintApart)
             QFile::copy(pdf, kept);
         }
     }
+}
+
+// Figures of a contractor's larger jobs, beside the half-cent lines: every cent of each line and of
+// their total holds on the Estimate tab, the bid summary, the bid's stored total, each addendum
+// mode on paper and the project description.
+TEST_F(EstimateTotalPaths, LargeFiguresKeepEveryCentOnEveryPage)
+{
+    const struct {
+        double qty, price;
+        const char* amount;
+    } lines[] = {
+        {7, 99999.99, "$699,999.93"},  {3.75, 187602.88, "$703,510.80"}, {7, 1234567.80, "$8,641,974.60"},
+        {1, 372239.65, "$372,239.65"}, {3, 3333333.33, "$9,999,999.99"},
+    };
+    // Every line of the deck's estimate, in its one section and location.
+    auto deck = [this](Line l) {
+        l.pid = Estimate;
+        l.section = "Deck";
+        l.location = "Yard";
+        line(l);
+    };
+    for (const auto& l : lines)
+        deck({.qty = l.qty, .price = l.price});
+    // An assembly of one $100,000.00 and one $75,466.71 member.
+    for (double price : {100000.00, 75466.71})
+        deck({.kind = Row::Member, .price = price, .assyId = 8});
+    deck({.kind = Row::Header, .price = 175466.71, .assyId = 8});
+    // Three zones of sprinklers inserted as one item: the members hold the three zones; two of them
+    // end on half a cent (0.375 x $129, 2.25 h x $58.50), the zones come to exactly $1,240.02.
+    for (const auto& [qty, price] : {std::pair{24.0, 3.45}, {3.0, 24.99}, {0.375, 129.0}})
+        deck({.kind = Row::Member, .qty = qty, .price = price, .assyId = 9});
+    deck({.kind = Row::Member,
+          .qty = 3,
+          .price = 0.42,
+          .type = 2,
+          .assyId = 9,
+          .lenType = 2,
+          .feet = 62,
+          .inches = 6});
+    for (const auto& [qty, hours, rate] : {std::tuple{7.5, 1.5, 42.0}, {24.0, 0.25, 58.5}, {2.25, 1.0, 58.5}})
+        deck({.kind = Row::Member,
+              .part = false,
+              .qty = qty,
+              .assyId = 9,
+              .hours = hours,
+              .rate = rate,
+              .laborId = 502});
+    deck({.kind = Row::Header, .price = 1240.02, .assyId = 9});
+
+    const qint64 expected = 5489 + 69999993 + 70351080 + 864197460 + 37223965 + 999999999 + 17546671 + 124002;
+    EXPECT_EQ(money::ToCents(estimates::SumQuickTotal(estimates::ReadEstimateRows(index, Estimate)).cost),
+              expected);
+
+    qint64 material = -1, labor = -1, beforeTaxes = -1;
+    for (const QString& printed : summaryLines()) {
+        const QString text = printed.simplified();
+        if (text.contains("Total material cost:"))
+            material = CentsIn(printed).back();
+        if (text.contains("Total labor cost:"))
+            labor = CentsIn(printed).front();
+        if (text.startsWith("Total before taxes:"))
+            beforeTaxes = CentsIn(printed).back();
+    }
+    EXPECT_EQ(material + labor, expected);
+    EXPECT_EQ(beforeTaxes, expected);
+    EXPECT_EQ(money::ToCents(stored(data.BidTable2, "BIDID", Deck, "GTOTAL")), expected);
+
+    for (int mode : {bids::EstimateDetails, bids::SectionSummary, bids::LocationSummary}) {
+        SCOPED_TRACE(mode);
+        const QStringList printed = addendumLines(mode);
+        qint64 last = -1;
+        for (const QString& text : printed)
+            if (!CentsIn(text).empty())
+                last = CentsIn(text).back();
+        EXPECT_EQ(last, expected) << printed.join('\n').toStdString();
+        if (mode != bids::EstimateDetails)
+            continue;
+        const QString page = printed.join('\n');
+        for (const auto& l : lines)
+            EXPECT_TRUE(page.contains(l.amount)) << l.amount;
+        for (const char* figure :
+             {"$175,466.71", "$1,240.02", "$3,333,333.3300", "$372,239.6500", "$99,999.9900"})
+            EXPECT_TRUE(page.contains(figure)) << figure << "\n" << page.toStdString();
+    }
+
+    EXPECT_TRUE(description().startsWith("Deck: " + report::moneyText(money::FromCents(expected)) + "\n"))
+        << description().toStdString();
 }
 
 } // namespace

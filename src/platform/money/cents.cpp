@@ -230,7 +230,7 @@ double FromCents(Cents cents)
     return double(cents) / 100.0;
 }
 
-double AddShown(double total, float line)
+double AddShown(double total, double line)
 {
     return FromCents(ToCents(total) + ToCents(line));
 }
@@ -277,6 +277,29 @@ Cents ShareOf(Cents whole, Cents part, Cents of)
         return 0;
     const __int128 n = __int128(whole) * part;
     return Cents(of < 0 ? DivideRounded(-n, -__int128(of)) : DivideRounded(n, of));
+}
+
+double PriceOf(Cents amount, double quantity, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 9);
+    Decimal q;
+    if (!DecimalOf(quantity, q) || q.digits == 0)
+        return 0;
+    // amount / 100 / (digits / 10^scale) in units of 10^-decimals.
+    const int tens = decimals - 2 + q.scale;
+    __int128 n = amount;
+    __int128 d = q.digits;
+    if (DigitCount(n) + std::max(tens, 0) > 37)
+        return double(static_cast<long double>(amount) / 100.0L / quantity);
+    if (tens >= 0)
+        n *= PowerOfTen(tens);
+    else
+        d *= PowerOfTen(-tens);
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    return DoubleOf({DivideRounded(n, d), decimals});
 }
 
 double DecimalValue(float value)

@@ -24,6 +24,7 @@ double RoundDecimals(float value, int decimals);
 // 195.6199951171875): where a float amount or price enters a double computation, it enters as the
 // figure it shows.
 double DecimalValue(float value);
+double DecimalValue(double value) = delete; // a double is its own figure already
 
 // Money as a whole number of cents. Every sum of shown figures is added in it, so a total always
 // equals the figures printed above it, however many and however large (a single-precision sum
@@ -45,7 +46,7 @@ Cents ToCents(float value);
 // The double nearest to a number of cents; its shortest text is the exact figure.
 double FromCents(Cents cents);
 // A running total held as a figure, grown by a line as the cents the line shows.
-double AddShown(double total, float line);
+double AddShown(double total, double line);
 
 // Figures read from a table are taken as their exact decimal values: a double's shortest text is
 // the decimal the field holds (0.15, not the double just below it). These work on those decimals.
@@ -61,6 +62,10 @@ Cents ProductCents(double a, double b);
 // rates added: 0.1 + 0.05 is 0.15, not 0.15000000000000002).
 double DecimalSum(double a, double b);
 double DecimalProduct(double a, double b);
+// The price an amount implies: amount / quantity rounded half away from zero to the decimals
+// (0 to 9): $452.82 over 9.375 is 48.3008 to four. The quantity is taken as its exact decimal;
+// a quantity of 0 gives 0.
+double PriceOf(Cents amount, double quantity, int decimals);
 // part x whole / of in cents, rounded half away from zero: the share of a shown figure that falls
 // on part of its base. Never larger than whole when part is within of; 0 when of is 0.
 Cents ShareOf(Cents whole, Cents part, Cents of);

@@ -130,7 +130,8 @@ QString fixedText(double value, int decimals, int precision)
     const double significant = std::strtod(buffer, nullptr);
     if (significant != 0 && std::fabs(significant) >= std::pow(10.0, precision))
         return QString::fromLatin1(buffer);
-    const QString digits = roundedDigits(significant, decimals);
+    // Laid out as the figure reads: 36.025 with two decimals gives 36.03.
+    const QString digits = roundedDigits(money::RoundDecimals(significant, decimals), decimals);
     const bool zero = digits.count(QLatin1Char('0')) + (decimals > 0 ? 1 : 0) == digits.size();
     const QString text = withDecimalPoint(digits, reportLocale().decimalPoint());
     return (significant < 0 && !zero) ? QLatin1Char('-') + text : text;

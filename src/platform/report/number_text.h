@@ -28,7 +28,8 @@ QString moneyText(float value, int decimals = 2);
 QString moneyField(double value, int width, int decimals = 2);
 
 // Fixed notation with decimals, no grouping, after rounding to precision significant digits, as
-// the fixed float format does: 1 with 3 decimals gives "1.000". A value with more whole digits
+// the fixed float format does: 1 with 3 decimals gives "1.000". The decimals are rounded as the
+// figure reads, half away from zero (36.025 with two gives "36.03"). A value with more whole digits
 // than the precision is given in scientific notation.
 QString fixedText(double value, int decimals, int precision = 15);
 // A single-precision figure (a stored price, quantity or weight) is laid out from its own shortest

@@ -1,4 +1,5 @@
 #include "platform/money/cents.h"
+#include "platform/money/exact.h"
 
 #include <cmath>
 #include <functional>
@@ -191,6 +192,39 @@ TEST(Cents, AShareOfAShownFigureIsRoundedOnceAndNeverLarger)
     EXPECT_EQ(ShareOf(1001, 0, 10010), 0);
     EXPECT_EQ(ShareOf(1001, 10, 0), 0);
     EXPECT_EQ(ShareOf(-1001, 10005, 10010), -1001);
+}
+
+TEST(Cents, ThePriceAnAmountImpliesMultipliesBackToIt)
+{
+    using costrel::money::PriceOf;
+    EXPECT_EQ(PriceOf(45282, 9.375, 4), 48.3008);
+    EXPECT_EQ(PriceOf(949, 1, 4), 9.49);
+    EXPECT_EQ(PriceOf(100, 3, 4), 0.3333);
+    EXPECT_EQ(PriceOf(200, 3, 4), 0.6667);
+    EXPECT_EQ(PriceOf(-200, 3, 4), -0.6667);
+    EXPECT_EQ(PriceOf(999999999, 3, 4), 3333333.33);
+    EXPECT_EQ(PriceOf(123, 0, 4), 0);
+}
+
+TEST(Exact, SumsAndProductsOfFiguresAreRoundedOnce)
+{
+    using costrel::money::Exact;
+    // 0.375 x 129 + 2.25 x 58.5: 48.375 + 131.625, each half a cent, together 180.
+    const Exact sum =
+        Exact::OfFigure(0.375) * Exact::OfFigure(129) + Exact::OfFigure(2.25) * Exact::OfFigure(58.5);
+    EXPECT_EQ(sum.RoundedCents(), 18000);
+    // Thirds of a yard stay exact until the end: 3 x (1/3) is 1.
+    const Exact third = Exact::OfFigure(1).DividedBy(3);
+    EXPECT_EQ((third + third + third).RoundedCents(), 100);
+    EXPECT_EQ(third.ToFigure(), 0.333333333);
+    EXPECT_EQ((Exact::OfFigure(-1.005) * Exact::OfFigure(1)).RoundedCents(), -101);
+    EXPECT_EQ((Exact::OfFigure(2.5) * Exact::OfFigure(14.02198)).ToFigure(), 35.05495);
+    // Far beyond a double's digits: 10^13 x 10^13 is held, but not in cents.
+    const Exact huge = Exact::OfFigure(9999999999999.99) * Exact::OfFigure(9999999999999.99);
+    EXPECT_FALSE(huge.IsZero());
+    EXPECT_THROW(huge.RoundedCents(), costrel::money::OutOfRange);
+    EXPECT_EQ(Exact::OfUnits(-12345, 2).RoundedUnits(1), -1235);
+    EXPECT_THROW(Exact::OfFigure(std::numeric_limits<double>::infinity()), costrel::money::OutOfRange);
 }
 
 } // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/money/cents.h"
+
+#include <array>
+#include <cstdint>
+
+namespace costrel::money {
+
+// A figure held exactly, however large or fine: an integer numerator over 10^scale x a small whole
+// divisor (the 12, 36 and 63360 that turn inches into feet, yards and miles). Products and sums of
+// stored figures are formed in it without loss, so an amount is rounded once, at the end.
+// A figure too large for its 640-bit numerator throws OutOfRange; nothing a table holds comes near.
+class Exact {
+public:
+    Exact() = default;
+    // The decimal a double's shortest text writes (a field's value: 48.3 is 48.3, not the double
+    // just below it). OutOfRange when it is not finite.
+    static Exact OfFigure(double value);
+    // units / 10^decimals.
+    static Exact OfUnits(std::int64_t units, int decimals);
+
+    Exact operator*(const Exact& other) const;
+    Exact operator+(const Exact& other) const;
+    Exact& operator+=(const Exact& other) { return *this = *this + other; }
+    // Divided by a small whole number (12, 3, 5280), exactly.
+    Exact DividedBy(std::uint32_t divisor) const;
+
+    bool IsZero() const;
+    // Rounded once, half away from zero, to cents; OutOfRange when the cents do not fit.
+    Cents RoundedCents() const;
+    // Rounded half away from zero to the decimals (0 to 18), as a number of those units.
+    Cents RoundedUnits(int decimals) const;
+    // The double nearest to the figure rounded half away from zero to nine decimals: its shortest
+    // text reads as the figure does (a weight of 35.05495 is 35.05495).
+    double ToFigure() const;
+
+private:
+    using Words = std::array<std::uint64_t, 10>;
+    Words magnitude_{};
+    bool negative_ = false;
+    int scale_ = 0;             // decimals of the denominator
+    std::uint64_t divisor_ = 1; // whole part of the denominator
+
+    Exact Rescaled(int scale, std::uint64_t divisor) const;
+};
+
+} // namespace costrel::money
