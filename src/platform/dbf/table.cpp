@@ -488,6 +488,12 @@ void Table::close()
     d->parkedOrders = std::move(parked);
 }
 
+void Table::forgetKeptOrders()
+{
+    if (d)
+        d->parkedOrders.reset();
+}
+
 bool Table::isOpen() const
 {
     return d && d->file.isOpen();
