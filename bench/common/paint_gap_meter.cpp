@@ -116,15 +116,30 @@ double loadAverage()
     return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : 0;
 }
 
-double peakMemoryMegabytes()
+namespace {
+
+// A memory figure of /proc/self/status ("VmHWM:"), in MB.
+double StatusMegabytes(const QByteArray& key)
 {
     QFile file(QStringLiteral("/proc/self/status"));
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024;
     return 0;
+}
+
+} // namespace
+
+double peakMemoryMegabytes()
+{
+    return StatusMegabytes("VmHWM:");
+}
+
+double residentMemoryMegabytes()
+{
+    return StatusMegabytes("VmRSS:");
 }
 
 } // namespace costrel::bench

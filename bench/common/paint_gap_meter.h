@@ -61,5 +61,7 @@ private:
 double loadAverage();
 // The process's peak resident memory so far, in MB.
 double peakMemoryMegabytes();
+// The process's resident memory now, in MB.
+double residentMemoryMegabytes();
 
 } // namespace costrel::bench

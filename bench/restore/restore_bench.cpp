@@ -4,10 +4,15 @@
 // as a user meets it: the program is started on the database in a child process ("--window HOME
 // ARCHIVE"), the archive chosen in the Utilities tab's file list and its "Smart restore" button
 // clicked, so every step of the button's path is timed (the reopen, the pack, the views shown afresh).
+// Each size restores twice in one home, with a restore killed part-way between the two. Each restore
+// reports its time against its floor, the longest gap between two paints of the window, the peak
+// resident memory of the program (its start and the restore) and what was left in the restore folder
+// once the program had ended; the summary compares the peak memory at double and full size.
 // Also "Empty database" of all customers and estimates of the large database, pack included (the pack
 // keeps soft-deleted records only while the installation syncs, so here it removes them).
 //
 //   bench_restore [--benchmark_filter=...]      COSTREL_BENCH_DIR: where the data go (default /tmp)
+//   COSTREL_BENCH_STATUS=1: each status text and each rise of the resident memory on the standard error
 #include "common/child_output.h"
 #include "common/large_database.h"
 #include "common/offscreen_benchmarks.h"
@@ -24,6 +29,7 @@
 #include "exchange/backup_archive.h"
 #include "exchange/backup_media_panel.h"
 #include "exchange/database_emptier.h"
+#include "exchange/restore_extraction.h"
 #include "exchange/smart_restore.h"
 #include "platform/dbf/file_handle.h"
 #include "platform/dbf/table.h"
@@ -35,20 +41,27 @@
 #include "platform/widgets/message_box.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace costrel;
 
@@ -71,8 +84,9 @@ public:
     }
 };
 
-// The live database: the generated one with the stamps of one record in ten set back, so that the
-// backup's copy of those records is newer.
+// The live database: the generated one with the stamps of one record in ten set back to the oldest
+// stamp there is, so that the backup's copy of those records is newer (again after a restore, which
+// stamps what it writes with the time of the restore).
 int AgeOneInTen(const QString& folder)
 {
     int aged = 0;
@@ -84,7 +98,7 @@ int AgeOneInTen(const QString& folder)
             t.read(r);
             if (t.isDeleted())
                 continue;
-            t.setNumber(update, t.number(update) - 1000);
+            t.setNumber(update, 1);
             t.write();
             ++aged;
         }
@@ -138,10 +152,26 @@ double LoadNow()
     return load[0];
 }
 
-std::map<double, double> restoreSeconds; // scale -> seconds
-std::map<double, double> floorSeconds;   // scale -> seconds of the extraction and sync
-std::map<double, double> restoreLoads;   // scale -> load average when the restore ended
-std::map<double, qint64> restoreGaps;    // scale -> longest gap between two paints, ms
+// What one restore through the window showed.
+struct RestoreRun {
+    double seconds = -1, floor = 0, load = 0, peakMegabytes = 0;
+    qint64 gap = -1;
+    qint64 leftBytes = 0; // what the restore folder held once the program had ended
+};
+std::map<double, std::vector<RestoreRun>> restoreRuns; // scale -> the restores in one home, in order
+std::map<double, qint64> killedLeft; // scale -> bytes a restore killed part-way left in the restore folder
+
+// Files and their bytes under a folder, hidden ones included.
+qint64 BytesUnder(const QString& folder)
+{
+    qint64 bytes = 0;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        bytes += files.fileInfo().size();
+    }
+    return bytes;
+}
 
 // ---- the child: the program started on a home, and its Restore button clicked ----
 
@@ -187,8 +217,8 @@ void clickRestore(core::TMainScreen& screen, const QString& archive)
         if (count)
             ++progress;
         if (timeline && !count && !text.isEmpty() && clock.isValid())
-            std::fprintf(stderr, "%8.3f  %d  %s\n", clock.nsecsElapsed() / 1e9, panelNumber,
-                         qPrintable(text));
+            std::fprintf(stderr, "%8.3f  %6.0f MB  %d  %s\n", clock.nsecsElapsed() / 1e9,
+                         bench::residentMemoryMegabytes(), panelNumber, qPrintable(text));
         if (!text.isEmpty()) {
             meter.doing = QStringLiteral("%1: %2").arg(panelNumber).arg(text);
             lastStatus = text;
@@ -198,11 +228,40 @@ void clickRestore(core::TMainScreen& screen, const QString& archive)
     };
     clock.start();
     meter.restart();
+    // With the timeline, each rise of the resident memory by 20 MB is shown beside the status then.
+    std::mutex statusLock;
+    std::string statusNow;
+    std::atomic<bool> sampling{timeline};
+    std::thread sampler([&] {
+        double highest = 0;
+        while (sampling) {
+            const double resident = bench::residentMemoryMegabytes();
+            if (resident > highest + 20) {
+                highest = resident;
+                const std::lock_guard hold(statusLock);
+                std::fprintf(stderr, "%8.3f  %6.0f MB  rising, during: %s\n", clock.nsecsElapsed() / 1e9,
+                             resident, statusNow.c_str());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    if (timeline) {
+        const std::function<void(int, const QString&)> inner = state.ShowStatusText;
+        state.ShowStatusText = [&, inner](int panelNumber, const QString& text) {
+            {
+                const std::lock_guard hold(statusLock);
+                statusNow = QStringLiteral("%1: %2").arg(panelNumber).arg(text).toStdString();
+            }
+            inner(panelNumber, text);
+        };
+    }
     panel->Restore->click();
+    sampling = false;
+    sampler.join();
     meter.repaint(); // a gap that lasted to the end counts too
     const double seconds = clock.nsecsElapsed() / 1e9;
-    std::printf("restore_s %.6f\npaint_gap_ms %lld\nprogress_texts %d\n", seconds,
-                meter.longestGapMilliseconds(), progress);
+    std::printf("restore_s %.6f\npaint_gap_ms %lld\nprogress_texts %d\npeak_mb %.1f\n", seconds,
+                meter.longestGapMilliseconds(), progress, bench::peakMemoryMegabytes());
     std::printf("paint_gap_from\t%s\npaint_gap_to\t%s\nlast_status\t%s\n", qPrintable(meter.longestGapFrom()),
                 qPrintable(meter.longestGapAt()), qPrintable(lastStatus));
 }
@@ -235,6 +294,8 @@ int runWindowChild(const QString& home, const QString& archive, int argc, char**
     });
     screen->show();
     QApplication::exec();
+    // As the program's exit does: what it removes in the background is gone before it ends.
+    exchange::WaitForExtractionRemovals();
     std::fflush(stdout);
     std::_Exit(result); // the shut-down (with its backup) is not part of the restore
 }
@@ -260,6 +321,26 @@ WindowResult runWindow(const QString& home, const QString& archive)
     return bench::parseChildOutput(out);
 }
 
+// Starts a restore through the window and kills the program `after` seconds into the restore (counted
+// from the moment its extraction folder appears), as a power cut would.
+void killRestore(const QString& home, const QString& archive, const QString& restoreFolder, double after)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.start(QString::fromStdString(self), {QStringLiteral("--window"), home, archive});
+    const QStringList pattern{exchange::SmartRestore::ExtractionPrefix + "*"};
+    while (child.state() != QProcess::NotRunning &&
+           QDir(restoreFolder).entryList(pattern, QDir::Dirs).isEmpty())
+        QThread::msleep(5);
+    QThread::msleep(static_cast<unsigned long>(after * 1000));
+    child.kill();
+    child.waitForFinished(-1);
+}
+
+// Two restores of the same backup in one home, as a user meets them: the second finds what the first
+// left behind. Between them a restore is killed part-way; the second start must clear what it left
+// without holding up the window, and the second restore must find the data whole.
 void BM_SmartRestore(benchmark::State& bench)
 {
     const double scale = double(bench.range(0)) / 100.0;
@@ -269,43 +350,58 @@ void BM_SmartRestore(benchmark::State& bench)
         bench.PauseTiming();
         QTemporaryDir home(BenchRoot() + "/costrel-restore-XXXXXX");
         const QString database = home.filePath("data/database");
+        const QString restoreFolder = home.filePath("data/restore");
         bench::generateLargeDatabase(database, sizes);
         runWindow(home.path(), {}); // the program's first start on the database: it installs itself
         const QString archives = home.filePath("archives");
         QDir().mkpath(archives);
         const QString archive = archives + "/CWXData_bench.zip";
         exchange::WriteBackupArchive(archive, database, exchange::FilesToBackUp(database, "CWXData"), {});
-        const int aged = AgeOneInTen(database);
-        const double floor = ExtractAndSyncSeconds(archive, home.filePath("floor"));
-        bench.ResumeTiming();
+        std::vector<RestoreRun>& runs = restoreRuns[scale];
+        runs.clear();
+        for (int round = 1; round <= 2; ++round) {
+            RestoreRun run;
+            const int aged = AgeOneInTen(database);
+            run.floor = ExtractAndSyncSeconds(archive, home.filePath("floor"));
+            if (round == 2) {
+                killRestore(home.path(), archive, restoreFolder, runs.front().seconds / 2);
+                killedLeft[scale] = BytesUnder(restoreFolder);
+            }
+            bench.ResumeTiming();
 
-        const WindowResult restored = runWindow(home.path(), archive);
+            const WindowResult restored = runWindow(home.path(), archive);
 
-        bench.PauseTiming();
-        const double seconds = restored.values.count("restore_s") ? restored.values.at("restore_s") : -1;
-        const qint64 gap =
-            restored.values.count("paint_gap_ms") ? qint64(restored.values.at("paint_gap_ms")) : -1;
-        auto text = [&](const char* name) {
-            return restored.texts.count(name) ? restored.texts.at(name) : std::string();
-        };
-        std::printf("smart restore through the window at %.2f of the large database: longest gap between "
-                    "paints %lld ms (goal <= 200 ms: %s)\n  the longest gap began at: %s\n  and ended at: "
-                    "%s\n  the restore ended with the status \"%s\"\n",
-                    scale, gap, gap >= 0 && gap <= 200 ? "met" : "NOT MET", text("paint_gap_from").c_str(),
-                    text("paint_gap_to").c_str(), text("last_status").c_str());
-        if (text("last_status") != "Completed database update")
-            bench.SkipWithError("the restore did not complete");
-        restoreSeconds[scale] =
-            restoreSeconds.count(scale) ? std::min(restoreSeconds[scale], seconds) : seconds;
-        floorSeconds[scale] = floorSeconds.count(scale) ? std::min(floorSeconds[scale], floor) : floor;
-        restoreLoads[scale] = LoadNow();
-        restoreGaps[scale] = std::max(restoreGaps[scale], gap);
-        bench.SetIterationTime(seconds);
-        bench.counters["floor_s"] = floor;
-        bench.counters["to_floor"] = seconds / floor;
-        bench.counters["aged_records"] = aged;
-        bench.counters["progress_texts"] =
-            restored.values.count("progress_texts") ? restored.values.at("progress_texts") : 0;
+            bench.PauseTiming();
+            auto value = [&](const char* name, double otherwise) {
+                return restored.values.count(name) ? restored.values.at(name) : otherwise;
+            };
+            auto text = [&](const char* name) {
+                return restored.texts.count(name) ? restored.texts.at(name) : std::string();
+            };
+            run.seconds = value("restore_s", -1);
+            run.gap = qint64(value("paint_gap_ms", -1));
+            run.peakMegabytes = value("peak_mb", 0);
+            run.load = LoadNow();
+            run.leftBytes = BytesUnder(restoreFolder);
+            if (round == 2)
+                std::printf("a restore killed part-way left %lld bytes in the restore folder\n",
+                            killedLeft[scale]);
+            std::printf(
+                "smart restore %d in one home through the window at %.2f of the large database: %.1f s "
+                "(floor %.1f s), longest gap between paints %lld ms, peak memory %.0f MB, left in the "
+                "restore folder %lld bytes\n  the longest gap began at: %s\n  and ended at: %s\n  the "
+                "restore ended with the status \"%s\"\n",
+                round, scale, run.seconds, run.floor, run.gap, run.peakMegabytes, run.leftBytes,
+                text("paint_gap_from").c_str(), text("paint_gap_to").c_str(), text("last_status").c_str());
+            if (text("last_status") != "Completed database update")
+                bench.SkipWithError("the restore did not complete");
+            bench.counters["aged_records"] = aged;
+            bench.counters[round == 1 ? "first_to_floor" : "second_to_floor"] = run.seconds / run.floor;
+            bench.counters[round == 1 ? "first_peak_mb" : "second_peak_mb"] = run.peakMegabytes;
+            runs.push_back(run);
+            if (round == 1)
+                bench.SetIterationTime(run.seconds);
+        }
         bench.ResumeTiming();
     }
 }
@@ -363,19 +459,47 @@ int main(int argc, char** argv)
                               argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString(), argc, argv);
     self = std::filesystem::canonical("/proc/self/exe").string();
     bench::runBenchmarksOffscreen(argc, argv);
-    for (const auto& [scale, seconds] : restoreSeconds) {
-        const double floor = floorSeconds[scale];
-        std::printf(
-            "Smart restore at %.2f of the large database: %.1f s against its floor (archive extracted, "
-            "files synced) %.1f s: %.2f, goal <= 3.0 %s; longest gap between paints %lld ms, goal <= "
-            "200 ms %s; load %.1f\n",
-            scale, seconds, floor, seconds / floor, seconds / floor <= 3.0 ? "met" : "NOT MET",
-            restoreGaps[scale], restoreGaps[scale] <= 200 ? "met" : "NOT MET", restoreLoads[scale]);
+    for (const auto& [scale, runs] : restoreRuns) {
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const RestoreRun& run = runs[i];
+            const double ratio = run.seconds / run.floor;
+            std::printf(
+                "Smart restore %zu in one home at %.2f of the large database (load %.1f): %.1f s against its "
+                "floor (archive extracted, files synced) %.1f s: %.2f, goal <= 3.0 %s; longest gap between "
+                "paints %lld ms, goal <= 200 ms %s; left in the restore folder %lld bytes, goal 0 %s; peak "
+                "memory %.0f MB\n",
+                i + 1, scale, run.load, run.seconds, run.floor, ratio, ratio <= 3.0 ? "met" : "NOT MET",
+                run.gap, run.gap >= 0 && run.gap <= 200 ? "met" : "NOT MET", run.leftBytes,
+                run.leftBytes == 0 ? "met" : "NOT MET", run.peakMegabytes);
+            if (i == 0 && killedLeft.count(scale))
+                std::printf("  then a restore killed part-way left %lld bytes extracted, for the next start "
+                            "to clear\n",
+                            killedLeft[scale]);
+        }
     }
-    if (restoreSeconds.count(0.5) && restoreSeconds.count(1.0)) {
-        const double ratio = restoreSeconds[1.0] / restoreSeconds[0.5];
+    auto peak = [](double scale) {
+        double most = 0;
+        for (const RestoreRun& run : restoreRuns[scale])
+            most = std::max(most, run.peakMegabytes);
+        return most;
+    };
+    if (restoreRuns.count(2.0)) {
+        const double doubled = peak(2.0);
+        std::printf("Smart restore at double size: peak memory %.0f MB, goal <= 256 MB %s\n", doubled,
+                    doubled <= 256 ? "met" : "NOT MET");
+        if (restoreRuns.count(1.0)) {
+            const double ratio = doubled / peak(1.0);
+            std::printf(
+                "Smart restore: peak memory at double size %.2f times the full size's (%.0f MB), goal <= "
+                "1.2 %s\n",
+                ratio, peak(1.0), ratio <= 1.2 ? "met" : "NOT MET");
+        }
+    }
+    if (restoreRuns.count(0.5) && restoreRuns.count(1.0)) {
+        const double full = restoreRuns[1.0].front().seconds, half = restoreRuns[0.5].front().seconds;
+        const double ratio = full / half;
         std::printf("Smart restore: full %.1f s, half %.1f s, ratio %.2f, goal <= 2.5 (linear: 2.0) %s\n",
-                    restoreSeconds[1.0], restoreSeconds[0.5], ratio, ratio <= 2.5 ? "met" : "NOT MET");
+                    full, half, ratio, ratio <= 2.5 ? "met" : "NOT MET");
     }
     return 0;
 }

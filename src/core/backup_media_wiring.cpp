@@ -4,6 +4,7 @@
 #include "core/startup_services.h"
 #include "data/estimate_data.h"
 #include "data/program_options.h"
+#include "estimates/estimate_page.h"
 #include "exchange/backup_database.h"
 #include "exchange/backup_media_panel.h"
 #include "exchange/drive_space.h"
@@ -23,7 +24,12 @@ exchange::RestoreHooks RestoreHooksFor(TMainScreen& screen, StartupServices& ser
     exchange::BackupMediaPanel* p = &panel;
     exchange::RestoreHooks hooks;
     hooks.SelectedFile = [p] { return p->selectedFilePath(); };
-    hooks.CloseAllTables = [s, v] { v->CloseAllTables(*s); };
+    hooks.CloseAllTables = [s, v] {
+        v->CloseAllTables(*s);
+        // The merge rewrites the items file: the rows by estimate kept for a reopen are no use.
+        if (s->EstimateTab)
+            s->EstimateTab->items().index().reset();
+    };
     hooks.OpenAndValidateDatabase = [s, v] { v->OpenAndValidateDatabase(*s); };
     hooks.SetDefaultNamesClick = [s, v] { v->SetDefaultNamesClick(*s); };
     hooks.PackAndReindexAll = [s, v] { v->PackAndReindexAll(*s); };

@@ -11,6 +11,7 @@
 #include "data/update_stamp.h"
 #include "data/view_filter.h"
 #include "estimates/customer_rules.h"
+#include "exchange/restore_extraction.h"
 #include "platform/dataset/dataset_error.h"
 #include "platform/os/alias_store.h"
 #include "platform/os/clock.h"
@@ -361,6 +362,8 @@ void StartupSequence::runStep(int step)
             services_.OtherSortByClick(screen_);
             services_.UpdateSelectionCaption(screen_);
         }
+        // What a restore killed part-way left extracted goes, off the window's thread.
+        exchange::ClearLeftExtractions(state.RestoreFolder);
         break;
     case 31:
         busy_.reset();

@@ -60,10 +60,11 @@ RestoredTableMerge::RestoredTableMerge(dbf::Table& source, dbf::Table& destinati
 
 void RestoredTableMerge::indexDestination(const std::function<void()>& betweenRecords)
 {
-    live_.reserve(size_t(destination_.recordCount()));
-    std::vector<int> wanted{destKey_};
-    if (destUpdate_ >= 0)
-        wanted.push_back(destUpdate_);
+    live_ = std::make_unique<LiveKeyIndex>(size_t(destination_.recordCount()), [this](int recno) {
+        destination_.read(recno);
+        return destination_.integer(destKey_);
+    });
+    const std::vector<int> wanted{destKey_};
     std::vector<dbf::FieldValue> values;
     for (int r = 1; r <= destination_.recordCount(); ++r) {
         destination_.read(r);
@@ -71,7 +72,7 @@ void RestoredTableMerge::indexDestination(const std::function<void()>& betweenRe
             continue;
         destination_.readValues(wanted, values);
         // The first record of a key is the one a look-up finds.
-        live_.try_emplace(values[0].integer, LiveRecord{r, destUpdate_ >= 0 ? values[1].number : 0.0});
+        live_->add(values[0].integer, r);
         if (betweenRecords && r % 4096 == 0)
             betweenRecords();
     }
@@ -125,14 +126,15 @@ MergeCounts RestoredTableMerge::run(std::int64_t organizationId, double updateSt
         const std::int64_t key = values[0].integer;
         const double restoredUpdate = sourceUpdate_ >= 0 ? values[1].number : 0.0;
         const bool restoredDeleted = sourceDeleted_ >= 0 && values.back().boolean;
-        auto found = live_.find(key);
-        if (found != live_.end()) {
-            if (restoredUpdate > found->second.update) {
-                destination_.read(found->second.recno);
+        if (const int recno = live_->find(key)) {
+            // The look-up read the record to confirm its key, as a rule.
+            if (destination_.recno() != recno)
+                destination_.read(recno);
+            const double liveUpdate = destUpdate_ >= 0 ? destination_.number(destUpdate_) : 0.0;
+            if (restoredUpdate > liveUpdate) {
                 copyFields();
                 stamp(organizationId, updateStamp, false);
                 destination_.write();
-                found->second.update = updateStamp;
                 ++counts.overwritten;
             } else {
                 ++counts.kept;
@@ -144,8 +146,7 @@ MergeCounts RestoredTableMerge::run(std::int64_t organizationId, double updateSt
             destination_.clearBuffer();
             copyFields();
             stamp(organizationId, updateStamp, true);
-            const int recno = destination_.append();
-            live_.emplace(key, LiveRecord{recno, updateStamp});
+            live_->add(key, destination_.append());
             ++counts.appended;
         }
         ++counts.handled;

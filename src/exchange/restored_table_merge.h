@@ -1,10 +1,12 @@
 #pragma once
 
+#include "exchange/live_key_index.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <functional>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 namespace costrel::dbf {
@@ -27,7 +29,8 @@ struct MergeCounts {
 // stamps a few seconds apart still differ); a key the live table lacks is appended; either way the
 // record written gets the organisation id and the given UPDATE, an appended one CREATION 0 and
 // DELETEDX false. A soft-deleted restored record whose key the live table lacks stays out. Both
-// tables are open, the live one writable; fields are copied by name.
+// tables are open, the live one writable; fields are copied by name. Its memory does not grow with
+// the records' contents: eight bytes a live record for the look-up, the records read in place.
 class RestoredTableMerge {
 public:
     // betweenRecords is called now and then while the tables are read (a caller's window paints there).
@@ -43,10 +46,6 @@ public:
                     const std::function<void(int handled, int count)>& progress = {});
 
 private:
-    struct LiveRecord {
-        int recno = 0;
-        double update = 0;
-    };
     struct FieldCopy {
         int from = 0;
         int to = 0;
@@ -62,7 +61,7 @@ private:
     int sourceKey_ = -1, sourceUpdate_ = -1, sourceDeleted_ = -1;
     int destKey_ = -1, destUpdate_ = -1, destOrg_ = -1, destCreation_ = -1, destDeleted_ = -1;
     std::vector<FieldCopy> copies_;
-    std::unordered_map<std::int64_t, LiveRecord> live_;
+    std::unique_ptr<LiveKeyIndex> live_;
     int sourceCount_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "data/table_upgrade.h"
 #include "data/update_stamp.h"
 #include "exchange/backup_database.h"
+#include "exchange/restore_extraction.h"
 #include "exchange/restored_table_merge.h"
 #include "exchange/win7_advice.h"
 #include "platform/dbf/table.h"
@@ -13,13 +14,13 @@
 #include "platform/lha/lha_reader.h"
 #include "platform/os/clock.h"
 #include "platform/os/exception_text.h"
+#include "platform/os/heap_setup.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/message_box.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <exception>
 #include <optional>
@@ -27,7 +28,7 @@
 namespace costrel::exchange {
 
 const QString SmartRestore::RestartAdvice = QStringLiteral("Please restart Costrel Works normally");
-const QString SmartRestore::ExtractionPrefix = QStringLiteral("restore-");
+const QString SmartRestore::ExtractionPrefix = RestoreExtraction::Prefix;
 
 namespace {
 
@@ -95,17 +96,6 @@ QString lines(const QStringList& items)
     return items.join(QLatin1Char('\n'));
 }
 
-// Earlier restores' folders: only the newest extraction is kept.
-void RemoveEarlierExtractions(const QString& restoreFolder)
-{
-    const QFileInfoList earlier =
-        QDir(restoreFolder)
-            .entryInfoList({SmartRestore::ExtractionPrefix + QLatin1Char('*')},
-                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
-    for (const QFileInfo& folder : earlier)
-        QDir(folder.filePath()).removeRecursively();
-}
-
 } // namespace
 
 SmartRestore::SmartRestore(data::MainState& state, data::TEstimateData& data, RestoreHooks hooks)
@@ -135,7 +125,6 @@ void SmartRestore::setExtractionFolder(const QString& folder)
 
 bool SmartRestore::ExtractArchive(const QString& archivePath, QString* reason)
 {
-    QString made;
     const auto fail = [reason](const QString& why) {
         if (reason)
             *reason = why;
@@ -144,25 +133,25 @@ bool SmartRestore::ExtractArchive(const QString& archivePath, QString* reason)
     try {
         // Refused archives are refused before anything is written.
         lha::LhaReader reader(archivePath);
-        if (!QDir().mkpath(state_.RestoreFolder))
-            return fail(QStringLiteral("Cannot make the folder %1").arg(state_.RestoreFolder));
-        RemoveEarlierExtractions(state_.RestoreFolder);
-        QTemporaryDir fresh(QDir(state_.RestoreFolder).filePath(ExtractionPrefix + QStringLiteral("XXXXXX")));
-        if (!fresh.isValid())
-            return fail(QStringLiteral("Cannot write in the folder %1: %2")
-                            .arg(state_.RestoreFolder, fresh.errorString()));
-        fresh.setAutoRemove(false);
-        made = fresh.path();
+        // What earlier restores left (one killed part-way) goes, in the background.
+        ClearLeftExtractions(state_.RestoreFolder);
+        auto extraction = std::make_unique<RestoreExtraction>(state_.RestoreFolder);
         reader.extractWanted(
-            made, IsRestoredTableFile, [this](const QString& name) { CompLHAAfterProcessed(state_, name); },
-            [this] { step(); });
-        setExtractionFolder(made);
+            extraction->path(), IsRestoredTableFile,
+            [this](const QString& name) { CompLHAAfterProcessed(state_, name); }, [this] { step(); });
+        extraction_ = std::move(extraction);
+        setExtractionFolder(extraction_->path());
         return true;
     } catch (const std::exception& error) {
-        if (!made.isEmpty())
-            QDir(made).removeRecursively();
         return fail(QString::fromUtf8(error.what()));
     }
+}
+
+void SmartRestore::DropExtraction()
+{
+    data_.SourceTable.close();
+    data_.RestoreDatabase.close();
+    extraction_.reset();
 }
 
 void SmartRestore::RestoreClick()
@@ -207,7 +196,7 @@ void SmartRestore::RestoreClick()
         }
         if (!holdsRestoredTable()) {
             busy.reset();
-            QDir(extractionFolder_).removeRecursively();
+            DropExtraction();
             box(QStringLiteral("The backup file holds no Costrel Works tables"),
                 QStringLiteral("Restore failed"), widgets::MessageIcon::Error);
             status(QStringLiteral("Invalid backup file"), {});
@@ -219,7 +208,12 @@ void SmartRestore::RestoreClick()
         failures_.clear();
         keptFiles_.clear();
         call(hooks_.CloseAllTables);
+        // Every table is about to change: what the closes kept for a reopen is no use any more.
+        for (const data::TableEntry& entry : data_.tables())
+            entry.component->engineTable().forgetKeptOrders();
+        os::GiveBackFreeHeap();
         mergeAll();
+        DropExtraction();
         call(hooks_.OpenAndValidateDatabase);
         // Nothing restored: nothing to pack or show afresh, and no restart to ask for.
         if (restored_ > 0) {

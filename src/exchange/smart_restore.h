@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/restore_extraction.h"
 #include "exchange/restore_table_list.h"
 #include "platform/widgets/long_work.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace costrel::data {
 struct MainState;
@@ -33,9 +35,10 @@ struct RestoreHooks {
 };
 
 // Smart restore: a backup archive merged into the live tables record by record, newer records
-// winning (RestoredTableMerge). Each restore extracts into a fresh folder inside the restore folder,
-// so a table left there by an earlier restore is never merged, and extracts only the files of the
-// tables it restores: nothing else an archive holds is ever written.
+// winning (RestoredTableMerge). Each restore extracts into a fresh folder inside the restore folder
+// (RestoreExtraction), so a table left there by an earlier restore is never merged, and extracts only
+// the files of the tables it restores: nothing else an archive holds is ever written. Once the tables
+// are merged the folder is removed in the background.
 class SmartRestore {
 public:
     SmartRestore(data::MainState& state, data::TEstimateData& data, RestoreHooks hooks);
@@ -44,9 +47,11 @@ public:
     // and the steps after it; a successful restore asks for a restart and closes the main window.
     void RestoreClick();
 
-    // Extracts the archive into a fresh folder; false when the archive is refused or cannot be
-    // extracted, with the reason in *reason when given.
+    // Extracts the archive into a fresh folder, held until DropExtraction() or the end of the restore;
+    // false when the archive is refused or cannot be extracted, with the reason in *reason when given.
     bool ExtractArchive(const QString& archivePath, QString* reason = nullptr);
+    // Lets go of the extraction, which is removed in the background.
+    void DropExtraction();
     // The folder of the last extraction.
     QString extractionFolder() const { return extractionFolder_; }
     void setExtractionFolder(const QString& folder);
@@ -84,6 +89,7 @@ private:
     data::TEstimateData& data_;
     RestoreHooks hooks_;
     QString extractionFolder_;
+    std::unique_ptr<RestoreExtraction> extraction_;
     int restored_ = 0;
     QStringList inUse_, failures_, keptFiles_;
 };

@@ -2,13 +2,17 @@
 #include "core/empty_database_wiring.h"
 #include "exchange/backup_media_panel.h"
 #include "exchange/empty_db_dialog.h"
+#include "exchange/restore_extraction.h"
 #include "platform/dbf/table.h"
+#include "platform/os/app_paths.h"
 #include "program_fixture.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 #include "window_steps.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -40,14 +44,26 @@ bool hasLivePart(const QString& folder, qint64 id)
 
 } // namespace
 
+// Also: the start clears what a restore killed part-way left extracted, and the restore leaves
+// nothing extracted behind it.
 TEST(SmartRestore, RestoresTheSelectedBackupAndAsksForARestart)
 {
     test::ScopedHome home;
     test::MessageRecorder boxes;
     test::TempFolder target;
+    const QString restoreFolder = os::AppPaths::restoreFolder();
+    const QString killed = restoreFolder + "/" + exchange::RestoreExtraction::Prefix + "a1b2c3";
+    QDir().mkpath(killed);
+    {
+        QFile left(killed + "/estimate.dbf");
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write(QByteArray(1 << 20, 'x'));
+    }
     ProgramRun run;
     run.start();
     ASSERT_TRUE(run.screen.State.DatabaseOpen);
+    exchange::WaitForExtractionRemovals();
+    EXPECT_FALSE(QFileInfo::exists(killed));
     const QString dataFolder = run.screen.State.DataFolder;
     int added = 0;
     {
@@ -84,6 +100,12 @@ TEST(SmartRestore, RestoresTheSelectedBackupAndAsksForARestart)
     EXPECT_TRUE(hasLivePart(dataFolder, 777));
     EXPECT_EQ(run.screen.statusText(1), "Completed database update");
     EXPECT_TRUE(run.screen.State.DatabaseOpen);
+    exchange::WaitForExtractionRemovals();
+    EXPECT_TRUE(QDir(restoreFolder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        << QDir(restoreFolder)
+               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+               .join(",")
+               .toStdString();
 }
 
 // The restore's end closes the main window itself, as the advice says, although the restore runs as

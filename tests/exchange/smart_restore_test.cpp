@@ -68,6 +68,19 @@ protected:
         restore(path);
     }
 
+    // A backup whose parts table holds `count` parts (ids from 1, stamped Base); the live parts table is
+    // then given `liveRows`.
+    QString backUpParts(int count, const char* desc, const std::vector<Record>& liveRows)
+    {
+        std::vector<Record> rows;
+        for (int i = 1; i <= count; ++i)
+            rows.push_back(part(i, desc, Base));
+        writeTable("parts.DBF", rows);
+        const QString archive = backUp();
+        writeTable("parts.DBF", liveRows);
+        return archive;
+    }
+
     bool statusShown(int panel, const QString& text) const
     {
         return std::find(statusLog.begin(), statusLog.end(), std::make_pair(panel, text)) != statusLog.end();
@@ -218,11 +231,7 @@ TEST_F(SmartRestoreTest, RefreshesEveryViewOnceAndClosesTheWindowForARestart)
 
 TEST_F(SmartRestoreTest, ProgressCountsTheRestoredRecords)
 {
-    std::vector<Record> rows;
-    for (int i = 1; i <= 3; ++i)
-        rows.push_back(part(i, "p", Base));
-    writeTable("parts.DBF", rows);
-    const QString archive = backUp();
+    const QString archive = backUpParts(3, "p", {});
     restoreYes(archive);
     EXPECT_TRUE(statusShown(1, "Record 1 of 3"));
     EXPECT_TRUE(statusShown(1, "Record 3 of 3"));
@@ -329,6 +338,14 @@ TEST_F(SmartRestoreTest, OnlyTheRestoredTablesFilesAreExtracted)
         writer.finish();
     }
     writeTable("parts.DBF", {});
+    // What the extraction holds, looked at once it is done (the tables are closed for the merge then).
+    QStringList extracted, files;
+    hooks.CloseAllTables = [&] {
+        extracted = QDir(restoreFolder).entryList({"restore-*"}, QDir::Dirs);
+        if (extracted.size() == 1)
+            files = QDir(restoreFolder + "/" + extracted[0]).entryList(QDir::Files | QDir::Hidden);
+        data::CloseAllTables(state, store);
+    };
 
     restoreYes(archive);
 
@@ -336,9 +353,7 @@ TEST_F(SmartRestoreTest, OnlyTheRestoredTablesFilesAreExtracted)
     QFile kept(victim);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "keep me");
-    const QStringList extracted = QDir(restoreFolder).entryList({"restore-*"}, QDir::Dirs);
     ASSERT_EQ(extracted.size(), 1);
-    const QStringList files = QDir(restoreFolder + "/" + extracted[0]).entryList(QDir::Files | QDir::Hidden);
     EXPECT_TRUE(files.filter(QRegularExpression("commit|payload|\\.new$")).isEmpty())
         << files.join(",").toStdString();
     EXPECT_TRUE(files.contains("parts.DBF"));
@@ -349,12 +364,7 @@ TEST_F(SmartRestoreTest, OnlyTheRestoredTablesFilesAreExtracted)
 // with its reason, and the live table is left exactly as it was.
 TEST_F(SmartRestoreTest, AFailedMergeIsReportedAndLeavesTheLiveTableAsItWas)
 {
-    std::vector<Record> rows;
-    for (int i = 1; i <= 40; ++i)
-        rows.push_back(part(i, "backup", Base));
-    writeTable("parts.DBF", rows);
-    const QString archive = backUp();
-    writeTable("parts.DBF", {part(100, "live", Base)});
+    const QString archive = backUpParts(40, "backup", {part(100, "live", Base)});
     const QString live = dbf::resolveTablePath(dataFolder, "parts.DBF");
     QFile before(live);
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
@@ -617,6 +627,53 @@ TEST_F(SmartRestoreTest, ADamagedTableInTheBackupIsSkippedAndNamed)
     }
 }
 
+// Whatever way a restore ends, what it extracted is removed (in the background, which the test waits
+// for); so is what an earlier restore left.
+TEST_F(SmartRestoreTest, NothingExtractedStaysOnDisk)
+{
+    const QString archive = backUpParts(300, "backup", {});
+    const QString foreign = backupFolder + "/CWXData_foreign.zip";
+    {
+        lha::LhaWriter writer(foreign);
+        writer.addData("readme.txt", "not ours", {});
+        writer.finish();
+    }
+    // Damaged past its directory: the extraction fails part-way.
+    const QString damaged = backupFolder + "/CWXData_damaged.zip";
+    QFile::copy(archive, damaged);
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() / 2);
+        file.write(QByteArray(64, '\x5a'));
+    }
+    QDir().mkpath(restoreFolder + "/restore-earlier");
+    writeTable("parts.DBF", {part(98, "left by an earlier restore", Base)},
+               restoreFolder + "/restore-earlier");
+    const struct {
+        const char* what;
+        QString archive;
+        const char* lastBox;
+    } cases[] = {{"restored", archive, "Please restart Costrel Works normally"},
+                 {"no tables in it", foreign, "The backup file holds no Costrel Works tables"},
+                 {"damaged", damaged, "Check backup file selection"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        restoreYes(c.archive);
+        WaitForExtractionRemovals();
+        ASSERT_FALSE(boxes.texts().isEmpty());
+        EXPECT_EQ(boxes.texts().back().section('\n', 0, 0), c.lastBox);
+        EXPECT_TRUE(
+            QDir(restoreFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+            << QDir(restoreFolder)
+                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                   .join(",")
+                   .toStdString();
+    }
+    EXPECT_EQ(readTable("parts.DBF").size(), 300u);
+}
+
 // An LHA archive of another program (no table of ours in it): the restore says so and touches nothing.
 TEST_F(SmartRestoreTest, AForeignArchiveSaysItHoldsNoTables)
 {
@@ -641,12 +698,7 @@ TEST_F(SmartRestoreTest, AForeignArchiveSaysItHoldsNoTables)
 // refused archive, with the system's reason and the folder after them; no folder is left behind.
 TEST_F(SmartRestoreTest, AFullRestoreFolderGivesTheReason)
 {
-    std::vector<Record> rows;
-    for (int i = 1; i <= 400; ++i)
-        rows.push_back(part(i, "backup", Base));
-    writeTable("parts.DBF", rows);
-    const QString archive = backUp();
-    writeTable("parts.DBF", {part(1000, "live", Base)});
+    const QString archive = backUpParts(400, "backup", {part(1000, "live", Base)});
 
     {
         test::FileSizeLimit limit(20000);

@@ -533,6 +533,12 @@ std::uint64_t Table::outsideWrites()
     return d->outsideWrites;
 }
 
+void Table::forgetKeptOrders()
+{
+    if (d)
+        d->parkedOrders.reset();
+}
+
 bool Table::isOpen() const
 {
     return d && d->file.isOpen();

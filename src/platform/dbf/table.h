@@ -260,6 +260,10 @@ public:
     // text keys). Returns -1 when the key is past the end.
     int seek(std::string_view tag, const QVariant& key);
 
+    // Drops the orders a close kept for the next open of the same file: for a closed table whose file
+    // is about to be rewritten, so that they do not hold memory meanwhile.
+    void forgetKeptOrders();
+
     // Exclusive opens only: add a tag definition.
     void addTag(const TagDef& tag);
 

@@ -21,6 +21,15 @@ constexpr size_t appendFlushBytes = 1024 * 1024;
 // Bytes of records read in place after which the map's pages are given back.
 constexpr int residentReadBytes = 32 * 1024 * 1024;
 
+// A pass over a large file would otherwise keep every page it read in place resident in this process.
+void CountReadInPlace(TableAccess::Impl& t)
+{
+    if (++t.mappedReads >= std::max(1, residentReadBytes / t.header.recordLength)) {
+        t.mappedReads = 0;
+        t.view.releaseResident();
+    }
+}
+
 QString label(const FieldDef& f)
 {
     return QString::fromStdString(f.name);
@@ -80,13 +89,10 @@ void Table::read(int recno)
     t.current = bytes ? bytes : t.record.data();
     t.inPlace = bytes != nullptr;
     t.recno = recno;
-    // A pass over a large file would otherwise keep every page it read resident in this process.
-    if (bytes && ++t.mappedReads >= std::max(1, residentReadBytes / t.header.recordLength)) {
-        t.mappedReads = 0;
-        t.view.releaseResident();
-    }
-    // Scans read in file order: start loading a record a few ahead, so that decoding this one does
-    // not wait on memory. (A prefetch never faults.)
+    if (bytes)
+        CountReadInPlace(t);
+        // Scans read in file order: start loading a record a few ahead, so that decoding this one does
+        // not wait on memory. (A prefetch never faults.)
 #if defined(__GNUC__) || defined(__clang__)
     constexpr int ahead = 4;
     if (bytes && recno + ahead <= t.flushedCount) {
@@ -613,7 +619,11 @@ void Table::undelete(int recno)
 bool Table::isDeleted(int recno) const
 {
     d->requireOpen();
-    return d->recordBytes(recno)[0] == '*';
+    const char* bytes = d->mappedRecord(recno);
+    if (!bytes)
+        return d->recordBytesSlow(recno)[0] == '*';
+    CountReadInPlace(*d);
+    return bytes[0] == '*';
 }
 
 void Table::lockRecord(int recno)

@@ -12,9 +12,11 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,9 @@
 namespace costrel::lha {
 
 namespace {
+
+// Bytes decoded between two releases of the archive's pages.
+constexpr std::size_t releaseEveryBytes = std::size_t(32) << 20;
 
 // The window size of each method we decode; 0 for stored data, -1 for any other method.
 int WindowBitsOf(const QByteArray& method)
@@ -59,6 +64,13 @@ public:
         }
     }
     ~Mapping() { watch.stop(); }
+    // Gives back the process's hold on the archive's pages read so far: they stay in the page cache,
+    // and a read maps them again. An archive read whole would otherwise count against the process.
+    void releaseResident() const
+    {
+        if (data)
+            ::madvise(const_cast<std::uint8_t*>(data), size, MADV_DONTNEED);
+    }
     // Throws when another program cut the archive short (a read of the lost part gave zeros).
     void checkNotCut()
     {
@@ -140,8 +152,14 @@ void LhaReader::decode(const LhaEntry& entry, const Sink& sink) const
     const int windowBits = WindowBitsOf(entry.method);
     std::uint16_t crc = 0;
     bool sinkFailed = false; // the sink's own failure (a full disk) is not damage of the archive
+    std::size_t sinceReleased = 0;
     const auto checked = [&](const std::uint8_t* data, std::size_t size) {
         crc = Crc16(data, size, crc);
+        sinceReleased += size;
+        if (sinceReleased >= releaseEveryBytes) {
+            sinceReleased = 0;
+            mapping_->releaseResident();
+        }
         sinkFailed = true;
         sink(data, size);
         sinkFailed = false;
@@ -150,8 +168,11 @@ void LhaReader::decode(const LhaEntry& entry, const Sink& sink) const
         if (windowBits == 0) {
             if (entry.compressedSize != entry.originalSize)
                 throw LhaError(QStringLiteral("Damaged stored data"));
-            if (entry.originalSize)
-                checked(in, entry.originalSize);
+            // In pieces, as decoded data arrive: the reader's pages are given back as they pass.
+            constexpr std::size_t piece = std::size_t(1) << 20;
+            for (std::uint64_t done = 0; done < entry.originalSize; done += piece)
+                checked(in + done,
+                        static_cast<std::size_t>(std::min<std::uint64_t>(piece, entry.originalSize - done)));
         } else if (entry.originalSize > 0) {
             DecodeLzh(in, entry.compressedSize, windowBits, entry.originalSize, checked);
         }

@@ -40,4 +40,11 @@ void PrepareHeapForLargeLists()
 #endif
 }
 
+void GiveBackFreeHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace costrel::os

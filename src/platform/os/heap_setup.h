@@ -10,4 +10,8 @@ namespace costrel::os {
 // where the C library or the system offers none of this.
 void PrepareHeapForLargeLists();
 
+// Gives the heap's free memory back to the system, wherever it lies: after large lists were freed
+// and before long work that will not need them again.
+void GiveBackFreeHeap();
+
 } // namespace costrel::os
