@@ -3,6 +3,7 @@
 #include "platform/lha/crc16.h"
 #include "platform/lha/lh5_decoder.h"
 #include "platform/lha/lha_error.h"
+#include "platform/os/file_writes.h"
 #include "platform/os/mapped_region_watch.h"
 
 #include <QDir>
@@ -233,15 +234,8 @@ void LhaReader::extractWanted(const QString& targetFolder, const std::function<b
             throw cannotWrite(e.name, errno);
         try {
             decode(e, [&](const std::uint8_t* data, std::size_t size) {
-                while (size > 0) {
-                    const ssize_t n = ::write(out, data, size);
-                    if (n < 0 && errno == EINTR)
-                        continue;
-                    if (n <= 0)
-                        throw cannotWrite(e.name, n < 0 ? errno : ENOSPC);
-                    data += n;
-                    size -= static_cast<std::size_t>(n);
-                }
+                if (!os::WriteAll(out, data, size))
+                    throw cannotWrite(e.name, errno);
                 if (betweenPieces)
                     betweenPieces();
             });
