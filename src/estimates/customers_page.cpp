@@ -61,7 +61,8 @@ const EditDesign AlternateAddress[] = {
 };
 
 // A new customer's name box selects the whole placeholder name when it takes the focus, by a click
-// as by Tab, as a cell does: what is typed then replaces it.
+// as by Tab, as a cell does, and on a click while it has the focus already (after "+"): what is typed
+// then replaces it. A drag still selects what it covers.
 class PlaceholderNameSelector : public QObject {
 public:
     using QObject::QObject;
@@ -70,7 +71,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* box = qobject_cast<QLineEdit*>(watched);
-        if (box && event->type() == QEvent::FocusIn && box->text() == NewCustomerName)
+        const bool entered = event->type() == QEvent::FocusIn ||
+                             (event->type() == QEvent::MouseButtonRelease && box && !box->hasSelectedText());
+        if (box && entered && box->text() == NewCustomerName)
             // After the click that gave the focus has placed the cursor.
             QTimer::singleShot(0, box, [box] {
                 if (box->hasFocus() && box->text() == NewCustomerName)

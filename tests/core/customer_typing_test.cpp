@@ -144,11 +144,18 @@ TEST_F(CustomerTyping, TheNavigatorMovesAfterTypingAndTheNewNameIsReplaced)
     ASSERT_EQ(QApplication::focusWidget(), name);
     EXPECT_EQ(name->selectedText(), "New customer");
     typeKeys("Cedar Court");
+    // "+" leaves the focus in the name box; a click into it there selects the name all the same.
+    press(page().CustomerNavigator, NavigateButton::Insert);
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(name->width() / 2, name->height() / 2));
+    settle();
+    EXPECT_EQ(name->selectedText(), "New customer");
+    typeKeys("Dune & Sons");
     showTab(screen().Estimate);
     QStringList names;
     for (const QVariantMap& row : rows("company.dbf"))
         names << row.value("NAME").toString();
-    EXPECT_EQ(names, (QStringList{"Harbourview Strata Corp", "Acme Builders", "Cedar Court"}));
+    EXPECT_EQ(names, (QStringList{"Harbourview Strata Corp", "Acme Builders", "Cedar Court", "Dune & Sons"}));
 
     showTab(screen().Customers);
     QTest::mouseClick(page().CustName, Qt::LeftButton);
