@@ -541,6 +541,7 @@ TEST_F(SmartRestoreTest, RefusalsRestoreNothing)
         }
     }
     // Nothing extracted for the refused archive.
+    WaitForExtractionRemovals();
     EXPECT_TRUE(QDir(restoreFolder).entryList({"restore-*"}, QDir::Dirs).isEmpty());
 }
 
@@ -704,6 +705,7 @@ TEST_F(SmartRestoreTest, AFullRestoreFolderGivesTheReason)
         test::FileSizeLimit limit(20000);
         restoreYes(archive);
     }
+    WaitForExtractionRemovals();
 
     ASSERT_EQ(boxes.texts().size(), 3) << boxes.texts().join("|").toStdString();
     const QString text = boxes.texts()[2];
