@@ -2,10 +2,10 @@
 #include "estimates/estimate_row_reader.h"
 #include "estimates/estimate_rules.h"
 
+#include "costing/line_cost.h"
 #include "data/calculated_fields.h"
 #include "data/estimate_data.h"
 #include "data/view_filter.h"
-#include "estimates/line_cost.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 #include "platform/money/cents.h"
