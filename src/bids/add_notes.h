@@ -4,7 +4,7 @@
 // lines in aligned columns, every item at once ("Add all") or one by double click.
 #include "bids/bid_line_list.h"
 #include "bids/item_description_lines.h"
-#include "estimates/estimate_sums.h"
+#include "costing/estimate_sums.h"
 
 #include <QWidget>
 

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTextOption>
 
@@ -377,7 +378,7 @@ void BidDocumentPage::RefreshBidDocument()
         TemplateSelector->setCurrentText(name);
         applyTemplateLook();
     }
-    settingControls_ = true;
+    const QScopedValueRollback setting(settingControls_, true);
     const bool open = d.BidTable.isOpen();
     const int items = static_cast<int>(LineItemsSelection->items().size());
     const int stored = hasBid() ? static_cast<int>(d.BidTable.integer(QStringLiteral("BDPF"))) : 0;
@@ -388,7 +389,6 @@ void BidDocumentPage::RefreshBidDocument()
         PutTotalsInDesc->setChecked(hasBid() && d.BidTable.boolean(QStringLiteral("NEW")));
         PutEstimateSummaryInDesc->setChecked(hasBid() && d.BidTable.boolean(QStringLiteral("S4")));
     }
-    settingControls_ = false;
 }
 
 void BidDocumentPage::storeBidField(const char* field, const QVariant& value, bool note)

@@ -3,10 +3,10 @@
 #include "bids/bid_taxes.h"
 #include "bids/table_file_scope.h"
 
+#include "costing/line_cost.h"
 #include "data/estimate_data.h"
 #include "estimates/estimate_item_index.h"
 #include "estimates/estimate_row_reader.h"
-#include "estimates/line_cost.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 #include "platform/money/cents.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bids/bid_totals.h"
-#include "estimates/estimate_sums.h"
+#include "costing/estimate_sums.h"
 #include "platform/money/cents.h"
 
 #include <QString>

@@ -1,10 +1,10 @@
 #include "bids/bid_sums.h"
 
 #include "bids/table_file_scope.h"
+#include "costing/line_cost.h"
 #include "data/estimate_data.h"
 #include "estimates/estimate_item_index.h"
 #include "estimates/estimate_row_reader.h"
-#include "estimates/line_cost.h"
 #include "platform/money/cents.h"
 #include "platform/money/share_out.h"
 

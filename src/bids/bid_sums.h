@@ -2,9 +2,9 @@
 
 // The costing pass of a bid: its markup fractions, the section, location and hourly-rate sums and
 // each estimate link's costs. Plain functions over the data module, no window.
+#include "costing/estimate_sums.h"
 #include "data/record_ids.h"
 #include "data/update_stamp.h"
-#include "estimates/estimate_sums.h"
 
 #include <QString>
 

@@ -157,7 +157,7 @@ RecordId AssemblyOperations::DupAssyClick()
     QString sourceCode;
     {
         const QScopedValueRollback busy(state_.BusyGuard, true);
-        state_.NewRowExpected[RecordKind::Assemblies] = true;
+        const QScopedValueRollback newRow(state_.NewRowExpected[RecordKind::Assemblies], true);
         sourceCode = list.text(Code);
         const QString description = list.text(QStringLiteral("DESC"));
         const double count = list.number(QStringLiteral("COUNT"));
@@ -205,7 +205,6 @@ RecordId AssemblyOperations::DupAssyClick()
         assemblies.refresh();
         // The copy takes its place in the list by its description; the source stays current.
         list.refresh();
-        state_.NewRowExpected[RecordKind::Assemblies] = false;
     }
     views_.UpdateAssemblyCaptions();
     status(sourceCode + QStringLiteral(" duplicated"));

@@ -148,9 +148,22 @@ bool StartupSequence::openDatabase(bool dataDatabase)
 
 void StartupSequence::runStep(int step)
 {
+    if (step <= 5)
+        runWindowStep(step);
+    else if (step <= 13)
+        runOpenDatabaseStep(step);
+    else if (step <= 23)
+        runReadOptionsStep(step);
+    else if (step <= 28)
+        runRefreshStep(step);
+    else
+        runRestoreStep(step);
+}
+
+// The window itself: its start timer, a second instance, a later showing.
+void StartupSequence::runWindowStep(int step)
+{
     data::MainState& state = screen_.State;
-    MainWindowControls controls = controlsOf(screen_);
-    data::TEstimateData* data = screen_.Data;
 
     switch (step) {
     case 1:
@@ -177,6 +190,18 @@ void StartupSequence::runStep(int step)
             endStartup();
         }
         break;
+    default:
+        break;
+    }
+}
+
+// The installation and its aliases, then the two databases opened, checked and validated.
+void StartupSequence::runOpenDatabaseStep(int step)
+{
+    data::MainState& state = screen_.State;
+    data::TEstimateData* data = screen_.Data;
+
+    switch (step) {
     case 6: {
         busy_.emplace();
         PrepareFreshInstallation(settings_);
@@ -220,6 +245,19 @@ void StartupSequence::runStep(int step)
         presetCatalogLists();
         services_.OpenAndValidateDatabase(screen_);
         break;
+    default:
+        break;
+    }
+}
+
+// The options read into the window: colours, help level, section fill, remembered ids, sorts, date.
+void StartupSequence::runReadOptionsStep(int step)
+{
+    data::MainState& state = screen_.State;
+    MainWindowControls controls = controlsOf(screen_);
+    data::TEstimateData* data = screen_.Data;
+
+    switch (step) {
     case 14:
         if (databaseOpen() && screen_.TabControl->currentWidget() == screen_.Estimate)
             state.ShowStatusText(1, QString::number(data->ProjectsTable.recordCount()) +
@@ -275,6 +313,18 @@ void StartupSequence::runStep(int step)
     case 23:
         state.SyncEnabled = options().ESYNC;
         break;
+    default:
+        break;
+    }
+}
+
+// Pack and re-index when due, the tables refreshed, the pick lists filled; the start counts as done.
+void StartupSequence::runRefreshStep(int step)
+{
+    data::MainState& state = screen_.State;
+    data::TEstimateData* data = screen_.Data;
+
+    switch (step) {
     case 24: {
         const QDate last = options().RIDATE1;
         const qint64 days = last.isValid() ? last.daysTo(state.Today) : std::numeric_limits<qint64>::max();
@@ -315,9 +365,20 @@ void StartupSequence::runStep(int step)
         }
         break;
     case 28:
-        state.BusyGuard = false;
         state.StartupDone = true;
         break;
+    default:
+        break;
+    }
+}
+
+// The remembered customer, backup and QuickBooks settings and selections put back; tracking on.
+void StartupSequence::runRestoreStep(int step)
+{
+    data::MainState& state = screen_.State;
+    MainWindowControls controls = controlsOf(screen_);
+
+    switch (step) {
     case 29:
         // "Restrict to active customers" comes with the customers page; until then there is none.
         if (controls.RestrictCustomer)
@@ -326,44 +387,7 @@ void StartupSequence::runStep(int step)
             restoreCustomer();
         break;
     case 30:
-        if (databaseOpen()) {
-            // The bid document's fonts; its edits and memos come with the bid document page.
-            services_.LoadBidFonts(screen_);
-            TableComponent& qbsetup = data->QBSetupTable;
-            if (qbsetup.isOpen() && !qbsetup.isEmpty())
-                state.QuickBooksSettings.CompanyFile = qbsetup.text(QStringLiteral("CPATH"));
-            if (state.FirstRun) {
-                WriteFirstRunOptions(screen_, services_);
-                firstRunWritten_ = true;
-            } else {
-                const data::ProgramOptions o = options();
-                state.BackupFolder = o.BUDIR;
-                state.RestoreFolder = o.RSDIR;
-                if (qbsetup.isOpen() && !qbsetup.isEmpty())
-                    state.Country = static_cast<int>(qbsetup.integer(QStringLiteral("USCAN")));
-            }
-            if (!state.BackupFolder.isEmpty() && !QDir(state.BackupFolder).exists())
-                QDir().mkdir(state.BackupFolder);
-            // The drive box, folder tree and backup status bar are the backup page's (its hook).
-            {
-                const QScopedValueRollback busy(state.BusyGuard, true);
-                if (screen_.Hooks.ShowBackupFolder)
-                    screen_.Hooks.ShowBackupFolder();
-                services_.ShowDriveSpace(screen_, state.BackupFolder);
-            }
-            if (qbsetup.isOpen() && !qbsetup.isEmpty()) {
-                state.QuickBooksSettings.UseGroupItems = qbsetup.boolean(QStringLiteral("USEGROUP"));
-                state.QuickBooksSettings.IgnoredPrefixLength =
-                    static_cast<int>(qbsetup.integer(QStringLiteral("MATCH")));
-            }
-            services_.PartsSelectionClick(screen_);
-            services_.LaborItemSelectionClick(screen_);
-            services_.EstimateSelectionClick(screen_);
-            services_.OtherSortByClick(screen_);
-            services_.UpdateSelectionCaption(screen_);
-        }
-        // What a restore killed part-way left extracted goes, off the window's thread.
-        exchange::ClearLeftExtractions(state.RestoreFolder);
+        loadBackupAndQuickBooksSettings();
         break;
     case 31:
         busy_.reset();
@@ -394,6 +418,52 @@ void StartupSequence::runStep(int step)
     default:
         break;
     }
+}
+
+// The bid fonts, the backup and restore folders and the QuickBooks company's settings; a first run
+// writes its first options instead.
+void StartupSequence::loadBackupAndQuickBooksSettings()
+{
+    data::MainState& state = screen_.State;
+    data::TEstimateData* data = screen_.Data;
+    if (databaseOpen()) {
+        // The bid document's fonts; its edits and memos come with the bid document page.
+        services_.LoadBidFonts(screen_);
+        TableComponent& qbsetup = data->QBSetupTable;
+        if (qbsetup.isOpen() && !qbsetup.isEmpty())
+            state.QuickBooksSettings.CompanyFile = qbsetup.text(QStringLiteral("CPATH"));
+        if (state.FirstRun) {
+            WriteFirstRunOptions(screen_, services_);
+            firstRunWritten_ = true;
+        } else {
+            const data::ProgramOptions o = options();
+            state.BackupFolder = o.BUDIR;
+            state.RestoreFolder = o.RSDIR;
+            if (qbsetup.isOpen() && !qbsetup.isEmpty())
+                state.Country = static_cast<int>(qbsetup.integer(QStringLiteral("USCAN")));
+        }
+        if (!state.BackupFolder.isEmpty() && !QDir(state.BackupFolder).exists())
+            QDir().mkdir(state.BackupFolder);
+        // The drive box, folder tree and backup status bar are the backup page's (its hook).
+        {
+            const QScopedValueRollback busy(state.BusyGuard, true);
+            if (screen_.Hooks.ShowBackupFolder)
+                screen_.Hooks.ShowBackupFolder();
+            services_.ShowDriveSpace(screen_, state.BackupFolder);
+        }
+        if (qbsetup.isOpen() && !qbsetup.isEmpty()) {
+            state.QuickBooksSettings.UseGroupItems = qbsetup.boolean(QStringLiteral("USEGROUP"));
+            state.QuickBooksSettings.IgnoredPrefixLength =
+                static_cast<int>(qbsetup.integer(QStringLiteral("MATCH")));
+        }
+        services_.PartsSelectionClick(screen_);
+        services_.LaborItemSelectionClick(screen_);
+        services_.EstimateSelectionClick(screen_);
+        services_.OtherSortByClick(screen_);
+        services_.UpdateSelectionCaption(screen_);
+    }
+    // What a restore killed part-way left extracted goes, off the window's thread.
+    exchange::ClearLeftExtractions(state.RestoreFolder);
 }
 
 void StartupSequence::presetCustomerList()

@@ -40,6 +40,12 @@ public:
 
 private:
     void runStep(int step);
+    void runWindowStep(int step);
+    void runOpenDatabaseStep(int step);
+    void runReadOptionsStep(int step);
+    void runRefreshStep(int step);
+    void runRestoreStep(int step);
+    void loadBackupAndQuickBooksSettings();
     void endStartup();
     bool databaseOpen() const;
     data::ProgramOptions options() const;

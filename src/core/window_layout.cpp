@@ -20,6 +20,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -494,7 +495,7 @@ void TMainScreen::fitStatusPanels()
 
 void TMainScreen::FitGridColumns()
 {
-    State.ColumnFitInProgress = true;
+    const QScopedValueRollback fitting(State.ColumnFitInProgress, true);
     auto* costBasis = Materials->findChild<widgets::RadioGroup*>(QStringLiteral("TypeSelection"));
     const QStringList costBasisNames = costBasis ? costBasis->items() : QStringList();
     for (widgets::DBGrid* grid : findChildren<widgets::DBGrid*>()) {
@@ -526,7 +527,6 @@ void TMainScreen::FitGridColumns()
                    findChild<QWidget*>(QStringLiteral("VendorLabel1")));
     placeVendorBox(LaborItemGrid, findChild<QWidget*>(QStringLiteral("VendorText2")),
                    findChild<QWidget*>(QStringLiteral("VendorLabel2")));
-    State.ColumnFitInProgress = false;
 }
 
 } // namespace costrel::core

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "costing/line_cost.h"
 #include "data/key_lookup.h"
-#include "estimates/line_cost.h"
 
 #include <QString>
 #include <QStringList>

@@ -36,17 +36,31 @@ QString textOf(const TableComponent& table, const char* field)
 ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHooks hooks)
     : data_(data), state_(state), hooks_(std::move(hooks))
 {
+    bindPartsTableScroll();
+    bindLaborTableScroll();
+    bindRatesTableScroll();
+    bindAssyTableScroll();
+    bindCompanyTableScroll();
+    bindProjectsTableScroll();
+    bindEstimateTableScroll();
+    bindEstimatorTableScroll();
+    bindBidTableScroll();
+    bindOtherTableScroll();
+    bindBidFormatTableScroll();
+}
+
+void ScrollHandlers::bindPartsTableScroll()
+{
     MainState& s = state_;
     auto& g = s.PickListGates;
-
-    data.PartsTableBeforeScroll = [this, &s, &g](TableComponent& t) {
+    data_.PartsTableBeforeScroll = [this, &s, &g](TableComponent& t) {
         if (!s.DatabaseOpen)
             return;
         before(t, Counted::Parts);
         g.Vendor = false;
         s.ScrollingFlags[RecordKind::Parts] = true;
     };
-    data.PartsTableAfterScroll = [this, &s, &g](TableComponent& t) {
+    data_.PartsTableAfterScroll = [this, &s, &g](TableComponent& t) {
         s.ScrollingFlags[RecordKind::Parts] = false;
         if (s.BusyGuard || s.PartsFilterBusy || !s.DatabaseOpen)
             return;
@@ -58,24 +72,29 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
             call(hooks_.ShowAssembliesOfPart, true);
         g.Vendor = true;
     };
-    data.PartsTable2BeforeScroll = [this, &s](TableComponent& t) {
+    data_.PartsTable2BeforeScroll = [this, &s](TableComponent& t) {
         if (s.DatabaseOpen)
             before(t, Counted::Parts);
     };
-    data.PartsTable2AfterScroll = [this, &s](TableComponent& t) {
+    data_.PartsTable2AfterScroll = [this, &s](TableComponent& t) {
         if (s.BusyGuard || !s.DatabaseOpen)
             return;
         strayRowGuard(t, RecordKind::Parts, Counted::Parts, true);
     };
+}
 
-    data.LaborTableBeforeScroll = [this, &s, &g](TableComponent& t) {
+void ScrollHandlers::bindLaborTableScroll()
+{
+    MainState& s = state_;
+    auto& g = s.PickListGates;
+    data_.LaborTableBeforeScroll = [this, &s, &g](TableComponent& t) {
         if (!s.DatabaseOpen)
             return;
         before(t, Counted::Labor);
         g.Vendor = false;
         s.ScrollingFlags[RecordKind::LaborItems] = true;
     };
-    data.LaborTableAfterScroll = [this, &s, &g](TableComponent& t) {
+    data_.LaborTableAfterScroll = [this, &s, &g](TableComponent& t) {
         s.ScrollingFlags[RecordKind::LaborItems] = false;
         if (s.BusyGuard || s.LaborFilterBusy || !s.DatabaseOpen)
             return;
@@ -87,23 +106,27 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
             call(hooks_.ShowAssembliesOfLabor, true);
         g.Vendor = true;
     };
-    data.LaborTable2BeforeScroll = [this, &s](TableComponent& t) {
+    data_.LaborTable2BeforeScroll = [this, &s](TableComponent& t) {
         if (s.DatabaseOpen)
             before(t, Counted::Labor);
     };
-    data.LaborTable2AfterScroll = [this, &s](TableComponent& t) {
+    data_.LaborTable2AfterScroll = [this, &s](TableComponent& t) {
         if (s.BusyGuard || !s.DatabaseOpen)
             return;
         strayRowGuard(t, RecordKind::LaborItems, Counted::Labor, true);
     };
+}
 
-    data.RatesTableBeforeScroll = [this, &s](TableComponent& t) {
+void ScrollHandlers::bindRatesTableScroll()
+{
+    MainState& s = state_;
+    data_.RatesTableBeforeScroll = [this, &s](TableComponent& t) {
         if (!s.DatabaseOpen)
             return;
         before(t, Counted::Rates);
         s.ScrollingFlags[RecordKind::LaborRates] = true;
     };
-    data.RatesTableAfterScroll = [this, &s](TableComponent& t) {
+    data_.RatesTableAfterScroll = [this, &s](TableComponent& t) {
         s.ScrollingFlags[RecordKind::LaborRates] = false;
         if (guarded())
             return;
@@ -112,8 +135,13 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
         if (ask(hooks_.LaborDisplayItem) == 1)
             call(hooks_.FilterLaborByRate, true);
     };
+}
 
-    data.AssyTableBeforeScroll = [this, &s, &g](TableComponent& t) {
+void ScrollHandlers::bindAssyTableScroll()
+{
+    MainState& s = state_;
+    auto& g = s.PickListGates;
+    data_.AssyTableBeforeScroll = [this, &s, &g](TableComponent& t) {
         if (!s.DatabaseOpen)
             return;
         before(t, Counted::Assemblies);
@@ -121,7 +149,7 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
         if (s.TrackingOn)
             s.ScrollingFlags[RecordKind::Assemblies] = true;
     };
-    data.AssyTableAfterScroll = [this, &s, &g](TableComponent& t) {
+    data_.AssyTableAfterScroll = [this, &s, &g](TableComponent& t) {
         s.ScrollingFlags[RecordKind::Assemblies] = false;
         if (!guarded()) {
             strayRowGuard(t, RecordKind::Assemblies, Counted::Assemblies, false);
@@ -134,14 +162,18 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
         }
         g.Vendor = true;
     };
+}
 
-    data.CompanyTableBeforeScroll = [this, &s](TableComponent& t) {
+void ScrollHandlers::bindCompanyTableScroll()
+{
+    MainState& s = state_;
+    data_.CompanyTableBeforeScroll = [this, &s](TableComponent& t) {
         if (!s.DatabaseOpen)
             return;
         before(t, Counted::Customers);
         s.ScrollingFlags[RecordKind::Customers] = true;
     };
-    data.CompanyTableAfterScroll = [this, &s](TableComponent& t) {
+    data_.CompanyTableAfterScroll = [this, &s](TableComponent& t) {
         s.ScrollingFlags[RecordKind::Customers] = false;
         if (!guarded()) {
             strayRowGuard(t, RecordKind::Customers, Counted::Customers, false);
@@ -165,14 +197,18 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
         call(hooks_.ShowBidCountStatus);
         call(hooks_.LabelOtherItemColumns);
     };
+}
 
-    data.ProjectsTableBeforeScroll = [this, &s](TableComponent& t) {
+void ScrollHandlers::bindProjectsTableScroll()
+{
+    MainState& s = state_;
+    data_.ProjectsTableBeforeScroll = [this, &s](TableComponent& t) {
         if (!s.DatabaseOpen)
             return;
         before(t, Counted::Estimates);
         s.ScrollingFlags[RecordKind::Estimates] = true;
     };
-    data.ProjectsTableAfterScroll = [this, &s](TableComponent& t) {
+    data_.ProjectsTableAfterScroll = [this, &s](TableComponent& t) {
         s.ScrollingFlags[RecordKind::Estimates] = false;
         if (!guarded(s.EstimateItemsBusy))
             strayRowGuard(t, RecordKind::Estimates, Counted::Estimates, false);
@@ -187,8 +223,13 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
             s.LastShownEstimateId = pid;
         }
     };
+}
 
-    data.EstimateTableBeforeScroll = [this, &s, &g](TableComponent& t) {
+void ScrollHandlers::bindEstimateTableScroll()
+{
+    MainState& s = state_;
+    auto& g = s.PickListGates;
+    data_.EstimateTableBeforeScroll = [this, &s, &g](TableComponent& t) {
         if (!s.DatabaseOpen)
             return;
         before(t, Counted::EstimateItems);
@@ -196,7 +237,7 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
             s.ScrollingFlags[RecordKind::EstimateItems] = true;
         g.Section = g.Location = g.Vendor = false;
     };
-    data.EstimateTableAfterScroll = [this, &s, &g](TableComponent& t) {
+    data_.EstimateTableAfterScroll = [this, &s, &g](TableComponent& t) {
         s.ScrollingFlags[RecordKind::EstimateItems] = false;
         if (!guarded()) {
             strayRowGuard(t, RecordKind::EstimateItems, Counted::EstimateItems, false);
@@ -205,15 +246,20 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
         if (s.DatabaseOpen)
             g.Section = g.Location = g.Vendor = true;
     };
+}
 
-    data.EstimatorTableBeforeScroll = [this, &s, &g](TableComponent& t) {
+void ScrollHandlers::bindEstimatorTableScroll()
+{
+    MainState& s = state_;
+    auto& g = s.PickListGates;
+    data_.EstimatorTableBeforeScroll = [this, &s, &g](TableComponent& t) {
         if (!s.DatabaseOpen)
             return;
         g.Estimator = false;
         s.ScrollingFlags[RecordKind::Estimators] = true;
         before(t, Counted::Estimators);
     };
-    data.EstimatorTableAfterScroll = [this, &s, &g](TableComponent& t) {
+    data_.EstimatorTableAfterScroll = [this, &s, &g](TableComponent& t) {
         s.ScrollingFlags[RecordKind::Estimators] = false;
         if (guarded())
             return;
@@ -221,14 +267,18 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
         s.CurrentIds[RecordKind::Estimators] = idOf(t, "PID");
         g.Estimator = true;
     };
+}
 
-    data.BidTableBeforeScroll = [this, &s](TableComponent& t) {
+void ScrollHandlers::bindBidTableScroll()
+{
+    MainState& s = state_;
+    data_.BidTableBeforeScroll = [this, &s](TableComponent& t) {
         if (!s.DatabaseOpen)
             return;
         before(t, Counted::Bids);
         s.ScrollingFlags[RecordKind::Bids] = true;
     };
-    data.BidTableAfterScroll = [this, &s](TableComponent& t) {
+    data_.BidTableAfterScroll = [this, &s](TableComponent& t) {
         s.ScrollingFlags[RecordKind::Bids] = false;
         if (!guarded()) {
             strayRowGuard(t, RecordKind::Bids, Counted::Bids, false);
@@ -243,14 +293,18 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
         call(hooks_.FilterOtherItemsToBid, false);
         call(hooks_.BuildBidEstimatesFilter, false);
     };
+}
 
-    data.OtherTableBeforeScroll = [this, &s](TableComponent& t) {
+void ScrollHandlers::bindOtherTableScroll()
+{
+    MainState& s = state_;
+    data_.OtherTableBeforeScroll = [this, &s](TableComponent& t) {
         if (!s.DatabaseOpen)
             return;
         before(t, Counted::OtherItems);
         s.ScrollingFlags[RecordKind::OtherItems] = true;
     };
-    data.OtherTableAfterScroll = [this, &s](TableComponent& t) {
+    data_.OtherTableAfterScroll = [this, &s](TableComponent& t) {
         s.ScrollingFlags[RecordKind::OtherItems] = false;
         if (guarded())
             return;
@@ -259,12 +313,16 @@ ScrollHandlers::ScrollHandlers(TEstimateData& data, MainState& state, ScrollHook
         call(hooks_.RefreshBidView);
         call(hooks_.LabelOtherItemColumns);
     };
+}
 
-    data.BidFormatTableBeforeScroll = [this, &s](TableComponent& t) {
+void ScrollHandlers::bindBidFormatTableScroll()
+{
+    MainState& s = state_;
+    data_.BidFormatTableBeforeScroll = [this, &s](TableComponent& t) {
         if (s.DatabaseOpen)
             before(t, Counted::BidTemplates);
     };
-    data.BidFormatTableAfterScroll = [this](TableComponent& t) {
+    data_.BidFormatTableAfterScroll = [this](TableComponent& t) {
         if (guarded())
             return;
         strayRowGuard(t, RecordKind::BidTemplates, Counted::BidTemplates, false);

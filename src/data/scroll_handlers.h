@@ -70,6 +70,19 @@ private:
         BidTemplates
     };
 
+    // Each binds one table's before- and after-scroll handlers (the second grid's as well, where
+    // the table has one).
+    void bindPartsTableScroll();
+    void bindLaborTableScroll();
+    void bindRatesTableScroll();
+    void bindAssyTableScroll();
+    void bindCompanyTableScroll();
+    void bindProjectsTableScroll();
+    void bindEstimateTableScroll();
+    void bindEstimatorTableScroll();
+    void bindBidTableScroll();
+    void bindOtherTableScroll();
+    void bindBidFormatTableScroll();
     void before(dataset::TableComponent& table, Counted counted);
     // Step 3 of the after-move handler: the one-shot flag, or the removal of a stray new row.
     void strayRowGuard(dataset::TableComponent& table, RecordKind kind, Counted counted, bool softDelete);

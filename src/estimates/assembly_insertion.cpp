@@ -1,11 +1,11 @@
 #include "estimates/assembly_insertion.h"
 
 #include "catalog/file_scan.h"
+#include "costing/estimate_sums.h"
 #include "data/estimate_data.h"
 #include "estimates/estimate_item_index.h"
 #include "estimates/estimate_item_writer.h"
 #include "estimates/estimate_items_view.h"
-#include "estimates/estimate_sums.h"
 #include "platform/money/cents.h"
 
 #include <unordered_map>

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace costrel::estimates {
@@ -89,7 +90,7 @@ void TEditAssyDetail::ShowAssyQuantity(const QString& code, const QString& descr
         setWindowState(windowState() & ~Qt::WindowMinimized);
         return;
     }
-    open_ = true;
+    const QScopedValueRollback open(open_, true);
     AssyInsertCancelled = true;
     if (FieldColor.isValid())
         for (QWidget* field : std::initializer_list<QWidget*>{Code, Desc, Qty}) {
@@ -107,7 +108,6 @@ void TEditAssyDetail::ShowAssyQuantity(const QString& code, const QString& descr
     Qty->setFocus();
     Qty->selectAll();
     exec();
-    open_ = false;
 }
 
 void TEditAssyDetail::DoneClick()

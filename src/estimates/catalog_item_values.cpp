@@ -2,7 +2,7 @@
 
 #include "platform/money/cents.h"
 
-#include "estimates/line_cost.h"
+#include "costing/line_cost.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 

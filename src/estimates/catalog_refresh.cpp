@@ -1,9 +1,9 @@
 #include "estimates/catalog_refresh.h"
 
+#include "costing/estimate_sums.h"
+#include "costing/rounding.h"
 #include "estimates/estimate_item_index.h"
-#include "estimates/estimate_sums.h"
 #include "estimates/locked_write.h"
-#include "estimates/rounding.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 

@@ -5,9 +5,9 @@
 // estimate's rows are found through the item index, the catalog items through key maps that a
 // refresher keeps while the catalog files stay unchanged, so a refresh of every estimate (or a
 // second click) reads the catalog a single time.
+#include "costing/section_rule.h"
 #include "data/record_ids.h"
 #include "data/update_stamp.h"
-#include "estimates/section_rule.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "estimates/estimate_item_writer.h"
 
+#include "costing/section_rule.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "estimates/estimate_item_index.h"
-#include "estimates/section_rule.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 

@@ -2,16 +2,17 @@
 #include "estimates/estimate_row_reader.h"
 #include "estimates/estimate_rules.h"
 
+#include "costing/line_cost.h"
 #include "data/calculated_fields.h"
 #include "data/estimate_data.h"
 #include "data/view_filter.h"
-#include "estimates/line_cost.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 #include "platform/money/cents.h"
 #include "platform/widgets/fitted_title.h"
 
 #include <QGroupBox>
+#include <QScopedValueRollback>
 
 namespace costrel::estimates {
 
@@ -77,19 +78,15 @@ void EstimateItemsView::ShowEstimateItems()
     if (auto* panel = qobject_cast<QGroupBox*>(ctx_.ItemsPanel))
         widgets::SetFittedTitle(*panel, EstimateItemsTitle(description));
     shownPid_ = estimate ? d.ProjectsTable.integer(QStringLiteral("PID")) : data::NoMatchId;
-    state.EstimateItemsBusy = true;
-    try {
+    {
+        const QScopedValueRollback busy(state.EstimateItemsBusy, true);
         d.EstimateTable.setFilter(VisibleRowsFilter(shownPid_));
         d.EstimateTable.setFiltered(true);
         const int position = ctx_.EstimateSortItem ? ctx_.EstimateSortItem() : 0;
         const QStringList& tags = state.SortIndexNames.EstimateItems;
         if (position >= 0 && position <= 9)
             d.EstimateTable.setIndexName(position < tags.size() ? tags.at(position) : QString());
-    } catch (...) {
-        state.EstimateItemsBusy = false;
-        throw;
     }
-    state.EstimateItemsBusy = false;
     d.EstimateTable.refresh();
     EstimatesContext::call(ctx_.RepaintItemGrid);
     EstimatesContext::call(ctx_.ShowEstimateCounts);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "costing/estimate_sums.h"
 #include "estimates/estimate_item_index.h"
-#include "estimates/estimate_sums.h"
 #include "estimates/estimates_context.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "estimates/estimate_row_reader.h"
 
-#include "estimates/line_cost.h"
+#include "costing/line_cost.h"
 
 namespace costrel::estimates {
 

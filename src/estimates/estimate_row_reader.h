@@ -3,7 +3,7 @@
 // Reading estimate items into the rows the line-cost rule and the sums take: one field list and
 // one conversion, so every reader of estimate.dbf builds its rows alike.
 
-#include "estimates/estimate_sums.h"
+#include "costing/estimate_sums.h"
 #include "platform/dbf/table.h"
 
 #include <vector>

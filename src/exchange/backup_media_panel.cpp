@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QStorageInfo>
 #include <QStyle>
@@ -41,17 +42,6 @@ bool HasSubfolders(const QString& folder)
     QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     return it.hasNext();
 }
-
-// Keeps BusyGuard set for a scope and puts back the value it had.
-class GuardScope {
-public:
-    explicit GuardScope(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
-    ~GuardScope() { flag_ = before_; }
-
-private:
-    bool& flag_;
-    bool before_;
-};
 
 } // namespace
 
@@ -198,7 +188,7 @@ void BackupMediaPanel::setDrive(const QString& root)
 
 void BackupMediaPanel::ShowBackupFolder()
 {
-    GuardScope guard(state_.BusyGuard);
+    const QScopedValueRollback busy(state_.BusyGuard, true);
     const QString folder = state_.BackupFolder;
     setDrive(QStorageInfo(folder).rootPath());
     if (QFileInfo(folder).isDir())
@@ -338,7 +328,7 @@ void BackupMediaPanel::DriveComboBoxChange()
 {
     if (state_.BusyGuard || !state_.StartupDone)
         return;
-    GuardScope guard(state_.BusyGuard);
+    const QScopedValueRollback busy(state_.BusyGuard, true);
     const QString root = backupDrive();
     if (root.isEmpty() || !QFileInfo(root).isDir() || !QStorageInfo(root).isReady()) {
         // No medium or not ready: back to the volume the program started from.

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -34,10 +35,9 @@ void showAtCorner(QDialog& dialog, bool& openFlag, int top, int height, int left
     }
     dialog.adjustSize();
     dialog.move(left + width - dialog.width(), top + height - dialog.height());
-    openFlag = true;
+    const QScopedValueRollback open(openFlag, true);
     prepare();
     dialog.exec();
-    openFlag = false;
 }
 
 void showColor(QPushButton& button, const QColor& color)

@@ -416,164 +416,45 @@ void TBidReport::clearPrintedCaptions()
     element<Label>(SignatureBand, "SigLine2").setCaption(QString());
 }
 
-bool TBidReport::fitLoop(const BidPaperConstants& paper, int descriptionWidth)
+// The bid template's places of the customer block, logo, title, terms and signature.
+TBidReport::TemplatePlaces TBidReport::templatePlaces()
 {
     dataset::TableComponent& t = data_.BidFormatTable;
     const bool hasTemplate = t.isOpen() && !t.isEmpty();
     auto number = [&](const char* field) { return hasTemplate ? int(t.integer(QLatin1String(field))) : 0; };
-    const int CNTOP = number("CNTOP"), CNLEFT = number("CNLEFT"), LOGOTOP = number("LOGOTOP"),
-              LOGOLEFT = number("LOGOLEFT"), BTTOP = number("BTTOP"), BTLEFT = number("BTLEFT"),
-              BTHEI = number("BTHEI"), TRTOP = number("TRTOP"), TRLEFT = number("TRLEFT"),
-              TRHEI = number("TRHEI"), TRWEI = number("TRWEI"), SIGLEFT = number("SIGLEFT");
-    const QString prefix1 = hasTemplate ? t.text(QStringLiteral("TEXT1")).trimmed() : QString();
-    const QString prefix2 = hasTemplate ? t.text(QStringLiteral("TEXT2")).trimmed() : QString();
+    TemplatePlaces places;
+    places.CNTOP = number("CNTOP");
+    places.CNLEFT = number("CNLEFT");
+    places.LOGOTOP = number("LOGOTOP");
+    places.LOGOLEFT = number("LOGOLEFT");
+    places.BTTOP = number("BTTOP");
+    places.BTLEFT = number("BTLEFT");
+    places.BTHEI = number("BTHEI");
+    places.TRTOP = number("TRTOP");
+    places.TRLEFT = number("TRLEFT");
+    places.TRHEI = number("TRHEI");
+    places.TRWEI = number("TRWEI");
+    places.SIGLEFT = number("SIGLEFT");
+    if (hasTemplate) {
+        places.prefix1 = t.text(QStringLiteral("TEXT1")).trimmed();
+        places.prefix2 = t.text(QStringLiteral("TEXT2")).trimmed();
+    }
+    return places;
+}
 
-    const bool framed = Flags.OUTLINE || PreviewFlag;
-    const double inset = Flags.OUTLINE ? 6 : 2;
-
-    auto& outline = element<Shape>(DataBand, "ProjectOutline");
-    auto& description = element<report::TextBlock>(DataBand, "BodyTextLine3");
-    auto& caption = element<Label>(ProjectHeaderBand, "BodyTextLine1Caption");
-    auto& line1 = element<Label>(ProjectHeaderBand, "BodyTextLine1");
-    auto& heading = element<Label>(ProjectHeaderBand, "BidNumberHeading");
-    auto& number1 = element<Label>(ProjectHeaderBand, "BidNumberText");
-    auto& line2 = element<Label>(ProjectHeaderBand, "BodyTextLine2");
-    auto& line2a = element<Label>(ProjectHeaderBand, "BodyTextLine2a");
-    auto& title = element<Label>(ProjectHeaderBand, "Title");
-    auto& topShape = element<Shape>(ProjectHeaderBand, "TopShape");
-    auto& topLine = element<Shape>(ProjectHeaderBand, "TopLine");
-    auto& middleLine = element<Shape>(ProjectHeaderBand, "MiddleLine");
-    auto& termsCaption = element<Label>(TermsBand, "TermsCaption");
-    auto& terms = element<report::TextBlock>(TermsBand, "BodyTextLine7");
-    auto& termsShape = element<Shape>(TermsBand, "TermsShape");
-    auto& sig1 = element<Label>(SignatureBand, "SigLine1");
-    auto& sig2 = element<Label>(SignatureBand, "SigLine2");
-    auto& image = element<report::Picture>(PageHeaderBand, "Image1");
-
+bool TBidReport::fitLoop(const BidPaperConstants& paper, int descriptionWidth)
+{
+    const TemplatePlaces places = templatePlaces();
     int shrink = 0;
     Passes = 0;
     for (;;) {
         ++Passes;
         // The description frame is placed from the caption's left, which this pass sets below;
         // it is placed again once the caption stands.
-        Label* to[6];
-        Label* toText[6];
-        for (int i = 0; i < 6; ++i) {
-            to[i] =
-                &element<Label>(PageHeaderBand, QStringLiteral("ToLine%1").arg(i + 1).toLatin1().constData());
-            toText[i] = &element<Label>(PageHeaderBand,
-                                        QStringLiteral("ToLine%1Text").arg(i + 1).toLatin1().constData());
-        }
-        setTop(*to[0], CNTOP);
-        setLeft(*to[0], CNLEFT);
-        for (int i = 1; i < 6; ++i) {
-            setTop(*to[i], bottomOf(*to[i - 1]) + 5);
-            setLeft(*to[i], to[0]->geometry.left());
-        }
-        double captionWidth = caption.geometry.width();
-        for (Label* l : to)
-            captionWidth = std::max(captionWidth, l->geometry.width());
-        for (int i = 0; i < 6; ++i) {
-            setTop(*toText[i], to[i]->geometry.top());
-            setLeft(*toText[i], to[i]->geometry.left() + captionWidth + 12);
-        }
-
-        image.enabled = !logo_.isNull();
-        if (!logo_.isNull()) {
-            image.image = logo_;
-            image.geometry = QRectF(LOGOLEFT, LOGOTOP, logo_.width(), logo_.height());
-        } else {
-            image.image = QImage();
-            image.geometry = QRectF(LOGOLEFT, LOGOTOP, 0, 0);
-        }
-        headerHeight_ = std::max(bottomOf(*to[5]), Flags.USELOGO ? bottomOf(image) : 0.0);
-        setBandHeight(*PageHeaderBand, headerHeight_);
-
-        const double t0 = std::max(0, BTTOP - paper.titleOffset);
-        if (topLine.enabled || topShape.enabled) {
-            setTop(topShape, t0);
-            setTop(topLine, t0);
-            setTop(title, t0 + 19);
-            setTop(middleLine, t0 + 50);
-            setTop(caption, t0 + 72);
-        } else {
-            setTop(title, t0);
-            setTop(caption, bottomOf(title) + 15);
-        }
-        setLeft(caption, BTLEFT);
-        setLeft(line1, caption.geometry.left() + captionWidth + 12);
-
-        setTop(line1, caption.geometry.top());
-        setTop(heading, caption.geometry.top());
-        setWidth(line1, heading.geometry.left() + caption.geometry.left() - caption.geometry.width());
-        setTop(number1, heading.geometry.top());
-
-        QString p1 = prefix1, p2 = prefix2;
-        if (p1.isEmpty() && !p2.isEmpty())
-            std::swap(p1, p2);
-        setTop(line2, bottomOf(line1) + 5);
-        setLeft(line2, line1.geometry.left());
-        setWidth(line2, line1.geometry.width());
-        line2.setCaption(p1);
-        line2.enabled = !p1.isEmpty();
-        line2a.setCaption(p2);
-        line2a.enabled = !p2.isEmpty();
-        setTop(line2a, bottomOf(line2) + 5);
-        setLeft(line2a, line1.geometry.left());
-        setWidth(line2a, line1.geometry.width());
-        if (p1.isEmpty())
-            setBandHeight(*ProjectHeaderBand, line2.geometry.top());
-        else if (p2.isEmpty())
-            setBandHeight(*ProjectHeaderBand, bottomOf(line2));
-        else
-            setBandHeight(*ProjectHeaderBand, bottomOf(line2a));
-
-        if (framed) {
-            setTop(outline, 10);
-            if (Flags.SINGLE)
-                setHeight(outline, BTHEI - shrink - paper.descriptionOffset);
-            setLeft(outline, caption.geometry.left());
-            setWidth(outline, descriptionWidth);
-            description.geometry = QRectF(outline.geometry.left() + inset, outline.geometry.top() + inset,
-                                          std::max(0.0, outline.geometry.width() - 2 * inset),
-                                          std::max(0.0, outline.geometry.height() - 2 * inset));
-            setBandHeight(*DataBand, outline.geometry.height() + 11);
-        } else {
-            setTop(description, 10);
-            setLeft(description, caption.geometry.left());
-            setWidth(description, descriptionWidth);
-            if (Flags.SINGLE)
-                setHeight(description, BTHEI - shrink - paper.descriptionOffset);
-            setBandHeight(*DataBand, description.geometry.height() + 11);
-        }
-
-        // Like the title and the signature, the terms never start above their band (a template
-        // made for a shorter paper).
-        const double t1 = Flags.SINGLE ? std::max(0, TRTOP - paper.termsOffset) : 10;
-        setTop(termsCaption, t1);
-        setLeft(termsCaption, TRLEFT);
-        setTop(terms, bottomOf(termsCaption) + 5);
-        setLeft(terms, termsCaption.geometry.left());
-        setWidth(terms, TRWEI);
-        if (Flags.SINGLE)
-            setHeight(terms, TRHEI - shrink);
-        termsShape.geometry = terms.geometry;
-        setBandHeight(*TermsBand, bottomOf(terms));
-        if (PreviewFlag)
-            terms.geometry.adjust(2, 2, -2, -2);
-        if (terms.geometry.width() < 0 || terms.geometry.height() < 0)
-            terms.geometry = terms.geometry.normalized();
-
-        setTop(sig2, bottomOf(sig1) + 5);
-        const double sigLeft = std::max(0, SIGLEFT - paper.signatureOffset);
-        setLeft(sig1, sigLeft);
-        setLeft(sig2, sigLeft);
-        setBandHeight(*SignatureBand, bottomOf(sig2));
-        if (SignatureBand->height < sig1.geometry.height() + sig2.geometry.height() + 5) {
-            setTop(sig1, 0);
-            setTop(sig2, bottomOf(sig1) + 5);
-            setBandHeight(*SignatureBand, bottomOf(sig2) + 5);
-        }
+        const double captionWidth = placeCustomerBlockAndLogo(places);
+        placeTitleAndProjectLines(paper, places, captionWidth);
+        placeDescription(paper, places, shrink, descriptionWidth);
+        placeTermsAndSignature(paper, places, shrink);
 
         if (!Flags.SINGLE)
             return true;
@@ -585,6 +466,167 @@ bool TBidReport::fitLoop(const BidPaperConstants& paper, int descriptionWidth)
         shrink = int(total - paper.pageBodyLimit) / 2 + 1;
         if (Passes > 2)
             return false;
+    }
+}
+
+// The "To" lines and their texts, and the logo; gives the width of the widest caption.
+double TBidReport::placeCustomerBlockAndLogo(const TemplatePlaces& places)
+{
+    auto& caption = element<Label>(ProjectHeaderBand, "BodyTextLine1Caption");
+    auto& image = element<report::Picture>(PageHeaderBand, "Image1");
+    Label* to[6];
+    Label* toText[6];
+    for (int i = 0; i < 6; ++i) {
+        to[i] = &element<Label>(PageHeaderBand, QStringLiteral("ToLine%1").arg(i + 1).toLatin1().constData());
+        toText[i] =
+            &element<Label>(PageHeaderBand, QStringLiteral("ToLine%1Text").arg(i + 1).toLatin1().constData());
+    }
+    setTop(*to[0], places.CNTOP);
+    setLeft(*to[0], places.CNLEFT);
+    for (int i = 1; i < 6; ++i) {
+        setTop(*to[i], bottomOf(*to[i - 1]) + 5);
+        setLeft(*to[i], to[0]->geometry.left());
+    }
+    double captionWidth = caption.geometry.width();
+    for (Label* l : to)
+        captionWidth = std::max(captionWidth, l->geometry.width());
+    for (int i = 0; i < 6; ++i) {
+        setTop(*toText[i], to[i]->geometry.top());
+        setLeft(*toText[i], to[i]->geometry.left() + captionWidth + 12);
+    }
+
+    image.enabled = !logo_.isNull();
+    if (!logo_.isNull()) {
+        image.image = logo_;
+        image.geometry = QRectF(places.LOGOLEFT, places.LOGOTOP, logo_.width(), logo_.height());
+    } else {
+        image.image = QImage();
+        image.geometry = QRectF(places.LOGOLEFT, places.LOGOTOP, 0, 0);
+    }
+    headerHeight_ = std::max(bottomOf(*to[5]), Flags.USELOGO ? bottomOf(image) : 0.0);
+    setBandHeight(*PageHeaderBand, headerHeight_);
+    return captionWidth;
+}
+
+// The title bar, the project lines and the bid number.
+void TBidReport::placeTitleAndProjectLines(const BidPaperConstants& paper, const TemplatePlaces& places,
+                                           double captionWidth)
+{
+    auto& caption = element<Label>(ProjectHeaderBand, "BodyTextLine1Caption");
+    auto& line1 = element<Label>(ProjectHeaderBand, "BodyTextLine1");
+    auto& heading = element<Label>(ProjectHeaderBand, "BidNumberHeading");
+    auto& number1 = element<Label>(ProjectHeaderBand, "BidNumberText");
+    auto& line2 = element<Label>(ProjectHeaderBand, "BodyTextLine2");
+    auto& line2a = element<Label>(ProjectHeaderBand, "BodyTextLine2a");
+    auto& title = element<Label>(ProjectHeaderBand, "Title");
+    auto& topShape = element<Shape>(ProjectHeaderBand, "TopShape");
+    auto& topLine = element<Shape>(ProjectHeaderBand, "TopLine");
+    auto& middleLine = element<Shape>(ProjectHeaderBand, "MiddleLine");
+    const double t0 = std::max(0, places.BTTOP - paper.titleOffset);
+    if (topLine.enabled || topShape.enabled) {
+        setTop(topShape, t0);
+        setTop(topLine, t0);
+        setTop(title, t0 + 19);
+        setTop(middleLine, t0 + 50);
+        setTop(caption, t0 + 72);
+    } else {
+        setTop(title, t0);
+        setTop(caption, bottomOf(title) + 15);
+    }
+    setLeft(caption, places.BTLEFT);
+    setLeft(line1, caption.geometry.left() + captionWidth + 12);
+
+    setTop(line1, caption.geometry.top());
+    setTop(heading, caption.geometry.top());
+    setWidth(line1, heading.geometry.left() + caption.geometry.left() - caption.geometry.width());
+    setTop(number1, heading.geometry.top());
+
+    QString p1 = places.prefix1, p2 = places.prefix2;
+    if (p1.isEmpty() && !p2.isEmpty())
+        std::swap(p1, p2);
+    setTop(line2, bottomOf(line1) + 5);
+    setLeft(line2, line1.geometry.left());
+    setWidth(line2, line1.geometry.width());
+    line2.setCaption(p1);
+    line2.enabled = !p1.isEmpty();
+    line2a.setCaption(p2);
+    line2a.enabled = !p2.isEmpty();
+    setTop(line2a, bottomOf(line2) + 5);
+    setLeft(line2a, line1.geometry.left());
+    setWidth(line2a, line1.geometry.width());
+    if (p1.isEmpty())
+        setBandHeight(*ProjectHeaderBand, line2.geometry.top());
+    else if (p2.isEmpty())
+        setBandHeight(*ProjectHeaderBand, bottomOf(line2));
+    else
+        setBandHeight(*ProjectHeaderBand, bottomOf(line2a));
+}
+
+// The project description, framed when outlined or previewed, of the page's height less `shrink`
+// on a one-page bid.
+void TBidReport::placeDescription(const BidPaperConstants& paper, const TemplatePlaces& places, int shrink,
+                                  int descriptionWidth)
+{
+    const bool framed = Flags.OUTLINE || PreviewFlag;
+    const double inset = Flags.OUTLINE ? 6 : 2;
+    auto& outline = element<Shape>(DataBand, "ProjectOutline");
+    auto& description = element<report::TextBlock>(DataBand, "BodyTextLine3");
+    auto& caption = element<Label>(ProjectHeaderBand, "BodyTextLine1Caption");
+    if (framed) {
+        setTop(outline, 10);
+        if (Flags.SINGLE)
+            setHeight(outline, places.BTHEI - shrink - paper.descriptionOffset);
+        setLeft(outline, caption.geometry.left());
+        setWidth(outline, descriptionWidth);
+        description.geometry = QRectF(outline.geometry.left() + inset, outline.geometry.top() + inset,
+                                      std::max(0.0, outline.geometry.width() - 2 * inset),
+                                      std::max(0.0, outline.geometry.height() - 2 * inset));
+        setBandHeight(*DataBand, outline.geometry.height() + 11);
+    } else {
+        setTop(description, 10);
+        setLeft(description, caption.geometry.left());
+        setWidth(description, descriptionWidth);
+        if (Flags.SINGLE)
+            setHeight(description, places.BTHEI - shrink - paper.descriptionOffset);
+        setBandHeight(*DataBand, description.geometry.height() + 11);
+    }
+}
+
+// The terms and the signature lines.
+void TBidReport::placeTermsAndSignature(const BidPaperConstants& paper, const TemplatePlaces& places,
+                                        int shrink)
+{
+    auto& termsCaption = element<Label>(TermsBand, "TermsCaption");
+    auto& terms = element<report::TextBlock>(TermsBand, "BodyTextLine7");
+    auto& termsShape = element<Shape>(TermsBand, "TermsShape");
+    auto& sig1 = element<Label>(SignatureBand, "SigLine1");
+    auto& sig2 = element<Label>(SignatureBand, "SigLine2");
+    // Like the title and the signature, the terms never start above their band (a template
+    // made for a shorter paper).
+    const double t1 = Flags.SINGLE ? std::max(0, places.TRTOP - paper.termsOffset) : 10;
+    setTop(termsCaption, t1);
+    setLeft(termsCaption, places.TRLEFT);
+    setTop(terms, bottomOf(termsCaption) + 5);
+    setLeft(terms, termsCaption.geometry.left());
+    setWidth(terms, places.TRWEI);
+    if (Flags.SINGLE)
+        setHeight(terms, places.TRHEI - shrink);
+    termsShape.geometry = terms.geometry;
+    setBandHeight(*TermsBand, bottomOf(terms));
+    if (PreviewFlag)
+        terms.geometry.adjust(2, 2, -2, -2);
+    if (terms.geometry.width() < 0 || terms.geometry.height() < 0)
+        terms.geometry = terms.geometry.normalized();
+
+    setTop(sig2, bottomOf(sig1) + 5);
+    const double sigLeft = std::max(0, places.SIGLEFT - paper.signatureOffset);
+    setLeft(sig1, sigLeft);
+    setLeft(sig2, sigLeft);
+    setBandHeight(*SignatureBand, bottomOf(sig2));
+    if (SignatureBand->height < sig1.geometry.height() + sig2.geometry.height() + 5) {
+        setTop(sig1, 0);
+        setTop(sig2, bottomOf(sig1) + 5);
+        setBandHeight(*SignatureBand, bottomOf(sig2) + 5);
     }
 }
 

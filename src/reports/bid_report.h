@@ -81,7 +81,20 @@ public:
 
 private:
     void build();
+    // The bid template's places, named as its fields.
+    struct TemplatePlaces {
+        int CNTOP = 0, CNLEFT = 0, LOGOTOP = 0, LOGOLEFT = 0, BTTOP = 0, BTLEFT = 0, BTHEI = 0, TRTOP = 0,
+            TRLEFT = 0, TRHEI = 0, TRWEI = 0, SIGLEFT = 0;
+        QString prefix1, prefix2; // TEXT1 and TEXT2
+    };
+    TemplatePlaces templatePlaces();
     bool fitLoop(const BidPaperConstants& paper, int descriptionWidth);
+    double placeCustomerBlockAndLogo(const TemplatePlaces& places);
+    void placeTitleAndProjectLines(const BidPaperConstants& paper, const TemplatePlaces& places,
+                                   double captionWidth);
+    void placeDescription(const BidPaperConstants& paper, const TemplatePlaces& places, int shrink,
+                          int descriptionWidth);
+    void placeTermsAndSignature(const BidPaperConstants& paper, const TemplatePlaces& places, int shrink);
     void placeColumns(int mode);
     // Widens the addendum's shown columns to their longest texts in the line list and places them
     // again from the right edge, 5 apart; the first column takes the rest.

@@ -1,6 +1,6 @@
 #include "reports/copy_row.h"
 
-#include "estimates/line_cost.h"
+#include "costing/line_cost.h"
 #include "platform/dataset/table_component.h"
 
 namespace costrel::reports {

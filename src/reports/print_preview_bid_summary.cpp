@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -281,12 +282,13 @@ bool TPrintPreviewBidSummary::RunReport(bool print)
     busy.emplace();
     report::ReportDocument document;
     const bool priced = price([&] {
-        report_.CountingPass = true;
-        prepare(0);
-        report::prepareReport(report_.report());
-        const int pageCount = report_.PageCounter - 1;
-        prepare(pageCount);
-        report_.CountingPass = false;
+        {
+            const QScopedValueRollback counting(report_.CountingPass, true);
+            prepare(0);
+            report::prepareReport(report_.report());
+            const int pageCount = report_.PageCounter - 1;
+            prepare(pageCount);
+        }
         document = report::runReport(report_.report());
     });
     busy.reset();
@@ -320,10 +322,9 @@ std::optional<QStringList> TPrintPreviewBidSummary::BuildBidLineList(int mode)
     if (!IsOpen)
         return std::nullopt;
     const bool priced = price([this] {
-        report_.CountingPass = true;
+        const QScopedValueRollback counting(report_.CountingPass, true);
         prepare(0);
         report::prepareReport(report_.report());
-        report_.CountingPass = false;
     });
     if (!priced)
         return std::nullopt;

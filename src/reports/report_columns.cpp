@@ -326,18 +326,16 @@ namespace {
 
 enum class Fit { Fits, TooNarrowForTheGrid, TooNarrowForTheTexts };
 
-// Places the columns with the texts at `scale` of 10 points.
-Fit layOutAt(report::Report& report, Band& cells, const EstimateGridColumns& columns, ItemColumnStyle style,
-             const ItemColumnChoices& choices, double scale)
+// The right-hand columns, leftwards from the total: weight, hours, price per, length, quantity and
+// type, headings and cells; takes their widths off `gridRoom` and gives the type column's left.
+double placeRightColumns(report::Report& report, Band& cells, const EstimateGridColumns& columns,
+                         const ItemColumnChoices& choices, double scale, double& gridRoom)
 {
     Band& header = *report.pageHeader;
     const double bandWidth = report.bandWidth();
     const double top = choices.headingTop;
     const double upper = choices.upperHeadingTop;
-    // What the grid's widths leave the description: more than 40 units, or the page is too narrow.
-    double gridRoom = bandWidth;
-
-    // Right-hand columns, leftwards from the anchor. Both total texts end at the band's right edge.
+    // Both total texts end at the band's right edge.
     // A total wider than the room right of the anchor moves the anchor left.
     const double totalBase = choices.totalShown ? columns.width(Col::Total) + 10 : 0;
     const double totalWidth = choices.totalShown ? oneLine(totalBase, choices, QStringLiteral("Total"),
@@ -412,6 +410,36 @@ Fit layOutAt(report::Report& report, Band& cells, const EstimateGridColumns& col
     placeHeading(header, "TypeLabel", typeLeft, typeWidth, top, QStringLiteral("Type"));
     place(cells.find(QStringLiteral("Type")), typeLeft, typeWidth);
     gridRoom -= qtyBase + typeBase;
+    return typeLeft;
+}
+
+// Lines and full-width texts follow the page width.
+void stretchPageLines(report::Report& report)
+{
+    const double bandWidth = report.bandWidth();
+    for (Band* band : {report.pageHeader, report.pageFooter}) {
+        for (const auto& element : band->elements()) {
+            if (element->name.endsWith(QLatin1String("Line1")) ||
+                element->name == QLatin1String("BottomLine") ||
+                element->name == QLatin1String("ProjectDesc") ||
+                element->name.startsWith(QLatin1String("Address")) ||
+                element->name.startsWith(QLatin1String("SubTitle")))
+                element->geometry.setWidth(bandWidth);
+        }
+    }
+}
+
+// Places the columns with the texts at `scale` of 10 points.
+Fit layOutAt(report::Report& report, Band& cells, const EstimateGridColumns& columns, ItemColumnStyle style,
+             const ItemColumnChoices& choices, double scale)
+{
+    Band& header = *report.pageHeader;
+    const double bandWidth = report.bandWidth();
+    const double top = choices.headingTop;
+    // What the grid's widths leave the description: more than 40 units, or the page is too narrow.
+    double gridRoom = bandWidth;
+
+    const double typeLeft = placeRightColumns(report, cells, columns, choices, scale, gridRoom);
 
     // Left-hand columns, rightwards from 0: a code and the taxable flag on one line, names and the
     // description sharing what is left before the type column.
@@ -492,17 +520,7 @@ Fit layOutAt(report::Report& report, Band& cells, const EstimateGridColumns& col
     placeHeading(header, "DescLabel", next, descWidth, top, QStringLiteral("Desc"));
     place(cells.find(QStringLiteral("Desc")), next, descWidth);
 
-    // Lines and full-width texts follow the page width.
-    for (Band* band : {report.pageHeader, report.pageFooter}) {
-        for (const auto& element : band->elements()) {
-            if (element->name.endsWith(QLatin1String("Line1")) ||
-                element->name == QLatin1String("BottomLine") ||
-                element->name == QLatin1String("ProjectDesc") ||
-                element->name.startsWith(QLatin1String("Address")) ||
-                element->name.startsWith(QLatin1String("SubTitle")))
-                element->geometry.setWidth(bandWidth);
-        }
-    }
+    stretchPageLines(report);
     return fit;
 }
 

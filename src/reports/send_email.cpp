@@ -22,6 +22,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 
 namespace costrel::reports {
 
@@ -334,16 +336,18 @@ void TSendEmail::SendEMailAttachmentClick()
         channel_ = c_.MakeChannel(c_.State->MailSettings);
     // The desktop's mail program is watched while the window goes on: no second send meanwhile, and
     // a close keeps the channel until the send returns.
-    sending_ = true;
-    send_->setEnabled(false);
-    const mail::MailStatus status = runWithCancel([&] { return channel_->send(message); });
-    // Sent straight to a server, the document is in the message or not at all: its file goes. A mail
-    // program may read it later; what it leaves is removed at a later start.
-    if (!channel_->readsAttachmentLater())
-        QFile::remove(path);
+    mail::MailStatus status;
+    {
+        const QScopedValueRollback sending(sending_, true);
+        send_->setEnabled(false);
+        const QScopeGuard enableSend([this] { send_->setEnabled(true); });
+        status = runWithCancel([&] { return channel_->send(message); });
+        // Sent straight to a server, the document is in the message or not at all: its file goes. A
+        // mail program may read it later; what it leaves is removed at a later start.
+        if (!channel_->readsAttachmentLater())
+            QFile::remove(path);
+    }
     lastSendUnconfirmed_ = !status.ok && status.unconfirmed;
-    sending_ = false;
-    send_->setEnabled(true);
     ShowEmailStatus(status.left, status.right);
     if (!open_)
         channel_.reset();

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -80,7 +81,7 @@ void TCWSetup::loadSortsGrid()
         return;
     if (!sorts.isOpen())
         sorts.open();
-    loadingSorts_ = true;
+    const QScopedValueRollback loading(loadingSorts_, true);
     int row = 0;
     for (sorts.first(); !sorts.eof(); sorts.next(), ++row) {
         sortsGrid_->insertRow(row);
@@ -115,7 +116,6 @@ void TCWSetup::loadSortsGrid()
             sortsGrid_->setCellWidget(row, column, box);
         }
     }
-    loadingSorts_ = false;
 }
 
 void TCWSetup::sortCellChanged(int row, int column, const QString& text)

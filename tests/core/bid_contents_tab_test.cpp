@@ -12,6 +12,7 @@
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/radio_group.h"
 #include "program_fixture.h"
+#include "row_writers.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
@@ -46,27 +47,10 @@ protected:
         page = run.screen.BidsTab;
     }
 
-    void customer(RecordId cid, const QString& name)
-    {
-        TableComponent& t = run.data.CompanyTable2;
-        t.append();
-        t.setInteger("CID", cid);
-        t.setText("NAME", name);
-        t.setBoolean("DELETEDX", false);
-        t.setNumber("UPDATE", 1);
-        t.post();
-    }
+    void customer(RecordId cid, const QString& name) { test::appendCustomer(run.data, cid, name); }
     void estimate(RecordId pid, RecordId cid, const QString& desc)
     {
-        TableComponent& t = run.data.ProjectsTable2;
-        t.append();
-        t.setInteger("PID", pid);
-        t.setInteger("CID", cid);
-        t.setText("DESC", desc);
-        t.setText("SDATE", "Mar 05, 2024");
-        t.setBoolean("DELETEDX", false);
-        t.setNumber("UPDATE", 1);
-        t.post();
+        test::appendEstimate(run.data, pid, cid, desc, QDate(2024, 3, 5));
     }
     void bid(RecordId bidId, RecordId cid, const QString& desc, double number = 0)
     {
@@ -111,14 +95,7 @@ protected:
     }
     std::map<RecordId, bool> deletedFlags(const char* file, const char* key)
     {
-        dbf::Table t;
-        t.open(run.screen.State.DataFolder, file);
-        std::map<RecordId, bool> flags;
-        for (int r = 1; r <= t.recordCount(); ++r) {
-            t.read(r);
-            flags[t.integer(key)] = t.boolean("DELETEDX");
-        }
-        return flags;
+        return test::deletedFlags(run.screen.State.DataFolder, file, key);
     }
     int records(const char* file)
     {

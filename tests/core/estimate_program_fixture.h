@@ -4,6 +4,7 @@
 // from a script, and customers and estimates written straight into their files.
 #include "core/application_look.h"
 #include "program_fixture.h"
+#include "row_writers.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
@@ -37,27 +38,11 @@ protected:
 
     void customer(RecordId cid, const QString& name, bool deleted = false)
     {
-        TableComponent& t = run.data.CompanyTable2;
-        t.append();
-        t.setInteger("CID", cid);
-        t.setText("NAME", name);
-        t.setBoolean("DELETEDX", deleted);
-        t.setNumber("UPDATE", 1);
-        t.post();
+        appendCustomer(run.data, cid, name, {false, deleted});
     }
     void estimate(RecordId pid, RecordId cid, const QString& desc, const QDate& date = {})
     {
-        TableComponent& t = run.data.ProjectsTable2;
-        t.append();
-        t.setInteger("PID", pid);
-        t.setInteger("CID", cid);
-        t.setText("DESC", desc);
-        t.setText("ESTNAME", "Ann");
-        if (date.isValid())
-            t.setDate("DATE", date);
-        t.setBoolean("DELETEDX", false);
-        t.setNumber("UPDATE", 1);
-        t.post();
+        appendEstimate(run.data, pid, cid, desc, date);
     }
 
     ScopedHome home;

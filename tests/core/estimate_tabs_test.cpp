@@ -8,6 +8,7 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
 #include "program_fixture.h"
+#include "row_writers.h"
 #include "support/message_recorder.h"
 #include "support/outside_write.h"
 #include "support/temp_folder.h"
@@ -52,29 +53,12 @@ protected:
 
     void customer(RecordId cid, const QString& name, bool inactive = false, bool deleted = false)
     {
-        TableComponent& t = run.data.CompanyTable2;
-        t.append();
-        t.setInteger("CID", cid);
-        t.setText("NAME", name);
-        t.setBoolean("S1", inactive);
-        t.setBoolean("DELETEDX", deleted);
-        t.setNumber("UPDATE", 1);
-        t.post();
+        test::appendCustomer(run.data, cid, name, {inactive, deleted});
     }
 
     void estimate(RecordId pid, RecordId cid, const QString& desc, bool deleted = false)
     {
-        TableComponent& t = run.data.ProjectsTable2;
-        t.append();
-        t.setInteger("PID", pid);
-        t.setInteger("CID", cid);
-        t.setText("DESC", desc);
-        t.setText("ESTNAME", "Ann");
-        t.setDate("DATE", QDate(2024, 3, 5));
-        t.setText("SDATE", "Mar 05, 2024");
-        t.setBoolean("DELETEDX", deleted);
-        t.setNumber("UPDATE", 1);
-        t.post();
+        test::appendEstimate(run.data, pid, cid, desc, QDate(2024, 3, 5), deleted);
     }
 
     void item(RecordId estid, RecordId pid, bool visible, const QString& desc = "Pipe")
@@ -120,14 +104,7 @@ protected:
 
     std::map<RecordId, bool> deletedFlags(const char* file, const char* key)
     {
-        dbf::Table t;
-        t.open(run.screen.State.DataFolder, file);
-        std::map<RecordId, bool> flags;
-        for (int r = 1; r <= t.recordCount(); ++r) {
-            t.read(r);
-            flags[t.integer(key)] = t.boolean("DELETEDX");
-        }
-        return flags;
+        return test::deletedFlags(run.screen.State.DataFolder, file, key);
     }
 
     void type(QLineEdit* edit, const QString& text)

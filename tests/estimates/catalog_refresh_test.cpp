@@ -1,7 +1,7 @@
 #include "estimates/catalog_refresh.h"
 
+#include "costing/line_cost.h"
 #include "estimate_fixture.h"
-#include "estimates/line_cost.h"
 
 #include <gtest/gtest.h>
 

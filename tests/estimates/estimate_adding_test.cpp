@@ -1,8 +1,8 @@
 // Rows added to an estimate from the catalog: single items, "Add all" and assemblies.
 #include "adding_fixture.h"
+#include "costing/estimate_sums.h"
 #include "estimates/assembly_insertion.h"
 #include "estimates/catalog_adding.h"
-#include "estimates/estimate_sums.h"
 #include "platform/money/cents.h"
 
 namespace costrel::estimates::test {

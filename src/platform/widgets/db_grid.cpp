@@ -11,7 +11,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
@@ -237,9 +237,8 @@ void DBGrid::applyShownWidth(int column)
         minimum = std::max(minimum, valueShown_[at]);
     const int shown = std::max(layoutColumnWidth(column), minimum);
     if (shown != columnWidth(column)) {
-        widening_ = true;
+        const QScopedValueRollback widening(widening_, true);
         setColumnWidth(column, shown);
-        widening_ = false;
     }
 }
 
@@ -370,7 +369,7 @@ void DBGrid::followCursor(int row)
     // An open editor keeps its cell; the grid follows the cursor when the editor closes.
     if (following_ || editing_.isValid())
         return;
-    following_ = true;
+    const QScopedValueRollback following(following_, true);
     if (row >= 0 && row < model_.rowCount()) {
         const int column = currentIndex().isValid() ? currentIndex().column() : lastColumn_;
         QModelIndex target = model_.index(row, std::clamp(column, 0, std::max(0, model_.columnCount() - 1)));
@@ -379,7 +378,6 @@ void DBGrid::followCursor(int row)
     } else {
         selectionModel()->clearSelection();
     }
-    following_ = false;
 }
 
 void DBGrid::rowChosen(const QModelIndex& current)
@@ -405,17 +403,19 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     dataset::TableComponent* t = table();
     if (!t || t->currentRow() != index.row())
         return false;
-    editorFocusMove_ = true;
-    bool opened = QTableView::edit(index, trigger, event);
-    if (!opened && (trigger == AnyKeyPressed || trigger == EditKeyPressed) &&
-        !editTriggers().testFlag(CurrentChanged)) {
-        // A click on the current cell opens its editor only after the double-click time. A key typed
-        // in that time opens it at once (the view drops the wait on a change of cell), rather than
-        // being taken as a search that moves to another row.
-        QTableView::edit(index, CurrentChanged, nullptr);
+    bool opened = false;
+    {
+        const QScopedValueRollback focusMove(editorFocusMove_, true);
         opened = QTableView::edit(index, trigger, event);
+        if (!opened && (trigger == AnyKeyPressed || trigger == EditKeyPressed) &&
+            !editTriggers().testFlag(CurrentChanged)) {
+            // A click on the current cell opens its editor only after the double-click time. A key typed
+            // in that time opens it at once (the view drops the wait on a change of cell), rather than
+            // being taken as a search that moves to another row.
+            QTableView::edit(index, CurrentChanged, nullptr);
+            opened = QTableView::edit(index, trigger, event);
+        }
     }
-    editorFocusMove_ = false;
     if (!opened)
         return false;
     if (state() == EditingState && indexWidget(index)) {
@@ -443,8 +443,7 @@ bool DBGrid::storeEditor(QWidget* editor)
     const int row = t ? t->rowOfRecord(editingRecord_) : -1;
     if (row < 0)
         return true;
-    committing_ = true;
-    const QScopeGuard done([this] { committing_ = false; });
+    const QScopedValueRollback committing(committing_, true);
     switch (model_.storeCellText(row, editing_.column(), GridCellDelegate::editorText(editor))) {
     case DataGridModel::CellStore::ValueRefused:
         return false; // the editor stays open for the value to be put right
@@ -496,9 +495,10 @@ void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
         return;
     const int column = editing_.column();
     editing_ = QPersistentModelIndex();
-    editorFocusMove_ = true;
-    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    editorFocusMove_ = false;
+    {
+        const QScopedValueRollback focusMove(editorFocusMove_, true);
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
     lastColumn_ = column;
     model_.holdRows(false);
     followCursor(model_.currentRow());

@@ -56,6 +56,27 @@ QStringList names(const Table& t)
     return out;
 }
 
+// A parts table of `records` records, open, with record `readFirst` read (its pages in the map),
+// for another program to cut short with cutTo.
+struct OpenTableToCut {
+    OpenTableToCut(int records, int readFirst, OpenMode mode = OpenMode::Shared)
+    {
+        fillParts(dir.path(), "parts", records);
+        table.open(dir.path(), "parts", mode);
+        EXPECT_EQ(table.recordLength(), 37);
+        headerLength = QFile(file()).size() - 1 - qint64(records) * table.recordLength();
+        table.read(readFirst);
+        EXPECT_EQ(table.text("NAME"), QStringLiteral("parts-%1").arg(readFirst));
+    }
+    QString file() const { return dir.file("parts.dbf"); }
+    // Cuts the file to its header and `bytesOfRecords` bytes after it.
+    bool cutTo(qint64 bytesOfRecords) const { return QFile::resize(file(), headerLength + bytesOfRecords); }
+
+    TempFolder dir;
+    Table table;
+    qint64 headerLength = 0;
+};
+
 } // namespace
 
 // A marker that names anything but the table's own files in its folder is refused whole: nothing is
@@ -220,15 +241,9 @@ TEST(DbfRecovery, FailedAppendLeavesTheFileAsItWas)
 // A table cut short by another program while it is open and mapped gives an error, never a crash.
 TEST(DbfRecovery, TableCutByAnotherProgramGivesAnError)
 {
-    TempFolder dir;
-    fillParts(dir.path(), "parts", 2000);
-    Table t;
-    t.open(dir.path(), "parts");
-    t.read(1990);
-    EXPECT_EQ(t.text("NAME"), "parts-1990");
-    const int length = t.recordLength();
-    const qint64 headerLength = QFile(dir.file("parts.dbf")).size() - 1 - qint64(2000) * length;
-    ASSERT_TRUE(QFile::resize(dir.file("parts.dbf"), headerLength + qint64(10) * length));
+    OpenTableToCut cut(2000, 1990);
+    Table& t = cut.table;
+    ASSERT_TRUE(cut.cutTo(10 * 37));
     try {
         t.refresh();
         ADD_FAILURE() << "no error";
@@ -246,15 +261,9 @@ TEST(DbfRecovery, TableCutByAnotherProgramGivesAnError)
 // file still read, and a record read before the cut gives zeros rather than a crash.
 TEST(DbfRecovery, ReadsPastACutGiveTheCutNotACrash)
 {
-    TempFolder dir;
-    fillParts(dir.path(), "parts", 20000);
-    Table t;
-    t.open(dir.path(), "parts");
-    t.read(19990);
-    EXPECT_EQ(t.text("NAME"), "parts-19990");
-    const int length = t.recordLength();
-    const qint64 headerLength = QFile(dir.file("parts.dbf")).size() - 1 - qint64(20000) * length;
-    ASSERT_TRUE(QFile::resize(dir.file("parts.dbf"), headerLength + qint64(100) * length));
+    OpenTableToCut cut(20000, 19990);
+    Table& t = cut.table;
+    ASSERT_TRUE(cut.cutTo(100 * 37));
     (void)t.text("NAME"); // the current record lay in the part cut off
     for (const int r : {19990, 20000, 15000}) {
         try {
@@ -285,22 +294,16 @@ TEST(DbfRecovery, RecordsCutOffInsideTheLastPageAreReportedNotReadAsZeros)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TempFolder dir;
-        fillParts(dir.path(), "parts", records);
-        const QString file = dir.file("parts.dbf");
-        Table t;
-        t.open(dir.path(), "parts");
-        ASSERT_EQ(t.recordLength(), 37);
-        const qint64 headerLength = QFile(file).size() - 1 - qint64(records) * 37;
+        OpenTableToCut cut(records, records); // the last page is in the map
+        Table& t = cut.table;
+        const qint64 headerLength = cut.headerLength;
         // Keep the records that end before the last page starts and one more: the new end lies in the
         // last page, with the records after it.
         const qint64 lastPage = (headerLength + qint64(records) * 37 - 1) / page * page;
         const int kept = lastPage <= headerLength ? 1 : static_cast<int>((lastPage - headerLength) / 37) + 1;
         ASSERT_LT(kept + 2, records);
         ASSERT_GE(headerLength + qint64(kept) * 37, lastPage);
-        t.read(records); // the last page is in the map
-        ASSERT_EQ(t.text("NAME"), QStringLiteral("parts-%1").arg(records));
-        ASSERT_TRUE(QFile::resize(file, headerLength + qint64(kept) * 37 + c.partOfNext));
+        ASSERT_TRUE(cut.cutTo(qint64(kept) * 37 + c.partOfNext));
 
         for (const int r : {kept + 1, kept + 2, records}) {
             try {
@@ -334,20 +337,14 @@ TEST(DbfRecovery, WritesToACutTableAreRefusedAndWriteNothing)
     for (const auto& c : cases) {
         for (const OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
             SCOPED_TRACE(std::string(c.what) + (mode == OpenMode::Shared ? ", shared" : ", exclusive"));
-            TempFolder dir;
-            fillParts(dir.path(), "parts", c.records);
-            const QString file = dir.file("parts.dbf");
-            Table t;
-            t.open(dir.path(), "parts", mode);
-            ASSERT_EQ(t.recordLength(), 37);
-            const qint64 headerLength = QFile(file).size() - 1 - qint64(c.records) * 37;
-            t.read(c.written);
-            ASSERT_EQ(t.integer("N"), c.written);
+            OpenTableToCut table(c.records, c.written, mode);
+            Table& t = table.table;
+            const QString file = table.file();
             const qint64 kept =
                 c.keptBytesOfRecords < 0 ? qint64(c.written - 1) * 37 + 5 : c.keptBytesOfRecords;
-            ASSERT_TRUE(QFile::resize(file, headerLength + kept));
+            ASSERT_TRUE(table.cutTo(kept));
             const QByteArray cut = bytesOf(file);
-            const QByteArray memo = bytesOf(dir.file("parts.dbt"));
+            const QByteArray memo = bytesOf(table.dir.file("parts.dbt"));
 
             t.setInteger("N", 7);
             t.setText("NOTE", "new note");
@@ -368,7 +365,7 @@ TEST(DbfRecovery, WritesToACutTableAreRefusedAndWriteNothing)
             EXPECT_THROW(t.markDeleted(1), DbfError);
             EXPECT_THROW(t.read(c.written), DbfError);
             EXPECT_EQ(bytesOf(file), cut);
-            EXPECT_EQ(bytesOf(dir.file("parts.dbt")), memo);
+            EXPECT_EQ(bytesOf(table.dir.file("parts.dbt")), memo);
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "estimates/rounding.h"
+#include "costing/rounding.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "estimates/section_rule.h"
+#include "costing/section_rule.h"
 
 #include <algorithm>
 

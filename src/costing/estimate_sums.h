@@ -1,6 +1,6 @@
 #pragma once
 
-#include "estimates/line_cost.h"
+#include "costing/line_cost.h"
 #include "platform/money/cents.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "estimates/line_cost.h"
+#include "costing/line_cost.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "estimates/estimate_sums.h"
+#include "costing/estimate_sums.h"
 
 #include "platform/money/cents.h"
 

@@ -1,6 +1,6 @@
 // Costing a large estimate: the grid, the quick total and the bid pricing cost every line this way.
-#include "estimates/estimate_sums.h"
-#include "estimates/line_cost.h"
+#include "costing/estimate_sums.h"
+#include "costing/line_cost.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "estimates/estimate_sums.h"
+#include "costing/estimate_sums.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,0 +1,68 @@
+#pragma once
+
+// Rows written straight into a started program's tables (through their second handles), and the
+// deleted flags read back from the files.
+#include "data/estimate_data.h"
+#include "data/record_ids.h"
+#include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+#include <map>
+
+namespace costrel::test {
+
+struct CustomerFlags {
+    bool inactive = false;
+    bool deleted = false;
+};
+
+inline void appendCustomer(data::TEstimateData& data, data::RecordId cid, const QString& name,
+                           CustomerFlags flags = {})
+{
+    dataset::TableComponent& t = data.CompanyTable2;
+    t.append();
+    t.setInteger("CID", cid);
+    t.setText("NAME", name);
+    t.setBoolean("S1", flags.inactive);
+    t.setBoolean("DELETEDX", flags.deleted);
+    t.setNumber("UPDATE", 1);
+    t.post();
+}
+
+// An estimate of Ann's; a valid `date` is stored with the date text the lists show.
+inline void appendEstimate(data::TEstimateData& data, data::RecordId pid, data::RecordId cid,
+                           const QString& desc, const QDate& date = {}, bool deleted = false)
+{
+    dataset::TableComponent& t = data.ProjectsTable2;
+    t.append();
+    t.setInteger("PID", pid);
+    t.setInteger("CID", cid);
+    t.setText("DESC", desc);
+    t.setText("ESTNAME", "Ann");
+    if (date.isValid()) {
+        t.setDate("DATE", date);
+        t.setText("SDATE", QLocale::c().toString(date, QStringLiteral("MMM dd, yyyy")));
+    }
+    t.setBoolean("DELETEDX", deleted);
+    t.setNumber("UPDATE", 1);
+    t.post();
+}
+
+// Each record's DELETEDX by its `key`, as the file holds them.
+inline std::map<data::RecordId, bool> deletedFlags(const QString& folder, const char* file, const char* key)
+{
+    dbf::Table t;
+    t.open(folder, file);
+    std::map<data::RecordId, bool> flags;
+    for (int r = 1; r <= t.recordCount(); ++r) {
+        t.read(r);
+        flags[t.integer(key)] = t.boolean("DELETEDX");
+    }
+    return flags;
+}
+
+} // namespace costrel::test
