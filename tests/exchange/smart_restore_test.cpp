@@ -704,6 +704,7 @@ TEST_F(SmartRestoreTest, AFullRestoreFolderGivesTheReason)
         test::FileSizeLimit limit(20000);
         restoreYes(archive);
     }
+    WaitForExtractionRemovals();
 
     ASSERT_EQ(boxes.texts().size(), 3) << boxes.texts().join("|").toStdString();
     const QString text = boxes.texts()[2];
