@@ -1,18 +1,16 @@
 #include "exchange/backup_archive.h"
 
 #include "platform/dbf/dbf_error.h"
-#include "platform/dbf/file_handle.h"
 #include "platform/dbf/folder_snapshot.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/lha/lha_error.h"
 #include "platform/lha/lha_writer.h"
 #include "platform/os/exception_text.h"
-#include "platform/os/file_writes.h"
+#include "platform/os/published_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
@@ -127,51 +125,9 @@ void RemoveInterruptedBackups(const QFileInfo& archive)
     const QFileInfoList leftovers = archive.dir().entryInfoList(
         {QStringLiteral(".*") + WritingSuffix}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& file : leftovers) {
-        if (!IsBackupArchiveFile(file.fileName(), alias))
-            continue;
-        dbf::FileHandle handle;
-        try {
-            handle.open(file.filePath(), dbf::FileHandle::Access::ReadWrite);
-            if (handle.lock(0, 1, true, false))
-                QFile::remove(file.filePath());
-        } catch (const dbf::DbfError&) {
-        }
+        if (IsBackupArchiveFile(file.fileName(), alias))
+            os::PublishedFile::RemoveIfAbandoned(file.filePath());
     }
-}
-
-// The system's reason of a file error whose text starts with the file's path.
-QString ReasonAfterPath(const QString& text, const QString& path)
-{
-    const QString prefix = path + QStringLiteral(": ");
-    return text.startsWith(prefix) ? text.mid(prefix.size()) : text;
-}
-
-// Makes the hidden file this backup writes its archive into: a name no one else uses, made here
-// (never one that exists), and locked before anything is written into it, so that another backup's
-// RemoveInterruptedBackups leaves it alone. One that such a clean-up removed between the making and
-// the lock is given up for another name.
-QString MakeWritingFile(const QFileInfo& target, dbf::FileHandle& owner)
-{
-    QString reason;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString unique = QString::number(QRandomGenerator::global()->generate64(), 36);
-        const QString path = target.dir().filePath(QLatin1Char('.') + target.fileName() + QLatin1Char('.') +
-                                                   unique + WritingSuffix);
-        try {
-            owner.open(path, dbf::FileHandle::Access::ReadWrite, dbf::FileHandle::Create::New);
-        } catch (const dbf::DbfError& error) {
-            reason = ReasonAfterPath(error.detail(), path);
-            if (QFileInfo::exists(path))
-                continue; // the name was taken
-            // The user asked for the archive; the hidden name it is written under is the program's own.
-            throw lha::LhaError(
-                QStringLiteral("Cannot create the archive %1: %2").arg(target.filePath(), reason));
-        }
-        if (owner.lock(0, 1, true, false) && !owner.unlinked())
-            return path;
-        owner.close();
-    }
-    throw lha::LhaError(QStringLiteral("Cannot create the archive %1: %2").arg(target.filePath(), reason));
 }
 
 } // namespace
@@ -182,8 +138,13 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
 {
     const QFileInfo target(archivePath);
     RemoveInterruptedBackups(target);
-    dbf::FileHandle owner;
-    const QString writing = MakeWritingFile(target, owner);
+    // Written under a hidden name of its own, locked while it grows, and renamed into place whole.
+    os::PublishedFile archive(archivePath, os::PublishedFile::Naming::Hidden);
+    if (!archive.create())
+        // The user asked for the archive; the hidden name it is written under is the program's own.
+        throw lha::LhaError(QStringLiteral("Cannot create the archive %1: %2")
+                                .arg(target.filePath(), QString::fromLocal8Bit(std::strerror(errno))));
+    const QString writing = archive.temporaryPath();
     try {
         std::optional<dbf::FolderSnapshot> snapshot;
         try {
@@ -258,17 +219,15 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
                 afterEach(snapshot->name(i));
         }
         writer.finish();
-        if (std::rename(QFile::encodeName(writing).constData(), QFile::encodeName(archivePath).constData()) !=
-            0)
+        if (!archive.publish())
             throw lha::LhaError(QStringLiteral("Cannot name the archive %1: %2")
                                     .arg(archivePath, QString::fromLocal8Bit(std::strerror(errno))));
-        os::SyncFolder(target.path());
     } catch (const lha::LhaError& error) {
-        QFile::remove(writing);
+        archive.discard();
         // A failure to write names the archive the user asked for, not the hidden file it grew in.
         throw lha::LhaError(QString(error.text()).replace(writing, archivePath));
     } catch (...) {
-        QFile::remove(writing);
+        archive.discard();
         throw;
     }
 }

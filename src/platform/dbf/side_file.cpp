@@ -262,51 +262,15 @@ bool SideFileWriter::settled(std::int64_t startedNs, const FileStamp& table)
     return startedNs - std::max(table.modifiedNs, table.changedNs) >= wait;
 }
 
-namespace {
-
-// Temporary files of this side file that writers killed part way left: names of the writer's
-// pattern (the side file's name, a dot and six letters or digits) that no writer holds locked.
-void removeStaleTemporaries(const QString& path)
-{
-    const QFileInfo side(path);
-    const QByteArray folder = QFile::encodeName(side.absolutePath());
-    const QByteArray prefix = QFile::encodeName(side.fileName()) + '.';
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name.size() != std::size_t(prefix.size()) + 6 || !name.starts_with(prefix.constData()) ||
-            !std::all_of(name.end() - 6, name.end(), [](char c) { return std::isalnum(uchar(c)); }))
-            continue;
-        const QByteArray file = folder + '/' + QByteArray(name.data(), qsizetype(name.size()));
-        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(file.constData());
-        ::close(fd);
-    }
-    ::closedir(dir);
-}
-
-} // namespace
-
 SideFileWriter::SideFileWriter(const QString& path, const QString& tablePath)
-    : path_(path), tablePath_(tablePath)
+    : tablePath_(tablePath), file_(path)
 {
-    removeStaleTemporaries(path);
-    QByteArray pattern = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0)
+    os::PublishedFile::RemoveAbandoned(path);
+    if (!file_.create())
         return; // a folder the program cannot write to: the table is read whole when needed
-    temporary_ = QFile::decodeName(pattern);
-    // Held while this writer lives: another's clean-up leaves its file alone.
-    ::flock(fd_, LOCK_EX | LOCK_NB);
     struct stat st;
-    if (::fstat(fd_, &st) != 0) {
-        discard();
+    if (::fstat(file_.fd(), &st) != 0) {
+        file_.discard();
         return;
     }
     startedNs_ = modifiedNs(st);
@@ -324,31 +288,18 @@ SideFileWriter::SideFileWriter(const QString& path, const QString& tablePath)
     }
 }
 
-SideFileWriter::~SideFileWriter()
-{
-    discard();
-}
-
-void SideFileWriter::discard()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-    if (!temporary_.isEmpty())
-        ::unlink(QFile::encodeName(temporary_).constData());
-    temporary_.clear();
-}
+SideFileWriter::~SideFileWriter() = default;
 
 bool SideFileWriter::commit(const TableState& read, const char (&magic)[8])
 {
     if (!keeps(read) || fileStamp(tablePath_) != read.stamp) {
-        discard();
+        file_.discard();
         return false;
     }
     // Readable by whoever can read the table: other workstations take it too.
     struct stat table;
     if (::stat(QFile::encodeName(tablePath_).constData(), &table) == 0)
-        ::fchmod(fd_, table.st_mode & 0666);
+        ::fchmod(file_.fd(), table.st_mode & 0666);
 
     SideFileHead head{};
     std::memcpy(head.magic, magic, sizeof magic);
@@ -379,32 +330,17 @@ bool SideFileWriter::commit(const TableState& read, const char (&magic)[8])
     struct rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         std::uint64_t(offset) > std::uint64_t(limit.rlim_cur)) {
-        discard();
+        file_.discard();
         return false;
     }
 
     // A full disk or a size limit: the old side file stays, and does not match.
-    auto writeAll = [this](const QByteArray& b) {
-        return os::WriteAll(fd_, b.constData(), std::size_t(b.size()));
-    };
-    bool written = writeAll(bytes);
+    bool written = file_.write(bytes.constData(), std::size_t(bytes.size()));
     for (auto it = sections_.begin(); written && it != sections_.end(); ++it)
-        written = writeAll(it->second);
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 || !written) {
-        discard();
-        return false;
-    }
-    // No sync: a side file cut short by a crash fails its checksums and is made again.
-    try {
-        replaceFile(temporary_, path_);
-    } catch (const DbfError&) {
-        discard();
-        return false;
-    }
-    temporary_.clear();
-    return true;
+        written = file_.write(it->second.constData(), std::size_t(it->second.size()));
+    if (!written)
+        file_.discard();
+    return written && file_.publish();
 }
 
 } // namespace costrel::dbf

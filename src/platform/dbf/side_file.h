@@ -2,6 +2,7 @@
 
 #include "platform/dbf/file_handle.h"
 #include "platform/os/mapped_region_watch.h"
+#include "platform/os/published_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -109,7 +110,7 @@ public:
 
     // Whether a read of the table in `read` can be kept: a temporary file was made (the folder takes
     // writes) and the table was last written well before this writer was made.
-    bool keeps(const TableState& read) const { return fd_ >= 0 && settled(startedNs_, read.stamp); }
+    bool keeps(const TableState& read) const { return file_.fd() >= 0 && settled(startedNs_, read.stamp); }
     // Whether a table of this stamp was last changed long enough before `startedNs` (by the clock of
     // its file system) that no write can still land in a tick its times show. Both times count: a
     // program that puts the modification time back after writing (cp -p, rsync --inplace, touch -d)
@@ -131,10 +132,8 @@ public:
     static constexpr std::size_t nameLength = sizeof(SideFileEntry::name);
 
 private:
-    void discard();
-
-    QString path_, tablePath_, temporary_;
-    int fd_ = -1;
+    QString tablePath_;
+    os::PublishedFile file_;
     std::int64_t startedNs_ = 0; // the temporary file's modification time when made
     std::map<std::string, QByteArray> sections_;
 };

@@ -3,9 +3,11 @@
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/file_handle.h"
 #include "platform/dbf/table_paths.h"
+#include "platform/os/published_file.h"
 
 #include <QByteArrayList>
 
+#include <cstring>
 #include <set>
 
 namespace costrel::dbf {
@@ -92,13 +94,11 @@ void writeTagFile(const QString& path, const std::vector<TagDef>& tags)
     for (const TagDef& tag : tags)
         text += QByteArray::fromStdString(tag.name) + '\t' + QByteArray::fromStdString(tag.expression) +
                 '\t' + (tag.descending ? "D" : "A") + '\n';
-    const QString temp = temporaryPath(path);
-    FileHandle f;
-    f.open(temp, FileHandle::Access::ReadWrite, FileHandle::Create::Truncate);
-    f.writeAt(0, text.constData(), text.size());
-    f.sync();
-    f.close();
-    replaceFile(temp, path);
+    os::PublishedFile::RemoveAbandoned(path);
+    os::PublishedFile file(path);
+    if (!file.create() || !file.write(text.constData(), std::size_t(text.size())) || !file.publish())
+        throw DbfError(ErrorCode::WriteFailed,
+                       path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 std::vector<TagDef> readLegacyIndexTags(const QString& path)

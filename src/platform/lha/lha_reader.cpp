@@ -3,14 +3,13 @@
 #include "platform/lha/crc16.h"
 #include "platform/lha/lh5_decoder.h"
 #include "platform/lha/lha_error.h"
-#include "platform/os/file_writes.h"
 #include "platform/os/mapped_region_watch.h"
+#include "platform/os/published_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -21,6 +20,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace costrel::lha {
 
@@ -212,10 +213,6 @@ void LhaReader::extractWanted(const QString& targetFolder, const std::function<b
 {
     if (!QFileInfo(targetFolder).isDir())
         throw LhaError(QStringLiteral("The folder %1 does not exist").arg(targetFolder));
-    QTemporaryDir staging(QDir(targetFolder).filePath(QStringLiteral(".extracting-XXXXXX")));
-    if (!staging.isValid())
-        throw LhaError(
-            QStringLiteral("Cannot write in the folder %1: %2").arg(targetFolder, staging.errorString()));
     const auto cannotWrite = [&targetFolder](const QString& name, int error) {
         return LhaError(QStringLiteral("Cannot write %1 in %2: %3")
                             .arg(name, targetFolder, QString::fromLocal8Bit(std::strerror(error))));
@@ -225,42 +222,37 @@ void LhaReader::extractWanted(const QString& targetFolder, const std::function<b
     for (const LhaEntry& e : entries_)
         if (wanted(e.name))
             chosen.push_back(&e);
+    // Each file is written beside its place and published only when every one is decoded and checked:
+    // a failure anywhere leaves the folder as it was.
+    std::vector<std::unique_ptr<os::PublishedFile>> files;
     for (const LhaEntry* entry : chosen) {
         const LhaEntry& e = *entry;
+        auto& file =
+            *files.emplace_back(std::make_unique<os::PublishedFile>(QDir(targetFolder).filePath(e.name)));
         // Written straight to the file, so that a failure gives the system's own reason.
-        const QByteArray path = QFile::encodeName(staging.filePath(e.name));
-        const int out = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (out < 0)
+        if (!file.create())
             throw cannotWrite(e.name, errno);
-        try {
-            decode(e, [&](const std::uint8_t* data, std::size_t size) {
-                if (!os::WriteAll(out, data, size))
-                    throw cannotWrite(e.name, errno);
-                if (betweenPieces)
-                    betweenPieces();
-            });
-            if (e.modified.isValid()) {
-                const qint64 ms = e.modified.toMSecsSinceEpoch();
-                const timespec times[2] = {{0, UTIME_OMIT}, {ms / 1000, (ms % 1000) * 1000000}};
-                ::futimens(out, times);
-            }
-        } catch (...) {
-            ::close(out);
-            throw;
+        decode(e, [&](const std::uint8_t* data, std::size_t size) {
+            if (!file.write(data, size))
+                throw cannotWrite(e.name, errno);
+            if (betweenPieces)
+                betweenPieces();
+        });
+        if (e.modified.isValid()) {
+            const qint64 ms = e.modified.toMSecsSinceEpoch();
+            const timespec times[2] = {{0, UTIME_OMIT}, {ms / 1000, (ms % 1000) * 1000000}};
+            ::futimens(file.fd(), times);
         }
-        if (::close(out) != 0)
-            throw cannotWrite(e.name, errno);
     }
 
-    // Everything decoded and checked: move the files into place.
-    for (const LhaEntry* entry : chosen) {
-        const LhaEntry& e = *entry;
-        const QString from = staging.filePath(e.name);
-        const QString to = QDir(targetFolder).filePath(e.name);
-        if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-            throw LhaError(QStringLiteral("Cannot put %1 into %2").arg(e.name, targetFolder));
+    // Everything decoded and checked: put the files in place.
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        const QString& name = chosen[i]->name;
+        if (!files[i]->publish())
+            throw LhaError(QStringLiteral("Cannot put %1 into %2: %3")
+                               .arg(name, targetFolder, QString::fromLocal8Bit(std::strerror(errno))));
         if (afterEach)
-            afterEach(e.name);
+            afterEach(name);
     }
 }
 

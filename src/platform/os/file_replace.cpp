@@ -1,11 +1,10 @@
 #include "platform/os/file_replace.h"
 
-#include "platform/os/file_writes.h"
+#include "platform/os/published_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -25,15 +24,8 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// A name of its own beside the target: this process, and a counter for writes running at once.
-QByteArray temporaryNameFor(const QByteArray& target)
-{
-    static std::atomic<unsigned> counter{0};
-    return target + ".new-" + QByteArray::number(qint64(::getpid())) + '-' + QByteArray::number(++counter);
-}
-
-// New files of this target left by writers that were killed before their rename: names of
-// temporaryNameFor's pattern whose process is gone. Those of running processes may be in use.
+// New files of this target that earlier versions named "<target>.new-<pid>-<n>", left by writers
+// that were killed before their rename: those whose process is gone.
 void removeStaleTemporaries(const QByteArray& target)
 {
     const QFileInfo info(QFile::decodeName(target));
@@ -79,39 +71,18 @@ bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* 
     struct stat old {};
     const bool existed = ::stat(target.constData(), &old) == 0;
 
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryNameFor(target);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    const bool created = fd >= 0;
-    auto fail = [&](int error) {
-        if (fd >= 0)
-            ::close(fd);
-        if (created)
-            ::unlink(temporary.constData());
+    PublishedFile file(final);
+    PublishedFile::RemoveAbandoned(final);
+    // Every byte written and on the disk before the old file goes: write() may take part of the
+    // bytes, and a full disk may show only when the data is forced out.
+    if (!file.create() || (existed && ::fchmod(file.fd(), old.st_mode & 07777) != 0) ||
+        !file.write(bytes.constData(), std::size_t(bytes.size())) || !file.publish()) {
+        const int error = errno;
+        file.discard();
         if (reason)
             *reason = systemReason(error);
         return false;
-    };
-    if (fd < 0)
-        return fail(errno);
-    if (existed && ::fchmod(fd, old.st_mode & 07777) != 0)
-        return fail(errno);
-    // Every byte written and on the disk before the old file goes: write() may take part of the
-    // bytes, and a full disk may show only when the data is forced out.
-    if (!WriteAll(fd, bytes.constData(), std::size_t(bytes.size())) || ::fsync(fd) != 0)
-        return fail(errno);
-    const int closing = ::close(fd);
-    fd = -1;
-    if (closing != 0)
-        return fail(errno);
-    if (::rename(temporary.constData(), target.constData()) != 0)
-        return fail(errno);
-    SyncFolder(QFileInfo(QFile::decodeName(target)).absolutePath());
+    }
     return true;
 }
 

@@ -1,8 +1,8 @@
 #include "platform/os/secret_box.h"
 
 #include "platform/os/app_paths.h"
-#include "platform/os/file_writes.h"
 #include "platform/os/os_error.h"
+#include "platform/os/published_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,21 +67,14 @@ void makeKey(const QString& path, Key& key)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw OsError(OsError::Code::WriteFailed, QStringLiteral("Cannot create the folder %1").arg(folder));
-    const QByteArray temporary = QFile::encodeName(path + QStringLiteral(".new-%1").arg(qint64(::getpid())));
-    const QByteArray final = QFile::encodeName(path);
     crypto_aead_chacha20poly1305_keygen(key.bytes.data());
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw OsError(OsError::Code::WriteFailed, QStringLiteral("Cannot write the key file %1").arg(path));
+    PublishedFile::RemoveAbandoned(path);
+    PublishedFile file(path);
     const bool written =
-        ::fchmod(fd, 0600) == 0 && WriteAll(fd, key.bytes.data(), key.bytes.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    const bool linked = written && ::link(temporary.constData(), final.constData()) == 0;
-    const int linkError = errno;
-    ::unlink(temporary.constData());
-    if (linked)
+        file.create(0600) && ::fchmod(file.fd(), 0600) == 0 && file.write(key.bytes.data(), key.bytes.size());
+    if (written && file.publish(PublishedFile::Mode::KeepExisting))
         return;
-    if (written && linkError == EEXIST && readKey(path, key))
+    if (written && errno == EEXIST && readKey(path, key))
         return;
     throw OsError(OsError::Code::WriteFailed, QStringLiteral("Cannot write the key file %1").arg(path));
 }

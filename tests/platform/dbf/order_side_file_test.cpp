@@ -153,17 +153,20 @@ TEST_F(OrderSideFile, NothingIsKeptOfATableWrittenJustNow)
 // one that a writer holds, and names of other shapes, stay.
 TEST_F(OrderSideFile, TemporariesOfKilledWritersAreRemoved)
 {
-    const QString killed = sideFile() + ".Ab12Cd";
-    const QString held = sideFile() + ".Zz99zz";
-    const QString others[] = {sideFile() + ".notes", sideFile() + ".Ab12Cd7", table() + ".Ab12Cd"};
-    for (const QString& path : {killed, held, others[0], others[1], others[2]}) {
+    const QString killed = sideFile() + ".Ab12Cd.writing";
+    const QString held = sideFile() + ".Zz99zz.writing";
+    const QString others[] = {sideFile() + ".notes.writing", sideFile() + ".Ab12Cd7.writing",
+                              table() + ".Ab12Cd.writing", sideFile() + ".Ab12Cd"};
+    for (const QString& path : {killed, held, others[0], others[1], others[2], others[3]}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("half a side file");
     }
-    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY);
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDWR);
     ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
     EXPECT_EQ(open().takes, 0);
     ::close(holder);
     EXPECT_FALSE(QFile::exists(killed));

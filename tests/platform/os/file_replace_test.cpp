@@ -1,21 +1,30 @@
-// A file put in place of another is written whole or not at all: a write the system refuses part way
-// leaves the old file as it was, no stray file beside it, and gives the system's own reason.
+// A file put in place of another is written whole or not at all: a write the system refuses part way,
+// or a writer killed at any step, leaves the old file as it was (or the new one whole), no stray file
+// beside it, and a refusal gives the system's own reason.
 #include "platform/os/alias_store.h"
 #include "platform/os/file_replace.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/os_error.h"
+#include "platform/os/published_file.h"
 #include "support/temp_folder.h"
 #include "support/write_limits.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace costrel;
+using os::PublishedFile;
 using os::ReplaceFileContents;
+using Step = PublishedFile::Step;
 
 namespace {
 
@@ -150,4 +159,124 @@ TEST(FileReplace, AnIniFileKeepsItsEntriesWhenItsSaveIsRefused)
     EXPECT_EQ(bytesOf(path), before);
     EXPECT_EQ(os::AliasStore(path).path(QStringLiteral("CWXData")), QStringLiteral("/data/cw"));
     EXPECT_EQ(filesIn(folder.path()), QStringList{"aliases.ini"});
+}
+
+namespace {
+
+// Writes `bytes` in two halves and publishes them, in a child process killed when it reaches the
+// `stopAt`-th step named `step`. Returns whether it was killed there.
+bool killedWriter(const QString& target, const QByteArray& bytes, PublishedFile::Mode mode, Step step,
+                  int stopAt)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int reached = 0;
+        PublishedFile::setStepHookForTests([&](Step now) {
+            if (now == step && ++reached == stopAt)
+                ::kill(::getpid(), SIGKILL);
+        });
+        PublishedFile file(target);
+        const qsizetype half = bytes.size() / 2;
+        const bool done = file.create() && file.write(bytes.constData(), std::size_t(half)) &&
+                          file.write(bytes.constData() + half, std::size_t(bytes.size() - half)) &&
+                          file.publish(mode);
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+} // namespace
+
+// A writer killed at any step leaves the old file or the new one whole, and its new file is removed by
+// the next writer of the same file.
+TEST(PublishedFile, AWriterKilledAtAnyStepLeavesTheOldFileOrTheNewOneWhole)
+{
+    const QByteArray old = QByteArray(3000, 'o') + "old end";
+    const QByteArray fresh = QByteArray(70000, 'n') + "new end";
+    struct Case {
+        Step step;
+        int stopAt; // the how-manieth time the step is reached
+        bool published;
+    };
+    const Case cases[] = {{Step::Create, 1, false}, {Step::Lock, 1, false},     {Step::Write, 1, false},
+                          {Step::Write, 2, false},  {Step::Sync, 1, false},     {Step::Rename, 1, false},
+                          {Step::Close, 1, true},   {Step::SyncFolder, 1, true}};
+    for (const PublishedFile::Mode mode : {PublishedFile::Mode::Replace, PublishedFile::Mode::KeepExisting})
+        for (const Case& c : cases) {
+            const std::string where = "step " + std::to_string(int(c.step)) + "/" + std::to_string(c.stopAt) +
+                                      (mode == PublishedFile::Mode::Replace ? " replacing" : " keeping");
+            test::TempFolder folder;
+            // Replacing, the old file is there; keeping an existing one, the new file is the first.
+            const bool replacing = mode == PublishedFile::Mode::Replace;
+            const QString target =
+                replacing ? folder.write("settings.ini", old) : folder.file("settings.ini");
+            ASSERT_TRUE(killedWriter(target, fresh, mode, c.step, c.stopAt)) << where;
+            if (c.published)
+                EXPECT_EQ(bytesOf(target), fresh) << where;
+            else if (replacing)
+                EXPECT_EQ(bytesOf(target), old) << where;
+            else
+                EXPECT_FALSE(QFile::exists(target)) << where;
+            // The killed writer's lock went with it: its new file is a leftover the next writer removes.
+            PublishedFile::RemoveAbandoned(target);
+            EXPECT_EQ(filesIn(folder.path()),
+                      c.published || replacing ? QStringList{"settings.ini"} : QStringList{})
+                << where;
+        }
+}
+
+// A new file that its writer holds is kept, even by a clean-up of the same process (as another
+// workstation's writer, seen only through its lock); one that no one holds, and only names of this
+// target's pattern, are removed.
+TEST(PublishedFile, OnlyNewFilesNoOneHoldsAreRemoved)
+{
+    test::TempFolder folder;
+    const QString target = folder.write("bid.pdf", "old");
+    const QString abandoned = folder.write("bid.pdf.Ab12Cd.writing", "half");
+    const QString held = folder.write("bid.pdf.Zz99zz.writing", "being written elsewhere");
+    const QStringList others = {folder.write("bid.pdf.notes.writing", "another pattern"),
+                                folder.write("bid.pdf.Ab12Cd7.writing", "another pattern"),
+                                folder.write("bid.pdf.Ab12Cd", "another pattern"),
+                                folder.write("other.pdf.Ab12Cd.writing", "another file's")};
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &lock), 0);
+
+    PublishedFile writing(target);
+    ASSERT_TRUE(writing.create());
+    ASSERT_TRUE(PublishedFile::IsTemporaryOf(QFileInfo(writing.temporaryPath()).fileName(), "bid.pdf"));
+    PublishedFile::RemoveAbandoned(target);
+    EXPECT_FALSE(QFile::exists(abandoned));
+    EXPECT_TRUE(QFile::exists(held));
+    EXPECT_TRUE(QFile::exists(writing.temporaryPath()));
+    for (const QString& other : others)
+        EXPECT_TRUE(QFile::exists(other)) << other.toStdString();
+    ASSERT_TRUE(writing.write("new", 3));
+    ASSERT_TRUE(writing.publish());
+    EXPECT_EQ(bytesOf(target), "new");
+
+    ::close(holder); // its writer ended: now it is a leftover
+    PublishedFile::RemoveAbandoned(target);
+    EXPECT_FALSE(QFile::exists(held));
+}
+
+// Where an existing file must win (a key two processes make at once), the second publish leaves the
+// first one's content and says so; its new file is gone.
+TEST(PublishedFile, KeepingAnExistingFileLeavesTheFirstOne)
+{
+    test::TempFolder folder;
+    const QString target = folder.file("secret.key");
+    PublishedFile first(target), second(target);
+    ASSERT_TRUE(first.create() && second.create());
+    ASSERT_TRUE(first.write("first", 5) && second.write("second", 6));
+    ASSERT_TRUE(first.publish(PublishedFile::Mode::KeepExisting));
+    EXPECT_FALSE(second.publish(PublishedFile::Mode::KeepExisting));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(bytesOf(target), "first");
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"secret.key"});
 }

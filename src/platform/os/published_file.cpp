@@ -1,0 +1,202 @@
+#include "platform/os/published_file.h"
+
+#include "platform/os/file_writes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace costrel::os {
+
+namespace {
+
+const QString Suffix = QStringLiteral(".writing");
+constexpr int RandomLength = 6;
+
+std::function<void(PublishedFile::Step)>& stepHook()
+{
+    static std::function<void(PublishedFile::Step)> hook;
+    return hook;
+}
+
+void reach(PublishedFile::Step step)
+{
+    if (stepHook())
+        stepHook()(step);
+}
+
+QString randomPart()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString part;
+    for (int i = 0; i < RandomLength; ++i)
+        part += QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters) - 1)]);
+    return part;
+}
+
+// The whole file locked through this open file description: for writing by its writer, for reading
+// by a clean-up, so that each sees the other's.
+bool lockWhole(int fd, short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    int result;
+    while ((result = ::fcntl(fd, F_OFD_SETLK, &lock)) != 0 && errno == EINTR) {
+    }
+    return result == 0;
+}
+
+} // namespace
+
+PublishedFile::PublishedFile(QString target, Naming naming) : target_(std::move(target)), naming_(naming) {}
+
+PublishedFile::~PublishedFile()
+{
+    discard();
+}
+
+bool PublishedFile::create(mode_t mode)
+{
+    discard();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        reach(Step::Create);
+        const QFileInfo target(target_);
+        const QString name =
+            target.dir().filePath((naming_ == Naming::Hidden ? QStringLiteral(".") : QString()) +
+                                  target.fileName() + QLatin1Char('.') + randomPart() + Suffix);
+        const QByteArray encoded = QFile::encodeName(name);
+        const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return false;
+        reach(Step::Lock);
+        // A clean-up may have seen the file before it was locked: it holds it now, or has removed it.
+        // A file system without locks has no clean-up that could remove it either.
+        const bool locked = lockWhole(fd, F_WRLCK);
+        const bool busy = !locked && (errno == EAGAIN || errno == EACCES);
+        struct stat st {};
+        if (busy || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd);
+            if (busy)
+                ::unlink(encoded.constData());
+            continue;
+        }
+        fd_ = fd;
+        temporary_ = name;
+        return true;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool PublishedFile::write(const void* data, std::size_t size)
+{
+    reach(Step::Write);
+    return fd_ >= 0 ? WriteAll(fd_, data, size) : (errno = EBADF, false);
+}
+
+bool PublishedFile::publish(Mode mode)
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    const QByteArray from = QFile::encodeName(temporary_);
+    const QByteArray to = QFile::encodeName(target_);
+    auto fail = [this] {
+        const int error = errno;
+        discard();
+        errno = error;
+        return false;
+    };
+    // Every byte on the disk before the old file goes: a full disk may show only when they are forced out.
+    reach(Step::Sync);
+    if (::fsync(fd_) != 0)
+        return fail();
+    reach(Step::Rename);
+    if (mode == Mode::Replace ? ::rename(from.constData(), to.constData()) != 0
+                              : ::link(from.constData(), to.constData()) != 0)
+        return fail();
+    if (mode == Mode::KeepExisting)
+        ::unlink(from.constData());
+    temporary_.clear();
+    // Still locked until here, so that no clean-up took the new file before it was in place.
+    reach(Step::Close);
+    ::close(fd_);
+    fd_ = -1;
+    reach(Step::SyncFolder);
+    SyncFolder(QFileInfo(target_).absolutePath());
+    return true;
+}
+
+void PublishedFile::discard()
+{
+    if (!temporary_.isEmpty())
+        ::unlink(QFile::encodeName(temporary_).constData());
+    temporary_.clear();
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+bool PublishedFile::IsTemporaryOf(const QString& file, const QString& targetName)
+{
+    const QString fileName =
+        file.startsWith(QLatin1Char('.')) && !targetName.startsWith(QLatin1Char('.')) ? file.mid(1) : file;
+    const qsizetype start = targetName.size() + 1;
+    if (fileName.size() != start + RandomLength + Suffix.size() || !fileName.startsWith(targetName) ||
+        fileName[targetName.size()] != QLatin1Char('.') || !fileName.endsWith(Suffix))
+        return false;
+    for (qsizetype i = start; i < start + RandomLength; ++i)
+        if (fileName[i] > QLatin1Char('z') || !fileName[i].isLetterOrNumber())
+            return false;
+    return true;
+}
+
+void PublishedFile::RemoveAbandoned(const QString& target)
+{
+    const QFileInfo info(target);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QString targetName = info.fileName();
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryOf(QFile::decodeName(entry->d_name), targetName))
+            continue;
+        RemoveIfAbandoned(QFile::decodeName(folder + '/' + entry->d_name));
+    }
+    ::closedir(dir);
+}
+
+bool PublishedFile::RemoveIfAbandoned(const QString& path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    // Removed while held: a writer that makes this name just now finds it gone and takes another.
+    const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lockWhole(fd, F_RDLCK) &&
+                         ::unlink(file.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+void PublishedFile::setStepHookForTests(std::function<void(Step)> hook)
+{
+    stepHook() = std::move(hook);
+}
+
+} // namespace costrel::os

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+
+#include <sys/types.h>
+
+namespace costrel::os {
+
+// A file written beside its target under a name of its own and published whole: written, forced to
+// disk, renamed over the target (or linked to it where an existing one must win), and the folder
+// forced to disk. Until then the target keeps its old content, whatever happens to this process.
+//
+// The new file is named "<target>.<random>.writing" (hidden where asked: ".<target>.<random>.writing")
+// and held locked through its own open file
+// description while it is written: a lock that the file system carries between machines sharing the
+// folder, and that ends with the process however it ends. A file of that name that no one holds
+// locked is a leftover of a writer that was killed, which RemoveAbandoned removes.
+class PublishedFile {
+public:
+    enum class Naming { Beside, Hidden };
+    explicit PublishedFile(QString target, Naming naming = Naming::Beside);
+    ~PublishedFile(); // removes a new file that was not published
+    PublishedFile(const PublishedFile&) = delete;
+    PublishedFile& operator=(const PublishedFile&) = delete;
+
+    // Makes and locks the new file with the permissions `mode`. False with errno set.
+    bool create(mode_t mode = 0666);
+    int fd() const { return fd_; }
+    const QString& temporaryPath() const { return temporary_; }
+    const QString& target() const { return target_; }
+    bool write(const void* data, std::size_t size); // all bytes at the file's position, or false with errno
+
+    enum class Mode { Replace, KeepExisting };
+    // Forces the new file to disk and puts it in place of the target. With KeepExisting an existing
+    // target stays and the result is false with errno EEXIST. False with errno set; the new file is
+    // then removed and the target is as it was.
+    bool publish(Mode mode = Mode::Replace);
+    void discard();
+
+    // Removes the new files of `target` left by writers that were killed: those no one holds locked.
+    static void RemoveAbandoned(const QString& target);
+    // Removes the file at `path` unless someone holds it locked; whether it was removed.
+    static bool RemoveIfAbandoned(const QString& path);
+    // Whether `fileName` is one of the new files this writes for a target named `targetName`.
+    static bool IsTemporaryOf(const QString& fileName, const QString& targetName);
+
+    // The steps of a write, each reported before it is taken to a hook that tests set to stop a
+    // writer there.
+    enum class Step { Create, Lock, Write, Sync, Rename, Close, SyncFolder };
+    static void setStepHookForTests(std::function<void(Step)> hook);
+
+private:
+    QString target_, temporary_;
+    Naming naming_;
+    int fd_ = -1;
+};
+
+} // namespace costrel::os
