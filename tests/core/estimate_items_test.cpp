@@ -158,6 +158,16 @@ protected:
         });
     }
 
+    // Inserts the assembly into the estimate shown, answering its quantity dialog.
+    void insertAssembly(RecordId id, const QString& quantity, bool single)
+    {
+        ASSERT_TRUE(run.data.AssyTable.locate("ASSYID", id));
+        run.data.IPartsTable.refresh();
+        run.data.ILaborTable.refresh();
+        answerQuantity(quantity, single);
+        adding().AssyGridDblClick();
+    }
+
     int column(const char* field)
     {
         const auto& columns = run.screen.EstimateGrid->gridModel().columns();
@@ -281,12 +291,7 @@ TEST_F(EstimateItemsTest, AnAssemblyAsASingleItemShowsOneHeaderAndIsRefusedTheSe
     line(run.data.IPartsTable2, "PARTID", "QTY", 9, 2, 1);
     line(run.data.ILaborTable2, "LABORID", "HOURS", 9, 4, 0.5);
     showEstimate(50);
-    ASSERT_TRUE(run.data.AssyTable.locate("ASSYID", RecordId{9}));
-    run.data.IPartsTable.refresh();
-    run.data.ILaborTable.refresh();
-
-    answerQuantity("3", true);
-    adding().AssyGridDblClick();
+    insertAssembly(9, "3", true);
     EXPECT_EQ(status[1], "WALL assy added to estimate");
     EXPECT_EQ(items().recordCount(), 1); // the header alone
     items().first();
@@ -345,11 +350,7 @@ TEST_F(EstimateItemsTest, AnAssemblyAsOneItemIsItsMembersExactCostAfterInsertion
     for (const auto& [laborId, hours] : {std::pair{21, 2.5}, {22, 8.0}, {23, 0.75}})
         line(run.data.ILaborTable2, "LABORID", "HOURS", 9, laborId, hours);
     showEstimate(50);
-    ASSERT_TRUE(run.data.AssyTable.locate("ASSYID", RecordId{9}));
-    run.data.IPartsTable.refresh();
-    run.data.ILaborTable.refresh();
-    answerQuantity("3", true);
-    adding().AssyGridDblClick();
+    insertAssembly(9, "3", true);
     ASSERT_EQ(status[1], "ZONE1 assy added to estimate");
 
     const QString file = run.data.CostrelDatabase.folder() + "/estimate.dbf";
@@ -385,10 +386,7 @@ TEST_F(EstimateItemsTest, DuplicateCopiesAFreeRowAndRefusesAnAssemblyHeader)
     line(run.data.IPartsTable2, "PARTID", "QTY", 9, 1, 2);
     showEstimate(50);
     addPart(1);
-    ASSERT_TRUE(run.data.AssyTable.locate("ASSYID", RecordId{9}));
-    run.data.IPartsTable.refresh();
-    answerQuantity("1", true);
-    adding().AssyGridDblClick();
+    insertAssembly(9, "1", true);
     ASSERT_EQ(items().recordCount(), 2);
 
     ASSERT_TRUE(items().locate("CODE", QVariant("WALL")));
@@ -632,11 +630,7 @@ TEST_F(EstimateItemsTest, Screenshots)
         addPart(id);
     ASSERT_TRUE(run.data.LaborTable.locate("LABORID", RecordId{6}));
     adding().LaborItemGridDblClick();
-    ASSERT_TRUE(run.data.AssyTable.locate("ASSYID", RecordId{9}));
-    run.data.IPartsTable.refresh();
-    run.data.ILaborTable.refresh();
-    answerQuantity("2", true);
-    adding().AssyGridDblClick();
+    insertAssembly(9, "2", true);
     // Quantities, lengths and sections typed into the free rows.
     struct Typed {
         const char* code;
