@@ -199,7 +199,7 @@ bool StoreBidQuantity(TableComponent& allLinks, RecordId bidId, RecordId otherId
     if (!locateLiveLink(allLinks, bidId, QStringLiteral("OTHERID"), otherId))
         return false;
     const QString qty = QStringLiteral("QTY");
-    if (static_cast<float>(allLinks.number(qty)) == static_cast<float>(quantity))
+    if (allLinks.number(qty) == quantity)
         return false;
     allLinks.edit();
     allLinks.setNumber(qty, quantity);

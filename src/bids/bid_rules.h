@@ -101,7 +101,7 @@ LinkResult RemoveEstimateFromBid(TableComponent& links, RecordId bidId, RecordId
 LinkResult RemoveOtherItemFromBid(TableComponent& links, RecordId bidId, RecordId otherId, UpdateStamp stamp);
 
 // Stores an other item's quantity in the bid's live link to it, when the link holds another value
-// (compared as the grid shows them, in single precision). Without a live link nothing is written.
+// (compared as stored). Without a live link nothing is written.
 // Returns whether the link was written.
 bool StoreBidQuantity(TableComponent& allLinks, RecordId bidId, RecordId otherId, double quantity,
                       UpdateStamp stamp);

@@ -33,8 +33,8 @@ void FillNewOtherItem(TableComponent& items, RecordId otherId, int type, UpdateS
                       RecordId organisation);
 
 // Appends a copy of the current item (same description, type, amounts and flags; quantity, price and
-// hours through single precision; no QuickBooks id), posts it and returns its id. Nothing happens on
-// an empty view (0).
+// hours as stored; no QuickBooks id), posts it and returns its id. Nothing happens on an empty view
+// (0).
 RecordId DuplicateOtherItem(TableComponent& items, RecordId newId, UpdateStamp stamp, RecordId organisation);
 
 // Whether any bid, current or not, has a live link to the item; over a view of the whole of

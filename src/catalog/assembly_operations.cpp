@@ -175,7 +175,7 @@ RecordId AssemblyOperations::DupAssyClick()
             const auto item = static_cast<size_t>(view.field(ItemField(kind)));
             const auto deleted = static_cast<size_t>(view.field(QStringLiteral("DELETEDX")));
             auto number = [&view](const std::vector<QVariant>& values, const char* name) {
-                return values[static_cast<size_t>(view.field(QString::fromLatin1(name)))].toFloat();
+                return values[static_cast<size_t>(view.field(QString::fromLatin1(name)))].toDouble();
             };
             const int rows = view.recordCount();
             for (int row = 0; row < rows; ++row) {

@@ -2,6 +2,7 @@
 
 #include "catalog/hours_split.h"
 #include "platform/dataset/table_component.h"
+#include "platform/money/cents.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/screen_fit.h"
 
@@ -51,8 +52,7 @@ void THoursEdit::Prepare(int top, int left)
     move(left + origin.x() + 50, top + origin.y() + 75);
     open_ = true;
     const bool current = laborTable_ && laborTable_->isOpen() && laborTable_->currentRow() >= 0;
-    const HoursAndMinutes split =
-        SplitHours(current ? static_cast<float>(laborTable_->number(QStringLiteral("HOURS"))) : 0.0f);
+    const HoursAndMinutes split = SplitHours(current ? laborTable_->number(QStringLiteral("HOURS")) : 0.0);
     Hours->setText(QString::number(split.hours));
     Minutes->setText(QString::number(split.minutes));
     if (current)
@@ -92,10 +92,30 @@ bool THoursEdit::EnterClick()
         bad->selectAll();
         return false;
     }
-    if (laborTable_ && laborTable_->isOpen() && laborTable_->currentRow() >= 0) {
-        laborTable_->edit();
-        laborTable_->setNumber(QStringLiteral("HOURS"), JoinHours(*hours, *minutes));
-        laborTable_->post();
+    double value = 0;
+    try {
+        value = JoinHours(*hours, *minutes);
+    } catch (const money::OutOfRange&) {
+        widgets::showMessage(QStringLiteral("%1 hours and %2 minutes are more than a labor item can hold")
+                                 .arg(Hours->text().trimmed(), Minutes->text().trimmed()),
+                             QStringLiteral("Error"), widgets::MessageIcon::Error);
+        Hours->setFocus();
+        Hours->selectAll();
+        return false;
+    }
+    const QString field = QStringLiteral("HOURS");
+    // Figures that come to the hours stored change nothing, so nothing is written.
+    if (laborTable_ && laborTable_->isOpen() && laborTable_->currentRow() >= 0 &&
+        laborTable_->number(field) != value) {
+        try {
+            laborTable_->edit();
+            laborTable_->setNumber(field, value);
+            laborTable_->post();
+        } catch (...) {
+            if (laborTable_->isEditing())
+                laborTable_->cancel();
+            throw;
+        }
         laborTable_->refresh();
         if (onWritten_)
             onWritten_();

@@ -34,9 +34,10 @@ public:
     void ShowHoursEditor(int top, int left);
     // Fills the edits from the current labor item and places the dialog, without showing it.
     void Prepare(int top, int left);
-    // Writes the edits' sum into the labor item and closes. A text that is not a number gets a message
-    // and keeps the dialog open with nothing written; returns whether it closed. Edits as they were
-    // shown close the dialog without a write: the minutes shown are rounded.
+    // Writes the edits' sum into the labor item (JoinHours) and closes. A text that is not a number,
+    // or a sum too large to hold, gets a message and keeps the dialog open with nothing written;
+    // returns whether it closed. Edits as they were shown, or figures that come to the hours stored,
+    // close the dialog without a write: the minutes shown are rounded.
     bool EnterClick();
     void ExitClick();
     bool isOpenFlag() const { return open_; }

@@ -1,25 +1,35 @@
 #include "catalog/hours_split.h"
 
+#include "platform/money/exact.h"
+
 #include <QLocale>
 
 #include <cmath>
 
 namespace costrel::catalog {
 
-HoursAndMinutes SplitHours(float hours)
+HoursAndMinutes SplitHours(double hours)
 {
-    const float minutesTotal = hours * 60.0f;
-    const float wholeHours = std::trunc(minutesTotal * (1.0f / 60.0f));
-    const float rest = minutesTotal - wholeHours * 60.0f;
-    const double rounded = std::floor(static_cast<double>(rest) + 0.5);
-    return {static_cast<int>(wholeHours), static_cast<int>(std::trunc(rounded))};
+    // Nothing the field holds comes near the bound.
+    if (!std::isfinite(hours) || std::fabs(hours) >= 1e18)
+        return {};
+    const double whole = std::trunc(hours);
+    // The minutes past the whole hours, exactly: below 60 either way, so to 17 decimals they fit
+    // whole units and hold every decimal a stored figure has.
+    constexpr int Decimals = 17;
+    constexpr money::Cents One = 100'000'000'000'000'000;
+    const money::Exact rest =
+        (money::Exact::OfFigure(hours) + money::Exact::OfFigure(-whole)) * money::Exact::OfUnits(60, 0);
+    // Rounded half up: floor(rest + 1/2).
+    const money::Cents raised = rest.RoundedUnits(Decimals) + One / 2;
+    const money::Cents minutes = raised / One - (raised % One < 0 ? 1 : 0);
+    return {static_cast<std::int64_t>(whole), static_cast<int>(minutes)};
 }
 
-float JoinHours(double hours, double minutes)
+double JoinHours(double hours, double minutes)
 {
-    // Worked out in extended precision and stored as a single, as HOURS is: 0 h 90 gives 1.5 exactly,
-    // where a single-precision 1/60 would leave 1.5000001.
-    return static_cast<float>(minutes * (1.0 / 60.0) + hours);
+    const money::Exact sum = money::Exact::OfFigure(hours) + money::Exact::OfFigure(minutes).DividedBy(60);
+    return money::Exact::OfUnits(sum.RoundedUnits(StoredHoursDecimals), StoredHoursDecimals).ToFigure();
 }
 
 std::optional<double> ParseHoursText(const QString& text)

@@ -28,11 +28,6 @@ QString FormatMoney(double value, int decimals)
         .trimmed();
 }
 
-QString FormatMoney(float value, int decimals)
-{
-    return FormatMoney(money::RoundDecimals(value, decimals), decimals);
-}
-
 QString PartCostBasisText(int type, const QString& typeText, std::int64_t partId, const QStringList& names,
                           bool honourTypeText)
 {

@@ -16,11 +16,10 @@ struct MainState;
 class TEstimateData;
 
 // A money amount as the "%15.Nm" format writes it (thousands separators and the currency symbol of
-// the user's locale), without the surrounding blanks, rounded by the money rule: a single-precision
-// amount by its own shortest text, so a line of 1.005 shows $1.01 as the bid does.
+// the user's locale), without the surrounding blanks, rounded by the money rule: a figure by its
+// own shortest text, so a line of 1.005 shows $1.01 as the bid does.
 // Why not report::moneyText: the screen follows the user's locale, paper the one report locale.
 QString FormatMoney(double value, int decimals);
-QString FormatMoney(float value, int decimals);
 
 // Cost-basis name of a part. With honourTypeText (the parts grid) a TYPESTR other than "cw" is shown
 // as stored; without it (PartsTable2) the slot's name is always used.

@@ -13,9 +13,8 @@
 //                      the eleventh the sign of a negative 32-bit system colour.
 //   stamp     N(20,3)  UPDATE, CREATION and ADATE: seconds since 2001 with the milliseconds;
 //                      16 integer digits, far beyond the 999,999,999 the stamp passes in 2032.
-//   real      N(20,6)  money, quantities, hours, rates, weights, lengths and fractions. Single
-//                      precision values survive the round trip: 6 decimals pin down every float of
-//                      the magnitudes kept here, and 13 integer digits hold any total.
+//   real      N(20,6)  money, quantities, hours, rates, weights, lengths and fractions: a figure
+//                      is held as its decimals to the sixth, and 13 integer digits hold any total.
 // L, D, M and B have their fixed dBASE sizes.
 
 #include "data/table_schema.h"

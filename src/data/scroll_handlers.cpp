@@ -400,9 +400,9 @@ void ScrollHandlers::CopyBidQuantitiesToOtherItems()
     for (links.first(); !links.eof() && links.hasRecord(); links.next()) {
         if (links.integer(QStringLiteral("BIDID")) != bid)
             continue;
-        const float qty = static_cast<float>(links.number(qtyField));
+        const double qty = links.number(qtyField);
         const std::int64_t otherId = links.integer(idField);
-        if (!items.locate(idField, otherId) || static_cast<float>(items.number(qtyField)) == qty)
+        if (!items.locate(idField, otherId) || items.number(qtyField) == qty)
             continue;
         const QScopedValueRollback busy(state_.BusyGuard, true);
         copied = true;

@@ -22,9 +22,9 @@ namespace costrel::estimates {
 class EstimateItemIndex;
 using data::RecordId;
 
-// The values of one new row. Numbers from the catalog are narrowed to single precision by the
-// builders, as the line-cost rule reads them; a header's PRICE is a money sum already rounded to
-// cents and is kept as a double so that large sums keep their cents.
+// The values of one new row. Numbers from the catalog are kept as the catalog stores them (a
+// member's quantity the exact product of its line's and the assembly's); a header's PRICE is a
+// money sum already rounded to cents.
 struct EstimateItemValues {
     RecordId pid = 0;
     RecordId assyId = 0;

@@ -397,12 +397,10 @@ bool EstimateSend::SendBidAsEstimate(const BidFigures& bid)
     totals.commission = commission;
     markupAndTaxPass(bid, totals);
     if (us_ && Taxes.TaxItemCount > 0) {
-        // The sales tax item's rate is single precision.
-        const QString taxItem =
-            link_.ItemLists.FindSalesTaxItemByRate(static_cast<float>(totals.salesTaxRate));
+        const QString taxItem = link_.ItemLists.FindSalesTaxItemByRate(totals.salesTaxRate);
         if (taxItem.isEmpty()) {
             box(QStringLiteral("No QB sales tax item match for tax rate of ") +
-                    QString::asprintf("%5.4f", double(static_cast<float>(totals.salesTaxRate))).trimmed(),
+                    QString::asprintf("%5.4f", money::RoundDecimals(totals.salesTaxRate, 4)).trimmed(),
                 Advisory);
             return false;
         }

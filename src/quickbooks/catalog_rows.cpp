@@ -7,6 +7,7 @@
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
+#include "platform/money/cents.h"
 #include "quickbooks/field_text.h"
 
 #include <QScopedValueRollback>
@@ -49,13 +50,14 @@ void requireFits(TableComponent& table, const char* field, const char* what, dou
     const dbf::Table& file = table.engineTable();
     const dbf::FieldDef& def = file.fields()[static_cast<size_t>(file.field(field))];
     if (!dbf::numberFits(def, value))
-        throw ItemRefused(QStringLiteral("its %1 %2 does not fit the field %3 of %4, N(%5,%6)")
-                              .arg(QLatin1String(what))
-                              .arg(QString::number(value, 'g', 7)) // as QuickBooks gave it (single precision)
-                              .arg(QLatin1String(field), file.fileName())
-                              .arg(def.width)
-                              .arg(def.decimals)
-                              .toStdString());
+        throw ItemRefused(
+            QStringLiteral("its %1 %2 does not fit the field %3 of %4, N(%5,%6)")
+                .arg(QLatin1String(what))
+                .arg(QString::number(value, 'g', QLocale::FloatingPointShortest)) // as QuickBooks gave it
+                .arg(QLatin1String(field), file.fileName())
+                .arg(def.width)
+                .arg(def.decimals)
+                .toStdString());
 }
 
 void appendNew(TableComponent& table, std::int64_t organizationId)
@@ -182,15 +184,15 @@ void CatalogRowWriter::ImportPartItem(const QString& name, const QString& descri
 }
 
 void CatalogRowWriter::ImportSalesTaxItem(int otherItemType, const QString& name, const QString& listId,
-                                          float ratePercent)
+                                          double ratePercent)
 {
     if (!(ratePercent > 0) || listId.isEmpty())
         return;
     WriteGuard guard(state_, RecordKind::OtherItems);
     refreshOpen({"OtherTable"});
     const QString desc = CutText(name, 60);
-    // The percentage as a fraction, formed in extended precision from the single-precision rate.
-    const double price = static_cast<double>(static_cast<long double>(ratePercent) * 0.01L);
+    // The percentage as a fraction, exactly.
+    const double price = money::DecimalProduct(ratePercent, 0.01);
     TableComponent& other = d_.OtherTable2;
     requireFits(other, "PRICE", "rate", price);
     if (findImported(other, listId)) {

@@ -38,7 +38,8 @@ public:
     void ImportServiceItem(const QString& name, const QString& description, const QString& listId,
                            double price);
     void ImportPartItem(const QString& name, const QString& description, const QString& listId, double price);
-    void ImportSalesTaxItem(int otherItemType, const QString& name, const QString& listId, float ratePercent);
+    void ImportSalesTaxItem(int otherItemType, const QString& name, const QString& listId,
+                            double ratePercent);
     // The id of the assembly found or written; 0 when none.
     std::int64_t ImportAssembly(const QString& name, const QString& description, const QString& listId);
     // ItemRefused when an assembly line's quantity does not fit its field: checked for every line

@@ -117,8 +117,7 @@ void QuickBooksItemImport::importItem(CatalogRowWriter& writer, const ItemRet& i
 {
     switch (item.ortype) {
     case ItemKind::SalesTax:
-        writer.ImportSalesTaxItem(TaxOtherItemType, name, listId,
-                                  static_cast<float>(item.TaxRate.value_or(0)));
+        writer.ImportSalesTaxItem(TaxOtherItemType, name, listId, item.TaxRate.value_or(0));
         break;
     case ItemKind::InventoryAssembly: {
         const QString desc = item.PurchaseDesc.value_or(QString()).isEmpty()

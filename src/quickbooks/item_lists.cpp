@@ -1,6 +1,7 @@
 #include "quickbooks/item_lists.h"
 
 #include "data/main_state.h"
+#include "platform/money/cents.h"
 #include "platform/qbsdk/session_manager.h"
 #include "platform/widgets/message_box.h"
 #include "quickbooks/edition_code.h"
@@ -17,11 +18,11 @@ QString matchForm(const QString& text)
     return UpperAtoZ(TrimBlanks(text));
 }
 
-// The percentage rounded to four decimals, held in single precision; independent of the locale.
-float roundedPercent(float rate)
+// The percentage of a rate given as a fraction, exactly, rounded half away from zero to four
+// decimals.
+double roundedPercent(double rate)
 {
-    const float percent = rate * 100.0f;
-    return static_cast<float>(QString::asprintf("%15.4f", static_cast<double>(percent)).trimmed().toDouble());
+    return money::RoundDecimals(money::DecimalProduct(rate, 100), 4);
 }
 
 } // namespace
@@ -70,15 +71,16 @@ QString QuickBooksItemLists::FindMaterialItem(const QString& text, int ignoredPr
     return findByName(text, ignoredPrefix, &IsNotLabor, IsNotTax, IsNotGroup);
 }
 
-QString QuickBooksItemLists::FindSalesTaxItemByRate(float rate) const
+QString QuickBooksItemLists::FindSalesTaxItemByRate(double rate) const
 {
-    const float target = roundedPercent(rate);
+    const double target = roundedPercent(rate);
     for (int i = 0; i < count(); ++i) {
         if (TaxFlags.value(i) != IsTax)
             continue;
-        // A sales tax item without a rate matches no rate.
+        // A sales tax item without a rate matches no rate. Its text is read whatever the locale: a
+        // text of 8.25 is the figure 8.25, as the target 8.2500 is.
         bool ok = false;
-        const float itemRate = static_cast<float>(Rates.value(i).trimmed().toDouble(&ok));
+        const double itemRate = Rates.value(i).trimmed().toDouble(&ok);
         if (ok && itemRate == target)
             return ListIds.value(i);
     }

@@ -30,7 +30,7 @@ struct QuickBooksItemLists {
     QString FindLaborItem(const QString& text, int ignoredPrefix) const;
     QString FindMaterialItem(const QString& text, int ignoredPrefix) const;
     // rate is a fraction of 1; compared with the items' percentages rounded to four decimals.
-    QString FindSalesTaxItemByRate(float rate) const;
+    QString FindSalesTaxItemByRate(double rate) const;
 
 private:
     QString findByName(const QString& text, int ignoredPrefix, const QString* labor, const QString& tax,

@@ -1,6 +1,7 @@
 #include "sync/sync_conversions.h"
 
 #include "platform/money/cents.h"
+#include "platform/money/exact.h"
 
 #include "data/estimate_data.h"
 #include "data/main_state.h"
@@ -21,6 +22,9 @@ namespace costrel::sync {
 using dataset::TableComponent;
 
 namespace {
+
+// The decimals LENGTH holds.
+constexpr int LengthDecimals = 6;
 
 // Visits the records changed since their last exchange (CREATION below UPDATE), each read into the
 // file's buffer; a visit that returns true has its record written back.
@@ -120,17 +124,18 @@ SyncConversions::SyncConversions(SyncEngine& engine, data::MainState& state, dat
 {
 }
 
-float SyncConversions::TravellingLength(bool metric, double feet, double inches, double meters)
+double SyncConversions::TravellingLength(bool metric, double feet, double inches, double meters)
 {
     if (metric)
-        return static_cast<float>(meters);
-    return static_cast<float>(feet) + static_cast<float>(inches) / 12.0f;
+        return meters;
+    return (money::Exact::OfFigure(feet) + money::Exact::OfFigure(inches).DividedBy(12))
+        .ToFigure(LengthDecimals);
 }
 
 void SyncConversions::SplitFeet(double length, double& feet, double& inches)
 {
     feet = std::trunc(length);
-    // The length travelled in single precision, so 8 ft 4 in arrives as 8.333333; its inches are
+    // The length travelled to six decimals, so 8 ft 4 in arrives as 8.333333; its inches are
     // rounded to four decimals, so that 4 comes back as 4 and not 3.999996.
     inches = money::RoundDecimals((length - feet) * 12.0, 4);
 }
@@ -159,7 +164,7 @@ void SyncConversions::FillMirrors()
             mirrors.setInteger(QStringLiteral("ORGID"), state_.OrganizationId);
             mirrors.setNumber(QStringLiteral("CREATION"), 0);
         }
-        const float percent = static_cast<float>(file.number("PRICE")) * 100.0f;
+        const double percent = money::DecimalProduct(file.number("PRICE"), 100);
         if (type == 2) {
             const int taxCode = static_cast<int>(file.integer("ETAXI"));
             mirrors.setBoolean(QStringLiteral("INCMARKUP"), taxCode == 1 || taxCode == 2);
@@ -186,7 +191,7 @@ void SyncConversions::ReadBackMirrors()
         while (!mirrors->eof()) {
             const std::int64_t id = mirrors->integer(QStringLiteral("IDV"));
             const double update = mirrors->number(QStringLiteral("UPDATE"));
-            const float price = static_cast<float>(mirrors->number(QStringLiteral("PRICE")));
+            const double price = mirrors->number(QStringLiteral("PRICE"));
             const bool deleted = mirrors->boolean(QStringLiteral("DELETEDX"));
             bool write = true;
             if (items.locate(QStringLiteral("OTHERID"), id)) {
@@ -211,7 +216,7 @@ void SyncConversions::ReadBackMirrors()
                 else
                     items.setInteger(QStringLiteral("OTAXI"), mirrors->integer(QStringLiteral("OTAXI")));
                 items.setText(QStringLiteral("DESC"), mirrors->text(QStringLiteral("DESC")));
-                items.setNumber(QStringLiteral("PRICE"), price * 0.01f);
+                items.setNumber(QStringLiteral("PRICE"), money::DecimalProduct(price, 0.01));
                 items.setNumber(QStringLiteral("UPDATE"), update);
                 // What came back through the mirror has been exchanged: the item is not pending.
                 if (!IsNewerStamp(update, mirrors->number(QStringLiteral("CREATION"))))

@@ -42,8 +42,9 @@ public:
     bool ApplyReceivedTable(const SyncReply& reply, const QString& serverName);
 
     // Length of an estimate line or assembly part line as it travels: metres for a metric line,
-    // otherwise feet (FEET + INCHES / 12), in single precision.
-    static float TravellingLength(bool metric, double feet, double inches, double meters);
+    // otherwise feet (FEET + INCHES / 12) worked out exactly and rounded half away from zero to the
+    // six decimals LENGTH holds.
+    static double TravellingLength(bool metric, double feet, double inches, double meters);
     // A received length in feet as FEET and INCHES: the fraction toward zero goes to inches,
     // rounded to four decimals.
     static void SplitFeet(double length, double& feet, double& inches);

@@ -222,6 +222,12 @@ TEST_F(BidRulesTest, OtherItemLinksCarryTheQuantityAndAnEditWithoutALinkWritesNo
     ASSERT_TRUE(data.IOtherTable2.locate("IOTHERID", RecordId{700}));
     EXPECT_EQ(data.IOtherTable2.number("QTY"), 2.5);
 
+    // A hundredth on a million is a change.
+    EXPECT_TRUE(StoreBidQuantity(data.IOtherTable2, 1, 7, 1000000, 78));
+    EXPECT_TRUE(StoreBidQuantity(data.IOtherTable2, 1, 7, 1000000.01, 79));
+    data.IOtherTable2.refresh();
+    ASSERT_TRUE(data.IOtherTable2.locate("IOTHERID", RecordId{700}));
+    EXPECT_EQ(data.IOtherTable2.number("QTY"), 1000000.01);
     EXPECT_TRUE(StoreBidQuantity(data.IOtherTable2, 1, 7, 3, 80));
     EXPECT_FALSE(StoreBidQuantity(data.IOtherTable2, 1, 7, 3, 81)); // unchanged
     EXPECT_FALSE(StoreBidQuantity(data.IOtherTable2, 2, 7, 4, 82)); // no link in bid 2

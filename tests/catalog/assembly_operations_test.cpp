@@ -23,10 +23,10 @@ protected:
         addAssembly(100, "FRAME", "Steel frame");
         addAssembly(200, "OTHER", "Other assembly");
         addPartLine(1001, 100, 11, 2, false, 10.75, 6.5);
-        addPartLine(1002, 100, 12, 3);
+        addPartLine(1002, 100, 12, 98765.4321);
         addPartLine(1003, 100, 13, 4);
         addPartLine(1004, 100, 14, 5, true); // removed earlier
-        addLaborLine(2001, 100, 21, 1.5);
+        addLaborLine(2001, 100, 21, 12345.678901);
         addLaborLine(2002, 100, 22, 2);
         addPartLine(1005, 200, 11, 9);
         goTo(data.AssyTable, "ASSYID", 100);
@@ -68,9 +68,13 @@ TEST_F(AssemblyOperationsTest, DuplicateCopiesTheLiveLinesUnderNewIdsAndNamesThe
             EXPECT_FALSE(row["DELETEDX"].toBool());
             parts.insert(row["PARTID"].toLongLong());
             lineIds.insert(row["IPARTID"].toLongLong());
+            // Quantities and lengths as the source's lines hold them.
             if (row["PARTID"].toLongLong() == 11) {
-                EXPECT_FLOAT_EQ(row["QTY"].toFloat(), 2);
-                EXPECT_FLOAT_EQ(row["FEET"].toFloat(), 10.75f);
+                EXPECT_EQ(row["QTY"].toDouble(), 2);
+                EXPECT_EQ(row["FEET"].toDouble(), 10.75);
+            }
+            if (row["PARTID"].toLongLong() == 12) {
+                EXPECT_EQ(row["QTY"].toDouble(), 98765.4321);
             }
         }
     EXPECT_EQ(parts, (std::set<RecordId>{11, 12, 13}));
@@ -79,9 +83,12 @@ TEST_F(AssemblyOperationsTest, DuplicateCopiesTheLiveLinesUnderNewIdsAndNamesThe
         EXPECT_FALSE(lineIds.count(old));
 
     int labor = 0;
-    for (const Row& row : fileRows("ilabor.DBF", {"ASSYID", "ILABORID", "HOURS"}))
+    for (const Row& row : fileRows("ilabor.DBF", {"ASSYID", "ILABORID", "LABORID", "HOURS"}))
         if (row["ASSYID"].toLongLong() == copy) {
             ++labor;
+            if (row["LABORID"].toLongLong() == 21) {
+                EXPECT_EQ(row["HOURS"].toDouble(), 12345.678901);
+            }
             EXPECT_NE(row["ILABORID"].toLongLong(), 2001);
             EXPECT_NE(row["ILABORID"].toLongLong(), 2002);
         }

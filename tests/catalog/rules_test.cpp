@@ -3,6 +3,7 @@
 #include "catalog/hours_split.h"
 #include "data/free_text_find.h"
 #include "data/view_filter.h"
+#include "platform/money/cents.h"
 
 #include "catalog_fixture.h"
 
@@ -14,14 +15,29 @@ namespace costrel::catalog::test {
 namespace {
 
 struct SplitCase {
-    float stored;
-    int hours, minutes;
+    double stored;
+    std::int64_t hours;
+    int minutes;
 };
 
-TEST(HoursSplit, ShowsWholeHoursThenRoundedMinutes)
+TEST(HoursSplit, ShowsWholeHoursThenMinutesRoundedHalfUpFromTheStoredDecimals)
 {
-    const SplitCase cases[] = {{1.5f, 1, 30},  {1.999f, 1, 60}, {-1.5f, -1, -30}, {0.0f, 0, 0},
-                               {2.25f, 2, 15}, {0.75f, 0, 45},  {10.0f, 10, 0}};
+    // 1.025 and 2.175 leave exactly 1.5 and 10.5 minutes, which round up; -1.025 leaves -1.5, which
+    // rounds up to -1. Large hours keep their minutes.
+    const SplitCase cases[] = {{1.5, 1, 30},
+                               {1.999, 1, 60},
+                               {-1.5, -1, -30},
+                               {0.0, 0, 0},
+                               {2.25, 2, 15},
+                               {0.75, 0, 45},
+                               {10.0, 10, 0},
+                               {1.025, 1, 2},
+                               {2.175, 2, 11},
+                               {-1.025, -1, -1},
+                               {0.0125, 0, 1},
+                               {123456.025, 123456, 2},
+                               {9876543.5, 9876543, 30},
+                               {4000000000.25, 4000000000, 15}};
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.stored);
         const HoursAndMinutes split = SplitHours(c.stored);
@@ -32,20 +48,32 @@ TEST(HoursSplit, ShowsWholeHoursThenRoundedMinutes)
 
 struct JoinCase {
     double hours, minutes;
-    float stored;
+    double stored;
 };
 
-TEST(HoursSplit, JoinsHoursAndMinutesInSinglePrecision)
+TEST(HoursSplit, JoinsHoursAndMinutesExactlyToTheStoredDecimals)
 {
-    const JoinCase cases[] = {{1, 30, 1.5f},  {1, 60, 2.0f},    {0, 90, 1.5f}, {-1, -30, -1.5f},
-                              {2, 15, 2.25f}, {0, 7.5, 0.125f}, {0, 0, 0.0f}};
+    const JoinCase cases[] = {{1, 30, 1.5},
+                              {1, 60, 2.0},
+                              {0, 90, 1.5},
+                              {-1, -30, -1.5},
+                              {2, 15, 2.25},
+                              {0, 7.5, 0.125},
+                              {0, 0, 0.0},
+                              {0, 1, 0.016667},
+                              {0, -1, -0.016667},
+                              {123456, 7, 123456.116667},
+                              {12345678, 1, 12345678.016667},
+                              {0, 0.00003, 0.000001}, // half a millionth rounds away from zero
+                              {2.3, 0, 2.3}};
     for (const JoinCase& c : cases) {
         SCOPED_TRACE(c.minutes);
         EXPECT_EQ(JoinHours(c.hours, c.minutes), c.stored);
     }
     // What the dialog shows for 1.999 goes back in as 2.
-    const HoursAndMinutes shown = SplitHours(1.999f);
-    EXPECT_EQ(JoinHours(shown.hours, shown.minutes), 2.0f);
+    const HoursAndMinutes shown = SplitHours(1.999);
+    EXPECT_EQ(JoinHours(double(shown.hours), shown.minutes), 2.0);
+    EXPECT_THROW(JoinHours(1e300, 0), money::OutOfRange);
 }
 
 TEST(HoursSplit, ParsesTheLocaleNumbersAndRefusesOtherText)

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -157,6 +158,16 @@ protected:
         });
     }
 
+    // Inserts the assembly into the estimate shown, answering its quantity dialog.
+    void insertAssembly(RecordId id, const QString& quantity, bool single)
+    {
+        ASSERT_TRUE(run.data.AssyTable.locate("ASSYID", id));
+        run.data.IPartsTable.refresh();
+        run.data.ILaborTable.refresh();
+        answerQuantity(quantity, single);
+        adding().AssyGridDblClick();
+    }
+
     int column(const char* field)
     {
         const auto& columns = run.screen.EstimateGrid->gridModel().columns();
@@ -280,12 +291,7 @@ TEST_F(EstimateItemsTest, AnAssemblyAsASingleItemShowsOneHeaderAndIsRefusedTheSe
     line(run.data.IPartsTable2, "PARTID", "QTY", 9, 2, 1);
     line(run.data.ILaborTable2, "LABORID", "HOURS", 9, 4, 0.5);
     showEstimate(50);
-    ASSERT_TRUE(run.data.AssyTable.locate("ASSYID", RecordId{9}));
-    run.data.IPartsTable.refresh();
-    run.data.ILaborTable.refresh();
-
-    answerQuantity("3", true);
-    adding().AssyGridDblClick();
+    insertAssembly(9, "3", true);
     EXPECT_EQ(status[1], "WALL assy added to estimate");
     EXPECT_EQ(items().recordCount(), 1); // the header alone
     items().first();
@@ -315,6 +321,64 @@ TEST_F(EstimateItemsTest, AnAssemblyAsASingleItemShowsOneHeaderAndIsRefusedTheSe
     EXPECT_EQ(run.screen.EstimateTab->TotalAmt->text(), data::FormatMoney(items().number("PRICE"), 2));
 }
 
+// Three zones of sprinklers inserted as one item: the header is 3 x the zone's exact $413.34, not
+// the sum of members rounded one by one (0.375 x $129 and 2.25 h x $58.50 end on half a cent). A new
+// valve price and "Update" give 3 x $414.54.
+TEST_F(EstimateItemsTest, AnAssemblyAsOneItemIsItsMembersExactCostAfterInsertionAndUpdate)
+{
+    part(1, "HEAD", 2, 3.45, 0.5);
+    part(2, "VALVE", 2, 24.99, 2);
+    part(3, "PIPE", 0, 0.42, 0);
+    part(4, "CTRL", 2, 129, 0);
+    rate(41, 42);
+    rate(58, 58.5);
+    labor(21, "TRENCH", 41, 1.5);
+    labor(22, "HEADSET", 58, 0.25);
+    labor(23, "VALVESET", 58, 1);
+    assembly(9, "ZONE1", "Sprinkler zone");
+    for (const auto& [partId, qty] : {std::pair{1, 8.0}, {2, 1.0}, {3, 1.0}, {4, 0.125}})
+        line(run.data.IPartsTable2, "PARTID", "QTY", 9, partId, qty);
+    {
+        // 62 ft 6 in of pipe.
+        TableComponent& lines = run.data.IPartsTable2;
+        ASSERT_TRUE(lines.locate("IPARTID", RecordId{903}));
+        lines.edit();
+        lines.setNumber("FEET", 62);
+        lines.setNumber("INCHES", 6);
+        lines.post();
+    }
+    for (const auto& [laborId, hours] : {std::pair{21, 2.5}, {22, 8.0}, {23, 0.75}})
+        line(run.data.ILaborTable2, "LABORID", "HOURS", 9, laborId, hours);
+    showEstimate(50);
+    insertAssembly(9, "3", true);
+    ASSERT_EQ(status[1], "ZONE1 assy added to estimate");
+
+    const QString file = run.data.CostrelDatabase.folder() + "/estimate.dbf";
+    auto headerPrice = [&] {
+        for (const QVariantMap& row : test::dbfRows(file))
+            if (row.value("CODE").toString().trimmed() == "ZONE1" && row.value("S4").toBool() &&
+                !row.value("S5").toBool())
+                return row.value("PRICE").toDouble();
+        return -1.0;
+    };
+    EXPECT_EQ(headerPrice(), 1240.02);
+
+    run.screen.show();
+    run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
+    QApplication::processEvents();
+    ASSERT_TRUE(run.data.PartsTable3.locate("PARTID", RecordId{2}));
+    run.data.PartsTable3.edit();
+    run.data.PartsTable3.setNumber("PRICE", 26.19);
+    run.data.PartsTable3.post();
+    auto* update = run.screen.findChild<QPushButton*>("UpdateEstimate");
+    ASSERT_NE(update, nullptr);
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(status[1], "1 estimate items were updated");
+    EXPECT_EQ(headerPrice(), 1243.62);
+    run.screen.EstimateTab->QuickTotalClick();
+    EXPECT_EQ(run.screen.EstimateTab->TotalAmt->text(), data::FormatMoney(1243.62, 2));
+}
+
 TEST_F(EstimateItemsTest, DuplicateCopiesAFreeRowAndRefusesAnAssemblyHeader)
 {
     part(1, "ELBOW", 2, 2.5, 1.5);
@@ -322,10 +386,7 @@ TEST_F(EstimateItemsTest, DuplicateCopiesAFreeRowAndRefusesAnAssemblyHeader)
     line(run.data.IPartsTable2, "PARTID", "QTY", 9, 1, 2);
     showEstimate(50);
     addPart(1);
-    ASSERT_TRUE(run.data.AssyTable.locate("ASSYID", RecordId{9}));
-    run.data.IPartsTable.refresh();
-    answerQuantity("1", true);
-    adding().AssyGridDblClick();
+    insertAssembly(9, "1", true);
     ASSERT_EQ(items().recordCount(), 2);
 
     ASSERT_TRUE(items().locate("CODE", QVariant("WALL")));
@@ -569,11 +630,7 @@ TEST_F(EstimateItemsTest, Screenshots)
         addPart(id);
     ASSERT_TRUE(run.data.LaborTable.locate("LABORID", RecordId{6}));
     adding().LaborItemGridDblClick();
-    ASSERT_TRUE(run.data.AssyTable.locate("ASSYID", RecordId{9}));
-    run.data.IPartsTable.refresh();
-    run.data.ILaborTable.refresh();
-    answerQuantity("2", true);
-    adding().AssyGridDblClick();
+    insertAssembly(9, "2", true);
     // Quantities, lengths and sections typed into the free rows.
     struct Typed {
         const char* code;

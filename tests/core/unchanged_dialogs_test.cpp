@@ -158,19 +158,40 @@ void seedBid(UnchangedDialogs& t)
                        {"ADATE", 5}}});
 }
 
-void useHours(UnchangedDialogs& t, bool change)
+// Opens the hours dialog on the labor item by a click in its Hours cell, checks what it shows, types
+// the minutes when given and enters them with Return.
+void enterHours(UnchangedDialogs& t, const char* hours, const char* minutes, const char* typed)
 {
     widgets::DBGrid* labor = t.screen().LaborItemGrid;
     t.whileModal([&] { UnchangedDialogs::clickCell(labor, 0, gridColumn(labor, "HOURS")); },
                  [&](QWidget* dialog) {
-                     auto* hours = qobject_cast<catalog::THoursEdit*>(dialog);
-                     ASSERT_NE(hours, nullptr);
-                     EXPECT_EQ(hours->Hours->text(), "0");
-                     EXPECT_EQ(hours->Minutes->text(), "8");
-                     if (change)
-                         UnchangedDialogs::retype(hours->Minutes, "9");
-                     UnchangedDialogs::pressReturn(hours->Minutes);
+                     auto* edit = qobject_cast<catalog::THoursEdit*>(dialog);
+                     ASSERT_NE(edit, nullptr);
+                     EXPECT_EQ(edit->Hours->text(), hours);
+                     EXPECT_EQ(edit->Minutes->text(), minutes);
+                     if (typed)
+                         UnchangedDialogs::retype(edit->Minutes, typed);
+                     UnchangedDialogs::pressReturn(edit->Minutes);
                  });
+}
+
+void useHours(UnchangedDialogs& t, bool change)
+{
+    enterHours(t, "0", "8", change ? "9" : nullptr);
+}
+
+void seedLargeHours(UnchangedDialogs& t)
+{
+    t.put("rates.DBF", {{{"RATEID", 2}, {"RATE", 40}, {"DESC", "Installer"}}});
+    t.put("labor.dbf",
+          {{{"LABORID", 1}, {"CODE", "BORE"}, {"DESC", "Bore"}, {"RATEID", 2}, {"HOURS", 123456.025}}});
+}
+
+// 123456.025 h are 123456 h and exactly 1.5 minutes, shown rounded up to 2; typing the 1.5 minutes
+// back comes to the hours stored and writes nothing, 7 minutes store 123456.116667.
+void useLargeHours(UnchangedDialogs& t, bool change)
+{
+    enterHours(t, "123456", "2", change ? "7" : "1.5");
 }
 
 void usePrice(UnchangedDialogs& t, bool change)
@@ -254,6 +275,8 @@ void useBidNumber(UnchangedDialogs& t, bool change)
 const DialogCase dialogCases[] = {
     {"hours_and_minutes", &core::TMainScreen::LaborRates, "labor.dbf", "LABORID", 1, "HOURS", 0.125, 0.15,
      seedLabor, useHours},
+    {"hours_and_minutes_large", &core::TMainScreen::LaborRates, "labor.dbf", "LABORID", 1, "HOURS",
+     123456.025, 123456.116667, seedLargeHours, useLargeHours},
     {"price_per_amount", &core::TMainScreen::Estimate, "estimate.dbf", "ESTID", 41, "PRICE", 1.23456, 2,
      seedEstimate, usePrice},
     {"assembly_part_line", &core::TMainScreen::Materials, "iparts.dbf", "IPARTID", 51, "QTY", 1.2346, 2,

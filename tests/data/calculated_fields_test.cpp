@@ -83,7 +83,7 @@ TEST(CalculatedFieldTexts, HoursWithFourDecimalsAndMoneyInTheLocaleFormat)
     } cases[] = {
         {2.5, "2.5000"},
         {0, "0.0000"},
-        {1.25f * 3, "3.7500"},
+        {1.25 * 3, "3.7500"},
         {-0.00001, "0.0000"},
         {1234567.06255, "1234567.0630"}, // ten significant digits first
         {1.5e12, "1.5E12"},
@@ -92,9 +92,10 @@ TEST(CalculatedFieldTexts, HoursWithFourDecimalsAndMoneyInTheLocaleFormat)
         EXPECT_EQ(LineHoursText(c.hours), c.text) << c.hours;
     EXPECT_EQ(FormatMoney(1234.5, 2), "$1,234.50");
     EXPECT_EQ(FormatMoney(12.25, 4), "$12.2500");
-    EXPECT_EQ(FormatMoney(1.005f, 2), "$1.01"); // the float as it reads, not 1.00499999...
+    EXPECT_EQ(FormatMoney(1.005, 2), "$1.01"); // the figure as it reads, not 1.00499999...
     EXPECT_EQ(FormatMoney(2.675, 2), "$2.68");
-    EXPECT_EQ(FormatMoney(10.045f, 2), "$10.05");
+    EXPECT_EQ(FormatMoney(10.045, 2), "$10.05");
+    EXPECT_EQ(FormatMoney(3333333.33, 4), "$3,333,333.3300");
 }
 
 class CalculatedFieldsTest : public StoreFixture {

@@ -509,7 +509,8 @@ protected:
     {
         data.OtherTable.open();
         data.OtherTable2.open();
-        for (auto [id, qty] : {std::pair{8, 1.0}, std::pair{9, 4.0}, std::pair{10, 2.0}, std::pair{11, 1.0}})
+        for (auto [id, qty] : {std::pair{8, 1.0}, std::pair{9, 4.0}, std::pair{10, 2.0}, std::pair{11, 1.0},
+                               std::pair{12, 1000000.01}})
             add(data.OtherTable2, [id, qty](TableComponent& t) {
                 t.setInteger("OTHERID", id);
                 t.setNumber("QTY", qty);
@@ -517,8 +518,9 @@ protected:
             });
         data.IOtherTable2.open();
         // The last link was removed on another workstation and waits for the sync; it still counts.
-        for (auto [bid, id, qty, removed] : {std::tuple{30, 8, 3.0, false}, std::tuple{31, 9, 6.0, false},
-                                             std::tuple{30, 10, 2.0, false}, std::tuple{30, 11, 7.0, true}})
+        for (auto [bid, id, qty, removed] :
+             {std::tuple{30, 8, 3.0, false}, std::tuple{31, 9, 6.0, false}, std::tuple{30, 10, 2.0, false},
+              std::tuple{30, 11, 7.0, true}, std::tuple{30, 12, 1000000.0, false}})
             add(data.IOtherTable2, [bid, id, qty, removed](TableComponent& t) {
                 t.setInteger("BIDID", bid), t.setInteger("OTHERID", id), t.setNumber("QTY", qty);
                 t.setBoolean("DELETEDX", removed);
@@ -550,7 +552,8 @@ TEST_F(BidQuantityTest, MovingToABidCopiesItsLinkQuantitiesWithoutStamping)
     EXPECT_EQ(stored("UPDATE", 8), 108);
     EXPECT_EQ(stored("QTY", 9), 4); // another bid's link
     EXPECT_EQ(stored("QTY", 11), 7);
-    EXPECT_EQ(writes, 2); // item 10 already holds its bid quantity
+    EXPECT_EQ(stored("QTY", 12), 1000000); // a cent apart from the item's quantity is a difference
+    EXPECT_EQ(writes, 3);                  // item 10 already holds its bid quantity
     EXPECT_FALSE(state.BusyGuard);
 }
 

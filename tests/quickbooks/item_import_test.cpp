@@ -95,7 +95,7 @@ TEST_F(ItemImportTest, ASalesTaxItemBecomesATaxOtherItem)
     ASSERT_TRUE(run(SalesTaxToOther));
     auto other = rows(data.OtherTable2);
     ASSERT_EQ(other.size(), 1u);
-    EXPECT_DOUBLE_EQ(other[0]["PRICE"].toDouble(), 0.0825);
+    EXPECT_EQ(other[0]["PRICE"].toDouble(), 0.0825);
     EXPECT_EQ(other[0]["ETAXI"].toInt(), 1);
     EXPECT_EQ(other[0]["OTAXI"].toInt(), 0);
     EXPECT_DOUBLE_EQ(other[0]["QTY"].toDouble(), 1.0);

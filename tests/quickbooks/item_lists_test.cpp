@@ -111,7 +111,7 @@ TEST_F(ItemListsTest, GroupItemsKeepGroupsAndOutsideCanadaTaxItems)
     ASSERT_TRUE(load());
     EXPECT_EQ(lists().ListIds, QStringList({"ID9", "ID11", "ID-norate"}));
     EXPECT_EQ(lists().FindNonTaxItem("item", 0), QString());
-    EXPECT_EQ(lists().FindSalesTaxItemByRate(0.0825f), QStringLiteral("ID9"));
+    EXPECT_EQ(lists().FindSalesTaxItemByRate(0.0825), QStringLiteral("ID9"));
 
     state.Country = 0;
     sdk.host.Installation.Country = QStringLiteral("CA");
@@ -119,18 +119,27 @@ TEST_F(ItemListsTest, GroupItemsKeepGroupsAndOutsideCanadaTaxItems)
     state.QuickBooksSettings.Verified = false;
     ASSERT_TRUE(load());
     EXPECT_EQ(lists().ListIds, QStringList({"ID11"}));
-    EXPECT_EQ(lists().FindSalesTaxItemByRate(0.0825f), QString());
+    EXPECT_EQ(lists().FindSalesTaxItemByRate(0.0825), QString());
 }
 
 TEST_F(ItemListsTest, RatesMatchRoundedToFourDecimalsWhateverTheLocale)
 {
+    // A rate of 7.12345 % is 7.1235 % to four decimals, rounded as it reads.
+    qbsdk::CompanyFile company = everyKind();
+    qbsdk::ItemRet fine = company.Items[9];
+    fine.ListID = QStringLiteral("ID-fine");
+    fine.TaxRate = 7.1235;
+    company.Items.append(fine);
+    writeCompany(company);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     ASSERT_TRUE(load());
-    EXPECT_EQ(lists().FindSalesTaxItemByRate(0.0825f), QStringLiteral("ID9"));
-    EXPECT_EQ(lists().FindSalesTaxItemByRate(0.08250004f), QStringLiteral("ID9"));
-    EXPECT_EQ(lists().FindSalesTaxItemByRate(0.0826f), QString());
+    EXPECT_EQ(lists().FindSalesTaxItemByRate(0.0712345), QStringLiteral("ID-fine"));
+    EXPECT_EQ(lists().FindSalesTaxItemByRate(0.07123449), QString());
+    EXPECT_EQ(lists().FindSalesTaxItemByRate(0.0825), QStringLiteral("ID9"));
+    EXPECT_EQ(lists().FindSalesTaxItemByRate(0.08250004), QStringLiteral("ID9"));
+    EXPECT_EQ(lists().FindSalesTaxItemByRate(0.0826), QString());
     // The tax item without a rate is no match, not an error.
-    EXPECT_EQ(lists().FindSalesTaxItemByRate(0.0f), QString());
+    EXPECT_EQ(lists().FindSalesTaxItemByRate(0.0), QString());
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 

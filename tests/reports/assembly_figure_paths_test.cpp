@@ -7,6 +7,7 @@
 #include "bids/bid_pricing.h"
 #include "bids/estimate_summaries.h"
 #include "estimates/estimate_items_view.h"
+#include "platform/money/exact.h"
 #include "printed_money.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +52,12 @@ protected:
     AssemblyFigurePaths() { data.ProjectsTable2.open(); }
 
     // A bid of its own with one estimate holding one assembly of these members at this quantity.
-    void assemblyBid(RecordId id, float qty, const std::vector<Member>& members, bool markups)
+    void assemblyBid(RecordId id, double qty, const std::vector<Member>& members, bool markups)
     {
         estimate(id, 1, "Roof");
         bid(id, 1, "Roof works", double(id));
         estimateLink(id, id, id);
-        money::Cents perAssembly = 0;
+        money::Exact perAssembly;
         for (const Member& m : members) {
             line({.pid = id,
                   .kind = Row::Member,
@@ -69,14 +70,15 @@ protected:
                   .hours = m.hours,
                   .rate = m.rate,
                   .laborId = 501});
-            perAssembly += money::ToCents(m.part ? float(m.price) : float(float(m.hours) * float(m.rate)));
+            perAssembly += m.part ? money::Exact::OfFigure(m.price)
+                                  : money::Exact::OfFigure(m.hours) * money::Exact::OfFigure(m.rate);
         }
         line({.pid = id,
               .kind = Row::Header,
               .section = "Deck",
               .location = "Roof",
               .qty = qty,
-              .price = money::FromCents(perAssembly),
+              .price = money::FromCents(perAssembly.RoundedCents()),
               .assyId = 7});
         if (markups) {
             bidItem(id, 3, "General overhead and administration", 0.1275, 1, 0, 0);
@@ -116,22 +118,22 @@ TEST_F(AssemblyFigurePaths, EveryPathGivesTheHeadersCents)
     const struct {
         const char* mix;
         std::vector<Member> members;
-        float qty;
+        double qty;
         qint64 line;     // quantity x exact cost per assembly, rounded once
         qint64 material; // its material share; labor takes the rest
     } cases[] = {
         // $1.03 of material per assembly, $1.04 of labor, $1.015 + $0.02 of both.
-        {"material only", MaterialOnly, 2.5f, 258, 258},
-        {"material only", MaterialOnly, 0.5f, 52, 52},
-        {"material only", MaterialOnly, 1.333f, 137, 137},
-        {"material only", MaterialOnly, 0.125f, 13, 13},
-        {"labor only", LaborOnly, 2.5f, 260, 0},
-        {"labor only", LaborOnly, 0.125f, 13, 0},
-        {"both", Both, 2.5f, 259, 254},
-        {"both", Both, 0.5f, 52, 51},
-        {"both", Both, 1.333f, 138, 135},
-        {"both", Both, 0.125f, 13, 13},
-        {"eighteen members", EighteenMembers(), 2.5f, 0, -1},
+        {"material only", MaterialOnly, 2.5, 258, 258},
+        {"material only", MaterialOnly, 0.5, 52, 52},
+        {"material only", MaterialOnly, 1.333, 137, 137},
+        {"material only", MaterialOnly, 0.125, 13, 13},
+        {"labor only", LaborOnly, 2.5, 260, 0},
+        {"labor only", LaborOnly, 0.125, 13, 0},
+        {"both", Both, 2.5, 259, 254},
+        {"both", Both, 0.5, 52, 51},
+        {"both", Both, 1.333, 138, 135},
+        {"both", Both, 0.125, 13, 13},
+        {"eighteen members", EighteenMembers(), 2.5, 0, -1},
     };
     RecordId id = 1000;
     for (const auto& c : cases) {

@@ -237,7 +237,7 @@ TEST_F(MoneyFiguresTest, HandWorkedFiguresAsPrinted)
              return amounts.join(' ');
          },
          "$1.01 $0.29"},
-        // 10. 8 ft 4 in travels as 8.333333 (single precision); 0.3333330 x 12 = 3.999996,
+        // 10. 8 ft 4 in travels as 8.333333 (six decimals); 0.3333330 x 12 = 3.999996,
         // which is 4 to four decimals.
         {"10", "inches received for 8 ft 4 in",
          [] {

@@ -39,7 +39,7 @@ TEST_F(Conversions, TaxAndMarkupItemsTravelThroughTheirMirrors)
         t.setNumber("OTHERID", 30);
         t.setInteger("TYPE", 2);
         t.setText("DESC", "State tax");
-        t.setNumber("PRICE", 0.075);
+        t.setNumber("PRICE", 0.123457);
         t.setBoolean("EPIGGY", true);
         t.setInteger("ETAXI", 2);
         t.setNumber("UPDATE", 100);
@@ -55,7 +55,7 @@ TEST_F(Conversions, TaxAndMarkupItemsTravelThroughTheirMirrors)
     conversions.FillMirrors();
     T& taxes = store.data.TaxesTable;
     ASSERT_TRUE(taxes.locate("IDV", std::int64_t(30)));
-    EXPECT_EQ(static_cast<float>(taxes.number("PRICE")), 7.5f);
+    EXPECT_EQ(taxes.number("PRICE"), 12.3457); // the rate as a percentage, every decimal kept
     EXPECT_EQ(taxes.integer("ETAXI"), 1);
     EXPECT_TRUE(taxes.boolean("INCMARKUP"));
     EXPECT_EQ(taxes.number("CREATION"), 0.0);
@@ -83,13 +83,13 @@ TEST_F(Conversions, TaxAndMarkupItemsTravelThroughTheirMirrors)
     });
     conversions.ReadBackMirrors();
     ASSERT_TRUE(other.locate("OTHERID", std::int64_t(30)));
-    EXPECT_FLOAT_EQ(static_cast<float>(other.number("PRICE")), 8.25f * 0.01f);
+    EXPECT_EQ(other.number("PRICE"), 0.0825);
     EXPECT_EQ(other.integer("ETAXI"), 2); // an existing item keeps its tax code
     ASSERT_TRUE(other.locate("OTHERID", std::int64_t(33)));
     EXPECT_EQ(other.integer("TYPE"), 2);
     EXPECT_EQ(other.integer("ETAXI"), 1);
     EXPECT_EQ(other.number("CREATION"), 0.0);
-    EXPECT_FLOAT_EQ(static_cast<float>(other.number("PRICE")), 0.015f);
+    EXPECT_EQ(other.number("PRICE"), 0.015);
     ASSERT_TRUE(other.locate("OTHERID", std::int64_t(34)));
     EXPECT_EQ(other.integer("ETAXI"), 0);
     // The deleted markup's mirror does not bring it back to life.
@@ -204,6 +204,23 @@ TEST_F(Conversions, PreSyncPassesTouchOnlyChangedRecords)
         EXPECT_EQ(store.data.EstimateTable6.text("TYPESTR"), QString(l.typestr)) << l.type;
         EXPECT_EQ(store.data.EstimateTable6.number("LENGTH"), l.type == 5 ? 3.5 : 12.5) << l.type;
     }
+}
+
+TEST(TravellingLength, IsFeetAndInchesExactlyToSixDecimals)
+{
+    struct Case {
+        bool metric;
+        double feet, inches, meters, length;
+    };
+    // Half a millionth of a foot rounds away from zero; a metric length travels as stored.
+    const Case cases[] = {{false, 8, 4, 0, 8.333333},
+                          {false, 123456, 7, 0, 123456.583333},
+                          {false, 0, 0.000006, 0, 0.000001},
+                          {false, -2, -6, 0, -2.5},
+                          {true, 9, 9, 1234567.891, 1234567.891}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SyncConversions::TravellingLength(c.metric, c.feet, c.inches, c.meters), c.length)
+            << c.feet;
 }
 
 TEST_F(Conversions, ReceivedLengthsAreFeetOrMetresAndSplitTowardZero)

@@ -68,8 +68,8 @@ bool TableComponent::keyMatches(int field, const QVariant& key, LocateOptions op
             return blank;
         if (blank)
             return false;
-        // Compare as stored: a key that would be written as the field's value matches it, so a
-        // single-precision amount finds the record it was stored in.
+        // Compare as stored: a key that would be written as the field's value matches it, so an
+        // amount finds the record it was stored in.
         double scale = std::pow(10.0, info.decimals);
         return std::llround(table_.number(field) * scale) == std::llround(key.toDouble() * scale);
     }

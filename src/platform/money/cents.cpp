@@ -196,17 +196,7 @@ double RoundCents(double value)
     return Rounded(value, 2);
 }
 
-double RoundCents(float value)
-{
-    return Rounded(value, 2);
-}
-
 double RoundDecimals(double value, int decimals)
-{
-    return Rounded(value, decimals);
-}
-
-double RoundDecimals(float value, int decimals)
 {
     return Rounded(value, decimals);
 }
@@ -217,11 +207,6 @@ Cents ToCents(double value)
     if (!DecimalOf(RoundCents(value), d))
         return FallbackCents(value);
     return ToCentsRounded(d.digits, d.scale, value);
-}
-
-Cents ToCents(float value)
-{
-    return ToCents(RoundCents(value));
 }
 
 double FromCents(Cents cents)
@@ -300,18 +285,6 @@ double PriceOf(Cents amount, double quantity, int decimals)
         d = -d;
     }
     return DoubleOf({DivideRounded(n, d), decimals});
-}
-
-double DecimalValue(float value)
-{
-    if (!std::isfinite(value))
-        return double(value);
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double result = double(value);
-    if (error == std::errc())
-        std::from_chars(buffer, end, result);
-    return result;
 }
 
 } // namespace costrel::money

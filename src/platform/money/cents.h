@@ -10,25 +10,16 @@ namespace costrel::money {
 // A figure is rounded as it reads: its shortest decimal text that reads back to the same value
 // (std::to_chars), rounded half away from zero. So 2.675 gives 2.68 and 1.005 gives 1.01 although
 // both are held just below, -1.005 gives -1.01, 0.1 + 0.2 (0.30000000000000004) gives 0.30, and a
-// computed 1.005 x 3 (3.0149999999999997) gives 3.01. A single-precision figure is read by its own
-// shortest text, so 1.005f gives 1.01 as well. A value that is not finite is returned unchanged.
+// computed 1.005 x 3 (3.0149999999999997) gives 3.01. A value that is not finite is returned
+// unchanged.
 double RoundCents(double value);
-double RoundCents(float value);
 
 // The same rule to any number of decimals from 0 to 9 (rates shown with four decimals, money
 // shown without cents).
 double RoundDecimals(double value, int decimals);
-double RoundDecimals(float value, int decimals);
-
-// A single-precision figure as the double its shortest text reads as (195.62f gives 195.62, not
-// 195.6199951171875): where a float amount or price enters a double computation, it enters as the
-// figure it shows.
-double DecimalValue(float value);
-double DecimalValue(double value) = delete; // a double is its own figure already
 
 // Money as a whole number of cents. Every sum of shown figures is added in it, so a total always
-// equals the figures printed above it, however many and however large (a single-precision sum
-// cannot hold every cent above $131,072).
+// equals the figures printed above it, however many and however large.
 using Cents = std::int64_t;
 
 // A figure that cannot be held in cents: not a number, infinite, or beyond about 92 million billion
@@ -39,10 +30,8 @@ public:
     explicit OutOfRange(long double figure);
 };
 
-// The cents a figure shows, by RoundCents: 1.005 and 1.005f both give 101. OutOfRange when they
-// do not fit.
+// The cents a figure shows, by RoundCents: 1.005 gives 101. OutOfRange when they do not fit.
 Cents ToCents(double value);
-Cents ToCents(float value);
 // The double nearest to a number of cents; its shortest text is the exact figure.
 double FromCents(Cents cents);
 // A running total held as a figure, grown by a line as the cents the line shows.

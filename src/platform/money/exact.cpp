@@ -289,9 +289,9 @@ Cents Exact::RoundedCents() const
     return RoundedUnits(2);
 }
 
-double Exact::ToFigure() const
+double Exact::ToFigure(int decimals) const
 {
-    constexpr int Decimals = 9;
+    const int Decimals = decimals < 0 ? 0 : decimals > 18 ? 18 : decimals;
     Words n = magnitude_;
     int tens = scale_ - Decimals;
     if (tens < 0) {
@@ -301,7 +301,8 @@ double Exact::ToFigure() const
     std::string digits = DecimalDigits(RoundedQuotient(n, tens, divisor_));
     if (digits.size() <= std::size_t(Decimals))
         digits.insert(0, std::size_t(Decimals) + 1 - digits.size(), '0');
-    digits.insert(digits.size() - Decimals, 1, '.');
+    if (Decimals > 0)
+        digits.insert(digits.size() - std::size_t(Decimals), 1, '.');
     double result = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), result);
     return negative_ ? -result : result;

@@ -31,9 +31,10 @@ public:
     Cents RoundedCents() const;
     // Rounded half away from zero to the decimals (0 to 18), as a number of those units.
     Cents RoundedUnits(int decimals) const;
-    // The double nearest to the figure rounded half away from zero to nine decimals: its shortest
-    // text reads as the figure does (a weight of 35.05495 is 35.05495).
-    double ToFigure() const;
+    // The double nearest to the figure rounded half away from zero to the decimals (0 to 18, nine
+    // unless given): its shortest text reads as the figure does (a weight of 35.05495 is 35.05495).
+    // A figure to be stored is rounded to its field's decimals by it, once.
+    double ToFigure(int decimals = 9) const;
 
 private:
     using Words = std::array<std::uint64_t, 10>;

@@ -99,16 +99,6 @@ QString moneyText(double value, int decimals)
     return text;
 }
 
-QString moneyText(float value, int decimals)
-{
-    return moneyText(money::RoundDecimals(value, decimals), decimals);
-}
-
-QString fixedText(float value, int decimals, int precision)
-{
-    return fixedText(money::DecimalValue(value), decimals, precision);
-}
-
 QString fixedText(int value, int decimals, int precision)
 {
     return fixedText(double(value), decimals, precision);

@@ -21,8 +21,6 @@ QString roundedDigits(double value, int decimals);
 // The amount is rounded by the money rule (money::RoundDecimals), so 2.675 shows "$2.68".
 // Why not data::FormatMoney: paper prints in the one report locale, the screen in the user's.
 QString moneyText(double value, int decimals = 2);
-// A single-precision amount (a line's amount) is rounded by its own shortest text: 1.005f "$1.01".
-QString moneyText(float value, int decimals = 2);
 
 // The same right-aligned in a field of width characters (never cut).
 QString moneyField(double value, int width, int decimals = 2);
@@ -32,9 +30,6 @@ QString moneyField(double value, int width, int decimals = 2);
 // figure reads, half away from zero (36.025 with two gives "36.03"). A value with more whole digits
 // than the precision is given in scientific notation.
 QString fixedText(double value, int decimals, int precision = 15);
-// A single-precision figure (a stored price, quantity or weight) is laid out from its own shortest
-// text, so a price stored as 1111.94 shows 1111.9400, not the 1111.9399 just below it.
-QString fixedText(float value, int decimals, int precision = 15);
 QString fixedText(int value, int decimals, int precision = 15);
 
 // Fixed notation followed by a percent sign: 7.5 with 2 decimals gives "7.50%".

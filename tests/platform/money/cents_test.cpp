@@ -47,17 +47,15 @@ TEST(RoundCents, RoundsTheShortestTextHalfAwayFromZero)
         EXPECT_EQ(RoundCents(c.value), c.cents) << c.value;
 }
 
-TEST(RoundCents, ReadsASinglePrecisionFigureByItsOwnText)
+TEST(RoundCents, ReadsAFigureByItsOwnShortestText)
 {
     const Case cases[] = {
-        {1.005, 1.01}, // 1.00499999523 as a float, "1.005" as its text
-        {2.675, 2.68},   {10.045, 10.05},
-        {-1.005, -1.01}, {131072.01, 131072.02}, // held as 131072.015625: why stored sums are read in double
-        {0.1, 0.10},
+        {1.005, 1.01}, // 1.00499999999999989 as held, "1.005" as its text
+        {2.675, 2.68}, {10.045, 10.05}, {-1.005, -1.01}, {131072.015, 131072.02}, {0.1, 0.10},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RoundCents(float(c.value)), c.cents) << c.value;
-    // The double of the same float is read by its own longer text.
+        EXPECT_EQ(RoundCents(c.value), c.cents) << c.value;
+    // The double of a float is read by its own longer text.
     EXPECT_EQ(RoundCents(double(1.005f)), 1.00);
 }
 
@@ -80,25 +78,16 @@ TEST(RoundDecimals, FollowsTheSameRuleAtOtherPlaces)
     EXPECT_EQ(RoundDecimals(0.123456789, 9), 0.123456789);
 }
 
-TEST(DecimalValue, AFloatEntersAsTheFigureItShows)
-{
-    EXPECT_EQ(costrel::money::DecimalValue(195.62f), 195.62);
-    EXPECT_EQ(costrel::money::DecimalValue(1.005f), 1.005);
-    EXPECT_EQ(costrel::money::DecimalValue(-0.1f), -0.1);
-    EXPECT_EQ(costrel::money::DecimalValue(16777217.0f), 16777216.0);
-}
-
 TEST(Cents, AFigureIsTheCentsItShowsAndSumsOfThemAreExact)
 {
     using namespace costrel::money;
     EXPECT_EQ(ToCents(1.005), 101);
-    EXPECT_EQ(ToCents(1.005f), 101);
     EXPECT_EQ(ToCents(-2.675), -268);
     EXPECT_EQ(ToCents(13888878.75), 1388887875);
     EXPECT_EQ(ToCents(99999999.99), 9999999999);
     // Two lines of 1.005 show $1.01 each and total $2.02, where the sum of the figures rounds to 2.01.
-    EXPECT_EQ(ToCents(1.005f) + ToCents(1.005f), 202);
-    EXPECT_EQ(RoundCents(double(1.005f) + double(1.005f)), 2.01);
+    EXPECT_EQ(ToCents(1.005) + ToCents(1.005), 202);
+    EXPECT_EQ(RoundCents(1.005 + 1.005), 2.01);
     // Above $131,072 a float has no cents to spare; cents do.
     EXPECT_EQ(FromCents(ToCents(131072.01) + 1), 131072.02);
     EXPECT_EQ(FromCents(1388887875), 13888878.75);
@@ -158,10 +147,10 @@ TEST(Cents, FiguresThatDoNotFitAreRefused)
     } refused[] = {
         {"not a number", [] { return ToCents(std::nan("")); }, "nan"},
         {"infinite", [inf] { return ToCents(inf); }, "inf"},
-        {"minus infinite", [inf] { return ToCents(float(-inf)); }, "-inf"},
+        {"minus infinite", [inf] { return ToCents(-inf); }, "-inf"},
         {"1e17 dollars", [] { return ToCents(1e17); }, "1e+17 is too large"},
         {"-1e17 dollars", [] { return ToCents(-1e17); }, "-1e+17"},
-        {"a float past the cents", [] { return ToCents(3e30f); }, "too large"},
+        {"a figure far past the cents", [] { return ToCents(3e30); }, "too large"},
         {"a rate of 1e10 on $10 billion", [] { return RateOf(1e10, 1'000'000'000'000); }, "1e+20"},
         {"a rate that is not a number", [] { return RateOf(std::nan(""), 100); }, "nan"},
         {"a product past the cents", [] { return ProductCents(1e10, 1e10); }, "1e+20"},

@@ -52,12 +52,11 @@ TEST_F(NumberTextTest, FixedPercentAndBidNumbers)
     EXPECT_EQ(fixedText(-0.004, 2), QStringLiteral("0.00"));
     EXPECT_EQ(fixedText(-12.345678, 4), QStringLiteral("-12.3457"));
     EXPECT_EQ(fixedText(1234567.891, 2, 10), QStringLiteral("1234567.89")); // no grouping
-    EXPECT_EQ(fixedText(10.0f / 3.0f, 2, 10), QStringLiteral("3.33"));
-    // A single-precision price is laid out from its own shortest text, not the binary value just
-    // below it: 1111.94f holds 1111.93994140625.
-    EXPECT_EQ(fixedText(1111.94f, 4), QStringLiteral("1111.9400"));
-    EXPECT_EQ(fixedText(98765.43f, 4), QStringLiteral("98765.4300"));
-    EXPECT_EQ(fixedText(14.13f, 4), QStringLiteral("14.1300"));
+    EXPECT_EQ(fixedText(10.0 / 3.0, 2, 10), QStringLiteral("3.33"));
+    // A stored price is laid out from its own shortest text, not the binary value just below it.
+    EXPECT_EQ(fixedText(1111.94, 4), QStringLiteral("1111.9400"));
+    EXPECT_EQ(fixedText(3333333.33, 4), QStringLiteral("3333333.3300"));
+    EXPECT_EQ(fixedText(14.13, 4), QStringLiteral("14.1300"));
     EXPECT_EQ(percentText(7.5), QStringLiteral("7.50%"));
 }
 
