@@ -53,6 +53,14 @@ void refreshIfOpen(TableComponent& table)
         table.refresh();
 }
 
+// Between two parts of a step that each read a large table: the window paints once its slice is
+// spent, the user's input still ignored.
+void letWindowPaint()
+{
+    if (widgets::LongWork* work = widgets::LongWork::current())
+        work->step();
+}
+
 } // namespace
 
 StartupSequence::StartupSequence(TMainScreen& screen, StartupServices& services)
@@ -294,6 +302,7 @@ void StartupSequence::runReadOptionsStep(int step)
     case 20:
         if (databaseOpen()) {
             services_.LoadCostBasisNames(screen_);
+            letWindowPaint();
             services_.ApplyEstimateFields(screen_);
         }
         break;
@@ -340,8 +349,10 @@ void StartupSequence::runRefreshStep(int step)
     case 25:
         if (databaseOpen()) {
             for (TableComponent* table : {&data->CompanyTable, &data->ProjectsTable, &data->EstimateTable,
-                                          &data->OtherTable, &data->PartsTable, &data->LaborTable})
+                                          &data->OtherTable, &data->PartsTable, &data->LaborTable}) {
                 refreshIfOpen(*table);
+                letWindowPaint();
+            }
             services_.RefreshCatalog(screen_);
         }
         break;
@@ -359,7 +370,9 @@ void StartupSequence::runRefreshStep(int step)
         state.PickListGates = {true, true, true, true};
         if (databaseOpen()) {
             services_.FillSectionPickList(screen_);
+            letWindowPaint();
             services_.FillLocationPickList(screen_);
+            letWindowPaint();
             services_.FillEstimatorPickList(screen_);
             services_.MarkVendorPickListsStale(screen_);
         }
@@ -401,10 +414,15 @@ void StartupSequence::runRestoreStep(int step)
         break;
     case 34:
         services_.RestrictCustomerClick(screen_);
+        letWindowPaint();
         services_.CountCustomers(screen_);
+        letWindowPaint();
         services_.EstimateSortByClick(screen_);
+        letWindowPaint();
         services_.PartsSortByClick(screen_);
+        letWindowPaint();
         services_.LaborSortByClick(screen_);
+        letWindowPaint();
         services_.OtherSortByClick(screen_);
         services_.ApplyEstimatorFilter(screen_);
         break;
@@ -457,8 +475,11 @@ void StartupSequence::loadBackupAndQuickBooksSettings()
                 static_cast<int>(qbsetup.integer(QStringLiteral("MATCH")));
         }
         services_.PartsSelectionClick(screen_);
+        letWindowPaint();
         services_.LaborItemSelectionClick(screen_);
+        letWindowPaint();
         services_.EstimateSelectionClick(screen_);
+        letWindowPaint();
         services_.OtherSortByClick(screen_);
         services_.UpdateSelectionCaption(screen_);
     }

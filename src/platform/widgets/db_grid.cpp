@@ -361,7 +361,19 @@ int DBGrid::cellWidthFor(const QString& text) const
 {
     // The cell's text margins, its grid line and the frame of the editor that opens in it.
     constexpr int CellPadding = 18;
-    return fontMetrics().horizontalAdvance(text) + CellPadding;
+    // Kept within bounds: a grid scrolled through many rows measures many texts.
+    constexpr qsizetype KeptWidths = 4096;
+    const QFontMetrics metrics = fontMetrics();
+    if (!textWidthsMetrics_ || *textWidthsMetrics_ != metrics || textWidths_.size() >= KeptWidths) {
+        textWidths_.clear();
+        textWidthsMetrics_ = metrics;
+    }
+    const auto kept = textWidths_.constFind(text);
+    if (kept != textWidths_.constEnd())
+        return kept.value();
+    const int width = metrics.horizontalAdvance(text) + CellPadding;
+    textWidths_.insert(text, width);
+    return width;
 }
 
 void DBGrid::followCursor(int row)

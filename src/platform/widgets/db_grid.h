@@ -2,11 +2,14 @@
 
 #include "platform/widgets/data_grid_model.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QPersistentModelIndex>
 #include <QTableView>
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace costrel::dataset {
 class TableComponent;
@@ -126,6 +129,10 @@ private:
     bool valueFitPending_ = false;
     bool valueFitGrowOnly_ = false; // the pending fit comes from scrolling only
     bool headerPressed_ = false;
+    // The widths of texts measured with the grid's font metrics: the same rows are measured at every
+    // fit.
+    mutable QHash<QString, int> textWidths_;
+    mutable std::optional<QFontMetrics> textWidthsMetrics_;
 };
 
 } // namespace costrel::widgets

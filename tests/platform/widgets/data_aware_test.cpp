@@ -767,3 +767,34 @@ TEST(CutTableTest, AChangeTheFileCannotTakeIsToldOnceAndDropped)
     EXPECT_EQ(w.messages.shown().size(), 1u);
     EXPECT_TRUE(w.bytes() == before) << "parts.dbf was written";
 }
+
+TEST_F(DataAwareTest, AColumnThatFollowsItsValuesIsMeasuredAgainInALargerFont)
+{
+    widgets::DBGrid grid;
+    grid.setDataSource(&source);
+    grid.setColumns({{"CODE", "Code", 4}});
+    grid.resize(400, 500);
+    grid.show();
+    grid.setValueFit(0, 2000);
+    // The widest code, and the width a cell needs for it in a font, with room for its editor.
+    QString widest;
+    int widestAdvance = 0;
+    for (int row = 0; row < grid.gridModel().rowCount(); ++row) {
+        const QString code = grid.gridModel().data(grid.gridModel().index(row, 0)).toString();
+        if (const int advance = grid.fontMetrics().horizontalAdvance(code); advance > widestAdvance) {
+            widestAdvance = advance;
+            widest = code;
+        }
+    }
+    ASSERT_FALSE(widest.isEmpty());
+    grid.fitColumnsToValues();
+    const int before = grid.columnWidth(0);
+    EXPECT_GE(before, widestAdvance);
+
+    QFont larger = grid.font();
+    larger.setPointSizeF(larger.pointSizeF() * 3);
+    grid.setFont(larger);
+    grid.fitColumnsToValues();
+    EXPECT_GE(grid.columnWidth(0), QFontMetrics(larger).horizontalAdvance(widest));
+    EXPECT_GT(grid.columnWidth(0), before);
+}
