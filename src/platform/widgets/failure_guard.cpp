@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace costrel::widgets {
 
@@ -14,6 +15,8 @@ namespace {
 
 bool showingFailure = false;
 int shownCount = 0;
+int dispatchCount = 0;
+std::function<void(const QString&)> dispatchWatcher;
 
 void showFailure(const QString& reason)
 {
@@ -44,6 +47,16 @@ int failuresShown()
     return shownCount;
 }
 
+int failuresReachingDispatch()
+{
+    return dispatchCount;
+}
+
+void watchDispatchFailures(std::function<void(const QString& reason)> watcher)
+{
+    dispatchWatcher = std::move(watcher);
+}
+
 GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
@@ -51,7 +64,12 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        showFailure(os::exceptionText(error));
+        ++dispatchCount;
+        const QString reason = os::exceptionText(error);
+        std::fprintf(stderr, "A failure reached the event dispatch: %s\n", qPrintable(reason));
+        if (dispatchWatcher)
+            dispatchWatcher(reason);
+        showFailure(reason);
     }
     return false;
 }
