@@ -1,5 +1,6 @@
 #include "platform/widgets/failure_guard.h"
 
+#include "platform/dataset/table_component.h"
 #include "platform/os/exception_text.h"
 #include "platform/widgets/message_box.h"
 
@@ -57,7 +58,11 @@ void watchDispatchFailures(std::function<void(const QString& reason)> watcher)
     dispatchWatcher = std::move(watcher);
 }
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    dataset::TableComponent::setFollowFailureReporter(
+        [](const std::exception& error) { showFailure(os::exceptionText(error)); });
+}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
