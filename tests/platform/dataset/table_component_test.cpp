@@ -27,6 +27,16 @@ struct EventLog {
 
 class TableComponentTest : public ::testing::Test {
 protected:
+    // Makes `lines` a detail of `assemblies` by ASSYID, both over the parts folder's table.
+    void linkByAssembly(TableComponent& assemblies, dataset::DataSource& source, TableComponent& lines)
+    {
+        parts.setUp(assemblies);
+        parts.setUp(lines);
+        assemblies.setIndexName("ASSYID");
+        lines.setIndexName("ASSYID");
+        lines.setMasterSource(&source, "ASSYID");
+    }
+
     test::PartsFolder parts{20};
 };
 
@@ -176,13 +186,9 @@ TEST_F(TableComponentTest, EditLocksTheRecordAgainstAnotherComponent)
 TEST_F(TableComponentTest, DetailFollowsItsMaster)
 {
     TableComponent assemblies("AssyTable"), lines("IPartsTable"), unindexed("IPartsTable2");
-    parts.setUp(assemblies);
-    parts.setUp(lines);
-    parts.setUp(unindexed);
-    assemblies.setIndexName("ASSYID");
     dataset::DataSource source(&assemblies);
-    lines.setIndexName("ASSYID");
-    lines.setMasterSource(&source, "ASSYID");
+    linkByAssembly(assemblies, source, lines);
+    parts.setUp(unindexed);
     lines.setFilter("NOT DELETEDX");
     lines.setFiltered(true);
     unindexed.setMasterSource(&source, "ASSYID");
@@ -220,12 +226,8 @@ TEST_F(TableComponentTest, ADetailThatCannotFollowItsMasterTellsWhyOnce)
 {
     test::MessageRecorder boxes;
     TableComponent assemblies("AssyTable"), lines("IPartsTable");
-    parts.setUp(assemblies);
-    parts.setUp(lines);
-    assemblies.setIndexName("ASSYID");
     dataset::DataSource source(&assemblies);
-    lines.setIndexName("ASSYID");
-    lines.setMasterSource(&source, "ASSYID");
+    linkByAssembly(assemblies, source, lines);
     lines.addCalculatedField("cNOTE", 10);
     bool failing = false;
     lines.setOnCalcFields([&](TableComponent&) {
