@@ -6,6 +6,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/screen_fit.h"
 
 #include <QApplication>
@@ -97,10 +98,12 @@ TAddNotes::TAddNotes(AddNotesContext context) : QWidget(nullptr), ctx_(std::move
         EstDescGrid->setDataSource(&ctx_.Data->EstimateSource5);
         RzDBNavigator1->setDataSource(&ctx_.Data->EstimateSource5);
     }
-    connect(ProjectGrid2, &QAbstractItemView::clicked, this, [this] { ProjectGrid2CellClick(); });
-    connect(EstDescGrid, &QAbstractItemView::doubleClicked, this, [this] { EstDescGridDblClick(); });
-    connect(AddAll, &QPushButton::clicked, this, [this] { AddAllClick(); });
-    connect(Done, &QPushButton::clicked, this, [this] { close(); });
+    connect(ProjectGrid2, &QAbstractItemView::clicked, this,
+            widgets::guarded([this] { ProjectGrid2CellClick(); }));
+    connect(EstDescGrid, &QAbstractItemView::doubleClicked, this,
+            widgets::guarded([this] { EstDescGridDblClick(); }));
+    connect(AddAll, &QPushButton::clicked, this, widgets::guarded([this] { AddAllClick(); }));
+    connect(Done, &QPushButton::clicked, this, widgets::guarded([this] { close(); }));
 }
 
 TAddNotes::~TAddNotes() = default;
@@ -234,9 +237,11 @@ void TAddNotes::closeEvent(QCloseEvent* event)
 {
     if (OpenFlag) {
         OpenFlag = false;
-        TableComponent& view = ctx_.Data->ProjectsTable3;
-        view.setFiltered(false);
-        view.refresh();
+        widgets::runShowingFailure([this] {
+            TableComponent& view = ctx_.Data->ProjectsTable3;
+            view.setFiltered(false);
+            view.refresh();
+        });
     }
     event->accept();
 }

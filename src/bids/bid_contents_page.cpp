@@ -14,6 +14,7 @@
 #include "platform/os/clock.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 
@@ -112,21 +113,26 @@ void BidContentsPage::buildBidPanel()
     BidStatusBar2 = makeStatusBar(panel, "BidStatusBar2");
     BidStatusBar1 = makeStatusBar(panel, "BidStatusBar1");
 
-    connect(DeleteBid, &QPushButton::clicked, this, [this] { DeleteBidClick(); });
-    connect(AddEstimateToBid, &QPushButton::clicked, this, [this] { AddEstimateToBidClick(); });
-    connect(RemoveEstimateFromBid, &QPushButton::clicked, this, [this] { RemoveEstimateFromBidClick(); });
-    connect(AddOtherToBid, &QPushButton::clicked, this, [this] { AddOtherToBidClick(); });
-    connect(RemoveOtherFromBid, &QPushButton::clicked, this, [this] { RemoveOtherFromBidClick(); });
+    connect(DeleteBid, &QPushButton::clicked, this, widgets::guarded([this] { DeleteBidClick(); }));
+    connect(AddEstimateToBid, &QPushButton::clicked, this,
+            widgets::guarded([this] { AddEstimateToBidClick(); }));
+    connect(RemoveEstimateFromBid, &QPushButton::clicked, this,
+            widgets::guarded([this] { RemoveEstimateFromBidClick(); }));
+    connect(AddOtherToBid, &QPushButton::clicked, this, widgets::guarded([this] { AddOtherToBidClick(); }));
+    connect(RemoveOtherFromBid, &QPushButton::clicked, this,
+            widgets::guarded([this] { RemoveOtherFromBidClick(); }));
     BidSortGroup->setOnClick([this] { BidSortGroupClick(); });
-    connect(RestrictToApproved, &QCheckBox::clicked, this, [this] { RestrictToApprovedClick(); });
+    connect(RestrictToApproved, &QCheckBox::clicked, this,
+            widgets::guarded([this] { RestrictToApprovedClick(); }));
 
     widgets::DBGrid* grid = W.BidGrid;
     grid->setToolTip(BidGridFirstHint);
     connect(grid, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& i) { BidGridCellClick(i.column()); });
+            widgets::guarded([this](const QModelIndex& i) { BidGridCellClick(i.column()); }));
     connect(grid, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& i) { BidGridDblClick(i.column()); });
-    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { BidGridTitleClick(); });
+            widgets::guarded([this](const QModelIndex& i) { BidGridDblClick(i.column()); }));
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            widgets::guarded([this] { BidGridTitleClick(); }));
 }
 
 void BidContentsPage::placeBidControls()
@@ -178,16 +184,18 @@ void BidContentsPage::buildEstimatePanel()
         makeButton(EstimatePanel2, "CallPrintPreviewBidSummary", QStringLiteral("Print / export bid summary"),
                    QStringLiteral("Print / preview bid summary report or export to QuickBooks"));
     connect(CallPrintPreviewBidSummary, &QPushButton::clicked, this,
-            [this] { CallPrintPreviewBidSummaryClick(); });
+            widgets::guarded([this] { CallPrintPreviewBidSummaryClick(); }));
 
     EstimateSelection->setOnClick([this] { EstimateSelectionClick(); });
     ProjectSortBy2->setOnClick([this] { ProjectSortBy2Click(); });
-    connect(CustomerGrid2, &QAbstractItemView::clicked, this, [this] { CustomerGrid2CellClick(); });
+    connect(CustomerGrid2, &QAbstractItemView::clicked, this,
+            widgets::guarded([this] { CustomerGrid2CellClick(); }));
     connect(CustomerGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this] { CustomerGrid2TitleClick(); });
-    connect(ProjectGrid2, &QAbstractItemView::clicked, this, [this] { ProjectGrid2CellClick(); });
+            widgets::guarded([this] { CustomerGrid2TitleClick(); }));
+    connect(ProjectGrid2, &QAbstractItemView::clicked, this,
+            widgets::guarded([this] { ProjectGrid2CellClick(); }));
     connect(ProjectGrid2->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this] { ProjectGrid2TitleClick(); });
+            widgets::guarded([this] { ProjectGrid2TitleClick(); }));
 }
 
 void BidContentsPage::CallPrintPreviewBidSummaryClick()

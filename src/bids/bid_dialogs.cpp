@@ -8,6 +8,7 @@
 #include "estimates/estimate_rules.h"
 #include "platform/dataset/table_component.h"
 #include "platform/os/clock.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/screen_fit.h"
 
@@ -72,7 +73,7 @@ TEditBidNumber::TEditBidNumber(const BidsContext& context, QWidget* parent) : QD
         *b.edit = edit;
         *b.button = ok;
         const int box = number++;
-        connect(ok, &QPushButton::clicked, this, [this, box] { OkClick(box); });
+        connect(ok, &QPushButton::clicked, this, widgets::guarded([this, box] { OkClick(box); }));
     }
     DBEdit22->setReadOnly(true);
 }
@@ -187,9 +188,9 @@ TEditBidDate::TEditBidDate(const BidsContext& context, QWidget* parent) : QDialo
     layout->addWidget(DateUp, 0, 1);
     layout->addWidget(DateDown, 1, 1);
     layout->addWidget(Ok, 2, 0, 1, 2, Qt::AlignRight);
-    connect(DateUp, &QToolButton::clicked, this, [this] { DateUpDownClick(true); });
-    connect(DateDown, &QToolButton::clicked, this, [this] { DateUpDownClick(false); });
-    connect(Ok, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(DateUp, &QToolButton::clicked, this, widgets::guarded([this] { DateUpDownClick(true); }));
+    connect(DateDown, &QToolButton::clicked, this, widgets::guarded([this] { DateUpDownClick(false); }));
+    connect(Ok, &QPushButton::clicked, this, widgets::guarded([this] { OkClick(); }));
     widgets::WidenForTitle(*this);
 }
 

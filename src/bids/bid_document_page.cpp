@@ -8,6 +8,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/db_edit.h"
 #include "platform/widgets/db_memo.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QCheckBox>
@@ -58,7 +59,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonDblClick)
-            handler_();
+            widgets::runShowingFailure(handler_);
         return QObject::eventFilter(watched, event);
     }
 
@@ -103,7 +104,7 @@ void BidDocumentPage::build()
     auto button = [s, this](const char* name, const char* caption, const QString& hint,
                             void (BidDocumentPage::*h)()) {
         auto* b = named(new QPushButton(QString::fromLatin1(caption), s), name, hint);
-        connect(b, &QPushButton::clicked, this, [this, h] { (this->*h)(); });
+        connect(b, &QPushButton::clicked, this, widgets::guarded([this, h] { (this->*h)(); }));
         return b;
     };
 
@@ -155,15 +156,16 @@ void BidDocumentPage::build()
     DateUpDown->setFixedWidth(18);
     DateUpDown->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; }"));
     // The up-down only counts clicks: each step moves the date by a day.
-    connect(DateUpDown, &QSpinBox::valueChanged, this, [this](int value) {
-        DateUpDownClick(value - DateUpDown->property("last").toInt());
-        DateUpDown->setProperty("last", value);
-    });
+    connect(DateUpDown, &QSpinBox::valueChanged, this, widgets::guarded([this](int value) {
+                DateUpDownClick(value - DateUpDown->property("last").toInt());
+                DateUpDown->setProperty("last", value);
+            }));
 
     TemplateGroup = named(new QGroupBox(QStringLiteral("Template selection"), s), "TemplateGroup");
     TemplateSelector = named(new QComboBox(TemplateGroup), "TemplateSelector");
     TemplateSelector->setEditable(true);
-    connect(TemplateSelector, &QComboBox::activated, this, [this] { TemplateSelectorClick(); });
+    connect(TemplateSelector, &QComboBox::activated, this,
+            widgets::guarded([this] { TemplateSelectorClick(); }));
 
     LineItemsSelection = named(new widgets::RadioGroup(QStringLiteral("Addendum"), s), "LineItemsSelection",
                                QStringLiteral("Includes markup"));
@@ -184,8 +186,9 @@ void BidDocumentPage::build()
         "PutEstimateSummaryInDesc",
         QStringLiteral("Insert individual estimate totals into project description when adding estimate "
                        "description."));
-    connect(PutTotalsInDesc, &QCheckBox::toggled, this, [this] { PutTotalsInDescClick(); });
-    connect(PutEstimateSummaryInDesc, &QCheckBox::toggled, this, [this] { PutEstimateSummaryInDescClick(); });
+    connect(PutTotalsInDesc, &QCheckBox::toggled, this, widgets::guarded([this] { PutTotalsInDescClick(); }));
+    connect(PutEstimateSummaryInDesc, &QCheckBox::toggled, this,
+            widgets::guarded([this] { PutEstimateSummaryInDescClick(); }));
 
     BidPreview = button("BidPreview", "Preview bid document", {}, &BidDocumentPage::BidPreviewClick);
     BidPrint = button("BidPrint", "Print bid document", {}, &BidDocumentPage::BidPrintClick);

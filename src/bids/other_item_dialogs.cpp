@@ -5,6 +5,7 @@
 #include "data/change_tracking.h"
 #include "data/estimate_data.h"
 #include "platform/dataset/table_component.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/screen_fit.h"
 
@@ -88,7 +89,7 @@ TSpecifyTaxDetails::TSpecifyTaxDetails(const BidsContext& context, QWidget* pare
     layout->addWidget(ETaxPiggy);
     layout->addWidget(Ok, 0, Qt::AlignRight);
     EstimateTaxPanel->setOnClick([this] { EstimateTaxPanelClick(); });
-    connect(Ok, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(Ok, &QPushButton::clicked, this, widgets::guarded([this] { OkClick(); }));
 }
 
 void TSpecifyTaxDetails::Prepare(data::RecordId otherId)
@@ -147,7 +148,7 @@ TSpecifyMarkupType::TSpecifyMarkupType(const BidsContext& context, QWidget* pare
     layout->addWidget(MarkupPanel);
     layout->addWidget(ExemptGeneral);
     layout->addWidget(Ok, 0, Qt::AlignRight);
-    connect(Ok, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(Ok, &QPushButton::clicked, this, widgets::guarded([this] { OkClick(); }));
 }
 
 void TSpecifyMarkupType::Prepare(bool markup, data::RecordId otherId)
@@ -203,7 +204,7 @@ TSpecifyGeneralDetails::TSpecifyGeneralDetails(const BidsContext& context, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GeneralPanel);
     layout->addWidget(Ok, 0, Qt::AlignRight);
-    connect(Ok, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(Ok, &QPushButton::clicked, this, widgets::guarded([this] { OkClick(); }));
 }
 
 void TSpecifyGeneralDetails::Prepare(data::RecordId otherId)

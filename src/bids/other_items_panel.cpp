@@ -9,6 +9,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 
@@ -65,12 +66,14 @@ void BidContentsPage::buildOtherPanel()
     SetGeneralDetails = makeButton(panel, "SetGeneralDetails", QStringLiteral("Taxable as"),
                                    QStringLiteral("Specify if item is taxable as labor or materials"));
 
-    connect(DeleteOtherItem, &QPushButton::clicked, this, [this] { DeleteOtherItemClick(); });
-    connect(DupOtherItem, &QPushButton::clicked, this, [this] { DupOtherItemClick(); });
-    connect(SetType, &QPushButton::clicked, this, [this] { SetTypeClick(); });
-    connect(SetTaxDetails, &QPushButton::clicked, this, [this] { SetTaxDetailsClick(); });
-    connect(SetMarkupType, &QPushButton::clicked, this, [this] { SetMarkupTypeClick(); });
-    connect(SetGeneralDetails, &QPushButton::clicked, this, [this] { SetGeneralDetailsClick(); });
+    connect(DeleteOtherItem, &QPushButton::clicked, this,
+            widgets::guarded([this] { DeleteOtherItemClick(); }));
+    connect(DupOtherItem, &QPushButton::clicked, this, widgets::guarded([this] { DupOtherItemClick(); }));
+    connect(SetType, &QPushButton::clicked, this, widgets::guarded([this] { SetTypeClick(); }));
+    connect(SetTaxDetails, &QPushButton::clicked, this, widgets::guarded([this] { SetTaxDetailsClick(); }));
+    connect(SetMarkupType, &QPushButton::clicked, this, widgets::guarded([this] { SetMarkupTypeClick(); }));
+    connect(SetGeneralDetails, &QPushButton::clicked, this,
+            widgets::guarded([this] { SetGeneralDetailsClick(); }));
     if (W.OtherSortBy)
         W.OtherSortBy->setOnClick([this] { OtherSortByClick(); });
 
@@ -80,23 +83,26 @@ void BidContentsPage::buildOtherPanel()
         grid->gridModel().setColumnReadOnly(columnOf(grid, field), true);
     grid->setToolTip(OtherGridBaseHint);
     connect(grid, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& i) { OtherGridCellClick(i.column()); });
-    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { OtherGridTitleClick(); });
-    connect(&grid->gridModel(), &widgets::DataGridModel::cellEdited, this, [this](int, const QString& field) {
-        if (field == QLatin1String("QTY"))
-            OtherQtyChange();
-        else if (field == QLatin1String("PRICE") || field == QLatin1String("DESC"))
-            noteOtherItem();
-    });
+            widgets::guarded([this](const QModelIndex& i) { OtherGridCellClick(i.column()); }));
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            widgets::guarded([this] { OtherGridTitleClick(); }));
+    connect(&grid->gridModel(), &widgets::DataGridModel::cellEdited, this,
+            widgets::guarded([this](int, const QString& field) {
+                if (field == QLatin1String("QTY"))
+                    OtherQtyChange();
+                else if (field == QLatin1String("PRICE") || field == QLatin1String("DESC"))
+                    noteOtherItem();
+            }));
 
     widgets::DBGrid* bids = W.BidGrid;
     bids->setEditable(true);
     for (const char* field : {"SDATE", "BIDNO", "S3"})
         bids->gridModel().setColumnReadOnly(columnOf(bids, field), true);
-    connect(&bids->gridModel(), &widgets::DataGridModel::cellEdited, this, [this](int, const QString& field) {
-        if (field == QLatin1String("DESC"))
-            noteBid();
-    });
+    connect(&bids->gridModel(), &widgets::DataGridModel::cellEdited, this,
+            widgets::guarded([this](int, const QString& field) {
+                if (field == QLatin1String("DESC"))
+                    noteBid();
+            }));
 }
 
 void BidContentsPage::placeOtherControls()

@@ -5,6 +5,7 @@
 #include "data/estimate_data.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QAbstractButton>
@@ -90,7 +91,7 @@ CatalogAssemblies::CatalogAssemblies(data::MainState& state, data::TEstimateData
     for (auto [name, partsPage] : {std::pair{"PartsGrid", true}, std::pair{"LaborItemGrid", false}})
         if (auto* grid = child<QTableView>(root_, name))
             connect(grid, &QTableView::clicked, this,
-                    [this, partsPage] { Operations.AssyGridCellClick(partsPage); });
+                    widgets::guarded([this, partsPage] { Operations.AssyGridCellClick(partsPage); }));
     Views.FindWindowOpen = [this] { return findWindow_ && findWindow_->FindWindowOpen; };
     Operations.NoteAssemblyChanged = [this](data::RecordId id) {
         if (NoteAssemblyChanged)
@@ -105,13 +106,13 @@ CatalogAssemblies::CatalogAssemblies(data::MainState& state, data::TEstimateData
     };
     connect(&data_.AssySource, &dataset::DataSource::scrolled, this, codeShown);
     connect(&data_.AssySource, &dataset::DataSource::stateChanged, this, codeShown);
-    connect(&data_.AssySource, &dataset::DataSource::recordEdited, this, [this](int field) {
+    connect(&data_.AssySource, &dataset::DataSource::recordEdited, this, widgets::guarded([this](int field) {
         if (field < 0 || field >= data_.AssyTable.fields().count())
             return; // the whole record changed (an edit begun or cancelled), no typed value
         const QString name = data_.AssyTable.fields().at(field).name;
         if ((name == u"DESC" || name == u"COUNT") && NoteAssemblyChanged && data_.AssyTable.currentRow() >= 0)
             NoteAssemblyChanged(state_.CurrentIds[data::RecordKind::Assemblies]);
-    });
+    }));
 }
 
 CatalogAssemblies::~CatalogAssemblies() = default;
@@ -157,8 +158,8 @@ void CatalogAssemblies::buildAssemblyPanel(bool partsPage)
                               QStringLiteral("Remove an assembly"));
     auto* duplicate = makeButton(panel, partsPage ? "DupAssy" : "DupAssy2", QStringLiteral("\u2750"),
                                  QStringLiteral("Duplicate selected assembly"));
-    connect(remove, &QPushButton::clicked, this, [this] { Operations.DeleteAssy1Click(); });
-    connect(duplicate, &QPushButton::clicked, this, [this] { Operations.DupAssyClick(); });
+    connect(remove, &QPushButton::clicked, this, widgets::guarded([this] { Operations.DeleteAssy1Click(); }));
+    connect(duplicate, &QPushButton::clicked, this, widgets::guarded([this] { Operations.DupAssyClick(); }));
 
     struct LineButton {
         const char* name;
@@ -184,7 +185,7 @@ void CatalogAssemblies::buildAssemblyPanel(bool partsPage)
         auto* button =
             makeButton(panel, line.name, QString::fromLatin1(line.caption), QString::fromLatin1(line.hint));
         connect(button, &QPushButton::clicked, this,
-                [this, handler = line.handler] { (Operations.*handler)(); });
+                widgets::guarded([this, handler = line.handler] { (Operations.*handler)(); }));
     }
     for (const char* name :
          {"EditPartInAssy", "RemovePartFromThisAssy", "EditLaborInAssy", "RemoveLaborFromAssy"})
@@ -205,11 +206,12 @@ void CatalogAssemblies::buildAssemblyPanel(bool partsPage)
         [this, partsPage] { partsPage ? Views.AssySelection1Click() : Views.AssySelection2Click(); });
 
     if (grid) {
-        connect(grid, &QTableView::clicked, this, [this, partsPage](const QModelIndex& index) {
-            assyGridCellClick(partsPage, index.column());
-        });
+        connect(grid, &QTableView::clicked, this,
+                widgets::guarded([this, partsPage](const QModelIndex& index) {
+                    assyGridCellClick(partsPage, index.column());
+                }));
         connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, grid,
-                [grid] { grid->setToolTip(GridHint); });
+                widgets::guarded([grid] { grid->setToolTip(GridHint); }));
         grid->installEventFilter(this);
     }
     panel->installEventFilter(this);
@@ -239,9 +241,9 @@ void CatalogAssemblies::buildItemControls(bool partsPage)
                               QStringLiteral("Change Vendor"),
                               QStringLiteral("Change all selected records to a new vendor name"));
     change->setEnabled(false);
-    connect(change, &QPushButton::clicked, this, [this, partsPage] {
-        partsPage ? Views.ChangePartsVendorClick() : Views.ChangeLaborVendorClick();
-    });
+    connect(change, &QPushButton::clicked, this, widgets::guarded([this, partsPage] {
+                partsPage ? Views.ChangePartsVendorClick() : Views.ChangeLaborVendorClick();
+            }));
     panel->installEventFilter(this);
     for (const char* name :
          {partsPage ? "PartsSortBy" : "LaborSortBy", partsPage ? "PartsGrid" : "LaborItemGrid"})
@@ -343,12 +345,14 @@ bool CatalogAssemblies::eventFilter(QObject* watched, QEvent* event)
                 placeAssemblyPanel(partsPage);
         }
     } else if (event->type() == QEvent::FocusIn && !widgets::DBGrid::isOwnEditorFocusChange(watched)) {
-        if (watched == Views.controls().AssyGrid1)
-            Views.AssyGrid1Enter();
-        else if (watched == Views.controls().AssyGrid2)
-            Views.AssyGrid2Enter();
-        else if (watched == child<QWidget>(root_, "LaborRateGrid"))
-            Views.LaborRateGridEnter();
+        widgets::runShowingFailure([&] {
+            if (watched == Views.controls().AssyGrid1)
+                Views.AssyGrid1Enter();
+            else if (watched == Views.controls().AssyGrid2)
+                Views.AssyGrid2Enter();
+            else if (watched == child<QWidget>(root_, "LaborRateGrid"))
+                Views.LaborRateGridEnter();
+        });
     }
     return false;
 }

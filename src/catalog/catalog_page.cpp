@@ -8,6 +8,7 @@
 #include "data/view_filter.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 
@@ -149,10 +150,12 @@ void CatalogPage::createPartsControls()
     MovePartsDown = makeButton(panel, "MovePartsRecordDown", QStringLiteral("\u25BC"), moveHint);
     MovePartsUp->setEnabled(false);
     MovePartsDown->setEnabled(false);
-    connect(DeletePart, &QPushButton::clicked, this, [this] { DeletePartClick(); });
-    connect(DupPart, &QPushButton::clicked, this, [this] { DupPartClick(); });
-    connect(MovePartsUp, &QPushButton::clicked, this, [this] { MovePartsRecordUpRightClick(); });
-    connect(MovePartsDown, &QPushButton::clicked, this, [this] { MovePartsRecordDownLeftClick(); });
+    connect(DeletePart, &QPushButton::clicked, this, widgets::guarded([this] { DeletePartClick(); }));
+    connect(DupPart, &QPushButton::clicked, this, widgets::guarded([this] { DupPartClick(); }));
+    connect(MovePartsUp, &QPushButton::clicked, this,
+            widgets::guarded([this] { MovePartsRecordUpRightClick(); }));
+    connect(MovePartsDown, &QPushButton::clicked, this,
+            widgets::guarded([this] { MovePartsRecordDownLeftClick(); }));
 
     TypeSelection = new widgets::RadioGroup(QStringLiteral("Parts cost basis"), w_.Materials);
     TypeSelection->setObjectName(QStringLiteral("TypeSelection"));
@@ -167,18 +170,19 @@ void CatalogPage::createPartsControls()
     TypeSelection->setItemIndex(0);
     TypeSelection->setOnClick([this] { TypeSelectionClick(); });
     // The focus coming into the group from outside it (its choices or its buttons).
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const auto inGroup = [this](QWidget* w) { return w && TypeSelection->isAncestorOf(w); };
-        if (inGroup(now) && !inGroup(old))
-            TypeSelectionEnter();
-    });
+    connect(qApp, &QApplication::focusChanged, this, widgets::guarded([this](QWidget* old, QWidget* now) {
+                const auto inGroup = [this](QWidget* w) { return w && TypeSelection->isAncestorOf(w); };
+                if (inGroup(now) && !inGroup(old))
+                    TypeSelectionEnter();
+            }));
     TypeSelection->installEventFilter(this);
     ChangeCostBasis = makeButton(TypeSelection, "ChangeCostBasis", QStringLiteral("Change"),
                                  QStringLiteral("Copy above cost  basis to parts & material item"));
     CostBasis = makeButton(TypeSelection, "CostBasis", QStringLiteral("Custom"),
                            QStringLiteral("Customize Parts cost basis"));
-    connect(ChangeCostBasis, &QPushButton::clicked, this, [this] { ChangeCostBasisClick(); });
-    connect(CostBasis, &QPushButton::clicked, this, [this] { CostBasisClick(); });
+    connect(ChangeCostBasis, &QPushButton::clicked, this,
+            widgets::guarded([this] { ChangeCostBasisClick(); }));
+    connect(CostBasis, &QPushButton::clicked, this, widgets::guarded([this] { CostBasisClick(); }));
 
     FindGroup g = makeFindGroup(panel, "LookupPartByCode", QStringLiteral("Lookup part / material item"),
                                 "SelectPartsLookup", "PartCode", "LookUpPart", "ClearPartsFilter",
@@ -191,9 +195,10 @@ void CatalogPage::createPartsControls()
     ClearPartsFilter = g.undo;
     SelectPartsLookup->setItems(findItems(state_.VendorFieldName));
     SelectPartsLookup->setItemIndex(0);
-    connect(PartCode, &QLineEdit::returnPressed, this, [this] { LookUpPartClick(); });
-    connect(LookUpPart, &QPushButton::clicked, this, [this] { LookUpPartClick(); });
-    connect(ClearPartsFilter, &QPushButton::clicked, this, [this] { ClearPartsFilterClick(); });
+    connect(PartCode, &QLineEdit::returnPressed, this, widgets::guarded([this] { LookUpPartClick(); }));
+    connect(LookUpPart, &QPushButton::clicked, this, widgets::guarded([this] { LookUpPartClick(); }));
+    connect(ClearPartsFilter, &QPushButton::clicked, this,
+            widgets::guarded([this] { ClearPartsFilterClick(); }));
 
     VendorLabel1 = new QLabel(QStringLiteral("Vendor"), panel);
     VendorLabel1->setObjectName(QStringLiteral("VendorLabel1"));
@@ -222,10 +227,13 @@ void CatalogPage::createLaborControls()
     MoveLaborDown = makeButton(panel, "MoveLaborRecordDown", QStringLiteral("\u25BC"), moveHint);
     MoveLaborUp->setEnabled(false);
     MoveLaborDown->setEnabled(false);
-    connect(DeleteLaborItem, &QPushButton::clicked, this, [this] { DeleteLaborItemClick(); });
-    connect(DupLaborItem, &QPushButton::clicked, this, [this] { DupLaborItemClick(); });
-    connect(MoveLaborUp, &QPushButton::clicked, this, [this] { MoveLaborRecordUpRightClick(); });
-    connect(MoveLaborDown, &QPushButton::clicked, this, [this] { MoveLaborRecordDownLeftClick(); });
+    connect(DeleteLaborItem, &QPushButton::clicked, this,
+            widgets::guarded([this] { DeleteLaborItemClick(); }));
+    connect(DupLaborItem, &QPushButton::clicked, this, widgets::guarded([this] { DupLaborItemClick(); }));
+    connect(MoveLaborUp, &QPushButton::clicked, this,
+            widgets::guarded([this] { MoveLaborRecordUpRightClick(); }));
+    connect(MoveLaborDown, &QPushButton::clicked, this,
+            widgets::guarded([this] { MoveLaborRecordDownLeftClick(); }));
 
     FindGroup g = makeFindGroup(panel, "LookupLaborByCode", QStringLiteral("Lookup labor item"),
                                 "SelectLaborLookup", "LaborCode", "LookUpLabor", "ClearLaborFilter",
@@ -238,9 +246,10 @@ void CatalogPage::createLaborControls()
     ClearLaborFilter = g.undo;
     SelectLaborLookup->setItems(findItems(state_.VendorFieldName));
     SelectLaborLookup->setItemIndex(0);
-    connect(LaborCode, &QLineEdit::returnPressed, this, [this] { LookUpLaborClick(); });
-    connect(LookUpLabor, &QPushButton::clicked, this, [this] { LookUpLaborClick(); });
-    connect(ClearLaborFilter, &QPushButton::clicked, this, [this] { ClearLaborFilterClick(); });
+    connect(LaborCode, &QLineEdit::returnPressed, this, widgets::guarded([this] { LookUpLaborClick(); }));
+    connect(LookUpLabor, &QPushButton::clicked, this, widgets::guarded([this] { LookUpLaborClick(); }));
+    connect(ClearLaborFilter, &QPushButton::clicked, this,
+            widgets::guarded([this] { ClearLaborFilterClick(); }));
 
     VendorLabel2 = new QLabel(QStringLiteral("Vendor"), panel);
     VendorLabel2->setObjectName(QStringLiteral("VendorLabel2"));
@@ -263,8 +272,8 @@ void CatalogPage::createRateControls()
         makeButton(panel, "DeleteRate", QStringLiteral("Remove"), QStringLiteral("Remove unused labor rate"));
     SetRate = makeButton(panel, "SetRate", QStringLiteral("Change"),
                          QStringLiteral("Copy selected hourly rate to selected labor items"));
-    connect(DeleteRate, &QPushButton::clicked, this, [this] { DeleteRateClick(); });
-    connect(SetRate, &QPushButton::clicked, this, [this] { SetRateClick(); });
+    connect(DeleteRate, &QPushButton::clicked, this, widgets::guarded([this] { DeleteRateClick(); }));
+    connect(SetRate, &QPushButton::clicked, this, widgets::guarded([this] { SetRateClick(); }));
 }
 
 void CatalogPage::connectGrids()
@@ -289,27 +298,31 @@ void CatalogPage::connectGrids()
         grid->setEditable(true);
         const RecordKind kind = g.kind;
         connect(&grid->gridModel(), &widgets::DataGridModel::cellEdited, this,
-                [this, kind](int, const QString& field) { cellEdited(kind, field); });
+                widgets::guarded([this, kind](int, const QString& field) { cellEdited(kind, field); }));
         auto cellClick = g.cellClick;
         connect(grid, &QAbstractItemView::clicked, this,
-                [this, cellClick](const QModelIndex& index) { (this->*cellClick)(index.column()); });
+                widgets::guarded(
+                    [this, cellClick](const QModelIndex& index) { (this->*cellClick)(index.column()); }));
         auto titleClick = g.titleClick;
         connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-                [this, titleClick] { (this->*titleClick)(); });
+                widgets::guarded([this, titleClick] { (this->*titleClick)(); }));
     }
     // A code is stored in upper case as soon as it shows, typed or read.
-    connect(&data_.PartsSource, &dataset::DataSource::scrolled, this, &CatalogPage::PartsCodeIndicatorChange);
+    connect(&data_.PartsSource, &dataset::DataSource::scrolled, this,
+            widgets::guarded(this, &CatalogPage::PartsCodeIndicatorChange));
     connect(&data_.PartsSource, &dataset::DataSource::recordEdited, this,
-            &CatalogPage::PartsCodeIndicatorChange);
-    connect(&data_.LaborSource, &dataset::DataSource::scrolled, this, &CatalogPage::LaborCodeIndicatorChange);
+            widgets::guarded(this, &CatalogPage::PartsCodeIndicatorChange));
+    connect(&data_.LaborSource, &dataset::DataSource::scrolled, this,
+            widgets::guarded(this, &CatalogPage::LaborCodeIndicatorChange));
     connect(&data_.LaborSource, &dataset::DataSource::recordEdited, this,
-            &CatalogPage::LaborCodeIndicatorChange);
-    connect(&data_.RatesSource, &dataset::DataSource::recordEdited, this, [this](int field) {
+            widgets::guarded(this, &CatalogPage::LaborCodeIndicatorChange));
+    connect(&data_.RatesSource, &dataset::DataSource::recordEdited, this, widgets::guarded([this](int field) {
         if (field >= 0 && data_.RatesTable.isOpen() &&
             field == data_.RatesTable.fieldIndex(QStringLiteral("RATE")))
             RateIndicatorChange();
-    });
-    connect(&data_.RatesSource, &dataset::DataSource::scrolled, this, [this] { RateIndicatorChange(); });
+    }));
+    connect(&data_.RatesSource, &dataset::DataSource::scrolled, this,
+            widgets::guarded([this] { RateIndicatorChange(); }));
     for (widgets::RadioGroup* sort : {w_.PartsSortBy, w_.LaborSortBy})
         if (sort)
             sort->setOnClick(

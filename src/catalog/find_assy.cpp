@@ -4,6 +4,7 @@
 #include "catalog/catalog_views.h"
 #include "data/estimate_data.h"
 #include "data/view_filter.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QCheckBox>
@@ -43,10 +44,10 @@ TFindAssy::TFindAssy(data::MainState& state, data::TEstimateData& data, CatalogV
     StatusBar->setFrameShadow(QFrame::Sunken);
     for (QPushButton* button : {Find, Exit})
         button->setAutoDefault(false);
-    connect(SearchText, &QLineEdit::returnPressed, this, &TFindAssy::FindClick);
-    connect(Find, &QPushButton::clicked, this, &TFindAssy::FindClick);
-    connect(Exit, &QPushButton::clicked, this, &TFindAssy::ExitClick);
-    connect(EnableFilters, &QCheckBox::clicked, this, &TFindAssy::EnableFiltersClick);
+    connect(SearchText, &QLineEdit::returnPressed, this, widgets::guarded(this, &TFindAssy::FindClick));
+    connect(Find, &QPushButton::clicked, this, widgets::guarded(this, &TFindAssy::FindClick));
+    connect(Exit, &QPushButton::clicked, this, widgets::guarded(this, &TFindAssy::ExitClick));
+    connect(EnableFilters, &QCheckBox::clicked, this, widgets::guarded(this, &TFindAssy::EnableFiltersClick));
     // FormCreate: the box is checked while the window is closed, so its handler does nothing.
     EnableFilters->setChecked(true);
     EnableFilters->setEnabled(false);
@@ -123,9 +124,8 @@ void TFindAssy::ExitClick()
 // Esc and a close from the window manager leave as "Close" does, with the full list back.
 void TFindAssy::reject()
 {
-    if (FindWindowOpen)
-        ExitClick();
-    else
+    // Where the full list cannot be put back, the reason is shown and the window closes all the same.
+    if (!FindWindowOpen || !widgets::runShowingFailure([this] { ExitClick(); }))
         QDialog::reject();
 }
 

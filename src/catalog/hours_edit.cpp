@@ -3,6 +3,7 @@
 #include "catalog/hours_split.h"
 #include "platform/dataset/table_component.h"
 #include "platform/money/cents.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/screen_fit.h"
 
@@ -38,10 +39,10 @@ THoursEdit::THoursEdit(QWidget* parent) : QDialog(parent)
     // The Enter key in either edit enters; a default button would also take it from the buttons.
     Enter->setAutoDefault(false);
     Exit->setAutoDefault(false);
-    connect(Hours, &QLineEdit::returnPressed, this, [this] { EnterClick(); });
-    connect(Minutes, &QLineEdit::returnPressed, this, [this] { EnterClick(); });
-    connect(Enter, &QPushButton::clicked, this, [this] { EnterClick(); });
-    connect(Exit, &QPushButton::clicked, this, [this] { ExitClick(); });
+    connect(Hours, &QLineEdit::returnPressed, this, widgets::guarded([this] { EnterClick(); }));
+    connect(Minutes, &QLineEdit::returnPressed, this, widgets::guarded([this] { EnterClick(); }));
+    connect(Enter, &QPushButton::clicked, this, widgets::guarded([this] { EnterClick(); }));
+    connect(Exit, &QPushButton::clicked, this, widgets::guarded([this] { ExitClick(); }));
     setFixedSize(sizeHint());
     widgets::WidenForTitle(*this);
 }

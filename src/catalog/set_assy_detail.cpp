@@ -2,6 +2,7 @@
 
 #include "data/estimate_data.h"
 #include "data/update_stamp.h"
+#include "platform/widgets/failure_guard.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -86,9 +87,9 @@ TSetAssyDetail::TSetAssyDetail(data::MainState& state, data::TEstimateData& data
     for (QPushButton* button : {Ok, Cancel})
         button->setAutoDefault(false);
     for (QLineEdit* edit : {Qty, FeetMeters, Inches})
-        connect(edit, &QLineEdit::returnPressed, this, &TSetAssyDetail::OkClick);
-    connect(Ok, &QPushButton::clicked, this, &TSetAssyDetail::OkClick);
-    connect(Cancel, &QPushButton::clicked, this, &TSetAssyDetail::CancelClick);
+        connect(edit, &QLineEdit::returnPressed, this, widgets::guarded(this, &TSetAssyDetail::OkClick));
+    connect(Ok, &QPushButton::clicked, this, widgets::guarded(this, &TSetAssyDetail::OkClick));
+    connect(Cancel, &QPushButton::clicked, this, widgets::guarded(this, &TSetAssyDetail::CancelClick));
 }
 
 void TSetAssyDetail::place()

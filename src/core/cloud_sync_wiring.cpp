@@ -3,6 +3,7 @@
 #include "core/main_screen.h"
 #include "core/startup_services.h"
 #include "data/estimate_data.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/long_work.h"
 #include "sync/sync_login_dialog.h"
 #include "sync/sync_runner.h"
@@ -126,16 +127,16 @@ void ConnectCloudSync(TMainScreen& screen, StartupServices& services)
     auto* holder = new SyncHolder(screen, services, progress, cancel, screen.Utilities);
     QObject::connect(utilitiesButton(screen.Utilities, "SyncToCloud", QStringLiteral("Sync with cloud"), 200,
                                      QStringLiteral("Sync database with cloud")),
-                     &QPushButton::clicked, holder, [holder] {
+                     &QPushButton::clicked, holder, widgets::guarded([holder] {
                          if (sync::SyncRunner* runner = holder->runner())
                              runner->SyncToCloudClick();
-                     });
+                     }));
     QObject::connect(utilitiesButton(screen.Utilities, "ForceSync", QStringLiteral("Force sync"), 230,
                                      QStringLiteral("Force this database into cloud")),
-                     &QPushButton::clicked, holder, [holder] {
+                     &QPushButton::clicked, holder, widgets::guarded([holder] {
                          if (sync::SyncRunner* runner = holder->runner())
                              runner->ForceSyncClick();
-                     });
+                     }));
 }
 
 } // namespace costrel::core

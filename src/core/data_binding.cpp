@@ -19,6 +19,8 @@
 #include "platform/widgets/fitted_title.h"
 #include <QGroupBox>
 
+#include <exception>
+
 namespace costrel::core {
 namespace {
 
@@ -32,7 +34,14 @@ int estimateItemType(widgets::DBGrid& grid, int row)
     int field = table->fieldIndex(QStringLiteral("TYPE"));
     if (field < 0)
         return 0;
-    int type = table->rowValues(row)[static_cast<size_t>(field)].toInt();
+    // A row that cannot be read paints as the grid's model paints it, empty, rather than stopping the
+    // paint; the next command on the table tells why.
+    int type = 0;
+    try {
+        type = table->rowValues(row)[static_cast<size_t>(field)].toInt();
+    } catch (const std::exception&) {
+        return 0;
+    }
     return type < 2 ? 4 : type; // below 2 counts as per item
 }
 

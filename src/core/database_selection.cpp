@@ -12,6 +12,7 @@
 #include "platform/os/path_helpers.h"
 #include "platform/os/settings_store.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
 #include <QComboBox>
@@ -146,13 +147,14 @@ void TDatabaseSelection::build()
     statusBar->setSizeGripEnabled(false);
     layout->addWidget(statusBar);
 
-    connect(AliasCombo, &QComboBox::textActivated, this, [this] { AliasComboChange(); });
-    connect(ChangeDefaults, &QPushButton::clicked, this, [this] { ChangeDefaultsClick(); });
-    connect(CreateNewAlias, &QPushButton::clicked, this, [this] { CreateNewAliasClick(); });
-    connect(DriveComboBox, &QComboBox::textActivated, this, [this] { DriveComboBoxChange(); });
-    connect(Help, &QPushButton::clicked, this, [this] { HelpClick(); });
+    connect(AliasCombo, &QComboBox::textActivated, this, widgets::guarded([this] { AliasComboChange(); }));
+    connect(ChangeDefaults, &QPushButton::clicked, this, widgets::guarded([this] { ChangeDefaultsClick(); }));
+    connect(CreateNewAlias, &QPushButton::clicked, this, widgets::guarded([this] { CreateNewAliasClick(); }));
+    connect(DriveComboBox, &QComboBox::textActivated, this,
+            widgets::guarded([this] { DriveComboBoxChange(); }));
+    connect(Help, &QPushButton::clicked, this, widgets::guarded([this] { HelpClick(); }));
     connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this] { fillFileList(); });
+            widgets::guarded([this] { fillFileList(); }));
 }
 
 void TDatabaseSelection::prepare()

@@ -11,6 +11,7 @@
 #include "estimates/estimate_page.h"
 #include "estimates/estimate_updater.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/radio_group.h"
 
@@ -93,14 +94,14 @@ void TMainScreen::createEstimatePages()
     };
 
     // Focus entering or leaving the Customers page.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const bool was = old && Customers->isAncestorOf(old);
-        const bool is = now && Customers->isAncestorOf(now);
-        if (!was && is)
-            CustomersTab->CustomersEnter();
-        else if (was && !is)
-            CustomersTab->CustomersExit();
-    });
+    connect(qApp, &QApplication::focusChanged, this, widgets::guarded([this](QWidget* old, QWidget* now) {
+                const bool was = old && Customers->isAncestorOf(old);
+                const bool is = now && Customers->isAncestorOf(now);
+                if (!was && is)
+                    CustomersTab->CustomersEnter();
+                else if (was && !is)
+                    CustomersTab->CustomersExit();
+            }));
 }
 
 void TMainScreen::attachEstimatePages()

@@ -2,6 +2,7 @@
 
 #include "core/main_screen.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QApplication>
@@ -34,7 +35,10 @@ bool KeyboardHook::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (!screen_.isAncestorOf(static_cast<QWidget*>(watched)) && watched != &screen_)
         return false;
-    return keyDown(static_cast<QKeyEvent*>(event)->key(), watched);
+    // A key whose command failed was the program's: the reason is shown and the key goes no further.
+    bool taken = true;
+    widgets::runShowingFailure([&] { taken = keyDown(static_cast<QKeyEvent*>(event)->key(), watched); });
+    return taken;
 }
 
 bool KeyboardHook::inCellEditor(QObject* receiver)

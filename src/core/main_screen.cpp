@@ -9,6 +9,7 @@
 #include "data/change_tracking.h"
 #include "data/scroll_handlers.h"
 #include "estimates/estimate_items_tab.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/pending_edits.h"
 #include "platform/widgets/radio_group.h"
@@ -62,7 +63,7 @@ TMainScreen::TMainScreen(QWidget* parent) : QMainWindow(parent), TabControl(new 
     Start = new QTimer(this);
     Start->setSingleShot(true);
     Start->setInterval(2);
-    connect(Start, &QTimer::timeout, this, &TMainScreen::StartTimer);
+    connect(Start, &QTimer::timeout, this, widgets::guarded(this, &TMainScreen::StartTimer));
 
     State.ShowStatusText = [this](int panel, const QString& text) { setStatusText(panel, text); };
     State.CloseMainWindow = [this] { CloseWhenWorkEnds(); };
@@ -158,7 +159,7 @@ void TMainScreen::showEvent(QShowEvent* event)
     if (shownBefore_)
         return;
     shownBefore_ = true;
-    FormShow();
+    widgets::runShowingFailure([this] { FormShow(); });
 }
 
 void TMainScreen::closeEvent(QCloseEvent* event)
@@ -168,7 +169,7 @@ void TMainScreen::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    FormClose();
+    widgets::runShowingFailure([this] { FormClose(); });
     event->accept();
 }
 

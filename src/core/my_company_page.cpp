@@ -5,6 +5,7 @@
 #include "data/estimate_data.h"
 #include "data/update_stamp.h"
 #include "platform/widgets/db_edit.h"
+#include "platform/widgets/failure_guard.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -74,12 +75,12 @@ void createMyCompanyPage(TMainScreen& screen)
         grid->addWidget(edit, index / 2, (index % 2) * 2 + 1);
         // Only what the user types counts: a record loaded into the edits (after a refresh or a
         // sync) is not a change of this installation and must not get a new update stamp.
-        QObject::connect(edit, &QLineEdit::textEdited, &screen, [&screen] {
-            if (screen.Data && screen.State.StartupDone)
-                EnsureMyCompanyRecord(*screen.Data, screen.State);
-            if (screen.Changes)
-                screen.Changes->NoteMyCompanyChanged(screen.State.MyCompanyId);
-        });
+        QObject::connect(edit, &QLineEdit::textEdited, &screen, widgets::guarded([&screen] {
+                             if (screen.Data && screen.State.StartupDone)
+                                 EnsureMyCompanyRecord(*screen.Data, screen.State);
+                             if (screen.Changes)
+                                 screen.Changes->NoteMyCompanyChanged(screen.State.MyCompanyId);
+                         }));
         ++index;
     }
 }

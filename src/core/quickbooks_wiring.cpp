@@ -2,6 +2,7 @@
 
 #include "core/main_screen.h"
 #include "data/estimate_data.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
 #include "quickbooks/customer_merge.h"
 #include "quickbooks/import_qb_items_dialog.h"
@@ -87,8 +88,9 @@ std::unique_ptr<QObject> CreateQuickBooksForms(TMainScreen& screen, data::TEstim
             grid->addWidget(button, 0, 2);
             grid->addWidget(cancel, 1, 2);
         }
-        QObject::connect(button, &QPushButton::clicked, &screen,
-                         [&link, cancel] { quickbooks::ImportCustomersClick(link, cancel); });
+        QObject::connect(button, &QPushButton::clicked, &screen, widgets::guarded([&link, cancel] {
+                             quickbooks::ImportCustomersClick(link, cancel);
+                         }));
     }
 
     auto dialog = std::make_unique<quickbooks::TImportQBItems>(link);

@@ -65,6 +65,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        widgets::runShowingFailure([&] { route(watched, event); });
+        return false;
+    }
+
+private:
+    void route(QObject* watched, QEvent* event)
+    {
         if (watched == &screen_) {
             if (event->type() == QEvent::WindowActivate)
                 screen_.FormActivate();
@@ -79,10 +86,8 @@ protected:
             // row; the grid itself never sees a click.
             screen_.EstimateGridMouseUp();
         }
-        return false;
     }
 
-private:
     TMainScreen& screen_;
 };
 
@@ -124,22 +129,19 @@ void TMainScreen::createWindowBehaviour()
     for (QPushButton* top : {AdjustColumns, Tutorial, Help, AllHelp})
         top->raise(); // over the frame that holds the page control
     // Every handler here reads or writes tables: a failure is shown with its reason, the window stays.
-    connect(AdjustColumns, &QPushButton::clicked, this,
-            [this] { widgets::runShowingFailure([this] { AdjustColumnsClick(); }); });
-    connect(Tutorial, &QPushButton::clicked, this, [this] { TutorialClick(); });
-    connect(Help, &QPushButton::clicked, this, [this] { HelpClick(); });
-    connect(AllHelp, &QPushButton::clicked, this, [this] { AllHelpClick(); });
+    connect(AdjustColumns, &QPushButton::clicked, this, widgets::guarded([this] { AdjustColumnsClick(); }));
+    connect(Tutorial, &QPushButton::clicked, this, widgets::guarded([this] { TutorialClick(); }));
+    connect(Help, &QPushButton::clicked, this, widgets::guarded([this] { HelpClick(); }));
+    connect(AllHelp, &QPushButton::clicked, this, widgets::guarded([this] { AllHelpClick(); }));
 
     // Buttons that open the dialogs of other subsystems.
     auto opener = [this](QPushButton* b, std::function<void()> TabHooks::*hook,
                          std::function<void()> after = {}) {
-        connect(b, &QPushButton::clicked, this, [this, hook, after] {
-            widgets::runShowingFailure([&] {
-                call(Hooks.*hook);
-                if (after)
-                    after();
-            });
-        });
+        connect(b, &QPushButton::clicked, this, widgets::guarded([this, hook, after] {
+                    call(Hooks.*hook);
+                    if (after)
+                        after();
+                }));
     };
     opener(button(Utilities, "ReIndexDb", QStringLiteral("Pack and re-index"), {20, 20, 150, 25},
                   QStringLiteral("Regenerate table indices and pack the database")),
@@ -185,13 +187,10 @@ void TMainScreen::createWindowBehaviour()
     createBidDocumentPage();
     installGridPainters();
 
-    connect(TabControl, &QTabWidget::currentChanged, this,
-            [this] { widgets::runShowingFailure([this] { TabControlChange(); }); });
+    connect(TabControl, &QTabWidget::currentChanged, this, widgets::guarded([this] { TabControlChange(); }));
     // Leaving a tab page: its exit steps; entering one: its enter steps, before the control that
     // takes the focus runs its own.
-    auto step = [this](void (TMainScreen::*handler)()) {
-        return [this, handler] { widgets::runShowingFailure([&] { (this->*handler)(); }); };
-    };
+    auto step = [this](void (TMainScreen::*handler)()) { return widgets::guarded(this, handler); };
     new widgets::SheetFocus(
         this,
         {{Materials, step(&TMainScreen::MaterialsEnter), step(&TMainScreen::MaterialsExit)},

@@ -9,6 +9,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/column_fit.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QApplication>
@@ -503,10 +504,10 @@ void TMainScreen::FitGridColumns()
         // The column that fills the grid takes what the others leave as their values widen them.
         if (!grid->property("costrelFillFollowsValues").toBool()) {
             grid->setProperty("costrelFillFollowsValues", true);
-            connect(grid, &widgets::DBGrid::valueWidthsChanged, this, [this, grid] {
-                if (const FillRule* rule = fillRuleOf(*grid); rule && !State.ColumnFitInProgress)
-                    fit(grid, *rule);
-            });
+            connect(grid, &widgets::DBGrid::valueWidthsChanged, this, widgets::guarded([this, grid] {
+                        if (const FillRule* rule = fillRuleOf(*grid); rule && !State.ColumnFitInProgress)
+                            fit(grid, *rule);
+                    }));
         }
     }
     // The cost basis choice grows with its names (they are loaded after the window is laid out), and

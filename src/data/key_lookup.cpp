@@ -1,14 +1,16 @@
 #include "data/key_lookup.h"
+#include "platform/widgets/failure_guard.h"
 
 namespace costrel::data {
 
 KeyLookup::KeyLookup(dataset::TableComponent& model, QString keyField)
     : model_(model), keyField_(std::move(keyField)), cursor_(model.name() + QStringLiteral("Lookup"))
 {
-    modelState_ = QObject::connect(&model_, &dataset::TableComponent::stateChanged, &cursor_, [this] {
-        if (!model_.isOpen())
-            cursor_.close();
-    });
+    modelState_ =
+        QObject::connect(&model_, &dataset::TableComponent::stateChanged, &cursor_, widgets::guarded([this] {
+            if (!model_.isOpen())
+                cursor_.close();
+        }));
 }
 
 KeyLookup::~KeyLookup()

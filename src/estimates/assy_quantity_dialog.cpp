@@ -2,6 +2,7 @@
 
 #include "estimates/entry_rules.h"
 #include "platform/os/help_opener.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
 #include <QCheckBox>
@@ -79,9 +80,9 @@ TEditAssyDetail::TEditAssyDetail(QWidget* parent) : QDialog(parent)
     layout->addLayout(form);
     layout->addWidget(AddAsSingle);
     layout->addLayout(buttons);
-    connect(Done, &QPushButton::clicked, this, [this] { DoneClick(); });
-    connect(Cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
-    connect(BidFormatHelp, &QPushButton::clicked, this, [this] { BidFormatHelpClick(); });
+    connect(Done, &QPushButton::clicked, this, widgets::guarded([this] { DoneClick(); }));
+    connect(Cancel, &QPushButton::clicked, this, widgets::guarded([this] { CancelClick(); }));
+    connect(BidFormatHelp, &QPushButton::clicked, this, widgets::guarded([this] { BidFormatHelpClick(); }));
 }
 
 void TEditAssyDetail::ShowAssyQuantity(const QString& code, const QString& description, double proposed)
@@ -138,7 +139,8 @@ void TEditAssyDetail::CancelClick()
 
 void TEditAssyDetail::reject()
 {
-    CancelClick();
+    if (!widgets::runShowingFailure([this] { CancelClick(); }))
+        QDialog::reject();
 }
 
 void TEditAssyDetail::BidFormatHelpClick()

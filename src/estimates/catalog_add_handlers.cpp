@@ -7,6 +7,7 @@
 #include "estimates/estimate_item_writer.h"
 #include "estimates/estimate_items_view.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 
@@ -89,17 +90,19 @@ CatalogAddHandlers::CatalogAddHandlers(EstimatesContext& context, EstimateItemsV
     AddAllLabor = addAllButton(w_.LaborPanel, "AddAllLabor", "MoveLaborRecordDown",
                                QStringLiteral("Add all shown labor items to the estimate"));
     if (AddAllParts)
-        connect(AddAllParts, &QPushButton::clicked, this, [this] { AddAllPartsClick(); });
+        connect(AddAllParts, &QPushButton::clicked, this, widgets::guarded([this] { AddAllPartsClick(); }));
     if (AddAllLabor)
-        connect(AddAllLabor, &QPushButton::clicked, this, [this] { AddAllLaborClick(); });
+        connect(AddAllLabor, &QPushButton::clicked, this, widgets::guarded([this] { AddAllLaborClick(); }));
     if (w_.PartsGrid)
-        connect(w_.PartsGrid, &QAbstractItemView::doubleClicked, this, [this] { PartsGridDblClick(); });
+        connect(w_.PartsGrid, &QAbstractItemView::doubleClicked, this,
+                widgets::guarded([this] { PartsGridDblClick(); }));
     if (w_.LaborItemGrid)
         connect(w_.LaborItemGrid, &QAbstractItemView::doubleClicked, this,
-                [this] { LaborItemGridDblClick(); });
+                widgets::guarded([this] { LaborItemGridDblClick(); }));
     for (widgets::DBGrid* grid : {w_.AssyGrid1, w_.AssyGrid2})
         if (grid)
-            connect(grid, &QAbstractItemView::doubleClicked, this, [this] { AssyGridDblClick(); });
+            connect(grid, &QAbstractItemView::doubleClicked, this,
+                    widgets::guarded([this] { AssyGridDblClick(); }));
 }
 
 RecordId CatalogAddHandlers::currentPid() const

@@ -11,6 +11,7 @@
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
 #include <QCheckBox>
@@ -153,13 +154,17 @@ TCloneProject::TCloneProject(EstimatesContext& context, EstimateItemIndex& items
     DupProject->setAutoDefault(false);
     DupProject->setGeometry(316 + 316 - 100, 430, 100, 28);
 
-    connect(UpDownStart->Up, &QToolButton::clicked, this, [this] { UpDownStartClick(true); });
-    connect(UpDownStart->Down, &QToolButton::clicked, this, [this] { UpDownStartClick(false); });
-    connect(UpDownEnd->Up, &QToolButton::clicked, this, [this] { UpDownEndClick(true); });
-    connect(UpDownEnd->Down, &QToolButton::clicked, this, [this] { UpDownEndClick(false); });
-    connect(SearchByDate, &QCheckBox::toggled, this, [this] { SearchByDateClick(); });
-    connect(ProjectsGrid, &QAbstractItemView::clicked, this, [this] { ProjectsGridCellClick(); });
-    connect(DupProject, &QPushButton::clicked, this, [this] { DupProjectClick(); });
+    connect(UpDownStart->Up, &QToolButton::clicked, this,
+            widgets::guarded([this] { UpDownStartClick(true); }));
+    connect(UpDownStart->Down, &QToolButton::clicked, this,
+            widgets::guarded([this] { UpDownStartClick(false); }));
+    connect(UpDownEnd->Up, &QToolButton::clicked, this, widgets::guarded([this] { UpDownEndClick(true); }));
+    connect(UpDownEnd->Down, &QToolButton::clicked, this,
+            widgets::guarded([this] { UpDownEndClick(false); }));
+    connect(SearchByDate, &QCheckBox::toggled, this, widgets::guarded([this] { SearchByDateClick(); }));
+    connect(ProjectsGrid, &QAbstractItemView::clicked, this,
+            widgets::guarded([this] { ProjectsGridCellClick(); }));
+    connect(DupProject, &QPushButton::clicked, this, widgets::guarded([this] { DupProjectClick(); }));
 }
 
 bool TCloneProject::ready() const
@@ -384,7 +389,7 @@ void TCloneProject::reject()
 
 void TCloneProject::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    widgets::runShowingFailure([this] { FormClose(); });
     event->accept();
 }
 

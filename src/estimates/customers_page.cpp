@@ -8,6 +8,7 @@
 #include "platform/widgets/db_check_box.h"
 #include "platform/widgets/db_edit.h"
 #include "platform/widgets/db_navigator.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
 #include <QCheckBox>
@@ -208,7 +209,7 @@ void CustomersPage::build(QWidget* sheet)
         box->setObjectName(QString::fromLatin1(objectName));
         box->setDataField(QString::fromLatin1(field));
         statusGrid->addWidget(box, row++, 0);
-        connect(box, &QCheckBox::clicked, this, [this] { noteTyped(); });
+        connect(box, &QCheckBox::clicked, this, widgets::guarded([this] { noteTyped(); }));
     }
     MarkAllActive = makeButton(status, "MarkAllActive", QStringLiteral("Mark all active"),
                                QStringLiteral("Set all customers to be active"));
@@ -239,15 +240,17 @@ void CustomersPage::build(QWidget* sheet)
     for (auto* edit : sheet->findChildren<widgets::DBEdit*>())
         // Only what the user types is a change of this installation; a record loaded into the edits
         // is not.
-        connect(edit, &QLineEdit::textEdited, this, [this] { noteTyped(); });
-    connect(CustomerDelete, &QPushButton::clicked, this, [this] { CustomerDeleteClick(); });
-    connect(Copy, &QPushButton::clicked, this, [this] { CopyClick(); });
-    connect(MarkAllActive, &QPushButton::clicked, this, [this] { MarkAllActiveClick(); });
-    connect(MarkAllInactive, &QPushButton::clicked, this, [this] { MarkAllInactiveClick(); });
+        connect(edit, &QLineEdit::textEdited, this, widgets::guarded([this] { noteTyped(); }));
+    connect(CustomerDelete, &QPushButton::clicked, this, widgets::guarded([this] { CustomerDeleteClick(); }));
+    connect(Copy, &QPushButton::clicked, this, widgets::guarded([this] { CopyClick(); }));
+    connect(MarkAllActive, &QPushButton::clicked, this, widgets::guarded([this] { MarkAllActiveClick(); }));
+    connect(MarkAllInactive, &QPushButton::clicked, this,
+            widgets::guarded([this] { MarkAllInactiveClick(); }));
     // Ticking from code runs the handler as a click does (start-up, mark all, find, undo).
-    connect(RestrictCustomer, &QCheckBox::toggled, this, [this] { RestrictCustomerClick(); });
-    connect(LocateCustName, &QPushButton::clicked, this, [this] { LocateCustNameClick(); });
-    connect(ClearCust, &QPushButton::clicked, this, [this] { ClearCustClick(); });
+    connect(RestrictCustomer, &QCheckBox::toggled, this,
+            widgets::guarded([this] { RestrictCustomerClick(); }));
+    connect(LocateCustName, &QPushButton::clicked, this, widgets::guarded([this] { LocateCustNameClick(); }));
+    connect(ClearCust, &QPushButton::clicked, this, widgets::guarded([this] { ClearCustClick(); }));
 }
 
 void CustomersPage::attach(data::TEstimateData* data, data::ChangeTracking* changes)

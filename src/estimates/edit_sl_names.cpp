@@ -11,6 +11,7 @@
 #include "platform/dbf/table.h"
 #include "platform/os/help_opener.h"
 #include "platform/widgets/db_navigator.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
 #include <QCloseEvent>
@@ -80,12 +81,17 @@ TEditSLNames::TEditSLNames(EstimatesContext& context, EstimateItemIndex& items, 
     bottom->addWidget(Help);
     layout->addLayout(bottom);
 
-    connect(Sections.list, &QListWidget::itemClicked, this, [this] { SectionListClick(); });
-    connect(Locations.list, &QListWidget::itemClicked, this, [this] { LocationListClick(); });
-    connect(Sections.changeAll, &QPushButton::clicked, this, [this] { ChangeAllSectionsClick(); });
-    connect(Locations.changeAll, &QPushButton::clicked, this, [this] { ChangeAllLocationsClick(); });
-    connect(Sections.deleteNote, &QPushButton::clicked, this, [this] { DeleteSectionNoteClick(); });
-    connect(Locations.deleteNote, &QPushButton::clicked, this, [this] { DeleteLocationNameClick(); });
+    connect(Sections.list, &QListWidget::itemClicked, this, widgets::guarded([this] { SectionListClick(); }));
+    connect(Locations.list, &QListWidget::itemClicked, this,
+            widgets::guarded([this] { LocationListClick(); }));
+    connect(Sections.changeAll, &QPushButton::clicked, this,
+            widgets::guarded([this] { ChangeAllSectionsClick(); }));
+    connect(Locations.changeAll, &QPushButton::clicked, this,
+            widgets::guarded([this] { ChangeAllLocationsClick(); }));
+    connect(Sections.deleteNote, &QPushButton::clicked, this,
+            widgets::guarded([this] { DeleteSectionNoteClick(); }));
+    connect(Locations.deleteNote, &QPushButton::clicked, this,
+            widgets::guarded([this] { DeleteLocationNameClick(); }));
     for (Side* side : {&Sections, &Locations}) {
         side->navigator->setBeforeAction([this, side](NavigateButton) {
             postMemo(*side);
@@ -94,7 +100,7 @@ TEditSLNames::TEditSLNames(EstimatesContext& context, EstimateItemIndex& items, 
     }
     Sections.navigator->setOnClick([this](NavigateButton) { SectionNoteNavigatorClick(); });
     Locations.navigator->setOnClick([this](NavigateButton) { LocationNoteNavigatorClick(); });
-    connect(Help, &QPushButton::clicked, this, [this] { HelpClick(); });
+    connect(Help, &QPushButton::clicked, this, widgets::guarded([this] { HelpClick(); }));
     resize(520, 470);
 }
 
@@ -447,7 +453,7 @@ void TEditSLNames::finish()
 
 void TEditSLNames::closeEvent(QCloseEvent* event)
 {
-    finish();
+    widgets::runShowingFailure([this] { finish(); });
     event->accept();
 }
 

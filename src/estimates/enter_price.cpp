@@ -1,6 +1,7 @@
 #include "estimates/enter_price.h"
 
 #include "estimates/entry_rules.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/screen_fit.h"
 
 #include <QLineEdit>
@@ -28,8 +29,8 @@ TEnterPrice::TEnterPrice(QWidget* parent) : QDialog(parent)
     layout->addWidget(Amount);
     layout->addWidget(Ok, 0, Qt::AlignHCenter);
     setFixedSize(204, 98);
-    connect(Ok, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(Amount, &QLineEdit::returnPressed, this, [this] { OkClick(); });
+    connect(Ok, &QPushButton::clicked, this, widgets::guarded([this] { OkClick(); }));
+    connect(Amount, &QLineEdit::returnPressed, this, widgets::guarded([this] { OkClick(); }));
 }
 
 void TEnterPrice::ShowEnterPrice(const QString& prompt, const Row& row)

@@ -12,6 +12,7 @@
 #include "platform/dbf/table.h"
 #include "platform/widgets/column_fit.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/failure_guard.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -107,14 +108,14 @@ EstimateGrid::EstimateGrid(EstimatesContext& context, EstimateItemsView& items, 
     for (int c : {CodeColumn, AssyColumn, TypeColumn, PriceColumn, HoursColumn, WeightColumn, AmountColumn})
         grid->gridModel().setColumnReadOnly(c, true);
     connect(grid, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { EstimateGridCellClick(index.column()); });
+            widgets::guarded([this](const QModelIndex& index) { EstimateGridCellClick(index.column()); }));
     connect(grid, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) { EstimateGridDblClick(index.column()); });
+            widgets::guarded([this](const QModelIndex& index) { EstimateGridDblClick(index.column()); }));
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this] { EstimateGridTitleClick(); });
+            widgets::guarded([this] { EstimateGridTitleClick(); }));
     grid->setPickListFill(QStringLiteral("VENDOR"), [this] { FillVendorPickListsIfStale(); });
     connect(&grid->gridModel(), &widgets::DataGridModel::cellEdited, this,
-            [this](int, const QString& field) { ItemFieldEdited(field); });
+            widgets::guarded([this](int, const QString& field) { ItemFieldEdited(field); }));
     grid->installEventFilter(new FocusWatch(
         grid, [this] { EstimateGridEnter(); }, [this] { EstimateGridExit(); }));
 
@@ -123,7 +124,7 @@ EstimateGrid::EstimateGrid(EstimatesContext& context, EstimateItemsView& items, 
         DupEstItem->setObjectName(QStringLiteral("DupEstItem"));
         DupEstItem->setToolTip(QStringLiteral("Duplicate selected estimate item"));
         DupEstItem->resize(std::max(70, DupEstItem->sizeHint().width()), 25);
-        connect(DupEstItem, &QPushButton::clicked, this, [this] { DupEstItemClick(); });
+        connect(DupEstItem, &QPushButton::clicked, this, widgets::guarded([this] { DupEstItemClick(); }));
         new AboveDelete(DupEstItem);
     }
 }

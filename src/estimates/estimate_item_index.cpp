@@ -6,6 +6,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/dbf/unlocked_read.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/long_work.h"
 
 #include <QFileInfo>
@@ -64,10 +65,11 @@ void EstimateItemIndex::attach(dataset::TableComponent* walker)
     reset();
     if (walker)
         // Opening or closing the component may mean another file, or the same one packed.
-        stateConnection_ = connect(walker, &dataset::TableComponent::stateChanged, this, [this] {
-            if (!walker_ || !walker_->isOpen())
-                park();
-        });
+        stateConnection_ =
+            connect(walker, &dataset::TableComponent::stateChanged, this, widgets::guarded([this] {
+                        if (!walker_ || !walker_->isOpen())
+                            park();
+                    }));
 }
 
 void EstimateItemIndex::reset()

@@ -12,6 +12,7 @@
 #include "platform/widgets/db_edit.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/fitted_title.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
@@ -176,19 +177,20 @@ void EstimatePage::buildSelectPanel(QWidget* sheet)
     ProjEstimatorIndicator = hiddenEdit(ProjectPanel, "ProjEstimatorIndicator", "ESTNAME");
     ProjectDescIndicator = hiddenEdit(ProjectPanel, "ProjectDescIndicator", "DESC");
 
-    connect(CloneAProject, &QPushButton::clicked, this, [this] { CloneAProjectClick(); });
-    connect(AddProject, &QPushButton::clicked, this, [this] { AddProjectClick(); });
-    connect(RemoveProject, &QPushButton::clicked, this, [this] { RemoveProjectClick(); });
+    connect(CloneAProject, &QPushButton::clicked, this, widgets::guarded([this] { CloneAProjectClick(); }));
+    connect(AddProject, &QPushButton::clicked, this, widgets::guarded([this] { AddProjectClick(); }));
+    connect(RemoveProject, &QPushButton::clicked, this, widgets::guarded([this] { RemoveProjectClick(); }));
     ProjectSortBy->setOnClick([this] { ProjectSortByClick(); });
     connect(ProjEstimatorIndicator, &QLineEdit::textChanged, this,
-            [this] { ProjEstimatorIndicatorChange(); });
-    connect(ProjectDescIndicator, &QLineEdit::textChanged, this, [this] { ProjectDescIndicatorChange(); });
+            widgets::guarded([this] { ProjEstimatorIndicatorChange(); }));
+    connect(ProjectDescIndicator, &QLineEdit::textChanged, this,
+            widgets::guarded([this] { ProjectDescIndicatorChange(); }));
     connect(ProjectGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this] { ProjectGridTitleClick(); });
+            widgets::guarded([this] { ProjectGridTitleClick(); }));
     connect(ProjectGrid, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { ProjectGridCellClick(index.column()); });
+            widgets::guarded([this](const QModelIndex& index) { ProjectGridCellClick(index.column()); }));
     connect(CompanyGrid, &QAbstractItemView::doubleClicked, this,
-            [this] { EstimatesContext::call(ctx_.ShowCustomersTab); });
+            widgets::guarded([this] { EstimatesContext::call(ctx_.ShowCustomersTab); }));
 }
 
 void EstimatePage::buildItemButtons(QWidget* sheet)
@@ -197,8 +199,8 @@ void EstimatePage::buildItemButtons(QWidget* sheet)
                                QStringLiteral("Print or preview estimate report"), {620, 320, 100, 25});
     PrintWorkOrder = makeButton(sheet, "PrintWorkOrder", QStringLiteral("Print W.O."),
                                 QStringLiteral("Print or preview work order"), {620, 346, 100, 25});
-    connect(PrintEstimate, &QPushButton::clicked, this, [this] { PrintEstimateClick(); });
-    connect(PrintWorkOrder, &QPushButton::clicked, this, [this] { PrintWorkOrderClick(); });
+    connect(PrintEstimate, &QPushButton::clicked, this, widgets::guarded([this] { PrintEstimateClick(); }));
+    connect(PrintWorkOrder, &QPushButton::clicked, this, widgets::guarded([this] { PrintWorkOrderClick(); }));
 
     QWidget* panel = ctx_.ItemsPanel ? ctx_.ItemsPanel : sheet;
     QuickTotalPanel = new QGroupBox(QStringLiteral("Quick totals"), panel);
@@ -229,7 +231,7 @@ void EstimatePage::buildItemButtons(QWidget* sheet)
     totals->addWidget(weightCaption);
     totals->addWidget(TotalWeight);
     totals->addWidget(QuickTotal);
-    connect(QuickTotal, &QPushButton::clicked, this, [this] { QuickTotalClick(); });
+    connect(QuickTotal, &QPushButton::clicked, this, widgets::guarded([this] { QuickTotalClick(); }));
     QuickTotalPanel->resize(262 + TotalAmt->width() - 84, 52);
 
     EstimateItemDelete = makeButton(panel, "EstimateItemDelete", QStringLiteral("Delete"),
@@ -251,7 +253,8 @@ void EstimatePage::buildItemButtons(QWidget* sheet)
             b->setToolTip(QString::fromLatin1(hint));
     EstimateNavigator->resize(EstimateNavigator->sizeHint());
     EstimateNavigator->setOnClick([this](NavigateButton) { EstimateNavigatorClick(); });
-    connect(EstimateItemDelete, &QPushButton::clicked, this, [this] { EstimateItemDeleteClick(); });
+    connect(EstimateItemDelete, &QPushButton::clicked, this,
+            widgets::guarded([this] { EstimateItemDeleteClick(); }));
     panel->installEventFilter(new KeepRight(panel, {EstimateNavigator, EstimateItemDelete, QuickTotalPanel}));
 }
 
@@ -271,9 +274,11 @@ void EstimatePage::buildEstimators(QWidget* sheet)
     RemoveEstimator =
         makeButton(EstimatorPanel, "RemoveEstimator", QStringLiteral("Remove name"), {}, {216, 48, 90, 25});
     EstimatorIndicator = hiddenEdit(EstimatorPanel, "EstimatorIndicator", "NAME");
-    connect(AddEstimator, &QPushButton::clicked, this, [this] { AddEstimatorClick(); });
-    connect(RemoveEstimator, &QPushButton::clicked, this, [this] { RemoveEstimatorClick(); });
-    connect(EstimatorIndicator, &QLineEdit::textChanged, this, [this] { EstimatorIndicatorChange(); });
+    connect(AddEstimator, &QPushButton::clicked, this, widgets::guarded([this] { AddEstimatorClick(); }));
+    connect(RemoveEstimator, &QPushButton::clicked, this,
+            widgets::guarded([this] { RemoveEstimatorClick(); }));
+    connect(EstimatorIndicator, &QLineEdit::textChanged, this,
+            widgets::guarded([this] { EstimatorIndicatorChange(); }));
 }
 
 void EstimatePage::attach(data::TEstimateData* data, data::ChangeTracking* changes)
@@ -291,12 +296,12 @@ void EstimatePage::attach(data::TEstimateData* data, data::ChangeTracking* chang
     if (EstimatorGrid) {
         EstimatorGrid->setDataSource(&d.EstimatorSource);
         EstimatorIndicator->setDataSource(&d.EstimatorSource);
-        connect(&d.EstimatorSource, &dataset::DataSource::stateChanged, this, [this] {
+        connect(&d.EstimatorSource, &dataset::DataSource::stateChanged, this, widgets::guarded([this] {
             if (estimatorNamePending_ && !ctx_.Data->EstimatorTable.isEditing()) {
                 estimatorNamePending_ = false;
                 EstimatesContext::call(ctx_.FillEstimatorPickList);
             }
-        });
+        }));
     }
     items_.attach();
 }

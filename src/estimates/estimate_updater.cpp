@@ -6,6 +6,7 @@
 #include "estimates/estimate_items_view.h"
 #include "platform/dbf/table.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QEvent>
@@ -75,7 +76,7 @@ EstimateUpdater::EstimateUpdater(EstimatesContext& context, EstimateItemsView& i
     UpdateEstimate->setObjectName(QStringLiteral("UpdateEstimate"));
     UpdateEstimate->setToolTip(QStringLiteral("Update this estimate from latest part and labor data"));
     UpdateEstimate->resize(std::max(70, UpdateEstimate->sizeHint().width()), 25);
-    connect(UpdateEstimate, &QPushButton::clicked, this, [this] { UpdateEstimateClick(); });
+    connect(UpdateEstimate, &QPushButton::clicked, this, widgets::guarded([this] { UpdateEstimateClick(); }));
     new BesideDuplicate(UpdateEstimate);
 }
 

@@ -5,6 +5,7 @@
 #include "estimates/edit_colour.h"
 #include "estimates/note_rules.h"
 #include "platform/dbf/table.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/screen_fit.h"
 
@@ -46,8 +47,8 @@ TUpdateNotes::TUpdateNotes(EstimatesContext& context, QWidget* parent) : QDialog
     Ok->setObjectName(QStringLiteral("Ok"));
     Ok->setToolTip(QStringLiteral("Close this window"));
     Ok->setAutoDefault(false);
-    connect(DeleteNote, &QPushButton::clicked, this, [this] { DeleteNoteClick(); });
-    connect(Ok, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(DeleteNote, &QPushButton::clicked, this, widgets::guarded([this] { DeleteNoteClick(); }));
+    connect(Ok, &QPushButton::clicked, this, widgets::guarded([this] { OkClick(); }));
     resize(400, 400);
 }
 
@@ -149,7 +150,7 @@ void TUpdateNotes::finish()
 
 void TUpdateNotes::closeEvent(QCloseEvent* event)
 {
-    finish();
+    widgets::runShowingFailure([this] { finish(); });
     event->accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "data/main_state.h"
 #include "exchange/drive_space.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
 #include <QApplication>
@@ -126,29 +127,32 @@ BackupMediaPanel::BackupMediaPanel(data::MainState& state, QWidget* parent)
     grid->setRowStretch(2, 1);
 
     watcher_ = new QFileSystemWatcher(this);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { RedrawFileList(); });
-    connect(DriveComboBox, &QComboBox::activated, this, [this] { DriveComboBoxChange(); });
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
+            widgets::guarded([this] { RedrawFileList(); }));
+    connect(DriveComboBox, &QComboBox::activated, this, widgets::guarded([this] { DriveComboBoxChange(); }));
     connect(DirectoryListBox, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { fillChildren(item); });
-    connect(DirectoryListBox, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (!item)
-            return;
-        showFolder(item->data(0, PathRole).toString());
-        FolderFollow();
-    });
-    connect(DirectoryListBox, &QTreeWidget::itemClicked, this, [this] { FolderFollow(); });
-    connect(FileListBox, &QListWidget::currentItemChanged, this, [this] { FolderFollow(); });
-    connect(FileListBox, &QListWidget::itemClicked, this, [this] { FolderFollow(); });
-    connect(Up, &QPushButton::clicked, this, [this] { UpClick(); });
-    connect(RemoveFile, &QPushButton::clicked, this, [this] { RemoveFileClick(); });
-    connect(BackupAll, &QPushButton::clicked, this, [this] {
-        if (BackupAllClicked)
-            BackupAllClicked();
-    });
-    connect(Restore, &QPushButton::clicked, this, [this] {
-        if (RestoreClicked)
-            RestoreClicked();
-    });
+            widgets::guarded([this](QTreeWidgetItem* item) { fillChildren(item); }));
+    connect(DirectoryListBox, &QTreeWidget::currentItemChanged, this,
+            widgets::guarded([this](QTreeWidgetItem* item) {
+                if (!item)
+                    return;
+                showFolder(item->data(0, PathRole).toString());
+                FolderFollow();
+            }));
+    connect(DirectoryListBox, &QTreeWidget::itemClicked, this, widgets::guarded([this] { FolderFollow(); }));
+    connect(FileListBox, &QListWidget::currentItemChanged, this,
+            widgets::guarded([this] { FolderFollow(); }));
+    connect(FileListBox, &QListWidget::itemClicked, this, widgets::guarded([this] { FolderFollow(); }));
+    connect(Up, &QPushButton::clicked, this, widgets::guarded([this] { UpClick(); }));
+    connect(RemoveFile, &QPushButton::clicked, this, widgets::guarded([this] { RemoveFileClick(); }));
+    connect(BackupAll, &QPushButton::clicked, this, widgets::guarded([this] {
+                if (BackupAllClicked)
+                    BackupAllClicked();
+            }));
+    connect(Restore, &QPushButton::clicked, this, widgets::guarded([this] {
+                if (RestoreClicked)
+                    RestoreClicked();
+            }));
 }
 
 QString BackupMediaPanel::selectedFilePath() const

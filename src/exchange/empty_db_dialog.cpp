@@ -5,6 +5,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/help_opener.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
 #include <QCheckBox>
@@ -102,8 +103,8 @@ TEmptyDB::TEmptyDB(data::MainState& state, data::TEstimateData& data, EmptyDbHoo
     DateDown->setObjectName(QStringLiteral("DateUpDownDown"));
     DateDown->setArrowType(Qt::DownArrow);
     DateDown->setGeometry(144, 33, 18, 11);
-    connect(DateUp, &QToolButton::clicked, this, [this] { DateUpDownClick(true); });
-    connect(DateDown, &QToolButton::clicked, this, [this] { DateUpDownClick(false); });
+    connect(DateUp, &QToolButton::clicked, this, widgets::guarded([this] { DateUpDownClick(true); }));
+    connect(DateDown, &QToolButton::clicked, this, widgets::guarded([this] { DateUpDownClick(false); }));
 
     PropagateDelete = new QCheckBox(QStringLiteral("Propagate deletes to cloud"), this);
     PropagateDelete->setObjectName(QStringLiteral("PropagateDelete"));
@@ -117,8 +118,8 @@ TEmptyDB::TEmptyDB(data::MainState& state, data::TEstimateData& data, EmptyDbHoo
     Help2 = new QPushButton(QStringLiteral("Help"), this);
     Help2->setObjectName(QStringLiteral("Help2"));
     Help2->setGeometry(322, below + 30, 100, 25);
-    connect(EmptyDB, &QPushButton::clicked, this, [this] { EmptyDBClick(); });
-    connect(Help2, &QPushButton::clicked, this, [this] { Help2Click(); });
+    connect(EmptyDB, &QPushButton::clicked, this, widgets::guarded([this] { EmptyDBClick(); }));
+    connect(Help2, &QPushButton::clicked, this, widgets::guarded([this] { Help2Click(); }));
 
     const std::pair<QCheckBox*, EmptyChoice> rules[] = {
         {EmptyInactiveCustomers, EmptyChoice::InactiveCustomers},
@@ -133,7 +134,8 @@ TEmptyDB::TEmptyDB(data::MainState& state, data::TEstimateData& data, EmptyDbHoo
         {EmptyAllLabor, EmptyChoice::AllLabor},
     };
     for (const auto& [box, which] : rules)
-        connect(box, &QCheckBox::toggled, this, [this, which = which] { choiceClicked(which); });
+        connect(box, &QCheckBox::toggled, this,
+                widgets::guarded([this, which = which] { choiceClicked(which); }));
 }
 
 QCheckBox* TEmptyDB::addChoice(const char* name, const QString& caption, int row, bool on)

@@ -12,6 +12,7 @@
 #include "platform/os/exception_text.h"
 #include "platform/os/help_opener.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/file_dialog.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
@@ -277,13 +278,13 @@ void TImportWizard::FormClose()
 
 void TImportWizard::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    widgets::runShowingFailure([this] { FormClose(); });
     QDialog::closeEvent(event);
 }
 
 void TImportWizard::done(int result)
 {
-    FormClose();
+    widgets::runShowingFailure([this] { FormClose(); });
     QDialog::done(result);
 }
 

@@ -1,6 +1,7 @@
 // The controls of the import wizard: three tabs, the help button and the two-panel status bar.
 #include "exchange/import_wizard.h"
 #include "exchange/source_grid_model.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QBoxLayout>
@@ -95,7 +96,7 @@ void TImportWizard::createControls()
     StatusPanels[1]->setFixedWidth(50);
     layout->addWidget(StatusBar);
 
-    connect(Help, &QPushButton::clicked, this, [this] { HelpClick(); });
+    connect(Help, &QPushButton::clicked, this, widgets::guarded([this] { HelpClick(); }));
 }
 
 QWidget* TImportWizard::createInputTab()
@@ -150,7 +151,7 @@ QWidget* TImportWizard::createInputTab()
         b->setFixedSize(28, 24);
         navigation->addWidget(b);
         NavigatorButtons[static_cast<size_t>(i)] = b;
-        connect(b, &QToolButton::clicked, this, [this, i] { navigate(i); });
+        connect(b, &QToolButton::clicked, this, widgets::guarded([this, i] { navigate(i); }));
     }
 
     dBaseGrid = new QTableView(tab);
@@ -162,12 +163,12 @@ QWidget* TImportWizard::createInputTab()
     dBaseGrid->verticalHeader()->setDefaultSectionSize(18);
     dBaseGrid->setModel(model_);
     connect(dBaseGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { updateNavigator(); });
+            widgets::guarded([this] { updateNavigator(); }));
 
     DestTableSelection->setOnClick([this] { DestTableSelectionClick(); });
-    connect(OpenSource, &QPushButton::clicked, this, [this] { OpenSourceClick(); });
-    connect(DoImport, &QPushButton::clicked, this, [this] { DoImportClick(); });
-    connect(AddAssys, &QPushButton::clicked, this, [this] { AddAssysClick(); });
+    connect(OpenSource, &QPushButton::clicked, this, widgets::guarded([this] { OpenSourceClick(); }));
+    connect(DoImport, &QPushButton::clicked, this, widgets::guarded([this] { DoImportClick(); }));
+    connect(AddAssys, &QPushButton::clicked, this, widgets::guarded([this] { AddAssysClick(); }));
     return tab;
 }
 
@@ -211,7 +212,7 @@ QWidget* TImportWizard::createCustomerTab()
     CombineZip->setObjectName(QStringLiteral("CombineZip"));
     grid->addWidget(CombineZip, 5, 3);
     grid->setRowStretch(6, 1);
-    connect(CombineZip, &QCheckBox::toggled, this, [this] { CombineZipClick(); });
+    connect(CombineZip, &QCheckBox::toggled, this, widgets::guarded([this] { CombineZipClick(); }));
     return tab;
 }
 

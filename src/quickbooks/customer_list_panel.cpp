@@ -1,6 +1,7 @@
 #include "quickbooks/customer_list_panel.h"
 
 #include "data/estimate_data.h"
+#include "platform/widgets/failure_guard.h"
 #include "quickbooks/options_record.h"
 #include "quickbooks/quickbooks_link.h"
 
@@ -44,9 +45,11 @@ QuickBooksCustomerPanel::QuickBooksCustomerPanel(QuickBooksLink& link, QWidget* 
     layout->addWidget(StatusBar);
 
     connect(ManualQBCustomerSelection, &QCheckBox::clicked, this,
-            [this] { ManualQBCustomerSelectionClick(); });
-    connect(ShowQBCustomers, &QPushButton::clicked, this, [this] { ShowQBCustomersClick(); });
-    connect(CustomerList, &QListWidget::currentRowChanged, this, [this](int row) { list_.Selected = row; });
+            widgets::guarded([this] { ManualQBCustomerSelectionClick(); }));
+    connect(ShowQBCustomers, &QPushButton::clicked, this,
+            widgets::guarded([this] { ShowQBCustomersClick(); }));
+    connect(CustomerList, &QListWidget::currentRowChanged, this,
+            widgets::guarded([this](int row) { list_.Selected = row; }));
     list_.Changed = [this] { showList(); };
     ManualQBCustomerSelectionClick();
 }

@@ -1,6 +1,7 @@
 #include "quickbooks/import_qb_items_dialog.h"
 
 #include "platform/os/help_opener.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/radio_group.h"
 #include "quickbooks/quickbooks_link.h"
@@ -60,8 +61,8 @@ TImportQBItems::TImportQBItems(QuickBooksLink& link, QWidget* parent)
     }
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
-    connect(ImportQBItems, &QPushButton::clicked, this, [this] { ImportQBItemsClick(); });
-    connect(Help, &QPushButton::clicked, this, [this] { HelpClick(); });
+    connect(ImportQBItems, &QPushButton::clicked, this, widgets::guarded([this] { ImportQBItemsClick(); }));
+    connect(Help, &QPushButton::clicked, this, widgets::guarded([this] { HelpClick(); }));
 }
 
 TImportQBItems::~TImportQBItems()

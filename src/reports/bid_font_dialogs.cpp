@@ -2,6 +2,7 @@
 #include "data/main_state.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
+#include "platform/widgets/failure_guard.h"
 #include "reports/bid_fonts.h"
 
 #include <QCheckBox>
@@ -66,13 +67,13 @@ public:
         strikeOut_ = new QCheckBox(QStringLiteral("Strikeout"), this);
         colorButton_ = new QPushButton(QStringLiteral("Color"), this);
         showColor(*colorButton_, color_);
-        connect(colorButton_, &QPushButton::clicked, this, [this] {
-            const QColor chosen = QColorDialog::getColor(color_, this);
-            if (chosen.isValid()) {
-                color_ = chosen;
-                showColor(*colorButton_, color_);
-            }
-        });
+        connect(colorButton_, &QPushButton::clicked, this, widgets::guarded([this] {
+                    const QColor chosen = QColorDialog::getColor(color_, this);
+                    if (chosen.isValid()) {
+                        color_ = chosen;
+                        showColor(*colorButton_, color_);
+                    }
+                }));
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -129,7 +130,8 @@ TSpecifyFonts::TSpecifyFonts(data::MainState& state, dataset::TableComponent& te
         auto* button = new QPushButton(QLatin1String(b.caption), this);
         const QString slot = QLatin1String(b.slot);
         button->setObjectName(slot + QStringLiteral("Button"));
-        connect(button, &QPushButton::clicked, this, [this, slot] { ChooseSlotFont(slot); });
+        connect(button, &QPushButton::clicked, this,
+                widgets::guarded([this, slot] { ChooseSlotFont(slot); }));
         layout->addWidget(button);
     }
     Done = new QPushButton(QStringLiteral("Done"), this);
@@ -138,7 +140,7 @@ TSpecifyFonts::TSpecifyFonts(data::MainState& state, dataset::TableComponent& te
     StatusPanel = new QLabel(this);
     StatusPanel->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(StatusPanel);
-    connect(this, &QDialog::finished, this, [this] { OpenFlag = false; });
+    connect(this, &QDialog::finished, this, widgets::guarded([this] { OpenFlag = false; }));
 }
 
 std::optional<BidFont> TSpecifyFonts::RunFontChooser(const BidFont& stored, QWidget* parent)
@@ -187,16 +189,16 @@ TSpecifyColors::TSpecifyColors(data::MainState& state, dataset::TableComponent& 
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* layout = new QVBoxLayout(this);
     Picker = new QPushButton(QStringLiteral("Color bar color"), this);
-    connect(Picker, &QPushButton::clicked, this, [this] {
-        const QColor chosen = QColorDialog::getColor(color_, this);
-        if (chosen.isValid())
-            setColor(chosen);
-    });
+    connect(Picker, &QPushButton::clicked, this, widgets::guarded([this] {
+                const QColor chosen = QColorDialog::getColor(color_, this);
+                if (chosen.isValid())
+                    setColor(chosen);
+            }));
     Done = new QPushButton(QStringLiteral("Done"), this);
-    connect(Done, &QPushButton::clicked, this, [this] { DoneClick(); });
+    connect(Done, &QPushButton::clicked, this, widgets::guarded([this] { DoneClick(); }));
     layout->addWidget(Picker);
     layout->addWidget(Done);
-    connect(this, &QDialog::finished, this, [this] { OpenFlag = false; });
+    connect(this, &QDialog::finished, this, widgets::guarded([this] { OpenFlag = false; }));
 }
 
 void TSpecifyColors::setColor(const QColor& color)

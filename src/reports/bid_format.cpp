@@ -6,6 +6,7 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_memo.h"
 #include "platform/widgets/db_navigator.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
 #include "reports/bid_fonts.h"
 
@@ -174,10 +175,10 @@ QGroupBox* TBidFormat::buildLogo()
     row->addWidget(Scale);
     row->addWidget(Color);
     grid->addWidget(options, 5, 0, 1, 4);
-    connect(ImportLogo, &QPushButton::clicked, this, [this] { ImportLogoClick(); });
-    connect(DeleteLogo, &QPushButton::clicked, this, [this] { DeleteLogoClick(); });
-    connect(Color, &QCheckBox::clicked, this, [this] { previewLogo(logoBytes_); });
-    connect(Scale, &QComboBox::activated, this, [this] { previewLogo(logoBytes_); });
+    connect(ImportLogo, &QPushButton::clicked, this, widgets::guarded([this] { ImportLogoClick(); }));
+    connect(DeleteLogo, &QPushButton::clicked, this, widgets::guarded([this] { DeleteLogoClick(); }));
+    connect(Color, &QCheckBox::clicked, this, widgets::guarded([this] { previewLogo(logoBytes_); }));
+    connect(Scale, &QComboBox::activated, this, widgets::guarded([this] { previewLogo(logoBytes_); }));
     return group;
 }
 
@@ -244,10 +245,11 @@ QGroupBox* TBidFormat::buildStyling()
     buttons->addWidget(ColorBarColors);
     column->addLayout(buttons);
     column->addStretch(1);
-    connect(SinglePage, &QCheckBox::clicked, this, [this] { SinglePageClick(); });
-    connect(IncludeLogo, &QCheckBox::clicked, this, [this] { IncludeLogoClick(); });
-    connect(SelectFonts, &QPushButton::clicked, this, [this] { FontControlClick(); });
-    connect(ColorBarColors, &QPushButton::clicked, this, [this] { ChooseShapeColorClick(); });
+    connect(SinglePage, &QCheckBox::clicked, this, widgets::guarded([this] { SinglePageClick(); }));
+    connect(IncludeLogo, &QCheckBox::clicked, this, widgets::guarded([this] { IncludeLogoClick(); }));
+    connect(SelectFonts, &QPushButton::clicked, this, widgets::guarded([this] { FontControlClick(); }));
+    connect(ColorBarColors, &QPushButton::clicked, this,
+            widgets::guarded([this] { ChooseShapeColorClick(); }));
     return group;
 }
 
@@ -266,10 +268,11 @@ QWidget* TBidFormat::buildControlPanel()
     grid->addWidget(Save, 1, 0);
     grid->addWidget(Reset, 1, 1);
     grid->addWidget(Help, 1, 2);
-    connect(PageSetup, &QPushButton::clicked, this, [this] { BidDocumentPageFormatClick(); });
-    connect(Save, &QPushButton::clicked, this, [this] { OkClick(); });
-    connect(Reset, &QPushButton::clicked, this, [this] { ResetPositionsClick(); });
-    connect(Help, &QPushButton::clicked, this, [this] { BidFormatHelpClick(); });
+    connect(PageSetup, &QPushButton::clicked, this,
+            widgets::guarded([this] { BidDocumentPageFormatClick(); }));
+    connect(Save, &QPushButton::clicked, this, widgets::guarded([this] { OkClick(); }));
+    connect(Reset, &QPushButton::clicked, this, widgets::guarded([this] { ResetPositionsClick(); }));
+    connect(Help, &QPushButton::clicked, this, widgets::guarded([this] { BidFormatHelpClick(); }));
     return panel;
 }
 
@@ -307,8 +310,9 @@ QGroupBox* TBidFormat::buildTemplates()
     });
     DeleteTemplate = button(group, "Remove");
     DeleteTemplate->setToolTip(QStringLiteral("Remove bid"));
-    connect(DeleteTemplate, &QPushButton::clicked, this, [this] { DeleteTemplateClick(); });
-    connect(TemplateGrid, &QAbstractItemView::clicked, this, [this] { LoadTemplateIntoForm(); });
+    connect(DeleteTemplate, &QPushButton::clicked, this, widgets::guarded([this] { DeleteTemplateClick(); }));
+    connect(TemplateGrid, &QAbstractItemView::clicked, this,
+            widgets::guarded([this] { LoadTemplateIntoForm(); }));
     row->addWidget(Navigator);
     row->addWidget(DeleteTemplate);
     column->addLayout(row);
@@ -327,7 +331,7 @@ void TBidFormat::keyPressEvent(QKeyEvent* event)
 
 void TBidFormat::closeEvent(QCloseEvent* event)
 {
-    closeEditor();
+    widgets::runShowingFailure([this] { closeEditor(); });
     event->accept();
 }
 

@@ -1,5 +1,6 @@
 #include "reports/page_format.h"
 
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QGridLayout>
@@ -24,7 +25,7 @@ TPageFormat::TPageFormat(QWidget* parent) : QDialog(parent)
     Ok = new QPushButton(QStringLiteral("Ok"), this);
     Ok->setObjectName(QStringLiteral("Ok"));
     Ok->setToolTip(QStringLiteral("Save changes and close screen"));
-    connect(Ok, &QPushButton::clicked, this, [this] { OkClick(); });
+    connect(Ok, &QPushButton::clicked, this, widgets::guarded([this] { OkClick(); }));
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(SizeGroup, 0, 0);

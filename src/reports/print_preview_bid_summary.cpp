@@ -11,6 +11,7 @@
 #include "platform/report/report_output.h"
 #include "platform/report/report_runner.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "quickbooks/customer_list_panel.h"
 #include "reports/bid_summary_report.h"
@@ -85,9 +86,12 @@ void TPrintPreviewBidSummary::buildControls(quickbooks::QuickBooksLink& link)
     PreviewBidSummary->setGeometry(16, 24, 128, 28);
     PrintBidSummary->setGeometry(162, 24, 128, 28);
     BidSummaryPageFormat->setGeometry(308, 24, 128, 28);
-    connect(PreviewBidSummary, &QPushButton::clicked, this, [this] { PreviewBidSummaryClick(); });
-    connect(PrintBidSummary, &QPushButton::clicked, this, [this] { PrintBidSummaryClick(); });
-    connect(BidSummaryPageFormat, &QPushButton::clicked, this, [this] { BidSummaryPageFormatClick(); });
+    connect(PreviewBidSummary, &QPushButton::clicked, this,
+            widgets::guarded([this] { PreviewBidSummaryClick(); }));
+    connect(PrintBidSummary, &QPushButton::clicked, this,
+            widgets::guarded([this] { PrintBidSummaryClick(); }));
+    connect(BidSummaryPageFormat, &QPushButton::clicked, this,
+            widgets::guarded([this] { BidSummaryPageFormatClick(); }));
 
     QBExportPanel = named(new QGroupBox(QStringLiteral("Export to Quickbooks"), this), "QBExportPanel");
     QBExportPanel->setGeometry(8, 80, 452, 398);
@@ -112,15 +116,16 @@ void TPrintPreviewBidSummary::buildControls(quickbooks::QuickBooksLink& link)
     DateUpDown->setGeometry(418, 62, 18, 22);
     // Each arrow click moves the date one day; the arrows' own position plays no part, so it goes
     // back to 0 and never stops at its range's ends.
-    connect(DateUpDown, &QSpinBox::valueChanged, this, [this](int value) {
-        if (value == 0)
-            return;
-        DateUpDownClick(value > 0);
-        const QSignalBlocker quiet(DateUpDown);
-        DateUpDown->setValue(0);
-    });
-    connect(ExportBidSummary, &QPushButton::clicked, this, [this] { ExportBidSummaryClick(); });
-    connect(CallQBSetup, &QPushButton::clicked, this, [this] { CallQBSetupClick(); });
+    connect(DateUpDown, &QSpinBox::valueChanged, this, widgets::guarded([this](int value) {
+                if (value == 0)
+                    return;
+                DateUpDownClick(value > 0);
+                const QSignalBlocker quiet(DateUpDown);
+                DateUpDown->setValue(0);
+            }));
+    connect(ExportBidSummary, &QPushButton::clicked, this,
+            widgets::guarded([this] { ExportBidSummaryClick(); }));
+    connect(CallQBSetup, &QPushButton::clicked, this, widgets::guarded([this] { CallQBSetupClick(); }));
 
     Customers = new quickbooks::QuickBooksCustomerPanel(link, QBExportPanel);
     Customers->setGeometry(16, 94, 420, 296);
@@ -230,7 +235,7 @@ void TPrintPreviewBidSummary::FormClose()
 
 void TPrintPreviewBidSummary::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    widgets::runShowingFailure([this] { FormClose(); });
     QDialog::closeEvent(event);
 }
 

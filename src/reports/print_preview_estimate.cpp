@@ -5,6 +5,7 @@
 #include "platform/report/report_output.h"
 #include "platform/report/report_runner.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/screen_fit.h"
 #include "reports/estimate_copy.h"
@@ -59,9 +60,11 @@ TPrintPreviewEstimate::TPrintPreviewEstimate(data::MainState& state, data::TEsti
     PrintEstimate = button("PrintEstimate", "Print", "Print estimate report");
     EstimatePageFormat =
         button("EstimatePageFormat", "Print setup", "Specify page format for estimate report");
-    connect(PreviewEstimate, &QPushButton::clicked, this, [this] { PreviewEstimateClick(); });
-    connect(PrintEstimate, &QPushButton::clicked, this, [this] { PrintEstimateClick(); });
-    connect(EstimatePageFormat, &QPushButton::clicked, this, [this] { EstimatePageFormatClick(); });
+    connect(PreviewEstimate, &QPushButton::clicked, this,
+            widgets::guarded([this] { PreviewEstimateClick(); }));
+    connect(PrintEstimate, &QPushButton::clicked, this, widgets::guarded([this] { PrintEstimateClick(); }));
+    connect(EstimatePageFormat, &QPushButton::clicked, this,
+            widgets::guarded([this] { EstimatePageFormatClick(); }));
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(PreviewEstimate);
     layout->addWidget(PrintEstimate);

@@ -6,6 +6,7 @@
 #include "platform/report/report_output.h"
 #include "platform/report/report_runner.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "reports/estimate_copy.h"
 #include "reports/page_format.h"
@@ -108,15 +109,19 @@ void TPrintPreviewWO::build()
         button("WorkOrderPageFormat", "Print setup", "Specify page format for work order", 184, 89);
     WorkOrderHelp = button("WorkOrderHelp", "Help", QString(), 296, 57);
 
-    connect(RestrictSection, &QCheckBox::toggled, this, [this] { DropPageEjectWhenRestricted(); });
-    connect(PageEject, &QCheckBox::toggled, this, [this] { DropPageEjectWhenRestricted(); });
+    connect(RestrictSection, &QCheckBox::toggled, this,
+            widgets::guarded([this] { DropPageEjectWhenRestricted(); }));
+    connect(PageEject, &QCheckBox::toggled, this,
+            widgets::guarded([this] { DropPageEjectWhenRestricted(); }));
     connect(ShowSectionNote, &QCheckBox::toggled, this,
-            [this](bool on) { state_.WorkOrderOptions.SSN = on; });
-    connect(PreviewWorkOrder, &QPushButton::clicked, this, [this] { PreviewWorkOrderClick(); });
-    connect(PrintWorkOrder, &QPushButton::clicked, this, [this] { PrintWorkOrderClick(); });
-    connect(WorkOrderPageFormat, &QPushButton::clicked, this, [this] { WorkOrderPageFormatClick(); });
+            widgets::guarded([this](bool on) { state_.WorkOrderOptions.SSN = on; }));
+    connect(PreviewWorkOrder, &QPushButton::clicked, this,
+            widgets::guarded([this] { PreviewWorkOrderClick(); }));
+    connect(PrintWorkOrder, &QPushButton::clicked, this, widgets::guarded([this] { PrintWorkOrderClick(); }));
+    connect(WorkOrderPageFormat, &QPushButton::clicked, this,
+            widgets::guarded([this] { WorkOrderPageFormatClick(); }));
     connect(WorkOrderHelp, &QPushButton::clicked, this,
-            [] { os::openHelpPage(QStringLiteral("Work_orders.htm")); });
+            widgets::guarded([] { os::openHelpPage(QStringLiteral("Work_orders.htm")); }));
 }
 
 void TPrintPreviewWO::DropPageEjectWhenRestricted()
@@ -370,7 +375,7 @@ void TPrintPreviewWO::FormDestroy()
 
 void TPrintPreviewWO::closeEvent(QCloseEvent* event)
 {
-    FormDestroy();
+    widgets::runShowingFailure([this] { FormDestroy(); });
     QDialog::closeEvent(event);
 }
 

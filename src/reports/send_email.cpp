@@ -7,6 +7,7 @@
 #include "platform/mail/smtp_channel.h"
 #include "platform/os/help_opener.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 #include "reports/bid_attachment.h"
@@ -160,12 +161,12 @@ TSendEmail::TSendEmail(SendEmailContext context, QWidget* parent) : QDialog(pare
     row->addWidget(panel1_, 1);
     layout->addWidget(bar, 9, 0, 1, 3);
 
-    connect(first_, &QCheckBox::clicked, this, [this] { LoadRecipients(); });
-    connect(second_, &QCheckBox::clicked, this, [this] { LoadRecipients(); });
-    connect(add_, &QPushButton::clicked, this, [this] { AddNameClick(); });
-    connect(clear, &QPushButton::clicked, this, [this] { ClearRecipsClick(); });
-    connect(send_, &QPushButton::clicked, this, [this] { SendEMailAttachmentClick(); });
-    connect(help, &QPushButton::clicked, this, [this] { HelpClick(); });
+    connect(first_, &QCheckBox::clicked, this, widgets::guarded([this] { LoadRecipients(); }));
+    connect(second_, &QCheckBox::clicked, this, widgets::guarded([this] { LoadRecipients(); }));
+    connect(add_, &QPushButton::clicked, this, widgets::guarded([this] { AddNameClick(); }));
+    connect(clear, &QPushButton::clicked, this, widgets::guarded([this] { ClearRecipsClick(); }));
+    connect(send_, &QPushButton::clicked, this, widgets::guarded([this] { SendEMailAttachmentClick(); }));
+    connect(help, &QPushButton::clicked, this, widgets::guarded([this] { HelpClick(); }));
     first_->setChecked(true);
 }
 

@@ -6,6 +6,7 @@
 #include "data/main_state.h"
 #include "data/program_options.h"
 #include "exchange/drive_space.h"
+#include "platform/widgets/failure_guard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,22 +86,24 @@ void TCWSetup::buildBackupPage(QWidget* page)
     layout->addWidget(help, 3, 1);
     layout->setColumnStretch(0, 1);
 
-    connect(enableBackup_, &QCheckBox::clicked, this, [this] { EnableAutoBackupClick(); });
-    connect(folders_, &QTreeView::clicked, this,
-            [this](const QModelIndex& index) { ChooseBackupFolder(folderModel_->filePath(index)); });
-    connect(files_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (fileModel_->isDir(index))
-            ChooseBackupFolder(fileModel_->filePath(index));
-    });
-    connect(drives_, &QComboBox::activated, this, [this] {
-        if (drives_->currentData().toString() == volumeOf(shownFolder_))
-            ChooseBackupFolder(shownFolder_, false);
-        else
-            DriveComboBox2Change();
-    });
-    connect(up, &QPushButton::clicked, this, [this] { UpClick(); });
-    connect(save, &QPushButton::clicked, this, [this] { SaveBackupFolderClick(); });
-    connect(help, &QPushButton::clicked, this, [this] { openHelp(QStringLiteral("Backup_config.htm")); });
+    connect(enableBackup_, &QCheckBox::clicked, this, widgets::guarded([this] { EnableAutoBackupClick(); }));
+    connect(folders_, &QTreeView::clicked, this, widgets::guarded([this](const QModelIndex& index) {
+                ChooseBackupFolder(folderModel_->filePath(index));
+            }));
+    connect(files_, &QListView::doubleClicked, this, widgets::guarded([this](const QModelIndex& index) {
+                if (fileModel_->isDir(index))
+                    ChooseBackupFolder(fileModel_->filePath(index));
+            }));
+    connect(drives_, &QComboBox::activated, this, widgets::guarded([this] {
+                if (drives_->currentData().toString() == volumeOf(shownFolder_))
+                    ChooseBackupFolder(shownFolder_, false);
+                else
+                    DriveComboBox2Change();
+            }));
+    connect(up, &QPushButton::clicked, this, widgets::guarded([this] { UpClick(); }));
+    connect(save, &QPushButton::clicked, this, widgets::guarded([this] { SaveBackupFolderClick(); }));
+    connect(help, &QPushButton::clicked, this,
+            widgets::guarded([this] { openHelp(QStringLiteral("Backup_config.htm")); }));
 }
 
 void TCWSetup::loadBackupPage()

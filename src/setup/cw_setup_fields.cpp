@@ -4,6 +4,7 @@
 
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 
@@ -83,14 +84,15 @@ void TCWSetup::buildFieldsPage(QWidget* page)
     buttons->addWidget(done);
     buttons->addStretch(1);
     grid->addLayout(buttons, 1, 2);
-    connect(setDefault, &QPushButton::clicked, this, [this] { SetDefaultNamesClick(); });
-    connect(setCustom, &QPushButton::clicked, this, [this] { SetNewNamesClick(); });
-    connect(help, &QPushButton::clicked, this, [this] { openHelp(QStringLiteral("Estimate_fields.htm")); });
-    connect(done, &QPushButton::clicked, this, [this] {
-        if (AdjustColumns)
-            AdjustColumns();
-        close();
-    });
+    connect(setDefault, &QPushButton::clicked, this, widgets::guarded([this] { SetDefaultNamesClick(); }));
+    connect(setCustom, &QPushButton::clicked, this, widgets::guarded([this] { SetNewNamesClick(); }));
+    connect(help, &QPushButton::clicked, this,
+            widgets::guarded([this] { openHelp(QStringLiteral("Estimate_fields.htm")); }));
+    connect(done, &QPushButton::clicked, this, widgets::guarded([this] {
+                if (AdjustColumns)
+                    AdjustColumns();
+                close();
+            }));
 }
 
 void TCWSetup::loadFieldControls()
@@ -154,9 +156,11 @@ void TCWSetup::buildSectionPage(QWidget* page)
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(2, 1);
     sectionTextSelect_->setOnClick([this] { SectionTextSelectClick(); });
-    connect(sectionUpDown_, &QSpinBox::valueChanged, this, [this] { SectionUpDownClick(); });
-    connect(help, &QPushButton::clicked, this, [this] { openHelp(QStringLiteral("Section_field.htm")); });
-    connect(save, &QPushButton::clicked, this, [this] { SectionFieldOkClick(); });
+    connect(sectionUpDown_, &QSpinBox::valueChanged, this,
+            widgets::guarded([this] { SectionUpDownClick(); }));
+    connect(help, &QPushButton::clicked, this,
+            widgets::guarded([this] { openHelp(QStringLiteral("Section_field.htm")); }));
+    connect(save, &QPushButton::clicked, this, widgets::guarded([this] { SectionFieldOkClick(); }));
 }
 
 void TCWSetup::SectionTextSelectClick()

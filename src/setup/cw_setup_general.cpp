@@ -9,6 +9,7 @@
 #include "data/program_options.h"
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
@@ -86,8 +87,9 @@ void TCWSetup::buildGeneralPage(QWidget* page)
         if (setupOpen_)
             c_.State->SyncTrace = syncTrace_->itemIndex() == 1;
     });
-    connect(save, &QPushButton::clicked, this, [this] { GeneralSettingsOKClick(); });
-    connect(help, &QPushButton::clicked, this, [this] { openHelp(QStringLiteral("Setup_general.htm")); });
+    connect(save, &QPushButton::clicked, this, widgets::guarded([this] { GeneralSettingsOKClick(); }));
+    connect(help, &QPushButton::clicked, this,
+            widgets::guarded([this] { openHelp(QStringLiteral("Setup_general.htm")); }));
 }
 
 void TCWSetup::HelpLevelSelectionClick()
@@ -175,7 +177,7 @@ void TCWSetup::buildColorsPage(QWidget* page)
                                           : QStringLiteral("Assign");
             auto* b = button(box, info.button, caption);
             connect(b, &QPushButton::clicked, this,
-                    [this, setting] { AssignColour(setting, picker_->currentColor()); });
+                    widgets::guarded([this, setting] { AssignColour(setting, picker_->currentColor()); }));
             boxLayout->addWidget(sample, k, 0);
             boxLayout->addWidget(b, k, 1);
         }
@@ -195,8 +197,8 @@ void TCWSetup::buildColorsPage(QWidget* page)
     buttons->addWidget(save);
     buttons->addStretch(1);
     grid->addLayout(buttons, 1, 1);
-    connect(defaults, &QPushButton::clicked, this, [this] { SetDefaultColorsClick(); });
-    connect(save, &QPushButton::clicked, this, [this] { SaveColorsClick(); });
+    connect(defaults, &QPushButton::clicked, this, widgets::guarded([this] { SetDefaultColorsClick(); }));
+    connect(save, &QPushButton::clicked, this, widgets::guarded([this] { SaveColorsClick(); }));
 }
 
 void TCWSetup::paintSample(int setting)
@@ -268,8 +270,8 @@ void TCWSetup::buildOrgIdPage(QWidget* page)
     grid->addWidget(create, 1, 1);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(2, 1);
-    connect(change, &QPushButton::clicked, this, [this] { ChangeIdClick(); });
-    connect(create, &QPushButton::clicked, this, [this] { CreateNewIDClick(); });
+    connect(change, &QPushButton::clicked, this, widgets::guarded([this] { ChangeIdClick(); }));
+    connect(create, &QPushButton::clicked, this, widgets::guarded([this] { CreateNewIDClick(); }));
 }
 
 void TCWSetup::ChangeIdClick()

@@ -5,6 +5,7 @@
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "platform/dataset/table_component.h"
+#include "platform/widgets/failure_guard.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -67,10 +68,11 @@ void TCWSetup::buildSortsPage(QWidget* page)
     grid->addWidget(done, 1, 3);
     grid->setColumnStretch(4, 1);
     layout->addWidget(group);
-    connect(setDefault, &QPushButton::clicked, this, [this] { SetDefaultSortsClick(); });
-    connect(setCustom, &QPushButton::clicked, this, [this] { SetCustomSortsClick(); });
-    connect(help, &QPushButton::clicked, this, [this] { openHelp(QStringLiteral("Sort_orders.htm")); });
-    connect(done, &QPushButton::clicked, this, [this] { close(); });
+    connect(setDefault, &QPushButton::clicked, this, widgets::guarded([this] { SetDefaultSortsClick(); }));
+    connect(setCustom, &QPushButton::clicked, this, widgets::guarded([this] { SetCustomSortsClick(); }));
+    connect(help, &QPushButton::clicked, this,
+            widgets::guarded([this] { openHelp(QStringLiteral("Sort_orders.htm")); }));
+    connect(done, &QPushButton::clicked, this, widgets::guarded([this] { close(); }));
 }
 
 void TCWSetup::loadSortsGrid()
@@ -112,7 +114,8 @@ void TCWSetup::loadSortsGrid()
             if (sortsGrid_->columnWidth(column) < box->sizeHint().width())
                 sortsGrid_->setColumnWidth(column, box->sizeHint().width());
             connect(box, &QComboBox::currentTextChanged, this,
-                    [this, row, column](const QString& text) { sortCellChanged(row, column, text); });
+                    widgets::guarded(
+                        [this, row, column](const QString& text) { sortCellChanged(row, column, text); }));
             sortsGrid_->setCellWidget(row, column, box);
         }
     }
@@ -182,10 +185,11 @@ void TCWSetup::buildCostBasisPage(QWidget* page)
     buttons->addStretch(1);
     grid->addLayout(buttons, 0, 2);
     grid->setColumnStretch(3, 1);
-    connect(setDefault, &QPushButton::clicked, this, [this] { DefaultCostBasisClick(); });
-    connect(setCustom, &QPushButton::clicked, this, [this] { CustomCostBasisClick(); });
-    connect(help, &QPushButton::clicked, this, [this] { openHelp(QStringLiteral("Custom_parts.htm")); });
-    connect(done, &QPushButton::clicked, this, [this] { close(); });
+    connect(setDefault, &QPushButton::clicked, this, widgets::guarded([this] { DefaultCostBasisClick(); }));
+    connect(setCustom, &QPushButton::clicked, this, widgets::guarded([this] { CustomCostBasisClick(); }));
+    connect(help, &QPushButton::clicked, this,
+            widgets::guarded([this] { openHelp(QStringLiteral("Custom_parts.htm")); }));
+    connect(done, &QPushButton::clicked, this, widgets::guarded([this] { close(); }));
 }
 
 void TCWSetup::DefaultCostBasisClick()

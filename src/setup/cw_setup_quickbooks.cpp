@@ -8,6 +8,7 @@
 #include "data/program_options.h"
 #include "platform/dataset/table_component.h"
 #include "platform/os/help_opener.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/file_dialog.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
@@ -146,17 +147,20 @@ void TCWSetup::buildQuickBooksPage(QWidget* page)
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(0, 1);
 
-    connect(companyPath_, &QLineEdit::textChanged, this, [this] { CompanyPathChange(); });
-    connect(browse, &QPushButton::clicked, this, [this] { BrowseForCompanyFileClick(); });
-    connect(browseTo, &QPushButton::clicked, this, [this] { BrowseToQBWFileClick(); });
-    connect(find, &QPushButton::clicked, this, [this] { FindQBWFilesClick(); });
-    connect(companyFiles_, &QListWidget::itemClicked, this, [this] { CompanyFilesClick(); });
-    connect(useGroups_, &QCheckBox::clicked, this, [this] { UseGroupsClick(); });
-    connect(enableAutoAccess_, &QCheckBox::clicked, this, [this] { EnableAutoAccessClick(); });
-    connect(test, &QPushButton::clicked, this, [this] { TestQBAccessClick(); });
-    connect(installQBAccess_, &QPushButton::clicked, this, [this] { InstallQBAccessClick(); });
-    connect(save, &QPushButton::clicked, this, [this] { QBOkClick(); });
-    connect(help, &QPushButton::clicked, this, [this] { QuickBooksHelpClick(); });
+    connect(companyPath_, &QLineEdit::textChanged, this, widgets::guarded([this] { CompanyPathChange(); }));
+    connect(browse, &QPushButton::clicked, this, widgets::guarded([this] { BrowseForCompanyFileClick(); }));
+    connect(browseTo, &QPushButton::clicked, this, widgets::guarded([this] { BrowseToQBWFileClick(); }));
+    connect(find, &QPushButton::clicked, this, widgets::guarded([this] { FindQBWFilesClick(); }));
+    connect(companyFiles_, &QListWidget::itemClicked, this,
+            widgets::guarded([this] { CompanyFilesClick(); }));
+    connect(useGroups_, &QCheckBox::clicked, this, widgets::guarded([this] { UseGroupsClick(); }));
+    connect(enableAutoAccess_, &QCheckBox::clicked, this,
+            widgets::guarded([this] { EnableAutoAccessClick(); }));
+    connect(test, &QPushButton::clicked, this, widgets::guarded([this] { TestQBAccessClick(); }));
+    connect(installQBAccess_, &QPushButton::clicked, this,
+            widgets::guarded([this] { InstallQBAccessClick(); }));
+    connect(save, &QPushButton::clicked, this, widgets::guarded([this] { QBOkClick(); }));
+    connect(help, &QPushButton::clicked, this, widgets::guarded([this] { QuickBooksHelpClick(); }));
 
     // The version check shows the versions here and corrects the country radio without it counting
     // as the user's choice.

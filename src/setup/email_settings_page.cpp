@@ -8,6 +8,7 @@
 #include "platform/os/os_error.h"
 #include "platform/os/secret_box.h"
 #include "platform/widgets/db_edit.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/file_dialog.h"
 #include "platform/widgets/message_box.h"
 
@@ -104,11 +105,11 @@ EmailSettingsPage::EmailSettingsPage(SetupContext context, QWidget* page, QStatu
     layout->addWidget(help, 3, 1, Qt::AlignLeft);
     layout->setRowStretch(4, 1);
 
-    connect(useOutlook_, &QCheckBox::toggled, this, [this] { SelectOutlookClick(); });
-    connect(useAuth_, &QCheckBox::toggled, this, [this] { UseAuthClick(); });
-    connect(browse_, &QPushButton::clicked, this, [this] { BrowseForOutlookClick(); });
-    connect(save, &QPushButton::clicked, this, [this] { SaveEMailSettingsClick(); });
-    connect(help, &QPushButton::clicked, this, [this] { SaveEMailHelpClick(); });
+    connect(useOutlook_, &QCheckBox::toggled, this, widgets::guarded([this] { SelectOutlookClick(); }));
+    connect(useAuth_, &QCheckBox::toggled, this, widgets::guarded([this] { UseAuthClick(); }));
+    connect(browse_, &QPushButton::clicked, this, widgets::guarded([this] { BrowseForOutlookClick(); }));
+    connect(save, &QPushButton::clicked, this, widgets::guarded([this] { SaveEMailSettingsClick(); }));
+    connect(help, &QPushButton::clicked, this, widgets::guarded([this] { SaveEMailHelpClick(); }));
 }
 
 QList<QWidget*> EmailSettingsPage::editableControls() const

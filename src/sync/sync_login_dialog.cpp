@@ -3,6 +3,7 @@
 #include "platform/os/exception_text.h"
 #include "platform/os/help_opener.h"
 #include "platform/os/os_error.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
 #include <QGridLayout>
@@ -43,9 +44,9 @@ TSyncLogin::TSyncLogin(dataset::TableComponent& params, QWidget* parent)
         buttons->addWidget(b);
     grid->addLayout(buttons, 2, 0, 1, 2);
     setFixedSize(sizeHint());
-    connect(Done, &QPushButton::clicked, this, [this] { DoneClick(); });
-    connect(Cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
-    connect(LoginHelp, &QPushButton::clicked, this, [this] { LoginHelpClick(); });
+    connect(Done, &QPushButton::clicked, this, widgets::guarded([this] { DoneClick(); }));
+    connect(Cancel, &QPushButton::clicked, this, widgets::guarded([this] { CancelClick(); }));
+    connect(LoginHelp, &QPushButton::clicked, this, widgets::guarded([this] { LoginHelpClick(); }));
 }
 
 bool TSyncLogin::AskForLogin(SyncLogin& login)

@@ -60,12 +60,7 @@ TEST(FirstBidDocument, TheDefaultTemplateIsThereAndChosenFromTheFirstStart)
     }
 
     // A customer, then a new bid for it by the bid navigator's "+".
-    TableComponent& customers = run.data.CompanyTable2;
-    customers.append();
-    customers.setInteger("CID", 5);
-    customers.setText("NAME", "Riverside Roofing");
-    customers.setBoolean("DELETEDX", false);
-    customers.post();
+    test::AppendCustomer(run, 5, "Riverside Roofing");
     run.screen.TabControl->setCurrentWidget(run.screen.BidContents);
     for (TableComponent* t : {&run.data.CompanyTable, &run.data.BidTable})
         t->refresh();

@@ -65,4 +65,15 @@ inline QString AppendParts(ProgramRun& run, int count, const std::function<QStri
     return dbf::resolveTablePath(folder, "parts.DBF");
 }
 
+// Adds a customer to the run's customers table.
+inline void AppendCustomer(ProgramRun& run, data::RecordId cid, const QString& name)
+{
+    dataset::TableComponent& customers = run.data.CompanyTable2;
+    customers.append();
+    customers.setInteger("CID", cid);
+    customers.setText("NAME", name);
+    customers.setBoolean("DELETEDX", false);
+    customers.post();
+}
+
 } // namespace costrel::test

@@ -1,6 +1,7 @@
 // Shared main for every test program: an offscreen Qt application and a private COSTREL_HOME,
 // so no test reads or writes the user's real settings or databases.
-#include <QApplication>
+#include "platform/widgets/failure_guard.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,7 +16,12 @@ int main(int argc, char** argv)
     // Font and other caches that Qt's libraries keep stay out of the user's folders too.
     qputenv("XDG_CACHE_HOME", (home.path() + "/xdg-cache").toLocal8Bit());
 
-    QApplication app(argc, argv);
+    costrel::widgets::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // The application's event dispatch is the last net under the handlers: a failure a handler lets
+    // out to it fails the test it happened in.
+    costrel::widgets::watchDispatchFailures([](const QString& reason) {
+        ADD_FAILURE() << "a failure got past its handler to the event dispatch: " << reason.toStdString();
+    });
     return RUN_ALL_TESTS();
 }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -726,8 +728,8 @@ void TableComponent::setMasterSource(DataSource* source, const QString& field)
     masterSource_ = source;
     masterField_ = field;
     if (source) {
-        masterScrolled_ = connect(source, &DataSource::scrolled, this, [this] { masterChanged(true); });
-        masterReset_ = connect(source, &DataSource::rowsReset, this, [this] { masterChanged(false); });
+        masterScrolled_ = connect(source, &DataSource::scrolled, this, [this] { followMaster(true); });
+        masterReset_ = connect(source, &DataSource::rowsReset, this, [this] { followMaster(false); });
     }
 }
 
@@ -740,6 +742,33 @@ std::optional<QVariant> TableComponent::masterKey() const
     if (field < 0)
         return std::nullopt;
     return master->value(field);
+}
+
+namespace {
+
+std::function<void(const std::exception&)>& followFailureReporter()
+{
+    static std::function<void(const std::exception&)> reporter;
+    return reporter;
+}
+
+} // namespace
+
+void TableComponent::setFollowFailureReporter(std::function<void(const std::exception&)> reporter)
+{
+    followFailureReporter() = std::move(reporter);
+}
+
+void TableComponent::followMaster(bool scrolled)
+{
+    try {
+        masterChanged(scrolled);
+    } catch (const std::exception& error) {
+        if (followFailureReporter())
+            followFailureReporter()(error);
+        else
+            std::fprintf(stderr, "%s\n", error.what());
+    }
 }
 
 void TableComponent::masterChanged(bool scrolled)

@@ -82,7 +82,12 @@ public:
     void setFiltered(bool filtered);
     bool filtered() const { return filtered_; }
     // Follows the current record of source's table: shows only records whose field equals the master's.
+    // The detail follows in its own handler of the master's signals: a failure there goes to the
+    // follow-failure reporter, never back through the signal to the master's caller.
     void setMasterSource(DataSource* source, const QString& field);
+    // Where a detail's failure to follow its master is told (the window layer shows it in its error
+    // box); without one it is written to the error output.
+    static void setFollowFailureReporter(std::function<void(const std::exception&)> reporter);
     DataSource* masterSource() const { return masterSource_; }
     // A calculated text field of the given width, filled by the OnCalcFields handler.
     void addCalculatedField(const QString& name, int width);
@@ -292,6 +297,7 @@ private:
     int readRecord() const;
     void loadRecord(int recno) const;
     int recordOfRow(int row) const;
+    void followMaster(bool scrolled);
     void masterChanged(bool scrolled);
     std::optional<QVariant> masterKey() const;
     void applyViewChange(bool toFirst);

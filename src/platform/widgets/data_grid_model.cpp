@@ -4,6 +4,7 @@
 #include "platform/dataset/filter.h"
 #include "platform/dataset/table_component.h"
 #include "platform/os/exception_text.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
 #include <QLocale>
@@ -114,16 +115,17 @@ void DataGridModel::setDataSource(dataset::DataSource* source)
         connections_ << connect(source, &dataset::DataSource::rowsReset, this, &DataGridModel::refreshRows);
         connections_ << connect(source, &dataset::DataSource::stateChanged, this,
                                 &DataGridModel::refreshRows);
-        connections_ << connect(source, &dataset::DataSource::scrolled, this, [this] {
-            clearCache();
-            emit currentRowChanged(currentRow());
-        });
-        connections_ << connect(source, &dataset::DataSource::recordEdited, this, [this](int) {
-            clearCache();
-            int row = currentRow();
-            if (row >= 0 && row < shownRows_ && !columns_.empty())
-                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-        });
+        connections_ << connect(source, &dataset::DataSource::scrolled, this, widgets::guarded([this] {
+                                    clearCache();
+                                    emit currentRowChanged(currentRow());
+                                }));
+        connections_ << connect(source, &dataset::DataSource::recordEdited, this,
+                                widgets::guarded([this](int) {
+                                    clearCache();
+                                    int row = currentRow();
+                                    if (row >= 0 && row < shownRows_ && !columns_.empty())
+                                        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+                                }));
     }
     beginResetModel();
     columnFields_.clear();

@@ -3,6 +3,7 @@
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/table_component.h"
 #include "platform/os/exception_text.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
 #include <QScopedValueRollback>
@@ -29,11 +30,12 @@ void DataLink::setDataSource(dataset::DataSource* source)
         connections_ << connect(source, &dataset::DataSource::scrolled, this, &DataLink::reload);
         connections_ << connect(source, &dataset::DataSource::rowsReset, this, &DataLink::reload);
         connections_ << connect(source, &dataset::DataSource::stateChanged, this, &DataLink::reload);
-        connections_ << connect(source, &dataset::DataSource::recordEdited, this, [this](int field) {
-            dataset::TableComponent* t = table();
-            if (!writing_ && t && (field < 0 || field == t->fieldIndex(field_)))
-                reload();
-        });
+        connections_ << connect(source, &dataset::DataSource::recordEdited, this,
+                                widgets::guarded([this](int field) {
+                                    dataset::TableComponent* t = table();
+                                    if (!writing_ && t && (field < 0 || field == t->fieldIndex(field_)))
+                                        reload();
+                                }));
     }
     reload();
 }
@@ -91,7 +93,7 @@ void DataLink::reload()
     if (loading_ || writing_)
         return;
     const QScopedValueRollback loading(loading_, true);
-    load_();
+    runShowingFailure(load_);
 }
 
 } // namespace costrel::widgets

@@ -1,6 +1,7 @@
 #include "platform/widgets/db_date_picker.h"
 
 #include "platform/os/clock.h"
+#include "platform/widgets/failure_guard.h"
 
 #include <QScopedValueRollback>
 
@@ -10,10 +11,10 @@ DBDatePicker::DBDatePicker(QWidget* parent) : QDateEdit(parent), link_([this] { 
 {
     setCalendarPopup(true);
     setDisplayFormat(QStringLiteral("M/d/yyyy"));
-    connect(this, &QDateEdit::userDateChanged, this, [this](const QDate& date) {
-        if (!settingDate_ && !link_.loading())
-            link_.write(date);
-    });
+    connect(this, &QDateEdit::userDateChanged, this, widgets::guarded([this](const QDate& date) {
+                if (!settingDate_ && !link_.loading())
+                    link_.write(date);
+            }));
 }
 
 void DBDatePicker::load()

@@ -3,6 +3,7 @@
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/table_component.h"
 #include "platform/os/exception_text.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/grid_cell_delegate.h"
 #include "platform/widgets/grid_indicator.h"
 #include "platform/widgets/message_box.h"
@@ -57,10 +58,10 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     connect(&model_, &DataGridModel::currentRowChanged, indicator, &GridIndicator::setCurrentRow);
     connect(&model_, &QAbstractItemModel::modelReset, indicator,
-            [this, indicator] { indicator->setCurrentRow(model_.currentRow()); });
+            widgets::guarded([this, indicator] { indicator->setCurrentRow(model_.currentRow()); }));
     // A hidden column (width 0) stays hidden: its divider cannot drag it open.
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int column, int, int width) { columnResized(column, width); });
+            widgets::guarded([this](int column, int, int width) { columnResized(column, width); }));
     connect(&model_, &DataGridModel::currentRowChanged, this, &DBGrid::followCursor);
     // Columns that show their values whole follow the rows: another estimate, a filter, a typed value.
     auto rowsChanged = [this] {
@@ -71,20 +72,20 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent)
     connect(&model_, &QAbstractItemModel::dataChanged, this, rowsChanged);
     connect(&model_, &QAbstractItemModel::rowsInserted, this, rowsChanged);
     // Rows scrolled into view may be wider: their columns grow, and never narrow while scrolling.
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        if (!valueFitPending_)
-            valueFitGrowOnly_ = true;
-        scheduleValueFit();
-    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, widgets::guarded([this] {
+                if (!valueFitPending_)
+                    valueFitGrowOnly_ = true;
+                scheduleValueFit();
+            }));
     // A width dragged by the user stands: the divider is dragged while the header is pressed.
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex&) { rowChosen(current); });
+            widgets::guarded([this](const QModelIndex& current, const QModelIndex&) { rowChosen(current); }));
     connect(selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
-            [this](const QModelIndex& current, const QModelIndex&) {
+            widgets::guarded([this](const QModelIndex& current, const QModelIndex&) {
                 if (current.isValid())
                     lastColumn_ = current.column();
-            });
+            }));
 }
 
 dataset::TableComponent* DBGrid::table() const
@@ -143,20 +144,20 @@ void DBGrid::setDataSource(dataset::DataSource* source)
     sourceWatches_ << connect(source, &dataset::DataSource::rowsAboutToChange, this,
                               &DBGrid::settleEditorBeforeRowsChange);
     // Cancel drops the record being edited or the new row: what the open editor holds goes with it.
-    sourceWatches_ << connect(source, &dataset::DataSource::aboutToCancel, this, [this] {
-        QWidget* editor = editing_.isValid() ? indexWidget(editing_) : nullptr;
-        if (committing_ || !editor)
-            return;
-        refused_ = false;
-        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-    });
+    sourceWatches_ << connect(source, &dataset::DataSource::aboutToCancel, this, widgets::guarded([this] {
+                                  QWidget* editor = editing_.isValid() ? indexWidget(editing_) : nullptr;
+                                  if (committing_ || !editor)
+                                      return;
+                                  refused_ = false;
+                                  closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                              }));
     // A new row posted while its editor is open becomes a record of the file: the editor follows it.
-    sourceWatches_ << connect(source, &dataset::DataSource::stateChanged, this, [this] {
-        dataset::TableComponent* t = table();
-        if (editing_.isValid() && editingRecord_ == 0 && t &&
-            t->state() == dataset::TableComponent::State::Browse)
-            editingRecord_ = t->physicalRecord();
-    });
+    sourceWatches_ << connect(source, &dataset::DataSource::stateChanged, this, widgets::guarded([this] {
+                                  dataset::TableComponent* t = table();
+                                  if (editing_.isValid() && editingRecord_ == 0 && t &&
+                                      t->state() == dataset::TableComponent::State::Browse)
+                                      editingRecord_ = t->physicalRecord();
+                              }));
 }
 
 void DBGrid::setColumns(std::vector<GridColumn> columns)
@@ -301,10 +302,10 @@ void DBGrid::scheduleValueFit()
         std::none_of(valueLimit_.begin(), valueLimit_.end(), [](int limit) { return limit > 0; }))
         return;
     valueFitPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        if (valueFitPending_)
-            fitColumnsToValues();
-    });
+    QTimer::singleShot(0, this, widgets::guarded([this] {
+                           if (valueFitPending_)
+                               fitColumnsToValues();
+                       }));
 }
 
 bool DBGrid::viewportEvent(QEvent* event)

@@ -1,4 +1,5 @@
 #include "platform/widgets/db_memo.h"
+#include "platform/widgets/failure_guard.h"
 
 #include <QScopedValueRollback>
 
@@ -6,10 +7,10 @@ namespace costrel::widgets {
 
 DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent), link_([this] { load(); }, this)
 {
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!settingText_ && !link_.loading())
-            link_.write(toPlainText());
-    });
+    connect(this, &QPlainTextEdit::textChanged, this, widgets::guarded([this] {
+                if (!settingText_ && !link_.loading())
+                    link_.write(toPlainText());
+            }));
 }
 
 void DBMemo::load()

@@ -1,5 +1,6 @@
 #include "platform/widgets/failure_guard.h"
 
+#include "platform/dataset/table_component.h"
 #include "platform/os/exception_text.h"
 #include "platform/widgets/message_box.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace costrel::widgets {
 
@@ -14,6 +16,8 @@ namespace {
 
 bool showingFailure = false;
 int shownCount = 0;
+int dispatchCount = 0;
+std::function<void(const QString&)> dispatchWatcher;
 
 void showFailure(const QString& reason)
 {
@@ -44,14 +48,33 @@ int failuresShown()
     return shownCount;
 }
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+int failuresReachingDispatch()
+{
+    return dispatchCount;
+}
+
+void watchDispatchFailures(std::function<void(const QString& reason)> watcher)
+{
+    dispatchWatcher = std::move(watcher);
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    dataset::TableComponent::setFollowFailureReporter(
+        [](const std::exception& error) { showFailure(os::exceptionText(error)); });
+}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        showFailure(os::exceptionText(error));
+        ++dispatchCount;
+        const QString reason = os::exceptionText(error);
+        std::fprintf(stderr, "A failure reached the event dispatch: %s\n", qPrintable(reason));
+        if (dispatchWatcher)
+            dispatchWatcher(reason);
+        showFailure(reason);
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "platform/widgets/grid_cell_delegate.h"
 
 #include "platform/widgets/data_grid_model.h"
+#include "platform/widgets/failure_guard.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -50,7 +51,7 @@ QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
                                         const QModelIndex& index) const
 {
     if (beforeEditor_)
-        beforeEditor_(index.column());
+        runShowingFailure([&] { beforeEditor_(index.column()); });
     const QStringList pickList = index.data(DataGridModel::PickListRole).toStringList();
     const bool logical = index.data(DataGridModel::LogicalRole).toBool();
     if (!pickList.isEmpty() || logical) {

@@ -1,5 +1,7 @@
 #include "platform/widgets/radio_group.h"
 
+#include "platform/widgets/failure_guard.h"
+
 #include <QGridLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -63,7 +65,7 @@ void RadioGroup::choose(int index)
         group_.button(index)->setChecked(true);
     }
     if (onClick_)
-        onClick_();
+        runShowingFailure(onClick_);
     emit clicked();
 }
 

@@ -4,6 +4,8 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dataset/table_fixture.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/widgets/failure_guard.h"
+#include "support/message_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,16 @@ struct EventLog {
 
 class TableComponentTest : public ::testing::Test {
 protected:
+    // Makes `lines` a detail of `assemblies` by ASSYID, both over the parts folder's table.
+    void linkByAssembly(TableComponent& assemblies, dataset::DataSource& source, TableComponent& lines)
+    {
+        parts.setUp(assemblies);
+        parts.setUp(lines);
+        assemblies.setIndexName("ASSYID");
+        lines.setIndexName("ASSYID");
+        lines.setMasterSource(&source, "ASSYID");
+    }
+
     test::PartsFolder parts{20};
 };
 
@@ -174,13 +186,9 @@ TEST_F(TableComponentTest, EditLocksTheRecordAgainstAnotherComponent)
 TEST_F(TableComponentTest, DetailFollowsItsMaster)
 {
     TableComponent assemblies("AssyTable"), lines("IPartsTable"), unindexed("IPartsTable2");
-    parts.setUp(assemblies);
-    parts.setUp(lines);
-    parts.setUp(unindexed);
-    assemblies.setIndexName("ASSYID");
     dataset::DataSource source(&assemblies);
-    lines.setIndexName("ASSYID");
-    lines.setMasterSource(&source, "ASSYID");
+    linkByAssembly(assemblies, source, lines);
+    parts.setUp(unindexed);
     lines.setFilter("NOT DELETEDX");
     lines.setFiltered(true);
     unindexed.setMasterSource(&source, "ASSYID");
@@ -210,6 +218,38 @@ TEST_F(TableComponentTest, DetailFollowsItsMaster)
     log.take();
     assemblies.refresh();
     EXPECT_EQ(log.take(), ""); // the master stayed where it was
+}
+
+// A detail that fails to follow its master tells why once, in its own handler of the master's move:
+// the master's move itself goes on and nothing reaches the application's event dispatch.
+TEST_F(TableComponentTest, ADetailThatCannotFollowItsMasterTellsWhyOnce)
+{
+    test::MessageRecorder boxes;
+    TableComponent assemblies("AssyTable"), lines("IPartsTable");
+    dataset::DataSource source(&assemblies);
+    linkByAssembly(assemblies, source, lines);
+    lines.addCalculatedField("cNOTE", 10);
+    bool failing = false;
+    lines.setOnCalcFields([&](TableComponent&) {
+        if (failing)
+            throw dbf::DbfError(dbf::ErrorCode::ReadFailed, "lines.DBF: a read failed");
+    });
+    assemblies.open();
+    lines.open();
+    const int reached = widgets::failuresReachingDispatch();
+
+    failing = true;
+    ASSERT_NO_THROW(assemblies.locate("ASSYID", 1));
+    EXPECT_EQ(assemblies.integer("ASSYID"), 1);
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(boxes.texts()[0].contains("lines.DBF: a read failed")) << boxes.texts()[0].toStdString();
+    EXPECT_EQ(widgets::failuresReachingDispatch(), reached);
+
+    failing = false;
+    boxes.clear();
+    assemblies.first();
+    EXPECT_EQ(lines.integer("PARTID"), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty());
 }
 
 TEST_F(TableComponentTest, LocateOptions)
