@@ -5,6 +5,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_header.h"
 #include "platform/dbf/table_paths.h"
+#include "platform/os/background_tasks.h"
 #include "support/quick_settling.h"
 
 #include <QDir>
@@ -307,6 +308,7 @@ protected:
         s.rows80 = estids(fresh.recordsOf(80));
         s.sideFilesTaken = fresh.sideFilesTaken();
         fresh.attach(nullptr);
+        os::waitForBackgroundTasks(); // the side file written
         return s;
     }
 
@@ -445,7 +447,8 @@ TEST_F(ItemIndexSideFileTest, TheCloseMakesTheSideFileForTheNextStart)
         EstimateItemIndex closing;
         closing.attach(&data.EstimateTable2);
         closing.keepForNextStart(folder.path());
-    } // the close waits for it
+    } // the close waits for the read
+    os::waitForBackgroundTasks(); // and the program's end for the write
     const Start next = start();
     EXPECT_EQ(next.sideFilesTaken, 1);
     EXPECT_EQ(next.rows70, (std::vector<RecordId>{1, 3}));

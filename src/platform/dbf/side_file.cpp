@@ -2,6 +2,7 @@
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table_header.h"
+#include "platform/os/background_tasks.h"
 #include "platform/os/file_writes.h"
 
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -263,14 +265,14 @@ bool SideFileWriter::settled(std::int64_t startedNs, const FileStamp& table)
 }
 
 SideFileWriter::SideFileWriter(const QString& path, const QString& tablePath)
-    : tablePath_(tablePath), file_(path)
+    : tablePath_(tablePath), file_(std::make_unique<os::PublishedFile>(path))
 {
     os::PublishedFile::RemoveAbandoned(path);
-    if (!file_.create())
+    if (!file_->create())
         return; // a folder the program cannot write to: the table is read whole when needed
     struct stat st;
-    if (::fstat(file_.fd(), &st) != 0) {
-        file_.discard();
+    if (::fstat(file_->fd(), &st) != 0) {
+        file_->discard();
         return;
     }
     startedNs_ = modifiedNs(st);
@@ -293,13 +295,13 @@ SideFileWriter::~SideFileWriter() = default;
 bool SideFileWriter::commit(const TableState& read, const char (&magic)[8])
 {
     if (!keeps(read) || fileStamp(tablePath_) != read.stamp) {
-        file_.discard();
+        file_.reset();
         return false;
     }
     // Readable by whoever can read the table: other workstations take it too.
     struct stat table;
     if (::stat(QFile::encodeName(tablePath_).constData(), &table) == 0)
-        ::fchmod(file_.fd(), table.st_mode & 0666);
+        ::fchmod(file_->fd(), table.st_mode & 0666);
 
     SideFileHead head{};
     std::memcpy(head.magic, magic, sizeof magic);
@@ -330,17 +332,25 @@ bool SideFileWriter::commit(const TableState& read, const char (&magic)[8])
     struct rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         std::uint64_t(offset) > std::uint64_t(limit.rlim_cur)) {
-        file_.discard();
+        file_.reset();
         return false;
     }
 
-    // A full disk or a size limit: the old side file stays, and does not match.
-    bool written = file_.write(bytes.constData(), std::size_t(bytes.size()));
-    for (auto it = sections_.begin(); written && it != sections_.end(); ++it)
-        written = file_.write(it->second.constData(), std::size_t(it->second.size()));
-    if (!written)
-        file_.discard();
-    return written && file_.publish();
+    // The temporary stays locked by its writer until it is published, so that the next writer's clean-up
+    // leaves it; the background tasks run one after another, so that of two commits of the same side
+    // file the later one is put in place last. Readers check the stamp whenever the side file comes.
+    std::shared_ptr<os::PublishedFile> file(std::move(file_));
+    os::runInBackground([file, bytes = std::move(bytes), sections = std::move(sections_)] {
+        // A full disk or a size limit: the old side file stays, and does not match.
+        bool written = file->write(bytes.constData(), std::size_t(bytes.size()));
+        for (auto it = sections.begin(); written && it != sections.end(); ++it)
+            written = file->write(it->second.constData(), std::size_t(it->second.size()));
+        if (written)
+            file->publish();
+        file->discard();
+    });
+    sections_.clear();
+    return true;
 }
 
 } // namespace costrel::dbf

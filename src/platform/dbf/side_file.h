@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,7 +111,10 @@ public:
 
     // Whether a read of the table in `read` can be kept: a temporary file was made (the folder takes
     // writes) and the table was last written well before this writer was made.
-    bool keeps(const TableState& read) const { return file_.fd() >= 0 && settled(startedNs_, read.stamp); }
+    bool keeps(const TableState& read) const
+    {
+        return file_ && file_->fd() >= 0 && settled(startedNs_, read.stamp);
+    }
     // Whether a table of this stamp was last changed long enough before `startedNs` (by the clock of
     // its file system) that no write can still land in a tick its times show. Both times count: a
     // program that puts the modification time back after writing (cp -p, rsync --inplace, touch -d)
@@ -119,8 +123,10 @@ public:
     static bool settled(std::int64_t startedNs, const FileStamp& table);
     void add(const std::string& name, QByteArray bytes) { sections_[name] = std::move(bytes); }
     bool has(const std::string& name) const { return sections_.count(name) > 0; }
-    // Writes the sections read from the table in `read`, if the table is still in that state. Returns
-    // whether the side file now holds them.
+    // Writes the sections read from the table in `read`, if the table is still in that state. The
+    // write, its sync and its rename are done by a background task (os::runInBackground), so that a
+    // disk still busy with an earlier write does not hold up the caller; commits of the same side file
+    // are published in the order they were made. Returns whether the write was given to that task.
     bool commit(const TableState& read, const char (&magic)[8]);
 
     // How long before the read the table must have been last written.
@@ -133,8 +139,8 @@ public:
 
 private:
     QString tablePath_;
-    os::PublishedFile file_;
-    std::int64_t startedNs_ = 0; // the temporary file's modification time when made
+    std::unique_ptr<os::PublishedFile> file_; // given to the background write at the commit
+    std::int64_t startedNs_ = 0;              // the temporary file's modification time when made
     std::map<std::string, QByteArray> sections_;
 };
 

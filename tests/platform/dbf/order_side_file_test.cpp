@@ -6,6 +6,7 @@
 #include "platform/dbf/table_header.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/dbf/tag_file.h"
+#include "platform/os/background_tasks.h"
 #include "support/quick_settling.h"
 #include "support/temp_folder.h"
 #include "support/write_limits.h"
@@ -25,8 +26,11 @@
 #include <cstring>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <future>
+#include <utility>
 
 using namespace costrel::dbf;
 using costrel::test::TempFolder;
@@ -91,13 +95,15 @@ protected:
     }
 
     // An open as a start makes one: both orders and the live records.
-    Read open()
+    Read open() { return openIn(dir.path()); }
+    Read openIn(const QString& folder)
     {
         const int before = Table::sideFileTakes();
         Table t;
-        t.open(dir.path(), "big");
+        t.open(folder, "big");
         Read read{t.order("NAME"), t.order("BID"), t.liveRecords()};
         read.takes = Table::sideFileTakes() - before;
+        costrel::os::waitForBackgroundTasks(); // the side file written
         return read;
     }
 
@@ -110,6 +116,7 @@ protected:
         t.open(dir.path(), "big");
         Read read{t.order("NAME"), t.order("BID"), t.liveRecords()};
         t.close();
+        costrel::os::waitForBackgroundTasks();
         QFile::remove(sideFile());
         if (had)
             QFile::rename(aside, sideFile());
@@ -174,6 +181,61 @@ TEST_F(OrderSideFile, TemporariesOfKilledWritersAreRemoved)
     for (const QString& other : others)
         EXPECT_TRUE(QFile::exists(other)) << other.toStdString();
     EXPECT_EQ(open().takes, 3);
+}
+
+// A commit leaves the write of the side file to the background: the caller goes on while the disk is
+// busy. A second commit of the same side file made meanwhile leaves the first writer's temporary alone,
+// and once both are done one whole side file is left, the later one, and no temporary.
+TEST_F(OrderSideFile, ACommitGoesOnWhileTheWriteWaitsAndTheLaterOfTwoCommitsIsKept)
+{
+    const char magic[8] = {'T', 'E', 'S', 'T', 'S', 'I', 'D', 'E'};
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    struct Hook {
+        explicit Hook(std::shared_future<void> until)
+        {
+            costrel::os::PublishedFile::setStepHookForTests([until](costrel::os::PublishedFile::Step step) {
+                // Not for ever: a write done by the committing thread itself goes on after a while.
+                if (step == costrel::os::PublishedFile::Step::Write)
+                    until.wait_for(std::chrono::seconds(3));
+            });
+        }
+        ~Hook()
+        {
+            costrel::os::waitForBackgroundTasks();
+            costrel::os::PublishedFile::setStepHookForTests({});
+        }
+    };
+    struct Release {
+        std::promise<void>& promise;
+        bool done = false;
+        void operator()()
+        {
+            if (!std::exchange(done, true))
+                promise.set_value();
+        }
+        ~Release() { (*this)(); }
+    };
+    const Hook hook(released);
+    Release go{release};
+
+    const std::optional<TableState> state = readTableState(table());
+    ASSERT_TRUE(state);
+    for (const char* text : {"first", "second"}) {
+        SideFileWriter writer(sideFile(), table());
+        ASSERT_TRUE(writer.keeps(*state));
+        writer.add("words", QByteArray(text));
+        EXPECT_TRUE(writer.commit(*state, magic));
+    }
+    EXPECT_FALSE(QFile::exists(sideFile())) << "a commit waited for its write";
+    EXPECT_EQ(sideFiles().size(), 2) << "each writer's temporary, held";
+
+    go();
+    costrel::os::waitForBackgroundTasks();
+    EXPECT_EQ(sideFiles(), QStringList{QFileInfo(sideFile()).fileName()});
+    const SideFileReader side(sideFile(), magic, table());
+    ASSERT_TRUE(side.valid());
+    EXPECT_EQ(side.section("words"), std::optional<std::string_view>("second"));
 }
 
 // A small table costs less to read than its side file: none is made.
@@ -485,14 +547,7 @@ TEST_F(OrderSideFile, ACopiedFolderTakesTheSideFileOfAnUnchangedTable)
         const timespec times[2] = {{0, UTIME_OMIT}, modified};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(copied).constData(), times, 0), 0);
         quick.settle();
-        auto openCopy = [&] {
-            const int before = Table::sideFileTakes();
-            Table t;
-            t.open(copy.path(), "big");
-            Read read{t.order("NAME"), t.order("BID"), t.liveRecords()};
-            read.takes = Table::sideFileTakes() - before;
-            return read;
-        };
+        auto openCopy = [&] { return openIn(copy.path()); };
         const Read first = openCopy();
         EXPECT_EQ(first.takes, kind == Copy::TimesKept ? 3 : 0);
         EXPECT_EQ(first, original);
