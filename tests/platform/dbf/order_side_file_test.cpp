@@ -195,9 +195,9 @@ TEST_F(OrderSideFile, ACommitGoesOnWhileTheWriteWaitsAndTheLaterOfTwoCommitsIsKe
         explicit Hook(std::shared_future<void> until)
         {
             costrel::os::PublishedFile::setStepHookForTests([until](costrel::os::PublishedFile::Step step) {
-                // Not for ever: a write done by the committing thread itself goes on after a while.
+                // Not for ever: a write done by the committing thread itself goes on after a long while.
                 if (step == costrel::os::PublishedFile::Step::Write)
-                    until.wait_for(std::chrono::seconds(3));
+                    until.wait_for(std::chrono::seconds(60));
             });
         }
         ~Hook()
