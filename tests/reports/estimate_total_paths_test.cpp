@@ -93,6 +93,25 @@ protected:
         return runTool("pdftotext", {"-layout", pdf, "-"}).split('\n');
     }
 
+    // The bid summary's totals as printed: material, labor and before taxes; -1 where one is missing.
+    struct SummaryTotals {
+        qint64 material = -1, labor = -1, beforeTaxes = -1;
+    };
+    static SummaryTotals totalsIn(const QStringList& summary)
+    {
+        SummaryTotals totals;
+        for (const QString& printed : summary) {
+            const QString text = printed.simplified();
+            if (text.contains("Total material cost:"))
+                totals.material = CentsIn(printed).back();
+            if (text.contains("Total labor cost:"))
+                totals.labor = CentsIn(printed).front();
+            if (text.startsWith("Total before taxes:"))
+                totals.beforeTaxes = CentsIn(printed).back();
+        }
+        return totals;
+    }
+
     // The project description "Add estimate desc" writes, with the estimate's price and totals.
     QString description()
     {
@@ -229,7 +248,8 @@ TEST_F(EstimateTotalPaths, WithMarkupEveryPrintedTotalAddsUpAndTheStoredTotalIsO
     // The bid summary: each row and the totals block re-add from the printed figures.
     const QStringList summary = summaryLines();
     const double gtotal = stored(data.BidTable2, "BIDID", Deck, "GTOTAL");
-    qint64 material = -1, labor = -1, beforeTaxes = -1, grand = -1, taxes = 0;
+    const SummaryTotals totals = totalsIn(summary);
+    qint64 grand = -1, taxes = 0;
     std::vector<qint64> markupsShown;
     for (const QString& printed : summary) {
         const std::vector<qint64> money = CentsIn(printed);
@@ -237,23 +257,18 @@ TEST_F(EstimateTotalPaths, WithMarkupEveryPrintedTotalAddsUpAndTheStoredTotalIsO
         if (text.startsWith("Deck ") && money.size() == 3) {
             EXPECT_EQ(money[0] + money[1], money[2]) << text.toStdString();
         }
-        if (text.contains("Total material cost:"))
-            material = money.back();
-        if (text.contains("Total labor cost:"))
-            labor = money.front();
         if (text.contains(" %:") && !text.contains("tax")) // the markups, side by side
             markupsShown.insert(markupsShown.end(), money.begin(), money.end());
         if (text.contains("Sales tax @"))
             taxes += money.back();
-        if (text.startsWith("Total before taxes:"))
-            beforeTaxes = money.back();
         if (text.startsWith("Grand total:"))
             grand = money.back();
     }
     ASSERT_EQ(markupsShown.size(), 3u) << summary.join('\n').toStdString();
-    EXPECT_EQ(material + labor + Sum(markupsShown), beforeTaxes) << summary.join('\n').toStdString();
-    EXPECT_EQ(beforeTaxes + taxes, grand);
-    EXPECT_EQ(beforeTaxes, money::ToCents(gtotal));
+    EXPECT_EQ(totals.material + totals.labor + Sum(markupsShown), totals.beforeTaxes)
+        << summary.join('\n').toStdString();
+    EXPECT_EQ(totals.beforeTaxes + taxes, grand);
+    EXPECT_EQ(totals.beforeTaxes, money::ToCents(gtotal));
 
     // The line list in each mode, on the bid document: every total adds the figures above it.
     for (int mode : {bids::EstimateDetails, bids::SectionSummary, bids::LocationSummary}) {
@@ -342,18 +357,9 @@ TEST_F(EstimateTotalPaths, AnAssemblyAtTwoAndAHalfShowsOneFigureOnEveryPage)
 
     const QStringList summary = summaryLines();
     const qint64 gtotal = money::ToCents(stored(data.BidTable2, "BIDID", Deck, "GTOTAL"));
-    qint64 material = -1, labor = -1, beforeTaxes = -1;
-    for (const QString& printed : summary) {
-        const QString text = printed.simplified();
-        if (text.contains("Total material cost:"))
-            material = CentsIn(printed).back();
-        if (text.contains("Total labor cost:"))
-            labor = CentsIn(printed).front();
-        if (text.startsWith("Total before taxes:"))
-            beforeTaxes = CentsIn(printed).back();
-    }
-    EXPECT_EQ(material + labor, estimateTab) << summary.join('\n').toStdString();
-    EXPECT_EQ(beforeTaxes, gtotal);
+    const SummaryTotals totals = totalsIn(summary);
+    EXPECT_EQ(totals.material + totals.labor, estimateTab) << summary.join('\n').toStdString();
+    EXPECT_EQ(totals.beforeTaxes, gtotal);
     EXPECT_EQ(money::ToCents(stored(data.IProjectTable2, "IPID", 30, "MATCOST")) +
                   money::ToCents(stored(data.IProjectTable2, "IPID", 30, "LABORCOST")),
               estimateTab);
@@ -504,18 +510,9 @@ TEST_F(EstimateTotalPaths, LargeFiguresKeepEveryCentOnEveryPage)
     EXPECT_EQ(money::ToCents(estimates::SumQuickTotal(estimates::ReadEstimateRows(index, Estimate)).cost),
               expected);
 
-    qint64 material = -1, labor = -1, beforeTaxes = -1;
-    for (const QString& printed : summaryLines()) {
-        const QString text = printed.simplified();
-        if (text.contains("Total material cost:"))
-            material = CentsIn(printed).back();
-        if (text.contains("Total labor cost:"))
-            labor = CentsIn(printed).front();
-        if (text.startsWith("Total before taxes:"))
-            beforeTaxes = CentsIn(printed).back();
-    }
-    EXPECT_EQ(material + labor, expected);
-    EXPECT_EQ(beforeTaxes, expected);
+    const SummaryTotals totals = totalsIn(summaryLines());
+    EXPECT_EQ(totals.material + totals.labor, expected);
+    EXPECT_EQ(totals.beforeTaxes, expected);
     EXPECT_EQ(money::ToCents(stored(data.BidTable2, "BIDID", Deck, "GTOTAL")), expected);
 
     for (int mode : {bids::EstimateDetails, bids::SectionSummary, bids::LocationSummary}) {
