@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,12 +29,6 @@ constexpr int lockWait = F_OFD_SETLKW;
 constexpr int lockNoWait = F_SETLK;
 constexpr int lockWait = F_SETLKW;
 #endif
-
-std::function<bool(const QString&, const QString&)>& renameFailure()
-{
-    static std::function<bool(const QString&, const QString&)> hook;
-    return hook;
-}
 
 } // namespace
 
@@ -253,25 +246,10 @@ void FileHandle::unlock(std::int64_t offset, std::int64_t length)
     }
 }
 
-void replaceFile(const QString& from, const QString& to)
-{
-    if (renameFailure() && renameFailure()(from, to)) {
-        errno = EIO;
-        throw DbfError(ErrorCode::WriteFailed, systemMessage(to));
-    }
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw DbfError(ErrorCode::WriteFailed, systemMessage(to));
-}
-
 void removeFileIfExists(const QString& path)
 {
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT)
         throw DbfError(ErrorCode::WriteFailed, systemMessage(path));
-}
-
-void setRenameFailureHook(std::function<bool(const QString& from, const QString& to)> hook)
-{
-    renameFailure() = std::move(hook);
 }
 
 } // namespace costrel::dbf

@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 namespace costrel::dbf {
 
@@ -61,8 +60,6 @@ private:
     std::uint64_t writes_ = 0;
 };
 
-// Renames over an existing file (atomic on one file system); throws WriteFailed.
-void replaceFile(const QString& from, const QString& to);
 // Removes a file when it exists; throws WriteFailed when it exists and cannot be removed.
 void removeFileIfExists(const QString& path);
 // What tells one state of a file from another without reading it: which file a path leads to, its size
@@ -77,9 +74,5 @@ struct FileStamp {
 FileStamp fileStamp(const QString& path);
 // The stamp of the file an open handle reads (it may have been replaced under the path since).
 FileStamp fileStamp(const FileHandle& file);
-
-// For tests: a rename for which the hook returns true fails as on an I/O error, without renaming.
-// nullptr removes it.
-void setRenameFailureHook(std::function<bool(const QString& from, const QString& to)> hook);
 
 } // namespace costrel::dbf

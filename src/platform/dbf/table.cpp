@@ -1,6 +1,7 @@
 #include "platform/dbf/table.h"
 
 #include "platform/dbf/codepage.h"
+#include "platform/dbf/table_commit.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/dbf/write_journal.h"

@@ -1,12 +1,9 @@
-// Whole-table operations: create, copy, pack, sort, empty, delete, structure comparison.
-//
-// Operations that replace files write every new file under a temporary name first, then a commit
-// marker listing the renames and removals, then carry them out and remove the marker. A crash before
-// the marker leaves the original files (the temporaries are removed at the next open); a crash after
-// it is finished at the next open. Either way no table is left half old, half new.
+// Whole-table operations: create, copy, pack, sort, empty, delete, structure comparison. Each one that
+// replaces files does it as one commit of all of them.
 
 #include "platform/dbf/background_close.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/table_commit.h"
 
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/table_pack.h"
@@ -37,117 +34,12 @@ std::function<void(std::string_view)>& stepHook()
     return hook;
 }
 
-const QStringList companionExtensions = {memoExtension, tagExtension, legacyIndexExtension};
-
-struct FileAction {
-    QString from; // empty: remove `to`
-    QString to;
-};
-
-void writeMarker(const QString& marker, const std::vector<FileAction>& actions)
+void writeWhole(const QString& path, const QByteArray& bytes)
 {
-    QByteArray text;
-    for (const FileAction& a : actions)
-        text += (a.from.isEmpty() ? QByteArray("remove\t")
-                                  : "rename\t" + QFileInfo(a.from).fileName().toUtf8() + '\t') +
-                QFileInfo(a.to).fileName().toUtf8() + '\n';
-    const QString temp = temporaryPath(marker);
     FileHandle f;
-    f.open(temp, FileHandle::Access::ReadWrite, FileHandle::Create::Truncate);
-    f.writeAt(0, text.constData(), text.size());
-    f.sync();
+    f.open(path, FileHandle::Access::ReadWrite);
+    f.writeAt(0, bytes.constData(), bytes.size());
     f.close();
-    replaceFile(temp, marker);
-    os::SyncFolder(QFileInfo(marker).path());
-}
-
-void carryOut(const std::vector<FileAction>& actions)
-{
-    for (const FileAction& a : actions) {
-        if (a.from.isEmpty())
-            removeFileIfExists(a.to);
-        else if (QFileInfo::exists(a.from))
-            replaceFile(a.from, a.to);
-    }
-}
-
-// Writes the marker (the commit point), carries the actions out and removes the marker.
-void commit(const QString& tablePath, const std::vector<FileAction>& actions)
-{
-    const QString marker = commitMarkerPath(tablePath);
-    maintenanceStep("before commit");
-    writeMarker(marker, actions);
-    maintenanceStep("committed");
-    try {
-        carryOut(actions);
-    } catch (const DbfError&) {
-        // Past the marker only the new files may win. One more try (done renames are skipped); when
-        // the fault persists the marker and the temporaries stay, and the next open finishes.
-        carryOut(actions);
-    }
-    maintenanceStep("files replaced");
-    removeFileIfExists(marker);
-    os::SyncFolder(QFileInfo(tablePath).path());
-}
-
-std::vector<QString> temporaryFiles(const QString& tablePath)
-{
-    std::vector<QString> temps{temporaryPath(tablePath), temporaryPath(commitMarkerPath(tablePath))};
-    for (const QString& ext : companionExtensions)
-        temps.push_back(temporaryPath(companionPath(tablePath, ext)));
-    return temps;
-}
-
-// Rolls back a commit that has not reached its marker. Once the marker exists the temporaries are
-// the new table, which the next open puts in place, so they stay.
-void removeTemporaries(const QString& tablePath)
-{
-    if (QFileInfo::exists(commitMarkerPath(tablePath)))
-        return;
-    for (const QString& t : temporaryFiles(tablePath)) {
-        try {
-            removeFileIfExists(t);
-        } catch (const DbfError&) {
-        }
-    }
-}
-
-// Who stages files for a table that does not exist yet (a create or copy to a new name) holds the
-// temporary marker's name locked until its commit is done: the lock tells a live commit's temporaries
-// from a killed one's. The marker is written into that same file, so the hold lasts until the marker
-// is in place, and past it the marker itself keeps the temporaries.
-bool claimStaging(const QString& tablePath, FileHandle& claim)
-{
-    claim.open(temporaryPath(commitMarkerPath(tablePath)), FileHandle::Access::ReadWrite,
-               FileHandle::Create::Keep);
-    if (claim.lock(locks::open, 1, true, false) && !claim.unlinked())
-        return true;
-    claim.close();
-    return false;
-}
-
-void claimStagingOrWait(const QString& tablePath, FileHandle& claim)
-{
-    for (int attempt = 0; !claimStaging(tablePath, claim); ++attempt) {
-        if (attempt == 100)
-            throw DbfError(ErrorCode::TableBusy, tablePath);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-// The temporaries a create or copy to a table that does not exist left when it was killed before its
-// commit point; those of one still running stay.
-void removeAbandonedStaging(const QString& tablePath)
-{
-    if (QFileInfo::exists(commitMarkerPath(tablePath)))
-        return;
-    bool any = false;
-    for (const QString& t : temporaryFiles(tablePath))
-        any = any || QFileInfo::exists(t);
-    FileHandle claim;
-    if (!any || !claimStaging(tablePath, claim))
-        return;
-    removeTemporaries(tablePath);
 }
 
 void copyFile(const QString& from, const QString& to)
@@ -302,101 +194,6 @@ void setMaintenanceStepHook(std::function<void(std::string_view)> hook)
     stepHook() = std::move(hook);
 }
 
-namespace {
-
-// The names a commit of the table may touch: its own file as stored and its companions (as stored,
-// or as a commit names one that does not exist yet), as plain names in the table's folder.
-bool isOwnFile(const QString& tablePath, const QString& name)
-{
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return false;
-    const QFileInfo table(tablePath);
-    QStringList own{table.fileName()};
-    const QString suffix = table.suffix();
-    const bool upper = !suffix.isEmpty() && suffix == suffix.toUpper() && suffix != suffix.toLower();
-    for (const QString& ext : companionExtensions) {
-        own << QFileInfo(companionPath(tablePath, ext)).fileName();
-        own << table.completeBaseName() + QLatin1Char('.') + (upper ? ext.toUpper() : ext);
-    }
-    return own.contains(name, Qt::CaseSensitive);
-}
-
-// The marker's renames and removals, each checked: a rename puts a temporary of one of the table's
-// files in its place, a removal removes one of them, nothing is a folder. A marker that says anything
-// else was not written by a commit of this table and is refused whole.
-std::vector<FileAction> readMarker(const QString& tablePath, const QString& marker)
-{
-    QFile f(marker);
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbfError(ErrorCode::OpenFailed, marker + QStringLiteral(": ") + f.errorString());
-    const QDir folder(QFileInfo(tablePath).path());
-    std::vector<FileAction> actions;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> parts = line.split('\t');
-        const QString to = parts.size() >= 2 ? QString::fromUtf8(parts.back()) : QString();
-        const QString from = parts.size() == 3 ? QString::fromUtf8(parts[1]) : QString();
-        const bool wellFormed =
-            (parts.size() == 2 && parts[0] == "remove") ||
-            (parts.size() == 3 && parts[0] == "rename" && from == to + QStringLiteral(".new"));
-        if (!wellFormed || !isOwnFile(tablePath, to) || QFileInfo(folder.filePath(to)).isDir() ||
-            (!from.isEmpty() && QFileInfo(folder.filePath(from)).isDir()))
-            throw DbfError(ErrorCode::OpenFailed,
-                           marker +
-                               QStringLiteral(": an unfinished change names files that are not the "
-                                              "table's own, so it was not carried out: ") +
-                               QString::fromUtf8(line).replace(QLatin1Char('\t'), QLatin1Char(' ')));
-        actions.push_back({from.isEmpty() ? QString() : folder.filePath(from), folder.filePath(to)});
-    }
-    return actions;
-}
-
-} // namespace
-
-void recoverInterruptedCommit(const QString& tablePath)
-{
-    const QString marker = commitMarkerPath(tablePath);
-    bool anything = QFileInfo::exists(marker);
-    for (const QString& t : temporaryFiles(tablePath))
-        anything = anything || QFileInfo::exists(t);
-    if (!anything)
-        return;
-    // Only with the table to ourselves: a temporary may belong to a pack that is still running.
-    // A table that does not exist yet is being created or copied: its temporaries may belong to a
-    // commit still being written, so only a finished marker is acted on.
-    const bool tableThere = QFileInfo::exists(tablePath);
-    FileHandle guard;
-    if (tableThere) {
-        try {
-            guard.open(tablePath, FileHandle::Access::ReadWrite);
-        } catch (const DbfError&) {
-            return;
-        }
-        if (!guard.lock(locks::open, 1, true, false))
-            return;
-    } else if (!QFileInfo::exists(marker)) {
-        removeAbandonedStaging(tablePath);
-        return;
-    }
-    if (QFileInfo::exists(marker)) {
-        carryOut(readMarker(tablePath, marker));
-        removeFileIfExists(marker);
-        os::SyncFolder(QFileInfo(tablePath).path());
-    }
-    if (tableThere)
-        removeTemporaries(tablePath);
-}
-
-QString unfinishedCommitTable(const QString& folder, const QString& name)
-{
-    QString fileName = QFileInfo(name).fileName();
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".dbf");
-    const QString marker = findFileNoCase(folder, commitMarkerPath(fileName));
-    return marker.isEmpty() ? QString() : marker.chopped(commitMarkerPath(QString()).size());
-}
-
 void createTable(const QString& folder, const QString& name, const TableDef& definition)
 {
     const std::vector<FieldDef> fields = normalized(definition.fields);
@@ -406,38 +203,22 @@ void createTable(const QString& folder, const QString& name, const TableDef& def
         throw DbfError(ErrorCode::OpenFailed, folder + QStringLiteral(": no such folder"));
     Table existing = claimExisting(folder, name);
     const QString path = resolveTablePath(folder, name);
-    FileHandle staging;
-    if (!QFileInfo::exists(path))
-        claimStagingOrWait(path, staging);
-    std::vector<FileAction> actions;
+    TableCommit change(path);
     bool memo = false;
     for (const FieldDef& f : fields)
         memo = memo || isMemoType(f.type);
-    try {
-        const QString memoPath = companionPath(path, memoExtension);
-        if (memo) {
-            MemoFile::create(temporaryPath(memoPath), QFileInfo(path).completeBaseName());
-            actions.push_back({temporaryPath(memoPath), memoPath});
-        } else {
-            actions.push_back({QString(), memoPath});
-        }
-        const QString tagPath = companionPath(path, tagExtension);
-        writeTagFile(temporaryPath(tagPath), definition.tags);
-        actions.push_back({temporaryPath(tagPath), tagPath});
-        actions.push_back({QString(), companionPath(path, legacyIndexExtension)});
-        QByteArray head = buildTableHeader(fields, 0, os::currentDateTime().date(), 0);
-        head.append(static_cast<char>(header::endOfFile));
-        FileHandle f;
-        f.open(temporaryPath(path), FileHandle::Access::ReadWrite, FileHandle::Create::Truncate);
-        f.writeAt(0, head.constData(), head.size());
-        f.sync();
-        f.close();
-        actions.push_back({temporaryPath(path), path});
-        commit(path, actions);
-    } catch (const DbfError&) {
-        removeTemporaries(path);
-        throw;
-    }
+    const QString memoPath = companionPath(path, memoExtension);
+    if (memo)
+        MemoFile::create(change.stage(memoPath), QFileInfo(path).completeBaseName());
+    else
+        change.remove(memoPath);
+    const QString tagPath = companionPath(path, tagExtension);
+    writeWhole(change.stage(tagPath), tagFileText(definition.tags));
+    change.remove(companionPath(path, legacyIndexExtension));
+    QByteArray head = buildTableHeader(fields, 0, os::currentDateTime().date(), 0);
+    head.append(static_cast<char>(header::endOfFile));
+    writeWhole(change.stage(path), head);
+    change.commit();
 }
 
 TableDef readStructure(const QString& folder, const QString& name)
@@ -645,61 +426,54 @@ void packTable(const QString& folder, const QString& name, const PassProgress& p
     TableAccess::Impl& t = TableAccess::impl(table);
     t.flushAppends();
     const QString path = t.path;
-    try {
-        maintenanceStep("begin");
-        // A copy would be the same files (but for the header's date and change counter).
-        if (packedAlready(t, QFileInfo(path).completeBaseName(), progress))
-            return;
-        std::vector<int> memoFields;
-        for (size_t i = 0; i < t.header.fields.size(); ++i)
-            if (isMemoType(t.header.fields[i].type))
-                memoFields.push_back(static_cast<int>(i));
-        std::vector<FileAction> actions;
-        MemoFile newMemo;
-        if (t.memo.isOpen()) {
-            const QString memoPath = t.memo.file().path();
-            // Synced once, when complete.
-            newMemo.createOpen(temporaryPath(memoPath), QFileInfo(path).completeBaseName(), t.memo.kind());
-            actions.push_back({temporaryPath(memoPath), memoPath});
-        }
-        // The count goes into the header once the records are through: one pass over the file.
-        TableWriter writer(temporaryPath(path), t, 0);
-        std::string copy;
-        std::uint32_t written = 0;
-        const int total = static_cast<int>(t.header.recordCount);
-        t.scan([&](int r, const char* rec) {
-            if (progress && r % 8192 == 0)
-                progress(r, total);
-            if (rec[0] == '*')
-                return;
-            if (newMemo.isOpen() && !memoFields.empty()) {
-                copy.assign(rec, static_cast<size_t>(t.header.recordLength));
-                for (int fi : memoFields) {
-                    char* p = copy.data() + t.header.offsets[fi];
-                    const std::uint32_t block = memoPointer(p);
-                    if (block != 0)
-                        putMemoPointer(p, newMemo.append(t.memo.read(block)));
-                }
-                writer.add(copy.data(), t.header.recordLength);
-            } else {
-                writer.add(rec, t.header.recordLength);
-            }
-            if (++written % 100000 == 0)
-                maintenanceStep("copying");
-        });
-        writer.finish(written, progress);
-        if (newMemo.isOpen()) {
-            newMemo.sync();
-            newMemo.close();
-        }
-        maintenanceStep("written");
-        actions.push_back({temporaryPath(path), path});
-        t.memo.close();
-        commit(path, actions);
-    } catch (const DbfError&) {
-        removeTemporaries(path);
-        throw;
+    maintenanceStep("begin");
+    // A copy would be the same files (but for the header's date and change counter).
+    if (packedAlready(t, QFileInfo(path).completeBaseName(), progress))
+        return;
+    std::vector<int> memoFields;
+    for (size_t i = 0; i < t.header.fields.size(); ++i)
+        if (isMemoType(t.header.fields[i].type))
+            memoFields.push_back(static_cast<int>(i));
+    TableCommit change(path);
+    MemoFile newMemo;
+    if (t.memo.isOpen()) {
+        // Synced once, when complete.
+        newMemo.createOpen(change.stage(t.memo.file().path()), QFileInfo(path).completeBaseName(),
+                           t.memo.kind());
     }
+    // The count goes into the header once the records are through: one pass over the file.
+    TableWriter writer(change.stage(path), t, 0);
+    std::string copy;
+    std::uint32_t written = 0;
+    const int total = static_cast<int>(t.header.recordCount);
+    t.scan([&](int r, const char* rec) {
+        if (progress && r % 8192 == 0)
+            progress(r, total);
+        if (rec[0] == '*')
+            return;
+        if (newMemo.isOpen() && !memoFields.empty()) {
+            copy.assign(rec, static_cast<size_t>(t.header.recordLength));
+            for (int fi : memoFields) {
+                char* p = copy.data() + t.header.offsets[fi];
+                const std::uint32_t block = memoPointer(p);
+                if (block != 0)
+                    putMemoPointer(p, newMemo.append(t.memo.read(block)));
+            }
+            writer.add(copy.data(), t.header.recordLength);
+        } else {
+            writer.add(rec, t.header.recordLength);
+        }
+        if (++written % 100000 == 0)
+            maintenanceStep("copying");
+    });
+    writer.finish(written, progress);
+    if (newMemo.isOpen()) {
+        newMemo.sync();
+        newMemo.close();
+    }
+    maintenanceStep("written");
+    t.memo.close();
+    change.commit();
     releaseReplacedFile(t);
 }
 
@@ -758,56 +532,45 @@ void sortTable(const QString& folder, const QString& name, const std::vector<Sor
     const int keyWidth = sortKeysWidth(t, keys);
     if (keys.empty() || t.header.recordCount < 2)
         return;
-    const QString path = t.path;
-    try {
-        maintenanceStep("begin");
-        const int count = static_cast<int>(t.header.recordCount);
-        const int len = t.header.recordLength;
-        std::string records;
-        records.reserve(static_cast<size_t>(count) * len);
-        std::string keyBytes;
-        keyBytes.reserve(static_cast<size_t>(count) * keyWidth);
-        t.scan([&](int, const char* rec) {
-            records.append(rec, static_cast<size_t>(len));
-            for (const SortKey& k : keys)
-                appendSortKey(keyBytes, rec + t.header.offsets[k.field], t.header.fields[k.field], true,
-                              k.descending, *t.codePage);
-        });
-        const std::vector<int> order = sortByKeys(keyBytes, keyWidth, count);
-        TableWriter writer(temporaryPath(path), t, static_cast<std::uint32_t>(count));
-        for (int r : order)
-            writer.add(records.data() + std::int64_t(r - 1) * len, len);
-        writer.finish();
-        maintenanceStep("written");
-        commit(path, {{temporaryPath(path), path}});
-    } catch (const DbfError&) {
-        removeTemporaries(path);
-        throw;
-    }
+    maintenanceStep("begin");
+    const int count = static_cast<int>(t.header.recordCount);
+    const int len = t.header.recordLength;
+    std::string records;
+    records.reserve(static_cast<size_t>(count) * len);
+    std::string keyBytes;
+    keyBytes.reserve(static_cast<size_t>(count) * keyWidth);
+    t.scan([&](int, const char* rec) {
+        records.append(rec, static_cast<size_t>(len));
+        for (const SortKey& k : keys)
+            appendSortKey(keyBytes, rec + t.header.offsets[k.field], t.header.fields[k.field], true,
+                          k.descending, *t.codePage);
+    });
+    const std::vector<int> order = sortByKeys(keyBytes, keyWidth, count);
+    TableCommit change(t.path);
+    TableWriter writer(change.stage(t.path), t, static_cast<std::uint32_t>(count));
+    for (int r : order)
+        writer.add(records.data() + std::int64_t(r - 1) * len, len);
+    writer.finish();
+    maintenanceStep("written");
+    change.commit();
 }
 
 namespace {
 
-// Puts a table's files (its companions, then the .dbf) at the temporary paths of another table's
-// with `put`, and returns the commit's actions: each in place of its counterpart, and a companion the
-// source lacks removed.
-std::vector<FileAction> stageTableFiles(const QString& from, const QString& to,
-                                        const std::function<void(const QString&, const QString&)>& put)
+// Stages a table's files (its companions, then the .dbf) as the new files of another table's with
+// `put`; a companion the source lacks is removed.
+void stageTableFiles(TableCommit& change, const QString& from, const QString& to,
+                     const std::function<void(const QString& file, const QString& target)>& put)
 {
-    std::vector<FileAction> actions;
     for (const QString& ext : companionExtensions) {
         const QString companion = companionPath(from, ext);
         const QString dest = companionPath(to, ext);
-        if (QFileInfo::exists(companion)) {
-            put(companion, temporaryPath(dest));
-            actions.push_back({temporaryPath(dest), dest});
-        } else {
-            actions.push_back({QString(), dest});
-        }
+        if (QFileInfo::exists(companion))
+            put(companion, dest);
+        else
+            change.remove(dest);
     }
-    put(from, temporaryPath(to));
-    actions.push_back({temporaryPath(to), to});
-    return actions;
+    put(from, to);
 }
 
 } // namespace
@@ -822,19 +585,18 @@ void copyTable(const QString& fromFolder, const QString& fromName, const QString
     if (QFileInfo(to).exists() && QFileInfo(to).canonicalFilePath() == QFileInfo(s.path).canonicalFilePath())
         return;
     Table target = claimExisting(toFolder, toName);
-    FileHandle staging;
-    if (!QFileInfo::exists(to))
-        claimStagingOrWait(to, staging);
+    TableCommit change(to);
     // Appends by others wait until the copy is complete, so the copy is one consistent state.
     s.lockHeader();
     try {
-        const std::vector<FileAction> actions = stageTableFiles(s.path, to, copyFile);
+        stageTableFiles(change, s.path, to, [&change](const QString& file, const QString& target) {
+            copyFile(file, change.stage(target));
+        });
         maintenanceStep("written");
         target.close();
-        commit(to, actions);
+        change.commit();
     } catch (const DbfError&) {
         s.unlockHeader();
-        removeTemporaries(to);
         throw;
     }
     s.unlockHeader();
@@ -848,26 +610,13 @@ void moveTable(const QString& fromFolder, const QString& fromName, const QString
         throw DbfError(ErrorCode::TableNotFound, from);
     const QString to = resolveTablePath(toFolder, toName);
     Table target = claimExisting(toFolder, toName);
-    FileHandle staging;
-    if (!QFileInfo::exists(to))
-        claimStagingOrWait(to, staging);
-    // On disk before the commit marker says they are the table.
-    auto syncAndPlace = [](const QString& file, const QString& place) {
-        FileHandle f;
-        f.open(file, FileHandle::Access::ReadWrite);
-        f.sync();
-        f.close();
-        replaceFile(file, place);
-    };
-    try {
-        const std::vector<FileAction> actions = stageTableFiles(from, to, syncAndPlace);
-        maintenanceStep("written");
-        target.close();
-        commit(to, actions);
-    } catch (const DbfError&) {
-        removeTemporaries(to);
-        throw;
-    }
+    TableCommit change(to);
+    stageTableFiles(change, from, to, [&change](const QString& file, const QString& target) {
+        change.stageMove(file, target);
+    });
+    maintenanceStep("written");
+    target.close();
+    change.commit();
 }
 
 void emptyTable(const QString& folder, const QString& name)
@@ -876,25 +625,16 @@ void emptyTable(const QString& folder, const QString& name)
     table.open(folder, name, OpenMode::Exclusive);
     TableAccess::Impl& t = TableAccess::impl(table);
     t.pendingAppends.clear();
-    const QString path = t.path;
     // New empty files replace the live ones as pack replaces them, so that a crash or a power loss
     // never leaves a truncated table or memo file.
-    try {
-        std::vector<FileAction> actions;
-        if (t.memo.isOpen()) {
-            const QString memoPath = t.memo.file().path();
-            MemoFile::create(temporaryPath(memoPath), QFileInfo(path).completeBaseName(), t.memo.kind());
-            actions.push_back({temporaryPath(memoPath), memoPath});
-        }
-        TableWriter writer(temporaryPath(path), t, 0);
-        writer.finish();
-        actions.push_back({temporaryPath(path), path});
-        t.memo.close();
-        commit(path, actions);
-    } catch (const DbfError&) {
-        removeTemporaries(path);
-        throw;
-    }
+    TableCommit change(t.path);
+    if (t.memo.isOpen())
+        MemoFile::create(change.stage(t.memo.file().path()), QFileInfo(t.path).completeBaseName(),
+                         t.memo.kind());
+    TableWriter writer(change.stage(t.path), t, 0);
+    writer.finish();
+    t.memo.close();
+    change.commit();
 }
 
 void deleteTable(const QString& folder, const QString& name)

@@ -325,13 +325,6 @@ private:
     std::unique_ptr<Pending> pending_;
 };
 
-// Finishes or rolls back a pack or sort that was interrupted (temporary files, commit marker).
-// A commit marker naming anything but the table's own files in its folder is refused (OpenFailed,
-// naming the marker) and nothing is done.
-void recoverInterruptedCommit(const QString& tablePath);
-// The path of a table of the folder that does not exist but has a commit marker (a create or copy
-// interrupted after its commit point), or an empty text.
-QString unfinishedCommitTable(const QString& folder, const QString& name);
 // Runs the step hook installed for tests.
 void maintenanceStep(std::string_view step);
 

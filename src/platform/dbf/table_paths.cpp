@@ -1,6 +1,7 @@
 #include "platform/dbf/table_paths.h"
 
 #include "platform/dbf/table.h"
+#include "platform/dbf/table_commit.h"
 #include "platform/dbf/table_impl.h"
 
 #include <QDir>
@@ -53,11 +54,6 @@ QString companionPath(const QString& tablePath, const QString& extension)
         info.completeBaseName() + QLatin1Char('.') + (upper ? extension.toUpper() : extension);
     const QString found = findFileNoCase(info.path(), name);
     return found.isEmpty() ? QDir(info.path()).filePath(name) : found;
-}
-
-QString temporaryPath(const QString& path)
-{
-    return path + QStringLiteral(".new");
 }
 
 QString commitMarkerPath(const QString& tablePath)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace costrel::dbf {
 
@@ -8,6 +9,8 @@ namespace costrel::dbf {
 inline const QString memoExtension = QStringLiteral("dbt");
 inline const QString tagExtension = QStringLiteral("ctg");
 inline const QString legacyIndexExtension = QStringLiteral("mdx");
+// The files that go with a table and are replaced, copied and removed with it.
+inline const QStringList companionExtensions = {memoExtension, tagExtension, legacyIndexExtension};
 // An index of the program's own kept beside a table and derived from it alone (the estimate items by
 // estimate): it is read again from the table whenever it does not match it, so it is never backed up,
 // restored or merged.
@@ -20,8 +23,7 @@ QString findFileNoCase(const QString& folder, const QString& name);
 // The companion file of a table (same base name, another extension), found without regard to case;
 // when none exists, the name it gets: the extension in the case of the table's own extension.
 QString companionPath(const QString& tablePath, const QString& extension);
-// Temporary and commit-marker names used by pack, sort and copy.
-QString temporaryPath(const QString& path);
+// The marker that names the new files of a change to a table while they are put in place.
 QString commitMarkerPath(const QString& tablePath);
 // Whether a file of a data folder is a side index or one being written (name.pidx or name.pidx.*, and
 // the same for .pord).

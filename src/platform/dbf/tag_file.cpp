@@ -88,12 +88,18 @@ std::vector<TagDef> readTagFile(const QString& path)
     return tags;
 }
 
-void writeTagFile(const QString& path, const std::vector<TagDef>& tags)
+QByteArray tagFileText(const std::vector<TagDef>& tags)
 {
     QByteArray text = title + '\n';
     for (const TagDef& tag : tags)
         text += QByteArray::fromStdString(tag.name) + '\t' + QByteArray::fromStdString(tag.expression) +
                 '\t' + (tag.descending ? "D" : "A") + '\n';
+    return text;
+}
+
+void writeTagFile(const QString& path, const std::vector<TagDef>& tags)
+{
+    const QByteArray text = tagFileText(tags);
     os::PublishedFile::RemoveAbandoned(path);
     os::PublishedFile file(path);
     if (!file.create() || !file.write(text.constData(), std::size_t(text.size())) || !file.publish())

@@ -22,6 +22,7 @@ void validateTags(const std::vector<TagDef>& tags, const std::vector<FieldDef>& 
 // Our tag file: a text file, one tag per line ("name<TAB>expression<TAB>A|D") after a title line.
 std::vector<TagDef> readTagFile(const QString& path);
 void writeTagFile(const QString& path, const std::vector<TagDef>& tags);
+QByteArray tagFileText(const std::vector<TagDef>& tags);
 
 // The tag table of a legacy dBASE IV production index: names always, expressions and direction
 // where the tag's header page can be read. TagFileDamaged when the tag table itself is unreadable.

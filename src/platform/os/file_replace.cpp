@@ -7,11 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,34 +18,6 @@ namespace {
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// New files of this target that earlier versions named "<target>.new-<pid>-<n>", left by writers
-// that were killed before their rename: those whose process is gone.
-void removeStaleTemporaries(const QByteArray& target)
-{
-    const QFileInfo info(QFile::decodeName(target));
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray prefix = QFile::encodeName(info.fileName()) + ".new-";
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (!name.startsWith(prefix))
-            continue;
-        const QList<QByteArray> numbers = name.mid(prefix.size()).split('-');
-        bool pidRead = false, counterRead = false;
-        const qint64 pid = numbers.size() == 2 ? numbers[0].toLongLong(&pidRead) : 0;
-        if (numbers.size() == 2)
-            numbers[1].toUInt(&counterRead);
-        if (!pidRead || !counterRead || pid <= 0 || pid == ::getpid() ||
-            pid > std::numeric_limits<pid_t>::max())
-            continue;
-        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-            ::unlink((folder + '/' + name).constData());
-    }
-    ::closedir(dir);
 }
 
 } // namespace
@@ -67,7 +35,6 @@ bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* 
         final = QFileInfo(final).symLinkTarget();
     }
     const QByteArray target = QFile::encodeName(final);
-    removeStaleTemporaries(target);
     struct stat old {};
     const bool existed = ::stat(target.constData(), &old) == 0;
 

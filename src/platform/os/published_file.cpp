@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 #include <dirent.h>
@@ -28,10 +29,37 @@ std::function<void(PublishedFile::Step)>& stepHook()
     return hook;
 }
 
+std::function<bool(PublishedFile::Step)>& failureHook()
+{
+    static std::function<bool(PublishedFile::Step)> hook;
+    return hook;
+}
+
 void reach(PublishedFile::Step step)
 {
     if (stepHook())
         stepHook()(step);
+}
+
+// Reaches a step the system may refuse, and says whether a test makes it fail.
+bool failsAt(PublishedFile::Step step)
+{
+    reach(step);
+    if (failureHook() && failureHook()(step)) {
+        errno = EIO;
+        return true;
+    }
+    return false;
+}
+
+bool syncFile(int fd)
+{
+    return !failsAt(PublishedFile::Step::Sync) && ::fsync(fd) == 0;
+}
+
+bool renameFile(const QByteArray& from, const QByteArray& to)
+{
+    return !failsAt(PublishedFile::Step::Rename) && ::rename(from.constData(), to.constData()) == 0;
 }
 
 QString randomPart()
@@ -65,15 +93,19 @@ PublishedFile::~PublishedFile()
     discard();
 }
 
+QString PublishedFile::newName() const
+{
+    const QFileInfo target(target_);
+    return target.dir().filePath((naming_ == Naming::Hidden ? QStringLiteral(".") : QString()) +
+                                 target.fileName() + QLatin1Char('.') + randomPart() + Suffix);
+}
+
 bool PublishedFile::create(mode_t mode)
 {
     discard();
     for (int attempt = 0; attempt < 100; ++attempt) {
         reach(Step::Create);
-        const QFileInfo target(target_);
-        const QString name =
-            target.dir().filePath((naming_ == Naming::Hidden ? QStringLiteral(".") : QString()) +
-                                  target.fileName() + QLatin1Char('.') + randomPart() + Suffix);
+        const QString name = newName();
         const QByteArray encoded = QFile::encodeName(name);
         const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno == EEXIST)
@@ -106,7 +138,44 @@ bool PublishedFile::write(const void* data, std::size_t size)
     return fd_ >= 0 ? WriteAll(fd_, data, size) : (errno = EBADF, false);
 }
 
-bool PublishedFile::publish(Mode mode)
+bool PublishedFile::adopt(const QString& existing)
+{
+    discard();
+    const QByteArray from = QFile::encodeName(existing);
+    const int fd = ::open(from.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (!lockWhole(fd, F_WRLCK) || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISREG(st.st_mode) || errno != 0 ? errno : EINVAL;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = newName();
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(name).constData(),
+                        RENAME_NOREPLACE) == 0) {
+            fd_ = fd;
+            temporary_ = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return false;
+}
+
+bool PublishedFile::sync()
+{
+    return fd_ >= 0 ? syncFile(fd_) : (errno = EBADF, false);
+}
+
+// Forces the new file out and puts it in place; on failure the new file is still there and held.
+bool PublishedFile::place(Mode mode)
 {
     if (fd_ < 0) {
         errno = EBADF;
@@ -114,20 +183,12 @@ bool PublishedFile::publish(Mode mode)
     }
     const QByteArray from = QFile::encodeName(temporary_);
     const QByteArray to = QFile::encodeName(target_);
-    auto fail = [this] {
-        const int error = errno;
-        discard();
-        errno = error;
-        return false;
-    };
     // Every byte on the disk before the old file goes: a full disk may show only when they are forced out.
-    reach(Step::Sync);
-    if (::fsync(fd_) != 0)
-        return fail();
-    reach(Step::Rename);
-    if (mode == Mode::Replace ? ::rename(from.constData(), to.constData()) != 0
-                              : ::link(from.constData(), to.constData()) != 0)
-        return fail();
+    if (!syncFile(fd_))
+        return false;
+    if (mode == Mode::Replace ? !renameFile(from, to)
+                              : failsAt(Step::Rename) || ::link(from.constData(), to.constData()) != 0)
+        return false;
     if (mode == Mode::KeepExisting)
         ::unlink(from.constData());
     temporary_.clear();
@@ -135,9 +196,33 @@ bool PublishedFile::publish(Mode mode)
     reach(Step::Close);
     ::close(fd_);
     fd_ = -1;
+    return true;
+}
+
+bool PublishedFile::publish(Mode mode)
+{
+    if (!place(mode)) {
+        const int error = errno;
+        discard();
+        errno = error;
+        return false;
+    }
     reach(Step::SyncFolder);
     SyncFolder(QFileInfo(target_).absolutePath());
     return true;
+}
+
+bool PublishedFile::publishTogether()
+{
+    return place(Mode::Replace);
+}
+
+void PublishedFile::release()
+{
+    temporary_.clear();
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
 }
 
 void PublishedFile::discard()
@@ -194,9 +279,39 @@ bool PublishedFile::RemoveIfAbandoned(const QString& path)
     return removed;
 }
 
+bool PublishedFile::PublishAbandoned(const QString& temporary, const QString& target)
+{
+    const QByteArray from = QFile::encodeName(temporary);
+    const int fd = ::open(from.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT;
+    auto finish = [fd](bool done, int error) {
+        ::close(fd);
+        errno = error;
+        return done;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return finish(false, errno);
+    if (!S_ISREG(st.st_mode))
+        return finish(false, EINVAL);
+    if (!lockWhole(fd, F_WRLCK))
+        return finish(false, errno == EAGAIN || errno == EACCES ? EBUSY : errno);
+    if (!syncFile(fd))
+        return finish(false, errno);
+    // Gone from its name when someone else put it in place between the open and the lock.
+    const bool done = renameFile(from, QFile::encodeName(target)) || errno == ENOENT;
+    return finish(done, done ? 0 : errno);
+}
+
 void PublishedFile::setStepHookForTests(std::function<void(Step)> hook)
 {
     stepHook() = std::move(hook);
+}
+
+void PublishedFile::setFailureHookForTests(std::function<bool(Step)> fails)
+{
+    failureHook() = std::move(fails);
 }
 
 } // namespace costrel::os

@@ -40,6 +40,20 @@ public:
     bool publish(Mode mode = Mode::Replace);
     void discard();
 
+    // For files put in place together, after a commit point of the caller's own that names them:
+    // `adopt` takes an existing file of the same file system as the new file instead of `create`;
+    // `sync` forces the new file to disk before the commit point; `publishTogether` puts it in place
+    // after it, and on failure keeps it, still locked, for another try; `release` leaves it on disk
+    // unlocked, for `PublishAbandoned` to put in place later. The caller syncs the folder once.
+    bool adopt(const QString& existing);
+    bool sync();
+    bool publishTogether();
+    void release();
+    // Puts in place of `target` a new file at `temporary` that its writer left named in a commit
+    // point: true when done or when no such file is left; false with errno EBUSY while a writer still
+    // holds it, or with the reason the rename failed.
+    static bool PublishAbandoned(const QString& temporary, const QString& target);
+
     // Removes the new files of `target` left by writers that were killed: those no one holds locked.
     static void RemoveAbandoned(const QString& target);
     // Removes the file at `path` unless someone holds it locked; whether it was removed.
@@ -51,8 +65,13 @@ public:
     // writer there.
     enum class Step { Create, Lock, Write, Sync, Rename, Close, SyncFolder };
     static void setStepHookForTests(std::function<void(Step)> hook);
+    // A sync or rename for which `fails` says true fails as an I/O error would.
+    static void setFailureHookForTests(std::function<bool(Step)> fails);
 
 private:
+    bool place(Mode mode);
+    QString newName() const;
+
     QString target_, temporary_;
     Naming naming_;
     int fd_ = -1;

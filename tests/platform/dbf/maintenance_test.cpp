@@ -3,6 +3,7 @@
 
 #include "platform/dbf/background_close.h"
 #include "platform/dbf/file_handle.h"
+#include "platform/os/published_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,12 @@
 #include <algorithm>
 #include <functional>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace costrel::dbf;
+namespace os = costrel::os;
 using costrel::test::TempFolder;
 
 namespace {
@@ -135,6 +141,48 @@ TEST(DbfMaintenance, CrashDuringPackLeavesOriginalOrFinishedTable)
             c.packed ? std::vector<int>{1, 3, 5, 7, 9} : std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
         EXPECT_EQ(ids(dir.path(), "notes"), expected) << c.step;
         EXPECT_EQ(filesIn(dir.path()), (QStringList{"notes.ctg", "notes.dbf", "notes.dbt"})) << c.step;
+    }
+}
+
+// A pack killed at any step of writing its new files and putting them in place (the marker's and each
+// file's) leaves the old table or the packed one, every record with its own memo, and the next open
+// leaves none of the change's files behind.
+TEST(DbfMaintenance, APackKilledAtAnyStepOfItsFilesLeavesTheOldTableOrThePackedOne)
+{
+    using Step = os::PublishedFile::Step;
+    const std::vector<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::vector<int> odd{1, 3, 5, 7, 9};
+    for (const Step step : {Step::Create, Step::Lock, Step::Write, Step::Sync, Step::Rename, Step::Close}) {
+        for (int nth = 1;; ++nth) {
+            SCOPED_TRACE("step " + std::to_string(int(step)) + ", time " + std::to_string(nth));
+            TempFolder dir;
+            fillNotes(dir.path());
+            const pid_t child = ::fork();
+            if (child == 0) {
+                int reached = 0;
+                os::PublishedFile::setStepHookForTests([&](Step now) {
+                    if (now == step && ++reached == nth)
+                        ::kill(::getpid(), SIGKILL);
+                });
+                try {
+                    packTable(dir.path(), "notes");
+                } catch (...) {
+                    ::_exit(2);
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+            if (!WIFSIGNALED(status)) {
+                EXPECT_EQ(WEXITSTATUS(status), 0);
+                EXPECT_GT(nth, 1); // every step is reached at least once
+                break;
+            }
+            const std::vector<int> got = ids(dir.path(), "notes");
+            EXPECT_TRUE(got == all || got == odd);
+            EXPECT_EQ(filesIn(dir.path()), (QStringList{"notes.ctg", "notes.dbf", "notes.dbt"}));
+        }
     }
 }
 
@@ -273,12 +321,14 @@ class FailRename {
 public:
     FailRename(int nth, bool persistent)
     {
-        setRenameFailureHook([this, nth, persistent](const QString&, const QString&) {
+        os::PublishedFile::setFailureHookForTests([this, nth, persistent](os::PublishedFile::Step step) {
+            if (step != os::PublishedFile::Step::Rename)
+                return false;
             ++seen;
             return seen == nth || (persistent && seen > nth);
         });
     }
-    ~FailRename() { setRenameFailureHook(nullptr); }
+    ~FailRename() { os::PublishedFile::setFailureHookForTests(nullptr); }
     int seen = 0;
 };
 
@@ -367,6 +417,7 @@ TEST(DbfMaintenance, FailedRenameLeavesOldOrNewTable)
                 const std::vector<int> got = ids(dir.path(), op.table);
                 EXPECT_TRUE(got == op.before || got == op.after);
                 EXPECT_EQ(dbfreadView(dir.file(op.table + ".dbf")), expectedView(got, even));
+                EXPECT_EQ(filesIn(dir.path()).filter(".writing"), QStringList());
                 EXPECT_EQ(filesIn(dir.path()).filter(".new"), QStringList());
                 EXPECT_EQ(filesIn(dir.path()).filter(".commit"), QStringList());
             }

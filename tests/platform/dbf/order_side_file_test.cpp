@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -163,7 +164,8 @@ TEST_F(OrderSideFile, TemporariesOfKilledWritersAreRemoved)
     const QString killed = sideFile() + ".Ab12Cd.writing";
     const QString held = sideFile() + ".Zz99zz.writing";
     const QString others[] = {sideFile() + ".notes.writing", sideFile() + ".Ab12Cd7.writing",
-                              table() + ".Ab12Cd.writing", sideFile() + ".Ab12Cd"};
+                              QFileInfo(table()).path() + "/other.dbf.Ab12Cd.writing",
+                              sideFile() + ".Ab12Cd"};
     for (const QString& path : {killed, held, others[0], others[1], others[2], others[3]}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

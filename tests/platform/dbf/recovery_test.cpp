@@ -92,9 +92,10 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
         {"absolute path", "remove\t" + victim.toUtf8() + "\n"},
         {"parent folder", "remove\t../" + QFileInfo(outside.path()).fileName().toUtf8() + "/victim.txt\n"},
         {"another table", "remove\tlabor.dbf\n"},
-        {"another table's temporary", "rename\tlabor.dbf.new\tparts.dbf\n"},
+        {"another table's new file", "rename\tlabor.dbf.Ab12Cd.writing\tparts.dbf\n"},
+        {"another table's file as an earlier version named it", "rename\tlabor.dbf.new\tparts.dbf\n"},
         {"planted file as the table", "rename\tpayload.txt\tparts.dbf\n"},
-        {"rename out of the folder", "rename\tparts.dbf.new\t/tmp/owned.sh\n"},
+        {"rename out of the folder", "rename\tparts.dbf.Ab12Cd.writing\t/tmp/owned.sh\n"},
         {"a folder", "remove\tparts.dbt\n"},
         {"unknown verb", "truncate\tparts.dbf\n"},
         {"a good line, then a bad one", "remove\tparts.mdx\nremove\t" + victim.toUtf8() + "\n"},
@@ -110,6 +111,8 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
         fillParts(dir, "labor", 2);
         TempFolder planted;
         QFile::copy(dir + "/labor.dbf", dir + "/labor.dbf.new");
+        QFile::copy(dir + "/labor.dbf", dir + "/labor.dbf.Ab12Cd.writing");
+        QFile::copy(dir + "/labor.dbf", dir + "/parts.dbf.Ab12Cd.writing");
         QFile::copy(dir + "/labor.dbf", dir + "/payload.txt");
         if (QByteArray(c.what) == "a folder") {
             QFile::remove(dir + "/parts.dbt");
@@ -141,12 +144,18 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
     }
 }
 
-// What a copy or create killed before its commit point left (temporaries, no marker) is removed when
-// the table is opened, also when the table does not exist (the open then fails as before). The
-// temporaries of a copy still running (it holds the temporary marker locked) stay.
+// What a copy or create killed before its commit point left (new files, no marker) is removed when the
+// table is opened, also when the table does not exist (the open then fails as before), and so are the
+// new files an earlier version named otherwise. Those of a copy still running (it holds its claim on
+// the name) stay.
 TEST(DbfRecovery, LeftoversOfAKilledCopyAreRemovedByTheOpen)
 {
-    const QStringList leftovers{"fresh.dbf.new", "fresh.dbt.new", "fresh.ctg.new", "fresh.dbf.commit.new"};
+    const QStringList leftovers{"fresh.dbf.Ab12Cd.writing",
+                                "fresh.dbt.Xy34Zw.writing",
+                                "fresh.ctg.Qq11Rr.writing",
+                                "fresh.dbf.commit.Mm22Nn.writing",
+                                "fresh.dbf.new",
+                                "fresh.dbf.commit.new"};
     for (const bool running : {false, true}) {
         SCOPED_TRACE(running ? "still running" : "killed");
         TempFolder dir;
@@ -163,13 +172,16 @@ TEST(DbfRecovery, LeftoversOfAKilledCopyAreRemovedByTheOpen)
     }
     TempFolder dir;
     fillParts(dir.path(), "parts", 3);
-    dir.write("parts.dbf.new", "half written");
-    dir.write("parts.dbt.new", "half written");
+    const QStringList partsLeftovers{"parts.dbf.Ab12Cd.writing", "parts.dbt.Xy34Zw.writing", "parts.dbt.new"};
+    for (const QString& name : partsLeftovers)
+        dir.write(name, "half written");
+    const QString other = dir.write("parts.dbf.notes.writing", "not a file of the table's");
     Table t;
     t.open(dir.path(), "parts");
     EXPECT_EQ(t.recordCount(), 3);
-    EXPECT_FALSE(QFile::exists(dir.file("parts.dbf.new")));
-    EXPECT_FALSE(QFile::exists(dir.file("parts.dbt.new")));
+    for (const QString& name : partsLeftovers)
+        EXPECT_FALSE(QFile::exists(dir.file(name))) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(other));
 }
 
 // A copy or create killed right after its commit point is finished by the next open, also when the
@@ -200,7 +212,7 @@ TEST(DbfRecovery, KilledCopyOrCreateIsFinishedByOpen)
             t.read(4);
             EXPECT_EQ(t.text("NOTE"), "note 4");
         }
-        const QStringList left = QDir(dir.path()).entryList({"*.new", "*.commit"}, QDir::Files);
+        const QStringList left = QDir(dir.path()).entryList({"*.new", "*.commit", "*.writing"}, QDir::Files);
         EXPECT_EQ(left, QStringList());
     }
 }

@@ -115,23 +115,17 @@ TEST(FileReplace, TheNewContentTakesThePlaceWithTheOldPermissionsAndThroughALink
 }
 
 // New files of writers that were killed before their rename are removed by the next write of the same
-// file: only files of that pattern whose process is gone.
+// file: only those of that file that no one holds locked, wherever their writer runs.
 TEST(FileReplace, NewFilesOfKilledWritersAreRemoved)
 {
     test::TempFolder folder;
     const QString path = folder.write("settings.ini", "old");
-    QProcess gone; // a process that has ended: its number is no one's now
-    gone.start("true", {});
-    ASSERT_TRUE(gone.waitForStarted());
-    const qint64 pid = gone.processId();
-    ASSERT_TRUE(gone.waitForFinished());
-    ASSERT_GT(pid, 0);
-    const QString dead = QString::number(pid);
-    const QString own = QString::number(::getpid());
-    const QString killed = folder.write("settings.ini.new-" + dead + "-3", "half");
-    const QStringList kept = {folder.write("settings.ini.new-" + own + "-99", "this process's own"),
-                              folder.write("settings.ini.new-notes", "someone's notes"),
-                              folder.write("aliases.ini.new-" + dead + "-1", "another file's")};
+    const QString killed = folder.write("settings.ini.Ab12Cd.writing", "half");
+    PublishedFile writing(path);
+    ASSERT_TRUE(writing.create());
+    const QStringList kept = {writing.temporaryPath(),
+                              folder.write("settings.ini.notes.writing", "someone's notes"),
+                              folder.write("aliases.ini.Ab12Cd.writing", "another file's")};
     ASSERT_TRUE(ReplaceFileContents(path, "new"));
     EXPECT_FALSE(QFile::exists(killed));
     for (const QString& file : kept)
