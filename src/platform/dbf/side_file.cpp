@@ -172,16 +172,7 @@ SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], cons
         // made again. A folder the program cannot write to keeps the old head, taken as a copy again.
         const int out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
         if (out >= 0) {
-            std::size_t done = 0;
-            while (done < directory.size()) {
-                const ssize_t k =
-                    ::pwrite(out, directory.data() + done, directory.size() - done, off_t(done));
-                if (k < 0 && errno == EINTR)
-                    continue;
-                if (k <= 0)
-                    break;
-                done += std::size_t(k);
-            }
+            os::WriteAll(out, directory.data(), directory.size(), 0);
             ::close(out);
         }
     }
