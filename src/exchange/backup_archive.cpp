@@ -94,8 +94,10 @@ QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName, Q
         QDir(dataFolder)
             .entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Name);
     for (const QFileInfo& file : files) {
-        // Side indexes are made again from their tables wherever the tables go.
-        if (IsBackupArchiveFile(file.fileName(), aliasName) || dbf::isSideIndexFile(file.fileName()))
+        // Side indexes are made again from their tables wherever the tables go; a file still being
+        // written is not one yet (the one it replaces is backed up).
+        if (IsBackupArchiveFile(file.fileName(), aliasName) || dbf::isSideIndexFile(file.fileName()) ||
+            os::PublishedFile::IsTemporary(file.fileName()))
             continue;
         struct stat st;
         const bool found = ::lstat(QFile::encodeName(file.filePath()).constData(), &st) == 0;

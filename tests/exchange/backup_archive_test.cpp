@@ -67,15 +67,17 @@ TEST(BackupArchiveName, FilesToBackUpAreTheDataFolderRegularFilesButBackupsAndSi
 {
     test::TempFolder data;
     // The item index beside the items file and the orders beside a large table, ones being written and
-    // ones of another case are made again from the table wherever it goes.
-    for (const char* name : {"parts.DBF", "parts.MDX", "estimate.dbt", ".hidden", "photos.zip",
-                             "CWXData_12_13_2026.zip", ".CWXData_12_13_2026.zip.writing", "sub/inner.dbf",
-                             "estimate.pidx", "estimate.pidx.Ab12Cd", "OTHER.PIDX", "parts.pord",
-                             "parts.PORD.x1Y2z3"})
+    // ones of another case are made again from the table wherever it goes. New files still being
+    // written are left out; the files they replace are backed up.
+    for (const char* name :
+         {"parts.DBF", "parts.MDX", "estimate.dbt", ".hidden", "photos.zip", "CWXData_12_13_2026.zip",
+          ".CWXData_12_13_2026.zip.writing", "sub/inner.dbf", "estimate.pidx", "estimate.pidx.Ab12Cd",
+          "OTHER.PIDX", "parts.pord", "parts.PORD.x1Y2z3", "parts.DBF.Ab12Cd.writing",
+          ".settings.ini.Zz99zz.writing", "notes.writing"})
         data.write(name, "x");
     QFile::link(data.file("parts.DBF"), data.file("link.dbf"));
-    EXPECT_EQ(FilesToBackUp(data.path(), "CWXData"),
-              (QStringList{".hidden", "estimate.dbt", "parts.DBF", "parts.MDX", "photos.zip"}));
+    EXPECT_EQ(FilesToBackUp(data.path(), "CWXData"), (QStringList{".hidden", "estimate.dbt", "notes.writing",
+                                                                  "parts.DBF", "parts.MDX", "photos.zip"}));
 }
 
 } // namespace

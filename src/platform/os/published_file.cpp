@@ -249,6 +249,12 @@ bool PublishedFile::IsTemporaryOf(const QString& file, const QString& targetName
     return true;
 }
 
+bool PublishedFile::IsTemporary(const QString& fileName)
+{
+    const qsizetype targetLength = fileName.size() - 1 - RandomLength - Suffix.size();
+    return targetLength > 0 && IsTemporaryOf(fileName, fileName.left(targetLength));
+}
+
 void PublishedFile::RemoveAbandoned(const QString& target)
 {
     const QFileInfo info(target);

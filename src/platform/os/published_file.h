@@ -58,8 +58,10 @@ public:
     static void RemoveAbandoned(const QString& target);
     // Removes the file at `path` unless someone holds it locked; whether it was removed.
     static bool RemoveIfAbandoned(const QString& path);
-    // Whether `fileName` is one of the new files this writes for a target named `targetName`.
+    // Whether `fileName` is one of the new files this writes for a target named `targetName`, or for
+    // any target.
     static bool IsTemporaryOf(const QString& fileName, const QString& targetName);
+    static bool IsTemporary(const QString& fileName);
 
     // The steps of a write, each reported before it is taken to a hook that tests set to stop a
     // writer there.
