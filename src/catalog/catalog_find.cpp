@@ -107,8 +107,8 @@ std::vector<FoundInPart> findOnThreads(dbf::Table& table, const FindPlan& plan)
 {
     constexpr int alone = 20000; // records a thread scans at least
     const int count = table.recordCount();
-    const int parts =
-        std::clamp(count / alone, 1, int(std::min(4u, std::max(1u, std::thread::hardware_concurrency()))));
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency()); // read from the system
+    const int parts = std::clamp(count / alone, 1, int(std::min(4u, cores)));
     std::vector<FoundInPart> found(static_cast<size_t>(parts));
     auto bound = [&](int i) { return int(std::int64_t(count) * i / parts); };
     std::vector<std::future<FoundInPart>> others;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -30,7 +31,10 @@ public:
     const std::vector<FieldInfo>& all() const { return fields_; }
 
 private:
+    int firstNamed(const QString& name) const;
+
     std::vector<FieldInfo> fields_;
+    QHash<QString, int> byName_; // each field's name as spelt, to what indexOf() gives for it
 };
 
 // Read access to one record, field by field number. A text comes back without its trailing blanks.
