@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDate>
-#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -34,7 +33,7 @@ private:
     int firstNamed(const QString& name) const;
 
     std::vector<FieldInfo> fields_;
-    QHash<QString, int> byName_; // each field's name as spelt, to what indexOf() gives for it
+    std::vector<int> spelt_; // for each field, what indexOf() gives for its name as spelt
 };
 
 // Read access to one record, field by field number. A text comes back without its trailing blanks.
