@@ -291,6 +291,11 @@ TEST_F(FindTest, LargeCatalogMatchesInFileOrderAcrossItsParts)
     EXPECT_EQ(found.records, expected);
     ASSERT_EQ(found.ids.size(), expected.size());
     EXPECT_EQ(found.ids.back(), expected.back());
+    // Finds in a row, on the threads the first one left, each with its own outcome.
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(FindByWords(data.PartsTable3, "DESC", "PARTID", "pipe bronze").records.empty());
+        EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "copper pipe").records, expected);
+    }
 }
 
 // Under Turkish casing an i of the phrase is upper-cased to a dotted capital, which an I of the text
