@@ -9,10 +9,11 @@
 #include "platform/dbf/stored_text.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
-#include <future>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -100,6 +101,109 @@ FoundInPart findIn(dbf::Table& table, const FindPlan& plan, int first, int last)
     return part;
 }
 
+// Threads kept for the scans of a file's parts: started at the first find and waiting, without running,
+// between finds, since starting threads at every find costs more than the scan of a part. One run at a
+// time; a run waits for the one before it.
+class PartThreads {
+public:
+    static constexpr int helpers = 3;
+
+    // Throws std::system_error when the threads cannot be had; a later call tries again.
+    static PartThreads& shared()
+    {
+        static PartThreads threads;
+        return threads;
+    }
+
+    // Runs work(i) for every i below n (at most helpers + 1): 0 on the caller's thread, the others on
+    // the kept threads; returns once all are done, with the first failure thrown again.
+    void run(int n, const std::function<void(int)>& work)
+    {
+        const std::lock_guard oneRun(running_);
+        std::vector<std::exception_ptr> failed(static_cast<size_t>(n));
+        {
+            const std::lock_guard lock(mutex_);
+            work_ = &work;
+            failed_ = &failed;
+            parts_ = n;
+            pending_ = n - 1;
+            ++round_;
+        }
+        wake_.notify_all();
+        runPart(0);
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return pending_ == 0; });
+        work_ = nullptr;
+        failed_ = nullptr;
+        lock.unlock();
+        for (const std::exception_ptr& failure : failed)
+            if (failure)
+                std::rethrow_exception(failure);
+    }
+
+    ~PartThreads() { stop(); }
+
+private:
+    PartThreads()
+    {
+        try {
+            for (int i = 1; i <= helpers; ++i)
+                threads_.emplace_back([this, i] { serve(i); });
+        } catch (...) {
+            stop();
+            throw;
+        }
+    }
+
+    void stop()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& thread : threads_)
+            thread.join();
+        threads_.clear();
+    }
+
+    void runPart(int i)
+    {
+        try {
+            (*work_)(i);
+        } catch (...) {
+            (*failed_)[static_cast<size_t>(i)] = std::current_exception();
+        }
+    }
+
+    void serve(int i)
+    {
+        int seen = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+            if (stop_)
+                return;
+            seen = round_;
+            if (i >= parts_)
+                continue;
+            lock.unlock();
+            runPart(i);
+            lock.lock();
+            if (--pending_ == 0)
+                done_.notify_one();
+        }
+    }
+
+    std::mutex running_, mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(int)>* work_ = nullptr;
+    std::vector<std::exception_ptr>* failed_ = nullptr;
+    int parts_ = 0, pending_ = 0, round_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
 // The scan of a large file split into parts read and scanned on a few threads: the read of the file
 // and the look at its bytes cost more than the threads. Only reads of the file: the caller's thread
 // waits, so no one changes the table meanwhile.
@@ -107,40 +211,25 @@ std::vector<FoundInPart> findOnThreads(dbf::Table& table, const FindPlan& plan)
 {
     constexpr int alone = 20000; // records a thread scans at least
     const int count = table.recordCount();
-    const int parts =
-        std::clamp(count / alone, 1, int(std::min(4u, std::max(1u, std::thread::hardware_concurrency()))));
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency()); // read from the system
+    const int parts = std::clamp(count / alone, 1, int(std::min(unsigned(PartThreads::helpers + 1), cores)));
     std::vector<FoundInPart> found(static_cast<size_t>(parts));
     auto bound = [&](int i) { return int(std::int64_t(count) * i / parts); };
-    std::vector<std::future<FoundInPart>> others;
+    PartThreads* threads = nullptr;
     try {
-        for (int i = 1; i < parts; ++i)
-            others.push_back(std::async(std::launch::async, findIn, std::ref(table), std::cref(plan),
-                                        bound(i) + 1, bound(i + 1)));
+        if (parts > 1)
+            threads = &PartThreads::shared();
     } catch (const std::system_error&) {
-        // No thread to spare: the rest of the file on this one.
-        for (auto& other : others)
-            other.wait();
-        others.clear();
+        // No thread to spare: the whole file on this one.
+    }
+    if (!threads) {
         found.resize(1);
         found[0] = findIn(table, plan, 1, count);
         return found;
     }
-    std::exception_ptr failed;
-    try {
-        found[0] = findIn(table, plan, 1, bound(1));
-    } catch (...) {
-        failed = std::current_exception();
-    }
-    for (size_t i = 0; i < others.size(); ++i) {
-        try {
-            found[i + 1] = others[i].get();
-        } catch (...) {
-            if (!failed)
-                failed = std::current_exception();
-        }
-    }
-    if (failed)
-        std::rethrow_exception(failed);
+    threads->run(parts, [&](int i) {
+        found[static_cast<size_t>(i)] = findIn(table, plan, bound(i) + 1, bound(i + 1));
+    });
     return found;
 }
 

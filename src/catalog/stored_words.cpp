@@ -7,9 +7,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // The wider scan needs a compiler that builds it for chosen functions only (GCC's target pragma).
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -117,6 +119,15 @@ constexpr int vectorBytes = 32;
 } // namespace avx2Scan
 } // namespace
 #pragma GCC pop_options
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw")
+namespace {
+namespace avx512Scan {
+constexpr int vectorBytes = 64;
+#include "catalog/stored_words_scan.h"
+} // namespace avx512Scan
+} // namespace
+#pragma GCC pop_options
 #endif
 
 bool StoredWords::allIn(const char* field, int width) const
@@ -129,12 +140,25 @@ bool StoredWords::needsFullRule(const char* field, int width) const
     return baseScan::holdsLonger(field, width, folding_);
 }
 
+namespace {
+std::atomic<int> widestScan{64};
+} // namespace
+
+void StoredWords::setWidestScanForTests(int bytes)
+{
+    widestScan.store(bytes, std::memory_order_relaxed);
+}
+
 void StoredWords::pick(const char* block, int count, const Layout& layout, std::vector<int>& picked) const
 {
 #ifdef COSTREL_STORED_WORDS_AVX2
-    // Twice the bytes a step where the processor has them; the records picked are the same.
+    // Wider steps where the processor has them; the records picked are the same.
+    const int widest = widestScan.load(std::memory_order_relaxed);
+    static const bool avx512 = __builtin_cpu_supports("avx512bw");
+    if (avx512 && widest >= 64)
+        return avx512Scan::pick(block, count, layout, never_, words_, folding_, picked);
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2)
+    if (avx2 && widest >= 32)
         return avx2Scan::pick(block, count, layout, never_, words_, folding_, picked);
 #endif
     baseScan::pick(block, count, layout, never_, words_, folding_, picked);

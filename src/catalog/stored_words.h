@@ -28,7 +28,7 @@ namespace costrel::catalog {
 // readableAfter bytes readable after their end (a record's later fields, a block's slack).
 class StoredWords {
 public:
-    static constexpr int readableAfter = 32;
+    static constexpr int readableAfter = 64;
 
     // phrase: trimmed, as the find got it; find: the find of that phrase, whose upper case is the one
     // compared; codePage: the table's.
@@ -55,6 +55,10 @@ public:
     // rule. Every other record is no match. The records are visited in one tight loop, the field looked
     // at a vector at a time.
     void pick(const char* block, int count, const Layout& layout, std::vector<int>& picked) const;
+
+    // The widest vectors pick() uses, in bytes (16, 32 or 64; never wider than the processor has): for
+    // tests that check the scan of each width, which all pick the same records.
+    static void setWidestScanForTests(int bytes);
 
     // A word of the phrase in folded bytes, with the values its first and last bytes may take as the
     // vector scan compares them (a byte with its 0x20 bit set: the bytes that fold alike take at most

@@ -42,8 +42,8 @@ void BandedRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->fillRect(option.rect, band);
         return;
     }
+    // The cell's text and the rest of its look are taken from the model by the paint below.
     QStyleOptionViewItem cell(option);
-    initStyleOption(&cell, index);
     const bool selected = option.state & QStyle::State_Selected;
     const QColor background = selected ? QColor(Qt::darkBlue) : band;
     painter->fillRect(option.rect, background);

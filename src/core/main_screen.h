@@ -4,6 +4,7 @@
 #include "core/tab_hooks.h"
 #include "data/main_state.h"
 
+#include <QFont>
 #include <QMainWindow>
 
 #include <array>
@@ -240,6 +241,13 @@ private:
     // choices (as large as their items need).
     void placeCatalogItemPanels();
     QLabel* statusPanels_[2] = {nullptr, nullptr};
+    // The width each panel's text last needed, with that text and font: most new texts change one panel.
+    struct StatusNeed {
+        QString text;
+        QFont font;
+        int width = -1;
+    };
+    std::array<StatusNeed, 2> statusNeeds_;
     bool shownBefore_ = false;
     bool windowSettingsRead_ = false;
 };

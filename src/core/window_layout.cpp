@@ -472,22 +472,27 @@ void TMainScreen::fitStatusPanels()
         return;
     const int W = BoundedWindowSize(size()).width();
     // What a text needs: the size hint of a label like the panel, whose own hint never falls below its
-    // fixed width.
-    auto needed = [](const QLabel* panel) {
-        QLabel probe(panel->text());
-        probe.setFont(panel->font());
-        probe.setFrameStyle(panel->frameStyle());
-        return probe.sizeHint().width();
-    };
-    const std::array<int, 2> widths =
-        StatusPanelWidths(W - 120, needed(statusPanels_[0]), needed(statusPanels_[1]));
+    // fixed width; measured again only for a new text or font.
+    std::array<int, 2> needs{};
+    for (int i = 0; i < 2; ++i) {
+        const QLabel* panel = statusPanels_[i];
+        StatusNeed& need = statusNeeds_[static_cast<size_t>(i)];
+        if (need.width < 0 || need.text != panel->text() || need.font != panel->font()) {
+            QLabel probe(panel->text());
+            probe.setFont(panel->font());
+            probe.setFrameStyle(panel->frameStyle());
+            need = {panel->text(), panel->font(), probe.sizeHint().width()};
+        }
+        needs[static_cast<size_t>(i)] = need.width;
+    }
+    const std::array<int, 2> widths = StatusPanelWidths(W - 120, needs[0], needs[1]);
     bool changed = false;
     for (int i = 0; i < 2; ++i) {
         QLabel* panel = statusPanels_[i];
         const int width = widths[static_cast<size_t>(i)];
         changed = changed || panel->width() != width;
         panel->setFixedWidth(width);
-        panel->setToolTip(needed(panel) > width ? panel->text() : QString());
+        panel->setToolTip(needs[static_cast<size_t>(i)] > width ? panel->text() : QString());
     }
     // Progress texts are painted at once, so the panels take their new widths at once too.
     if (changed && statusBar()->layout())

@@ -1,6 +1,7 @@
 #include "catalog/catalog_find.h"
 #include "catalog/catalog_hints.h"
 #include "catalog/hours_split.h"
+#include "catalog/stored_words.h"
 #include "data/free_text_find.h"
 #include "data/view_filter.h"
 #include "platform/money/cents.h"
@@ -226,17 +227,22 @@ TEST_F(FindTest, MatchesAsTheFullRuleOnEveryKindOfText)
                                "œuvre",       "ÿ",
                                "Μm",          "1-½ Ÿ",
                                "Ω ½",         "Weiß"};
-    for (const QString& phrase : phrases) {
-        std::vector<int> expected;
-        for (size_t i = 0; i < descs.size(); ++i) {
-            const int recno = static_cast<int>(i) + 1;
-            if (recno != deleted && !descs[i].endsWith("soft-deleted") &&
-                data::MatchesAllWords(descs[i], phrase))
-                expected.push_back(recno);
+    // The same with the scan's vectors of every width the processor has.
+    for (const int bytes : {64, 32, 16}) {
+        StoredWords::setWidestScanForTests(bytes);
+        for (const QString& phrase : phrases) {
+            std::vector<int> expected;
+            for (size_t i = 0; i < descs.size(); ++i) {
+                const int recno = static_cast<int>(i) + 1;
+                if (recno != deleted && !descs[i].endsWith("soft-deleted") &&
+                    data::MatchesAllWords(descs[i], phrase))
+                    expected.push_back(recno);
+            }
+            EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", phrase).records, expected)
+                << phrase.toStdString() << ", vectors of " << bytes << " bytes";
         }
-        EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", phrase).records, expected)
-            << phrase.toStdString();
     }
+    StoredWords::setWidestScanForTests(64);
     // The rule itself, as the cases above rely on it.
     const int last = static_cast<int>(descs.size());
     EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "copper pipe").records,
@@ -285,6 +291,11 @@ TEST_F(FindTest, LargeCatalogMatchesInFileOrderAcrossItsParts)
     EXPECT_EQ(found.records, expected);
     ASSERT_EQ(found.ids.size(), expected.size());
     EXPECT_EQ(found.ids.back(), expected.back());
+    // Finds in a row, on the threads the first one left, each with its own outcome.
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_TRUE(FindByWords(data.PartsTable3, "DESC", "PARTID", "pipe bronze").records.empty());
+        EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "copper pipe").records, expected);
+    }
 }
 
 // Under Turkish casing an i of the phrase is upper-cased to a dotted capital, which an I of the text

@@ -30,7 +30,10 @@ public:
     const std::vector<FieldInfo>& all() const { return fields_; }
 
 private:
+    int firstNamed(const QString& name) const;
+
     std::vector<FieldInfo> fields_;
+    std::vector<int> spelt_; // for each field, what indexOf() gives for its name as spelt
 };
 
 // Read access to one record, field by field number. A text comes back without its trailing blanks.

@@ -265,11 +265,13 @@ int DBGrid::widestValueWidth(int column, int limit) const
         return 0;
     const int rows = model_.rowCount();
     const int top = std::clamp(rowAt(0), 0, std::max(0, rows - 1));
+    const QFontMetrics metrics = fontMetrics();
+    keepWidthsOf(metrics);
     int widest = 0;
     for (int row = top; row < std::min(rows, top + ValueFitRows); ++row) {
         const QString text = model_.data(model_.index(row, column), Qt::DisplayRole).toString();
         if (!text.isEmpty())
-            widest = std::max(widest, std::min(limit, cellWidthFor(text)));
+            widest = std::max(widest, std::min(limit, keptWidth(text, metrics)));
         if (widest >= limit)
             break;
     }
@@ -360,15 +362,27 @@ int DBGrid::layoutColumnWidth(int column) const
 
 int DBGrid::cellWidthFor(const QString& text) const
 {
+    const QFontMetrics metrics = fontMetrics();
+    keepWidthsOf(metrics);
+    return keptWidth(text, metrics);
+}
+
+void DBGrid::keepWidthsOf(const QFontMetrics& metrics) const
+{
+    if (!textWidthsMetrics_ || *textWidthsMetrics_ != metrics) {
+        textWidths_.clear();
+        textWidthsMetrics_ = metrics;
+    }
+}
+
+int DBGrid::keptWidth(const QString& text, const QFontMetrics& metrics) const
+{
     // The cell's text margins, its grid line and the frame of the editor that opens in it.
     constexpr int CellPadding = 18;
     // Kept within bounds: a grid scrolled through many rows measures many texts.
     constexpr qsizetype KeptWidths = 4096;
-    const QFontMetrics metrics = fontMetrics();
-    if (!textWidthsMetrics_ || *textWidthsMetrics_ != metrics || textWidths_.size() >= KeptWidths) {
+    if (textWidths_.size() >= KeptWidths)
         textWidths_.clear();
-        textWidthsMetrics_ = metrics;
-    }
     const auto kept = textWidths_.constFind(text);
     if (kept != textWidths_.constEnd())
         return kept.value();

@@ -131,6 +131,10 @@ private:
     bool headerPressed_ = false;
     // The widths of texts measured with the grid's font metrics: the same rows are measured at every
     // fit.
+    // The widths measured with `metrics`, the grid's font metrics (kept only while they stay so), and
+    // the width of one text with them.
+    void keepWidthsOf(const QFontMetrics& metrics) const;
+    int keptWidth(const QString& text, const QFontMetrics& metrics) const;
     mutable QHash<QString, int> textWidths_;
     mutable std::optional<QFontMetrics> textWidthsMetrics_;
 };

@@ -53,6 +53,20 @@ FieldList partsFields()
                       {"NOTES", FieldKind::Memo, 10}});
 }
 
+// A field is found by its name in any case; of two names alike but for case, the first always answers.
+TEST(FieldNames, FoundWithoutRegardToCase)
+{
+    const FieldList fields({{"PARTID", FieldKind::Integer, 10},
+                            {"cBasis", FieldKind::Text, 20},
+                            {"Vendor", FieldKind::Text, 30},
+                            {"VENDOR", FieldKind::Text, 30}});
+    const std::pair<const char*, int> cases[] = {{"PARTID", 0}, {"partid", 0}, {"cBasis", 1},
+                                                 {"CBASIS", 1}, {"Vendor", 2}, {"VENDOR", 2},
+                                                 {"vendor", 2}, {"PRICE", -1}, {"", -1}};
+    for (const auto& [name, index] : cases)
+        EXPECT_EQ(fields.indexOf(QString::fromLatin1(name)), index) << name;
+}
+
 struct Case {
     const char* filter;
     std::map<QString, QVariant> record;
