@@ -281,6 +281,12 @@ void DBGrid::fitColumnsToValues()
     const bool growOnly = valueFitPending_ && valueFitGrowOnly_;
     valueFitPending_ = false;
     valueFitGrowOnly_ = false;
+    // Out of sight its rows are not read: a start on another tab costs no pass over them.
+    if (!isVisible()) {
+        valueFitOnShow_ = true;
+        return;
+    }
+    valueFitOnShow_ = false;
     bool changed = false;
     for (int c = 0; c < static_cast<int>(valueLimit_.size()) && c < model_.columnCount(); ++c) {
         const auto at = static_cast<size_t>(c);
@@ -326,6 +332,13 @@ bool DBGrid::viewportEvent(QEvent* event)
         }
     }
     return QTableView::viewportEvent(event);
+}
+
+void DBGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (valueFitOnShow_)
+        fitColumnsToValues();
 }
 
 bool DBGrid::eventFilter(QObject* watched, QEvent* event)

@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <functional>
@@ -797,4 +799,42 @@ TEST_F(DataAwareTest, AColumnThatFollowsItsValuesIsMeasuredAgainInALargerFont)
     grid.fitColumnsToValues();
     EXPECT_GE(grid.columnWidth(0), QFontMetrics(larger).horizontalAdvance(widest));
     EXPECT_GT(grid.columnWidth(0), before);
+}
+
+TEST_F(DataAwareTest, AGridOutOfSightMeasuresItsValuesWhenItsTabIsShown)
+{
+    int calculated = 0;
+    table.setOnCalcFields([&calculated](TableComponent& t) {
+        ++calculated;
+        t.setText("cBasis", QStringLiteral("%1 each").arg(t.number("PRICE")));
+    });
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, QStringLiteral("First"));
+    auto* grid = new widgets::DBGrid;
+    tabs.addTab(grid, QStringLiteral("Grid"));
+    grid->setDataSource(&source);
+    grid->setColumns({{"CODE", "Code", 4}, {"cBasis", "Basis", 2}});
+    tabs.resize(500, 400);
+    tabs.show();
+    QApplication::setActiveWindow(&tabs);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    const int given = grid->columnWidth(1);
+    grid->setValueFit(1, 2000);
+    calculated = 0;
+    grid->fitColumnsToValues();
+    // Out of sight: no row read for it, the width as given.
+    EXPECT_EQ(calculated, 0);
+    EXPECT_EQ(grid->columnWidth(1), given);
+
+    QTabBar* bar = tabs.findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    ASSERT_TRUE(grid->isVisible());
+    int widest = 0;
+    for (int row = 0; row < grid->gridModel().rowCount(); ++row)
+        widest = std::max(widest, grid->fontMetrics().horizontalAdvance(
+                                      grid->gridModel().data(grid->gridModel().index(row, 1)).toString()));
+    ASSERT_GT(widest, given);
+    // Measured as it is shown, before it paints.
+    EXPECT_GE(grid->columnWidth(1), widest);
 }
