@@ -183,6 +183,7 @@ void DataGridModel::refreshRows()
 void DataGridModel::clearCache() const
 {
     cache_.clear();
+    ++valuesFetched_;
 }
 
 void DataGridModel::setPickList(int column, const QStringList& values)

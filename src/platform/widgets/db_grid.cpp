@@ -265,6 +265,14 @@ int DBGrid::widestValueWidth(int column, int limit) const
         return 0;
     const int rows = model_.rowCount();
     const int top = std::clamp(rowAt(0), 0, std::max(0, rows - 1));
+    const auto at = static_cast<size_t>(column);
+    if (at >= measured_.size())
+        measured_.resize(at + 1);
+    MeasuredValues& kept = measured_[at];
+    const QFontMetrics metrics = fontMetrics();
+    if (kept.limit == limit && kept.top == top && kept.rows == rows &&
+        kept.values == model_.valuesFetched() && kept.metrics && *kept.metrics == metrics)
+        return kept.widest;
     int widest = 0;
     for (int row = top; row < std::min(rows, top + ValueFitRows); ++row) {
         const QString text = model_.data(model_.index(row, column), Qt::DisplayRole).toString();
@@ -273,6 +281,7 @@ int DBGrid::widestValueWidth(int column, int limit) const
         if (widest >= limit)
             break;
     }
+    kept = {limit, top, rows, widest, model_.valuesFetched(), metrics};
     return widest;
 }
 

@@ -136,6 +136,15 @@ private:
     // fit.
     mutable QHash<QString, int> textWidths_;
     mutable std::optional<QFontMetrics> textWidthsMetrics_;
+    // Per column, its widest value as last measured, and what it was measured on: the same rows, unchanged
+    // since (their values fetched afresh), from the same top row, up to the same limit. The window fits
+    // every grid's columns again whenever any of them changes.
+    struct MeasuredValues {
+        int limit = 0, top = -1, rows = -1, widest = 0;
+        std::uint64_t values = 0;
+        std::optional<QFontMetrics> metrics;
+    };
+    mutable std::vector<MeasuredValues> measured_;
 };
 
 } // namespace costrel::widgets

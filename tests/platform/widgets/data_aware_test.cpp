@@ -838,3 +838,47 @@ TEST_F(DataAwareTest, AGridOutOfSightMeasuresItsValuesWhenItsTabIsShown)
     // Measured as it is shown, before it paints.
     EXPECT_GE(grid->columnWidth(1), widest);
 }
+
+// A fit measures the values again once they change, however they change; with nothing changed it gives
+// the same widths.
+TEST_F(DataAwareTest, AColumnThatFollowsItsValuesIsMeasuredAgainWhenTheyChange)
+{
+    widgets::DBGrid grid;
+    grid.setDataSource(&source);
+    grid.setColumns({{"CODE", "Code", 4}});
+    grid.resize(400, 500);
+    grid.show();
+    grid.setValueFit(0, 2000);
+    grid.fitColumnsToValues();
+    const int before = grid.columnWidth(0);
+    grid.fitColumnsToValues();
+    EXPECT_EQ(grid.columnWidth(0), before);
+
+    other.open();
+    const struct {
+        const char* name;
+        QString code;
+        std::function<void(const QString&)> change;
+    } changes[] = {
+        {"another writer's code, then a refresh", QStringLiteral("P-ANOTHER-WRITER"),
+         [&](const QString& code) {
+             ASSERT_TRUE(other.locate("PARTID", 2));
+             other.edit();
+             other.setText("CODE", code);
+             other.post();
+             table.refresh();
+         }},
+        {"the grid's own record posted", QStringLiteral("WWWWWWWWWWWWWWWWWWWW"),
+         [&](const QString& code) {
+             table.edit();
+             table.setText("CODE", code);
+             table.post();
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change(c.code);
+        grid.fitColumnsToValues();
+        EXPECT_GE(grid.columnWidth(0), grid.fontMetrics().horizontalAdvance(c.code));
+    }
+}
