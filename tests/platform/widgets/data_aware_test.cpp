@@ -70,6 +70,16 @@ protected:
         QApplication::setActiveWindow(&grid);
     }
 
+    // A grid of the codes, shown, its column as wide as its widest code.
+    void showCodesWhole(widgets::DBGrid& grid)
+    {
+        grid.setDataSource(&source);
+        grid.setColumns({{"CODE", "Code", 4}});
+        grid.resize(400, 500);
+        grid.show();
+        grid.setValueFit(0, 2000);
+    }
+
     // Another writer's record, first in the code order.
     static void addRecordFirstInCodeOrder(TableComponent& writer)
     {
@@ -773,11 +783,7 @@ TEST(CutTableTest, AChangeTheFileCannotTakeIsToldOnceAndDropped)
 TEST_F(DataAwareTest, AColumnThatFollowsItsValuesIsMeasuredAgainInALargerFont)
 {
     widgets::DBGrid grid;
-    grid.setDataSource(&source);
-    grid.setColumns({{"CODE", "Code", 4}});
-    grid.resize(400, 500);
-    grid.show();
-    grid.setValueFit(0, 2000);
+    showCodesWhole(grid);
     // The widest code, and the width a cell needs for it in a font, with room for its editor.
     QString widest;
     int widestAdvance = 0;
@@ -844,11 +850,7 @@ TEST_F(DataAwareTest, AGridOutOfSightMeasuresItsValuesWhenItsTabIsShown)
 TEST_F(DataAwareTest, AColumnThatFollowsItsValuesIsMeasuredAgainWhenTheyChange)
 {
     widgets::DBGrid grid;
-    grid.setDataSource(&source);
-    grid.setColumns({{"CODE", "Code", 4}});
-    grid.resize(400, 500);
-    grid.show();
-    grid.setValueFit(0, 2000);
+    showCodesWhole(grid);
     grid.fitColumnsToValues();
     const int before = grid.columnWidth(0);
     grid.fitColumnsToValues();
