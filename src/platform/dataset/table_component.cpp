@@ -167,7 +167,13 @@ void TableComponent::open()
     rowsDeferred_ = true;
     emit stateChanged();
     fireBefore();
-    runCalc(calcValues_);
+    // The current record's calculated fields are worked out when first read, as the rows are read when
+    // first asked for. A detail works them out now: its rows are read with them, and follow its master
+    // from here on.
+    if (masterSource_)
+        runCalc(calcValues_);
+    else
+        calcPending_ = true;
     emit rowsReset();
     emit scrolled();
     fireAfter();
@@ -186,6 +192,7 @@ void TableComponent::close()
         parkRows();
     state_ = State::Inactive;
     rowsDeferred_ = false;
+    calcPending_ = false;
     cutNoticed_ = false;
     rows_.clear();
     pos_ = -1;
@@ -836,6 +843,8 @@ QVariant TableComponent::value(int field) const
     if (field < 0 || field >= fields_.count())
         throw DataSetError(DataSetErrorCode::FieldNotFound, QString::number(field));
     if (field >= tableFieldCount_) {
+        if (!calcTarget_)
+            catchUpCalc();
         const std::vector<QString>& source = calcTarget_ ? *calcTarget_ : calcValues_;
         return source[static_cast<size_t>(field - tableFieldCount_)];
     }
@@ -1021,6 +1030,8 @@ void TableComponent::setBytes(const QString& name, const QByteArray& bytes)
 
 void TableComponent::runCalc(std::vector<QString>& target)
 {
+    if (&target == &calcValues_)
+        calcPending_ = false;
     std::fill(target.begin(), target.end(), QString());
     if (!onCalcFields_ || target.empty() || !isOpen())
         return;
@@ -1029,6 +1040,14 @@ void TableComponent::runCalc(std::vector<QString>& target)
     Restore<bool> calc(inCalc_, true);
     Restore<std::vector<QString>*> into(calcTarget_, &target);
     onCalcFields_(*this);
+}
+
+void TableComponent::catchUpCalc() const
+{
+    if (calcPending_) {
+        auto* self = const_cast<TableComponent*>(this);
+        self->runCalc(self->calcValues_);
+    }
 }
 
 std::vector<QVariant> TableComponent::rowValues(int row)

@@ -292,6 +292,8 @@ private:
     void fireBefore();
     void fireAfter();
     void runCalc(std::vector<QString>& target);
+    // Works out the current record's calculated fields now when open left them for later.
+    void catchUpCalc() const;
     const QVariant* pendingFor(int field) const;
     bool readsNewRow() const;
     int readRecord() const;
@@ -363,6 +365,9 @@ private:
     int rowBuilds_ = 0;
 
     std::vector<QString> calcValues_;
+    // Open leaves the calculated fields of the current record to be worked out when first read, as it
+    // leaves the rows: working them out needs the rows.
+    bool calcPending_ = false;
     bool inCalc_ = false;
     int displayRecord_ = -1; // >= 0 while a grid row is fetched: 0 a new row, else its record
     std::vector<QString>* calcTarget_ = nullptr;

@@ -64,6 +64,16 @@ public:
         left_ -= n;
         return true;
     }
+    // Copied straight into `into`, which is not filled first.
+    bool take(std::string& into, std::size_t n)
+    {
+        if (n > left_)
+            return false;
+        into.assign(at_, n);
+        at_ += n;
+        left_ -= n;
+        return true;
+    }
     bool atEnd() const { return left_ == 0; }
 
 private:
@@ -143,9 +153,8 @@ bool loadSideOrder(TableAccess::Impl& t, const QString& name, const TagDef& tag,
         return false;
     TagOrder loaded;
     loaded.keyWidth = keyWidth;
-    loaded.keys.resize(std::size_t(count) * std::size_t(keyWidth));
     loaded.recnos.resize(std::size_t(count));
-    if (!in.take(loaded.keys.data(), loaded.keys.size()) ||
+    if (!in.take(loaded.keys, std::size_t(count) * std::size_t(keyWidth)) ||
         !in.take(loaded.recnos.data(), loaded.recnos.size() * sizeof(int)) || !in.atEnd() || reader->cut())
         return false;
     // Every record once.

@@ -173,8 +173,9 @@ void DataGridModel::refreshRows()
         shownRows_ = rows;
         endResetModel();
     } else if (rows > 0 && !columns_.empty()) {
+        // The row headers are the row numbers, the same for the same number of rows: no signal for
+        // them, whose handling walks every row of the header.
         emit dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
-        emit headerDataChanged(Qt::Vertical, 0, rows - 1);
     }
     emit currentRowChanged(currentRow());
 }
@@ -182,6 +183,7 @@ void DataGridModel::refreshRows()
 void DataGridModel::clearCache() const
 {
     cache_.clear();
+    ++valuesFetched_;
 }
 
 void DataGridModel::setPickList(int column, const QStringList& values)

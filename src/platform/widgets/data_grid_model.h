@@ -87,6 +87,9 @@ public:
     void holdRows(bool hold);
 
     static QString defaultText(const QVariant& value);
+    // Moves whenever the values the model shows may have changed (the rows, their records, the
+    // columns): values read before and after it may differ.
+    std::uint64_t valuesFetched() const { return valuesFetched_; }
 
 signals:
     // The table's cursor is on another row.
@@ -109,6 +112,7 @@ private:
     std::vector<GridColumn> columns_;
     mutable std::vector<int> columnFields_;
     mutable QHash<int, std::vector<QVariant>> cache_;
+    mutable std::uint64_t valuesFetched_ = 0;
     QList<QMetaObject::Connection> connections_;
     bool editable_ = false;
     int shownRows_ = 0;

@@ -265,7 +265,14 @@ int DBGrid::widestValueWidth(int column, int limit) const
         return 0;
     const int rows = model_.rowCount();
     const int top = std::clamp(rowAt(0), 0, std::max(0, rows - 1));
+    const auto at = static_cast<size_t>(column);
+    if (at >= measured_.size())
+        measured_.resize(at + 1);
+    MeasuredValues& kept = measured_[at];
     const QFontMetrics metrics = fontMetrics();
+    if (kept.limit == limit && kept.top == top && kept.rows == rows &&
+        kept.values == model_.valuesFetched() && kept.metrics && *kept.metrics == metrics)
+        return kept.widest;
     keepWidthsOf(metrics);
     int widest = 0;
     for (int row = top; row < std::min(rows, top + ValueFitRows); ++row) {
@@ -275,6 +282,7 @@ int DBGrid::widestValueWidth(int column, int limit) const
         if (widest >= limit)
             break;
     }
+    kept = {limit, top, rows, widest, model_.valuesFetched(), metrics};
     return widest;
 }
 
@@ -283,6 +291,12 @@ void DBGrid::fitColumnsToValues()
     const bool growOnly = valueFitPending_ && valueFitGrowOnly_;
     valueFitPending_ = false;
     valueFitGrowOnly_ = false;
+    // Out of sight its rows are not read: a start on another tab costs no pass over them.
+    if (!isVisible()) {
+        valueFitOnShow_ = true;
+        return;
+    }
+    valueFitOnShow_ = false;
     bool changed = false;
     for (int c = 0; c < static_cast<int>(valueLimit_.size()) && c < model_.columnCount(); ++c) {
         const auto at = static_cast<size_t>(c);
@@ -328,6 +342,13 @@ bool DBGrid::viewportEvent(QEvent* event)
         }
     }
     return QTableView::viewportEvent(event);
+}
+
+void DBGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    if (valueFitOnShow_)
+        fitColumnsToValues();
 }
 
 bool DBGrid::eventFilter(QObject* watched, QEvent* event)

@@ -56,6 +56,7 @@ public:
     static constexpr int ValueFitRows = 200;
     void setValueFit(int column, int limit);
     // Measures the value-fitted columns again now (rather than with the next turn of the event loop).
+    // A grid out of sight (on a tab not shown) measures them when it is shown, before it paints.
     void fitColumnsToValues();
     // The width a column needs for the widest of its values among the rows the grid reads, each up
     // to `limit`.
@@ -93,6 +94,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void followCursor(int row);
@@ -128,6 +130,7 @@ private:
     std::vector<bool> userSized_; // per column, its width dragged by the user
     bool valueFitPending_ = false;
     bool valueFitGrowOnly_ = false; // the pending fit comes from scrolling only
+    bool valueFitOnShow_ = false;   // asked for while out of sight
     bool headerPressed_ = false;
     // The widths of texts measured with the grid's font metrics: the same rows are measured at every
     // fit.
@@ -137,6 +140,15 @@ private:
     int keptWidth(const QString& text, const QFontMetrics& metrics) const;
     mutable QHash<QString, int> textWidths_;
     mutable std::optional<QFontMetrics> textWidthsMetrics_;
+    // Per column, its widest value as last measured, and what it was measured on: the same rows, unchanged
+    // since (their values fetched afresh), from the same top row, up to the same limit. The window fits
+    // every grid's columns again whenever any of them changes.
+    struct MeasuredValues {
+        int limit = 0, top = -1, rows = -1, widest = 0;
+        std::uint64_t values = 0;
+        std::optional<QFontMetrics> metrics;
+    };
+    mutable std::vector<MeasuredValues> measured_;
 };
 
 } // namespace costrel::widgets

@@ -530,7 +530,11 @@ TEST_F(TableComponentTest, CalculatedFieldsOnFetchAndOnEveryChange)
         t.setText("cBasis", QStringLiteral("Price %1 each").arg(t.number("PRICE")));
     });
     table.open();
+    // Worked out when first read, with the rows: an open that nothing reads reads no record for them.
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(table.rowBuilds(), 0);
     EXPECT_EQ(table.text("cBasis"), "Price 0."); // cut to its width
+    EXPECT_EQ(calls, 1);
     table.next();
     EXPECT_EQ(table.text("cBasis"), "Price 0.");
     table.edit();

@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <functional>
@@ -66,6 +68,16 @@ protected:
         grid.resize(400, 500);
         grid.show();
         QApplication::setActiveWindow(&grid);
+    }
+
+    // A grid of the codes, shown, its column as wide as its widest code.
+    void showCodesWhole(widgets::DBGrid& grid)
+    {
+        grid.setDataSource(&source);
+        grid.setColumns({{"CODE", "Code", 4}});
+        grid.resize(400, 500);
+        grid.show();
+        grid.setValueFit(0, 2000);
     }
 
     // Another writer's record, first in the code order.
@@ -771,11 +783,7 @@ TEST(CutTableTest, AChangeTheFileCannotTakeIsToldOnceAndDropped)
 TEST_F(DataAwareTest, AColumnThatFollowsItsValuesIsMeasuredAgainInALargerFont)
 {
     widgets::DBGrid grid;
-    grid.setDataSource(&source);
-    grid.setColumns({{"CODE", "Code", 4}});
-    grid.resize(400, 500);
-    grid.show();
-    grid.setValueFit(0, 2000);
+    showCodesWhole(grid);
     // The widest code, and the width a cell needs for it in a font, with room for its editor.
     QString widest;
     int widestAdvance = 0;
@@ -797,4 +805,82 @@ TEST_F(DataAwareTest, AColumnThatFollowsItsValuesIsMeasuredAgainInALargerFont)
     grid.fitColumnsToValues();
     EXPECT_GE(grid.columnWidth(0), QFontMetrics(larger).horizontalAdvance(widest));
     EXPECT_GT(grid.columnWidth(0), before);
+}
+
+TEST_F(DataAwareTest, AGridOutOfSightMeasuresItsValuesWhenItsTabIsShown)
+{
+    int calculated = 0;
+    table.setOnCalcFields([&calculated](TableComponent& t) {
+        ++calculated;
+        t.setText("cBasis", QStringLiteral("%1 each").arg(t.number("PRICE")));
+    });
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, QStringLiteral("First"));
+    auto* grid = new widgets::DBGrid;
+    tabs.addTab(grid, QStringLiteral("Grid"));
+    grid->setDataSource(&source);
+    grid->setColumns({{"CODE", "Code", 4}, {"cBasis", "Basis", 2}});
+    tabs.resize(500, 400);
+    tabs.show();
+    QApplication::setActiveWindow(&tabs);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    const int given = grid->columnWidth(1);
+    grid->setValueFit(1, 2000);
+    calculated = 0;
+    grid->fitColumnsToValues();
+    // Out of sight: no row read for it, the width as given.
+    EXPECT_EQ(calculated, 0);
+    EXPECT_EQ(grid->columnWidth(1), given);
+
+    QTabBar* bar = tabs.findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    ASSERT_TRUE(grid->isVisible());
+    int widest = 0;
+    for (int row = 0; row < grid->gridModel().rowCount(); ++row)
+        widest = std::max(widest, grid->fontMetrics().horizontalAdvance(
+                                      grid->gridModel().data(grid->gridModel().index(row, 1)).toString()));
+    ASSERT_GT(widest, given);
+    // Measured as it is shown, before it paints.
+    EXPECT_GE(grid->columnWidth(1), widest);
+}
+
+// A fit measures the values again once they change, however they change; with nothing changed it gives
+// the same widths.
+TEST_F(DataAwareTest, AColumnThatFollowsItsValuesIsMeasuredAgainWhenTheyChange)
+{
+    widgets::DBGrid grid;
+    showCodesWhole(grid);
+    grid.fitColumnsToValues();
+    const int before = grid.columnWidth(0);
+    grid.fitColumnsToValues();
+    EXPECT_EQ(grid.columnWidth(0), before);
+
+    other.open();
+    const struct {
+        const char* name;
+        QString code;
+        std::function<void(const QString&)> change;
+    } changes[] = {
+        {"another writer's code, then a refresh", QStringLiteral("P-ANOTHER-WRITER"),
+         [&](const QString& code) {
+             ASSERT_TRUE(other.locate("PARTID", 2));
+             other.edit();
+             other.setText("CODE", code);
+             other.post();
+             table.refresh();
+         }},
+        {"the grid's own record posted", QStringLiteral("WWWWWWWWWWWWWWWWWWWW"),
+         [&](const QString& code) {
+             table.edit();
+             table.setText("CODE", code);
+             table.post();
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change(c.code);
+        grid.fitColumnsToValues();
+        EXPECT_GE(grid.columnWidth(0), grid.fontMetrics().horizontalAdvance(c.code));
+    }
 }
