@@ -243,6 +243,10 @@ void LhaReader::extractWanted(const QString& targetFolder, const std::function<b
             const timespec times[2] = {{0, UTIME_OMIT}, {ms / 1000, (ms % 1000) * 1000000}};
             ::futimens(file.fd(), times);
         }
+        // On the disk a piece at a time, the caller's window painting between them, so that putting a
+        // large file in place is not one long wait.
+        if (betweenPieces && !file.syncInPieces(betweenPieces))
+            throw cannotWrite(e.name, errno);
     }
 
     // Everything decoded and checked: put the files in place.

@@ -174,6 +174,28 @@ bool PublishedFile::sync()
     return fd_ >= 0 ? syncFile(fd_) : (errno = EBADF, false);
 }
 
+bool PublishedFile::syncInPieces(const std::function<void()>& between)
+{
+    constexpr off_t Piece = off_t(8) << 20;
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+        return fd_ < 0 ? (errno = EBADF, false) : false;
+    // The next piece is started before the current one is waited for, so the disk is never idle.
+    if (st.st_size > 0)
+        ::sync_file_range(fd_, 0, Piece, SYNC_FILE_RANGE_WRITE);
+    for (off_t at = 0; at < st.st_size; at += Piece) {
+        if (at + Piece < st.st_size)
+            ::sync_file_range(fd_, at + Piece, Piece, SYNC_FILE_RANGE_WRITE);
+        if (failsAt(Step::Sync) || ::sync_file_range(fd_, at, Piece,
+                                                     SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                                         SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+            return false;
+        if (between)
+            between();
+    }
+    return true;
+}
+
 // Forces the new file out and puts it in place; on failure the new file is still there and held.
 bool PublishedFile::place(Mode mode)
 {

@@ -274,3 +274,24 @@ TEST(PublishedFile, KeepingAnExistingFileLeavesTheFirstOne)
     EXPECT_EQ(bytesOf(target), "first");
     EXPECT_EQ(filesIn(folder.path()), QStringList{"secret.key"});
 }
+
+// A large new file goes to the disk a piece at a time with the caller called between the pieces (where
+// a window paints), and a failure there is the system's reason; the file published after is whole.
+TEST(PublishedFile, ALargeFileIsSyncedInPiecesWithTheCallerCalledBetween)
+{
+    test::TempFolder folder;
+    const QString target = folder.write("items.dbf", "old");
+    QByteArray bytes(20 << 20, 'i');
+    bytes.append("end");
+    PublishedFile file(target);
+    ASSERT_TRUE(file.create() && file.write(bytes.constData(), std::size_t(bytes.size())));
+    int calls = 0;
+    ASSERT_TRUE(file.syncInPieces([&calls] { ++calls; }));
+    EXPECT_EQ(calls, 3);
+    PublishedFile::setFailureHookForTests([](Step step) { return step == Step::Sync; });
+    EXPECT_FALSE(file.syncInPieces({}));
+    EXPECT_EQ(errno, EIO);
+    PublishedFile::setFailureHookForTests(nullptr);
+    ASSERT_TRUE(file.publish());
+    EXPECT_EQ(bytesOf(target), bytes);
+}
