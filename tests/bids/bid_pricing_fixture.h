@@ -12,6 +12,21 @@
 
 namespace costrel::bids::test {
 
+// A bid's other item as the bid's other-items table gives it, its description as stored.
+inline BidOtherItem Other(int type, const QString& desc, double price, double qty = 1, int otaxi = 0,
+                          int etaxi = 0)
+{
+    BidOtherItem item;
+    item.type = type;
+    item.desc = desc;
+    item.storedDesc = desc;
+    item.price = price;
+    item.quantity = qty;
+    item.otaxi = otaxi;
+    item.etaxi = etaxi;
+    return item;
+}
+
 class PricingFixture : public BidFixture {
 protected:
     PricingFixture()

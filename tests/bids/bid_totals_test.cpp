@@ -11,18 +11,8 @@
 namespace costrel::bids {
 namespace {
 
+using test::Other;
 using test::PricingFixture;
-
-BidOtherItem Other(int type, const QString& desc, double price, double qty = 1, int otaxi = 0)
-{
-    BidOtherItem item;
-    item.type = type;
-    item.desc = desc;
-    item.price = price;
-    item.quantity = qty;
-    item.otaxi = otaxi;
-    return item;
-}
 
 // Markups of 10 % on all and 5 % on labor over 1000 of material and 500 of labor, a 3 % and a
 // fixed commission.

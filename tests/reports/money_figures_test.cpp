@@ -20,18 +20,7 @@ namespace {
 using bids::BidOtherItem;
 using estimates::EstimateItemRow;
 
-BidOtherItem Other(int type, const QString& desc, double price, double qty = 1, int otaxi = 0, int etaxi = 0)
-{
-    BidOtherItem item;
-    item.type = type;
-    item.desc = desc;
-    item.storedDesc = desc;
-    item.price = price;
-    item.quantity = qty;
-    item.otaxi = otaxi;
-    item.etaxi = etaxi;
-    return item;
-}
+using bids::test::Other;
 
 // The totals of a bid of one section row (labor, material, all taxable when asked) and items.
 bids::BidTotals Totals(double labor, double material, bool taxable, const std::vector<BidOtherItem>& items)
