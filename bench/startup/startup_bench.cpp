@@ -387,7 +387,9 @@ void findRounds(core::TMainScreen& screen)
         double cpu = processCpuSeconds();
         const double raw = bench::rawReadSeconds(file);
         const double rawCpu = processCpuSeconds() - cpu;
+        // The phrase is shown before the clock starts: the find is timed from the click on "Find".
         phrase->setText(words);
+        settle();
         QElapsedTimer timer;
         timer.start();
         cpu = processCpuSeconds();

@@ -148,6 +148,9 @@ private:
     typename Vector::Bytes first_, firstOther_, last_, lastOther_, one_, other_;
 };
 
+// How many records ahead of the one looked at its bytes are asked for.
+constexpr int prefetchRecords = 16;
+
 // The records of a block to look at closer, each field passed over by a FieldLook with the longest word
 // first.
 template <bool withWord, bool withLonger, bool pairs>
@@ -160,6 +163,12 @@ inline void pickHolding(const char* block, int count, const StoredWords::Layout&
     const int length = layout.length, offset = layout.offset, width = layout.width;
     const char* record = block;
     for (int i = 0; i < count; ++i, record += length) {
+        // Records read in place come from memory, not the cache: loads started a few records ahead
+        // keep the look from waiting on each. (A prefetch never faults, past the block's end either.)
+        const char* ahead = record + prefetchRecords * length;
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + offset);
+        __builtin_prefetch(ahead + offset + width - 1);
         if (record[0] == '*')
             continue;
         const char* field = record + offset;

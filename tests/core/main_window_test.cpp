@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -305,6 +306,83 @@ TEST(GridPainting, RowsFarDownAGridKeepAlternating)
         delegate.paint(&painter, option, model.index(row, 0));
         painter.end();
         EXPECT_EQ(image.pixelColor(30, 5), row % 2 == 0 ? first : second) << row;
+    }
+}
+
+// A table view whose cells' style options a test can take, as the view hands them to its delegate.
+class OptionView : public QTableView {
+public:
+    QStyleOptionViewItem cellOption(const QModelIndex& index) const
+    {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = visualRect(index);
+        return option;
+    }
+};
+
+// The style's own drawing of a cell, with the colours the grids give it.
+void PaintAsTheStyle(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                     const QColor& band)
+{
+    const bool selected = option.state & QStyle::State_Selected;
+    QStyleOptionViewItem cell(option);
+    const QColor background = selected ? QColor(Qt::darkBlue) : band;
+    painter->fillRect(option.rect, background);
+    cell.backgroundBrush = background;
+    cell.palette.setColor(QPalette::Text, selected ? Qt::white : Qt::black);
+    cell.palette.setColor(QPalette::HighlightedText, Qt::white);
+    cell.palette.setColor(QPalette::Highlight, Qt::darkBlue);
+    cell.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate().paint(painter, cell, index);
+}
+
+TEST(GridPainting, TextCellsLookAsTheStyleDrawsThem)
+{
+    struct Case {
+        const char* text;
+        Qt::Alignment alignment;
+        int width;
+        bool selected;
+    } cases[] = {
+        {"Copper pipe", Qt::AlignLeft | Qt::AlignVCenter, 120, false},
+        {"Copper pipe ½\" type L, 90° elbow", Qt::AlignLeft | Qt::AlignVCenter, 90, false}, // elided
+        {"CopperPipeWithoutSpaces", Qt::AlignLeft | Qt::AlignVCenter, 60, false},
+        {"1,234.56", Qt::AlignRight | Qt::AlignVCenter, 100, false},
+        {"1,234,567.89", Qt::AlignRight | Qt::AlignVCenter, 50, false},
+        {"Ω Ø é", Qt::AlignHCenter | Qt::AlignVCenter, 80, true},
+        {"Selected row", Qt::AlignLeft | Qt::AlignVCenter, 120, true},
+        {"", Qt::AlignLeft | Qt::AlignVCenter, 50, false},
+    };
+    const QColor first(Qt::white), second(QColor(0xe0, 0xf0, 0xff));
+    BandedRowDelegate delegate(&first, &second);
+    for (const Case& c : cases) {
+        OptionView view;
+        QStandardItemModel model(1, 1);
+        auto* item = new QStandardItem(QString::fromUtf8(c.text));
+        item->setTextAlignment(c.alignment);
+        model.setItem(0, 0, item);
+        view.setModel(&model);
+        view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);
+        view.setColumnWidth(0, c.width);
+        const QModelIndex index = model.index(0, 0);
+        QStyleOptionViewItem option = view.cellOption(index);
+        if (c.selected)
+            option.state |= QStyle::State_Selected;
+        QImage shown(option.rect.size(), QImage::Format_RGB32), expected(shown.size(), QImage::Format_RGB32);
+        for (QImage* image : {&shown, &expected}) {
+            QPainter painter(image);
+            painter.translate(-option.rect.topLeft());
+            if (image == &shown)
+                delegate.paint(&painter, option, index);
+            else
+                PaintAsTheStyle(&painter, option, index, first);
+        }
+        EXPECT_EQ(shown, expected) << c.text;
+        if (shown != expected) {
+            shown.save(QStringLiteral("/tmp/cell_shown_%1.png").arg(&c - cases));
+            expected.save(QStringLiteral("/tmp/cell_expected_%1.png").arg(&c - cases));
+        }
     }
 }
 

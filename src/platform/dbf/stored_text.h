@@ -68,8 +68,11 @@ using StoredBlockVisitor = std::function<void(int first, int count, const char* 
 // Passes over records first..last (limited to the table) in file order, handing visit() a block of
 // records at a time: for scans that look at a few bytes of every record, where a call per record
 // would cost more than the look. The blocks are small enough to stay in the processor's cache while
-// visited. No locks, as Table::forEachRecord: a record shows the file as its block was read. The
-// table's buffer is left as it was.
+// visited. The records on disk are read in place from a mapped window of the file (no copy), or into
+// a buffer where the file cannot be mapped. No locks, as Table::forEachRecord: a record shows the file
+// as it is when visited. A part of the file another program cuts off during the pass ends it with the
+// table's "cut short" error. The table's buffer is left as it was. Safe on several threads at once
+// over parts of one table, while nothing changes the table.
 void forEachStoredBlock(Table& table, int first, int last, const StoredBlockVisitor& visit);
 
 // Loads a record's bytes, as a block pass handed them, into the table's buffer as read(recno) would:

@@ -53,7 +53,8 @@ public:
     // grid reads (up to ValueFitRows from the top row shown), each counted up to `limit` pixels, unless
     // the user has dragged the column's width. Measured afresh as the rows change; rows scrolled into
     // view only widen it. `limit` 0 ends it.
-    static constexpr int ValueFitRows = 200;
+    // A few screens of rows: a find or a filter measures little more than it shows.
+    static constexpr int ValueFitRows = 60;
     void setValueFit(int column, int limit);
     // Measures the value-fitted columns again now (rather than with the next turn of the event loop).
     // A grid out of sight (on a tab not shown) measures them when it is shown, before it paints.

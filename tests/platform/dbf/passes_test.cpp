@@ -1,13 +1,16 @@
 // Passes over many records: reads in blocks, rewrites in blocks as one change.
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/stored_text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/dbf/unlocked_read.h"
 #include "support/temp_folder.h"
 
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -52,6 +55,18 @@ void fillItems(const QString& folder, int count)
         t.markDeleted(3);
 }
 
+// The items of fillItems(count) open in a batch, with record count + 1 (ID count + 1) appended and
+// waiting in memory until the flush.
+void openWithAnAppendWaiting(Table& t, const QString& folder, int count, OpenMode mode)
+{
+    fillItems(folder, count);
+    t.open(folder, "items", mode);
+    t.beginBatch();
+    t.clearBuffer();
+    t.setInteger("ID", count + 1);
+    t.append();
+}
+
 struct SimulatedCrash {};
 
 class CrashAtBlock {
@@ -83,13 +98,8 @@ int restamp(Table& t, int org)
 TEST(DbfPasses, ForEachRecordVisitsTheRangeInFileOrderWithWaitingAppends)
 {
     TempFolder dir;
-    fillItems(dir.path(), manyRecords);
     Table t;
-    t.open(dir.path(), "items", OpenMode::Exclusive);
-    t.beginBatch();
-    t.clearBuffer();
-    t.setInteger("ID", manyRecords + 1);
-    t.append(); // waits in memory until the flush
+    openWithAnAppendWaiting(t, dir.path(), manyRecords, OpenMode::Exclusive);
     const struct {
         int first, last;
         int expectedFirst, expectedLast;
@@ -132,6 +142,63 @@ TEST(DbfPasses, ForEachRecordVisitsTheRangeInFileOrderWithWaitingAppends)
     t.read(6);
     EXPECT_EQ(t.text("NAME"), QStringLiteral("six"));
     EXPECT_EQ(t.integer("ID"), 6);
+}
+
+// The ID stored in each record of a block, in order.
+std::vector<int> storedIds(Table& t, int count, const char* bytes)
+{
+    const int at = storedFieldOffset(t, t.field("ID"));
+    std::vector<int> ids;
+    for (int i = 0; i < count; ++i) {
+        const char* field = bytes + std::ptrdiff_t(i) * t.recordLength() + at;
+        int id = 0;
+        const char* digits = field;
+        while (*digits == ' ')
+            ++digits;
+        std::from_chars(digits, field + 8, id);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+// A block pass over a file larger than the part it holds mapped at a time: every record once, in file
+// order, from any first record (none on a page boundary), the last block and the waiting appends
+// included. A pass during which another program cuts the file short ends with the table's error for
+// it, and the program goes on.
+TEST(DbfPasses, BlockPassReadsEveryRecordInPlaceAndStopsWhereAnotherProgramCutsTheFile)
+{
+    TempFolder dir;
+    constexpr int count = 120'000; // twelve megabytes
+    Table t;
+    openWithAnAppendWaiting(t, dir.path(), count, OpenMode::Shared);
+    for (const auto& [first, last] : {std::pair{1, count + 1}, {12'345, count - 7}, {count - 2, count + 1}}) {
+        int expected = first;
+        bool inOrder = true;
+        forEachStoredBlock(t, first, last, [&](int start, int n, const char* bytes) {
+            inOrder = inOrder && start == expected;
+            for (int id : storedIds(t, n, bytes))
+                inOrder = inOrder && id == expected++;
+        });
+        EXPECT_TRUE(inOrder) << first;
+        EXPECT_EQ(expected, last + 1) << first;
+    }
+    t.flush();
+
+    const QString path = t.filePath();
+    int blocks = 0;
+    try {
+        forEachStoredBlock(t, 1, count, [&](int, int n, const char* bytes) {
+            storedIds(t, n, bytes);
+            if (++blocks == 1) {
+                ASSERT_TRUE(QFile::resize(path, QFile(path).size() / 4)); // another program cuts it
+            }
+        });
+        ADD_FAILURE() << "the pass went on over the part cut off";
+    } catch (const DbfError& e) {
+        EXPECT_TRUE(e.detail().contains(QStringLiteral("Another program cut it short")))
+            << e.detail().toStdString();
+    }
+    EXPECT_LT(blocks, 20); // at the cut, a quarter of the way through its 47 blocks
 }
 
 TEST(DbfPasses, RewriteChangesWhatTheEditChangesAsOneChange)
