@@ -14,9 +14,11 @@ FileWindow::FileWindow(const FileHandle& file, std::int64_t from, std::int64_t t
         return;
     baseOffset_ = from / page * page;
     length_ = to - baseOffset_;
-    // Populated at once: one call maps every page the pass reads, instead of a fault per few pages.
-    void* p = ::mmap(nullptr, static_cast<size_t>(length_), PROT_READ, MAP_SHARED | MAP_POPULATE,
-                     file.descriptor(), baseOffset_);
+    // Not populated at once: a page is mapped (a few at a time) as the pass reaches it, so that a file
+    // not in memory is read from the disk piece by piece between the pass's blocks, as it would be by
+    // reads, and the window goes on painting between them.
+    void* p =
+        ::mmap(nullptr, static_cast<size_t>(length_), PROT_READ, MAP_SHARED, file.descriptor(), baseOffset_);
     if (p == MAP_FAILED)
         return;
     if (!watch_.watch(p, static_cast<size_t>(length_))) {
