@@ -370,6 +370,9 @@ bool SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
         if (entry.singleRecord)
             KeepNewestRecord(destination.engineTable());
         destination.engineTable().flush();
+        // On the disk before the restore goes on: a read that needs the table settled would
+        // otherwise wait for the disk later, with the window still.
+        destination.engineTable().writeToDisk([this] { step(); });
     } catch (const std::exception& error) {
         // What was merged stays; the live table is checked against its reference.
         notRestored(file, os::exceptionText(error));

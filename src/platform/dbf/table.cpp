@@ -663,4 +663,21 @@ void Table::flush()
     d->flushAppends();
 }
 
+void Table::writeToDisk(const std::function<void()>& between)
+{
+    d->requireOpen();
+    // A few tens of milliseconds of a disk's writing, or less.
+    constexpr std::int64_t piece = std::int64_t(8) << 20;
+    for (FileHandle* file : {&d->file, d->memo.isOpen() ? &d->memo.file() : nullptr}) {
+        if (!file)
+            continue;
+        const std::int64_t size = file->size();
+        for (std::int64_t at = 0; at < size; at += piece) {
+            file->waitWriteBack(at, std::min(piece, size - at));
+            if (between)
+                between();
+        }
+    }
+}
+
 } // namespace costrel::dbf
