@@ -114,53 +114,56 @@ public:
         count_ = count;
         finish(progress);
     }
-    // The blocks are waited for one at a time, with the progress told between them, so that the sync
-    // after them has only the header and the size of the file left.
+    // The blocks are waited for one at a time, so that the sync after them has only the header and
+    // the size of the file left. Both wait for the disk, for as long as it takes: they run on a thread
+    // of their own, which touches nothing but this new file, while the progress is told.
     void finish(const PassProgress& progress = {})
     {
         buffer_.push_back(static_cast<char>(header::endOfFile));
         drain();
         writeHeaderCounts(file_, count_, os::currentDateTime().date(), counter_);
-        for (std::int64_t at = 0; at < offset_; at += blockSize) {
-            file_.waitWriteBack(at, std::min(blockSize, offset_ - at));
-            if (progress)
-                progress(at, offset_);
-        }
-        syncTelling(progress);
+        std::atomic<std::int64_t> written{0};
+        waitTelling(progress, written, [&] {
+            for (std::int64_t at = 0; at < offset_; at += blockSize) {
+                file_.waitWriteBack(at, std::min(blockSize, offset_ - at));
+                written = std::min(at + blockSize, offset_);
+            }
+            file_.sync();
+        });
         file_.close();
     }
 
 private:
     static constexpr std::int64_t blockSize = std::int64_t(4) << 20;
-    // The sync still waits for the disk to confirm the file's blocks, a quarter of a second for a
-    // large table, in one call nothing can split: it runs on a thread of its own, which touches
-    // nothing but this new file, while the progress is told.
-    void syncTelling(const PassProgress& progress)
+    // Runs `wait` on a thread of its own and tells the progress (`done` of the file) every few
+    // milliseconds until it ends; its failure is thrown here.
+    void waitTelling(const PassProgress& progress, const std::atomic<std::int64_t>& done,
+                     const std::function<void()>& wait)
     {
         if (!progress) {
-            file_.sync();
+            wait();
             return;
         }
-        std::atomic<bool> done{false};
+        std::atomic<bool> finished{false};
         std::exception_ptr failure;
-        std::thread syncer([&] {
+        std::thread waiter([&] {
             try {
-                file_.sync();
+                wait();
             } catch (...) {
                 failure = std::current_exception();
             }
-            done = true;
+            finished = true;
         });
         try {
-            while (!done) {
-                progress(offset_, offset_);
+            while (!finished) {
+                progress(done, offset_);
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         } catch (...) {
-            syncer.join();
+            waiter.join();
             throw;
         }
-        syncer.join();
+        waiter.join();
         if (failure)
             std::rethrow_exception(failure);
     }
