@@ -671,8 +671,14 @@ void Table::writeToDisk(const std::function<void()>& between)
     for (FileHandle* file : {&d->file, d->memo.isOpen() ? &d->memo.file() : nullptr}) {
         if (!file)
             continue;
+        // Each piece's writes are started before the one ahead of it is waited for, so that the
+        // disk always has the next piece to write.
         const std::int64_t size = file->size();
+        if (size > 0)
+            file->startWriteBack(0, std::min(piece, size));
         for (std::int64_t at = 0; at < size; at += piece) {
+            if (at + piece < size)
+                file->startWriteBack(at + piece, std::min(piece, size - at - piece));
             file->waitWriteBack(at, std::min(piece, size - at));
             if (between)
                 between();
