@@ -16,15 +16,13 @@ namespace costrel::bids::test {
 inline BidOtherItem Other(int type, const QString& desc, double price, double qty = 1, int otaxi = 0,
                           int etaxi = 0)
 {
-    BidOtherItem item;
-    item.type = type;
-    item.desc = desc;
-    item.storedDesc = desc;
-    item.price = price;
-    item.quantity = qty;
-    item.otaxi = otaxi;
-    item.etaxi = etaxi;
-    return item;
+    return {.type = type,
+            .price = price,
+            .quantity = qty,
+            .desc = desc,
+            .storedDesc = desc,
+            .etaxi = etaxi,
+            .otaxi = otaxi};
 }
 
 class PricingFixture : public BidFixture {
