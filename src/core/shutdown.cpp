@@ -57,7 +57,13 @@ void writeOptions(TMainScreen& screen, const MainWindowControls& controls, int p
     // Without the box there is no choice to store: the one stored stays.
     if (!controls.RestrictCustomer)
         fields.removeOne(QStringLiteral("USEPOSTAL"));
-    o.write(data.ParamsTable, fields);
+    // One value that cannot be stored costs no other: the rest are written, it is named once.
+    const QStringList notStored = o.writeEach(data.ParamsTable, fields);
+    if (!notStored.isEmpty())
+        widgets::showMessage(QStringLiteral("Closing Costrel Works: these program options could not be "
+                                            "saved; every other one was.\n") +
+                                 notStored.join(QLatin1Char('\n')),
+                             QStringLiteral("Error"), widgets::MessageIcon::Error);
 }
 
 // A failing step is reported with what it was doing and the later ones still run: the tables must be

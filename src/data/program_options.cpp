@@ -2,6 +2,9 @@
 
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/field.h"
+#include "platform/os/exception_text.h"
 
 #include <cmath>
 #include <variant>
@@ -105,6 +108,30 @@ void store(const ProgramOptions& options, const Binding& binding, dataset::Table
         binding.member);
 }
 
+// Throws when a number member's value does not fit its numeric field.
+void requireNumberFits(const ProgramOptions& options, const Binding& binding,
+                       const dataset::TableComponent& table, int index)
+{
+    if (index < 0)
+        return;
+    const dataset::FieldInfo& info = table.fields().at(index);
+    if (info.kind != dataset::FieldKind::Integer && info.kind != dataset::FieldKind::Float)
+        return;
+    double value = 0;
+    if (const auto* number = std::get_if<double ProgramOptions::*>(&binding.member))
+        value = options.**number;
+    else if (const auto* whole = std::get_if<int ProgramOptions::*>(&binding.member))
+        value = options.**whole;
+    else
+        return;
+    const dbf::FieldDef def{info.name.toStdString(), dbf::FieldType::Numeric, info.width, info.decimals};
+    if (!dbf::numberFits(def, value))
+        throw dbf::DbfError(dbf::ErrorCode::ValueOutOfRange, QStringLiteral("%1 does not fit N(%2,%3)")
+                                                                 .arg(QString::number(value, 'g', 17))
+                                                                 .arg(info.width)
+                                                                 .arg(info.decimals));
+}
+
 } // namespace
 
 QStringList ProgramOptions::fieldNames()
@@ -141,6 +168,37 @@ void ProgramOptions::write(dataset::TableComponent& paramsTable, const QStringLi
         paramsTable.cancel();
         throw;
     }
+}
+
+QStringList ProgramOptions::writeEach(dataset::TableComponent& paramsTable, const QStringList& fields) const
+{
+    QStringList notStored;
+    paramsTable.first();
+    paramsTable.edit(); // opens a new row on an empty table
+    try {
+        for (const QString& field : fields) {
+            try {
+                const Binding& binding = bindingFor(field);
+                const auto* text = std::get_if<QString ProgramOptions::*>(&binding.member);
+                const int index = paramsTable.fieldIndex(field);
+                // An assignment cuts a text to its field's size; a number is checked here, for the
+                // post would refuse the whole record.
+                if (text && index >= 0 && paramsTable.fields().at(index).kind == dataset::FieldKind::Text)
+                    paramsTable.setText(field, (this->**text).left(paramsTable.fields().at(index).width));
+                else {
+                    requireNumberFits(*this, binding, paramsTable, index);
+                    store(*this, binding, paramsTable);
+                }
+            } catch (const std::exception& error) {
+                notStored << field + QStringLiteral(": ") + os::exceptionText(error);
+            }
+        }
+        paramsTable.post();
+    } catch (...) {
+        paramsTable.cancel();
+        throw;
+    }
+    return notStored;
 }
 
 QVariant ProgramOptions::value(const QString& field) const

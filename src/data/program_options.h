@@ -87,6 +87,12 @@ struct ProgramOptions {
     void write(dataset::TableComponent& paramsTable, const QStringList& fields) const;
     void writeAll(dataset::TableComponent& paramsTable) const { write(paramsTable, fieldNames()); }
 
+    // Writes the named fields in one edit as far as they go: a text longer than its field is cut to
+    // the field's size, and a value that still cannot be stored (or a name the table lacks) is left
+    // as stored while every other field is written. Returns one line per field not stored, naming
+    // it and why; throws only when the record itself cannot be written.
+    QStringList writeEach(dataset::TableComponent& paramsTable, const QStringList& fields) const;
+
     // One field by name, as the table gives it (QVariant of double, int, bool, QString or QDate).
     QVariant value(const QString& field) const;
     void setValue(const QString& field, const QVariant& value);

@@ -100,4 +100,12 @@ const dbf::FieldDef* findField(const TableSchema& schema, std::string_view name)
     return nullptr;
 }
 
+int TextFieldWidth(QStringView fileName, std::string_view field)
+{
+    const dbf::FieldDef* found = findField(schemaFor(fileName), field);
+    if (!found || found->type != dbf::FieldType::Character)
+        throw std::out_of_range(std::string(field) + " is not a character field");
+    return found->width;
+}
+
 } // namespace costrel::data

@@ -46,4 +46,8 @@ const TableSchema* schemaForReference(QStringView referenceFileName);
 // Field lookup by exact name; nullptr when the table has no such field.
 const dbf::FieldDef* findField(const TableSchema& schema, std::string_view name);
 
+// The characters a character field of a table holds: what an edit bound to it may take. Throws
+// std::out_of_range for a table or field that is not a character field.
+int TextFieldWidth(QStringView fileName, std::string_view field);
+
 } // namespace costrel::data

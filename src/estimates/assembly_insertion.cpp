@@ -6,7 +6,11 @@
 #include "estimates/estimate_item_index.h"
 #include "estimates/estimate_item_writer.h"
 #include "estimates/estimate_items_view.h"
+#include "platform/dbf/field.h"
 #include "platform/money/cents.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <unordered_map>
 #include <unordered_set>
@@ -100,6 +104,20 @@ std::unordered_map<RecordId, double> liveRates(const dataset::TableComponent& ra
 
 } // namespace
 
+bool MembersFitTheirFields(const std::vector<EstimateItemValues>& members)
+{
+    const dbf::FieldDef quantityField{"QTY", dbf::FieldType::Numeric, 20, 6};
+    double costBound = 0;
+    for (const EstimateItemValues& v : members) {
+        if (!dbf::numberFits(quantityField, v.qty))
+            return false;
+        const double length =
+            std::max({1.0, std::fabs(v.feet) + std::fabs(v.inches) / 12, std::fabs(v.meters)});
+        costBound += std::fabs(v.qty) * (std::fabs(v.price) + std::fabs(v.hours * v.rate)) * length;
+    }
+    return dbf::numberFits(quantityField, costBound);
+}
+
 bool AssemblyInEstimate(EstimateItemIndex& index, RecordId pid, RecordId assyId)
 {
     for (const EstimateItemRow& row : ReadEstimateRows(index, pid))
@@ -118,14 +136,16 @@ AssemblyInsertResult AddAssemblyToEstimate(data::TEstimateData& data, EstimateIt
         result.refused = true;
         return result;
     }
+    // Every member is read before any is written: a quantity that makes a member (or the header's
+    // price) too large for its field inserts nothing.
+    std::vector<EstimateItemValues> members;
     const auto partLines = liveLines(data.IPartsTable2, "PARTID", "QTY", true, assembly.assyId,
                                      indexes ? &indexes->partLines : nullptr);
     forEachLiveItem(data.PartsTable2, "PARTID", partLines, indexes ? &indexes->parts : nullptr,
                     [&](const dbf::Table& file) {
                         const CatalogPart part = ReadCatalogPart(file);
                         const auto line = partLines.find(part.partId);
-                        result.lastEstId = writer.AppendEstimateItem(
-                            PartMemberValues(part, line->second, insertion.quantity, assembly));
+                        members.push_back(PartMemberValues(part, line->second, insertion.quantity, assembly));
                         ++result.partMembers;
                         return true;
                     });
@@ -143,11 +163,19 @@ AssemblyInsertResult AddAssemblyToEstimate(data::TEstimateData& data, EstimateIt
                             return false;
                         }
                         const auto line = laborLines.find(labor.laborId);
-                        result.lastEstId = writer.AppendEstimateItem(LaborMemberValues(
-                            labor, line->second, rate->second, insertion.quantity, assembly));
+                        members.push_back(LaborMemberValues(labor, line->second, rate->second,
+                                                            insertion.quantity, assembly));
                         ++result.laborMembers;
                         return true;
                     });
+
+    if (!MembersFitTheirFields(members)) {
+        result = {};
+        result.tooLarge = true;
+        return result;
+    }
+    for (const EstimateItemValues& member : members)
+        result.lastEstId = writer.AppendEstimateItem(member);
 
     if (assembly.single) {
         // The members as stored, read back through the index: the sums a refresh will find.

@@ -5,6 +5,8 @@
 #include "estimates/catalog_item_values.h"
 #include "estimates/key_record_index.h"
 
+#include <vector>
+
 namespace costrel::data {
 class TEstimateData;
 }
@@ -32,12 +34,16 @@ struct AssemblyInsertion {
 
 struct AssemblyInsertResult {
     bool refused = false;        // the assembly is in the estimate already; nothing written
+    bool tooLarge = false;       // a member's quantity or the amount would not fit; nothing written
     bool laborShortfall = false; // a labor item without a rate: it and the labor items after it left out
     int partMembers = 0;
     int laborMembers = 0;
     bool headerWritten = false;
     RecordId lastEstId = 0; // the last row written
 };
+
+// True when every member's quantity, and the amount of them all, fit an estimate's number field.
+bool MembersFitTheirFields(const std::vector<EstimateItemValues>& members);
 
 // True when a live row of the estimate carries the assembly, whichever way it was inserted.
 bool AssemblyInEstimate(EstimateItemIndex& index, RecordId pid, RecordId assyId);

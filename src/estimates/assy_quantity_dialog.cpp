@@ -7,23 +7,46 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace costrel::estimates {
 
 namespace {
 
 // A quantity box that writes its value in the shortest notation: 1, 2.5, 1.125, never 1.0000.
+// Its range is what the quantity field holds, so that a typed 0.125 (or 0, or -1, to be refused on
+// OK) stays as typed when the box is left; only the arrows keep to 1 to 32767.
 class QuantityBox : public QDoubleSpinBox {
 public:
     using QDoubleSpinBox::QDoubleSpinBox;
+
+    // Text that does not yet read as a number ("", "-") stays as typed when the box is left or
+    // Return is pressed, for OK to refuse, instead of being replaced by the last value.
+    bool typedIsNumber() const
+    {
+        bool ok = false;
+        locale().toDouble(cleanText().trimmed(), &ok);
+        return ok;
+    }
+
+    void stepBy(int steps) override
+    {
+        interpretText();
+        setValue(std::clamp(value() + steps * singleStep(), MinSteppedAssemblyQuantity, MaxAssemblyQuantity));
+        selectAll();
+    }
 
 protected:
     QString textFromValue(double value) const override
@@ -31,6 +54,34 @@ protected:
         QLocale writing = locale();
         writing.setNumberOptions(writing.numberOptions() | QLocale::OmitGroupSeparator);
         return writing.toString(value, 'f', QLocale::FloatingPointShortest);
+    }
+
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        if (typedIsNumber())
+            return QDoubleSpinBox::focusOutEvent(event);
+        QCoreApplication::sendEvent(lineEdit(), event);
+        QWidget::focusOutEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool confirm = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (confirm && !typedIsNumber()) {
+            event->ignore(); // on to the dialog's OK
+            return;
+        }
+        QDoubleSpinBox::keyPressEvent(event);
+    }
+
+    StepEnabled stepEnabled() const override
+    {
+        StepEnabled enabled = StepNone;
+        if (value() > MinSteppedAssemblyQuantity)
+            enabled |= StepDownEnabled;
+        if (value() < MaxAssemblyQuantity)
+            enabled |= StepUpEnabled;
+        return enabled;
     }
 };
 
@@ -54,7 +105,7 @@ TEditAssyDetail::TEditAssyDetail(QWidget* parent) : QDialog(parent)
     Desc->setMinimumWidth(260);
     Qty = new QuantityBox(this);
     Qty->setObjectName(QStringLiteral("Qty"));
-    Qty->setRange(1, MaxAssemblyQuantity);
+    Qty->setRange(-MaxTypedAssemblyQuantity, MaxTypedAssemblyQuantity);
     Qty->setDecimals(4);
     Qty->setValue(1);
     form->addRow(QStringLiteral("Code:"), Code);
@@ -113,8 +164,8 @@ void TEditAssyDetail::ShowAssyQuantity(const QString& code, const QString& descr
 
 void TEditAssyDetail::DoneClick()
 {
-    // The typed text, not the box's clamped value: a quantity out of range is refused with a word
-    // instead of being quietly changed.
+    // The typed text, as typed: a quantity of 0 or below, or too large for the quantity field, is
+    // refused with a word instead of being quietly changed.
     const std::optional<double> quantity = ParseAssemblyQuantity(Qty->cleanText());
     if (!quantity) {
         widgets::MessageRequest request;

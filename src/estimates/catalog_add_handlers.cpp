@@ -4,6 +4,7 @@
 #include "estimates/assembly_insertion.h"
 #include "estimates/assy_quantity_dialog.h"
 #include "estimates/catalog_adding.h"
+#include "estimates/entry_rules.h"
 #include "estimates/estimate_item_writer.h"
 #include "estimates/estimate_items_view.h"
 #include "platform/widgets/db_grid.h"
@@ -242,6 +243,13 @@ void CatalogAddHandlers::AssyGridDblClick()
     if (result.refused) {
         ctx_.status(0, QString());
         ctx_.status(1, QStringLiteral("Assembly already exists in this estimate"));
+        return;
+    }
+    if (result.tooLarge) {
+        ctx_.status(0, QString());
+        ctx_.status(1, QString());
+        widgets::showMessage(AssemblyTooLargeError(insertion.quantity),
+                             QStringLiteral("Enter Assembly quantity"), widgets::MessageIcon::Warning);
         return;
     }
     if (result.lastEstId != 0)

@@ -12,14 +12,23 @@ std::optional<double> ParseAssemblyQuantity(const QString& text)
     const double value = QLocale().toDouble(text.trimmed(), &ok);
     // A positive amount below what the quantity field keeps (six decimals) would insert members of
     // quantity 0.
-    if (!ok || !std::isfinite(value) || value < 0.000001 || value > MaxAssemblyQuantity)
+    if (!ok || !std::isfinite(value) || value < 0.000001 || value > MaxTypedAssemblyQuantity)
         return std::nullopt;
     return value;
 }
 
 QString AssemblyQuantityError()
 {
-    return QStringLiteral("The quantity must be a number above 0 and at most 32767.");
+    return QStringLiteral("The quantity must be a number above 0 and at most 9999999999999.");
+}
+
+QString AssemblyTooLargeError(double quantity)
+{
+    QLocale writing;
+    writing.setNumberOptions(QLocale::OmitGroupSeparator);
+    return QStringLiteral("%1 assemblies give a quantity or an amount too large for the estimate; "
+                          "nothing was inserted.")
+        .arg(writing.toString(quantity, 'f', QLocale::FloatingPointShortest));
 }
 
 QString PriceEntryText(double value)

@@ -2,6 +2,7 @@
 
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "data/table_schema.h"
 #include "platform/os/help_opener.h"
 #include "platform/report/report_output.h"
 #include "platform/report/report_runner.h"
@@ -51,18 +52,20 @@ void TPrintPreviewWO::build()
         auto* l = new QLabel(text, this);
         l->move(left, top);
     };
-    auto edit = [this](const char* name, int left, int top, int width) {
+    // Each text takes no more than its options field holds.
+    auto edit = [this](const char* name, const char* field, int left, int top, int width) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
         e->setGeometry(left, top, width, 21);
+        e->setMaxLength(data::TextFieldWidth(u"params.dbf", field));
         return e;
     };
     label(QStringLiteral("Report title prefix"), 16, 16);
-    Title1 = edit("Title1", 104, 16, 249);
+    Title1 = edit("Title1", "WOTITLE", 104, 16, 249);
     label(QStringLiteral("Subtitle 1"), 16, 48);
-    Subtitle1 = edit("Subtitle1", 80, 48, 273);
+    Subtitle1 = edit("Subtitle1", "SUBTITLE1", 80, 48, 273);
     label(QStringLiteral("Subtitle 2"), 16, 80);
-    Subtitle2 = edit("Subtitle2", 80, 80, 273);
+    Subtitle2 = edit("Subtitle2", "SUBTITLE2", 80, 80, 273);
 
     auto box = [](QWidget* parent, const char* name, const QString& caption, int left, int top) {
         auto* b = new QCheckBox(caption, parent);

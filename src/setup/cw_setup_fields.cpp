@@ -4,6 +4,7 @@
 
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "data/table_schema.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
@@ -12,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -60,6 +62,8 @@ void TCWSetup::buildFieldsPage(QWidget* page)
         auto* box = new QComboBox(custom);
         box->setObjectName(QStringLiteral("Field%1").arg(field.slot));
         box->setEditable(true);
+        box->lineEdit()->setMaxLength(
+            data::TextFieldWidth(u"fields.dbf", QStringLiteral("F%1NAME").arg(field.slot).toStdString()));
         box->addItems(
             {QString::fromLatin1(field.defaultItem), QStringLiteral("rename"), SetupServices::DoNotUse});
         fieldBoxes_[static_cast<size_t>(field.slot)] = box;

@@ -4,6 +4,7 @@
 
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "data/table_schema.h"
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/failure_guard.h"
 
@@ -12,6 +13,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTableWidget>
@@ -106,6 +108,7 @@ void TCWSetup::loadSortsGrid()
             } else {
                 box->addItems(SortKeyCaptions());
                 box->setEditable(true);
+                box->lineEdit()->setMaxLength(data::TextFieldWidth(u"sorts.DBF", "AF1"));
                 box->setEditText(stored);
             }
             box->setFrame(false);
@@ -131,7 +134,8 @@ void TCWSetup::sortCellChanged(int row, int column, const QString& text)
         return;
     sorts.edit();
     // "Ascending" and "Descending" are kept by their first three letters.
-    sorts.setText(sortField(column), column % 2 ? text.left(3) : text.left(20));
+    sorts.setText(sortField(column),
+                  column % 2 ? text.left(3) : text.left(data::TextFieldWidth(u"sorts.DBF", "AF1")));
     sorts.post();
 }
 
@@ -166,6 +170,7 @@ void TCWSetup::buildCostBasisPage(QWidget* page)
         auto* box = new QComboBox(custom);
         box->setObjectName(QStringLiteral("Custom%1").arg(i + 1));
         box->setEditable(true);
+        box->lineEdit()->setMaxLength(data::TextFieldWidth(u"cfields.DBF", "COSTBASIS1"));
         if (i < 3)
             box->addItems({defaultNames[5 + i], QStringLiteral("Rename"), SetupServices::DoNotUse});
         else

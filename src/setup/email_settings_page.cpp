@@ -77,6 +77,8 @@ EmailSettingsPage::EmailSettingsPage(SetupContext context, QWidget* page, QStatu
     password_ = new QLineEdit(smtpGroup_);
     password_->setObjectName(QStringLiteral("MailPassword"));
     password_->setEchoMode(QLineEdit::Password);
+    // The password is kept in its protected form, which is longer than the typed one.
+    password_->setMaxLength(os::SecretBox::longestPassword(os::SecretBox::SmtpPasswordWidth));
     fromLabel_ = new QLabel(QStringLiteral("From mail address"), smtpGroup_);
     from_ = fieldEdit(smtpGroup_, source, "EMAILFR", "FromAddress");
     auto* portLabel = new QLabel(QStringLiteral("SMTP port number"), smtpGroup_);

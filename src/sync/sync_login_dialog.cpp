@@ -1,8 +1,10 @@
 #include "sync/sync_login_dialog.h"
 
+#include "data/table_schema.h"
 #include "platform/os/exception_text.h"
 #include "platform/os/help_opener.h"
 #include "platform/os/os_error.h"
+#include "platform/os/secret_box.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
@@ -26,6 +28,9 @@ TSyncLogin::TSyncLogin(dataset::TableComponent& params, QWidget* parent)
     Password = new QLineEdit(this);
     Password->setObjectName(QStringLiteral("Password"));
     Password->setEchoMode(QLineEdit::Password);
+    // As much as the options record keeps: the name as typed, the password in its protected form.
+    UserName->setMaxLength(data::TextFieldWidth(u"params.dbf", "USERNAME"));
+    Password->setMaxLength(os::SecretBox::longestPassword(os::SecretBox::SyncPasswordWidth));
     grid->addWidget(new QLabel(QStringLiteral("User name"), this), 0, 0);
     grid->addWidget(UserName, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Password"), this), 1, 0);

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 namespace costrel {
 namespace {
@@ -124,6 +125,17 @@ protected:
         lines.setBoolean("DELETEDX", false);
         lines.setNumber("UPDATE", 1);
         lines.post();
+    }
+
+    // An assembly with its part lines and labor lines, each as (item id, quantity or hours).
+    using Lines = std::initializer_list<std::pair<RecordId, double>>;
+    void assemblyOf(RecordId id, const char* code, const char* desc, Lines partLines, Lines laborLines)
+    {
+        assembly(id, code, desc);
+        for (const auto& [itemId, qty] : partLines)
+            line(run.data.IPartsTable2, "PARTID", "QTY", id, itemId, qty);
+        for (const auto& [itemId, hours] : laborLines)
+            line(run.data.ILaborTable2, "LABORID", "HOURS", id, itemId, hours);
     }
 
     // Shows the customer's estimate with the catalog read again, as a move in the lists does.
@@ -286,10 +298,7 @@ TEST_F(EstimateItemsTest, AnAssemblyAsASingleItemShowsOneHeaderAndIsRefusedTheSe
     part(2, "PIPE", 0, 0.3, 0.2);
     labor(4, "INST", 40, 1.5);
     rate(40, 40);
-    assembly(9, "WALL", "Wall frame");
-    line(run.data.IPartsTable2, "PARTID", "QTY", 9, 1, 2);
-    line(run.data.IPartsTable2, "PARTID", "QTY", 9, 2, 1);
-    line(run.data.ILaborTable2, "LABORID", "HOURS", 9, 4, 0.5);
+    assemblyOf(9, "WALL", "Wall frame", {{1, 2}, {2, 1}}, {{4, 0.5}});
     showEstimate(50);
     insertAssembly(9, "3", true);
     EXPECT_EQ(status[1], "WALL assy added to estimate");
@@ -307,10 +316,10 @@ TEST_F(EstimateItemsTest, AnAssemblyAsASingleItemShowsOneHeaderAndIsRefusedTheSe
     // A quantity out of range is refused with a message and inserts nothing.
     ASSERT_TRUE(run.data.ProjectsTable.locate("PID", RecordId{51}));
     run.screen.EstimateTab->ShowEstimateItems();
-    answerQuantity("40000", false);
+    answerQuantity("0", false);
     adding().AssyGridDblClick();
     ASSERT_FALSE(boxes.shown().empty());
-    EXPECT_EQ(boxes.shown().back().text, "The quantity must be a number above 0 and at most 32767.");
+    EXPECT_EQ(boxes.shown().back().text, "The quantity must be a number above 0 and at most 9999999999999.");
     EXPECT_EQ(items().recordCount(), 0);
 
     // The quick total counts the header once.
@@ -319,6 +328,112 @@ TEST_F(EstimateItemsTest, AnAssemblyAsASingleItemShowsOneHeaderAndIsRefusedTheSe
     run.screen.EstimateTab->QuickTotalClick();
     items().first();
     EXPECT_EQ(run.screen.EstimateTab->TotalAmt->text(), data::FormatMoney(items().number("PRICE"), 2));
+}
+
+// A quantity typed into "Enter Assembly quantity" is taken as typed, fractions and all, whether the
+// assembly goes in as separate rows or as one item: each member at its line quantity times the typed
+// quantity, the header at that quantity times the exact cost of one assembly ($201.225: 8 x $3.45,
+// 0.125 x $129, 2.5 x 1.5 h x $42). Leaving the field keeps the text; 0 and below insert nothing.
+TEST_F(EstimateItemsTest, AnAssemblyGoesInAtTheQuantityTypedIntoItsDialog)
+{
+    rate(41, 42);
+    labor(21, "TRENCH", 41, 1.5);
+    for (const auto& [id, code, price] : {std::tuple{1, "HEAD", 3.45}, {2, "CTRL", 129.0}})
+        part(id, code, 2, price, 0);
+    assemblyOf(9, "ZONE1", "Sprinkler zone", {{1, 8}, {2, 0.125}}, {{21, 2.5}});
+    struct Case {
+        const char* typed;
+        bool single;
+        bool byReturn;                       // Return in the dialog, else a click on OK
+        std::map<QString, double> memberQty; // by CODE; empty when refused
+        double header;                       // PRICE of the header row, when single
+    };
+    const Case cases[] = {
+        {"0.125", false, true, {{"HEAD", 1}, {"CTRL", 0.015625}, {"TRENCH", 0.3125}}, 0},
+        {"0.125", true, false, {{"HEAD", 1}, {"CTRL", 0.015625}, {"TRENCH", 0.3125}}, 25.15},
+        {"2.5", false, false, {{"HEAD", 20}, {"CTRL", 0.3125}, {"TRENCH", 6.25}}, 0},
+        {"2.5", true, true, {{"HEAD", 20}, {"CTRL", 0.3125}, {"TRENCH", 6.25}}, 503.06},
+        {"0.5", true, true, {{"HEAD", 4}, {"CTRL", 0.0625}, {"TRENCH", 1.25}}, 100.61},
+        // Past the arrows' 32767: the field holds it.
+        {"40000", false, true, {{"HEAD", 320000}, {"CTRL", 5000}, {"TRENCH", 100000}}, 0},
+        {"0", false, true, {}, 0},
+        {"-1", true, true, {}, 0},
+        {"", false, false, {}, 0},
+    };
+    const QString file = run.data.CostrelDatabase.folder() + "/estimate.dbf";
+    RecordId pid = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed ") + c.typed + (c.single ? ", single item" : ", separate rows"));
+        estimate(++pid, 5, QStringLiteral("Zone at %1").arg(QLatin1String(c.typed)));
+        showEstimate(pid);
+        boxes.clear();
+        QString textAfterLeaving;
+        bool stillOpen = false;
+        QTimer::singleShot(0, [&] {
+            estimates::TEditAssyDetail& dialog = adding().quantityDialog();
+            // The focus is in the quantity, its text selected: typing replaces it.
+            QTest::keyClicks(dialog.Qty, QLatin1String(c.typed));
+            if (c.typed[0] == '\0')
+                QTest::keyClick(dialog.Qty, Qt::Key_Backspace);
+            if (dialog.AddAsSingle->isChecked() != c.single)
+                QTest::mouseClick(dialog.AddAsSingle, Qt::LeftButton, {},
+                                  QPoint(8, dialog.AddAsSingle->height() / 2));
+            QTest::keyClick(dialog.Qty, Qt::Key_Tab); // leaves the field
+            textAfterLeaving = dialog.Qty->findChild<QLineEdit*>()->text();
+            if (c.byReturn)
+                QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+            else
+                QTest::mouseClick(dialog.Done, Qt::LeftButton);
+            stillOpen = dialog.isVisible();
+            if (stillOpen)
+                QTest::mouseClick(dialog.Cancel, Qt::LeftButton);
+        });
+        ASSERT_TRUE(run.data.AssyTable.locate("ASSYID", RecordId{9}));
+        run.data.IPartsTable.refresh();
+        run.data.ILaborTable.refresh();
+        adding().AssyGridDblClick();
+        if (c.typed[0] != '\0') {
+            EXPECT_EQ(textAfterLeaving, QLatin1String(c.typed));
+        }
+
+        std::map<QString, double> members;
+        double header = -1;
+        for (const QVariantMap& row : test::dbfRows(file)) {
+            if (row.value("PID").toLongLong() != pid)
+                continue;
+            const bool isHeader = row.value("S4").toBool() && !row.value("S5").toBool();
+            if (isHeader)
+                header = row.value("PRICE").toDouble();
+            else
+                members[row.value("CODE").toString()] = row.value("QTY").toDouble();
+        }
+        EXPECT_EQ(members, c.memberQty);
+        if (c.memberQty.empty()) {
+            EXPECT_TRUE(stillOpen) << "a refused quantity keeps the dialog open";
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown().front().text,
+                      "The quantity must be a number above 0 and at most 9999999999999.");
+            EXPECT_EQ(header, -1);
+        } else {
+            EXPECT_EQ(boxes.shown().size(), 0);
+            EXPECT_EQ(header, c.single ? c.header : -1);
+        }
+    }
+}
+
+// A quantity whose members would not fit the estimate's quantity field inserts none of them.
+TEST_F(EstimateItemsTest, AnAssemblyTooLargeForTheEstimateInsertsNothing)
+{
+    part(1, "HEAD", 2, 3.45, 0.5);
+    part(2, "CTRL", 2, 129, 0);
+    assemblyOf(9, "ZONE1", "Sprinkler zone", {{1, 8}, {2, 1000}}, {});
+    showEstimate(50);
+    insertAssembly(9, "9999999999999", false); // the quantity field holds it; 1000 times it does not
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().front().text,
+              "9999999999999 assemblies give a quantity or an amount too large for the estimate; nothing was "
+              "inserted.");
+    EXPECT_EQ(items().recordCount(), 0);
 }
 
 // Three zones of sprinklers inserted as one item: the header is 3 x the zone's exact $413.34, not

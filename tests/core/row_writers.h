@@ -10,8 +10,11 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <QVariant>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace costrel::test {
 
@@ -30,6 +33,19 @@ inline void appendCustomer(data::TEstimateData& data, data::RecordId cid, const 
     t.setBoolean("S1", flags.inactive);
     t.setBoolean("DELETEDX", flags.deleted);
     t.setNumber("UPDATE", 1);
+    t.post();
+}
+
+// A record appended through the component with the fields given, DELETEDX false and UPDATE 1 unless
+// given.
+inline void appendRecord(dataset::TableComponent& t,
+                         const std::vector<std::pair<const char*, QVariant>>& fields)
+{
+    t.append();
+    t.setBoolean("DELETEDX", false);
+    t.setNumber("UPDATE", 1);
+    for (const auto& [name, value] : fields)
+        t.setValue(QLatin1String(name), value);
     t.post();
 }
 

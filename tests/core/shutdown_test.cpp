@@ -96,6 +96,36 @@ TEST(Shutdown, WritesTheTabTheSelectionsAndTheWorkOrderChoices)
     }
 }
 
+// Texts given longer than their fields are cut to the fields' size: they cost no other option.
+TEST(Shutdown, TextsLongerThanTheirFieldsAreCutAndEveryOptionIsStored)
+{
+    test::ScopedHome home;
+    install();
+    test::MessageRecorder messages;
+    {
+        ProgramRun run;
+        run.start();
+        run.screen.TabControl->setCurrentWidget(run.screen.Utilities);
+        data::WorkOrderChoices& w = run.screen.State.WorkOrderOptions;
+        w.WOTITLE = QString(120, 't');
+        w.SUBTITLE1 = QString(65, 'a');
+        w.SUBTITLE2 = QString(62, 'b');
+        w.SMT = true;
+        w.PE = true;
+        run.screen.State.QuickBooksSettings.AutomaticAccessOff = true;
+        run.shutDown();
+    }
+    const data::ProgramOptions o = storedOptions();
+    EXPECT_EQ(o.WOTITLE, QString(100, 't'));
+    EXPECT_EQ(o.SUBTITLE1, QString(60, 'a'));
+    EXPECT_EQ(o.SUBTITLE2, QString(60, 'b'));
+    EXPECT_TRUE(o.SMT);
+    EXPECT_TRUE(o.PE);
+    EXPECT_TRUE(o.SF2);
+    EXPECT_EQ(o.PAGE, 7);
+    EXPECT_EQ(messages.texts(), QStringList());
+}
+
 TEST(Shutdown, WithoutTheRestrictBoxTheStoredChoiceStays)
 {
     test::ScopedHome home;

@@ -8,6 +8,7 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
 #include "program_fixture.h"
+#include "row_writers.h"
 #include "support/dbf_rows.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
@@ -213,14 +214,8 @@ protected:
         t.setDatabase(&data().CostrelDatabase);
         t.setTableName(QLatin1String(file));
         t.open();
-        for (const auto& fields : records) {
-            t.append();
-            t.setBoolean("DELETEDX", false);
-            t.setNumber("UPDATE", 1);
-            for (const auto& [name, value] : fields)
-                t.setValue(QLatin1String(name), value);
-            t.post();
-        }
+        for (const auto& fields : records)
+            appendRecord(t, fields);
         t.close();
     }
 

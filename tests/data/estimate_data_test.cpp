@@ -264,6 +264,38 @@ TEST_F(ProgramOptionsTest, ABadWriteChangesNothing)
     EXPECT_EQ(data.ParamsTable.recordCount(), 1);
 }
 
+// The save at the close: a text longer than its field is cut to the field's size, and a value that
+// still cannot be stored, or a field the table lacks, is named while every other field is written.
+TEST_F(ProgramOptionsTest, WriteEachCutsLongTextsAndStoresAroundWhatItCannot)
+{
+    ProgramOptions options;
+    options.PAGE = 3;
+    options.CID = 12;
+    options.writeAll(data.ParamsTable);
+
+    options.PAGE = 7;
+    options.CID = 1e15; // more digits than its N(11,0) holds
+    options.SUBTITLE1 = QString(65, 'x');
+    options.SUBTITLE2 = QString(60, 'y'); // exactly full
+    options.WOTITLE = QString(101, 't');
+    options.SMT = true;
+    const QStringList notStored = options.writeEach(
+        data.ParamsTable, {"PAGE", "CID", "SUBTITLE1", "SUBTITLE2", "NOSUCHFIELD", "WOTITLE", "SMT"});
+
+    ASSERT_EQ(notStored.size(), 2) << notStored.join('\n').toStdString();
+    EXPECT_TRUE(notStored[0].startsWith("CID: ")) << notStored[0].toStdString();
+    EXPECT_TRUE(notStored[1].startsWith("NOSUCHFIELD: ")) << notStored[1].toStdString();
+    EXPECT_FALSE(data.ParamsTable.isEditing());
+    const ProgramOptions stored = reread();
+    EXPECT_EQ(stored.PAGE, 7);
+    EXPECT_EQ(stored.CID, 12);
+    EXPECT_EQ(stored.SUBTITLE1, QString(60, 'x'));
+    EXPECT_EQ(stored.SUBTITLE2, QString(60, 'y'));
+    EXPECT_EQ(stored.WOTITLE, QString(100, 't'));
+    EXPECT_TRUE(stored.SMT);
+    EXPECT_EQ(data.ParamsTable.recordCount(), 1);
+}
+
 TEST_F(ProgramOptionsTest, AnEmptyTableGetsItsRecordOnTheFirstWrite)
 {
     data.ParamsTable.first();

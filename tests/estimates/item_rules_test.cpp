@@ -46,14 +46,19 @@ TEST(ParsePriceEntry, TakesNumbersOnly)
         EXPECT_FALSE(ParsePriceEntry(QString::fromLatin1(bad))) << bad;
 }
 
-TEST(ParseAssemblyQuantity, AboveZeroAndAtMost32767)
+TEST(ParseAssemblyQuantity, AboveZeroAndWithinTheQuantityField)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const std::pair<const char*, std::optional<float>> cases[] = {
-        {"1", 1.0f},
-        {" 2.5 ", 2.5f},
-        {"32767", 32767.0f},
-        {"32767.5", std::nullopt},
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"1", 1.0},
+        {" 2.5 ", 2.5},
+        {"0.125", 0.125},
+        {"32767", 32767.0},
+        // The box's arrows stop at 32767; typing does not.
+        {"32767.5", 32767.5},
+        {"9999999999999", 9999999999999.0},
+        {"10000000000000", std::nullopt},
+        {"-0.5", std::nullopt},
         {"0", std::nullopt},
         {"-1", std::nullopt},
         {"", std::nullopt},

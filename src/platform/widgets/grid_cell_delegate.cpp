@@ -54,9 +54,13 @@ QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         runShowingFailure([&] { beforeEditor_(index.column()); });
     const QStringList pickList = index.data(DataGridModel::PickListRole).toStringList();
     const bool logical = index.data(DataGridModel::LogicalRole).toBool();
+    // A character column's editor takes no more than the field holds, typed or picked.
+    const int width = index.data(DataGridModel::FieldWidthRole).toInt();
     if (!pickList.isEmpty() || logical) {
         auto* combo = new QComboBox(parent);
         combo->setEditable(!logical);
+        if (!logical && width > 0)
+            combo->lineEdit()->setMaxLength(width);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(logical ? QStringList{QStringLiteral("True"), QStringLiteral("False")} : pickList);
         combo->setFrame(false);
@@ -70,7 +74,6 @@ QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     }
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
-    const int width = index.data(DataGridModel::FieldWidthRole).toInt();
     if (width > 0)
         edit->setMaxLength(width);
     return edit;
