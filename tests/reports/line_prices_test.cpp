@@ -163,8 +163,9 @@ TEST_F(LinePricesTest, EveryPrintedPriceMultipliesOutAndEveryModeEndsOnTheBidsFi
                     EXPECT_EQ(qty, quantityOf[f[0]]) << line.toStdString();
                     EXPECT_GE(f[2].size() - f[2].indexOf('.') - 1, 4) << line.toStdString();
                     const double marked = money::DecimalProduct(natural->second, 1 + markup);
-                    if (MultipliedOut({qty}, marked) == amount)
+                    if (MultipliedOut({qty}, marked) == amount) {
                         EXPECT_EQ(price, marked) << line.toStdString();
+                    }
                 }
             }
             EXPECT_EQ(items, 39);
@@ -203,13 +204,15 @@ TEST_F(LinePricesTest, EveryPrintedPriceMultipliesOutAndEveryModeEndsOnTheBidsFi
                 const qint64 product = length == "." ? MultipliedOut({qty}, price)
                                                      : MultipliedOut({qty, NumberIn(length)}, price);
                 EXPECT_EQ(product, amount) << line.toStdString();
-                if (addendumAmounts.count(desc.left(20)))
+                if (addendumAmounts.count(desc.left(20))) {
                     EXPECT_EQ(amount, addendumAmounts[desc.left(20)]) << line.toStdString();
+                }
                 if (const auto natural = naturalOf.find(desc); natural != naturalOf.end()) {
                     EXPECT_EQ(qty, quantityOf[desc]) << line.toStdString();
                     const double marked = money::DecimalProduct(natural->second, 1 + markup);
-                    if (MultipliedOut({qty}, marked) == amount)
+                    if (MultipliedOut({qty}, marked) == amount) {
                         EXPECT_EQ(price, marked) << line.toStdString();
+                    }
                 }
             }
             EXPECT_EQ(items, 39);
