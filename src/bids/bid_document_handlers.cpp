@@ -82,10 +82,11 @@ std::optional<BidDocumentRun> BidDocumentPage::PrepareRun(bool preview)
     run.sectionCaption = caption(4, "Section");
     run.locationCaption = caption(5, "Location");
     run.lineItemMode = MapAddendumType(choice);
+    run.includeUnits = IncludeUnitLengths->isChecked();
     // The bid is priced (and its line list built) before it is laid out.
     if (ctx_.PriceBid) {
         const std::optional<QStringList> lines =
-            ctx_.PriceBid(run.lineItemMode, run.sectionCaption, run.locationCaption);
+            ctx_.PriceBid(run.lineItemMode, run.sectionCaption, run.locationCaption, run.includeUnits);
         if (!lines)
             return std::nullopt;
         run.lineList = *lines;
@@ -98,7 +99,6 @@ std::optional<BidDocumentRun> BidDocumentPage::PrepareRun(bool preview)
     if (ctx_.PrepareTemplates)
         ctx_.PrepareTemplates();
     run.bidId = currentBidId();
-    run.includeUnits = IncludeUnitLengths->isChecked();
     run.documentDate = DatePicker->date();
     run.putTotalsInDesc = PutTotalsInDesc->isChecked();
     return run;
@@ -204,7 +204,8 @@ void BidDocumentPage::AddEstimateDescClick()
     data::TEstimateData& d = *ctx_.Data;
     const int mode = MapAddendumType(LineItemsSelection->itemIndex());
     // The links' and the bid's figures are those of a fresh pricing.
-    if (ctx_.PriceBid && !ctx_.PriceBid(mode, QStringLiteral("Section"), QStringLiteral("Location")))
+    if (ctx_.PriceBid && !ctx_.PriceBid(mode, QStringLiteral("Section"), QStringLiteral("Location"),
+                                        IncludeUnitLengths->isChecked()))
         return;
     const std::int64_t bidId = currentBidId();
     const bool roundUp = d.BidFormatTable.isOpen() && !d.BidFormatTable.isEmpty() &&

@@ -60,9 +60,11 @@ struct BidDocumentContext {
     data::MainState* State = nullptr;
     data::TEstimateData* Data = nullptr;
     data::ChangeTracking* Changes = nullptr;
-    // Prices the current bid and builds its line list for a mode; nothing (std::nullopt) when the
-    // bid's other items fail validation (their messages already shown).
-    std::function<std::optional<QStringList>(int mode, const QString& section, const QString& location)>
+    // Prices the current bid and builds its line list for a mode, its prices per the columns shown
+    // (includeUnits: the type and length columns); nothing (std::nullopt) when the bid's other items
+    // fail validation (their messages already shown).
+    std::function<std::optional<QStringList>(int mode, const QString& section, const QString& location,
+                                             bool includeUnits)>
         PriceBid;
     // Each live estimate's total as the estimate details of the bid last priced print it, by PID.
     // (PID, total, taxable material) in cents.

@@ -10,9 +10,11 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
 #include "platform/money/cents.h"
+#include "platform/money/printed_price.h"
 #include "platform/money/share_out.h"
 #include "platform/report/number_text.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace costrel::bids {
@@ -30,16 +32,22 @@ QString money2(double value)
     return report::moneyText(value, 2);
 }
 
-QString money4(double value)
+// A figure as printed: rounded to the decimals it has, at least least and at most most, and its text.
+struct Shown {
+    double value = 0;
+    QString text;
+};
+Shown shown(double value, int least, int most)
 {
-    return report::moneyText(value, 4);
+    const int decimals = std::clamp(money::DecimalsOf(value), least, std::max(least, most));
+    const double rounded = money::RoundDecimals(value, decimals);
+    return {rounded, report::fixedText(rounded, decimals, 18)};
 }
 
-// Quantities, lengths and weights show as their decimal value reads.
-QString fixed(double value, int decimals)
-{
-    return report::fixedText(value, decimals, 10);
-}
+// Quantities (hours) print every decimal a stored figure can have; lengths and weights, often
+// repeating decimals, to the sixth.
+constexpr int QuantityDecimals = 9;
+constexpr int LengthDecimals = 6;
 
 QString join(std::initializer_list<QString> fields)
 {
@@ -65,16 +73,15 @@ QString typeName(const LineListItem& item, int type, const QStringList& costBasi
 
 // A part or labor line's fields with the amount it prints.
 QString itemFields(const LineListItem& item, const LineFigures& f, Cents amount,
-                   const QStringList& costBasisNames)
+                   const QStringList& costBasisNames, bool unitsShown)
 {
-    const QString price = money4(ShownPrice(f, amount));
+    const PrintedFigures printed = PrintedFiguresOf(f, amount, AddendumColumns(unitsShown));
     const QString total = money2(money::FromCents(amount));
     if (!item.row.line.isPart)
-        return join({item.desc.trimmed(), QStringLiteral("Labor"), fixed(f.qty, 4), fixed(f.qty, 4),
-                     QString(), price, total});
-    return join({item.desc.trimmed(), typeName(item, f.type, costBasisNames), fixed(f.qty, 4),
-                 f.hasLength ? fixed(f.length, 2) : QString(), f.hasWeight ? fixed(f.weight, 4) : QString(),
-                 price, total});
+        return join({item.desc.trimmed(), QStringLiteral("Labor"), printed.qty, printed.qty, QString(),
+                     printed.price, total});
+    return join({item.desc.trimmed(), typeName(item, f.type, costBasisNames), printed.qty, printed.length,
+                 printed.weight, printed.price, total});
 }
 
 // The markup to share out: the bid's, or each fraction on the whole of the cents given.
@@ -111,9 +118,49 @@ std::vector<estimates::EstimateItemRow> membersOf(std::span<const estimates::Est
 
 } // namespace
 
-double ShownPrice(const LineFigures& f, Cents amount)
+FigureColumns AddendumColumns(bool unitsShown)
 {
-    return f.priced == 0 ? f.price : money::PriceOf(amount, f.priced, 4);
+    return {unitsShown, unitsShown, 4, 2, 4, 4};
+}
+
+FigureColumns DescriptionColumns(bool unitsShown)
+{
+    // The description has no weight column.
+    return {unitsShown, false, 2, 2, 2, 2};
+}
+
+PrintedFigures PrintedFiguresOf(const LineFigures& f, Cents amount, const FigureColumns& columns)
+{
+    PrintedFigures printed;
+    const Shown qty = shown(f.qty, columns.qtyDecimals, QuantityDecimals);
+    printed.qty = qty.text;
+    Shown length, weight;
+    if (f.hasLength) {
+        length = shown(f.length, columns.lengthDecimals, LengthDecimals);
+        printed.length = length.text;
+    }
+    if (f.hasWeight) {
+        weight = shown(f.weight, columns.weightDecimals, LengthDecimals);
+        printed.weight = weight.text;
+    }
+    money::PrintedPrice price;
+    if (f.hasWeight && columns.weight) {
+        price = money::PriceThatMultipliesOut(amount, {weight.value}, f.price, columns.priceDecimals);
+    } else if (f.hasLength && columns.length) {
+        const double perLength = f.hasWeight ? money::DecimalProduct(f.price, f.weightPer) : f.price;
+        price = money::PriceThatMultipliesOut(amount, {qty.value, length.value}, perLength,
+                                              columns.priceDecimals);
+    } else {
+        // Per quantity: one piece of a length-based line is its length (and weight) at the price.
+        double perPiece = f.price;
+        if (f.hasLength)
+            perPiece = money::DecimalProduct(perPiece, f.length);
+        if (f.hasWeight)
+            perPiece = money::DecimalProduct(perPiece, f.weightPer);
+        price = money::PriceThatMultipliesOut(amount, {qty.value}, perPiece, columns.priceDecimals);
+    }
+    printed.price = report::moneyText(price.value, price.decimals);
+    return printed;
 }
 
 SpreadMarkup SpreadMarkupOf(const BidTotals& totals)
@@ -142,7 +189,6 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
         f.type = row.line.type;
         f.labor = estimates::LineCents(row.line, state);
         f.qty = state.LastLineHours;
-        f.priced = f.qty;
         f.price = WithMarkup(row.line.rate, markup.LaborMarkupRate);
         f.amount = money::FromCents(MarkedUp(f.labor, markup.LaborMarkupRate));
         return f;
@@ -169,8 +215,7 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
         f.labor = line.labor;
         f.hasLength = f.hasWeight = false;
         f.length = 0;
-        f.priced = f.qty;
-        f.price = double((marked.material + marked.labor).RoundedUnits(4)) / 10000.0;
+        f.price = (marked.material + marked.labor).ToFigure();
         f.amount = money::FromCents(estimates::AssemblyLineOf(f.qty, marked).amount);
         return f;
     }
@@ -180,9 +225,10 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
     line.tType = 0;
     estimates::LineCostState state;
     f.material = estimates::LineCents(line, state);
-    if (f.hasWeight)
+    if (f.hasWeight) {
         f.weight = state.LastLineWeight;
-    f.priced = f.hasWeight ? f.weight : f.hasLength ? money::DecimalProduct(f.qty, f.length) : f.qty;
+        f.weightPer = row.line.weightPer;
+    }
     f.price = WithMarkup(row.line.price, markup.MaterialMarkupRate);
     f.amount = money::FromCents(MarkedUp(f.material, markup.MaterialMarkupRate));
     return f;
@@ -230,7 +276,8 @@ std::vector<ListedLine> ListedLinesOf(std::span<const DetailEstimate> estimates,
 }
 
 QStringList EstimateDetailLines(std::span<const DetailEstimate> estimates, const MarkupFractions& markup,
-                                const std::optional<SpreadMarkup>& spread, const QStringList& costBasisNames)
+                                const std::optional<SpreadMarkup>& spread, const QStringList& costBasisNames,
+                                bool unitsShown)
 {
     const std::vector<ListedLine> listed = ListedLinesOf(estimates, markup, spread);
     QStringList lines;
@@ -242,8 +289,8 @@ QStringList EstimateDetailLines(std::span<const DetailEstimate> estimates, const
         Cents total = 0;
         for (; next < listed.size() && listed[next].estimate == e; ++next) {
             total += listed[next].amount;
-            lines << itemFields(*listed[next].item, listed[next].figures, listed[next].amount,
-                                costBasisNames);
+            lines << itemFields(*listed[next].item, listed[next].figures, listed[next].amount, costBasisNames,
+                                unitsShown);
         }
         lines << QString();
         lines << QString(6, Tab) + money2(money::FromCents(total));
@@ -253,10 +300,10 @@ QStringList EstimateDetailLines(std::span<const DetailEstimate> estimates, const
 
 QStringList EstimateDetailLines(const QString& estimateDesc, std::int64_t pid,
                                 std::span<const LineListItem> items, const MarkupFractions& markup,
-                                const QStringList& costBasisNames)
+                                const QStringList& costBasisNames, bool unitsShown)
 {
     const DetailEstimate estimate{estimateDesc, pid, {items.begin(), items.end()}};
-    return EstimateDetailLines({&estimate, 1}, markup, std::nullopt, costBasisNames);
+    return EstimateDetailLines({&estimate, 1}, markup, std::nullopt, costBasisNames, unitsShown);
 }
 
 QStringList SummaryLines(const QString& caption, std::int64_t bidId, std::span<const SummaryRow> rows,
@@ -411,7 +458,8 @@ std::vector<BidLineList::EstimateTotal> BidLineList::EstimateTotals(std::int64_t
 
 QStringList BidLineList::Build(int mode, std::int64_t bidId, const MarkupFractions& markup,
                                const QString& sectionCaption, const QString& locationCaption,
-                               const QStringList& costBasisNames, const std::optional<SpreadMarkup>& spread)
+                               const QStringList& costBasisNames, const std::optional<SpreadMarkup>& spread,
+                               bool unitsShown)
 {
     QStringList lines;
     switch (mode) {
@@ -419,7 +467,7 @@ QStringList BidLineList::Build(int mode, std::int64_t bidId, const MarkupFractio
         std::vector<DetailEstimate> estimates;
         for (const auto& [pid, desc] : BidEstimates(bidId))
             estimates.push_back({desc, pid, itemSource_(pid)});
-        lines << EstimateDetailLines(estimates, markup, spread, costBasisNames);
+        lines << EstimateDetailLines(estimates, markup, spread, costBasisNames, unitsShown);
         break;
     }
     case SectionSummary:

@@ -31,8 +31,8 @@ namespace costrel::bids {
 // A line's amount is the line-cost rule's cents. The markup the bid prints on its estimates is
 // shared out over the printed lines or rows (largest remainder), each line printing its amount plus
 // its share: every mode ends on the bid's own figure, and every total adds the printed figures it
-// totals in whole cents. A line's price is the one its printed amount implies (amount / quantity
-// to four decimals), so quantity x price gives the amount to the cent.
+// totals in whole cents. A line's price multiplies out: the figures it prints x the price gives the
+// printed amount to the cent (money::PriceThatMultipliesOut).
 
 // Addendum modes.
 enum LineItemMode : int { NoAddendum = 0, EstimateDetails = 1, SectionSummary = 2, LocationSummary = 3 };
@@ -69,10 +69,11 @@ struct LineFigures {
     double weight = 0; // weight-by-length types: the line's weight (hasWeight)
     bool hasLength = false;
     bool hasWeight = false;
-    double price = 0; // price per, or labor rate; with markup
-    // What the price is per: the quantity of a per-item line, quantity x length of a per-length
-    // line, the weight of a weight-by-length line, the hours of a labor line.
-    double priced = 0;
+    double weightPer = 0; // weight-by-length types: the weight per length unit
+    // The price with markup, exact: per length unit of a per-length line, per weight unit of a
+    // weight-by-length line, per hour of a labor line, per item of any other (an assembly header:
+    // its members' cost per assembly).
+    double price = 0;
     double amount = 0; // with markup, in whole cents
     // The line's cents before markup: a part line is material, a labor line labor, an assembly
     // header both (AssemblyLineOf).
@@ -119,22 +120,45 @@ std::vector<ListedLine> ListedLinesOf(std::span<const DetailEstimate> estimates,
 using SpreadFor = std::function<SpreadMarkup(money::Cents material, money::Cents labor)>;
 std::vector<ListedLine> ListedLinesOf(std::span<const DetailEstimate> estimates,
                                       const estimates::MarkupFractions& markup, const SpreadFor& spreadFor);
-// The price a line prints: the one its printed amount implies (the amount over what the price is
-// per, to four decimals), so that multiplied out it gives the amount to the cent; a line with
-// nothing to price shows its marked-up price.
-double ShownPrice(const LineFigures& f, money::Cents amount);
+// The columns a printed line shows and the fewest decimals each prints with. A per-length line whose
+// length is shown is priced per quantity x length, a weight-by-length line whose weight is shown
+// per weight; a line whose length is not shown is priced per quantity shown.
+struct FigureColumns {
+    bool length = true;
+    bool weight = true;
+    int qtyDecimals = 4;
+    int lengthDecimals = 2;
+    int weightDecimals = 4;
+    int priceDecimals = 4;
+};
+// The addendum's estimate details; the item lines of the project description.
+FigureColumns AddendumColumns(bool unitsShown);
+FigureColumns DescriptionColumns(bool unitsShown);
+
+// The texts of a line's figures as printed: quantities (hours on a labor line) with the decimals
+// they have, lengths and weights too up to six, each at least its column's; the price that
+// multiplies out with them to the amount (money::PriceThatMultipliesOut), with the natural price
+// (the stored price marked up) wherever that does. Length and weight are empty where the line has
+// none.
+struct PrintedFigures {
+    QString qty, length, weight, price;
+};
+PrintedFigures PrintedFiguresOf(const LineFigures& f, money::Cents amount, const FigureColumns& columns);
 
 // The lines of the estimates in estimate-details mode, for each: title, heading, one line per listed
 // item, the spacer and the total. Assembly members are priced into their headers and get no line
 // of their own, soft-deleted rows none at all. The spread markup is shared out over the lines of
 // all the estimates, so their totals add to the bid's figure.
+// unitsShown: whether the document shows the type and length columns ("Include units and lengths in
+// addendum"); without them each price is per quantity shown.
 QStringList EstimateDetailLines(std::span<const DetailEstimate> estimates,
                                 const estimates::MarkupFractions& markup,
-                                const std::optional<SpreadMarkup>& spread, const QStringList& costBasisNames);
+                                const std::optional<SpreadMarkup>& spread, const QStringList& costBasisNames,
+                                bool unitsShown = true);
 // One estimate alone, its markup taken on its own lines.
 QStringList EstimateDetailLines(const QString& estimateDesc, std::int64_t pid,
                                 std::span<const LineListItem> items, const estimates::MarkupFractions& markup,
-                                const QStringList& costBasisNames);
+                                const QStringList& costBasisNames, bool unitsShown = true);
 
 // The lines of a section or location summary for one bid; rows of other bids are passed over. The
 // spread markup is shared out over the rows, labor over the labor column, material over material.
@@ -164,11 +188,11 @@ public:
     void setItemSource(ItemSource source) { itemSource_ = std::move(source); }
 
     // The lines of a mode; modes other than 1 to 3 give none. spread is the markup the bid prints
-    // on its estimates.
+    // on its estimates; unitsShown as for EstimateDetailLines.
     QStringList Build(int mode, std::int64_t bidId, const estimates::MarkupFractions& markup,
                       const QString& sectionCaption, const QString& locationCaption,
                       const QStringList& costBasisNames,
-                      const std::optional<SpreadMarkup>& spread = std::nullopt);
+                      const std::optional<SpreadMarkup>& spread = std::nullopt, bool unitsShown = true);
 
     // Each live estimate's total as the estimate details print it (whatever the mode), and the
     // cents of its taxable part lines before markup.

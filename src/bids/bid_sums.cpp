@@ -6,6 +6,7 @@
 #include "estimates/estimate_item_index.h"
 #include "estimates/estimate_row_reader.h"
 #include "platform/money/cents.h"
+#include "platform/money/exact.h"
 #include "platform/money/share_out.h"
 
 #include <algorithm>
@@ -144,10 +145,14 @@ std::vector<money::Cents> ItemCents(const std::vector<SumItem>& items, const Hea
     return cents;
 }
 
-// Money in whole cents: each line adds the cents it shows.
+// The decimals the sums tables hold hours to.
+constexpr int HoursDecimals = 6;
+
+// Money in whole cents: each line adds the cents it shows. Hours are added exactly and rounded
+// once, where they are stored.
 struct BlockRow {
     money::Cents material = 0, labor = 0, taxMaterial = 0, taxLabor = 0;
-    double hours = 0;
+    money::Exact hours;
 };
 struct RateRow {
     money::Cents cost = 0;
@@ -305,14 +310,12 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
                 continue;
             estimates::LineInputs line = item.row.line;
             line.tType = 0; // every per-item line costs quantity x price here
-            estimates::LineCostState state;
             const money::Cents amount = amounts[i];
             if (kind == EstimateRowKind::AssemblyMember) {
                 auto it = headerQty.find(item.row.assyId);
                 const double assemblies = it == headerQty.end() ? 1.0 : it->second;
                 line.qty = money::DecimalProduct(line.qty, assemblies); // the hours of all of them
             }
-            estimates::ComputeLineTotal(line, state);
             BlockRow& section = sections.at(item.section.trimmed());
             BlockRow& location = locations.at(item.location.trimmed());
             const money::Cents taxable = item.taxable ? amount : 0;
@@ -322,7 +325,8 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
                 section.taxMaterial += taxable;
                 location.material += amount;
             } else {
-                const double hours = state.LastLineHours;
+                const money::Exact hours =
+                    money::Exact::OfFigure(line.qty) * money::Exact::OfFigure(line.hours);
                 labor += amount;
                 // The rate as stored, so 20.005 is stored and printed as typed.
                 RateRow& rate = rates.at(line.rate);
@@ -370,7 +374,7 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
             file.setText("MATSDESC", desc.left(60));
             file.setNumber("MATSSUM", money::FromCents(row.material));
             file.setNumber("LABORSUM", money::FromCents(row.labor));
-            file.setNumber("HOURS", row.hours);
+            file.setNumber("HOURS", row.hours.ToFigure(HoursDecimals));
             if (!locs) {
                 file.setNumber("MTAXAMT", money::FromCents(row.taxMaterial));
                 file.setNumber("LTAXAMT", money::FromCents(row.taxLabor));

@@ -48,11 +48,6 @@ std::vector<Column> columnsOf(const ItemLineOptions& options)
     return columns;
 }
 
-QString number(double value)
-{
-    return report::fixedText(value, 2);
-}
-
 QString money(double value)
 {
     return report::moneyText(value, 2);
@@ -120,16 +115,18 @@ int ColumnPixelWidth(int width)
 }
 
 ItemColumnTexts ItemTexts(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
-                          const MarkupFractions& markup, const QStringList& costBasisNames,
+                          const MarkupFractions& markup, const QStringList& costBasisNames, bool unitsShown,
                           std::optional<money::Cents> printed)
 {
     const LineFigures f = LineFiguresOf(item, rows, markup);
+    const money::Cents amount = printed ? *printed : money::ToCents(f.amount);
+    const PrintedFigures figures = PrintedFiguresOf(f, amount, DescriptionColumns(unitsShown));
     ItemColumnTexts t;
     t.desc = item.desc.trimmed();
-    t.length = f.hasLength ? number(f.length) : QStringLiteral(".");
-    t.qty = number(f.qty);
-    t.price = money(printed ? ShownPrice(f, *printed) : f.price);
-    t.subtotal = money(printed ? money::FromCents(*printed) : f.amount);
+    t.length = f.hasLength ? figures.length : QStringLiteral(".");
+    t.qty = figures.qty;
+    t.price = figures.price;
+    t.subtotal = money(money::FromCents(amount));
     if (!item.row.line.isPart) {
         t.unit = QStringLiteral("Labor");
     } else if (item.typeStr.trimmed() == QLatin1String("cw")) {
@@ -195,7 +192,7 @@ QStringList ItemDescriptionLines::Build(const std::vector<DescriptionEstimate>& 
                 continue;
             const auto amount = printed.constFind(&details[e].items[i]);
             texts[e].push_back(ItemTexts(
-                line.item, rows, markup, costBasisNames,
+                line.item, rows, markup, costBasisNames, options.units,
                 amount == printed.constEnd() ? std::nullopt : std::optional<money::Cents>(*amount)));
             for (Column c : columns)
                 measureText(c, textOf(texts[e].back(), c), Rules[c].itemChars);

@@ -49,11 +49,13 @@ struct ItemColumnTexts {
 };
 
 // The texts of a visible row: a free item or an assembly header (whose price is its members' cost
-// with markup). rows are the estimate's rows, for the members. Given the amount the addendum prints
-// for the line, the subtotal is that amount and the price the one it implies.
+// with markup). rows are the estimate's rows, for the members. The subtotal is the amount the
+// addendum prints for the line when given, else the line's own; the quantity and length print with
+// the decimals they have, and the price is one that multiplies out with them to the subtotal
+// (PrintedFiguresOf), per quantity when the length is not shown.
 ItemColumnTexts ItemTexts(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
                           const estimates::MarkupFractions& markup, const QStringList& costBasisNames,
-                          std::optional<money::Cents> printed = std::nullopt);
+                          bool unitsShown, std::optional<money::Cents> printed = std::nullopt);
 
 struct ItemLineOptions {
     bool subtotals = true; // "Include subtotals": the price and subtotal columns

@@ -80,8 +80,8 @@ void TMainScreen::createBidDocumentPage()
     };
     // Every document run prices the bid first; its line list takes the bid's markups.
     auto lastPriced = std::make_shared<std::optional<bids::PricingResult>>();
-    context.PriceBid = [this, lastPriced](int mode, const QString& section,
-                                          const QString& location) -> std::optional<QStringList> {
+    context.PriceBid = [this, lastPriced](int mode, const QString& section, const QString& location,
+                                          bool includeUnits) -> std::optional<QStringList> {
         if (!Data || !EstimateTab)
             return QStringList();
         estimates::EstimateItemIndex& index = EstimateTab->items().index();
@@ -94,7 +94,7 @@ void TMainScreen::createBidDocumentPage()
         bids::BidLineList list(*Data, index);
         list.setItemSource(SortedEstimateItems());
         return list.Build(mode, bidId, priced->markup, section, location, State.CostBasisNames,
-                          bids::SpreadMarkupOf(priced->totals));
+                          bids::SpreadMarkupOf(priced->totals), includeUnits);
     };
     context.AddendumEstimateTotals = [this, lastPriced](std::int64_t bidId) {
         std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> totals;

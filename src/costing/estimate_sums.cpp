@@ -1,6 +1,7 @@
 #include "costing/estimate_sums.h"
 
 #include "platform/money/cents.h"
+#include "platform/money/figure_sum.h"
 
 namespace costrel::estimates {
 
@@ -15,6 +16,7 @@ CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows)
 {
     CostAndWeight sum;
     money::Cents cents = 0;
+    money::FigureSum weight;
     LineCostState state;
     for (const EstimateItemRow& row : rows) {
         if (row.deleted || !row.s4)
@@ -25,7 +27,8 @@ CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows)
             const AssemblyCost members = AssemblyMembersCost(rows, row.pid, row.assyId);
             if (!members.material.IsZero() || !members.labor.IsZero()) {
                 cents += AssemblyLineOf(row.line.qty, members).amount;
-                sum.weight += row.line.qty * members.weight;
+                weight += (money::Exact::OfFigure(row.line.qty) * money::Exact::OfFigure(members.weight))
+                              .ToFigure();
                 continue;
             }
         }
@@ -33,9 +36,10 @@ CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows)
         // the grid's "Total" column, whose cents it adds.
         cents += LineCents(row.line, state);
         if (row.line.isPart)
-            sum.weight += state.LastLineWeight;
+            weight += state.LastLineWeight;
     }
     sum.cost = money::FromCents(cents);
+    sum.weight = weight.figure();
     return sum;
 }
 
@@ -43,6 +47,7 @@ AssemblyCost AssemblyMembersCost(std::span<const EstimateItemRow> rows, std::int
                                  const std::optional<MarkupFractions>& markup)
 {
     AssemblyCost sum;
+    money::FigureSum weight;
     LineCostState state;
     for (const EstimateItemRow& row : rows) {
         // Soft-deleted members never count, whichever table the rows come from.
@@ -56,8 +61,9 @@ AssemblyCost AssemblyMembersCost(std::span<const EstimateItemRow> rows, std::int
         }
         (row.line.isPart ? sum.material : sum.labor) += amount;
         if (row.line.isPart)
-            sum.weight += state.LastLineWeight;
+            weight += state.LastLineWeight;
     }
+    sum.weight = weight.figure();
     return sum;
 }
 

@@ -1,16 +1,28 @@
 #include "costing/rounding.h"
 
+#include "platform/money/exact.h"
+
 #include <cmath>
+#include <cstdint>
 
 namespace costrel::estimates {
 
 double RoundToDecimals(int decimals, double value)
 {
-    const long double scale = std::pow(10.0L, static_cast<long double>(decimals));
-    const long double scaled = static_cast<long double>(value) * scale;
-    if (!std::isfinite(scaled) || scale == 0 || !std::isfinite(scale))
+    if (!std::isfinite(value) || decimals < -9 || decimals > 18)
         return value;
-    return static_cast<double>(std::floor(scaled + 0.5L) / scale);
+    try {
+        const money::Exact figure = money::Exact::OfFigure(value);
+        if (decimals >= 0)
+            return figure.ToFigure(decimals);
+        // To tens, hundreds, ...: the figure in those units rounded, then scaled back.
+        std::uint32_t unit = 1;
+        for (int i = decimals; i < 0; ++i)
+            unit *= 10;
+        return money::Exact::OfUnits(figure.DividedBy(unit).RoundedUnits(0), 0).ToFigure(0) * unit;
+    } catch (const money::OutOfRange&) {
+        return value; // beyond what can be scaled
+    }
 }
 
 } // namespace costrel::estimates

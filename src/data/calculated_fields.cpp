@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace costrel::data {
@@ -64,8 +65,10 @@ QString LineHoursText(double hours)
             mantissa.chop(1);
         return mantissa + u'E' + QString::number(scientific.mid(e + 1).toInt());
     }
-    // Four decimals as the figure reads (36.02495 gives 36.0250).
-    QString text = QString::number(money::RoundDecimals(rounded, 4), 'f', 4);
+    // Four decimals, or fewer to keep ten significant digits, rounded once as the figure reads
+    // (36.02495 gives 36.0250, 123456.78915 gives 123456.7892 though held just below).
+    const int whole = hours == 0 ? 1 : std::max(1, int(std::floor(std::log10(std::fabs(hours)))) + 1);
+    QString text = QString::number(money::RoundDecimals(hours, std::clamp(10 - whole, 0, 4)), 'f', 4);
     if (text == QStringLiteral("-0.0000"))
         text.remove(0, 1);
     return text;

@@ -74,7 +74,8 @@ void TEstimateReport::build()
     report_.pageFooter = &footer;
     report_.onBeforePrint = [this](PrintContext&) {
         MaterialsTotal = LaborTotal = 0;
-        WeightSum = TotalHours = 0;
+        WeightSum = {};
+        TotalHours = {};
         PageCounter = 1;
     };
     report_.onEndPage = [this](PrintContext&) { ++PageCounter; };
@@ -109,7 +110,8 @@ bool TEstimateReport::LayOutEstimateReport(int pageFormat, const QString& ownCom
     setFooterTexts(report_, ownCompany, estimatorName, date, pageCount, FooterHeight);
     report_.title = customerName.trimmed() + QStringLiteral(":  ") + estimateDesc.trimmed();
     MaterialsTotal = LaborTotal = 0;
-    WeightSum = TotalHours = 0;
+    WeightSum = {};
+    TotalHours = {};
     return fits;
 }
 
@@ -165,11 +167,11 @@ void TEstimateReport::SummaryBandBeforePrint()
                      QStringLiteral("    Labor Total:  ") + report::moneyText(LaborTotal));
     band.label(QStringLiteral("HoursTotal"))
         ->setCaption(HoursColumnShown
-                         ? QStringLiteral("Total hours:  ") + report::fixedText(TotalHours, 2, 10)
+                         ? QStringLiteral("Total hours:  ") + report::fixedText(TotalHours.figure(), 2, 10)
                          : QString());
     band.label(QStringLiteral("WeightTotal"))
         ->setCaption(columns_.titled(EstimateGridColumns::TotalWeight)
-                         ? QStringLiteral("Total weight:  ") + report::fixedText(WeightSum, 2, 10)
+                         ? QStringLiteral("Total weight:  ") + report::fixedText(WeightSum.figure(), 2, 10)
                          : QString());
 }
 

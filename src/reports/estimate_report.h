@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/money/figure_sum.h"
 #include "platform/report/report.h"
 #include "reports/estimate_columns.h"
 
@@ -36,8 +37,8 @@ public:
     // Money sums add each line as the cents it shows (money::AddShown): exact figures.
     double MaterialsTotal = 0;
     double LaborTotal = 0;
-    double WeightSum = 0;
-    double TotalHours = 0;
+    money::FigureSum WeightSum;  // added exactly, rounded where printed
+    money::FigureSum TotalHours; // added exactly, rounded where printed
 
 private:
     void build();

@@ -140,7 +140,7 @@ void TWorkOrderReport::build()
     report_.pageFooter = &footer;
     report_.onBeforePrint = [this](PrintContext&) {
         MaterialsTotal = LaborTotal = 0;
-        TotalHours = 0;
+        TotalHours = {};
         ItemsPrinted = 0;
         PageCounter = 1;
     };
@@ -174,7 +174,7 @@ bool TWorkOrderReport::PrepareWorkOrder(int pageFormat, const QString& ownCompan
     PageBottomLimit = report_.setup.printableSize().height() - report_.pageFooter->height;
     WorkOrderEstimateId = estimateId;
     MaterialsTotal = LaborTotal = 0;
-    TotalHours = 0;
+    TotalHours = {};
     ItemCount = data_.CestTable.isOpen() ? data_.CestTable.recordCount() : 0;
     ItemsPrinted = 0;
     return fits;
@@ -296,7 +296,7 @@ void TWorkOrderReport::EstimateDataFooterBandBeforePrint()
     grand->geometry.setWidth(std::min(216.0, report_.bandWidth() - grand->geometry.left()));
     band.label(QStringLiteral("HoursTotal"))
         ->setCaption(HoursColumnShown
-                         ? QStringLiteral("Total hours:  ") + report::fixedText(TotalHours, 2, 10)
+                         ? QStringLiteral("Total hours:  ") + report::fixedText(TotalHours.figure(), 2, 10)
                          : QString());
     const QString materials =
         QStringLiteral("Parts and Material total:  ") + report::moneyText(MaterialsTotal);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/main_state.h"
+#include "platform/money/figure_sum.h"
 #include "platform/report/report.h"
 #include "reports/estimate_columns.h"
 
@@ -50,7 +51,7 @@ public:
     double PageBottomLimit = 0;
     double MaterialsTotal = 0;
     double LaborTotal = 0;
-    double TotalHours = 0;
+    money::FigureSum TotalHours; // added exactly, rounded where printed
 
 private:
     void build();

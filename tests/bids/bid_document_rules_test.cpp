@@ -186,7 +186,7 @@ TEST(PadToPixelWidth, FewestBlanksThatReachTheWidth)
                     << text.toStdString() << " " << left << " " << pixels;
 }
 
-DescriptionItem part(std::int64_t estId, const QString& desc, int type, float qty, float price)
+DescriptionItem part(std::int64_t estId, const QString& desc, int type, double qty, double price)
 {
     DescriptionItem d;
     d.estId = estId;
@@ -219,7 +219,7 @@ const QStringList Names{"Per foot", "Per foot-lb", "Per item", "Per meter", "Per
 DescriptionEstimate kitchen()
 {
     DescriptionEstimate e{7, "Kitchen", {}};
-    e.items.push_back(part(1, "Sink with a very long description", 4, 2, 12345.67f));
+    e.items.push_back(part(1, "Sink with a very long description", 4, 2, 12345.67));
     DescriptionItem pipe = part(2, "Pipe", 2, 3, 1.5f);
     pipe.item.row.line.feet = 10;
     e.items.push_back(pipe);

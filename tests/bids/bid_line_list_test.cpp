@@ -214,8 +214,8 @@ TEST_F(LineListTest, LinesAreMarkedUpInDoubleAndTheTotalAddsThePrintedFigures)
     const QStringList lines = EstimateDetailLines("Job", 100, items, {0.1, 0.1}, CostBasisNames);
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(fieldsOf(lines[2]).last(), "$215.18");
-    // The price is the one the printed amount implies: 1 x $215.18.
-    EXPECT_EQ(fieldsOf(lines[2])[5], "$215.1800");
+    // The natural marked-up price, 195.62 x 1.1, multiplies out: 1 x $215.182 gives $215.18.
+    EXPECT_EQ(fieldsOf(lines[2])[5], "$215.1820");
     EXPECT_EQ(fieldsOf(lines[3]).last(), "$84.74");
     EXPECT_EQ(lines[5], "\t\t\t\t\t\t$299.92");
 

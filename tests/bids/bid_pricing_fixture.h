@@ -46,6 +46,7 @@ protected:
         RecordId laborId = 0;
         int lenType = 0;
         double feet = 0, inches = 0;
+        double meters = 0, weightPer = 0;
     };
     void line(const Line& l)
     {
@@ -65,6 +66,8 @@ protected:
             t.setNumber("LENTYPE", l.lenType);
             t.setNumber("FEET", l.feet);
             t.setNumber("INCHES", l.inches);
+            t.setNumber("METERS", l.meters);
+            t.setNumber("WEIGHTPER", l.weightPer);
             t.setBoolean("S3", l.taxable);
             t.setText("SECTION", l.section);
             t.setText("LOCATION", l.location);

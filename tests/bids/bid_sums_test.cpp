@@ -144,6 +144,24 @@ TEST_F(BidSumsTest, MembersTakeTheFirstHeaderInSectionOrder)
     EXPECT_DOUBLE_EQ(numberOf(data.IProjectTable2, "IPID", 101, "MATCOST"), 23);
 }
 
+// A section's hours are the exact sum of its lines' quantity x hours, stored rounded half away from
+// zero at the table's sixth decimal: 1.5 x 0.333333 h is 0.4999995 h, stored 0.500000; 0.5 x
+// 0.000001 h and 0.125 h add to 0.1250005 h, stored 0.125001 (both held just below as doubles).
+TEST_F(BidSumsTest, HoursSumsEndingOnAHalfRoundAwayFromZero)
+{
+    customer(1, "Riverside");
+    estimate(10, 1, "A");
+    bid(1, 1, "Bid 1");
+    estimateLink(101, 1, 10);
+    line({.pid = 10, .part = false, .section = "Roof", .qty = 1.5, .hours = 0.333333, .rate = 10});
+    line({.pid = 10, .part = false, .section = "Attic", .qty = 0.5, .hours = 0.000001, .rate = 10});
+    line({.pid = 10, .part = false, .section = "Attic", .qty = 1, .hours = 0.125, .rate = 10});
+    ComputeBidSums(data, index, 1, {}, stamps());
+    using Row = PricingFixture::SumRow;
+    EXPECT_EQ(sumRows(data.MatssumTable, 1),
+              (std::vector<Row>{{"Attic", 0, 1.25, 0.125001, 0, 0}, {"Roof", 0, 5, 0.5, 0, 0}}));
+}
+
 TEST_F(BidSumsTest, SoftDeletedLinksAndLengthUnitsWithoutARuleCostNothing)
 {
     customer(1, "Riverside");

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -384,6 +385,46 @@ TEST_F(BidDocumentTabTest, PreviewPricesTheBidAndListsMarkedUpLines)
     page().BidPreviewClick();
     EXPECT_EQ(output.previews.size(), 1u);
     EXPECT_TRUE(messages.shown().isEmpty()) << messages.texts().join(' ').toStdString();
+}
+
+// A conduit of 12'6" at $0.87 a foot with 10 % gives $11.97 (10.88 and its markup of 1.09). With
+// the lengths shown its price is per foot, $0.9576 (1 x 12.50 x 0.9576 = 11.97); with them left out
+// by the tab's check box, per piece shown, $11.9700.
+TEST_F(BidDocumentTabTest, TheUnitsCheckBoxChoosesWhatTheAddendumsPriceIsPer)
+{
+    addLinkedEstimate(bidId + 61, "Conduit run", 0.87);
+    TableComponent& items = run.data.EstimateTable2;
+    ASSERT_TRUE(items.locate("ESTID", (bidId + 61) * 10 + 1));
+    items.edit();
+    items.setText("DESC", "EMT conduit 3/4 in");
+    items.setNumber("QTY", 1);
+    items.setNumber("TYPE", 2);
+    items.setNumber("LENTYPE", 2);
+    items.setNumber("FEET", 12);
+    items.setNumber("INCHES", 6);
+    items.post();
+    addMarkup(bidId + 62, 0, 0.10);
+    chooseWithoutStoring(1);
+    QCheckBox* units = page().IncludeUnitLengths;
+    ASSERT_TRUE(units->isEnabled());
+    for (bool shown : {true, false, true}) {
+        SCOPED_TRACE(shown);
+        if (units->isChecked() != shown)
+            QTest::mouseClick(units, Qt::LeftButton, {}, units->rect().center());
+        ASSERT_EQ(units->isChecked(), shown);
+        const std::optional<bids::BidDocumentRun> prepared = page().PrepareRun(true);
+        ASSERT_TRUE(prepared);
+        EXPECT_EQ(prepared->includeUnits, shown);
+        QStringList conduit;
+        for (const QString& line : prepared->lineList)
+            if (line.startsWith("EMT conduit"))
+                conduit = line.split('\t');
+        ASSERT_EQ(conduit.size(), 7) << prepared->lineList.join('\n').toStdString();
+        EXPECT_EQ(conduit[2], "1.0000");
+        EXPECT_EQ(conduit[3], "12.50");
+        EXPECT_EQ(conduit[5], shown ? "$0.9576" : "$11.9700");
+        EXPECT_EQ(conduit[6], "$11.97");
+    }
 }
 
 // Mode 1 lists each estimate's items in the order chosen on the main form.

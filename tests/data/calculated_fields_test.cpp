@@ -86,6 +86,9 @@ TEST(CalculatedFieldTexts, HoursWithFourDecimalsAndMoneyInTheLocaleFormat)
         {1.25 * 3, "3.7500"},
         {-0.00001, "0.0000"},
         {1234567.06255, "1234567.0630"}, // ten significant digits first
+        {123456.78915, "123456.7892"},   // held just below: a half rounds away from zero
+        {-123456.78915, "-123456.7892"},
+        {36.02495, "36.0250"},
         {1.5e12, "1.5E12"},
     };
     for (const Case& c : cases)

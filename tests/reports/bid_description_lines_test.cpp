@@ -15,7 +15,7 @@
 namespace costrel::reports::test {
 namespace {
 
-bids::DescriptionItem item(std::int64_t estId, const QString& desc, float qty, float price)
+bids::DescriptionItem item(std::int64_t estId, const QString& desc, double qty, double price)
 {
     bids::DescriptionItem d;
     d.estId = estId;
@@ -54,7 +54,7 @@ TEST_F(BidDescriptionLinesTest, PrintedItemColumnsLineUp)
     bids::DescriptionEstimate estimate{100, "Kitchen", {}};
     estimate.items.push_back(item(1, "Sink", 2, 240));
     estimate.items.push_back(item(2, "Wall cabinet, maple finish", 6, 1234.5f));
-    estimate.items.push_back(item(3, "Faucet", 1, 12345.67f));
+    estimate.items.push_back(item(3, "Faucet", 1, 12345.67));
     {
         bids::DescriptionItem labor;
         labor.estId = 4;

@@ -220,7 +220,7 @@ TEST_F(BidSummaryTest, TheAddendumsTotalsAddUpInThePdf)
     TBidReport bidReport(state, data, [] { return allColumns(); });
 
     const QRegularExpression cents(R"(\$[\d,]+\.\d{2}(?!\d))");
-    const QRegularExpression price(R"(\$[\d,]+\.\d{4}(?!\d))");
+    const QRegularExpression price(R"(\$[\d,]+\.\d{4,9}(?!\d))");
     auto amountsOf = [&](const QString& line, const QRegularExpression& pattern) {
         std::vector<qint64> found;
         for (auto it = pattern.globalMatch(line); it.hasNext();)

@@ -279,7 +279,7 @@ TEST_F(EstimateTotalPaths, WithMarkupEveryPrintedTotalAddsUpAndTheStoredTotalIsO
         for (const QString& printed : addendumLines(mode)) {
             const std::vector<qint64> money = CentsIn(printed);
             if (mode == bids::EstimateDetails) {
-                static const QRegularExpression pricePer(R"(\$[\d,]+\.\d{4}(?!\d))");
+                static const QRegularExpression pricePer(R"(\$[\d,]+\.\d{4,9}(?!\d))");
                 if (money.size() == 1 && printed.contains(pricePer)) // an item: price per and amount
                     items.push_back(money[0]);
                 else if (money.size() == 1 && !items.empty()) {
@@ -373,7 +373,7 @@ TEST_F(EstimateTotalPaths, AnAssemblyAtTwoAndAHalfShowsOneFigureOnEveryPage)
         for (const QString& text : printed) {
             const std::vector<qint64> money = CentsIn(text);
             if (mode == bids::EstimateDetails) {
-                static const QRegularExpression pricePer(R"(\$[\d,]+\.\d{4}(?!\d))");
+                static const QRegularExpression pricePer(R"(\$[\d,]+\.\d{4,9}(?!\d))");
                 if (money.size() == 1 && text.contains(pricePer))
                     items.push_back(money[0]);
                 else if (money.size() == 1 && !items.empty())

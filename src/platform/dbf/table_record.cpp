@@ -5,6 +5,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/write_journal.h"
+#include "platform/money/cents.h"
 #include "platform/os/clock.h"
 
 #include <algorithm>
@@ -57,6 +58,16 @@ bool mayBeCutOff(const TableAccess::Impl& t, const char* bytes)
     const char first = p[0];
     const char last = p[t.header.recordLength - 1];
     return t.view.cut() || first == '\0' || last == '\0';
+}
+
+// The text of a number to the decimals given, rounded as its shortest text reads, half away from
+// zero (money::RoundDecimals): 0.1234565 to six decimals is 0.123457 although the double is just
+// below it. Returns the length written into buf (64 characters), or 64 when it does not fit.
+int NumberText(double value, int decimals, char* buf)
+{
+    const double rounded = decimals <= 9 ? money::RoundDecimals(value, decimals) : value;
+    const auto r = std::to_chars(buf, buf + 64, rounded, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? static_cast<int>(r.ptr - buf) : 64;
 }
 
 } // namespace
@@ -329,8 +340,7 @@ void Table::setNumber(int field, double value)
     if (f.decimals == 0 && std::fabs(value) < 9.0e18)
         return setInteger(field, std::llround(value));
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, f.decimals);
-    const int n = r.ec == std::errc() ? static_cast<int>(r.ptr - buf) : 64;
+    const int n = NumberText(value, f.decimals, buf);
     if (n > f.width)
         throw DbfError(ErrorCode::ValueOutOfRange, QStringLiteral("%1: %2 does not fit N(%3,%4)")
                                                        .arg(label(f))

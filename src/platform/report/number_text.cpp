@@ -120,8 +120,12 @@ QString fixedText(double value, int decimals, int precision)
     const double significant = std::strtod(buffer, nullptr);
     if (significant != 0 && std::fabs(significant) >= std::pow(10.0, precision))
         return QString::fromLatin1(buffer);
-    // Laid out as the figure reads: 36.025 with two decimals gives 36.03.
-    const QString digits = roundedDigits(money::RoundDecimals(significant, decimals), decimals);
+    // Rounded once, as the figure reads, to the decimals or the significant digits, whichever
+    // keeps fewer: 36.025 with two decimals gives 36.03, 123456.78905 to ten digits 123456.7891.
+    int kept = decimals;
+    if (value != 0)
+        kept = std::max(0, std::min(decimals, precision - 1 - int(std::floor(std::log10(std::fabs(value))))));
+    const QString digits = roundedDigits(money::RoundDecimals(value, kept), decimals);
     const bool zero = digits.count(QLatin1Char('0')) + (decimals > 0 ? 1 : 0) == digits.size();
     const QString text = withDecimalPoint(digits, reportLocale().decimalPoint());
     return (significant < 0 && !zero) ? QLatin1Char('-') + text : text;

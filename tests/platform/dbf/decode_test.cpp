@@ -498,3 +498,42 @@ TEST(DbfDecode, StoredBytesAreReadAsTheAccessorsReadThem)
         EXPECT_THROW(storedLogicalOffset(t, t.field("NAME")), DbfError);
     }
 }
+
+// A number is stored rounded as it reads, half away from zero, whatever the double just below or
+// above it: hours ending on a half at the seventh decimal keep it in the sixth.
+TEST(DbfDecode, NumbersAreStoredRoundedHalfAwayFromZeroAsTheyRead)
+{
+    TempFolder dir;
+    createTable(dir.path(), "n",
+                TableDef{{{"HOURS", FieldType::Numeric, 20, 6}, {"PRICE", FieldType::Numeric, 12, 2}}, {}});
+    Table t;
+    t.open(dir.path(), "n");
+    const struct {
+        int field;
+        double value;
+        const char* stored;
+    } cases[] = {
+        // clang-format off
+        {0, 0.1234565, "0.123457"}, // held just below
+        {0, 0.4999995, "0.500000"},
+        {0, -0.1234565, "-0.123457"},
+        {0, 12.5, "12.500000"},
+        {0, 1e-200, "0.000000"},
+        {0, -1e-200, "0.000000"},
+        {1, 2.675, "2.68"}, // held just below
+        {1, 1.005, "1.01"},
+        {1, 0.1 + 0.2, "0.30"},
+        {1, 99999999.995, "100000000.00"},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        t.clearBuffer();
+        t.setNumber(c.field, c.value);
+        t.append();
+        t.read(t.recordCount());
+        EXPECT_EQ(t.text(c.field).trimmed().toStdString(), c.stored);
+    }
+    t.clearBuffer();
+    EXPECT_THROW(t.setNumber(1, 999999999.995), DbfError); // 1000000000.00 does not fit N(12,2)
+}

@@ -57,6 +57,12 @@ TEST_F(NumberTextTest, FixedPercentAndBidNumbers)
     EXPECT_EQ(fixedText(1111.94, 4), QStringLiteral("1111.9400"));
     EXPECT_EQ(fixedText(3333333.33, 4), QStringLiteral("3333333.3300"));
     EXPECT_EQ(fixedText(14.13, 4), QStringLiteral("14.1300"));
+    // A weight ending on a half at the fifth decimal, its double just below, to ten digits: the
+    // figure is rounded once, as it reads, half away from zero.
+    EXPECT_EQ(fixedText(123456.78915, 4, 10), QStringLiteral("123456.7892"));
+    EXPECT_EQ(fixedText(234567.89015, 4, 10), QStringLiteral("234567.8902"));
+    EXPECT_EQ(fixedText(-234567.89015, 4, 10), QStringLiteral("-234567.8902"));
+    EXPECT_EQ(fixedText(9999999.99995, 4, 10), QStringLiteral("10000000.0000"));
     EXPECT_EQ(percentText(7.5), QStringLiteral("7.50%"));
 }
 

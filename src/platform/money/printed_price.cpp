@@ -1,0 +1,72 @@
+#include "platform/money/printed_price.h"
+
+#include "platform/money/exact.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace costrel::money {
+namespace {
+
+constexpr int MostDecimals = 9;
+
+// Whether figures x price rounds to the amount, all taken exactly.
+bool MultipliesOut(Cents amount, const Exact& figures, double price)
+{
+    try {
+        return (figures * Exact::OfFigure(price)).RoundedCents() == amount;
+    } catch (const OutOfRange&) {
+        return false;
+    }
+}
+
+} // namespace
+
+int DecimalsOf(double figure)
+{
+    if (!std::isfinite(figure))
+        return 0;
+    char buffer[1500];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(figure), std::chars_format::fixed);
+    if (error != std::errc())
+        return 0;
+    const std::string_view text(buffer, std::size_t(end - buffer));
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos)
+        return 0;
+    return int(std::min<std::size_t>(text.size() - point - 1, MostDecimals));
+}
+
+PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const double> figures, double natural,
+                                    int minDecimals)
+{
+    minDecimals = std::clamp(minDecimals, 0, MostDecimals);
+    Exact product = Exact::OfUnits(1, 0);
+    double basis = 1; // the same product as a figure, to find the price it implies
+    for (double figure : figures) {
+        if (!std::isfinite(figure))
+            return {natural, minDecimals};
+        product = product * Exact::OfFigure(figure);
+        basis = DecimalProduct(basis, figure);
+    }
+    // A natural price of more decimals than a price prints (a repeating length's) is no candidate.
+    const double shown = RoundDecimals(natural, MostDecimals);
+    if (product.IsZero() || (shown == natural && MultipliesOut(amount, product, shown)))
+        return {shown, std::max(minDecimals, DecimalsOf(shown))};
+    for (int decimals = minDecimals; decimals <= MostDecimals; ++decimals) {
+        // The price the amount implies, and its neighbours should the figure of the product not
+        // be its exact decimal.
+        const double implied = PriceOf(amount, basis, decimals);
+        const double unit = std::pow(10.0, -decimals);
+        for (double candidate : {implied, implied - unit, implied + unit}) {
+            const double price = RoundDecimals(candidate, decimals);
+            if (MultipliesOut(amount, product, price))
+                return {price, decimals};
+        }
+    }
+    return {PriceOf(amount, basis, MostDecimals), MostDecimals};
+}
+
+} // namespace costrel::money
