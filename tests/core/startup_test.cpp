@@ -698,8 +698,11 @@ TEST(Startup, WhatAWriterKilledPartWayLeftIsGoneAfterTheNextStart)
     os::PublishedFile running(exchange::BackupArchiveName(alias, backupFolder, when.addSecs(1)) + ".zip",
                               os::PublishedFile::Naming::Hidden);
     ASSERT_TRUE(running.create());
-    QFile(backupFolder + "/.other.zip.Ab12Cd.writing").open(QIODevice::WriteOnly);
-    QFile(dataFolder + "/parts.PORD.Ab12Cd.writing").open(QIODevice::WriteOnly);
+    for (const QString& path :
+         {backupFolder + "/.other.zip.Ab12Cd.writing", dataFolder + "/parts.PORD.Ab12Cd.writing"}) {
+        QFile left(path);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    }
 
     ProgramRun next;
     next.start();

@@ -259,8 +259,9 @@ TEST(DbfProcesses, AnOpenDuringACopyToANewTableFindsNoneOrTheNewOneWhole)
             EXPECT_EQ(wholeRecords(during), numbered("new", {1, 2, 3, 4, 5}));
         } catch (const DbfError& e) {
             EXPECT_TRUE(e.code() == ErrorCode::TableNotFound || e.code() == ErrorCode::TableBusy) << e.what();
-            if (e.code() == ErrorCode::TableBusy)
+            if (e.code() == ErrorCode::TableBusy) {
                 EXPECT_EQ(e.detail(), "Table parts.dbf is being replaced by another workstation, try again");
+            }
         }
         during.close();
         peer.write("go\n");
