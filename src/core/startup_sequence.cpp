@@ -11,7 +11,7 @@
 #include "data/update_stamp.h"
 #include "data/view_filter.h"
 #include "estimates/customer_rules.h"
-#include "exchange/restore_extraction.h"
+#include "exchange/abandoned_writes.h"
 #include "platform/dataset/dataset_error.h"
 #include "platform/os/alias_store.h"
 #include "platform/os/clock.h"
@@ -483,8 +483,9 @@ void StartupSequence::loadBackupAndQuickBooksSettings()
         services_.OtherSortByClick(screen_);
         services_.UpdateSelectionCaption(screen_);
     }
-    // What a restore killed part-way left extracted goes, off the window's thread.
-    exchange::ClearLeftExtractions(state.RestoreFolder);
+    // What a backup, a restore or an index write killed part-way left goes, off the window's thread.
+    exchange::ClearAbandonedWrites(screen_.Data ? data::DataFolderOf(state, *screen_.Data) : state.DataFolder,
+                                   state.BackupFolder, state.RestoreFolder, state.DataAliasName);
 }
 
 void StartupSequence::presetCustomerList()

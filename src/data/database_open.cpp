@@ -184,6 +184,39 @@ void OpenAndValidateDatabase(MainState& state, TEstimateData& d, const OpenProgr
     state.DatabaseOpen = true;
 }
 
+namespace {
+
+// A table opened as it stands beside the record of a change its open refused: the user hears which
+// file and what is wrong with it, once a run. The table itself is whole, so nothing advises a restore.
+void reportRefusedChange(MainState& state, TableComponent& table)
+{
+    const QString reason = table.engineTable().refusedChange();
+    if (reason.isEmpty() || state.RefusedChangesShown.contains(reason))
+        return;
+    state.RefusedChangesShown << reason;
+    widgets::showError(QStringLiteral("Table %1 was opened as it stands: a record of an unfinished change "
+                                      "beside it was not carried out.\n%2\nIf no other workstation is "
+                                      "changing the table, that file can be removed.")
+                           .arg(table.tableName(), reason),
+                       QStringLiteral("Unfinished change not carried out"));
+}
+
+// The reason an open was refused because another workstation holds or is replacing the table: no
+// damage, so the user is told to try again rather than to restore. Empty for any other failure.
+QString busyReason(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const dbf::DbfError& error) {
+        if (error.code() == dbf::ErrorCode::TableBusy)
+            return error.detail();
+    } catch (...) {
+    }
+    return {};
+}
+
+} // namespace
+
 void OpenTableChecked(MainState& state, TableComponent& table, TableComponent* reference, bool closeAfter,
                       bool check, const QString& folder)
 {
@@ -204,6 +237,7 @@ void OpenTableChecked(MainState& state, TableComponent& table, TableComponent* r
             errorCode = plainOpenErrorCode;
             table.open();
         }
+        reportRefusedChange(state, table);
         if (closeAfter) {
             table.refresh();
             table.close();
@@ -212,6 +246,18 @@ void OpenTableChecked(MainState& state, TableComponent& table, TableComponent* r
         table.close();
         if (offerToShorten(state, table, folder))
             return OpenTableChecked(state, table, reference, closeAfter, check, folder);
+        const QString busy = busyReason(std::current_exception());
+        if (!busy.isEmpty()) {
+            const QString text =
+                QStringLiteral(
+                    "Table %1 cannot be opened now: another workstation is using or changing it.\n%2")
+                    .arg(table.tableName(), busy);
+            if (!state.RefusedChangesShown.contains(text)) {
+                state.RefusedChangesShown << text;
+                widgets::showError(text, QStringLiteral("Table in use"));
+            }
+            return;
+        }
         if (!state.DamageReported) {
             widgets::showError(
                 QStringLiteral("Table ") + table.tableName() +

@@ -100,6 +100,9 @@ struct MainState {
     bool DamageReported = false;
     // Tables cut short that the user chose to keep as they are this run (their paths): not asked again.
     QStringList TablesLeftShort;
+    // Boxes of tables opened beside a change their open refused, or refused because another
+    // workstation holds them, shown this run: each once.
+    QStringList RefusedChangesShown;
     // Set when a rebuild of fields.dbf left it without the user's field names; the restore then
     // applies the default names and clears it.
     bool FieldNamesReset = false;

@@ -115,31 +115,28 @@ QStringList FilesToBackUp(const QString& dataFolder, const QString& aliasName, Q
     return names;
 }
 
-namespace {
-
-// Hidden archives being written, left by a backup that was killed: only files of the names this
-// program writes for its archives of the same alias as `archive` (the first part of its name), since
-// other programs keep files of their own ending in ".writing" in the same folder. One that another
-// backup is still writing is locked by it and stays.
-void RemoveInterruptedBackups(const QFileInfo& archive)
+// Other programs keep files of their own ending in ".writing" in the same folder: only the names
+// this program writes its archives under are looked at.
+void RemoveInterruptedBackups(const QString& backupFolder, const QString& aliasName)
 {
-    const QString alias = archive.fileName().section(QLatin1Char('_'), 0, 0);
-    const QFileInfoList leftovers = archive.dir().entryInfoList(
-        {QStringLiteral(".*") + WritingSuffix}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    if (backupFolder.isEmpty())
+        return;
+    const QFileInfoList leftovers = QDir(backupFolder)
+                                        .entryInfoList({QStringLiteral(".*") + WritingSuffix},
+                                                       QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& file : leftovers) {
-        if (IsBackupArchiveFile(file.fileName(), alias))
+        if (IsBackupArchiveFile(file.fileName(), aliasName))
             os::PublishedFile::RemoveIfAbandoned(file.filePath());
     }
 }
-
-} // namespace
 
 void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, const QStringList& names,
                         const std::function<void(const QString&)>& afterEach, const ByteProgress& progress,
                         QStringList* leftOut)
 {
     const QFileInfo target(archivePath);
-    RemoveInterruptedBackups(target);
+    // Of the same alias as this archive: the first part of its name.
+    RemoveInterruptedBackups(target.path(), target.fileName().section(QLatin1Char('_'), 0, 0));
     // Written under a hidden name of its own, locked while it grows, and renamed into place whole.
     os::PublishedFile archive(archivePath, os::PublishedFile::Naming::Hidden);
     if (!archive.create())

@@ -23,6 +23,11 @@ QString BackupArchiveName(const QString& aliasName, const QString& backupFolder,
 // Whether a file name is one that BackupArchiveName gives for this alias (an earlier backup).
 bool IsBackupArchiveFile(const QString& fileName, const QString& aliasName);
 
+// Removes the hidden archives that backups of this alias killed part-way left in backupFolder: only
+// files of the names this program writes them under, and of those only the ones no backup (of any
+// process) still writes and holds locked.
+void RemoveInterruptedBackups(const QString& backupFolder, const QString& aliasName);
+
 // The largest file an archive entry holds.
 constexpr std::uint64_t MaxArchivedFileSize = 0xFFFFFFFFu;
 

@@ -1,9 +1,12 @@
 #include "core/first_run.h"
 #include "core/main_window_controls.h"
 #include "core/window_layout.h"
+#include "exchange/backup_archive.h"
 #include "exchange/win7_advice.h"
 #include "platform/os/alias_store.h"
 #include "platform/os/app_paths.h"
+#include "platform/os/background_tasks.h"
+#include "platform/os/published_file.h"
 #include "platform/os/settings_store.h"
 #include "platform/widgets/radio_group.h"
 #include "program_fixture.h"
@@ -23,6 +26,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace costrel;
 using costrel::test::ProgramRun;
@@ -650,4 +657,60 @@ TEST(Startup, ATableLeftShortIsPassedOverByTheStartsPack)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), cut);
     }
+}
+
+// A backup killed part-way (another process here, as another workstation's) leaves its hidden partial
+// archive, and an index write its new side file; the next start removes both. A backup still running
+// (its file held) keeps its file, and so does another program's file of a like name.
+TEST(Startup, WhatAWriterKilledPartWayLeftIsGoneAfterTheNextStart)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    QString dataFolder, backupFolder, alias;
+    {
+        auto run = firstStart();
+        dataFolder = run->screen.State.DataFolder;
+        backupFolder = run->screen.State.BackupFolder;
+        alias = run->screen.State.DataAliasName;
+        run->shutDown();
+    }
+    ASSERT_FALSE(alias.isEmpty());
+    const QDateTime when(QDate(2026, 12, 13), QTime(14, 48, 55));
+    const QString killedArchive = exchange::BackupArchiveName(alias, backupFolder, when) + ".zip";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            exchange::WriteBackupArchive(killedArchive, dataFolder,
+                                         exchange::FilesToBackUp(dataFolder, alias),
+                                         [](const QString&) { ::kill(::getpid(), SIGKILL); });
+        } catch (...) {
+        }
+        ::_exit(3);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QStringList killed = QDir(backupFolder).entryList({".*.writing"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(killed.size(), 1);
+    EXPECT_TRUE(killed[0].startsWith("." + QFileInfo(killedArchive).fileName()));
+
+    os::PublishedFile running(exchange::BackupArchiveName(alias, backupFolder, when.addSecs(1)) + ".zip",
+                              os::PublishedFile::Naming::Hidden);
+    ASSERT_TRUE(running.create());
+    for (const QString& path :
+         {backupFolder + "/.other.zip.Ab12Cd.writing", dataFolder + "/parts.PORD.Ab12Cd.writing"}) {
+        QFile left(path);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    }
+
+    ProgramRun next;
+    next.start();
+    os::waitForBackgroundTasks();
+    QStringList kept{".other.zip.Ab12Cd.writing", QFileInfo(running.temporaryPath()).fileName()};
+    kept.sort();
+    EXPECT_EQ(QDir(backupFolder).entryList({".*.writing"}, QDir::Files | QDir::Hidden, QDir::Name), kept);
+    EXPECT_FALSE(QFile::exists(dataFolder + "/parts.PORD.Ab12Cd.writing"));
+    next.shutDown();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 
 #include <set>
 
@@ -234,6 +235,81 @@ TEST_F(DatabaseOpenTest, DamagedTablesStayClosedAndTheOthersOpen)
         EXPECT_FALSE(table->isOpen()) << table->name().toStdString();
     EXPECT_TRUE(data.MarkupsTable.isOpen());
     EXPECT_TRUE(data.LaborTable.isOpen());
+}
+
+// A record of an unfinished change that the table layer refuses (one naming a file outside the folder,
+// or junk) is shown once with its own reason, the parts table opens as it stands with every part, and
+// nothing advises loading a backup over it.
+TEST_F(DatabaseOpenTest, ARefusedChangeIsShownWithItsReasonAndTheTableOpensWhole)
+{
+    std::vector<std::vector<std::pair<const char*, QVariant>>> parts;
+    for (int i = 1; i <= 3000; ++i)
+        parts.push_back({{"PARTID", i}, {"DESC", QStringLiteral("part %1").arg(i)}});
+    append("parts.DBF", parts);
+    const QString table = dbf::resolveTablePath(dataFolder, "parts.DBF");
+    const QString outside = folder.write("victim.txt", "keep me");
+    const struct {
+        const char* what;
+        QByteArray marker;
+        QString reason;
+    } cases[] = {
+        {"a file outside the folder", "remove\t" + outside.toUtf8() + "\n",
+         "names files that are not the table's own, so it was not carried out: remove " + outside},
+        {"10 MB of junk", QByteArray(10 << 20, '\x7f'), "holds 10485760 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile marker(table + ".commit");
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        marker.write(c.marker);
+        marker.close();
+        MainState fresh;
+        fresh.ParametersFolder = parameters;
+        fresh.DataFolder = dataFolder;
+        boxes.clear();
+
+        OpenAndValidateDatabase(fresh, data);
+
+        EXPECT_TRUE(data.PartsTable.isOpen());
+        EXPECT_EQ(data.PartsTable.engineTable().recordCount(), 3000);
+        EXPECT_FALSE(fresh.DamageReported);
+        const QStringList texts = boxes.texts();
+        ASSERT_EQ(texts.size(), 1) << texts.join("\n").toStdString();
+        EXPECT_TRUE(texts[0].startsWith("Table parts.dbf was opened as it stands")) << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(table + ".commit")) << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(c.reason)) << texts[0].toStdString();
+        EXPECT_FALSE(texts[0].contains("Smart restore"));
+        CloseAllTables(fresh, data);
+    }
+    QFile victim(outside);
+    ASSERT_TRUE(victim.open(QIODevice::ReadOnly));
+    EXPECT_EQ(victim.readAll(), "keep me");
+}
+
+// A table another workstation holds for itself (here another process) is no damaged table: the open
+// says so, naming it, and advises no restore; the next open, once it is free, takes it.
+TEST_F(DatabaseOpenTest, ATableAnotherWorkstationHoldsIsNotCalledDamaged)
+{
+    QProcess holder;
+    holder.start(QStringLiteral(DBF_PEER_PROCESS), {"hold", dataFolder, "parts.DBF", "exclusive"});
+    ASSERT_TRUE(holder.waitForReadyRead(20000)) << holder.readAllStandardError().toStdString();
+    ASSERT_EQ(holder.readLine().trimmed(), "ready");
+
+    OpenAndValidateDatabase(state, data);
+
+    EXPECT_FALSE(data.PartsTable.isOpen());
+    EXPECT_FALSE(state.DamageReported);
+    const QStringList texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join("\n").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("Table parts.dbf cannot be opened now: another workstation"))
+        << texts[0].toStdString();
+    EXPECT_FALSE(texts[0].contains("Smart restore"));
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(20000));
+    CloseAllTables(state, data);
+    OpenAndValidateDatabase(state, data);
+    EXPECT_TRUE(data.PartsTable.isOpen());
+    EXPECT_EQ(boxes.texts().size(), 1);
 }
 
 // A parts table cut short by another program: opening the database asks before the table is

@@ -2,6 +2,7 @@
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/os/file_writes.h"
+#include "platform/os/published_file.h"
 
 #include <QFile>
 
@@ -16,9 +17,11 @@ namespace costrel::dbf {
 
 namespace {
 
+// A new file being written to replace one of a table's files is named as the file it replaces.
 QString systemMessage(const QString& path)
 {
-    return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    return os::PublishedFile::TargetOf(path) + QStringLiteral(": ") + reason;
 }
 
 #ifdef F_OFD_SETLK

@@ -2,9 +2,12 @@
 
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table_header.h"
+#include "platform/dbf/table_paths.h"
 #include "platform/os/background_tasks.h"
 #include "platform/os/file_writes.h"
+#include "platform/os/published_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -342,6 +345,15 @@ bool SideFileWriter::commit(const TableState& read, const char (&magic)[8])
     });
     sections_.clear();
     return true;
+}
+
+void removeAbandonedSideFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        if (os::PublishedFile::IsTemporary(name) &&
+            isSideIndexFile(QFileInfo(os::PublishedFile::TargetOf(name)).fileName()))
+            os::PublishedFile::RemoveIfAbandoned(dir.filePath(name));
 }
 
 } // namespace costrel::dbf

@@ -399,31 +399,45 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
     if (!d)
         d = std::make_unique<Impl>();
     QString path = resolveTablePath(folder, name);
+    QString refused;
     if (!QFileInfo::exists(path)) {
         // A create or copy to this name interrupted after its commit point is finished first.
         const QString unfinished = unfinishedCommitTable(folder, name);
         if (!unfinished.isEmpty()) {
-            recoverInterruptedCommit(unfinished);
+            refused = recoverInterruptedCommit(unfinished);
             path = resolveTablePath(folder, name);
         }
         if (!QFileInfo::exists(path)) {
             recoverInterruptedCommit(path); // what a create or copy killed before its commit left
-            throw DbfError(ErrorCode::TableNotFound, path);
+            throw DbfError(refused.isEmpty() ? ErrorCode::TableNotFound : ErrorCode::OpenFailed,
+                           refused.isEmpty() ? path : refused);
         }
     }
-    recoverInterruptedCommit(path);
+    if (refused.isEmpty())
+        refused = recoverInterruptedCommit(path);
 
     Impl& t = *d;
     try {
-        try {
-            t.file.open(path, FileHandle::Access::ReadWrite);
-        } catch (const DbfError& e) {
-            if (mode == OpenMode::Exclusive || e.code() != ErrorCode::OpenFailed)
-                throw;
-            t.file.open(path, FileHandle::Access::ReadOnly);
+        // A file replaced between its open and its lock (by a change that held the table until then) is
+        // not the table any more: what was written to it would be lost. The new one is opened instead.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                t.file.open(path, FileHandle::Access::ReadWrite);
+            } catch (const DbfError& e) {
+                if (mode == OpenMode::Exclusive || e.code() != ErrorCode::OpenFailed)
+                    throw;
+                t.file.open(path, FileHandle::Access::ReadOnly);
+            }
+            if (!t.file.lock(locks::open, 1, mode == OpenMode::Exclusive, false))
+                throw DbfError(ErrorCode::TableBusy, path);
+            if (!t.file.unlinked())
+                break;
+            t.file.close();
+            if (attempt == 5)
+                throw DbfError(ErrorCode::TableBusy, beingReplaced(path));
+            recoverInterruptedCommit(path);
         }
-        if (!t.file.lock(locks::open, 1, mode == OpenMode::Exclusive, false))
-            throw DbfError(ErrorCode::TableBusy, path);
+        t.refusedChange = refused;
         t.path = path;
         t.mode = mode;
         t.header = readTableHeader(t.file);
@@ -555,6 +569,11 @@ QString Table::filePath() const
 QString Table::fileName() const
 {
     return QFileInfo(d->path).fileName();
+}
+
+QString Table::refusedChange() const
+{
+    return d->refusedChange;
 }
 
 // ---- Structure and header -----------------------------------------------------------------

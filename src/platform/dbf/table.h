@@ -102,6 +102,10 @@ public:
     OpenMode mode() const;
     QString filePath() const; // the resolved .dbf path
     QString fileName() const; // file name part of filePath()
+    // When the open found an unfinished change of the table that it refused (its record names files
+    // that are not the table's own, or is no such record at all): the marker and what is wrong with
+    // it. The table was opened as it stands. Empty otherwise.
+    QString refusedChange() const;
 
     // Structure
     const std::vector<FieldDef>& fields() const;

@@ -84,16 +84,27 @@ struct MarkedAction {
     QString to;
 };
 
+// A marker names at most the table's few files: anything longer was not written by a change of it.
+constexpr qint64 markerLimit = 64 * 1024;
+
 // The marker's renames and removals, each checked: a rename puts a new file of one of the table's files
 // in its place, a removal removes one of them, nothing is a folder. A marker that says anything else
-// was not written by a change of this table and is refused whole.
-std::vector<MarkedAction> readMarker(const QString& tablePath, const QString& marker)
+// was not written by a change of this table and is refused whole: its reason is returned in
+// `refused`, naming the marker and what is wrong with it, and nothing is done.
+std::vector<MarkedAction> readMarker(const QString& tablePath, const QString& marker, QString& refused)
 {
     QFile f(marker);
     if (!f.open(QIODevice::ReadOnly))
         throw DbfError(ErrorCode::OpenFailed, marker + QStringLiteral(": ") + f.errorString());
     const QDir folder(QFileInfo(tablePath).path());
     std::vector<MarkedAction> actions;
+    if (f.size() > markerLimit) {
+        refused = QStringLiteral("%1 holds %2 bytes, far more than a record of a change of the table's files "
+                                 "would, so it was not carried out")
+                      .arg(marker)
+                      .arg(f.size());
+        return actions;
+    }
     for (const QByteArray& line : f.readAll().split('\n')) {
         if (line.isEmpty())
             continue;
@@ -106,35 +117,51 @@ std::vector<MarkedAction> readMarker(const QString& tablePath, const QString& ma
                                 (parts.size() == 3 && parts[0] == "rename" &&
                                  (newFileOfTarget || from == earlierTemporaryName(to)));
         if (!wellFormed || !isOwnFile(tablePath, to) || QFileInfo(folder.filePath(to)).isDir() ||
-            (!from.isEmpty() && QFileInfo(folder.filePath(from)).isDir()))
-            throw DbfError(ErrorCode::OpenFailed,
-                           marker +
-                               QStringLiteral(": an unfinished change names files that are not the "
-                                              "table's own, so it was not carried out: ") +
-                               QString::fromUtf8(line).replace(QLatin1Char('\t'), QLatin1Char(' ')));
+            (!from.isEmpty() && QFileInfo(folder.filePath(from)).isDir())) {
+            constexpr int shown = 200;
+            QString said = QString::fromUtf8(line.left(shown)).replace(QLatin1Char('\t'), QLatin1Char(' '));
+            if (line.size() > shown)
+                said += QStringLiteral("...");
+            refused = marker +
+                      QStringLiteral(": an unfinished change names files that are not the table's own, so it "
+                                     "was not carried out: ") +
+                      said;
+            return {};
+        }
         actions.push_back({from.isEmpty() ? QString() : folder.filePath(from), folder.filePath(to)});
     }
     return actions;
 }
 
-// Carries out what a marker says. A new file its writer still holds is being put in place by that
-// writer, which also removes the marker; otherwise the marker goes once everything is done.
-void rollForward(const QString& tablePath, const QString& marker)
+void syncFolderOf(const QString& tablePath)
 {
-    bool all = true;
-    for (const MarkedAction& a : readMarker(tablePath, marker)) {
+    if (!PublishedFile::SyncFolderOf(tablePath))
+        throw DbfError(ErrorCode::WriteFailed, failure(QFileInfo(tablePath).path()));
+}
+
+// Carries out what a marker says; the reason it was refused, or an empty text. A new file its writer
+// still holds is being put in place by that writer, which also removes the marker: the table is
+// refused until it is done, since its files are part old, part new meanwhile.
+QString rollForward(const QString& tablePath, const QString& marker)
+{
+    QString refused;
+    const std::vector<MarkedAction> actions = readMarker(tablePath, marker, refused);
+    if (!refused.isEmpty())
+        return refused;
+    for (const MarkedAction& a : actions) {
         if (a.from.isEmpty())
             removeFileIfExists(a.to);
         else if (!PublishedFile::PublishAbandoned(a.from, a.to)) {
-            if (errno != EBUSY)
-                throw DbfError(ErrorCode::WriteFailed, failure(a.to));
-            all = false;
+            if (errno == EBUSY)
+                throw DbfError(ErrorCode::TableBusy, beingReplaced(tablePath));
+            throw DbfError(ErrorCode::WriteFailed, failure(a.to));
         }
     }
-    if (!all)
-        return;
+    // Every file in place on the disk before the marker that says they are to be goes.
+    syncFolderOf(tablePath);
     removeFileIfExists(marker);
-    os::SyncFolder(QFileInfo(tablePath).path());
+    syncFolderOf(tablePath);
+    return {};
 }
 
 struct Leftovers {
@@ -228,10 +255,12 @@ void TableCommit::claimStaging()
     }
 }
 
+// A new file has the permissions and group of the one it replaces, so that a table shared by a group
+// stays open to the group's other users.
 QString TableCommit::stage(const QString& target)
 {
     auto file = std::make_unique<PublishedFile>(target);
-    if (!file->create())
+    if (!file->create() || !file->keepModeOf(target))
         throw DbfError(ErrorCode::WriteFailed, failure(target));
     const QString path = file->temporaryPath();
     actions_.push_back({target, std::move(file)});
@@ -243,6 +272,8 @@ void TableCommit::stageMove(const QString& existing, const QString& target)
     auto file = std::make_unique<PublishedFile>(target);
     if (!file->adopt(existing))
         throw DbfError(ErrorCode::WriteFailed, failure(existing));
+    if (!file->keepModeOf(target))
+        throw DbfError(ErrorCode::WriteFailed, failure(target));
     actions_.push_back({target, std::move(file)});
 }
 
@@ -272,8 +303,9 @@ void TableCommit::commit()
     maintenanceStep("committed");
     putInPlace();
     maintenanceStep("files replaced");
+    syncFolderOf(tablePath_);
     removeFileIfExists(marker);
-    os::SyncFolder(QFileInfo(tablePath_).path());
+    syncFolderOf(tablePath_);
 }
 
 // Past the marker only the new files may win. A failure is tried once more; when it persists the
@@ -291,6 +323,8 @@ void TableCommit::putInPlace()
                     removeFileIfExists(a.target);
                 else if (!a.file->publishTogether())
                     reason = failure(a.target);
+                else
+                    maintenanceStep("file in place");
             } catch (const DbfError& e) {
                 reason = e.detail();
             }
@@ -305,13 +339,13 @@ void TableCommit::putInPlace()
     throw DbfError(ErrorCode::WriteFailed, reason);
 }
 
-void recoverInterruptedCommit(const QString& tablePath)
+QString recoverInterruptedCommit(const QString& tablePath)
 {
     const QString marker = commitMarkerPath(tablePath);
     const bool markerThere = QFileInfo::exists(marker);
     const Leftovers leftovers = leftoversOf(tablePath);
     if (!markerThere && !leftovers.any())
-        return;
+        return {};
     // Only with the table to ourselves: a new file may belong to a pack that is still running.
     // A table that does not exist yet is being created or copied: its new files may belong to a
     // change still being written, so only a finished marker is acted on.
@@ -321,18 +355,24 @@ void recoverInterruptedCommit(const QString& tablePath)
         try {
             guard.open(tablePath, FileHandle::Access::ReadWrite);
         } catch (const DbfError&) {
-            return;
+            return {};
         }
         if (!guard.lock(locks::open, 1, true, false))
-            return;
+            return {};
     } else if (!markerThere) {
         removeAbandonedStaging(tablePath, leftovers);
-        return;
+        return {};
     }
-    if (markerThere)
-        rollForward(tablePath, marker);
+    const QString refused = markerThere ? rollForward(tablePath, marker) : QString();
     if (tableThere && !QFileInfo::exists(marker))
         removeLeftovers(leftoversOf(tablePath));
+    return refused;
+}
+
+QString beingReplaced(const QString& tablePath)
+{
+    return QStringLiteral("Table %1 is being replaced by another workstation, try again")
+        .arg(QFileInfo(tablePath).fileName());
 }
 
 QString unfinishedCommitTable(const QString& folder, const QString& name)

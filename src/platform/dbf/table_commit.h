@@ -54,8 +54,13 @@ private:
 };
 
 // Finishes or rolls back a change that was interrupted. A commit marker naming anything but the table's
-// own files in its folder is refused (OpenFailed, naming the marker) and nothing is done.
-void recoverInterruptedCommit(const QString& tablePath);
+// own files in its folder, or too long to be one, is refused and nothing is done: the reason (the
+// marker and what is wrong with it) is returned, otherwise an empty text. A change another process is
+// still putting in place throws TableBusy ("being replaced by another workstation"): its files are
+// part old, part new until it is done.
+QString recoverInterruptedCommit(const QString& tablePath);
+// Why a table is refused while another process puts a change of it in place.
+QString beingReplaced(const QString& tablePath);
 // The path of a table of the folder that does not exist but has a commit marker (a create or copy
 // interrupted after its commit point), or an empty text.
 QString unfinishedCommitTable(const QString& folder, const QString& name);

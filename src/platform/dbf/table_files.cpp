@@ -596,7 +596,8 @@ void copyTable(const QString& fromFolder, const QString& fromName, const QString
             copyFile(file, change.stage(target));
         });
         maintenanceStep("written");
-        target.close();
+        // The old files stay claimed until the new ones are all in place: an open meanwhile is
+        // refused rather than given part old, part new files, or the old file to write into.
         change.commit();
     } catch (const DbfError&) {
         s.unlockHeader();
@@ -618,8 +619,7 @@ void moveTable(const QString& fromFolder, const QString& fromName, const QString
         change.stageMove(file, target);
     });
     maintenanceStep("written");
-    target.close();
-    change.commit();
+    change.commit(); // with the old files claimed, as a copy
 }
 
 void emptyTable(const QString& folder, const QString& name)

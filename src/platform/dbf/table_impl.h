@@ -92,6 +92,7 @@ struct ParkedOrders {
 struct Table::Impl {
     QString path;
     OpenMode mode = OpenMode::Shared;
+    QString refusedChange; // why an unfinished change found by the open was not carried out
     FileHandle file;
     MemoFile memo;
     TableHeader header;                             // recordCount and changeCounter are kept current

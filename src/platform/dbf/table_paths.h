@@ -28,5 +28,7 @@ QString commitMarkerPath(const QString& tablePath);
 // Whether a file of a data folder is a side index or one being written (name.pidx or name.pidx.*, and
 // the same for .pord).
 bool isSideIndexFile(const QString& fileName);
+// Removes the new side-index files that writers killed part-way left in `folder`: those no one holds.
+void removeAbandonedSideFiles(const QString& folder);
 
 } // namespace costrel::dbf

@@ -102,7 +102,8 @@ void writeTagFile(const QString& path, const std::vector<TagDef>& tags)
     const QByteArray text = tagFileText(tags);
     os::PublishedFile::RemoveAbandoned(path);
     os::PublishedFile file(path);
-    if (!file.create() || !file.write(text.constData(), std::size_t(text.size())) || !file.publish())
+    if (!file.create() || !file.keepModeOf(path) || !file.write(text.constData(), std::size_t(text.size())) ||
+        !file.publish())
         throw DbfError(ErrorCode::WriteFailed,
                        path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)));
 }

@@ -34,15 +34,11 @@ bool ReplaceFileContents(const QString& path, const QByteArray& bytes, QString* 
         }
         final = QFileInfo(final).symLinkTarget();
     }
-    const QByteArray target = QFile::encodeName(final);
-    struct stat old {};
-    const bool existed = ::stat(target.constData(), &old) == 0;
-
     PublishedFile file(final);
     PublishedFile::RemoveAbandoned(final);
     // Every byte written and on the disk before the old file goes: write() may take part of the
     // bytes, and a full disk may show only when the data is forced out.
-    if (!file.create() || (existed && ::fchmod(file.fd(), old.st_mode & 07777) != 0) ||
+    if (!file.create() || !file.keepModeOf(final) ||
         !file.write(bytes.constData(), std::size_t(bytes.size())) || !file.publish()) {
         const int error = errno;
         file.discard();

@@ -34,7 +34,7 @@ bool SyncFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return true;
+        return false;
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
     const int error = errno;
     ::close(fd);

@@ -13,7 +13,8 @@ namespace costrel::os {
 bool WriteAll(int fd, const void* data, std::size_t size, std::int64_t offset = -1);
 
 // Forces the entries of `folder` to disk, so that a file renamed or created in it stays after a power
-// cut. Returns false with errno set; a folder that cannot be opened for this is not an error.
+// cut. Returns false with errno set, also for a folder that cannot be opened (a file system that
+// cannot force a folder to disk at all is taken as done).
 bool SyncFolder(const QString& folder);
 
 } // namespace costrel::os

@@ -35,16 +35,25 @@ std::function<bool(PublishedFile::Step)>& failureHook()
     return hook;
 }
 
-void reach(PublishedFile::Step step)
+std::function<void(PublishedFile::Step, const QString&)>& traceHook()
 {
+    static std::function<void(PublishedFile::Step, const QString&)> hook;
+    return hook;
+}
+
+// `path`: the file (or, for a folder's sync, the folder) the step is taken on.
+void reach(PublishedFile::Step step, const QString& path = {})
+{
+    if (traceHook())
+        traceHook()(step, path);
     if (stepHook())
         stepHook()(step);
 }
 
 // Reaches a step the system may refuse, and says whether a test makes it fail.
-bool failsAt(PublishedFile::Step step)
+bool failsAt(PublishedFile::Step step, const QString& path)
 {
-    reach(step);
+    reach(step, path);
     if (failureHook() && failureHook()(step)) {
         errno = EIO;
         return true;
@@ -52,14 +61,15 @@ bool failsAt(PublishedFile::Step step)
     return false;
 }
 
-bool syncFile(int fd)
+bool syncFile(int fd, const QString& path)
 {
-    return !failsAt(PublishedFile::Step::Sync) && ::fsync(fd) == 0;
+    return !failsAt(PublishedFile::Step::Sync, path) && ::fsync(fd) == 0;
 }
 
 bool renameFile(const QByteArray& from, const QByteArray& to)
 {
-    return !failsAt(PublishedFile::Step::Rename) && ::rename(from.constData(), to.constData()) == 0;
+    return !failsAt(PublishedFile::Step::Rename, QFile::decodeName(from)) &&
+           ::rename(from.constData(), to.constData()) == 0;
 }
 
 QString randomPart()
@@ -104,15 +114,15 @@ bool PublishedFile::create(mode_t mode)
 {
     discard();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        reach(Step::Create);
         const QString name = newName();
+        reach(Step::Create, name);
         const QByteArray encoded = QFile::encodeName(name);
         const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
             return false;
-        reach(Step::Lock);
+        reach(Step::Lock, name);
         // A clean-up may have seen the file before it was locked: it holds it now, or has removed it.
         // A file system without locks has no clean-up that could remove it either.
         const bool locked = lockWhole(fd, F_WRLCK);
@@ -134,7 +144,7 @@ bool PublishedFile::create(mode_t mode)
 
 bool PublishedFile::write(const void* data, std::size_t size)
 {
-    reach(Step::Write);
+    reach(Step::Write, temporary_);
     return fd_ >= 0 ? WriteAll(fd_, data, size) : (errno = EBADF, false);
 }
 
@@ -171,7 +181,25 @@ bool PublishedFile::adopt(const QString& existing)
 
 bool PublishedFile::sync()
 {
-    return fd_ >= 0 ? syncFile(fd_) : (errno = EBADF, false);
+    return fd_ >= 0 ? syncFile(fd_, temporary_) : (errno = EBADF, false);
+}
+
+bool PublishedFile::keepModeOf(const QString& replaced)
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    struct stat old {};
+    if (::stat(QFile::encodeName(replaced).constData(), &old) != 0)
+        return errno == ENOENT;
+    if (::fchmod(fd_, old.st_mode & 07777) != 0)
+        return false;
+    // Only a member of the group may give it to a file: elsewhere the file keeps the folder's group.
+    struct stat now {};
+    if (::fstat(fd_, &now) == 0 && now.st_gid != old.st_gid && ::fchown(fd_, uid_t(-1), old.st_gid) == 0)
+        return ::fchmod(fd_, old.st_mode & 07777) == 0; // a change of group clears the set-group bit
+    return true;
 }
 
 bool PublishedFile::syncInPieces(const std::function<void()>& between)
@@ -186,9 +214,10 @@ bool PublishedFile::syncInPieces(const std::function<void()>& between)
     for (off_t at = 0; at < st.st_size; at += Piece) {
         if (at + Piece < st.st_size)
             ::sync_file_range(fd_, at + Piece, Piece, SYNC_FILE_RANGE_WRITE);
-        if (failsAt(Step::Sync) || ::sync_file_range(fd_, at, Piece,
-                                                     SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                                         SYNC_FILE_RANGE_WAIT_AFTER) != 0)
+        if (failsAt(Step::Sync, temporary_) ||
+            ::sync_file_range(fd_, at, Piece,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER) != 0)
             return false;
         if (between)
             between();
@@ -206,16 +235,17 @@ bool PublishedFile::place(Mode mode)
     const QByteArray from = QFile::encodeName(temporary_);
     const QByteArray to = QFile::encodeName(target_);
     // Every byte on the disk before the old file goes: a full disk may show only when they are forced out.
-    if (!syncFile(fd_))
+    if (!syncFile(fd_, temporary_))
         return false;
-    if (mode == Mode::Replace ? !renameFile(from, to)
-                              : failsAt(Step::Rename) || ::link(from.constData(), to.constData()) != 0)
+    if (mode == Mode::Replace
+            ? !renameFile(from, to)
+            : failsAt(Step::Rename, temporary_) || ::link(from.constData(), to.constData()) != 0)
         return false;
     if (mode == Mode::KeepExisting)
         ::unlink(from.constData());
     temporary_.clear();
     // Still locked until here, so that no clean-up took the new file before it was in place.
-    reach(Step::Close);
+    reach(Step::Close, target_);
     ::close(fd_);
     fd_ = -1;
     return true;
@@ -229,9 +259,13 @@ bool PublishedFile::publish(Mode mode)
         errno = error;
         return false;
     }
-    reach(Step::SyncFolder);
-    SyncFolder(QFileInfo(target_).absolutePath());
-    return true;
+    return SyncFolderOf(target_);
+}
+
+bool PublishedFile::SyncFolderOf(const QString& file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    return !failsAt(Step::SyncFolder, folder) && SyncFolder(folder);
 }
 
 bool PublishedFile::publishTogether()
@@ -275,6 +309,19 @@ bool PublishedFile::IsTemporary(const QString& fileName)
 {
     const qsizetype targetLength = fileName.size() - 1 - RandomLength - Suffix.size();
     return targetLength > 0 && IsTemporaryOf(fileName, fileName.left(targetLength));
+}
+
+QString PublishedFile::TargetOf(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString name = file.fileName();
+    if (!IsTemporary(name))
+        return path;
+    QString target = name.chopped(1 + RandomLength + Suffix.size());
+    if (target.startsWith(QLatin1Char('.')))
+        target.remove(0, 1); // hidden beside its target
+    const qsizetype folderLength = path.size() - name.size();
+    return path.left(folderLength) + target;
 }
 
 void PublishedFile::RemoveAbandoned(const QString& target)
@@ -325,7 +372,7 @@ bool PublishedFile::PublishAbandoned(const QString& temporary, const QString& ta
         return finish(false, EINVAL);
     if (!lockWhole(fd, F_WRLCK))
         return finish(false, errno == EAGAIN || errno == EACCES ? EBUSY : errno);
-    if (!syncFile(fd))
+    if (!syncFile(fd, temporary))
         return finish(false, errno);
     // Gone from its name when someone else put it in place between the open and the lock.
     const bool done = renameFile(from, QFile::encodeName(target)) || errno == ENOENT;
@@ -335,6 +382,11 @@ bool PublishedFile::PublishAbandoned(const QString& temporary, const QString& ta
 void PublishedFile::setStepHookForTests(std::function<void(Step)> hook)
 {
     stepHook() = std::move(hook);
+}
+
+void PublishedFile::setTraceHookForTests(std::function<void(Step, const QString& path)> hook)
+{
+    traceHook() = std::move(hook);
 }
 
 void PublishedFile::setFailureHookForTests(std::function<bool(Step)> fails)

@@ -34,10 +34,16 @@ public:
     bool write(const void* data, std::size_t size); // all bytes at the file's position, or false with errno
 
     enum class Mode { Replace, KeepExisting };
-    // Forces the new file to disk and puts it in place of the target. With KeepExisting an existing
-    // target stays and the result is false with errno EEXIST. False with errno set; the new file is
-    // then removed and the target is as it was.
+    // Forces the new file to disk, puts it in place of the target and forces the folder's entry to
+    // disk. With KeepExisting an existing target stays and the result is false with errno EEXIST.
+    // False with errno set: the new file is then removed and the target is as it was, but for a
+    // folder that could not be forced to disk, where the new content is in place and may not stay
+    // after a power cut.
     bool publish(Mode mode = Mode::Replace);
+    // Gives the new file the permissions of `replaced` and, where this user may, its group, so that a
+    // file shared by a group stays shared. True when done or when there is no such file; false with
+    // errno set.
+    bool keepModeOf(const QString& replaced);
     void discard();
 
     // For files put in place together, after a commit point of the caller's own that names them:
@@ -66,11 +72,19 @@ public:
     // any target.
     static bool IsTemporaryOf(const QString& fileName, const QString& targetName);
     static bool IsTemporary(const QString& fileName);
+    // The file a new file at `path` is written to replace (in the same folder), or `path` when it is
+    // not one: what a message names, since the new file's name means nothing to the user.
+    static QString TargetOf(const QString& path);
+    // Forces the folder holding `file` to disk (SyncFolder), as a step of a write. False with errno.
+    static bool SyncFolderOf(const QString& file);
 
     // The steps of a write, each reported before it is taken to a hook that tests set to stop a
     // writer there.
     enum class Step { Create, Lock, Write, Sync, Rename, Close, SyncFolder };
     static void setStepHookForTests(std::function<void(Step)> hook);
+    // The same with the file each step is taken on (the folder for SyncFolder; the new file's name
+    // for Rename), so that a test sees the order in which files reach the disk.
+    static void setTraceHookForTests(std::function<void(Step, const QString& path)> hook);
     // A sync or rename for which `fails` says true fails as an I/O error would.
     static void setFailureHookForTests(std::function<bool(Step)> fails);
 

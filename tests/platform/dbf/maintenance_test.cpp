@@ -15,6 +15,8 @@
 #include <functional>
 
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,7 +154,8 @@ TEST(DbfMaintenance, APackKilledAtAnyStepOfItsFilesLeavesTheOldTableOrThePackedO
     using Step = os::PublishedFile::Step;
     const std::vector<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     const std::vector<int> odd{1, 3, 5, 7, 9};
-    for (const Step step : {Step::Create, Step::Lock, Step::Write, Step::Sync, Step::Rename, Step::Close}) {
+    for (const Step step :
+         {Step::Create, Step::Lock, Step::Write, Step::Sync, Step::Rename, Step::Close, Step::SyncFolder}) {
         for (int nth = 1;; ++nth) {
             SCOPED_TRACE("step " + std::to_string(int(step)) + ", time " + std::to_string(nth));
             TempFolder dir;
@@ -527,4 +530,175 @@ TEST(DbfMaintenance, FailedEmptyLeavesTheRecords)
     }
     EXPECT_EQ(ids(dir.path(), "notes"), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(filesIn(dir.path()), (QStringList{"notes.ctg", "notes.dbf", "notes.dbt"}));
+}
+
+namespace {
+
+mode_t permissionsOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+gid_t groupOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_gid;
+}
+
+// A group of this user's other than `besides`, or `besides` when there is none.
+gid_t anotherGroup(gid_t besides)
+{
+    gid_t groups[64];
+    const int n = ::getgroups(64, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] != besides)
+            return groups[i];
+    return besides;
+}
+
+} // namespace
+
+// A table shared by a group (0664) stays so through every change that replaces its files, whatever the
+// user's umask, and keeps its group where the user belongs to it: the other users' opens still write.
+TEST(DbfMaintenance, EveryChangeKeepsTheReplacedFilesPermissionsAndGroup)
+{
+    const mode_t umaskBefore = ::umask(022);
+    const struct {
+        const char* what;
+        std::function<void(const QString& folder, const QString& other)> change;
+    } cases[] = {
+        {"pack", [](const QString& folder, const QString&) { packTable(folder, "notes"); }},
+        {"sort",
+         [](const QString& folder, const QString&) {
+             sortTable(folder, "notes", {SortKey{1, true}});
+         }},
+        {"empty", [](const QString& folder, const QString&) { emptyTable(folder, "notes"); }},
+        {"copy over it, as a restore",
+         [](const QString& folder, const QString& other) { copyTable(other, "notes", folder, "notes"); }},
+        {"move over it, as a structure upgrade",
+         [](const QString& folder, const QString& other) { moveTable(other, "notes", folder, "notes"); }},
+        {"create over it",
+         [](const QString& folder, const QString&) { createTable(folder, "notes", notesDef()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir, other;
+        fillNotes(dir.path());
+        fillNotes(other.path());
+        const gid_t group = anotherGroup(groupOf(dir.file("notes.dbf")));
+        for (const QString& name : filesIn(dir.path())) {
+            ASSERT_EQ(::chmod(QFile::encodeName(dir.file(name)).constData(), 0664), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(dir.file(name)).constData(), uid_t(-1), group), 0);
+        }
+        c.change(dir.path(), other.path());
+        EXPECT_EQ(filesIn(dir.path()), (QStringList{"notes.ctg", "notes.dbf", "notes.dbt"}));
+        for (const QString& name : filesIn(dir.path())) {
+            EXPECT_EQ(permissionsOf(dir.file(name)), mode_t(0664)) << name.toStdString();
+            EXPECT_EQ(groupOf(dir.file(name)), group) << name.toStdString();
+        }
+    }
+    ::umask(umaskBefore);
+}
+
+// A power cut may keep any write the disk was not made to finish. A change's new files are on the disk
+// before the marker that says they are the table, the marker before any of them is put in place, and
+// the folder's entries after each step: in the order seen here.
+TEST(DbfMaintenance, AChangeForcesItsFilesToDiskBeforeTheMarkerAndTheFolderAfterEachStep)
+{
+    using Step = os::PublishedFile::Step;
+    TempFolder dir;
+    fillNotes(dir.path());
+    QStringList trace;
+    os::PublishedFile::setTraceHookForTests([&](Step step, const QString& path) {
+        const QString name = QFileInfo(path).fileName();
+        const QString file = name.startsWith("notes.dbf.commit.") ? QStringLiteral("marker") : name.left(9);
+        if (step != Step::SyncFolder && file != "marker" && file != "notes.dbf" && file != "notes.dbt")
+            return;
+        if (step == Step::Sync)
+            trace << "sync " + file;
+        else if (step == Step::Rename)
+            trace << "rename " + file;
+        else if (step == Step::SyncFolder)
+            trace << "sync folder";
+    });
+    packTable(dir.path(), "notes");
+    os::PublishedFile::setTraceHookForTests(nullptr);
+    // Each new file is forced out again just before its rename, which then finds little left to do.
+    EXPECT_EQ(trace, (QStringList{"sync notes.dbt", "sync notes.dbf", "sync marker", "rename marker",
+                                  "sync folder", "sync notes.dbt", "rename notes.dbt", "sync notes.dbf",
+                                  "rename notes.dbf", "sync folder", "sync folder"}));
+    EXPECT_EQ(ids(dir.path(), "notes"), (std::vector<int>{1, 3, 5, 7, 9}));
+}
+
+// A folder that cannot be forced to disk fails the change, which says so; the table is then the old one
+// or the packed one, whole, and the next open leaves nothing of the change behind.
+TEST(DbfMaintenance, AChangeWhoseFolderCannotBeForcedToDiskFails)
+{
+    const std::vector<int> all{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const std::vector<int> odd{1, 3, 5, 7, 9};
+    for (int nth = 1; nth <= 3; ++nth) {
+        SCOPED_TRACE("folder sync " + std::to_string(nth));
+        TempFolder dir;
+        fillNotes(dir.path());
+        int seen = 0;
+        os::PublishedFile::setFailureHookForTests([&](os::PublishedFile::Step step) {
+            return step == os::PublishedFile::Step::SyncFolder && ++seen == nth;
+        });
+        try {
+            packTable(dir.path(), "notes");
+            ADD_FAILURE() << "the pack was told as done";
+        } catch (const DbfError& e) {
+            EXPECT_EQ(e.code(), ErrorCode::WriteFailed);
+            EXPECT_TRUE(e.detail().startsWith(dir.path())) << e.detail().toStdString();
+        }
+        os::PublishedFile::setFailureHookForTests(nullptr);
+        const std::vector<int> got = ids(dir.path(), "notes");
+        EXPECT_TRUE(got == all || got == odd);
+        EXPECT_EQ(filesIn(dir.path()), (QStringList{"notes.ctg", "notes.dbf", "notes.dbt"}));
+    }
+}
+
+// A change that runs out of space (here a file size limit standing in for a full disk) names the
+// table's file it was writing, never the new file's own name, and leaves the table as it was.
+TEST(DbfMaintenance, AChangeThatRunsOutOfSpaceNamesTheTablesFile)
+{
+    const struct {
+        const char* what;
+        std::function<void(const QString& folder, const QString& other)> change;
+    } cases[] = {
+        {"pack", [](const QString& folder, const QString&) { packTable(folder, "notes"); }},
+        {"sort",
+         [](const QString& folder, const QString&) {
+             sortTable(folder, "notes", {SortKey{1, true}});
+         }},
+        {"copy",
+         [](const QString& folder, const QString& other) { copyTable(other, "notes", folder, "notes"); }},
+    };
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir, other;
+        fillNotes(dir.path());
+        fillNotes(other.path());
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit capped = old;
+        capped.rlim_cur = 200; // short of the header and the first records
+        ::setrlimit(RLIMIT_FSIZE, &capped);
+        try {
+            c.change(dir.path(), other.path());
+            ADD_FAILURE() << "the change was told as done";
+        } catch (const DbfError& e) {
+            EXPECT_EQ(e.code(), ErrorCode::WriteFailed);
+            EXPECT_TRUE(e.detail().startsWith(dir.file("notes.db"))) << e.detail().toStdString();
+            EXPECT_FALSE(e.detail().contains(".writing")) << e.detail().toStdString();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_EQ(ids(dir.path(), "notes"), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        EXPECT_EQ(filesIn(dir.path()), (QStringList{"notes.ctg", "notes.dbf", "notes.dbt"}));
+    }
+    std::signal(SIGXFSZ, oldHandler);
 }

@@ -4,6 +4,9 @@
 //   dbf_peer_process hold <folder> <table> [exclusive]       holds the table open until stdin closes
 //   dbf_peer_process killed-after-commit copy <folder> <from> <to>   killed once the copy's marker is written
 //   dbf_peer_process killed-after-commit create <folder> <table>     the same for a create
+//   dbf_peer_process pause-at <step> <op> <folder> <table> [<source folder> <source>]
+//       runs op (copy, move, pack, sort, empty) on the table; says "paused" the first time the change
+//       reaches the step and goes on when a line comes on stdin; says "done" at the end
 #include "platform/dbf/table.h"
 
 #include <csignal>
@@ -14,6 +17,46 @@
 #include <string>
 
 using namespace costrel::dbf;
+
+namespace {
+
+int changePausedAt(int argc, char** argv)
+{
+    const std::string pauseAt = argv[2];
+    const std::string op = argv[3];
+    const QString folder = QString::fromLocal8Bit(argv[4]);
+    const QString table = QString::fromLocal8Bit(argv[5]);
+    bool paused = false;
+    setMaintenanceStepHook([&](std::string_view step) {
+        if (paused || step != pauseAt)
+            return;
+        paused = true;
+        std::cout << "paused" << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+    });
+    try {
+        if (op == "copy" && argc == 8)
+            copyTable(QString::fromLocal8Bit(argv[6]), QString::fromLocal8Bit(argv[7]), folder, table);
+        else if (op == "move" && argc == 8)
+            moveTable(QString::fromLocal8Bit(argv[6]), QString::fromLocal8Bit(argv[7]), folder, table);
+        else if (op == "pack")
+            packTable(folder, table);
+        else if (op == "sort")
+            sortTable(folder, table, {SortKey{0, true}});
+        else if (op == "empty")
+            emptyTable(folder, table);
+        else
+            return 2;
+    } catch (const DbfError& e) {
+        std::cerr << e.what() << std::endl;
+        return 1;
+    }
+    std::cout << (paused ? "done" : "not paused") << std::endl;
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,6 +78,8 @@ int main(int argc, char** argv)
                 TableDef{{{"NAME", FieldType::Character, 20, 0}, {"NOTE", FieldType::Memo, 10, 0}}, {}});
         return 3; // not killed
     }
+    if (mode == "pause-at" && argc >= 6)
+        return changePausedAt(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[2]);
     const QString table = QString::fromLocal8Bit(argv[3]);
     try {

@@ -118,3 +118,158 @@ TEST(DbfProcesses, NoOpenSucceedsWhileAnotherProcessHasTheTableExclusively)
     t.open(dir.path(), "mine");
     EXPECT_EQ(t.recordCount(), 0);
 }
+
+namespace {
+
+TableDef notedDef()
+{
+    return TableDef{{{"NAME", FieldType::Character, 20, 0},
+                     {"N", FieldType::Numeric, 6, 0},
+                     {"NOTE", FieldType::Memo, 10, 0}},
+                    {}};
+}
+
+// Each record's memo follows from its name, and the memos differ in length, so that a record read
+// with another state's memo file shows a memo not its own (or none).
+QString noteOf(const QString& name, int i)
+{
+    return (name + ' ').repeated(20 + 37 * i);
+}
+
+void fillNoted(const QString& folder, const QString& table, const QString& tag, int count)
+{
+    createTable(folder, table, notedDef());
+    Table t;
+    t.open(folder, table);
+    for (int i = 1; i <= count; ++i) {
+        const QString name = QStringLiteral("%1-%2").arg(tag).arg(i);
+        t.clearBuffer();
+        t.setText("NAME", name);
+        t.setInteger("N", i);
+        t.setText("NOTE", noteOf(name, i));
+        t.append();
+    }
+}
+
+// The records of an open table in their order, each checked against its memo.
+QStringList wholeRecords(Table& t)
+{
+    QStringList names;
+    for (int r = 1; r <= t.recordCount(); ++r) {
+        t.read(r);
+        const QString name = t.text("NAME");
+        EXPECT_EQ(t.text("NOTE"), noteOf(name, int(t.integer("N")))) << "record " << r;
+        names << name;
+    }
+    return names;
+}
+
+QStringList numbered(const QString& tag, const std::vector<int>& numbers)
+{
+    QStringList names;
+    for (int i : numbers)
+        names << QStringLiteral("%1-%2").arg(tag).arg(i);
+    return names;
+}
+
+} // namespace
+
+// Another workstation opening a table while a change replaces its files: at every step of the change
+// its open is refused, or it gets the old table whole or the new one whole, never the old records with
+// the new memo file; and what it writes afterwards is in the table, not in a file the change replaced.
+TEST(DbfProcesses, AnOpenDuringATableChangeGetsTheOldOrTheNewTableWholeAndKeepsItsWrites)
+{
+    const std::vector<int> eight{1, 2, 3, 4, 5, 6, 7, 8};
+    const struct {
+        const char* op;
+        QStringList oldNames, newNames;
+    } ops[] = {
+        {"copy", numbered("old", eight), numbered("new", {1, 2, 3, 4, 5})}, // as a restore reloads one
+        {"move", numbered("old", eight), numbered("new", {1, 2, 3, 4, 5})}, // as an upgrade puts one in
+        {"pack", numbered("old", eight), numbered("old", {1, 3, 5, 7, 8})},
+        {"sort", numbered("old", eight), numbered("old", {8, 7, 6, 5, 4, 3, 2, 1})},
+        {"empty", numbered("old", eight), {}},
+    };
+    for (const auto& op : ops) {
+        for (const char* step :
+             {"written", "before commit", "committed", "file in place", "files replaced"}) {
+            if (QByteArray(op.op) == "empty" && QByteArray(step) == "written")
+                continue; // an empty table has nothing to write
+            SCOPED_TRACE(std::string(op.op) + " paused at " + step);
+            TempFolder dir, source;
+            fillNoted(dir.path(), "parts", "old", 8);
+            {
+                Table t;
+                t.open(dir.path(), "parts");
+                t.markDeleted({2, 4, 6});
+            }
+            fillNoted(source.path(), "parts", "new", 5);
+            QProcess peer;
+            QStringList args{"pause-at", step, op.op, dir.path(), "parts"};
+            if (QByteArray(op.op) == "copy" || QByteArray(op.op) == "move")
+                args << source.path() << "parts";
+            startPeer(peer, args);
+            ASSERT_TRUE(peer.waitForReadyRead(20000)) << peer.readAllStandardError().toStdString();
+            ASSERT_EQ(peer.readLine().trimmed(), "paused");
+
+            Table during;
+            try {
+                during.open(dir.path(), "parts");
+                const QStringList seen = wholeRecords(during);
+                EXPECT_TRUE(seen == op.oldNames || seen == op.newNames) << seen.join(' ').toStdString();
+            } catch (const DbfError& e) {
+                EXPECT_EQ(e.code(), ErrorCode::TableBusy) << e.what();
+            }
+            peer.write("go\n");
+            peer.closeWriteChannel();
+            ASSERT_TRUE(peer.waitForFinished(20000));
+            EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+
+            // Written through the open of the change's time where it was granted, else through a new one.
+            if (!during.isOpen())
+                during.open(dir.path(), "parts");
+            during.clearBuffer();
+            during.setText("NAME", "late-9");
+            during.setInteger("N", 9);
+            during.setText("NOTE", noteOf("late-9", 9));
+            during.append();
+            during.close();
+            Table after;
+            after.open(dir.path(), "parts");
+            EXPECT_EQ(wholeRecords(after), QStringList(op.newNames) << "late-9");
+        }
+    }
+}
+
+// A change to a table that does not exist yet, as a restore makes a table the database lacked: until
+// it is done an open finds no table or is refused, and then finds the new one whole.
+TEST(DbfProcesses, AnOpenDuringACopyToANewTableFindsNoneOrTheNewOneWhole)
+{
+    for (const char* step : {"written", "committed", "file in place", "files replaced"}) {
+        SCOPED_TRACE(step);
+        TempFolder dir, source;
+        fillNoted(source.path(), "parts", "new", 5);
+        QProcess peer;
+        startPeer(peer, {"pause-at", step, "copy", dir.path(), "parts", source.path(), "parts"});
+        ASSERT_TRUE(peer.waitForReadyRead(20000)) << peer.readAllStandardError().toStdString();
+        ASSERT_EQ(peer.readLine().trimmed(), "paused");
+        Table during;
+        try {
+            during.open(dir.path(), "parts");
+            EXPECT_EQ(wholeRecords(during), numbered("new", {1, 2, 3, 4, 5}));
+        } catch (const DbfError& e) {
+            EXPECT_TRUE(e.code() == ErrorCode::TableNotFound || e.code() == ErrorCode::TableBusy) << e.what();
+            if (e.code() == ErrorCode::TableBusy) {
+                EXPECT_EQ(e.detail(), "Table parts.dbf is being replaced by another workstation, try again");
+            }
+        }
+        during.close();
+        peer.write("go\n");
+        peer.closeWriteChannel();
+        ASSERT_TRUE(peer.waitForFinished(20000));
+        EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
+        Table after;
+        after.open(dir.path(), "parts");
+        EXPECT_EQ(wholeRecords(after), numbered("new", {1, 2, 3, 4, 5}));
+    }
+}

@@ -1,10 +1,12 @@
 // Finishing interrupted changes safely, appends that fail, and files cut by another program.
 #include "platform/dbf/file_handle.h"
 #include "platform/dbf/table.h"
+#include "platform/os/published_file.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -79,8 +81,9 @@ struct OpenTableToCut {
 
 } // namespace
 
-// A marker that names anything but the table's own files in its folder is refused whole: nothing is
-// removed or renamed, the open reports it, and the table and every other file stay as they were.
+// A marker that names anything but the table's own files in its folder, or is no marker at all, is
+// refused whole: nothing is removed or renamed, the table is opened as it stands with the reason (the
+// marker, what is wrong with it) to tell, and the table and every other file stay as they were.
 TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
 {
     TempFolder outside;
@@ -101,6 +104,8 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
         {"a good line, then a bad one", "remove\tparts.mdx\nremove\t" + victim.toUtf8() + "\n"},
         {"the table's names in another case", "rename\tPARTS.DBF.new\tPARTS.DBF\n"},
         {"the memo's name in another case", "remove\tParts.dbt\n"},
+        {"10 MB of junk", QByteArray(10 << 20, 'x')},
+        {"a long junk line", "rename\t" + QByteArray(20000, 'y') + "\tparts.dbf\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,12 +133,19 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
         Table t;
         try {
             t.open(dir, "parts");
-            ADD_FAILURE() << "opened";
+            EXPECT_EQ(names(t), (QStringList{"parts-1", "parts-2", "parts-3"}));
+            const QString reason = t.refusedChange();
+            EXPECT_TRUE(reason.startsWith(dir + "/parts.dbf.commit")) << reason.toStdString();
+            EXPECT_TRUE(reason.contains(c.marker.size() > 100000
+                                            ? QStringLiteral(" holds 10485760 bytes")
+                                            : QStringLiteral("names files that are not")))
+                << reason.toStdString();
+            EXPECT_LT(reason.size(), 400); // a line of the marker is shown in part
         } catch (const DbfError& e) {
-            EXPECT_EQ(e.code(), ErrorCode::OpenFailed);
-            EXPECT_TRUE(e.detail().contains("parts.dbf.commit: an unfinished change names files"))
-                << e.detail().toStdString();
+            // Only the table whose memo file is a folder cannot be opened as it stands.
+            EXPECT_EQ(QByteArray(c.what), "a folder") << e.what();
         }
+        t.close();
         EXPECT_EQ(bytesOf(victim), "keep me");
         EXPECT_FALSE(QFile::exists("/tmp/owned.sh"));
         EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), before);
@@ -493,4 +505,39 @@ TEST(DbfRecovery, ACopyWhoseHeaderLengthDisagreesWithItsFieldsIsRefused)
             }
         }
     }
+}
+
+// A marker whose new file a live writer still holds (here a file held by this process, standing for a
+// writer that did not claim the table) is a change still being put in place: the open is refused,
+// naming the table, rather than given part old, part new files; once the writer lets go it finishes.
+TEST(DbfRecovery, AChangeAWriterStillPutsInPlaceRefusesTheOpen)
+{
+    TempFolder dir;
+    fillParts(dir.path(), "parts", 3);
+    TempFolder other;
+    fillParts(other.path(), "parts", 5);
+    const QByteArray memoBefore = bytesOf(dir.file("parts.dbt"));
+    costrel::os::PublishedFile staged(dir.file("parts.dbt"));
+    ASSERT_TRUE(staged.create());
+    const QByteArray newMemo = bytesOf(other.file("parts.dbt"));
+    ASSERT_TRUE(staged.write(newMemo.constData(), std::size_t(newMemo.size())));
+    QFile marker(dir.file("parts.dbf.commit"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("rename\t" + QFileInfo(staged.temporaryPath()).fileName().toUtf8() + "\tparts.dbt\n");
+    marker.close();
+
+    Table t;
+    try {
+        t.open(dir.path(), "parts");
+        ADD_FAILURE() << "opened while its files are being replaced";
+    } catch (const DbfError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::TableBusy);
+        EXPECT_EQ(e.detail(), "Table parts.dbf is being replaced by another workstation, try again");
+    }
+    EXPECT_EQ(bytesOf(dir.file("parts.dbt")), memoBefore);
+
+    staged.release();
+    t.open(dir.path(), "parts");
+    EXPECT_EQ(bytesOf(dir.file("parts.dbt")), newMemo);
+    EXPECT_FALSE(QFile::exists(dir.file("parts.dbf.commit")));
 }

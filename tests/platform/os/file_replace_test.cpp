@@ -3,6 +3,7 @@
 // beside it, and a refusal gives the system's own reason.
 #include "platform/os/alias_store.h"
 #include "platform/os/file_replace.h"
+#include "platform/os/file_writes.h"
 #include "platform/os/ini_file.h"
 #include "platform/os/os_error.h"
 #include "platform/os/published_file.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -294,4 +296,41 @@ TEST(PublishedFile, ALargeFileIsSyncedInPiecesWithTheCallerCalledBetween)
     PublishedFile::setFailureHookForTests(nullptr);
     ASSERT_TRUE(file.publish());
     EXPECT_EQ(bytesOf(target), bytes);
+}
+
+// Without its folder's entry on the disk a published file may be gone after a power cut: a folder
+// that cannot be forced out (or opened to be) fails the publishing, with the system's reason.
+TEST(PublishedFile, AFolderThatCannotBeForcedToDiskFailsThePublishing)
+{
+    test::TempFolder folder;
+    EXPECT_TRUE(os::SyncFolder(folder.path()));
+    EXPECT_FALSE(os::SyncFolder(folder.file("missing")));
+    EXPECT_EQ(errno, ENOENT);
+
+    const QString path = folder.write("aliases.ini", "old");
+    PublishedFile::setFailureHookForTests([](Step step) { return step == Step::SyncFolder; });
+    QString reason;
+    EXPECT_FALSE(ReplaceFileContents(path, "new", &reason));
+    PublishedFile::setFailureHookForTests(nullptr);
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EIO)));
+    EXPECT_EQ(filesIn(folder.path()), QStringList{"aliases.ini"});
+}
+
+// What a message names for a file being written: the file it replaces.
+TEST(PublishedFile, TheFileANewFileReplacesIsWhatAMessageNames)
+{
+    const struct {
+        const char* path;
+        const char* named;
+    } cases[] = {
+        {"/data/parts.DBF.9DQKm4.writing", "/data/parts.DBF"},
+        {"/data/parts.dbf.commit.Ab12Cd.writing", "/data/parts.dbf.commit"},
+        {"/backups/.CWXData_12_13_2026.zip.x1Y2z3.writing", "/backups/CWXData_12_13_2026.zip"},
+        {"parts.dbt.Ab12Cd.writing", "parts.dbt"},
+        {"/data/parts.DBF", "/data/parts.DBF"},
+        {"/data/notes.writing", "/data/notes.writing"},                       // not one of this program's
+        {"/data/parts.dbf.Ab-2Cd.writing", "/data/parts.dbf.Ab-2Cd.writing"}, // nor this
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PublishedFile::TargetOf(c.path), c.named) << c.path;
 }
