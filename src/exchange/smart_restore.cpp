@@ -218,6 +218,7 @@ void SmartRestore::RestoreClick()
         os::GiveBackFreeHeap();
         mergeAll();
         DropExtraction();
+        step();
         // The window paints between the steps of the reopen, whichever of them tell no progress.
         const auto then = [this](const std::function<void()>& hook) {
             call(hook);
@@ -367,6 +368,7 @@ bool SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
     try {
         mergeAside(entry, source.engineTable(), destination.engineTable());
         source.close();
+        step();
     } catch (const std::exception& error) {
         // What was merged stays; the live table is checked against its reference.
         notRestored(file, os::exceptionText(error));
@@ -374,6 +376,7 @@ bool SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
         return false;
     }
     destination.close();
+    step();
     return true;
 }
 
