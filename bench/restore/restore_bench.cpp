@@ -13,9 +13,12 @@
 //
 //   bench_restore [--benchmark_filter=...]      COSTREL_BENCH_DIR: where the data go (default /tmp)
 //   COSTREL_BENCH_STATUS=1: each status text and each rise of the resident memory on the standard error
+//   COSTREL_BENCH_RESTORE_WRAPPER="strace -f -c -A -o FILE": a command each restoring child runs under
+//   COSTREL_BENCH_PROBE=xpaint with DISPLAY: the window on the display, watched by the outside probe
 #include "common/child_output.h"
 #include "common/large_database.h"
 #include "common/offscreen_benchmarks.h"
+#include "common/outside_paint_probe.h"
 #include "common/paint_gap_meter.h"
 #include "core/main_screen.h"
 #include "core/program_entry.h"
@@ -58,6 +61,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -156,6 +160,7 @@ double LoadNow()
 struct RestoreRun {
     double seconds = -1, floor = 0, load = 0, peakMegabytes = 0;
     qint64 gap = -1;
+    double probeGap = -1; // seen on X by the outside paint probe, when it watched
     qint64 leftBytes = 0; // what the restore folder held once the program had ended
 };
 std::map<double, std::vector<RestoreRun>> restoreRuns; // scale -> the restores in one home, in order
@@ -226,6 +231,7 @@ void clickRestore(core::TMainScreen& screen, const QString& archive)
         if (shown)
             shown(panelNumber, text);
     };
+    const double clickedAt = bench::wallClockSeconds();
     clock.start();
     meter.restart();
     // With the timeline, each rise of the resident memory by 20 MB is shown beside the status then.
@@ -260,6 +266,7 @@ void clickRestore(core::TMainScreen& screen, const QString& archive)
     sampler.join();
     meter.repaint(); // a gap that lasted to the end counts too
     const double seconds = clock.nsecsElapsed() / 1e9;
+    std::printf("restore_from %.6f\nrestore_to %.6f\n", clickedAt, bench::wallClockSeconds());
     std::printf("restore_s %.6f\npaint_gap_ms %lld\nprogress_texts %d\npeak_mb %.1f\n", seconds,
                 meter.longestGapMilliseconds(), progress, bench::peakMemoryMegabytes());
     std::printf("paint_gap_from\t%s\npaint_gap_to\t%s\nlast_status\t%s\n", qPrintable(meter.longestGapFrom()),
@@ -270,6 +277,7 @@ void clickRestore(core::TMainScreen& screen, const QString& archive)
 int runWindowChild(const QString& home, const QString& archive, int argc, char** argv)
 {
     bench::useOffscreenHome(home);
+    bench::showOnDisplayWhenProbed();
     QApplication app(argc, argv);
     setNoPackDue();
     core::StartupServices services;
@@ -313,12 +321,27 @@ WindowResult runWindow(const QString& home, const QString& archive)
     QStringList arguments{QStringLiteral("--window"), home};
     if (!archive.isEmpty())
         arguments << archive;
-    child.start(QString::fromStdString(self), arguments);
+    // A command to run the restoring child under (strace -f -c ..., to count its system calls).
+    const QStringList wrapper =
+        archive.isEmpty()
+            ? QStringList()
+            : qEnvironmentVariable("COSTREL_BENCH_RESTORE_WRAPPER").split(u' ', Qt::SkipEmptyParts);
+    if (wrapper.isEmpty())
+        child.start(QString::fromStdString(self), arguments);
+    else
+        child.start(wrapper.front(), wrapper.mid(1) + QStringList{QString::fromStdString(self)} + arguments);
+    std::unique_ptr<bench::OutsidePaintProbe> probe;
+    if (!archive.isEmpty() && !bench::outsideProbeProgram().isEmpty() && child.waitForStarted(-1))
+        probe = std::make_unique<bench::OutsidePaintProbe>(child.processId(), home + "/paint-probe.log");
     child.waitForFinished(-1);
     const QByteArray out = child.readAllStandardOutput();
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         throw std::runtime_error("the program's child failed: " + out.toStdString());
-    return bench::parseChildOutput(out);
+    WindowResult result = bench::parseChildOutput(out);
+    if (probe && result.values.count("restore_from") && result.values.count("restore_to"))
+        result.values["probe_gap_ms"] =
+            probe->longestGapMilliseconds(result.values["restore_from"], result.values["restore_to"]);
+    return result;
 }
 
 // Starts a restore through the window and kills the program `after` seconds into the restore (counted
@@ -380,6 +403,7 @@ void BM_SmartRestore(benchmark::State& bench)
             };
             run.seconds = value("restore_s", -1);
             run.gap = qint64(value("paint_gap_ms", -1));
+            run.probeGap = value("probe_gap_ms", -1);
             run.peakMegabytes = value("peak_mb", 0);
             run.load = LoadNow();
             run.leftBytes = BytesUnder(restoreFolder);
@@ -471,6 +495,10 @@ int main(int argc, char** argv)
                 i + 1, scale, run.load, run.seconds, run.floor, ratio, ratio <= 3.0 ? "met" : "NOT MET",
                 run.gap, run.gap >= 0 && run.gap <= 200 ? "met" : "NOT MET", run.leftBytes,
                 run.leftBytes == 0 ? "met" : "NOT MET", run.peakMegabytes);
+            if (run.probeGap >= 0)
+                std::printf("  on X, seen by the outside paint probe: longest gap between paints %.0f ms, "
+                            "goal <= 200 ms %s\n",
+                            run.probeGap, run.probeGap <= 200 ? "met" : "NOT MET");
             if (i == 0 && killedLeft.count(scale))
                 std::printf("  then a restore killed part-way left %lld bytes extracted, for the next start "
                             "to clear\n",

@@ -26,6 +26,7 @@
 #include "common/earlier_items_upgrade.h"
 #include "common/large_database.h"
 #include "common/offscreen_benchmarks.h"
+#include "common/outside_paint_probe.h"
 #include "common/paint_gap_meter.h"
 #include "core/main_screen.h"
 #include "core/program_entry.h"
@@ -425,6 +426,7 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
 {
     PssSampler sampler;
     bench::useOffscreenHome(home);
+    bench::showOnDisplayWhenProbed();
     QApplication app(argc, argv);
     setLastPack(mode == u"pack");
     TimedServices services;
@@ -448,6 +450,7 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
     QObject::connect(screen->Start, &QTimer::timeout, &app, [&paints, screen, close, findMode] {
         QTimer::singleShot(0, qApp, [&paints, screen, close, findMode] {
             paints.stop();
+            std::printf("through_at %.6f\n", bench::wallClockSeconds());
             printShownEstimate(*screen);
             if (findMode) {
                 try {
@@ -468,6 +471,7 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
         });
     });
     paints.start();
+    std::printf("shown_at %.6f\n", bench::wallClockSeconds());
     screen->show();
     QApplication::exec();
     printDiskReads();
@@ -526,6 +530,9 @@ ChildResult startChild(const QString& home, const char* mode)
     QElapsedTimer timer;
     timer.start();
     child.start(QString::fromStdString(self), {QStringLiteral("--child"), home, QString::fromLatin1(mode)});
+    std::unique_ptr<bench::OutsidePaintProbe> probe;
+    if (!bench::outsideProbeProgram().isEmpty() && child.waitForStarted(-1))
+        probe = std::make_unique<bench::OutsidePaintProbe>(child.processId(), home + "/paint-probe.log");
     child.waitForFinished(-1);
     ChildResult result;
     result.seconds = timer.nsecsElapsed() / 1e9;
@@ -536,6 +543,10 @@ ChildResult startChild(const QString& home, const char* mode)
     if (child.exitCode() != 0 || !result.values.count("pss_kb"))
         throw std::runtime_error("the child start-up failed: " + out.toStdString());
     result.pssMb = result.value("pss_kb") / 1024.0;
+    // On X: from the window's first showing to the end of the start-up, as the probe saw it.
+    if (probe && result.values.count("shown_at") && result.values.count("through_at"))
+        result.values["probe_gap_ms"] =
+            probe->longestGapMilliseconds(result.value("shown_at"), result.value("through_at"));
     return result;
 }
 
@@ -552,9 +563,10 @@ std::string atSize(const char* start, double scale)
 // The longest paint gaps of one kind of start (the worst of its runs), by the start's name, with the
 // status texts shown before and after the longest one.
 struct PaintGap {
-    double meterMs = -1, mainMs = -1;
+    double meterMs = -1, mainMs = -1, probeMs = -1;
     std::string from, to;
     int runs = 0, runsWithin = 0; // starts measured, and those that painted at least every 200 ms
+    int probeRunsWithin = 0;      // the same, as the outside paint probe saw them on X
 };
 std::map<std::string, PaintGap> paintGaps;
 
@@ -575,6 +587,10 @@ void notePaintGap(const std::string& start, const ChildResult& child)
         gap.to = child.texts.count("paint_gap_to") ? child.texts.at("paint_gap_to") : "";
     }
     gap.mainMs = std::max(gap.mainMs, child.value("main_paint_gap_ms"));
+    if (child.values.count("probe_gap_ms")) {
+        gap.probeMs = std::max(gap.probeMs, child.value("probe_gap_ms"));
+        gap.probeRunsWithin += child.value("probe_gap_ms") <= 200 ? 1 : 0;
+    }
 }
 
 // A home with a database in its default place. The database as generated is kept beside it, since
@@ -1074,6 +1090,11 @@ void printPaintGaps()
                         ("longest paint gap, " + it->first).c_str(), gap.meterMs, goalMs,
                         gap.meterMs <= goalMs ? "met" : "NOT MET");
             std::printf("     within the goal in %d of %d runs\n", gap.runsWithin, gap.runs);
+            if (gap.probeMs >= 0)
+                std::printf(
+                    "     on X, seen by the outside paint probe: longest gap %.0f ms, within the goal "
+                    "in %d of %d runs\n",
+                    gap.probeMs, gap.probeRunsWithin, gap.runs);
             std::printf(
                 "     between \"%s\" and \"%s\"; the main window's own paints (when something changed): "
                 "longest gap %.0f ms\n",

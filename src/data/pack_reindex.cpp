@@ -11,6 +11,8 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_pack.h"
 #include "platform/os/clock.h"
+#include "platform/os/real_paths.h"
+#include "platform/os/work_aside.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/message_box.h"
 
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -84,9 +88,9 @@ bool leftShort(const MainState& state, TableComponent& table)
 {
     if (state.TablesLeftShort.isEmpty() || !table.database())
         return false;
-    const QFileInfo file(dbf::resolveTablePath(table.database()->folder(), table.tableName()));
+    const QString file = dbf::resolveTablePath(table.database()->folder(), table.tableName());
     return std::any_of(state.TablesLeftShort.begin(), state.TablesLeftShort.end(),
-                       [&](const QString& path) { return QFileInfo(path) == file; });
+                       [&](const QString& path) { return os::sameFilePath(path, file); });
 }
 
 // Soft-deletes the notes that hold no lines, each with a stamp of its own.
@@ -133,6 +137,24 @@ void writeMaintenanceDate(TableComponent& params)
         params.close();
 }
 
+// The pack writes, forces and renames the table's files, each a wait for the disk: it runs on a
+// thread of its own, which touches nothing but those files, while the window paints and shows how far
+// it is.
+void packAside(const TableFile& file, const MaintenanceProgress& progress)
+{
+    std::atomic<std::int64_t> done{-1}, total{0};
+    os::runAside(
+        [&] {
+            dbf::packTable(file.folder, file.name, [&](std::int64_t d, std::int64_t t) {
+                total = t;
+                done = d;
+                return true;
+            });
+        },
+        progress ? std::function<void()>([&] { progress(std::max<std::int64_t>(done, 0), total); })
+                 : std::function<void()>());
+}
+
 } // namespace
 
 int PackAndReindexTable(MainState& state, TableComponent& table, const QString& label,
@@ -159,7 +181,7 @@ int PackAndReindexTable(MainState& state, TableComponent& table, const QString& 
     int failure = 0;
     QString reason;
     try {
-        dbf::packTable(file.folder, file.name, progress);
+        packAside(file, progress);
     } catch (const dbf::DbfError& e) {
         failure = e.number();
         reason = e.detail();
@@ -436,7 +458,7 @@ bool onePassServes(TableComponent& purged, TableComponent& trimmed)
 {
     const QString path = pathOf(purged);
     return purged.isOpen() && purged.showsWholeFile() && trimmed.showsWholeFile() && !path.isEmpty() &&
-           QFileInfo(path) == QFileInfo(pathOf(trimmed));
+           os::sameFilePath(path, pathOf(trimmed));
 }
 
 // PurgeDeletedRecords and then TrimFieldInAllRecords on a file both components show whole, in one
@@ -549,7 +571,7 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
             if (path.isEmpty())
                 return nullptr;
             for (PurgeScanRequest& r : requests)
-                if (QFileInfo(r.path) == QFileInfo(path))
+                if (os::sameFilePath(r.path, path))
                     return &r;
             return &requests.emplace_back(PurgeScanRequest{path, false, {}});
         };

@@ -5,8 +5,7 @@
 #include "platform/dbf/stored_text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/unlocked_read.h"
-
-#include <QFileInfo>
+#include "platform/os/real_paths.h"
 
 #include <algorithm>
 #include <array>
@@ -31,7 +30,7 @@ struct TrimmedField {
 
 bool PurgeScan::holdsFor(dbf::Table& file) const
 {
-    return count >= 0 && file.isOpen() && QFileInfo(file.filePath()) == QFileInfo(path) &&
+    return count >= 0 && file.isOpen() && os::sameFilePath(file.filePath(), path) &&
            file.changeCounter() == counter && file.recordCount() == count &&
            dbf::fileStamp(file.filePath()) == stamp;
 }

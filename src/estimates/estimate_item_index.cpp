@@ -6,6 +6,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/dbf/unlocked_read.h"
+#include "platform/os/real_paths.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/long_work.h"
 
@@ -161,7 +162,7 @@ void EstimateItemIndex::prefetch(const QString& folder)
         return;
     const QString path = dbf::resolveTablePath(folder, walker_->tableName());
     // An index kept while its file was closed is used again if the file is still as it was.
-    if (parked_ && QFileInfo(path) == QFileInfo(path_) && dbf::fileStamp(path) == *parked_)
+    if (parked_ && os::sameFilePath(path, path_) && dbf::fileStamp(path) == *parked_)
         return;
     // Taken here, before the read can begin: a write after this call, even by this thread, then keeps
     // the read from being used.
@@ -283,7 +284,7 @@ bool EstimateItemIndex::takePrefetched(dbf::Table& file, int count)
         return false;
     Prefetched read = prefetched_.get();
     if (read.count != count || read.counter != file.changeCounter() || read.stamp != prefetchedStamp_ ||
-        QFileInfo(read.path) != QFileInfo(file.filePath()) || dbf::fileStamp(file.filePath()) != read.stamp)
+        !os::sameFilePath(read.path, file.filePath()) || dbf::fileStamp(file.filePath()) != read.stamp)
         return false;
     rowsOf_ = std::move(read.rowsOf);
     indexed_ = count;

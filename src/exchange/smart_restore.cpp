@@ -15,6 +15,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/exception_text.h"
 #include "platform/os/heap_setup.h"
+#include "platform/os/work_aside.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/message_box.h"
 
@@ -23,7 +24,10 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace costrel::exchange {
 
@@ -214,21 +218,24 @@ void SmartRestore::RestoreClick()
         os::GiveBackFreeHeap();
         mergeAll();
         DropExtraction();
-        call(hooks_.OpenAndValidateDatabase);
+        step();
+        // The window paints between the steps of the reopen, whichever of them tell no progress.
+        const auto then = [this](const std::function<void()>& hook) {
+            call(hook);
+            step();
+        };
+        then(hooks_.OpenAndValidateDatabase);
         // Nothing restored: nothing to pack or show afresh, and no restart to ask for.
         if (restored_ > 0) {
             if (state_.FieldNamesReset) {
                 state_.FieldNamesReset = false;
-                call(hooks_.SetDefaultNamesClick);
+                then(hooks_.SetDefaultNamesClick);
             }
-            call(hooks_.PackAndReindexAll);
-            call(hooks_.LoadCostBasisNames);
-            call(hooks_.ApplyEstimateFields);
-            call(hooks_.FitGridColumns);
-            call(hooks_.ShowFirstRecords);
-            call(hooks_.RefreshCatalog);
-            call(hooks_.RefreshBidView);
-            call(hooks_.ShowDriveSpace);
+            for (const auto* hook :
+                 {&hooks_.PackAndReindexAll, &hooks_.LoadCostBasisNames, &hooks_.ApplyEstimateFields,
+                  &hooks_.FitGridColumns, &hooks_.ShowFirstRecords, &hooks_.RefreshCatalog,
+                  &hooks_.RefreshBidView, &hooks_.ShowDriveSpace})
+                then(*hook);
             status({}, QStringLiteral("Completed database update"));
             call(hooks_.ResetSortChoices);
         }
@@ -359,20 +366,9 @@ bool SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
     widgets::BusyCursor busy;
     status(QStringLiteral("Appending ") + file, {});
     try {
-        RestoredTableMerge merge(source.engineTable(), destination.engineTable(), entry.keyField,
-                                 [this] { step(); });
-        merge.run(state_.OrganizationId, data::CurrentUpdateStamp(state_.NoDaylightSaving),
-                  [this](int handled, int count) {
-                      state_.ShowStatusText(1, QStringLiteral("Record %1 of %2").arg(handled).arg(count));
-                      step(handled, count);
-                  });
+        mergeAside(entry, source.engineTable(), destination.engineTable());
         source.close();
-        if (entry.singleRecord)
-            KeepNewestRecord(destination.engineTable());
-        destination.engineTable().flush();
-        // On the disk before the restore goes on: a read that needs the table settled would
-        // otherwise wait for the disk later, with the window still.
-        destination.engineTable().writeToDisk([this] { step(); });
+        step();
     } catch (const std::exception& error) {
         // What was merged stays; the live table is checked against its reference.
         notRestored(file, os::exceptionText(error));
@@ -380,7 +376,49 @@ bool SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
         return false;
     }
     destination.close();
+    step();
     return true;
+}
+
+void SmartRestore::mergeAside(const RestoreTableEntry& entry, dbf::Table& source, dbf::Table& destination)
+{
+    // Reading both tables, writing the merged records and putting them on the disk all wait for the
+    // disk: they run on a thread of their own, which touches nothing but these two tables, while the
+    // window shows how far the merge is.
+    const std::int64_t organization = state_.OrganizationId;
+    const double stamp = data::CurrentUpdateStamp(state_.NoDaylightSaving);
+    // What the merge told, in order, for the window to show: the first record, now and then, the end.
+    std::mutex toldLock;
+    std::vector<std::pair<int, int>> told;
+    const auto show = [&] {
+        std::vector<std::pair<int, int>> now;
+        {
+            const std::lock_guard guard(toldLock);
+            now.swap(told);
+        }
+        for (const auto& [done, count] : now) {
+            state_.ShowStatusText(1, QStringLiteral("Record %1 of %2").arg(done).arg(count));
+            step(done, count);
+        }
+        if (now.empty())
+            step();
+    };
+    os::runAside(
+        [&] {
+            RestoredTableMerge merge(source, destination, entry.keyField);
+            merge.run(organization, stamp, [&](int done, int count) {
+                const std::lock_guard guard(toldLock);
+                told.emplace_back(done, count);
+            });
+            if (entry.singleRecord)
+                KeepNewestRecord(destination);
+            destination.flush();
+            // On the disk before the restore goes on: a read that needs the table settled would
+            // otherwise wait for the disk later.
+            destination.writeToDisk({});
+        },
+        show);
+    show();
 }
 
 QString SmartRestore::DamagedName(const QString& fileName, const QDateTime& when)

@@ -11,6 +11,10 @@
 #include <functional>
 #include <memory>
 
+namespace costrel::dbf {
+class Table;
+}
+
 namespace costrel::data {
 struct MainState;
 class TEstimateData;
@@ -81,6 +85,7 @@ private:
     void checkLiveTable(const RestoreTableEntry& entry);
     // Closes both merge tables and checks the live one against its reference.
     void abandonMerge(const RestoreTableEntry& entry);
+    void mergeAside(const RestoreTableEntry& entry, dbf::Table& source, dbf::Table& destination);
     void mergeAll();
     // Whether the extraction holds a table of RestoreTableList.
     bool holdsRestoredTable() const;

@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QProcess>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 namespace costrel::data {
 namespace {
@@ -438,6 +441,43 @@ TEST_F(PackReindexTest, ATableOpenElsewhereIsSkippedWithoutAMessage)
 
 // A pack that fails (a full disk: here a file size limit) shows the engine's text with the system's
 // reason and "Reindex failed", leaves that table as it was and the run goes on with the others.
+// A pack writes, forces and renames on a thread of its own: while it is held up (a disk that takes its
+// time), the caller goes on being told the progress, on the caller's own thread.
+TEST_F(PackReindexTest, APackHeldUpByTheDiskLeavesTheCallerToldItsProgress)
+{
+    CloseAllTables(state, store);
+    append("labor.dbf", {{{"DELETEDX", false}}, {{"DELETEDX", false}}});
+    {
+        dbf::Table t;
+        t.open(dataFolder, "labor.dbf");
+        t.markDeleted(1);
+    }
+    OpenAndValidateDatabase(state, store);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> told{0};
+    std::atomic<bool> packedAside{false}, heldWhileTold{false};
+    bool toldOnCaller = true;
+    dbf::setMaintenanceStepHook([&](std::string_view step) {
+        if (step != "written" || heldWhileTold)
+            return;
+        packedAside = std::this_thread::get_id() != caller;
+        const int seen = told;
+        for (int i = 0; i < 2000 && told < seen + 3; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        heldWhileTold = told >= seen + 3;
+    });
+    PackAndReindexAll(state, store, {}, [&](std::int64_t, std::int64_t) {
+        ++told;
+        toldOnCaller = toldOnCaller && std::this_thread::get_id() == caller;
+        return true;
+    });
+    dbf::setMaintenanceStepHook(nullptr);
+    EXPECT_TRUE(packedAside);
+    EXPECT_TRUE(heldWhileTold);
+    EXPECT_TRUE(toldOnCaller);
+    EXPECT_EQ(recordsInFile("labor.dbf"), 1);
+}
+
 TEST_F(PackReindexTest, AFailedPackIsReportedAndTheRunGoesOn)
 {
     CloseAllTables(state, store);

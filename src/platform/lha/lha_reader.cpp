@@ -5,6 +5,7 @@
 #include "platform/lha/lha_error.h"
 #include "platform/os/mapped_region_watch.h"
 #include "platform/os/published_file.h"
+#include "platform/os/work_aside.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace costrel::lha {
@@ -213,15 +215,49 @@ void LhaReader::extractWanted(const QString& targetFolder, const std::function<b
 {
     if (!QFileInfo(targetFolder).isDir())
         throw LhaError(QStringLiteral("The folder %1 does not exist").arg(targetFolder));
-    const auto cannotWrite = [&targetFolder](const QString& name, int error) {
-        return LhaError(QStringLiteral("Cannot write %1 in %2: %3")
-                            .arg(name, targetFolder, QString::fromLocal8Bit(std::strerror(error))));
-    };
-
     std::vector<const LhaEntry*> chosen;
     for (const LhaEntry& e : entries_)
         if (wanted(e.name))
             chosen.push_back(&e);
+    if (!betweenPieces) {
+        extractChosen(targetFolder, chosen, afterEach);
+        return;
+    }
+    // Writing, forcing and renaming wait for the disk: they run on a thread of their own while the
+    // caller's window paints, and the caller hears of each file put in place on its own thread.
+    std::mutex placedLock;
+    QStringList placed;
+    const auto tellPlaced = [&] {
+        QStringList names;
+        {
+            const std::lock_guard guard(placedLock);
+            names.swap(placed);
+        }
+        if (afterEach)
+            for (const QString& name : names)
+                afterEach(name);
+    };
+    os::runAside(
+        [&] {
+            extractChosen(targetFolder, chosen, [&](const QString& name) {
+                const std::lock_guard guard(placedLock);
+                placed << name;
+            });
+        },
+        [&] {
+            tellPlaced();
+            betweenPieces();
+        });
+    tellPlaced();
+}
+
+void LhaReader::extractChosen(const QString& targetFolder, const std::vector<const LhaEntry*>& chosen,
+                              const std::function<void(const QString&)>& afterEach) const
+{
+    const auto cannotWrite = [&targetFolder](const QString& name, int error) {
+        return LhaError(QStringLiteral("Cannot write %1 in %2: %3")
+                            .arg(name, targetFolder, QString::fromLocal8Bit(std::strerror(error))));
+    };
     // Each file is written beside its place and published only when every one is decoded and checked:
     // a failure anywhere leaves the folder as it was.
     std::vector<std::unique_ptr<os::PublishedFile>> files;
@@ -235,17 +271,15 @@ void LhaReader::extractWanted(const QString& targetFolder, const std::function<b
         decode(e, [&](const std::uint8_t* data, std::size_t size) {
             if (!file.write(data, size))
                 throw cannotWrite(e.name, errno);
-            if (betweenPieces)
-                betweenPieces();
         });
         if (e.modified.isValid()) {
             const qint64 ms = e.modified.toMSecsSinceEpoch();
             const timespec times[2] = {{0, UTIME_OMIT}, {ms / 1000, (ms % 1000) * 1000000}};
             ::futimens(file.fd(), times);
         }
-        // On the disk a piece at a time, the caller's window painting between them, so that putting a
-        // large file in place is not one long wait.
-        if (betweenPieces && !file.syncInPieces(betweenPieces))
+        // On the disk while the next file is decoded, so that putting the files in place has little
+        // left to force.
+        if (!file.syncInPieces({}))
             throw cannotWrite(e.name, errno);
     }
 

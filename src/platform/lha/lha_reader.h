@@ -37,7 +37,9 @@ public:
     void extractAll(const QString& targetFolder,
                     const std::function<void(const QString&)>& afterEach = {}) const;
     // The same for the entries whose names `wanted` accepts; the others are not written anywhere.
-    // betweenPieces is called after each decoded piece is written (a caller's window paints there).
+    // With betweenPieces the work runs on a thread of its own, which waits for the disk, while the
+    // caller's thread calls betweenPieces every few milliseconds (its window paints there) and
+    // afterEach as files are put in place.
     void extractWanted(const QString& targetFolder, const std::function<bool(const QString&)>& wanted,
                        const std::function<void(const QString&)>& afterEach = {},
                        const std::function<void()>& betweenPieces = {}) const;
@@ -46,6 +48,8 @@ private:
     // Decodes the entry in pieces, checking its CRC-16 once all are out.
     using Sink = std::function<void(const std::uint8_t*, std::size_t)>;
     void decode(const LhaEntry& entry, const Sink& sink) const;
+    void extractChosen(const QString& targetFolder, const std::vector<const LhaEntry*>& chosen,
+                       const std::function<void(const QString&)>& afterEach) const;
 
     QString path_;
     class Mapping;

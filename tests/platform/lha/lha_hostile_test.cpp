@@ -6,6 +6,7 @@
 #include "platform/lha/lha_header.h"
 #include "platform/lha/lha_reader.h"
 #include "platform/lha/lha_writer.h"
+#include "platform/os/published_file.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -196,7 +197,8 @@ TEST(LhaHostile, AnArchiveCutWhileItIsReadFailsWithItsReason)
             EXPECT_TRUE(e.text().contains("became shorter while it was read")) << e.text().toStdString();
         }
     }
-    // Cut once the reader has read the directory (0), or after the first entry is decoded (1).
+    // Cut once the reader has read the directory (0), or after the first entry is decoded (1): when
+    // the second file is made. The extraction runs aside, as a window's restore does.
     for (const int piece : {0, 1}) {
         for (const qint64 keep : {qint64(100), qint64(bytes.size() / 3), qint64(bytes.size() - 5000)}) {
             SCOPED_TRACE(testing::Message() << "cut to " << keep << " after piece " << piece);
@@ -206,21 +208,22 @@ TEST(LhaHostile, AnArchiveCutWhileItIsReadFailsWithItsReason)
             const QString target = folder.file("target");
             QDir(target).removeRecursively();
             folder.write("target/first.dbf", "the live table");
-            int pieces = 0;
+            int made = 0;
+            os::PublishedFile::setStepHookForTests([&](os::PublishedFile::Step step) {
+                if (step == os::PublishedFile::Step::Create && ++made == 2 && piece == 1)
+                    QFile::resize(archive, keep);
+            });
             QString reason;
             try {
                 LhaReader reader(archive);
                 if (piece == 0)
                     QFile::resize(archive, keep);
                 reader.extractWanted(
-                    target, [](const QString&) { return true; }, {},
-                    [&] {
-                        if (++pieces == piece)
-                            QFile::resize(archive, keep);
-                    });
+                    target, [](const QString&) { return true; }, {}, [] {});
             } catch (const LhaError& e) {
                 reason = e.text();
             }
+            os::PublishedFile::setStepHookForTests({});
             EXPECT_TRUE(reason.contains("became shorter while it was read")) << reason.toStdString();
             EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                       QStringList{"first.dbf"});

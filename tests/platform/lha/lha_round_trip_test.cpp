@@ -5,12 +5,17 @@
 #include "platform/lha/lha_error.h"
 #include "platform/lha/lha_reader.h"
 #include "platform/lha/lha_writer.h"
+#include "platform/os/published_file.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace costrel;
 using namespace costrel::lha;
@@ -153,6 +158,66 @@ TEST(LhaArchive, RoundTripsThroughOurWriterAndReader)
     // Only the files: the private folder used while extracting is gone.
     EXPECT_EQ(
         QDir(folder.file("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
+}
+
+// With a caller that paints, the disk's waits are not the caller's: while a file is held before its
+// rename (a disk that takes its time), the caller's thread goes on and is called between; it hears
+// of each file put in place on its own thread, in order, and a failure reaches it as the reason.
+TEST(LhaArchive, AnExtractionWithACallerThatPaintsWaitsForTheDiskOnAThreadOfItsOwn)
+{
+    test::TempFolder folder;
+    const QString archive = folder.file("backup.zip");
+    {
+        LhaWriter writer(archive);
+        writer.addData("first.dbf", test::MixedBytes(200000, 21), {});
+        writer.addData("second.dbf", test::MixedBytes(50000, 22), {});
+        writer.finish();
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> betweens{0};
+    std::atomic<bool> heldWhileCallerRan{false};
+    os::PublishedFile::setStepHookForTests([&](os::PublishedFile::Step step) {
+        if (step != os::PublishedFile::Step::Close || heldWhileCallerRan)
+            return;
+        // The first rename waits until the caller has been called several times more.
+        const int seen = betweens;
+        for (int i = 0; i < 2000 && betweens < seen + 5; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        heldWhileCallerRan = betweens >= seen + 5;
+    });
+    QDir().mkpath(folder.file("out"));
+    QStringList told;
+    bool toldOnCaller = true;
+    LhaReader(archive).extractWanted(
+        folder.file("out"), [](const QString&) { return true; },
+        [&](const QString& name) {
+            told << name;
+            toldOnCaller = toldOnCaller && std::this_thread::get_id() == caller;
+        },
+        [&] { ++betweens; });
+    os::PublishedFile::setStepHookForTests({});
+    EXPECT_TRUE(heldWhileCallerRan);
+    EXPECT_EQ(told, (QStringList{"first.dbf", "second.dbf"}));
+    EXPECT_TRUE(toldOnCaller);
+    QFile f(folder.file("out/second.dbf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), test::MixedBytes(50000, 22));
+
+    // A rename that fails: the reason comes to the caller, and nothing new is left.
+    QDir(folder.file("again")).removeRecursively();
+    QDir().mkpath(folder.file("again"));
+    os::PublishedFile::setFailureHookForTests(
+        [](os::PublishedFile::Step step) { return step == os::PublishedFile::Step::Rename; });
+    QString reason;
+    try {
+        LhaReader(archive).extractWanted(
+            folder.file("again"), [](const QString&) { return true; }, {}, [] {});
+    } catch (const LhaError& e) {
+        reason = e.text();
+    }
+    os::PublishedFile::setFailureHookForTests({});
+    EXPECT_TRUE(reason.startsWith("Cannot put first.dbf into")) << reason.toStdString();
+    EXPECT_TRUE(QDir(folder.file("again")).isEmpty());
 }
 
 // The stream of a large file is the same whatever the number of threads and the size of the pieces
