@@ -2,8 +2,10 @@
 //   dbf_peer_process append <folder> <table> <tag> <count>   appends count records (NAME = tag-i)
 //   dbf_peer_process edit <folder> <table> <tag> <count>     rewrites records in place count times
 //   dbf_peer_process hold <folder> <table> [exclusive]       holds the table open until stdin closes
+//   dbf_peer_process hold-all <folder> <table>...            holds every table open, shared, the same way
 //   dbf_peer_process killed-after-commit copy <folder> <from> <to>   killed once the copy's marker is written
 //   dbf_peer_process killed-after-commit create <folder> <table>     the same for a create
+//   dbf_peer_process killed-before-commit copy <folder> <from> <to>  killed with its new files staged
 #include "platform/dbf/table.h"
 
 #include <csignal>
@@ -11,18 +13,34 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace costrel::dbf;
+
+namespace {
+
+// Tells the test that the tables are held, then holds them until the test closes its input.
+int holdUntilInputCloses()
+{
+    std::cout << "ready" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 4)
         return 2;
     const std::string mode = argv[1];
-    if (mode == "killed-after-commit" && argc >= 5) {
+    if ((mode == "killed-after-commit" || mode == "killed-before-commit") && argc >= 5) {
+        static const std::string killedAt = mode == "killed-after-commit" ? "committed" : "before commit";
         setMaintenanceStepHook([](std::string_view step) {
-            if (step == "committed")
+            if (step == killedAt)
                 std::raise(SIGKILL);
         });
         const std::string op = argv[2];
@@ -36,8 +54,16 @@ int main(int argc, char** argv)
         return 3; // not killed
     }
     const QString folder = QString::fromLocal8Bit(argv[2]);
-    const QString table = QString::fromLocal8Bit(argv[3]);
     try {
+        if (mode == "hold-all") {
+            std::vector<std::unique_ptr<Table>> tables;
+            for (int i = 3; i < argc; ++i) {
+                tables.push_back(std::make_unique<Table>());
+                tables.back()->open(folder, QString::fromLocal8Bit(argv[i]));
+            }
+            return holdUntilInputCloses();
+        }
+        const QString table = QString::fromLocal8Bit(argv[3]);
         Table t;
         const bool exclusive = mode == "hold" && argc == 5 && std::string(argv[4]) == "exclusive";
         t.open(folder, table, exclusive ? OpenMode::Exclusive : OpenMode::Shared);
@@ -84,12 +110,8 @@ int main(int argc, char** argv)
             }
             return 0;
         }
-        if (mode == "hold") {
-            std::cout << "ready" << std::endl;
-            std::string line;
-            std::getline(std::cin, line);
-            return 0;
-        }
+        if (mode == "hold")
+            return holdUntilInputCloses();
     } catch (const DbfError& e) {
         std::cerr << e.what() << std::endl;
         return 1;
