@@ -215,9 +215,8 @@ void StartupSequence::runOpenDatabaseStep(int step)
         PrepareFreshInstallation(settings_);
         installation_ = ReadInstallationAndAliases(state, settings_, aliases_);
         if (state.FirstRun) {
-            // Without the options' daylight choice yet: the lower of the two stamps.
-            state.FirstRunStarted = data::CurrentUpdateStamp(false);
-            CreateInstalledDatabases(installation_);
+            state.FirstRunMade = {};
+            state.FirstRunMade.createdTables = CreateInstalledDatabases(installation_);
         }
         break;
     }
