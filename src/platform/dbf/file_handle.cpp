@@ -1,9 +1,11 @@
 #include "platform/dbf/file_handle.h"
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/os/file_locks.h"
 #include "platform/os/file_writes.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -224,12 +226,18 @@ bool FileHandle::lock(std::int64_t offset, std::int64_t length, bool exclusive, 
     if (exclusive && !writable_)
         fl.l_type = F_RDLCK;
     for (;;) {
-        if (::fcntl(fd_, wait ? lockWait : lockNoWait, &fl) == 0)
+        if (os::LockFileRange(fd_, wait ? lockWait : lockNoWait, &fl) == 0)
             return true;
         if (errno == EINTR)
             continue;
         if (errno == EACCES || errno == EAGAIN)
             return false;
+        if (errno == ENOLCK) {
+            // A file system without locks: the user said no other workstation uses the folder.
+            if (os::LocksWaivedFor(path_))
+                return true;
+            throw DbfError(ErrorCode::NoLocks, QFileInfo(path_).path());
+        }
         throw DbfError(ErrorCode::OpenFailed, systemMessage(path_));
     }
 }
@@ -242,7 +250,7 @@ void FileHandle::unlock(std::int64_t offset, std::int64_t length)
     fl.l_whence = SEEK_SET;
     fl.l_start = offset;
     fl.l_len = length;
-    while (::fcntl(fd_, lockNoWait, &fl) != 0 && errno == EINTR) {
+    while (os::LockFileRange(fd_, lockNoWait, &fl) != 0 && errno == EINTR) {
     }
 }
 
