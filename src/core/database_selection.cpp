@@ -1,6 +1,7 @@
 #include "core/database_selection.h"
 
 #include "core/first_run.h"
+#include "core/folder_locks.h"
 #include "core/help_topics.h"
 #include "core/main_screen.h"
 #include "core/startup_services.h"
@@ -238,6 +239,10 @@ void TDatabaseSelection::ChangeDefaultsClick()
         try {
             if (!aliases_->exists(name))
                 throw std::runtime_error("unknown alias");
+            // A folder without locks is taken only for this workstation alone; otherwise the
+            // database in use stays.
+            if (!AcceptFolderLocks(aliases_->path(name)))
+                return;
             state.DataFolder = aliases_->path(name);
             services_.CloseAllTables(screen_);
             data.CostrelDatabase.close();

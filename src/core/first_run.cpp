@@ -41,7 +41,7 @@ bool PrepareFreshInstallation(os::SettingsStore& settings)
     return true;
 }
 
-void CreateInstalledDatabases(const InstallationValues& values)
+QStringList CreateInstalledDatabases(const InstallationValues& values)
 {
     // Each table is written and synced: at start-up the window paints between them.
     const widgets::WorkProgress progress = widgets::LongWork::currentProgress();
@@ -61,8 +61,9 @@ void CreateInstalledDatabases(const InstallationValues& values)
             params.close();
         }
     }
-    if (!values.databasePath.isEmpty())
-        data::createDataDatabase(values.databasePath, progress);
+    if (values.databasePath.isEmpty())
+        return {};
+    return data::createDataDatabase(values.databasePath, progress);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/os/settings_store.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace costrel::data {
 struct MainState;
@@ -41,8 +42,8 @@ bool PrepareFreshInstallation(os::SettingsStore& settings);
 
 // Makes the parameters database and an empty data database in the installation's folders, as an
 // installation did; tables that exist are kept. A params.dbf made here opens the program on the
-// "Estimate" tab. Throws dbf::DbfError.
-void CreateInstalledDatabases(const InstallationValues& values);
+// "Estimate" tab. Returns the data tables it created. Throws dbf::DbfError.
+QStringList CreateInstalledDatabases(const InstallationValues& values);
 
 // Start-up's reading of the installation values: sets FirstRun and DataAliasName and, on a first
 // run, points the three aliases at the installation's folders and sets RestoreFolder (creating

@@ -1,5 +1,6 @@
 #include "core/startup_sequence.h"
 
+#include "core/folder_locks.h"
 #include "core/main_screen.h"
 #include "core/main_window_controls.h"
 #include "core/startup_services.h"
@@ -105,6 +106,15 @@ void StartupSequence::runAll()
     }
 }
 
+bool StartupSequence::closeWithoutLocks()
+{
+    // Nothing was opened or written: the user would not have this workstation use the folder alone.
+    services_.CloseAllTables(screen_);
+    screen_.State.CloseMainWindow();
+    endStartup();
+    return false;
+}
+
 void StartupSequence::endStartup()
 {
     ended_ = true;
@@ -131,7 +141,10 @@ bool StartupSequence::openDatabase(bool dataDatabase)
     QString reason;
     try {
         data::PointDatabases(state, data);
-        (dataDatabase ? data.CostrelDatabase : data.ParametersDatabase).open();
+        dataset::Database& database = dataDatabase ? data.CostrelDatabase : data.ParametersDatabase;
+        if (!AcceptFolderLocks(database.folder()))
+            return closeWithoutLocks();
+        database.open();
         return true;
     } catch (const dataset::DataSetError& error) {
         reason = error.detail(); // names the folder and the system's reason
@@ -215,9 +228,14 @@ void StartupSequence::runOpenDatabaseStep(int step)
         PrepareFreshInstallation(settings_);
         installation_ = ReadInstallationAndAliases(state, settings_, aliases_);
         if (state.FirstRun) {
-            // Without the options' daylight choice yet: the lower of the two stamps.
-            state.FirstRunStarted = data::CurrentUpdateStamp(false);
-            CreateInstalledDatabases(installation_);
+            // The installation's folders are written next: asked about before that.
+            if (!AcceptFolderLocks(installation_.databasePath) ||
+                !AcceptFolderLocks(installation_.programFilesPath)) {
+                closeWithoutLocks();
+                break;
+            }
+            state.FirstRunMade = {};
+            state.FirstRunMade.createdTables = CreateInstalledDatabases(installation_);
         }
         break;
     }

@@ -47,6 +47,7 @@ private:
     void runRestoreStep(int step);
     void loadBackupAndQuickBooksSettings();
     void endStartup();
+    bool closeWithoutLocks();
     bool databaseOpen() const;
     data::ProgramOptions options() const;
     bool openDatabase(bool data);

@@ -4,7 +4,9 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -12,6 +14,22 @@
 #include <functional>
 
 namespace costrel::data {
+
+// The records a first run made, known by what it did and never by a clock (another workstation's
+// clock may run ahead of this one): the data tables it created and, by table, the ids of the records
+// it wrote.
+struct FirstRunWrites {
+    QStringList createdTables;                     // file names as the program names them
+    QHash<QString, QSet<std::int64_t>> writtenIds; // by lower-case file name
+
+    void noteWritten(const QString& table, std::int64_t id) { writtenIds[table.toLower()].insert(id); }
+    bool created(const QString& table) const { return createdTables.contains(table, Qt::CaseInsensitive); }
+    bool wrote(const QString& table, std::int64_t id) const
+    {
+        const auto ids = writtenIds.constFind(table.toLower());
+        return ids != writtenIds.constEnd() && ids->contains(id);
+    }
+};
 
 // Kinds of record that the main window lists in a grid. The values index CurrentIds,
 // ScrollingFlags, NewRowExpected and ChangeLists.
@@ -108,8 +126,8 @@ struct MainState {
     bool FieldNamesReset = false;
     bool StartAborted = false;
     bool FirstRun = false;
-    // The update stamp when a first run began: records stamped since, or never, are its own defaults.
-    double FirstRunStarted = 0;
+    // What a first run made in the data folder: its re-stamp keeps these at UPDATE 0, as defaults.
+    FirstRunWrites FirstRunMade;
     bool SyncEnabled = false;
     bool NoDaylightSaving = false;
     bool IsAdministrator = false;

@@ -18,6 +18,7 @@
 
 #include <QFileInfo>
 #include <QScopedValueRollback>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -157,21 +158,25 @@ void packAside(const TableFile& file, const MaintenanceProgress& progress)
 
 } // namespace
 
-int PackAndReindexTable(MainState& state, TableComponent& table, const QString& label,
-                        const MaintenanceProgress& progress)
+namespace {
+
+enum class PackOutcome { Packed, InUse, NotPacked };
+
+PackOutcome packOne(MainState& state, TableComponent& table, const QString& label,
+                    const MaintenanceProgress& progress)
 {
     // Given back on every way out: left set, every change and scroll handler would ignore the user.
     const QScopedValueRollback busy(state.BusyGuard, true);
     table.close();
     if (leftShort(state, table))
-        return 0;
+        return PackOutcome::NotPacked;
     std::optional<dbf::DbfError> refusal;
     if (!openExclusive(table, refusal)) {
-        if (refusal) {
-            ShowBdeError(refusal->number(), refusal->detail());
-            widgets::showError(QStringLiteral("Reindex failed"));
-        }
-        return 0;
+        if (!refusal)
+            return PackOutcome::InUse;
+        ShowBdeError(refusal->number(), refusal->detail());
+        widgets::showError(QStringLiteral("Reindex failed"));
+        return PackOutcome::NotPacked;
     }
     state.ShowStatusText(0, QStringLiteral("Packing and re-indexing ") + label + QStringLiteral(" table"));
     const TableFile file = fileOf(table);
@@ -190,15 +195,41 @@ int PackAndReindexTable(MainState& state, TableComponent& table, const QString& 
     table.setExclusive(false);
     if (failure == static_cast<int>(dbf::ErrorCode::TableBusy)) {
         // Someone opened it between our exclusive open and the pack: skipped like a busy table.
-        return 0;
+        return PackOutcome::InUse;
     }
     if (failure != 0) {
         ShowBdeError(failure, reason);
         widgets::showError(QStringLiteral("Reindex failed"));
-        return 0;
+        return PackOutcome::NotPacked;
     }
     state.ShowStatusText(0, QString());
-    return 1;
+    return PackOutcome::Packed;
+}
+
+// Tells which tables another workstation held, so that nobody takes the run for a complete one: in
+// the status bar, and in a box when the user asked for the run (at start-up the window is not the
+// user's yet, and the run comes again at the next start).
+void reportTablesInUse(const MainState& state, const QStringList& inUse)
+{
+    state.ShowStatusText(0, QStringLiteral("Not packed, open on another workstation: ") +
+                                inUse.join(QStringLiteral(", ")));
+    state.ShowStatusText(1, QStringLiteral("Pack and re-index not completed"));
+    if (!state.StartupDone)
+        return;
+    widgets::showMessage(
+        QStringLiteral("These tables are open on another workstation and were not packed or re-indexed:\n") +
+            inUse.join(QStringLiteral("\n")) +
+            QStringLiteral("\n\nClose Costrel Works on the other workstations, then run Pack and re-index "
+                           "again."),
+        QStringLiteral("Pack and re-index"), widgets::MessageIcon::Warning);
+}
+
+} // namespace
+
+int PackAndReindexTable(MainState& state, TableComponent& table, const QString& label,
+                        const MaintenanceProgress& progress)
+{
+    return packOne(state, table, label, progress) == PackOutcome::Packed ? 1 : 0;
 }
 
 namespace {
@@ -620,16 +651,27 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
         if (progress)
             progress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
     };
+    QStringList inUse;
     for (size_t i = 0; i < std::size(packed); ++i) {
-        PackAndReindexTable(state, *packed[i].first, QString::fromLatin1(packed[i].second), progress);
+        TableComponent& table = *packed[i].first;
+        if (packOne(state, table, QString::fromLatin1(packed[i].second), progress) == PackOutcome::InUse) {
+            // Named as the folder holds it.
+            const QString file = QFileInfo(pathOf(table)).fileName();
+            const QString name = file.isEmpty() ? table.tableName() : file;
+            if (!inUse.contains(name, Qt::CaseInsensitive))
+                inUse << name;
+        }
         tell(i + 1, std::size(packed));
     }
 
     if (hooks.TablesPacked)
         hooks.TablesPacked();
     OpenAndValidateDatabase(state, d, progress);
-    if (!state.DatabaseOpen)
+    if (!state.DatabaseOpen) {
+        if (!inUse.isEmpty())
+            reportTablesInUse(state, inUse);
         return;
+    }
 
     std::set<TableComponent*> trimDone;
     // While the installation syncs, soft-deleted records wait for the sync to send the deletion.
@@ -673,6 +715,11 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
     refreshIfOpen(d.PartsTable);
     refreshIfOpen(d.EstimateTable);
 
+    if (!inUse.isEmpty()) {
+        // Not done: the date stays, so that the run comes again at the next start.
+        reportTablesInUse(state, inUse);
+        return;
+    }
     state.ShowStatusText(0, QString());
     state.ShowStatusText(1, QString());
     writeMaintenanceDate(d.ParamsTable);

@@ -2,6 +2,7 @@
 
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "data/table_schema.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
@@ -84,11 +85,19 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
         Unfiltered all(work);
         const UpdateStamp stamp = CurrentUpdateStamp(state.NoDaylightSaving);
         const bool defaults = kind == StampKind::Defaults;
+        const QString name = work.tableName();
+        const bool madeWhole = defaults && state.FirstRunMade.created(name);
+        const TableSchema* schema = findSchema(name);
         // One change rewritten in blocks: through the cursor every record took a lock, a write and a
         // header update of its own, about a minute for the items of a large database.
         dbf::Table& file = work.engineTable();
         const int update = file.field("UPDATE"), creation = file.field("CREATION"),
                   orgId = file.field("ORGID");
+        const int key = defaults && schema && !schema->key.empty() ? file.field(schema->key) : -1;
+        // Whether the first run made the record or wrote it itself.
+        auto made = [&] {
+            return madeWhole || (key >= 0 && state.FirstRunMade.wrote(name, file.integer(key)));
+        };
         const bool whole = work.showsWholeFile();
         std::vector<int> rows;
         if (!whole) {
@@ -105,7 +114,7 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
             if (file.isDeleted() || (!whole && !std::binary_search(rows.begin(), rows.end(), file.recno())))
                 return false;
             const UpdateStamp was = file.number(update);
-            if (defaults && was >= state.FirstRunStarted)
+            if (defaults && made())
                 file.setNumber(update, 0);
             else if (was != 0)
                 file.setNumber(update, stamp);

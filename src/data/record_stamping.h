@@ -30,10 +30,10 @@ enum class StampKind {
     // One new UPDATE, so that the next sync sends them all. A record whose UPDATE is 0 is a default
     // nobody edited and keeps 0, so that any record of the organisation wins over it.
     Edited,
-    // A first run's: the records it made or wrote (UPDATE 0 or stamped since MainState::
-    // FirstRunStarted), defaults of every installation, get UPDATE 0 (StampAllTables gives the bid
-    // templates, which bids name by key, a new UPDATE even so); the records the folder held before
-    // get one new UPDATE, as with Edited, so that the next sync sends them.
+    // A first run's: the records it made or wrote (MainState::FirstRunMade: the tables it created,
+    // the ids it wrote), defaults of every installation, get UPDATE 0 (StampAllTables gives the bid
+    // templates, which bids name by key, a new UPDATE even so); every record the folder held, whatever
+    // clock stamped it, gets one new UPDATE, as with Edited, so that the next sync sends it.
     Defaults,
 };
 

@@ -22,10 +22,14 @@ void EditSettingsRecord(data::MainState& state, dataset::TableComponent& table, 
 {
     if (table.isEmpty()) {
         AppendSettingsRecord(state, table, keyField);
-        return;
+    } else {
+        table.first();
+        table.edit();
     }
-    table.first();
-    table.edit();
+    // A first run writes the settings as shipped: defaults, which any record of the organisation
+    // takes the place of.
+    if (state.FirstRun)
+        state.FirstRunMade.noteWritten(table.tableName(), table.integer(keyField));
 }
 
 } // namespace costrel::setup

@@ -207,14 +207,15 @@ bool SyncEngine::SyncOneTable(const QString& name, dataset::TableComponent& tabl
         RequestBody.append(']');
         total += count;
         lastOk = DoSync(name, true, count, total);
-        if (lastOk)
-            markSent();
     }
     table.refresh();
     if (!lastOk)
         return failTable(QStringLiteral("Failed on Sync ") + name + QStringLiteral(" table"), name);
 
+    // The last batch counts as sent only with a reply that says the server took it: after an error
+    // page or a cut reply it goes out again with the next run.
     if (ReplyText.size() <= 4) {
+        markSent();
         status(1, QStringLiteral("Synced ") + name + QStringLiteral(" table"));
         return true;
     }
@@ -234,6 +235,7 @@ bool SyncEngine::SyncOneTable(const QString& name, dataset::TableComponent& tabl
                          name);
     breathe();
     table.refresh();
+    markSent();
     breathe();
     PurgeDeletedRecords(table);
     status(1, QStringLiteral("Synced: ") + name + QStringLiteral(" table"));

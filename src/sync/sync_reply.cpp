@@ -74,7 +74,7 @@ void SyncReply::clear()
         file_.reset();
         QThreadPool::globalInstance()->start([name] { ::unlink(name.constData()); });
     }
-    size_ = 0;
+    size_ = contentEnd_ = 0;
     first_ = last_ = 0;
     writeError_.clear();
 }
@@ -86,6 +86,13 @@ bool SyncReply::append(const char* data, qsizetype size)
     if (size_ == 0)
         first_ = data[0];
     last_ = data[size - 1];
+    for (qsizetype i = size; i > 0; --i) {
+        const char c = data[i - 1];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            contentEnd_ = size_ + i;
+            break;
+        }
+    }
     size_ += size;
     if (!file_ && size_ > InMemoryLimit) {
         file_ = std::make_unique<QTemporaryFile>();
@@ -145,30 +152,30 @@ ReplyRecords::ReplyRecords(const SyncReply& reply, const std::function<bool(qint
         ended_ = true;
         return;
     }
-    if (!check(Shape::ArrayOfObjects, progress) && !stopped_) {
-        error_.clear();
-        check(Shape::CutAtBraces, progress);
-    }
-    if (!error_.isEmpty() || stopped_) {
+    if (!check(progress) || stopped_) {
         ended_ = true;
         return;
     }
     stream_ = reply_.open();
     started_ = ended_ = false;
+    read_ = 0;
 }
 
 ReplyRecords::~ReplyRecords() = default;
 
-bool ReplyRecords::check(Shape shape, const std::function<bool(qint64, qint64)>& progress)
+bool ReplyRecords::check(const std::function<bool(qint64, qint64)>& progress)
 {
-    shape_ = shape;
     Stream stream = reply_.open();
     if (!stream) {
         error_ = QStringLiteral("The reply cannot be read back");
         return false;
     }
+    // A reply that opens with "[" is one JSON array; without it (older servers) a run of records.
+    const int first = skipSpace(stream.get());
+    shape_ = first == '[' ? Shape::ArrayOfObjects : Shape::RunOfRecords;
+    std::rewind(stream.get());
     started_ = ended_ = false;
-    count_ = 0;
+    count_ = read_ = 0;
     bool failed = false;
     while (JsonRecord record = read(stream.get(), failed)) {
         ++count_;
@@ -183,86 +190,133 @@ bool ReplyRecords::check(Shape shape, const std::function<bool(qint64, qint64)>&
     return !failed;
 }
 
+JsonRecord ReplyRecords::fail(const QString& reason)
+{
+    error_ = reason;
+    ended_ = true;
+    return {};
+}
+
+// What stands at the stream's place, for a message: the first few characters, `c` being the first.
+QString ReplyRecords::glimpse(std::FILE* stream, int c)
+{
+    QByteArray text;
+    for (; c != EOF && text.size() < 40; c = std::fgetc(stream))
+        text.append(c < ' ' ? ' ' : char(c));
+    if (c != EOF)
+        text.append("...");
+    return QString::fromLatin1(text.simplified());
+}
+
 JsonRecord ReplyRecords::read(std::FILE* stream, bool& failed)
 {
     if (ended_)
         return {};
-    if (shape_ == Shape::CutAtBraces) {
-        // Outside a record a "{" starts one; inside, a "}" ends it and everything else belongs to it.
-        int c;
-        QByteArray between;
-        while ((c = std::fgetc(stream)) != EOF && c != '{') {
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-                between.append(char(c));
-        }
-        if (c == EOF) {
-            ended_ = true;
-            // A list closed right after a separator lost the records that were to follow.
-            if (between == ",]") {
-                error_ = QStringLiteral("The reply ends after record %1 where another record should "
-                                        "follow: it was cut off")
-                             .arg(count_);
-                failed = true;
-            }
-            return {};
-        }
-        QByteArray text = "{\"dbrecord\":[{";
-        while ((c = std::fgetc(stream)) != EOF && c != '}')
-            text.append(char(c));
-        if (c == EOF) {
-            // A record without its closing brace: the reply was cut off inside it. Merging what came
-            // before would drop the rest without a word.
-            error_ = QStringLiteral("The reply ends inside record %1: it was cut off").arg(count_ + 1);
-            failed = ended_ = true;
-            return {};
-        }
-        text.append("}]}");
-        json_error_t error;
-        JsonRecord root(json_loadb(text.constData(), size_t(text.size()), 0, &error));
-        if (!root) {
-            error_ = errorText(error);
-            failed = ended_ = true;
-            return {};
-        }
-        json_t* item = json_array_get(json_object_get(root.get(), "dbrecord"), 0);
-        if (!json_is_object(item)) {
-            error_ = QStringLiteral("A record of the reply is not an object");
-            failed = ended_ = true;
-            return {};
-        }
-        return JsonRecord(json_incref(item));
-    }
+    if (shape_ == Shape::RunOfRecords)
+        return readFromRun(stream, failed);
 
-    // One JSON array of objects: "[", objects separated by ",", "]" and nothing after it.
-    auto fail = [&] {
-        failed = ended_ = true;
-        return JsonRecord();
+    // One JSON array of objects: "[", objects separated by ",", "]", and after it white space only.
+    auto ending = [&] {
+        ended_ = true;
+        const int after = skipSpace(stream);
+        if (after == EOF)
+            return JsonRecord();
+        failed = true;
+        return fail(QStringLiteral("The reply goes on after the end of its list: \"%1\"")
+                        .arg(glimpse(stream, after)));
     };
     int c = skipSpace(stream);
     if (!started_) {
-        if (c != '[')
-            return fail();
-        started_ = true;
+        started_ = true; // the "[" the shape was told by
         c = skipSpace(stream);
-        if (c == ']') {
-            ended_ = true;
-            return skipSpace(stream) == EOF ? JsonRecord() : fail();
-        }
+        if (c == ']')
+            return ending();
     } else {
-        if (c == ']') {
-            ended_ = true;
-            return skipSpace(stream) == EOF ? JsonRecord() : fail();
-        }
+        if (c == ']')
+            return ending();
+        failed = true;
+        if (c == EOF)
+            return fail(QStringLiteral("The reply ends after record %1 without the \"]\" that closes its "
+                                       "list: it was cut off")
+                            .arg(read_));
         if (c != ',')
-            return fail();
+            return fail(QStringLiteral("After record %1 the reply holds \"%2\" where a \",\" or the closing "
+                                       "\"]\" should follow")
+                            .arg(read_)
+                            .arg(glimpse(stream, c)));
         c = skipSpace(stream);
+        failed = false;
     }
-    if (c != '{')
-        return fail();
+    if (c == EOF || (c == ']' && read_ > 0)) {
+        // A list cut off right after a separator, or cut and closed there.
+        failed = true;
+        return fail(QStringLiteral("The reply ends after record %1 where another record should follow: "
+                                   "it was cut off")
+                        .arg(read_));
+    }
+    if (c != '{') {
+        failed = true;
+        return fail(QStringLiteral("Record %1 of the reply is not an object: \"%2\"")
+                        .arg(read_ + 1)
+                        .arg(glimpse(stream, c)));
+    }
     std::ungetc(c, stream);
+    const long begin = std::ftell(stream);
     json_error_t error;
     JsonRecord object(json_loadf(stream, JSON_DISABLE_EOF_CHECK, &error));
-    return object ? std::move(object) : fail();
+    if (object) {
+        ++read_;
+        return object;
+    }
+    failed = true;
+    // Where the parser stopped at the reply's end, or at the "]" a cut-off reply was closed with,
+    // the record lost its end.
+    const bool atEnd = json_error_code(&error) == json_error_premature_end_of_input ||
+                       reply_.contentEnd() <= begin + qint64(error.position);
+    if (atEnd)
+        return fail(QStringLiteral("The reply ends inside record %1: it was cut off").arg(read_ + 1));
+    return fail(errorText(error));
+}
+
+// The records of a reply without the bracket: each from its "{" to the next "}" (a record's values
+// hold no braces), with nothing but separators between and after them.
+JsonRecord ReplyRecords::readFromRun(std::FILE* stream, bool& failed)
+{
+    int c;
+    do
+        c = skipSpace(stream);
+    while (c == ',');
+    if (c == EOF) {
+        ended_ = true;
+        return {};
+    }
+    failed = true;
+    if (c != '{') {
+        if (read_ == 0)
+            return fail(QStringLiteral("The reply is not a list of records: \"%1\"").arg(glimpse(stream, c)));
+        return fail(QStringLiteral("After record %1 the reply holds \"%2\" where a record or its end should "
+                                   "follow")
+                        .arg(read_)
+                        .arg(glimpse(stream, c)));
+    }
+    QByteArray text = "{\"dbrecord\":[{";
+    while ((c = std::fgetc(stream)) != EOF && c != '}')
+        text.append(char(c));
+    if (c == EOF)
+        // A record without its closing brace: the reply was cut off inside it. Merging what came
+        // before would drop the rest without a word.
+        return fail(QStringLiteral("The reply ends inside record %1: it was cut off").arg(read_ + 1));
+    text.append("}]}");
+    json_error_t error;
+    JsonRecord root(json_loadb(text.constData(), size_t(text.size()), 0, &error));
+    if (!root)
+        return fail(errorText(error));
+    json_t* item = json_array_get(json_object_get(root.get(), "dbrecord"), 0);
+    if (!json_is_object(item))
+        return fail(QStringLiteral("A record of the reply is not an object"));
+    failed = false;
+    ++read_;
+    return JsonRecord(json_incref(item));
 }
 
 JsonRecord ReplyRecords::next()

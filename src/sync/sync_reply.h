@@ -2,8 +2,10 @@
 
 // A reply of the sync server and its records. The reply is kept in memory while it is small and
 // in a temporary file beyond that, and its records are read one at a time, so a table of a million
-// records never sits whole in memory. It is read as one JSON array of objects when it is one,
-// otherwise cut at the braces as the server's older replies need.
+// records never sits whole in memory. A reply that opens with "[" is one JSON array of objects and
+// nothing but white space follows its "]"; one without it, as older servers send, is a run of
+// records cut at the braces with nothing but separators between and after them. Anything else is
+// refused whole.
 
 #include <QByteArray>
 #include <QString>
@@ -39,6 +41,8 @@ public:
     QString writeError() const { return writeError_; }
 
     qint64 size() const { return size_; }
+    // The size without the white space the reply ends with.
+    qint64 contentEnd() const { return contentEnd_; }
     bool startsWith(char c) const { return size_ > 0 && first_ == c; }
     bool endsWith(char c) const { return size_ > 0 && last_ == c; }
     // The whole reply as text (for the trace of a short reply).
@@ -50,6 +54,7 @@ private:
     QByteArray bytes_;
     std::unique_ptr<QTemporaryFile> file_;
     qint64 size_ = 0;
+    qint64 contentEnd_ = 0;
     char first_ = 0;
     char last_ = 0;
     QString writeError_;
@@ -67,16 +72,20 @@ public:
     ~ReplyRecords();
 
     qint64 count() const { return count_; }
-    // Jansson's text for a record that does not parse; empty when the reply is sound.
+    // Why the reply is refused (a record that does not parse, a reply cut off or followed by
+    // something else); empty when the reply is sound.
     QString error() const { return error_; }
     bool stopped() const { return stopped_; }
     // The next record (a JSON object), or null after the last.
     JsonRecord next();
 
 private:
-    enum class Shape { ArrayOfObjects, CutAtBraces };
-    bool check(Shape shape, const std::function<bool(qint64, qint64)>& progress);
+    enum class Shape { ArrayOfObjects, RunOfRecords };
+    bool check(const std::function<bool(qint64, qint64)>& progress);
     JsonRecord read(std::FILE* stream, bool& failed);
+    JsonRecord readFromRun(std::FILE* stream, bool& failed);
+    JsonRecord fail(const QString& reason);
+    static QString glimpse(std::FILE* stream, int c);
 
     const SyncReply& reply_;
     Shape shape_ = Shape::ArrayOfObjects;
@@ -84,6 +93,7 @@ private:
     bool started_ = false;
     bool ended_ = false;
     qint64 count_ = 0;
+    qint64 read_ = 0; // records read so far by the current pass
     QString error_;
     bool stopped_ = false;
 };

@@ -174,7 +174,8 @@ TEST(FirstRun, TheDefaultBidTemplateCarriesTheStartsTime)
 
 // A first run over a data folder that already holds records (a reinstall, a second workstation on a
 // shared folder): every record it found carries the start's time, so that the next sync sends it and
-// no server copy silently wins over it; only what the first run wrote itself keeps UPDATE 0.
+// no server copy silently wins over it, also when another workstation's clock ran ahead of this one's
+// when it stamped the record; only what the first run wrote itself keeps UPDATE 0.
 TEST(FirstRun, TheRecordsTheFolderHeldCarryTheStartsTime)
 {
     test::ScopedHome home;
@@ -189,13 +190,16 @@ TEST(FirstRun, TheRecordsTheFolderHeldCarryTheStartsTime)
         const char* table;
         const char* key;
     } held[] = {{"parts.DBF", "PARTID"}, {"labor.dbf", "LABORID"}, {"company.dbf", "CID"}};
+    // Long ago, and ten minutes and a day ahead of this machine's clock.
+    const double now = data::CurrentUpdateStamp(false);
+    const double stamps[] = {800000001.5, now + 3600 + 600, now + 3600 + 86400};
     for (const auto& h : held) {
         OpenTable t(folder, h.table);
         for (int id = 1; id <= 3; ++id) {
             t.table.append();
             t.table.setInteger(h.key, id);
-            t.table.setNumber("UPDATE", 800000001.5);
-            t.table.setNumber("CREATION", 800000001.5);
+            t.table.setNumber("UPDATE", stamps[id - 1]);
+            t.table.setNumber("CREATION", stamps[id - 1]);
             t.table.setInteger("ORGID", 3);
             t.table.setBoolean("DELETEDX", false);
             t.table.post();

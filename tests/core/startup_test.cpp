@@ -7,6 +7,7 @@
 #include "platform/os/app_paths.h"
 #include "platform/os/background_tasks.h"
 #include "platform/os/published_file.h"
+#include "platform/os/file_locks.h"
 #include "platform/os/settings_store.h"
 #include "platform/widgets/radio_group.h"
 #include "program_fixture.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -713,4 +715,79 @@ TEST(Startup, WhatAWriterKilledPartWayLeftIsGoneAfterTheNextStart)
     EXPECT_FALSE(QFile::exists(dataFolder + "/parts.PORD.Ab12Cd.writing"));
     next.shutDown();
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
+}
+
+namespace {
+
+QStringList stagedFilesIn(const QString& folder)
+{
+    return QDir(folder).entryList({"*.writing"}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+// A data folder on a file system without byte-range locks (a share mounted without them), where every
+// lock fails with ENOLCK: one plain box names the folder; nothing is written there unless the user
+// says no other workstation uses it, and then the files a killed writer left are cleared away.
+TEST(Startup, AFolderWithoutLocksIsUsedOnlyOnceTheUserSaysNoOtherWorkstationUsesIt)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    firstStart()->shutDown();
+    const QString folder = os::AppPaths::defaultDatabaseFolder();
+    {
+        dbf::Table parts;
+        parts.open(folder, "parts.DBF");
+        for (int id = 1; id <= 3; ++id) {
+            parts.clearBuffer();
+            parts.setInteger("PARTID", id);
+            parts.setText("DESC", QString("part %1").arg(id));
+            parts.append();
+        }
+    }
+    // A copy onto the labor table, killed with its new files written and not yet put in place.
+    QProcess writer;
+    writer.start(QStringLiteral(DBF_PEER_PROCESS),
+                 {"killed-before-commit", "copy", folder, "parts.DBF", "labor.dbf"});
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << writer.readAllStandardError().toStdString();
+    ASSERT_FALSE(stagedFilesIn(folder).isEmpty());
+    const QMap<QString, QByteArray> before = test::FilesIn(folder);
+
+    os::SetLocksUnavailableIn(folder);
+    struct Case {
+        widgets::MessageButton answer;
+        bool goesOn;
+    };
+    for (const Case& c : {Case{widgets::MessageButton::No, false}, Case{widgets::MessageButton::Yes, true}}) {
+        SCOPED_TRACE(c.goesOn);
+        boxes.clear();
+        boxes.answerNext(c.answer);
+        ProgramRun run;
+        run.start();
+        ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join("\n").toStdString();
+        const widgets::MessageRequest& box = boxes.shown()[0];
+        EXPECT_EQ(box.caption, "Folder without locks");
+        EXPECT_EQ(box.text.section('\n', 1, 1), QDir::toNativeSeparators(folder));
+        EXPECT_TRUE(box.text.contains("cannot lock files")) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains("only if no other workstation uses this folder"));
+        EXPECT_FALSE(box.text.contains(".dbf", Qt::CaseInsensitive)) << "no table's file is named";
+        EXPECT_EQ(run.closeRequests, c.goesOn ? 0 : 1);
+        EXPECT_EQ(run.screen.State.DatabaseOpen, c.goesOn);
+        if (!c.goesOn) {
+            EXPECT_TRUE(test::FilesIn(folder) == before) << "nothing written before the answer";
+            continue;
+        }
+        EXPECT_TRUE(stagedFilesIn(folder).isEmpty()) << stagedFilesIn(folder).join(' ').toStdString();
+        EXPECT_EQ(test::FilesIn(folder).value("labor.dbf"), before.value("labor.dbf"));
+        // And the tables take writes.
+        test::AppendCustomer(run, 41, "Without locks");
+        run.shutDown();
+        dbf::Table customers;
+        customers.open(folder, "company.dbf");
+        ASSERT_GE(customers.recordCount(), 1);
+        customers.read(customers.recordCount());
+        EXPECT_EQ(customers.text("NAME"), "Without locks");
+    }
+    os::SetLocksUnavailableIn({});
 }

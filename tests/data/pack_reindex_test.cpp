@@ -40,6 +40,25 @@ protected:
         return out;
     }
 
+    // RIDATE1, as stored.
+    QDate maintenanceDate()
+    {
+        dbf::Table t;
+        t.open(parameters, "params.dbf");
+        t.read(1);
+        return t.date("RIDATE1");
+    }
+    void setMaintenanceDate(const QDate& date)
+    {
+        dbf::Table t;
+        t.open(parameters, "params.dbf");
+        t.lockRecord(1);
+        t.read(1);
+        t.setDate("RIDATE1", date);
+        t.write();
+        t.unlockRecord(1);
+    }
+
     int recordsInFile(const QString& table, const QString& in = {})
     {
         dbf::Table t;
@@ -417,26 +436,70 @@ TEST_F(PackReindexTest, EachRecordIsPurgedAndTrimmedAsTheFullRuleSays)
     }
 }
 
-TEST_F(PackReindexTest, ATableOpenElsewhereIsSkippedWithoutAMessage)
+// Another installation on the shared folder holds tables open: the run names each table it skipped
+// (in a box when the user asked for it; at start-up in the status bar only, the run coming again at
+// the next start) and is not recorded as done. Once the other has closed, a run packs them.
+TEST_F(PackReindexTest, TablesOpenOnAnotherWorkstationAreNamedAndTheRunIsNotTakenForDone)
 {
-    CloseAllTables(state, store);
-    append("parts.DBF", {{{"PARTID", 1}}, {{"PARTID", 2}}});
-    append("labor.dbf", {{{"LABORID", 1}}, {{"LABORID", 2}}});
-    for (const char* table : {"parts.DBF", "labor.dbf"}) {
-        dbf::Table t;
-        t.open(dataFolder, table);
-        t.markDeleted(1);
+    for (const bool askedByTheUser : {true, false}) {
+        SCOPED_TRACE(askedByTheUser);
+        CloseAllTables(state, store);
+        for (const char* table : {"parts.DBF", "labor.dbf", "rates.DBF"}) {
+            writeTable(table, schemaFor(QString::fromLatin1(table)).definition,
+                       {{{"DELETEDX", false}}, {{"DELETEDX", false}}, {{"DELETEDX", false}}});
+            dbf::Table t;
+            t.open(dataFolder, table);
+            t.markDeleted(1);
+        }
+        setMaintenanceDate(QDate(2001, 2, 3));
+        OpenAndValidateDatabase(state, store);
+        state.StartupDone = askedByTheUser;
+        boxes.clear();
+        statusLog.clear();
+
+        QProcess other;
+        other.setProgram(QStringLiteral(DBF_PEER_PROCESS));
+        other.setArguments({"hold-all", dataFolder, "parts.DBF", "rates.DBF"});
+        other.start();
+        ASSERT_TRUE(other.waitForReadyRead(10000));
+        ASSERT_EQ(other.readLine().trimmed(), "ready") << other.readAllStandardError().toStdString();
+
+        PackAndReindexAll(state, store);
+
+        EXPECT_EQ(recordsInFile("parts.DBF"), 3); // not packed
+        EXPECT_EQ(recordsInFile("rates.DBF"), 3);
+        EXPECT_EQ(recordsInFile("labor.dbf"), 2); // packed
+        EXPECT_TRUE(state.DatabaseOpen);
+        const QString named = "Not packed, open on another workstation: parts.DBF, rates.DBF";
+        ASSERT_GE(statusLog.size(), 2u);
+        EXPECT_EQ(statusLog[statusLog.size() - 2].first, 0);
+        EXPECT_EQ(statusLog[statusLog.size() - 2].second, named)
+            << statusLog[statusLog.size() - 2].second.toStdString();
+        EXPECT_EQ(statusLog.back().first, 1);
+        EXPECT_EQ(statusLog.back().second, "Pack and re-index not completed");
+        if (askedByTheUser) {
+            ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join("\n").toStdString();
+            EXPECT_EQ(boxes.shown()[0].caption, "Pack and re-index");
+            EXPECT_EQ(boxes.shown()[0].text.toStdString(),
+                      "These tables are open on another workstation and were not packed or re-indexed:\n"
+                      "parts.DBF\nrates.DBF\n\nClose Costrel Works on the other workstations, then run "
+                      "Pack and re-index again.");
+        } else {
+            EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+        }
+        EXPECT_EQ(maintenanceDate(), QDate(2001, 2, 3));
+
+        other.closeWriteChannel();
+        ASSERT_TRUE(other.waitForFinished(10000));
+        EXPECT_EQ(other.exitCode(), 0);
+        boxes.clear();
+        PackAndReindexAll(state, store);
+        EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+        EXPECT_EQ(recordsInFile("parts.DBF"), 2);
+        EXPECT_EQ(recordsInFile("rates.DBF"), 2);
+        EXPECT_EQ(statusLog.back(), std::make_pair(1, QString()));
+        EXPECT_EQ(maintenanceDate(), clock.now().date());
     }
-    OpenAndValidateDatabase(state, store);
-    dbf::Table elsewhere;
-    elsewhere.open(dataFolder, "parts.DBF");
-
-    PackAndReindexAll(state, store);
-
-    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
-    EXPECT_EQ(recordsInFile("parts.DBF"), 2); // not packed
-    EXPECT_EQ(recordsInFile("labor.dbf"), 1); // packed
-    EXPECT_TRUE(state.DatabaseOpen);
 }
 
 // A pack that fails (a full disk: here a file size limit) shows the engine's text with the system's

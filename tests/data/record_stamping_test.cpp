@@ -110,8 +110,10 @@ TEST_F(RecordStampingTest, DefaultsKeepUpdateZeroThroughAReStamp)
     append("parts.DBF", {{{"PARTID", 1}, {"UPDATE", 5.0}, {"CREATION", 5.0}},
                          {{"PARTID", 2}, {"UPDATE", 6.0}, {"CREATION", 6.0}}});
     state.OrganizationId = 4711;
-    // A first run marks what it made as defaults.
+    // A first run marks what it made as defaults: here the parts table it created.
+    state.FirstRunMade.createdTables = {"parts.DBF"};
     StampTable(state, store.PartsTable, store.PartsTable4, StampKind::Defaults);
+    state.FirstRunMade = {};
     store.PartsTable4.open();
     ASSERT_TRUE(store.PartsTable4.locate("PARTID", std::int64_t(2)));
     store.PartsTable4.edit();
@@ -125,18 +127,29 @@ TEST_F(RecordStampingTest, DefaultsKeepUpdateZeroThroughAReStamp)
     expectPartStamps({{1, 0.0}, {2, UpdateStampAt(clock.now(), false)}}, 815);
 }
 
-// A first run over a folder that holds records: those it found are sent by the next sync (a new
-// UPDATE), those it made or wrote itself since it began are defaults (UPDATE 0), as are those that
-// were defaults already.
+// A first run over a folder that holds records: every record it found is sent by the next sync (a
+// new UPDATE), whatever clock stamped it; those it wrote itself are defaults (UPDATE 0), as are those
+// that were defaults already. A table it created holds its own records only.
 TEST_F(RecordStampingTest, AFirstRunStampsTheRecordsItFoundAndKeepsItsOwnAtZero)
 {
+    const double now = UpdateStampAt(clock.now(), false);
     append("parts.DBF", {{{"PARTID", 1}, {"UPDATE", 800000001.5}, {"CREATION", 800000001.5}},
                          {{"PARTID", 2}, {"UPDATE", 0.0}, {"CREATION", 0.0}},
-                         {{"PARTID", 3}, {"UPDATE", 900000002.0}, {"CREATION", 0.0}}});
+                         // Written by the first run itself.
+                         {{"PARTID", 3}, {"UPDATE", now - 5}, {"CREATION", 0.0}},
+                         // Stamped by workstations whose clocks run ahead of this one's.
+                         {{"PARTID", 4}, {"UPDATE", now + 600}, {"CREATION", now + 600}},
+                         {{"PARTID", 5}, {"UPDATE", now + 86400 * 40}, {"CREATION", 0.0}}});
     state.OrganizationId = 4711;
-    state.FirstRunStarted = 900000000.0;
+    state.FirstRunMade.noteWritten("PARTS.dbf", 3);
+    // Another table's record of the same id is not the first run's.
+    state.FirstRunMade.noteWritten("labor.dbf", 4);
     StampTable(state, store.PartsTable, store.PartsTable4, StampKind::Defaults);
-    expectPartStamps({{1, UpdateStampAt(clock.now(), false)}, {2, 0.0}, {3, 0.0}}, 4711);
+    expectPartStamps({{1, now}, {2, 0.0}, {3, 0.0}, {4, now}, {5, now}}, 4711);
+
+    state.FirstRunMade.createdTables = {"parts.DBF"};
+    StampTable(state, store.PartsTable, store.PartsTable4, StampKind::Defaults);
+    expectPartStamps({{1, 0.0}, {2, 0.0}, {3, 0.0}, {4, 0.0}, {5, 0.0}}, 4711);
 }
 
 TEST_F(RecordStampingTest, StampAllTablesLeavesEveryTableClosedAsItWas)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -18,6 +20,10 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Every file of a folder (hidden ones too, not those below it) by name, as stored: two calls compare
+// equal when nothing in the folder was written.
+QMap<QString, QByteArray> FilesIn(const QString& folder);
 
 // Points COSTREL_HOME at a fresh folder for the life of the object, then restores the old value.
 class ScopedHome {

@@ -346,9 +346,11 @@ TEST_F(WholeDatabaseSync, ANewInstallationJoiningAnOrganisationTakesItsSettings)
     });
     a.runner.SyncToCloudClick();
 
-    // A first run writes its defaults with the time of day, then marks them as defaults; joining
-    // the organisation re-stamps the database.
+    // A first run writes its defaults with the time of day, noting them as its own, then marks
+    // them as defaults; joining the organisation re-stamps the database.
     Installation b(server);
+    b.store.state.FirstRunMade.noteWritten("fields.dbf", 163);
+    b.store.state.FirstRunMade.noteWritten("cfields.DBF", 164);
     const double now = data::CurrentUpdateStamp(false);
     SyncStore::add(b.store.data.FieldsTable, [&](T& t) {
         t.setNumber("FLDSID", 163);

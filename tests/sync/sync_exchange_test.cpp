@@ -1,6 +1,7 @@
 #include "sync/sync_engine_fixture.h"
 #include "sync/sync_table_plan.h"
 
+#include <QMap>
 #include <QRegularExpression>
 
 namespace costrel::sync {
@@ -315,6 +316,55 @@ TEST_F(ReplyToAnotherSite, AReplyCutOffAndClosedAsAListMergesNothing)
     // The whole reply next time: every record arrives.
     ASSERT_TRUE(other.syncEstimators());
     EXPECT_EQ(other.estimators(), 1000);
+}
+
+TEST_F(ReplyToAnotherSite, RepliesCutOffOrFollowedByJunkMergeNothingAndLeaveTheFolderAsItWas)
+{
+    sendEstimators(3);
+    // A change of the other site's own, which its last request carries.
+    SyncStore::add(other.store.data.EstimatorTable2, [](dataset::TableComponent& t) {
+        t.setNumber("PID", 50);
+        t.setText("NAME", "Fifty");
+        t.setNumber("UPDATE", 4000.5);
+    });
+    const QMap<QString, QByteArray> before = costrel::test::FilesIn(other.store.folder.path());
+
+    struct Case {
+        const char* fault;
+        QString status; // panel 0 of the failure
+        QString box;    // in the "JSON decode error" box; empty: no box
+    };
+    const Case cases[] = {
+        // The list's closing "]" lost: the reply stops after a whole record.
+        {"noclose", "0:PHP failure on syncing: Estnames table", {}},
+        {"htmlafter", "0:PHP failure on syncing: Estnames table", {}},
+        {"closers", "0:Decode Failure on syncing: Estnames table",
+         "goes on after the end of its list: \"]]\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        statuses.clear();
+        boxes.clear();
+        server.control(QString("fault=") + c.fault);
+        EXPECT_FALSE(other.syncEstimators());
+        EXPECT_TRUE(statuses.contains(c.status)) << statuses.join('|').toStdString();
+        EXPECT_TRUE(statuses.contains("1:ESTNAMES sync failure"));
+        EXPECT_EQ(other.engine.InsertedCount + other.engine.UpdatedCount, 0);
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(boxes.shown().empty());
+        } else {
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].caption, QString("JSON decode error"));
+            EXPECT_TRUE(boxes.shown()[0].text.contains(c.box)) << boxes.shown()[0].text.toStdString();
+        }
+        // Not a record merged, and the own change still waits to be sent.
+        EXPECT_TRUE(costrel::test::FilesIn(other.store.folder.path()) == before);
+    }
+
+    // The whole reply next time: every record arrives and the own change counts as sent.
+    ASSERT_TRUE(other.syncEstimators());
+    EXPECT_EQ(other.estimators(), 4);
+    EXPECT_EQ(unsentCount(other.store.data.EstimatorTable2), 0);
 }
 
 TEST_F(ReplyToAnotherSite, AStalledReplyIsGivenUpAfterTheStallTimeAndTriedAgain)

@@ -25,7 +25,8 @@ class State:
         self.tables = {}  # (org, table) -> {idv: record}
         self.login_answer = "DO_SYNC"
         self.fail_next = 0  # answer status 500 to this many requests
-        self.reply_fault = ""  # html, noclose, truncate, brace, intupdate: applied to the next yes-reply
+        # html, noclose, truncate, brace, intupdate, htmlafter, closers: applied to the next yes-reply
+        self.reply_fault = ""
         self.stall_next = 0  # send half of this many table answers, then nothing more
         self.trickle_seconds = 0.0  # spread the next yes-reply over this many seconds
         self.redirect_next = False  # answer the next request with a redirect elsewhere
@@ -182,6 +183,11 @@ class Handler(BaseHTTPRequestHandler):
         reply = json.dumps(out, separators=(",", ":"))
         if fault == "noclose":
             reply = reply[:-1]
+        if fault == "htmlafter":
+            # A whole list, then the error page a failing script writes after it.
+            reply += "\n<br />\n<b>Fatal error</b>: Allowed memory size exhausted in <b>sync.php</b>\n"
+        if fault == "closers":
+            reply += "]]"
         if fault == "truncate":
             # Cut in the middle and closed as a list, as a proxy that gives up might leave it.
             reply = reply[: len(reply) // 2] + "]"

@@ -293,12 +293,27 @@ TEST(SyncReplyReading, RecordsAreReadOneByOneFromMemoryOrATemporaryFile)
     const Case cases[] = {
         {"[]", {}, {}},
         {" [ {\"name\":\"a\"} , {\"name\":\"b\"} ] ", {"a", "b"}, {}},
-        // Not one array of objects: cut at the braces, as older servers need.
+        // Without the bracket, as older servers send: records cut at the braces, with nothing but
+        // separators between and after them.
         {"{\"name\":\"a\"}{\"name\":\"b\"}", {"a", "b"}, {}},
-        {"[{\"name\":\"a\"},7]", {"a"}, {}},
-        // A "}" inside a value cuts the record there; nothing is merged and the parser says why.
-        {"[{\"name\":\"a}b\"},{\"name\":\"c\"}", {}, "(line 1"},
+        {" {\"name\":\"a\"},\n{\"name\":\"b\"},\n", {"a", "b"}, {}},
+        {"{\"name\":\"a\"}]", {}, "After record 1 the reply holds \"]\""},
+        {"{\"name\":\"a\"}<html>error</html>", {}, "After record 1"},
+        {"<html><body>Warning</body></html>", {}, "not a list of records"},
+        // There a "}" inside a value cuts the record; nothing is merged and the parser says why.
+        {"{\"name\":\"a}b\"}", {}, "(line 1"},
+        // With the bracket: one JSON array of objects, and white space only after its "]".
+        {"[{\"name\":\"a}b\"}]", {"a}b"}, {}},
+        {"[{\"name\":\"a\"},7]", {}, "Record 2 of the reply is not an object"},
         {"[{\"name\":\"a\",}]", {}, "(line 1"},
+        {"[{\"name\":\"a\"}{\"name\":\"b\"}]", {}, "After record 1 the reply holds"},
+        {"[{\"A\":1},{\"B\":2}", {}, "without the \"]\" that closes its list"},
+        {"[{\"A\":1},{\"B\":2}\n", {}, "without the \"]\""},
+        {"[{\"name\":\"a\"}]\n<br />\n<b>Fatal error</b>: in sync.php",
+         {},
+         "goes on after the end of its list"},
+        {"[{\"name\":\"a\"}]]]", {}, "goes on after the end of its list: \"]]\""},
+        {"[{\"name\":\"a\"}][]", {}, "goes on after"},
         // Cut off and closed as a list: in the middle of a record, or where a record should follow.
         // Nothing of either is merged.
         {"[{\"name\":\"a\"},{\"name\":\"b]", {}, "ends inside record 2"},

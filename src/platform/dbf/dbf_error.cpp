@@ -45,6 +45,9 @@ QString errorText(int code)
         return QStringLiteral("Corrupt index file.");
     case ErrorCode::Interrupted:
         return QStringLiteral("Operation interrupted; the table was left unchanged.");
+    case ErrorCode::NoLocks:
+        return QStringLiteral("The folder's file system cannot lock files, which workstations sharing it "
+                              "need. Folder:");
     }
     return QStringLiteral("Unknown error %1.").arg(code);
 }

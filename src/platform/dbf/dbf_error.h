@@ -28,6 +28,7 @@ enum class ErrorCode : int {
     TagNotFound = 17,       // no index tag of that name
     TagFileDamaged = 18,    // the tag definition file cannot be read
     Interrupted = 19,       // an operation was stopped part way; the original files are intact
+    NoLocks = 20,           // the folder's file system has no byte-range locks (the detail names it)
 };
 
 // The text for a code, as shown in the "Dbi error" box.

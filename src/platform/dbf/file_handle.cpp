@@ -1,10 +1,12 @@
 #include "platform/dbf/file_handle.h"
 
 #include "platform/dbf/dbf_error.h"
+#include "platform/os/file_locks.h"
 #include "platform/os/file_writes.h"
 #include "platform/os/published_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -227,12 +229,18 @@ bool FileHandle::lock(std::int64_t offset, std::int64_t length, bool exclusive, 
     if (exclusive && !writable_)
         fl.l_type = F_RDLCK;
     for (;;) {
-        if (::fcntl(fd_, wait ? lockWait : lockNoWait, &fl) == 0)
+        if (os::LockFileRange(fd_, wait ? lockWait : lockNoWait, &fl) == 0)
             return true;
         if (errno == EINTR)
             continue;
         if (errno == EACCES || errno == EAGAIN)
             return false;
+        if (errno == ENOLCK) {
+            // A file system without locks: the user said no other workstation uses the folder.
+            if (os::LocksWaivedFor(path_))
+                return true;
+            throw DbfError(ErrorCode::NoLocks, QFileInfo(path_).path());
+        }
         throw DbfError(ErrorCode::OpenFailed, systemMessage(path_));
     }
 }
@@ -245,7 +253,7 @@ void FileHandle::unlock(std::int64_t offset, std::int64_t length)
     fl.l_whence = SEEK_SET;
     fl.l_start = offset;
     fl.l_len = length;
-    while (::fcntl(fd_, lockNoWait, &fl) != 0 && errno == EINTR) {
+    while (os::LockFileRange(fd_, lockNoWait, &fl) != 0 && errno == EINTR) {
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/os/published_file.h"
 
+#include "platform/os/file_locks.h"
+
 #include "platform/os/file_writes.h"
 
 #include <QDir>
@@ -83,15 +85,22 @@ QString randomPart()
 
 // The whole file locked through this open file description: for writing by its writer, for reading
 // by a clean-up, so that each sees the other's.
-bool lockWhole(int fd, short type)
+bool lockWhole(int fd, short type, const QByteArray& path)
 {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     int result;
-    while ((result = ::fcntl(fd, F_OFD_SETLK, &lock)) != 0 && errno == EINTR) {
+    while ((result = LockFileRange(fd, F_OFD_SETLK, &lock)) != 0 && errno == EINTR) {
     }
-    return result == 0;
+    if (result == 0)
+        return true;
+    // Without locks in a folder no other workstation uses, the file counts as held.
+    const int error = errno;
+    if (error == ENOLCK && LocksWaivedFor(QFile::decodeName(path)))
+        return true;
+    errno = error;
+    return false;
 }
 
 } // namespace
@@ -125,7 +134,7 @@ bool PublishedFile::create(mode_t mode)
         reach(Step::Lock, name);
         // A clean-up may have seen the file before it was locked: it holds it now, or has removed it.
         // A file system without locks has no clean-up that could remove it either.
-        const bool locked = lockWhole(fd, F_WRLCK);
+        const bool locked = lockWhole(fd, F_WRLCK, encoded);
         const bool busy = !locked && (errno == EAGAIN || errno == EACCES);
         struct stat st {};
         if (busy || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
@@ -156,7 +165,7 @@ bool PublishedFile::adopt(const QString& existing)
     if (fd < 0)
         return false;
     struct stat st {};
-    if (!lockWhole(fd, F_WRLCK) || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!lockWhole(fd, F_WRLCK, from) || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = S_ISREG(st.st_mode) || errno != 0 ? errno : EINVAL;
         ::close(fd);
         errno = error;
@@ -348,7 +357,7 @@ bool PublishedFile::RemoveIfAbandoned(const QString& path)
         return false;
     struct stat st {};
     // Removed while held: a writer that makes this name just now finds it gone and takes another.
-    const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lockWhole(fd, F_RDLCK) &&
+    const bool removed = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && lockWhole(fd, F_RDLCK, file) &&
                          ::unlink(file.constData()) == 0;
     ::close(fd);
     return removed;
@@ -370,7 +379,7 @@ bool PublishedFile::PublishAbandoned(const QString& temporary, const QString& ta
         return finish(false, errno);
     if (!S_ISREG(st.st_mode))
         return finish(false, EINVAL);
-    if (!lockWhole(fd, F_WRLCK))
+    if (!lockWhole(fd, F_WRLCK, from))
         return finish(false, errno == EAGAIN || errno == EACCES ? EBUSY : errno);
     if (!syncFile(fd, temporary))
         return finish(false, errno);

@@ -2,8 +2,10 @@
 //   dbf_peer_process append <folder> <table> <tag> <count>   appends count records (NAME = tag-i)
 //   dbf_peer_process edit <folder> <table> <tag> <count>     rewrites records in place count times
 //   dbf_peer_process hold <folder> <table> [exclusive]       holds the table open until stdin closes
+//   dbf_peer_process hold-all <folder> <table>...            holds every table open, shared, the same way
 //   dbf_peer_process killed-after-commit copy <folder> <from> <to>   killed once the copy's marker is written
 //   dbf_peer_process killed-after-commit create <folder> <table>     the same for a create
+//   dbf_peer_process killed-before-commit copy <folder> <from> <to>  killed with its new files staged
 //   dbf_peer_process pause-at <step> <op> <folder> <table> [<source folder> <source>]
 //       runs op (copy, move, pack, sort, empty) on the table; says "paused" the first time the change
 //       reaches the step and goes on when a line comes on stdin; says "done" at the end
@@ -14,7 +16,9 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace costrel::dbf;
 
@@ -56,6 +60,15 @@ int changePausedAt(int argc, char** argv)
     return 0;
 }
 
+// Tells the test that the tables are held, then holds them until the test closes its input.
+int holdUntilInputCloses()
+{
+    std::cout << "ready" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,9 +76,10 @@ int main(int argc, char** argv)
     if (argc < 4)
         return 2;
     const std::string mode = argv[1];
-    if (mode == "killed-after-commit" && argc >= 5) {
+    if ((mode == "killed-after-commit" || mode == "killed-before-commit") && argc >= 5) {
+        static const std::string killedAt = mode == "killed-after-commit" ? "committed" : "before commit";
         setMaintenanceStepHook([](std::string_view step) {
-            if (step == "committed")
+            if (step == killedAt)
                 std::raise(SIGKILL);
         });
         const std::string op = argv[2];
@@ -81,8 +95,16 @@ int main(int argc, char** argv)
     if (mode == "pause-at" && argc >= 6)
         return changePausedAt(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[2]);
-    const QString table = QString::fromLocal8Bit(argv[3]);
     try {
+        if (mode == "hold-all") {
+            std::vector<std::unique_ptr<Table>> tables;
+            for (int i = 3; i < argc; ++i) {
+                tables.push_back(std::make_unique<Table>());
+                tables.back()->open(folder, QString::fromLocal8Bit(argv[i]));
+            }
+            return holdUntilInputCloses();
+        }
+        const QString table = QString::fromLocal8Bit(argv[3]);
         Table t;
         const bool exclusive = mode == "hold" && argc == 5 && std::string(argv[4]) == "exclusive";
         t.open(folder, table, exclusive ? OpenMode::Exclusive : OpenMode::Shared);
@@ -129,12 +151,8 @@ int main(int argc, char** argv)
             }
             return 0;
         }
-        if (mode == "hold") {
-            std::cout << "ready" << std::endl;
-            std::string line;
-            std::getline(std::cin, line);
-            return 0;
-        }
+        if (mode == "hold")
+            return holdUntilInputCloses();
     } catch (const DbfError& e) {
         std::cerr << e.what() << std::endl;
         return 1;

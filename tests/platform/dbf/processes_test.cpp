@@ -1,12 +1,15 @@
 #include "platform/dbf/table.h"
+#include "platform/os/file_locks.h"
 #include "support/temp_folder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 using namespace costrel::dbf;
@@ -20,6 +23,19 @@ void startPeer(QProcess& p, const QStringList& args)
     p.setArguments(args);
     p.start();
     ASSERT_TRUE(p.waitForStarted());
+}
+
+// The error an open of the table throws; nullopt (and a failure) when the open is granted.
+std::optional<DbfError> refusalOf(const QString& folder, const QString& table, OpenMode mode)
+{
+    Table t;
+    try {
+        t.open(folder, table, mode);
+    } catch (const DbfError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "open granted";
+    return std::nullopt;
 }
 
 } // namespace
@@ -99,13 +115,8 @@ TEST(DbfProcesses, NoOpenSucceedsWhileAnotherProcessHasTheTableExclusively)
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     ASSERT_EQ(holder.readLine().trimmed(), "ready");
     for (OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
-        Table t;
-        try {
-            t.open(dir.path(), "mine", mode);
-            ADD_FAILURE() << "open granted";
-        } catch (const DbfError& e) {
-            EXPECT_EQ(e.code(), ErrorCode::TableBusy);
-        }
+        const std::optional<DbfError> refusal = refusalOf(dir.path(), "mine", mode);
+        EXPECT_TRUE(refusal && refusal->code() == ErrorCode::TableBusy);
     }
     // A second process appending meanwhile is refused too and writes nothing.
     QProcess appender;
@@ -272,4 +283,44 @@ TEST(DbfProcesses, AnOpenDuringACopyToANewTableFindsNoneOrTheNewOneWhole)
         after.open(dir.path(), "parts");
         EXPECT_EQ(wholeRecords(after), numbered("new", {1, 2, 3, 4, 5}));
     }
+}
+
+// A folder whose file system has no byte-range locks (here every lock in it fails with ENOLCK): a
+// table there is refused with a reason that names the folder, not one of the table's files, and a
+// killed writer's staged files stay; once the folder is used without locks, the table opens and
+// they are removed.
+TEST(DbfProcesses, AFolderWithoutLocksIsNamedUntilItIsUsedWithoutThem)
+{
+    TempFolder dir;
+    const TableDef definition{{{"NAME", FieldType::Character, 12, 0}, {"N", FieldType::Numeric, 6, 0}}, {}};
+    createTable(dir.path(), "source", definition);
+    createTable(dir.path(), "target", definition);
+    QProcess writer;
+    startPeer(writer, {"killed-before-commit", "copy", dir.path(), "source", "target"});
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit) << writer.readAllStandardError().toStdString();
+    const auto staged = [&] { return QDir(dir.path()).entryList({"*.writing"}, QDir::Files | QDir::Hidden); };
+    ASSERT_FALSE(staged().isEmpty());
+
+    EXPECT_EQ(costrel::os::ProbeFolderLocks(dir.path()), costrel::os::FolderLocks::Available);
+    costrel::os::SetLocksUnavailableIn(dir.path());
+    EXPECT_EQ(costrel::os::ProbeFolderLocks(dir.path()), costrel::os::FolderLocks::Unavailable);
+    for (OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+        const std::optional<DbfError> refusal = refusalOf(dir.path(), "target", mode);
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->code(), ErrorCode::NoLocks);
+        EXPECT_EQ(refusal->detail(), dir.path());
+        EXPECT_TRUE(QString(refusal->what()).contains("cannot lock files")) << refusal->what();
+    }
+    EXPECT_FALSE(staged().isEmpty());
+
+    costrel::os::WaiveLocksIn(dir.path());
+    Table t;
+    t.open(dir.path(), "target");
+    EXPECT_TRUE(staged().isEmpty()) << staged().join(' ').toStdString();
+    t.clearBuffer();
+    t.setText("NAME", "written");
+    t.append();
+    EXPECT_EQ(t.recordCount(), 1);
+    costrel::os::SetLocksUnavailableIn({});
 }
