@@ -459,6 +459,8 @@ void BidContentsPage::BidGridDblClick(int column)
         }
     } else if (field == QLatin1String("SDATE")) {
         EditBidDate->ShowDialog(currentBidId());
+        // The bid document's date picker shows the bid's date as the dialog left it.
+        BidsContext::call(ctx_.RefreshBidDocument);
     } else if (field == QLatin1String("BIDNO") && live) {
         EditBidNumber->ShowDialog(currentBidId());
     }

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace costrel::bids {
 
 namespace {
@@ -61,14 +63,21 @@ bool OtherItemDialog::restoreIfOpen()
     return true;
 }
 
-void OtherItemDialog::storeAndClose(const std::function<void(dataset::TableComponent&)>& store)
+void OtherItemDialog::storeAndClose(const std::vector<StoredChoice>& values)
 {
     dataset::TableComponent* view = items();
-    if (view && view->hasRecord()) {
+    auto differs = [view](const StoredChoice& choice) {
+        if (choice.value.typeId() == QMetaType::Bool)
+            return view->boolean(choice.field) != choice.value.toBool();
+        return view->integer(choice.field) != choice.value.toLongLong();
+    };
+    // A choice confirmed as it stood writes nothing: no post, and no note that would stamp the item.
+    if (view && view->hasRecord() && std::any_of(values.begin(), values.end(), differs)) {
         if (ctx_.Changes)
             ctx_.Changes->NoteOtherItemChanged(otherId_);
         view->edit();
-        store(*view);
+        for (const StoredChoice& choice : values)
+            view->setValue(choice.field, choice.value);
         view->post();
         view->refresh();
     }
@@ -129,10 +138,7 @@ void TSpecifyTaxDetails::OkClick()
 {
     const bool piggy = ETaxPiggy->isChecked();
     const int kind = std::max(0, EstimateTaxPanel->itemIndex());
-    storeAndClose([&](dataset::TableComponent& t) {
-        t.setBoolean(QStringLiteral("EPIGGY"), piggy);
-        t.setInteger(QStringLiteral("ETAXI"), kind);
-    });
+    storeAndClose({{QStringLiteral("EPIGGY"), piggy}, {QStringLiteral("ETAXI"), kind}});
 }
 
 TSpecifyMarkupType::TSpecifyMarkupType(const BidsContext& context, QWidget* parent)
@@ -184,12 +190,11 @@ void TSpecifyMarkupType::OkClick()
     const int kind = std::max(0, MarkupPanel->itemIndex());
     const bool exempt = ExemptGeneral->isChecked();
     const bool markup = markup_;
-    storeAndClose([&](dataset::TableComponent& t) {
-        t.setInteger(QStringLiteral("OTAXI"), kind);
-        // A commission's box is hidden: its stored value stays.
-        if (markup)
-            t.setBoolean(QStringLiteral("OPIGGY"), exempt);
-    });
+    std::vector<StoredChoice> values{{QStringLiteral("OTAXI"), kind}};
+    // A commission's box is hidden: its stored value stays.
+    if (markup)
+        values.push_back({QStringLiteral("OPIGGY"), exempt});
+    storeAndClose(values);
 }
 
 TSpecifyGeneralDetails::TSpecifyGeneralDetails(const BidsContext& context, QWidget* parent)
@@ -232,12 +237,10 @@ void TSpecifyGeneralDetails::OkClick()
     const int type =
         (view && view->hasRecord()) ? static_cast<int>(view->integer(QStringLiteral("TYPE"))) : -1;
     const std::optional<Taxability> flags = TaxabilityFor(type, GeneralPanel->itemIndex());
-    storeAndClose([&](dataset::TableComponent& t) {
-        if (flags) {
-            t.setBoolean(QStringLiteral("LABOR"), flags->labor);
-            t.setBoolean(QStringLiteral("UNTAX"), flags->untax);
-        }
-    });
+    std::vector<StoredChoice> values;
+    if (flags)
+        values = {{QStringLiteral("LABOR"), flags->labor}, {QStringLiteral("UNTAX"), flags->untax}};
+    storeAndClose(values);
 }
 
 } // namespace costrel::bids

@@ -6,6 +6,9 @@
 #include "bids/bids_context.h"
 
 #include <QDialog>
+#include <QVariant>
+
+#include <vector>
 
 class QCheckBox;
 class QPushButton;
@@ -31,8 +34,14 @@ public:
 
 protected:
     void done(int result) override;
-    // Notes the item, stores what store() writes into the current record, posts and refreshes.
-    void storeAndClose(const std::function<void(dataset::TableComponent&)>& store);
+    // A field of the current record and the value the dialog's choice gives it (a bool or an int).
+    struct StoredChoice {
+        QString field;
+        QVariant value;
+    };
+    // When a value differs from the record's: notes the item, stores the values, posts and refreshes.
+    // Closes either way.
+    void storeAndClose(const std::vector<StoredChoice>& values);
     dataset::TableComponent* items() const;
     // Opens modally unless the dialog is open already, when it is only restored.
     bool restoreIfOpen();

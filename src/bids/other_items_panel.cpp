@@ -100,8 +100,10 @@ void BidContentsPage::buildOtherPanel()
         bids->gridModel().setColumnReadOnly(columnOf(bids, field), true);
     connect(&bids->gridModel(), &widgets::DataGridModel::cellEdited, this,
             widgets::guarded([this](int, const QString& field) {
-                if (field == QLatin1String("DESC"))
+                if (field == QLatin1String("DESC")) {
                     noteBid();
+                    ShowBidCountStatus(); // the status names the bid as it is now called
+                }
             }));
 }
 

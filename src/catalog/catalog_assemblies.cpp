@@ -110,8 +110,9 @@ CatalogAssemblies::CatalogAssemblies(data::MainState& state, data::TEstimateData
         if (field < 0 || field >= data_.AssyTable.fields().count())
             return; // the whole record changed (an edit begun or cancelled), no typed value
         const QString name = data_.AssyTable.fields().at(field).name;
+        // The record edited, not the one last scrolled to: a new row's id is its own.
         if ((name == u"DESC" || name == u"COUNT") && NoteAssemblyChanged && data_.AssyTable.currentRow() >= 0)
-            NoteAssemblyChanged(state_.CurrentIds[data::RecordKind::Assemblies]);
+            NoteAssemblyChanged(data_.AssyTable.integer(QStringLiteral("ASSYID")));
     }));
 }
 

@@ -10,7 +10,7 @@ namespace costrel::catalog {
 dbf::Table OpenFileOf(const dataset::TableComponent& component)
 {
     dbf::Table table;
-    const QFileInfo file(const_cast<dataset::TableComponent&>(component).engineTable().filePath());
+    const QFileInfo file(component.engineStructure().filePath());
     table.open(file.absolutePath(), file.fileName());
     return table;
 }

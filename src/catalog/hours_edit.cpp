@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace costrel::catalog {
 
@@ -136,6 +137,13 @@ void THoursEdit::closeEvent(QCloseEvent* event)
 {
     open_ = false;
     QDialog::closeEvent(event);
+}
+
+void THoursEdit::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Hours->setFocus(Qt::OtherFocusReason);
+    Hours->selectAll();
 }
 
 void THoursEdit::done(int result)

@@ -49,6 +49,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Every opening takes the keyboard in Hours, its figure selected to be typed over.
+    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:

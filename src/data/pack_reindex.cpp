@@ -41,7 +41,7 @@ struct TableFile {
 
 TableFile fileOf(TableComponent& table)
 {
-    const QFileInfo info(table.engineTable().filePath());
+    const QFileInfo info(table.engineStructure().filePath());
     return {info.path(), info.fileName()};
 }
 
@@ -481,7 +481,7 @@ namespace {
 QString pathOf(TableComponent& t)
 {
     if (t.isOpen())
-        return t.engineTable().filePath();
+        return t.engineStructure().filePath();
     return t.database() ? dbf::resolveTablePath(t.database()->folder(), t.tableName()) : QString();
 }
 

@@ -10,7 +10,7 @@ namespace costrel::data {
 void copy_record(dataset::TableComponent& source, dataset::TableComponent& target)
 {
     // Stored fields only: calculated fields are the views' own.
-    const int count = std::min(source.engineTable().fieldCount(), target.engineTable().fieldCount());
+    const int count = std::min(source.engineStructure().fieldCount(), target.engineStructure().fieldCount());
     for (int i = 0; i < count; ++i) {
         const dataset::FieldInfo& field = source.fields().at(i);
         const QString& name = field.name;

@@ -101,6 +101,7 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
         const bool whole = work.showsWholeFile();
         std::vector<int> rows;
         if (!whole) {
+            work.refresh(); // rows appended through other components since it last read the file
             rows = work.visibleRecords();
             std::sort(rows.begin(), rows.end());
         }

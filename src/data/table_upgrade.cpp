@@ -25,7 +25,7 @@ const QString ConvertedCopy = QStringLiteral("converted.dbf");
 dbf::TableDef referenceDefinition(dataset::TableComponent& reference)
 {
     if (reference.isOpen())
-        return reference.engineTable().definition();
+        return reference.engineStructure().definition();
     if (!reference.database())
         throw dataset::DataSetError(dataset::DataSetErrorCode::NoDatabase, reference.tableName());
     return dbf::readStructure(reference.database()->folder(), reference.tableName());
@@ -59,7 +59,7 @@ void rebuild(MainState& state, dataset::TableComponent& table, const dbf::TableD
     // The file the component has open is the one rebuilt: reading one file and replacing another
     // would lose the second. A component that could not open names the file it would open.
     const QFileInfo file(table.isOpen()
-                             ? table.engineTable().filePath()
+                             ? table.engineStructure().filePath()
                              : dbf::resolveTablePath(table.database()->folder(), table.tableName()));
     const QString folder = file.path();
     const QString fileName = file.fileName();
@@ -141,7 +141,7 @@ int CheckAndUpgradeTable(MainState& state, dataset::TableComponent& table, datas
     const dbf::TableDef wanted = referenceDefinition(reference);
     dbf::StructureComparison comparison;
     if (openForCheck(table)) {
-        comparison = dbf::compareStructures(table.engineTable().definition(), wanted);
+        comparison = dbf::compareStructures(table.engineStructure().definition(), wanted);
         if (comparison.difference == dbf::StructureDifference::Same)
             return TableMatches;
     } else {

@@ -106,7 +106,7 @@ int EstimateCopy::CopyItems(std::int64_t pid,
         int target;
     };
     std::vector<Pair> pairs;
-    const int count = std::min<int>(items.engineTable().fieldCount(), items.fields().count());
+    const int count = std::min<int>(items.engineStructure().fieldCount(), items.fields().count());
     for (int i = 0; i < count; ++i) {
         const dataset::FieldInfo& field = items.fields().at(i);
         const int target = copy.fieldIndex(field.name.toStdString());

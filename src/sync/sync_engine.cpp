@@ -53,7 +53,7 @@ std::vector<int> RecordsOf(dataset::TableComponent& table, const std::function<v
 
 QString TraceFileName(dataset::TableComponent& table)
 {
-    return table.engineTable().fileName().toUpper();
+    return table.engineStructure().fileName().toUpper();
 }
 
 SyncEngine::SyncEngine()

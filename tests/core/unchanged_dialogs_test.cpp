@@ -1,7 +1,9 @@
 // Every dialog that shows a stored value and stores it on OK, used through the window: confirmed
 // without a change (Return or its OK button) it writes nothing into its table file, not even a new
 // stamp; confirmed with a new value it stores that value as the dialog rounds it.
+#include "bids/bid_contents_page.h"
 #include "bids/bid_dialogs.h"
+#include "bids/other_item_dialogs.h"
 #include "catalog/catalog_assemblies.h"
 #include "catalog/catalog_page.h"
 #include "catalog/hours_edit.h"
@@ -272,6 +274,73 @@ void useBidNumber(UnchangedDialogs& t, bool change)
     EXPECT_EQ(data::ProgramOptions::read(t.data().ParamsTable).BIDNO, change ? 43.25 : 0);
 }
 
+void seedOther(UnchangedDialogs& t, const Fields& item)
+{
+    Fields fields{{"DESC", "Item"}, {"PRICE", 0.075}};
+    fields.insert(fields.end(), item.begin(), item.end());
+    t.put("other.DBF", {fields});
+}
+
+void seedTax(UnchangedDialogs& t)
+{
+    seedOther(t, {{"OTHERID", 21}, {"TYPE", 2}, {"ETAXI", 2}, {"EPIGGY", false}});
+}
+
+void seedMarkup(UnchangedDialogs& t)
+{
+    seedOther(t, {{"OTHERID", 22}, {"TYPE", 3}, {"OTAXI", 1}, {"OPIGGY", true}});
+}
+
+void seedTaxable(UnchangedDialogs& t)
+{
+    seedOther(t, {{"OTHERID", 23}, {"TYPE", 0}, {"LABOR", false}, {"UNTAX", true}});
+}
+
+// Opens an other item's detail dialog by its button on the Bid contents tab, checks the choice it
+// shows, picks another when asked and confirms: by Return where `byReturn`, else by its "Ok".
+template <typename Dialog>
+void useOtherDialog(UnchangedDialogs& t, bool change, const char* button, widgets::RadioGroup* Dialog::*group,
+                    int shown, int changedTo, bool byReturn)
+{
+    UnchangedDialogs::clickCell(t.screen().OtherGrid, 0, gridColumn(t.screen().OtherGrid, "DESC"));
+    auto* open = t.screen().findChild<QPushButton*>(QLatin1String(button));
+    ASSERT_NE(open, nullptr);
+    t.whileModal([&] { UnchangedDialogs::click(open); },
+                 [&](QWidget* dialog) {
+                     auto* details = qobject_cast<Dialog*>(dialog);
+                     ASSERT_NE(details, nullptr);
+                     const QList<QRadioButton*> choices =
+                         (details->*group)->template findChildren<QRadioButton*>();
+                     ASSERT_GT(choices.size(), std::max(shown, changedTo));
+                     EXPECT_TRUE(choices[shown]->isChecked());
+                     // On its round mark: a choice takes only clicks on its mark and its text.
+                     if (change)
+                         QTest::mouseClick(choices[changedTo], Qt::LeftButton, {},
+                                           QPoint(6, choices[changedTo]->height() / 2));
+                     if (byReturn)
+                         UnchangedDialogs::pressReturn(
+                             QApplication::focusWidget() ? QApplication::focusWidget() : dialog);
+                     else
+                         UnchangedDialogs::click(details->Ok);
+                 });
+}
+
+void useTax(UnchangedDialogs& t, bool change)
+{
+    useOtherDialog(t, change, "SetTaxDetails", &bids::TSpecifyTaxDetails::EstimateTaxPanel, 2, 1, true);
+}
+
+void useMarkup(UnchangedDialogs& t, bool change)
+{
+    useOtherDialog(t, change, "SetMarkupType", &bids::TSpecifyMarkupType::MarkupPanel, 1, 2, false);
+}
+
+// "No tax" shown; "Labor" stores LABOR true.
+void useTaxable(UnchangedDialogs& t, bool change)
+{
+    useOtherDialog(t, change, "SetGeneralDetails", &bids::TSpecifyGeneralDetails::GeneralPanel, 2, 0, true);
+}
+
 const DialogCase dialogCases[] = {
     {"hours_and_minutes", &core::TMainScreen::LaborRates, "labor.dbf", "LABORID", 1, "HOURS", 0.125, 0.15,
      seedLabor, useHours},
@@ -287,6 +356,11 @@ const DialogCase dialogCases[] = {
      useBidDate},
     {"bid_number", &core::TMainScreen::BidContents, "bid.dbf", "BIDID", 11, "BIDNO", 42.5, 43.25, seedBid,
      useBidNumber},
+    {"tax_type", &core::TMainScreen::BidContents, "other.DBF", "OTHERID", 21, "ETAXI", 2, 1, seedTax, useTax},
+    {"markup_type", &core::TMainScreen::BidContents, "other.DBF", "OTHERID", 22, "OTAXI", 1, 2, seedMarkup,
+     useMarkup},
+    {"taxable_as", &core::TMainScreen::BidContents, "other.DBF", "OTHERID", 23, "LABOR", 0, 1, seedTaxable,
+     useTaxable},
 };
 
 TEST_P(UnchangedDialogs, ConfirmedWithoutAChangeStoresNothing)
@@ -304,12 +378,51 @@ TEST_P(UnchangedDialogs, ConfirmedWithoutAChangeStoresNothing)
         c.use(*this, false);
         EXPECT_EQ(bytes(c.file), before) << "round " << round;
     }
+    // Nor does the close stamp what the dialogs only showed.
+    restart();
+    EXPECT_EQ(bytes(c.file), before) << "through the close";
+    attachDialogs();
+    showTab(screen().*c.tab);
     c.use(*this, true);
     if (c.changedTo >= 0)
         EXPECT_NEAR(storedValue(c), c.changedTo, 1e-6);
     else
         EXPECT_GT(storedValue(c), c.stored); // a new date carries a new stamp
     EXPECT_NE(bytes(c.file), before);
+}
+
+// Whatever had the focus when the hours dialog last closed, each opening takes the keyboard in Hours
+// with its figure selected: typed hours replace it and Return enters them.
+TEST_F(UnchangedDialogs, TheHoursDialogOpensWithHoursSelectedEveryTime)
+{
+    put("rates.DBF", {{{"RATEID", 2}, {"RATE", 40}, {"DESC", "Installer"}}});
+    put("labor.dbf", {{{"LABORID", 1}, {"CODE", "TRENCH"}, {"DESC", "Trench"}, {"RATEID", 2}, {"HOURS", 1}}});
+    restart();
+    attachDialogs();
+    showTab(screen().LaborRates);
+    widgets::DBGrid* labor = screen().LaborItemGrid;
+    // How each opening but the last is left: with the focus on the close button, then in Minutes.
+    const std::function<void(catalog::THoursEdit*)> leave[] = {
+        [](catalog::THoursEdit* edit) { click(edit->Exit); },
+        [](catalog::THoursEdit* edit) {
+            QTest::mouseClick(edit->Minutes, Qt::LeftButton);
+            QTest::keyClick(edit->Minutes, Qt::Key_Escape);
+        },
+        [](catalog::THoursEdit*) { typeKeys("3\r"); },
+    };
+    for (const auto& close : leave) {
+        whileModal([&] { clickCell(labor, 0, gridColumn(labor, "HOURS")); },
+                   [&](QWidget* dialog) {
+                       auto* edit = qobject_cast<catalog::THoursEdit*>(dialog);
+                       ASSERT_NE(edit, nullptr);
+                       EXPECT_EQ(QApplication::focusWidget(), edit->Hours);
+                       EXPECT_EQ(edit->Hours->selectedText(), "1");
+                       close(edit);
+                   });
+        ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    for (const QVariantMap& row : rows("labor.dbf"))
+        EXPECT_DOUBLE_EQ(row.value("HOURS").toDouble(), 3.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, UnchangedDialogs, ::testing::ValuesIn(dialogCases),

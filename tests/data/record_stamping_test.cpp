@@ -171,6 +171,50 @@ TEST_F(RecordStampingTest, StampAllTablesLeavesEveryTableClosedAsItWas)
     }
 }
 
+// The walked components read their files before the work of the run appended to them through
+// others (a cloned estimate and its rows, a new bid, a new other item): a new organisation id
+// reaches those records too.
+TEST_F(RecordStampingTest, StampAllTablesReachesRecordsOtherComponentsAppended)
+{
+    struct Appended {
+        TableComponent* through;
+        TableComponent* walked;
+        const char* file;
+        const char* key;
+    };
+    const Appended appended[] = {
+        {&store.ProjectsTable2, &store.ProjectsTable4, "projects.dbf", "PID"},
+        {&store.EstimateTable, &store.EstimateTable6, "estimate.dbf", "ESTID"},
+        {&store.BidTable, &store.BidTable3, "bid.dbf", "BIDID"},
+        {&store.OtherTable, &store.OtherTable4, "other.DBF", "OTHERID"},
+    };
+    state.OrganizationId = 5;
+    for (const Appended& a : appended) {
+        append(a.file, {{{a.key, 1}, {"UPDATE", 3.0}, {"ORGID", 5}}});
+        a.walked->open();
+        a.through->open();
+        a.through->append();
+        a.through->setInteger(a.key, 2);
+        a.through->setNumber("UPDATE", 4.0);
+        a.through->setInteger("ORGID", 5);
+        a.through->post();
+    }
+    state.OrganizationId = 9;
+    StampAllTables(state, store);
+    for (const Appended& a : appended) {
+        dbf::Table t;
+        t.open(dataFolder, a.file);
+        ASSERT_EQ(t.recordCount(), 2) << a.file;
+        for (int r = 1; r <= 2; ++r) {
+            t.read(r);
+            EXPECT_EQ(t.integer("ORGID"), 9) << a.file << " record " << r;
+            EXPECT_DOUBLE_EQ(t.number("UPDATE"), UpdateStampAt(clock.now(), false))
+                << a.file << " record " << r;
+            EXPECT_EQ(t.number("CREATION"), 0.0) << a.file << " record " << r;
+        }
+    }
+}
+
 TEST_F(RecordStampingTest, DeleteAllRecordsSoftOrHardAndLeavesTheFilterOff)
 {
     for (bool soft : {true, false}) {

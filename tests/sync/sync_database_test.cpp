@@ -416,6 +416,75 @@ TEST_F(WholeDatabaseSync, AfterAForcedSyncTheTaxAndMarkupItemsAreNotPending)
         EXPECT_EQ(post.body, QByteArray("json=[]")) << post.query("tablename").toStdString();
 }
 
+// Records the run made through components other than those the sync walks (a cloned estimate and
+// its row, a new bid, a new other item), after the walked ones had read their files: a forced sync
+// under a new organisation id re-stamps them and sends them with the new id.
+TEST_F(WholeDatabaseSync, AForcedSyncUnderANewIdSendsWhatOtherComponentsAppended)
+{
+    costrel::test::TestClock clock(QDateTime(QDate(2026, 3, 5), QTime(9, 0), Qt::UTC));
+    Installation a(server);
+    fillDatabase(a.store.data);
+    a.runner.SyncToCloudClick();
+    ASSERT_TRUE(a.statuses.last().startsWith("1:Completed database sync: "));
+
+    data::TEstimateData& d = a.store.data;
+    struct Appended {
+        T* through;
+        const char* server;
+        const char* key;
+        qint64 id;
+    };
+    const Appended appended[] = {
+        {&d.ProjectsTable2, "Projects", "PID", 120},
+        {&d.EstimateTable, "Estimates", "ESTID", 170},
+        {&d.BidTable, "Bid", "BIDID", 160},
+        {&d.OtherTable, "Other", "OTHERID", 130},
+    };
+    for (const Appended& row : appended) {
+        if (!row.through->isOpen())
+            row.through->open();
+        add(*row.through, [&](T& t) {
+            t.setNumber(row.key, static_cast<double>(row.id));
+            if (row.key == std::string("ESTID"))
+                t.setNumber("PID", 120);
+        });
+    }
+
+    a.runner.Hooks.ConfirmForcedSync = [] { return true; };
+    a.runner.Hooks.StampAllTables = [&] {
+        a.store.state.OrganizationId = 88;
+        data::StampAllTables(a.store.state, a.store.data);
+    };
+    server.clearLog();
+    a.runner.ForceSyncClick();
+    ASSERT_TRUE(a.statuses.last().startsWith("1:Completed database sync: "))
+        << a.statuses.join("\n").toStdString();
+
+    for (const Appended& row : appended) {
+        SCOPED_TRACE(row.server);
+        QByteArray sent;
+        for (const auto& post : server.posts())
+            if (post.query("tablename") == row.server)
+                sent += post.body;
+        const QByteArray idv = "\"idv\":" + QByteArray::number(row.id) + ".0,";
+        const qsizetype at = sent.indexOf(idv);
+        ASSERT_GE(at, 0) << sent.toStdString();
+        const QByteArray record = sent.mid(at, sent.indexOf('}', at) - at);
+        EXPECT_TRUE(record.contains("\"orgid\":88")) << record.toStdString();
+        EXPECT_FALSE(sent.contains("\"orgid\":77")) << sent.toStdString();
+
+        dbf::Table file;
+        file.open(a.store.folder.path(), row.through->tableName());
+        bool found = false;
+        for (int r = 1; r <= file.recordCount(); ++r) {
+            file.read(r);
+            EXPECT_EQ(file.integer("ORGID"), 88);
+            found = found || file.integer(row.key) == row.id;
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 TEST_F(WholeDatabaseSync, AFailedTableStopsTheRun)
 {
     Installation a(server);

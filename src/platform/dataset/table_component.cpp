@@ -433,6 +433,15 @@ int TableComponent::physicalRecord() const
     return rows_[static_cast<size_t>(pos_)];
 }
 
+dbf::Table& TableComponent::engineTable()
+{
+    // Each component holds an engine table of its own, whose header counts the records as they were
+    // when it last looked: another component's appends to the same file are beyond that count.
+    if (isOpen())
+        table_.refresh();
+    return table_;
+}
+
 int TableComponent::rowCount() const
 {
     ensureRows();

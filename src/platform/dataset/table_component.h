@@ -235,8 +235,13 @@ public:
     // Values of a row without moving the cursor; calculated fields are computed for that row.
     std::vector<QVariant> rowValues(int row);
 
-    // The engine table, for work the components do not cover (structure, tags).
-    dbf::Table& engineTable() { return table_; }
+    // The engine table, for work the components do not cover (structure, tags, passes over the file).
+    // While open it is first brought up to the file as it is now: a pass over it sees every record
+    // that any component or process has written, not only those there when this one last read.
+    dbf::Table& engineTable();
+    // The engine table as this component last read it, for its structure and file name: no look at
+    // the file, so it never fails.
+    const dbf::Table& engineStructure() const { return table_; }
 
     // How many times the rows were built by reading the file (for tests and benchmarks). Rows kept
     // across a close and a reopen of the file left untouched are not read again.

@@ -207,7 +207,7 @@ int DataGridModel::editableField(int column) const
     const GridColumn& c = columns_[static_cast<size_t>(column)];
     const int field = t->fieldIndex(c.field);
     // Calculated fields follow the table's own fields and are never typed into.
-    if (c.readOnly || field < 0 || field >= t->engineTable().fieldCount())
+    if (c.readOnly || field < 0 || field >= t->engineStructure().fieldCount())
         return -1;
     return field;
 }

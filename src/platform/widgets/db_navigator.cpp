@@ -79,6 +79,8 @@ void DBNavigator::click(NavigateButton which)
     dataset::TableComponent* table = source_ ? source_->dataSet() : nullptr;
     if (!table || !table->isOpen())
         return;
+    // The record a refused new row gives the cursor back to.
+    const int standing = table->physicalRecord();
     try {
         // The focus goes into the grid before the new row is made: what its page does when the focus
         // enters it (a filter applied again, a move to the first row) is done by then, and cannot
@@ -136,20 +138,35 @@ void DBNavigator::click(NavigateButton which)
         if (grid)
             grid->focusFirstEditableCell();
     } catch (const std::exception& error) {
-        showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
-        // A new row whose filling failed is dropped: no blank row is left behind.
-        if (which == NavigateButton::Insert && table->isOpen() &&
-            table->state() == dataset::TableComponent::State::Insert) {
-            try {
-                table->cancel();
-            } catch (const std::exception&) {
-                // The new row was never written; its drop cannot fail in the file.
-            }
-        }
+        const bool newRow = which == NavigateButton::Insert;
+        showMessage(
+            os::exceptionText(error) +
+                (newRow
+                     ? QStringLiteral("\n\nNo row was added to %1.").arg(table->engineStructure().fileName())
+                     : QString()),
+            QStringLiteral("Error"), MessageIcon::Error);
+        if (newRow)
+            dropRefusedRow(*table, standing);
         if (onFailure_)
             onFailure_(which);
     }
     updateButtons();
+}
+
+void DBNavigator::dropRefusedRow(dataset::TableComponent& table, int standing)
+{
+    // A new row whose filling or writing failed is dropped: no blank row is left behind, and the
+    // cursor goes back to the record it stood on.
+    try {
+        if (table.isOpen() && table.state() == dataset::TableComponent::State::Insert)
+            table.cancel();
+        if (table.isOpen() && standing != 0 && table.physicalRecord() != standing)
+            table.moveToRecord(standing);
+    } catch (const std::exception&) {
+        // The new row was never written; its drop cannot fail in the file.
+    }
+    // What is typed next was meant for the new row: on the "+" it changes no record.
+    buttons_[NavigateButton::Insert]->setFocus(Qt::OtherFocusReason);
 }
 
 DBGrid* DBNavigator::shownGrid() const

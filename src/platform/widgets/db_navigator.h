@@ -46,6 +46,8 @@ private:
     void updateButtons();
     // The editable grid shown on the table; null when none is.
     DBGrid* shownGrid() const;
+    // After a "+" that failed: the new row dropped, the cursor on `standing` again.
+    void dropRefusedRow(dataset::TableComponent& table, int standing);
 
     QPointer<dataset::DataSource> source_;
     std::map<NavigateButton, QToolButton*> buttons_;

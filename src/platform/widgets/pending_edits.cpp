@@ -92,9 +92,12 @@ bool postPendingEdits(QWidget* window)
 
 void dropUnwritableChange(dataset::TableComponent& table, const std::exception& error)
 {
-    showMessage(os::exceptionText(error) +
-                    QStringLiteral("\n\nThe change to %1 was not saved.").arg(table.engineTable().fileName()),
-                QStringLiteral("Error"), MessageIcon::Error);
+    // A new row the file refused is dropped whole: the cursor goes back to the row it was on.
+    const QString file = table.engineStructure().fileName();
+    const QString outcome = table.state() == dataset::TableComponent::State::Insert
+                                ? QStringLiteral("\n\nNo row was added to %1.").arg(file)
+                                : QStringLiteral("\n\nThe change to %1 was not saved.").arg(file);
+    showMessage(os::exceptionText(error) + outcome, QStringLiteral("Error"), MessageIcon::Error);
     try {
         table.cancel();
     } catch (const std::exception&) {

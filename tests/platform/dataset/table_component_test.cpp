@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace costrel;
 using dataset::TableComponent;
 
@@ -351,6 +354,75 @@ TEST_F(TableComponentTest, WholeFileKeyLookUpIgnoresFiltersAndRanges)
     table.open();
     EXPECT_TRUE(table.keyExistsInFile("PARTID", 101));
     EXPECT_FALSE(table.keyExistsInFile("PARTID", 3));
+}
+
+// A component that read the file before another appended to it: every pass over its engine table,
+// whatever form it takes, sees the appended records; a process-wide view of the file, not the count
+// this component last read.
+TEST_F(TableComponentTest, APassThroughOneComponentSeesWhatAnotherAppended)
+{
+    struct Pass {
+        const char* name;
+        std::function<std::vector<qint64>(dbf::Table&)> ids; // PARTID of every record the pass visits
+    };
+    auto idsOf = [](dbf::Table& file, const std::vector<int>& recnos) {
+        std::vector<qint64> ids;
+        for (int recno : recnos) {
+            file.read(recno);
+            ids.push_back(file.integer("PARTID"));
+        }
+        return ids;
+    };
+    const Pass passes[] = {
+        {"read by number",
+         [](dbf::Table& file) {
+             std::vector<qint64> ids;
+             for (int r = 1; r <= file.recordCount(); ++r) {
+                 file.read(r);
+                 ids.push_back(file.integer("PARTID"));
+             }
+             return ids;
+         }},
+        {"forEachRecord",
+         [](dbf::Table& file) {
+             std::vector<qint64> ids;
+             file.forEachRecord(1, file.recordCount(), [&] { ids.push_back(file.integer("PARTID")); });
+             return ids;
+         }},
+        {"rewriteRecords",
+         [](dbf::Table& file) {
+             std::vector<qint64> ids;
+             file.rewriteRecords(1, file.recordCount(), [&] {
+                 ids.push_back(file.integer("PARTID"));
+                 file.setNumber("PRICE", 1);
+                 return true;
+             });
+             return ids;
+         }},
+        {"liveRecords", [&](dbf::Table& file) { return idsOf(file, file.liveRecords()); }},
+        {"tag order", [&](dbf::Table& file) { return idsOf(file, file.order("ASSYID")); }},
+    };
+    for (const Pass& pass : passes) {
+        SCOPED_TRACE(pass.name);
+        test::PartsFolder folder(3);
+        TableComponent work("PartsTable4"), view("PartsTable"), clone("ProjectsTable2");
+        for (TableComponent* t : {&work, &view, &clone})
+            folder.setUp(*t);
+        work.open();
+        ASSERT_EQ(pass.ids(work.engineTable()).size(), 3u); // read once, before the appends
+        view.open();
+        clone.open();
+        view.append();
+        view.setInteger("PARTID", 4);
+        view.post();
+        clone.append();
+        clone.setInteger("PARTID", 5);
+        clone.post();
+
+        std::vector<qint64> seen = pass.ids(work.engineTable());
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, (std::vector<qint64>{1, 2, 3, 4, 5}));
+    }
 }
 
 TEST_F(TableComponentTest, RecordCountUnderFilterAndRange)

@@ -244,7 +244,8 @@ TEST_F(DataAwareTest, AFailedNavigatorActionShowsItsReasonAndUndoesWhatTheBefore
     EXPECT_TRUE(clicked.isEmpty());
     EXPECT_EQ(table.state(), TableComponent::State::Browse);
     ASSERT_EQ(messages.shown().size(), 1);
-    EXPECT_EQ(messages.shown()[0].text, "the row cannot be left");
+    EXPECT_EQ(messages.shown()[0].text,
+              "the row cannot be left\n\nNo row was added to " + table.engineStructure().fileName() + ".");
 
     table.setBeforeScroll({});
     navigator.click(widgets::NavigateButton::Insert);
