@@ -308,10 +308,12 @@ TEST_F(BidReportTest, ALongAddressLineStaysInsideTheMargin)
         const report::ReportDocument document = run(BidDocumentOutput::Print, 0, {}, c.pageFormat);
         const report::ReportPage& page = document.pages[0];
         const double right = report::MarginUnits + document.setup.printableSize().width();
-        for (const auto& item : page.items)
-            if (const auto* text = std::get_if<report::TextItem>(&item))
+        for (const auto& item : page.items) {
+            if (const auto* text = std::get_if<report::TextItem>(&item)) {
                 EXPECT_LE(text->rect.left() + report::textWidth(text->font, text->text), right + 0.5)
                     << text->text.toStdString();
+            }
+        }
         EXPECT_EQ(PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
         const QString texts = page.texts().join(' ');
         for (const QString& word : (street + ' ' + town).split(' '))
