@@ -233,6 +233,9 @@ void BidContentsPage::attach(data::TEstimateData* data, data::ChangeTracking* ch
     OtherNavigator->setDataSource(&data->OtherSource);
     CustomerGrid2->setDataSource(&data->CompanySource);
     ProjectGrid2->setDataSource(&data->ProjectsSource);
+    // The bid list starts in the order its sort choice starts on, "Unsort": the natural order.
+    if (BidSortGroup->itemIndex() == 0)
+        data->BidTable.setIndexName(QString());
 }
 
 bool BidContentsPage::ready() const

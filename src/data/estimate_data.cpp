@@ -184,7 +184,7 @@ void TEstimateData::setStoredOrders()
     CompanyTable2.setIndexName(QStringLiteral("NAME"));
     ProjectsTable.setIndexName(QStringLiteral("DESC"));
     ProjectsTable2.setIndexName(QStringLiteral("DESC"));
-    // The bid view has no index: it is in the order "Sort bids by" starts on, "Unsort".
+    BidTable.setIndexName(QStringLiteral("DESC"));
     IOtherTable.setIndexName(QStringLiteral("BIDID"));
     IProjectTable.setIndexName(QStringLiteral("BIDID"));
     HourssumTable.setIndexName(QStringLiteral("RATE"));
