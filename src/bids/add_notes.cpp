@@ -28,6 +28,28 @@ using dataset::TableComponent;
 // A filter naming no estimate: no live estimate has this id.
 const QString NoEstimate = QStringLiteral("(PID = 9999999999) AND (NOT DELETEDX)");
 
+// A list of one column of names: the column fills the list and grows to its longest name, the list
+// then scrolling sideways; a name the list still cuts shows whole in its hint.
+class NamesFillList : public QObject {
+public:
+    explicit NamesFillList(widgets::DBGrid* grid) : QObject(grid), grid_(grid)
+    {
+        grid->setValueFit(0, grid->cellWidthFor(QString(120, QLatin1Char('W'))));
+        grid->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && grid_->model() && grid_->model()->columnCount() > 0)
+            grid_->setColumnWidth(0, grid_->viewport()->width());
+        return false;
+    }
+
+private:
+    widgets::DBGrid* grid_;
+};
+
 void applyFilter(TableComponent& view, const QString& text)
 {
     view.setFiltered(false);
@@ -92,6 +114,8 @@ TAddNotes::TAddNotes(AddNotesContext context) : QWidget(nullptr), ctx_(std::move
     layout->addWidget(control);
     layout->addWidget(Done, 0, Qt::AlignRight);
     resize(520, 560);
+    new NamesFillList(ProjectGrid2);
+    new NamesFillList(EstDescGrid);
 
     if (ctx_.Data) {
         ProjectGrid2->setDataSource(&ctx_.Data->ProjectsSource3);

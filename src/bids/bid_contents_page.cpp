@@ -207,10 +207,13 @@ void BidContentsPage::CallPrintPreviewBidSummaryClick()
 // the button at the bottom, the sort choice above it, the display choice taking what is left.
 void BidContentsPage::placeEstimateControls()
 {
+    // The column of choices keeps to the panel's right edge, which ends under the bids panel: the
+    // display choice is right-aligned with the bids grid.
     const int bottom = EstimatePanel2->height() - 6;
-    place(CallPrintPreviewBidSummary, 606, bottom - 24, 210, 24);
-    place(ProjectSortBy2, 606, bottom - 24 - 3 - 40, 210, 40);
-    place(EstimateSelection, 606, 14, 210, std::clamp(ProjectSortBy2->y() - 3 - 14, 44, 56));
+    const int left = EstimatePanel2->width() - 8 - 210;
+    place(CallPrintPreviewBidSummary, left, bottom - 24, 210, 24);
+    place(ProjectSortBy2, left, bottom - 24 - 3 - 40, 210, 40);
+    place(EstimateSelection, left, 14, 210, std::clamp(ProjectSortBy2->y() - 3 - 14, 44, 56));
 }
 
 void BidContentsPage::placeControls()
@@ -230,6 +233,9 @@ void BidContentsPage::attach(data::TEstimateData* data, data::ChangeTracking* ch
     OtherNavigator->setDataSource(&data->OtherSource);
     CustomerGrid2->setDataSource(&data->CompanySource);
     ProjectGrid2->setDataSource(&data->ProjectsSource);
+    // The bid list starts in the order its sort choice starts on, "Unsort": the natural order.
+    if (BidSortGroup->itemIndex() == 0)
+        data->BidTable.setIndexName(QString());
 }
 
 bool BidContentsPage::ready() const

@@ -128,6 +128,9 @@ void BidDocumentPage::build()
                              "text from Windows clipboard."));
     DBMemo1->setDataField(QStringLiteral("PDESC"));
     DBMemo1->setTabStopDistance(ProjectDescriptionTabStop);
+    // Lines show as typed: the item tables that "Add estimate details" writes keep each subtotal on the
+    // line of its item, the box scrolling sideways where it is narrower than they are.
+    DBMemo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     label("Subtotal", "SubtotalLabel");
     DBEdit26 = edit("DBEdit26", "TEXT4", QStringLiteral("Label for Project total not including taxes."));
     label("Taxes", "TaxesLabel");

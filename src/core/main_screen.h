@@ -240,6 +240,7 @@ private:
     // The parts and labor panels, their grids (below the vendor box while it is in use) and sort
     // choices (as large as their items need).
     void placeCatalogItemPanels();
+    void placeEstimateLists();
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     // The width each panel's text last needed, with that text and font: most new texts change one panel.
     struct StatusNeed {

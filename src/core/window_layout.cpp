@@ -5,6 +5,7 @@
 #include "bids/bid_contents_page.h"
 #include "core/main_screen.h"
 #include "data/calculated_fields.h"
+#include "estimates/estimate_page.h"
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/column_fit.h"
@@ -87,6 +88,16 @@ int FillColumnWidth(int gridWidth, const std::vector<int>& otherColumnWidths, in
     int others = std::accumulate(otherColumnWidths.begin(), otherColumnWidths.end(), 0,
                                  [](int sum, int width) { return sum + std::max(0, width); });
     return std::max(minimum, gridWidth - others - margin);
+}
+
+int StretchedWidth(int designWidth, int pageWidth)
+{
+    return std::max(designWidth, designWidth + pageWidth - DesignSheetWidth);
+}
+
+int CustomerListGrowth(int gained, int designWidth, int needed)
+{
+    return std::clamp(needed - designWidth, 0, std::max(0, gained) / 2);
 }
 
 int StatusPanelWidth(int statusBarWidth)
@@ -375,21 +386,23 @@ void TMainScreen::FormResize()
 
     // Estimate tab.
     const int estimateHeight = EstimatePanelHeight(H, TH);
+    // The Amt box of the quick totals takes a quarter of the width the page gains.
+    if (EstimateTab)
+        EstimateTab->widenQuickTotal((TW - DesignSheetWidth) / 4);
     place(EstimatePanel, 8, 0, TW - 40, estimateHeight);
     place(EstimateGrid, 8, 16, EstimatePanel->width() - 16, estimateHeight - 105);
     const int belowEstimateGrid = 16 + EstimateGrid->height() + 7;
-    place(EstimateSortBy, 8, belowEstimateGrid, TW - 510, estimateHeight - belowEstimateGrid - 4);
+    // The sort choice ends short of the quick totals beside it.
+    auto* quickTotals = EstimatePanel->findChild<QWidget*>(QStringLiteral("QuickTotalPanel"));
+    const int sortWidth = std::min(TW - 510, quickTotals ? quickTotals->x() - 6 - 8 : TW - 510);
+    place(EstimateSortBy, 8, belowEstimateGrid, sortWidth, estimateHeight - belowEstimateGrid - 4);
     // The estimate list panel below the items panel takes the rest of the page; its customer and
     // estimate grids are 60 shorter than it.
     const int listTop = EstimatePanel->y() + estimateHeight + 10;
     const int listHeight = TH - estimateHeight - 50;
-    const int listGridHeight = listHeight - 60;
     auto* projectPanel = Estimate->findChild<QWidget*>(QStringLiteral("ProjectPanel"));
     if (projectPanel)
-        place(projectPanel, projectPanel->x(), listTop, projectPanel->width(), listHeight);
-    for (const char* name : {"CompanyGrid", "ProjectGrid"})
-        if (auto* grid = Estimate->findChild<QWidget*>(QString::fromLatin1(name)))
-            place(grid, grid->x(), grid->y(), grid->width(), listGridHeight);
+        place(projectPanel, projectPanel->x(), listTop, StretchedWidth(726, TW), listHeight);
     // The button column beside the estimate list: "Print estimate", "Print W.O.", "Edit notes",
     // "Define fields", 20 to the right of the list panel, the first 23 below its top, each next one
     // 26 lower.
@@ -423,11 +436,11 @@ void TMainScreen::FormResize()
     place(BidGrid, 8, 16, BidPanel->width() - 16, estimateHeight - 180);
     // The estimates panel under them, as high as the Estimate tab's list panel; its grids 25 higher
     // than the customer grid there.
+    // It ends under the bids panel, its display choice right-aligned with the bids grid.
     if (auto* panel = BidContents->findChild<QWidget*>(QStringLiteral("EstimatePanel2")))
-        place(panel, panel->x(), SelectOtherPanel->geometry().bottom() + 1 + 8, panel->width(), listHeight);
-    for (const char* name : {"CustomerGrid2", "ProjectGrid2"})
-        if (auto* grid = BidContents->findChild<QWidget*>(QString::fromLatin1(name)))
-            place(grid, grid->x(), grid->y(), grid->width(), listGridHeight + 25);
+        place(panel, panel->x(), SelectOtherPanel->geometry().bottom() + 1 + 8,
+              BidPanel->geometry().right() + 1 - panel->x(), listHeight);
+    placeEstimateLists();
     if (BidsTab)
         BidsTab->placeControls();
 
@@ -446,6 +459,56 @@ void TMainScreen::FormResize()
 
     fitStatusPanels();
     FitGridColumns();
+}
+
+void TMainScreen::placeEstimateLists()
+{
+    // The customer list and the estimate list side by side, then the buttons and choices at the
+    // panel's right: CompanyGrid 8-148, ProjectGrid 154-484 and the column from 490 in a panel 726
+    // wide; CustomerGrid2 8-258 and ProjectGrid2 266-596 with the choices 20 to their right, 218
+    // from the panel's right edge.
+    struct Lists {
+        QWidget* sheet;
+        const char *panel, *customers, *estimates;
+        int customerWidth, estimatesLeft, estimatesRight, gridHeight, designPanel;
+    };
+    const int TH = sheetSize(*TabControl).height();
+    const int listGridHeight = TH - EstimatePanelHeight(BoundedWindowSize(size()).height(), TH) - 50 - 60;
+    const Lists all[] = {
+        {Estimate, "ProjectPanel", "CompanyGrid", "ProjectGrid", 140, 154, 484, listGridHeight, 726},
+        {BidContents, "EstimatePanel2", "CustomerGrid2", "ProjectGrid2", 250, 266, 596, listGridHeight + 25,
+         596 + 20 + 218},
+    };
+    for (const Lists& l : all) {
+        auto* panel = l.sheet->findChild<QWidget*>(QString::fromLatin1(l.panel));
+        auto* customers = l.sheet->findChild<widgets::DBGrid*>(QString::fromLatin1(l.customers));
+        auto* estimates = l.sheet->findChild<QWidget*>(QString::fromLatin1(l.estimates));
+        if (!panel || !customers || !estimates)
+            continue;
+        const int gained = panel->width() - l.designPanel;
+        // What the longest name shown needs, with the list's frame, row marker and scroll bar.
+        const FillRule* rule = fillRuleOf(*customers);
+        const int needed =
+            customers->widestValueWidth(0, customers->cellWidthFor(QString(120, QLatin1Char('W')))) +
+            (rule ? rule->margin : 35) + 8;
+        const int growth = CustomerListGrowth(gained, l.customerWidth, needed);
+        place(customers, 8, customers->y(), l.customerWidth + growth, l.gridHeight);
+        place(estimates, l.estimatesLeft + growth, estimates->y(),
+              l.estimatesRight - l.estimatesLeft + std::max(0, gained) - growth, l.gridHeight);
+        for (auto* grid : {static_cast<QTableView*>(customers), qobject_cast<QTableView*>(estimates)})
+            if (const FillRule* fillRule = grid ? fillRuleOf(*grid) : nullptr)
+                fit(grid, *fillRule);
+    }
+    // The buttons and the sort choice of the Estimate tab's list keep to the panel's right edge.
+    if (auto* panel = Estimate->findChild<QWidget*>(QStringLiteral("ProjectPanel"))) {
+        const int shift = std::max(0, panel->width() - 726);
+        for (auto [name, left] : {std::pair{"CloneAProject", 490},
+                                  {"AddProject", 490},
+                                  {"RemoveProject", 490},
+                                  {"ProjectSortBy", 606}})
+            if (auto* w = panel->findChild<QWidget*>(QString::fromLatin1(name)))
+                w->move(left + shift, w->y());
+    }
 }
 
 void TMainScreen::placeCatalogItemPanels()
@@ -512,6 +575,9 @@ void TMainScreen::FitGridColumns()
             connect(grid, &widgets::DBGrid::valueWidthsChanged, this, widgets::guarded([this, grid] {
                         if (const FillRule* rule = fillRuleOf(*grid); rule && !State.ColumnFitInProgress)
                             fit(grid, *rule);
+                        // A longer customer name widens its list where the panel has room.
+                        if (grid->objectName() == u"CompanyGrid" || grid->objectName() == u"CustomerGrid2")
+                            placeEstimateLists();
                     }));
         }
     }

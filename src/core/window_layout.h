@@ -56,6 +56,14 @@ inline constexpr int MinimumFillWidth = 30;
 int FillColumnWidth(int gridWidth, const std::vector<int>& otherColumnWidths, int margin,
                     int minimum = MinimumFillWidth);
 
+// The lists of estimates stretch with their page: each panel keeps its design distance to the page's
+// right edge (the Bid contents one ends under the bids panel). Of the width the panel gains, the
+// customer list takes what its longest name needs beyond its design width, at most half; the estimate
+// list beside it takes the rest.
+inline constexpr int DesignSheetWidth = 860;
+int StretchedWidth(int designWidth, int pageWidth);
+int CustomerListGrowth(int gained, int designWidth, int needed);
+
 // Each of the two status bar panels: half the bar less 5.
 int StatusPanelWidth(int statusBarWidth);
 // The two panels' widths for texts that need the given widths: each its half while both texts fit

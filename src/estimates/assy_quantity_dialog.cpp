@@ -2,6 +2,7 @@
 
 #include "estimates/entry_rules.h"
 #include "platform/os/help_opener.h"
+#include "platform/widgets/column_fit.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
@@ -87,6 +88,10 @@ protected:
 
 } // namespace
 
+// The description field: its design width, and the most it widens to for a long description.
+constexpr int DescWidth = 260;
+constexpr int DescMaxWidth = 460;
+
 TEditAssyDetail::TEditAssyDetail(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("EditAssyDetail"));
@@ -102,7 +107,7 @@ TEditAssyDetail::TEditAssyDetail(QWidget* parent) : QDialog(parent)
         shown->setReadOnly(true);
         shown->setFocusPolicy(Qt::NoFocus);
     }
-    Desc->setMinimumWidth(260);
+    Desc->setMinimumWidth(DescWidth);
     Qty = new QuantityBox(this);
     Qty->setObjectName(QStringLiteral("Qty"));
     Qty->setRange(-MaxTypedAssemblyQuantity, MaxTypedAssemblyQuantity);
@@ -155,6 +160,16 @@ void TEditAssyDetail::ShowAssyQuantity(const QString& code, const QString& descr
     Cancel->setToolTip(hints ? QStringLiteral("Cancel assembly insertion.") : QString());
     Code->setText(code);
     Desc->setText(description);
+    // The description as wide as it needs, up to a dialog that still fits beside the estimate; a longer
+    // one shows from its first word, whole in its hint.
+    Desc->setMinimumWidth(std::clamp(widgets::LineEditWidthFor(*Desc, description), DescWidth, DescMaxWidth));
+    for (QLineEdit* shown : {Code, Desc}) {
+        shown->setCursorPosition(0);
+        shown->setToolTip(widgets::LineEditWidthFor(*shown, shown->text()) > shown->minimumWidth()
+                              ? shown->text()
+                              : QString());
+    }
+    adjustSize();
     proposed_ = proposed;
     Qty->setValue(proposed);
     Qty->setFocus();

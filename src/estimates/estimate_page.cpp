@@ -18,6 +18,7 @@
 #include "platform/widgets/radio_group.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 
 namespace costrel::estimates {
@@ -212,9 +214,8 @@ void EstimatePage::buildItemButtons(QWidget* sheet)
     TotalAmt->setObjectName(QStringLiteral("TotalAmt"));
     TotalAmt->setReadOnly(true);
     TotalAmt->setToolTip(QStringLiteral("Selected estimate total"));
-    // A total to the billions shows whole: "$9,999,999,999.99".
-    TotalAmt->setFixedWidth(
-        std::max(84, widgets::LineEditWidthFor(*TotalAmt, QStringLiteral("$9,999,999,999.99"))));
+    // A total of twelve places shows whole (the window gives it more as it grows).
+    TotalAmt->setFixedWidth(std::max(84, widgets::LineEditWidthFor(*TotalAmt, WidestQuickTotal)));
     TotalWeight = new QLineEdit(QuickTotalPanel);
     TotalWeight->setObjectName(QStringLiteral("TotalWeight"));
     TotalWeight->setReadOnly(true);
@@ -256,6 +257,21 @@ void EstimatePage::buildItemButtons(QWidget* sheet)
     connect(EstimateItemDelete, &QPushButton::clicked, this,
             widgets::guarded([this] { EstimateItemDeleteClick(); }));
     panel->installEventFilter(new KeepRight(panel, {EstimateNavigator, EstimateItemDelete, QuickTotalPanel}));
+}
+
+void EstimatePage::widenQuickTotal(int extra)
+{
+    const int width =
+        std::max(84, widgets::LineEditWidthFor(*TotalAmt, WidestQuickTotal)) + std::max(0, extra);
+    if (TotalAmt->width() == width)
+        return;
+    TotalAmt->setFixedWidth(width);
+    QuickTotalPanel->resize(262 + width - 84, 52);
+    // The buttons and the totals keep to the right end of their panel.
+    if (QWidget* panel = QuickTotalPanel->parentWidget()) {
+        QResizeEvent resized(panel->size(), panel->size());
+        QCoreApplication::sendEvent(panel, &resized);
+    }
 }
 
 void EstimatePage::buildEstimators(QWidget* sheet)

@@ -30,6 +30,12 @@ public:
     // Binds the grids and edits to the data module and the item view to the index.
     void attach(data::TEstimateData* data, data::ChangeTracking* changes);
 
+    // The widest total the quick totals' Amt box shows whole at the window's design size.
+    static inline const QString WidestQuickTotal = QStringLiteral("$999,999,999,999.99");
+    // Gives the Amt box `extra` pixels beyond that width (a wider window), the quick totals panel
+    // widening with it.
+    void widenQuickTotal(int extra);
+
     void AddProjectClick();
     void ProjEstimatorIndicatorChange();
     void ProjectDescIndicatorChange();

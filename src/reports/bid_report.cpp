@@ -491,6 +491,7 @@ double TBidReport::placeCustomerBlockAndLogo(const TemplatePlaces& places)
     for (Label* l : to)
         captionWidth = std::max(captionWidth, l->geometry.width());
     for (int i = 0; i < 6; ++i) {
+        toTops_[i] = to[i]->geometry.top();
         setTop(*toText[i], to[i]->geometry.top());
         setLeft(*toText[i], to[i]->geometry.left() + captionWidth + 12);
     }

@@ -106,6 +106,7 @@ private:
     void QuickRepBeforePrint();
     void QuickRepEndPage();
     bool PageHeaderBandBeforePrint(report::Band& band);
+    double wrapLongCustomerLines(report::Band& band);
     bool ProjectHeaderBandBeforePrint();
     bool DataBandBeforePrint();
     bool TotalsBandBeforePrint();
@@ -123,7 +124,8 @@ private:
     QImage logo_;
     RecordValues bid_, customer_; // the bid and its customer as laid out
     double headerHeight_ = 0;     // the page header without the title of pages after the signature
-    LabelRow lineItems_;          // the addendum's columns as placed for the mode
+    double toTops_[6] = {8, 30, 52, 74, 96, 116}; // the "To" lines' tops as the template places them
+    LabelRow lineItems_;                          // the addendum's columns as placed for the mode
 
     static constexpr double LineItemsHeight = 24;     // an addendum line of one line of text
     static constexpr double TotalsCaptionRight = 600; // where the totals' captions end at most

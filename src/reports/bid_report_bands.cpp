@@ -49,16 +49,6 @@ bool TBidReport::PageHeaderBandBeforePrint(report::Band& band)
 {
     auto field = [&](const char* name) { return customer_.text(QLatin1String(name)); };
 
-    Label& pageTitle = label(&band, QStringLiteral("PageTitle"));
-    pageTitle.enabled = AfterSignature && !GroupName.isEmpty();
-    if (pageTitle.enabled) {
-        pageTitle.setCaption(GroupName);
-        pageTitle.geometry.moveTop(headerHeight_ + 8);
-        band.height = pageTitle.geometry.bottom() + 8;
-    } else {
-        band.height = headerHeight_;
-    }
-
     const bool alternate = customer_.boolean(QStringLiteral("USEALT"));
     const QString contact = field(alternate ? "CONTACT2" : "CONTACT1");
     const QString phone = field(alternate ? "PHONE2" : "PHONE1");
@@ -90,7 +80,45 @@ bool TBidReport::PageHeaderBandBeforePrint(report::Band& band)
         setLine(5, QStringLiteral("Phone:"), phone);
         setLine(6, QStringLiteral("Date:"), date);
     }
+    const double grown = wrapLongCustomerLines(band);
+
+    Label& pageTitle = label(&band, QStringLiteral("PageTitle"));
+    pageTitle.enabled = AfterSignature && !GroupName.isEmpty();
+    if (pageTitle.enabled) {
+        pageTitle.setCaption(GroupName);
+        pageTitle.geometry.moveTop(headerHeight_ + grown + 8);
+        band.height = pageTitle.geometry.bottom() + 8;
+    } else {
+        band.height = headerHeight_ + grown;
+    }
     return true;
+}
+
+double TBidReport::wrapLongCustomerLines(report::Band& band)
+{
+    // A line too long for the page (a street and a town of many words) wraps at its blanks inside the
+    // right margin; the lines under it move down, and the header grows by as much.
+    const double right = report_.bandWidth();
+    double shift = 0;
+    for (int i = 0; i < 6; ++i) {
+        Label& caption = label(&band, QStringLiteral("ToLine%1").arg(i + 1));
+        Label& text = label(&band, QStringLiteral("ToLine%1Text").arg(i + 1));
+        caption.geometry.moveTop(toTops_[i] + shift);
+        text.geometry.moveTop(toTops_[i] + shift);
+        text.wordWrap = false;
+        text.setAutoSize(true);
+        const double room = right - text.geometry.left();
+        if (room <= 0 || text.geometry.width() <= room)
+            continue;
+        const double lineHeight = report::lineHeight(text.font());
+        const auto lines = std::max<qsizetype>(1, report::wrapText(text.font(), text.caption(), room).size());
+        text.setAutoSize(false);
+        text.wordWrap = true;
+        text.geometry.setWidth(room);
+        text.geometry.setHeight(double(lines) * lineHeight);
+        shift += double(lines - 1) * lineHeight;
+    }
+    return shift;
 }
 
 bool TBidReport::ProjectHeaderBandBeforePrint()

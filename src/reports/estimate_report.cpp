@@ -16,8 +16,9 @@ using report::Label;
 using report::PrintContext;
 
 namespace {
-constexpr double RowHeight = 45;    // an item row of one or two lines
-constexpr double FooterHeight = 28; // a page footer with a one-line company text
+constexpr double RowHeight = 45;          // an item row of one or two lines
+constexpr double SummaryBandHeight = 116; // the totals; more when the grand total needs a line of its own
+constexpr double FooterHeight = 28;       // a page footer with a one-line company text
 } // namespace
 
 TEstimateReport::TEstimateReport(data::MainState& state, data::TEstimateData& data, ColumnSource columns)
@@ -44,7 +45,7 @@ void TEstimateReport::build()
     addItemCells(detail, ItemColumnStyle::WithCode);
     detail.beforePrint = [this](Band&, PrintContext&) { return DataBandBeforePrint(); };
 
-    Band& summary = report_.createBand(QStringLiteral("SummaryBand"), BandKind::Summary, 116);
+    Band& summary = report_.createBand(QStringLiteral("SummaryBand"), BandKind::Summary, SummaryBandHeight);
     const QFont boldItalic = report::reportFont(QStringLiteral("Arial"), 10, true, true);
     for (auto [name, top] : {std::pair{"MaterialLaborTotals", 2}, {"HoursTotal", 20}, {"WeightTotal", 38}}) {
         Label& label = summary.addLabel(QLatin1String(name), QRectF(0, top, 10, 17));
@@ -155,13 +156,10 @@ void TEstimateReport::SummaryBandBeforePrint()
 {
     Band& band = *report_.summary;
     const double anchor = report_.pageHeader->label(QStringLiteral("TotalLabel"))->geometry.left();
-    Label* grand = band.label(QStringLiteral("GrandTotal"));
-    grand->geometry.moveLeft(anchor - 125);
-    // The box stays inside the band, so the right-aligned total never runs past the margin.
-    grand->geometry.setWidth(std::min(216.0, report_.bandWidth() - grand->geometry.left()));
-    grand->setCaption(
-        QStringLiteral("Grand total:  ") +
-        report::moneyText(money::FromCents(money::ToCents(MaterialsTotal) + money::ToCents(LaborTotal))));
+    band.label(QStringLiteral("GrandTotal"))
+        ->setCaption(
+            QStringLiteral("Grand total:  ") +
+            report::moneyText(money::FromCents(money::ToCents(MaterialsTotal) + money::ToCents(LaborTotal))));
     band.label(QStringLiteral("MaterialLaborTotals"))
         ->setCaption(QStringLiteral("Parts and Material total:  ") + report::moneyText(MaterialsTotal) +
                      QStringLiteral("    Labor Total:  ") + report::moneyText(LaborTotal));
@@ -173,6 +171,7 @@ void TEstimateReport::SummaryBandBeforePrint()
         ->setCaption(columns_.titled(EstimateGridColumns::TotalWeight)
                          ? QStringLiteral("Total weight:  ") + report::fixedText(WeightSum.figure(), 2, 10)
                          : QString());
+    placeGrandTotal(band, anchor - 125, report_.bandWidth(), 2, SummaryBandHeight);
 }
 
 void TEstimateReport::PageFooterBandBeforePrint()

@@ -312,8 +312,10 @@ void TPrintPreviewBidSummary::PreviewBidSummaryClick()
 
 void TPrintPreviewBidSummary::PrintBidSummaryClick()
 {
-    RunReport(true);
-    close();
+    // A bid that could not be printed (no printer, a pricing held by another workstation) keeps the
+    // dialog open for a preview or another try.
+    if (RunReport(true))
+        close();
 }
 
 void TPrintPreviewBidSummary::BidSummaryPageFormatClick()

@@ -125,8 +125,10 @@ void TPrintPreviewEstimate::PreviewEstimateClick()
 
 void TPrintPreviewEstimate::PrintEstimateClick()
 {
-    RunReport(true);
-    close();
+    // After a width refusal or a printer that could not print, the dialog stays for another setup or
+    // a preview.
+    if (RunReport(true))
+        close();
 }
 
 void TPrintPreviewEstimate::EstimatePageFormatClick()

@@ -9,6 +9,7 @@
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/screen_fit.h"
 #include "reports/estimate_copy.h"
 #include "reports/page_format.h"
 #include "reports/print_preview_estimate.h"
@@ -195,6 +196,12 @@ void TPrintPreviewWO::prepare(const QString& sectionName, const QString& locatio
 void TPrintPreviewWO::ShowDialog(const QString& sectionName, const QString& locationName)
 {
     prepare(sectionName, locationName);
+    // The first opening centres the dialog on the screen of the program's window; later ones find it
+    // where it was left.
+    if (!placed_) {
+        placed_ = true;
+        widgets::CentreOnScreen(*this);
+    }
     exec();
 }
 
@@ -256,6 +263,7 @@ bool TPrintPreviewWO::FillWorkOrderItems(const QString& sectionName)
 
 int TPrintPreviewWO::RunWorkOrders(bool print)
 {
+    RunStopped = true;
     std::optional<widgets::BusyCursor> busy;
     busy.emplace();
     const int format = readPageFormat(data_, QStringLiteral("PAPERSZ"));
@@ -272,6 +280,7 @@ int TPrintPreviewWO::RunWorkOrders(bool print)
         }
     }
     if (SectionList->count() == 0) {
+        RunStopped = false;
         busy.reset();
         widgets::showMessage(QStringLiteral("This estimate has no items to put on a work order."),
                              QStringLiteral("Costrel Works"), widgets::MessageIcon::Information);
@@ -320,16 +329,19 @@ int TPrintPreviewWO::RunWorkOrders(bool print)
         if (!prepare(pageCount))
             return runs;
         report_.CountingPass = false;
-        if (print)
-            report::printReport(report_.report());
-        else
+        if (print) {
+            if (!report::printReport(report_.report()))
+                return runs;
+        } else {
             report::previewReport(report_.report(), this);
+        }
         data_.CestTable2.close();
         ++runs;
         if (restrict || !eject)
             break;
         ++index;
     }
+    RunStopped = false;
     return runs;
 }
 
@@ -341,7 +353,8 @@ void TPrintPreviewWO::PreviewWorkOrderClick()
 void TPrintPreviewWO::PrintWorkOrderClick()
 {
     RunWorkOrders(true);
-    close();
+    if (!RunStopped)
+        close();
 }
 
 void TPrintPreviewWO::WorkOrderPageFormatClick()

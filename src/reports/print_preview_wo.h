@@ -43,8 +43,11 @@ public:
     bool FillWorkOrderItems(const QString& sectionName);
     void DropPageEjectWhenRestricted();
 
-    // The runs of "Preview" or "Print"; the number of work orders shown or printed.
+    // The runs of "Preview" or "Print"; the number of work orders shown or printed. RunStopped tells
+    // whether the last one stopped at a message that leaves the user something to do in the dialog (a
+    // section to select, a page too narrow, a printer that did not print).
     int RunWorkOrders(bool print);
+    bool RunStopped = false;
     void PreviewWorkOrderClick();
     void PrintWorkOrderClick();
     void WorkOrderPageFormatClick();
@@ -77,6 +80,7 @@ private:
     TPageFormat& pageFormat_;
     std::function<EstimateGridColumns()> columns_ = [] { return EstimateGridColumns{}; };
     std::function<int()> sortChoice_ = [] { return 0; };
+    bool placed_ = false; // opened once: later openings come back where the user left it
 };
 
 } // namespace costrel::reports

@@ -530,12 +530,13 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
                        ItemColumnStyle style, const ItemColumnChoices& choices)
 {
     // The report's 10 points, or a smaller size where the codes and figures whole and the names
-    // and descriptions at their longest words need more than the page's width. Text is drawn at
-    // whole pixels, so the sizes are those of 13, 12, 11 and 10 pixels, and the texts measured at
-    // 10 points take the share of their width that a sample takes.
+    // and descriptions at their longest words need more than the page's width, but no smaller than 8
+    // points: finer print is hard to read on paper, and the page is refused instead. Text is drawn at
+    // whole pixels, so the sizes are those of 13, 12 and 11 pixels, and the texts measured at 10
+    // points take the share of their width that a sample takes.
     const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789");
     const double full = report::textWidth(report::reportFont(), sample);
-    for (double points : {10.0, 9.0, 8.25, 7.5, 6.75, 6.0}) {
+    for (double points : {10.0, 9.0, 8.25}) {
         const QFont plain = report::reportFont(QStringLiteral("Arial"), points);
         for (const auto& element : cells.elements())
             if (auto* label = dynamic_cast<Label*>(element.get()))
@@ -550,6 +551,36 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
             return fit == Fit::Fits;
     }
     return false;
+}
+
+void placeGrandTotal(Band& band, double left, double bandWidth, double designTop, double designHeight)
+{
+    Label* grand = band.label(QStringLiteral("GrandTotal"));
+    const double right = std::min(left + 216, bandWidth);
+    const double width =
+        std::min(bandWidth, std::max(right - left, report::textWidth(grand->font(), grand->caption()) + 2));
+    grand->geometry = QRectF(right - width, designTop, width, grand->geometry.height());
+    band.height = designHeight;
+    if (grand->caption().isEmpty())
+        return;
+    double below = designTop;
+    bool crowded = false;
+    for (const auto& element : band.elements()) {
+        const auto* other = dynamic_cast<const Label*>(element.get());
+        if (!other || other == grand || other->caption().isEmpty() || !other->enabled)
+            continue;
+        const QRectF box = other->geometry;
+        const double textRight =
+            box.left() + std::min(box.width(), report::textWidth(other->font(), other->caption()));
+        below = std::max(below, box.bottom());
+        if (box.top() < grand->geometry.bottom() && box.bottom() > grand->geometry.top() &&
+            textRight + 8 > grand->geometry.left())
+            crowded = true;
+    }
+    if (!crowded)
+        return;
+    grand->geometry.moveTop(below + 1);
+    band.height = std::max(designHeight, grand->geometry.bottom() + 4);
 }
 
 void fillLeftCells(Band& band, const EstimateGridColumns& columns, const CopyRow& row)

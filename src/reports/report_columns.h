@@ -77,6 +77,12 @@ bool layOutItemColumns(report::Report& report, report::Band& cells, const Estima
 // The left edge of the total heading: the anchor of the right-hand columns.
 double totalAnchor(const report::PageSetup& setup);
 
+// Places the totals band's "GrandTotal": right-aligned in its box from `left` (216 wide, kept inside
+// the band), the box widened leftwards as far as a long total needs; where it would then run into
+// another total on its line it takes a line of its own under them, and the band grows to hold it.
+void placeGrandTotal(report::Band& band, double left, double bandWidth, double designTop,
+                     double designHeight);
+
 // Fills the assembly, vendor, section, location, taxable and description cells of a row.
 void fillLeftCells(report::Band& band, const EstimateGridColumns& columns, const CopyRow& row);
 

@@ -17,8 +17,9 @@ using report::PrintContext;
 
 namespace {
 
-constexpr double ItemRowHeight = 45; // an item row of one or two lines
-constexpr double FooterHeight = 40;  // a page footer with a one-line company text
+constexpr double ItemRowHeight = 45;    // an item row of one or two lines
+constexpr double TotalsBandHeight = 58; // the totals; more when the grand total needs a line of its own
+constexpr double FooterHeight = 40;     // a page footer with a one-line company text
 
 const char* const headingNames[] = {"AssyLabel",    "VendorLabel",    "SectionLabel",   "LocationLabel",
                                     "TaxableLabel", "DescLabel",      "TypeLabel",      "QtyLabel",
@@ -93,7 +94,8 @@ void TWorkOrderReport::build()
     items.beforePrint = [this](Band&, PrintContext&) { return EstimateDataBandBeforePrint(); };
     items.afterPrint = [this](Band&, PrintContext&) { ++ItemsPrinted; };
 
-    Band& totals = report_.createBand(QStringLiteral("EstimateDataFooterBand"), BandKind::GroupFooter, 58);
+    Band& totals =
+        report_.createBand(QStringLiteral("EstimateDataFooterBand"), BandKind::GroupFooter, TotalsBandHeight);
     for (auto [name, top] : {std::pair{"MaterialLaborTotals", 0}, {"HoursTotal", 20}}) {
         Label& label = totals.addLabel(QLatin1String(name), QRectF(0, top, 10, 17));
         label.setFont(boldItalic);
@@ -290,10 +292,6 @@ void TWorkOrderReport::EstimateDataFooterBandBeforePrint()
 {
     Band& band = *report_.band(QStringLiteral("EstimateDataFooterBand"));
     const data::WorkOrderChoices& c = Run.choices;
-    Label* grand = band.label(QStringLiteral("GrandTotal"));
-    grand->geometry.moveLeft(totalAnchor(report_.setup) - 125);
-    // The box stays inside the band, so the right-aligned total never runs past the margin.
-    grand->geometry.setWidth(std::min(216.0, report_.bandWidth() - grand->geometry.left()));
     band.label(QStringLiteral("HoursTotal"))
         ->setCaption(HoursColumnShown
                          ? QStringLiteral("Total hours:  ") + report::fixedText(TotalHours.figure(), 2, 10)
@@ -313,7 +311,8 @@ void TWorkOrderReport::EstimateDataFooterBandBeforePrint()
         line = labor;
     }
     band.label(QStringLiteral("MaterialLaborTotals"))->setCaption(line);
-    grand->setCaption(grandText);
+    band.label(QStringLiteral("GrandTotal"))->setCaption(grandText);
+    placeGrandTotal(band, totalAnchor(report_.setup) - 125, report_.bandWidth(), 2, TotalsBandHeight);
 }
 
 bool TWorkOrderReport::NotesBeforePrint(Band& band, PrintContext& context, bool sections)

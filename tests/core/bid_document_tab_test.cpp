@@ -6,6 +6,7 @@
 #include "bids/bid_document_page.h"
 #include "bids/item_description_lines.h"
 #include "core/application_look.h"
+#include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_memo.h"
 #include "platform/widgets/radio_group.h"
 #include "program_fixture.h"
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -537,6 +540,45 @@ TEST_F(BidDocumentTabTest, AddNotesAppendsItemLinesWithOneHeaderPerOpening)
     dialog->AddAllClick();
     EXPECT_FALSE(dialog->OpenFlag);
     EXPECT_EQ(bid().text("PDESC").count("Item description"), 2);
+}
+
+// The dialog's two lists show the estimate's name and the items' descriptions whole: each list's one
+// column fills it and grows to its longest value, the list then scrolling sideways.
+TEST_F(BidDocumentTabTest, AddNotesListsShowLongNamesWhole)
+{
+    const QString name = "Basement finish-out with new branch circuits and panel upgr";
+    addLinkedEstimate(bidId + 51, name);
+    for (TableComponent* t : {&run.data.ProjectsTable3, &run.data.EstimateTable5})
+        if (!t->isOpen())
+            t->open();
+    page().AddText->click();
+    bids::TAddNotes* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<bids::TAddNotes*>(w))
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    QApplication::processEvents();
+    for (widgets::DBGrid* grid : {dialog->ProjectGrid2, dialog->EstDescGrid}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        EXPECT_GE(grid->columnWidth(0), grid->viewport()->width()) << "the column leaves room beside it";
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QString text = grid->model()->index(row, 0).data().toString();
+            EXPECT_LE(grid->fontMetrics().horizontalAdvance(text) + 8, grid->columnWidth(0))
+                << text.toStdString();
+        }
+    }
+    EXPECT_EQ(dialog->ProjectGrid2->model()->index(0, 0).data().toString().trimmed(), name);
+
+    // "Add all" writes the item table; at the window's design size the description box shows each
+    // item with its subtotal on one line.
+    run.screen.resize(890, 612);
+    QTest::mouseClick(dialog->AddAll, Qt::LeftButton);
+    QApplication::processEvents();
+    widgets::DBMemo* memo = page().DBMemo1;
+    ASSERT_TRUE(memo->toPlainText().contains("Subtotal"));
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+        EXPECT_LE(block.layout()->lineCount(), 1) << block.text().toStdString();
 }
 
 // The lines follow the Estimate tab's sort choice, as the estimate report does, and carry the bid's

@@ -190,6 +190,44 @@ protected:
     }
 };
 
+// "Enter Assembly quantity" shows a description from its first word: a short one whole, a long one
+// as wide as the dialog allows and whole in its hint. Esc leaves the dialog as Cancel does.
+TEST_F(EstimateItemsTest, TheQuantityDialogShowsTheStartOfALongDescription)
+{
+    const struct {
+        const char* name;
+        QString description;
+    } cases[] = {
+        {"short", "Bathroom rough-in"},
+        {"sixty characters", "Attic & basement rough-in, branch circuits, boxes & conduit"},
+        {"sixty capitals", "MECHANICAL, ELECTRICAL & PLUMBING ROUGH-IN PER FLOOR AREA, 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        estimates::TEditAssyDetail& dialog = adding().quantityDialog();
+        QString shownStart, hint;
+        bool whole = false;
+        QTimer::singleShot(0, [&] {
+            QApplication::processEvents();
+            QLineEdit* desc = dialog.Desc;
+            // The text the field shows: from the character at its left edge on.
+            const int first =
+                desc->cursorPositionAt(QPoint(desc->contentsRect().left() + 4, desc->height() / 2));
+            shownStart = desc->text().mid(first, 8);
+            // Whole when the character under the right edge is past the last one.
+            whole = desc->cursorPositionAt(QPoint(desc->contentsRect().right() - 2, desc->height() / 2)) >=
+                    desc->text().size();
+            hint = desc->toolTip();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        });
+        dialog.ShowAssyQuantity("AB175", c.description, 1);
+        EXPECT_EQ(shownStart, c.description.left(8));
+        EXPECT_EQ(hint, whole ? QString() : c.description) << "a cut description shows whole in its hint";
+        EXPECT_TRUE(dialog.AssyInsertCancelled);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
 TEST_F(EstimateItemsTest, LengthColumnsShowWhenARowIsPricedByLength)
 {
     part(1, "ELBOW", 2, 3, 1);

@@ -70,6 +70,59 @@ TEST(WindowLayout, FillColumnTakesWhatTheOthersLeave)
     EXPECT_EQ(FillColumnWidth(100, {90, 60}, 35), MinimumFillWidth);
 }
 
+// The estimate lists keep their design width up to the design page and gain what a wider page
+// gains; the customer list takes what its longest name needs of that, at most half.
+TEST(WindowLayout, EstimateListsStretchAndTheCustomerListTakesWhatItsNamesNeed)
+{
+    EXPECT_EQ(StretchedWidth(726, DesignSheetWidth), 726);
+    EXPECT_EQ(StretchedWidth(726, 1250), 726 + 390);
+    EXPECT_EQ(StretchedWidth(726, 700), 726) << "never narrower than designed";
+    const struct {
+        const char* name;
+        int gained, design, needed, growth;
+    } cases[] = {
+        {"design size", 0, 140, 300, 0},
+        {"names fit already", 390, 250, 240, 0},
+        {"grows to the longest name", 390, 140, 290, 150},
+        {"at most half of the gain", 390, 140, 500, 195},
+        {"no gain on a smaller page", -20, 140, 300, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CustomerListGrowth(c.gained, c.design, c.needed), c.growth) << c.name;
+}
+
+// Maximised, the Estimate tab's estimate panel and the Bid contents tab's estimates panel stretch:
+// the buttons beside the first keep to its right edge, the display choice of the second to the bids
+// panel's.
+TEST(MainWindow, EstimateListsStretchWithAWiderWindow)
+{
+    TMainScreen screen;
+    screen.show();
+    screen.resize(890, 612);
+    QApplication::processEvents();
+    auto* panel = screen.findChild<QWidget*>("ProjectPanel");
+    auto* panel2 = screen.findChild<QWidget*>("EstimatePanel2");
+    auto* estimates = screen.findChild<QWidget*>("ProjectGrid");
+    auto* estimates2 = screen.findChild<QWidget*>("ProjectGrid2");
+    ASSERT_TRUE(panel && panel2 && estimates && estimates2);
+    const int designPanel = panel->width();
+    const int designEstimates = estimates->width();
+    const int designEstimates2 = estimates2->width();
+    screen.resize(1280, 770);
+    QApplication::processEvents();
+    EXPECT_EQ(panel->width(), designPanel + 390);
+    EXPECT_GE(estimates->width(), designEstimates + 195);
+    EXPECT_GE(estimates2->width(), designEstimates2 + 195);
+    auto* find = panel->findChild<QWidget*>("CloneAProject");
+    ASSERT_NE(find, nullptr);
+    EXPECT_GT(find->x(), estimates->geometry().right());
+    auto* display = panel2->findChild<QWidget*>("EstimateSelection");
+    ASSERT_NE(display, nullptr);
+    const QPoint displayRight = display->mapTo(screen.BidContents, QPoint(display->width(), 0));
+    EXPECT_EQ(displayRight.x(),
+              screen.BidGrid->mapTo(screen.BidContents, QPoint(screen.BidGrid->width(), 0)).x());
+}
+
 TEST(MainWindow, AWindowDraggedSmallSpringsBack)
 {
     TMainScreen screen;

@@ -3,6 +3,7 @@
 #include "reports/bid_report.h"
 #include "reports/bid_templates.h"
 
+#include "printed_over.h"
 #include "reports_fixture.h"
 
 #include <QBuffer>
@@ -272,6 +273,55 @@ TEST_F(BidReportTest, HeaderShowsTheCustomerBlockAndBidNumber)
     EXPECT_EQ(header->label("ToLine4")->caption(), "");
     EXPECT_EQ(header->label("ToLine5")->caption(), "Phone:");
     EXPECT_EQ(header->label("ToLine6")->caption(), "Date:");
+}
+
+// An address line longer than the page wraps at its blanks inside the right margin, and the lines
+// under it move down rather than print over it; on either paper, with either address set.
+TEST_F(BidReportTest, ALongAddressLineStaysInsideTheMargin)
+{
+    const QString street = "BELLWEATHER & SONS INDUSTRIAL PARK, BLDG";
+    const QString town = "SPRINGFIELD TOWNSHIP MUNICIPAL DISTRICT";
+    editBid([](dataset::TableComponent& t) { t.setInteger("CID", 3); });
+    const struct {
+        const char* name;
+        bool alternate;
+        int pageFormat;
+    } cases[] = {{"letter, first address", false, 0}, {"A4, second address", true, 4}};
+    add(data.CompanyTable, [](dataset::TableComponent& t) { t.setInteger("CID", 3); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(data.CompanyTable.locate("CID", 3));
+        data.CompanyTable.edit();
+        [&](dataset::TableComponent& t) {
+            t.setText("NAME", "Bellweather & Sons Property Holding");
+            t.setBoolean("USEALT", c.alternate);
+            t.setText(c.alternate ? "ADDR3" : "ADDR1", "PO Box 1");
+            t.setText(c.alternate ? "ADDR4" : "ADDR2", street);
+            t.setText(c.alternate ? "CITY2" : "CITY", town);
+            t.setText(c.alternate ? "STATE2" : "STATE", "Illinois");
+            t.setText(c.alternate ? "POSTAL2" : "POSTAL", "62704-1234");
+            t.setText(c.alternate ? "COUNTRY2" : "COUNTRY", "United States");
+            t.setText(c.alternate ? "PHONE2" : "PHONE1", "555-0100");
+        }(data.CompanyTable);
+        data.CompanyTable.post();
+        data.CompanyTable.first();
+        const report::ReportDocument document = run(BidDocumentOutput::Print, 0, {}, c.pageFormat);
+        const report::ReportPage& page = document.pages[0];
+        const double right = report::MarginUnits + document.setup.printableSize().width();
+        for (const auto& item : page.items) {
+            if (const auto* text = std::get_if<report::TextItem>(&item)) {
+                EXPECT_LE(text->rect.left() + report::textWidth(text->font, text->text), right + 0.5)
+                    << text->text.toStdString();
+            }
+        }
+        EXPECT_EQ(PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
+        const QString texts = page.texts().join(' ');
+        for (const QString& word : (street + ' ' + town).split(' '))
+            EXPECT_TRUE(texts.contains(word)) << word.toStdString();
+        EXPECT_TRUE(page.texts().contains("555-0100"));
+        EXPECT_TRUE(bidReport.report().band("PageHeaderBand")->label("ToLine4Text")->wordWrap)
+            << "the line fits the page: no case to test";
+    }
 }
 
 TEST_F(BidReportTest, EstimateDetailsStartEachEstimateOnANewPageTitledAfterTheSignature)

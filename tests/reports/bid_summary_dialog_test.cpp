@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,27 @@ TEST_F(BidSummaryDialogTest, TheModalDialogPreviewsAndPrintsThenCloses)
     ASSERT_EQ(output.prints.size(), 1u);
     EXPECT_EQ(output.previews[0].pages[0].texts(), output.prints[0].pages[0].texts());
     EXPECT_EQ(data.OtherTable3.filter(), "NOT DELETEDX");
+}
+
+// A print that did not go through (no printer) leaves the dialog open for a preview; the next
+// print that goes through closes it.
+TEST_F(BidSummaryDialogTest, AFailedPrintKeepsTheDialogOpen)
+{
+    output.printerWorks = false;
+    bool openAfterFailure = false;
+    QTimer::singleShot(0, dialog.get(), [&] {
+        QTest::mouseClick(dialog->PrintBidSummary, Qt::LeftButton);
+        openAfterFailure = dialog->isVisible() && dialog->IsOpen;
+        QTest::mouseClick(dialog->PreviewBidSummary, Qt::LeftButton);
+        output.printerWorks = true;
+        QTest::mouseClick(dialog->PrintBidSummary, Qt::LeftButton);
+    });
+    EXPECT_TRUE(dialog->OpenBidSummary(nullptr, false));
+    EXPECT_TRUE(openAfterFailure);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->IsOpen);
+    EXPECT_EQ(output.previews.size(), 1u);
+    EXPECT_EQ(output.prints.size(), 1u);
 }
 
 TEST_F(BidSummaryDialogTest, PrintSetupStoresThePageFormat)

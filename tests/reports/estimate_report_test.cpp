@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace costrel::reports::test {
@@ -344,19 +345,23 @@ TEST_F(EstimateReportTest, LongCodesNamesAndFiguresPrintWhole)
     }
 }
 
-// Every field in use at the grid's default widths, with the long values contractors type: Letter
+// Every field in use at the grid's default widths, with the long values contractors type: Legal
 // landscape prints, codes and figures whole, names and descriptions wrapped at their blanks, no
-// text over another and the title whole; Letter portrait shows the width message instead.
-TEST_F(EstimateReportTest, EveryFieldWithLongValuesPrintsOnLetterLandscape)
+// text over another, the title whole and no print finer than 8 points; Letter portrait and Letter
+// landscape, which would need finer print, show the width message instead.
+TEST_F(EstimateReportTest, EveryFieldWithLongValuesPrintsOnLegalLandscape)
 {
     const QStringList values = useLongNames() + addContractorItems();
     state.CostBasisNames[2] = "Per item";
     columns = allColumns();
-    EXPECT_EQ(preview().pageCount(), 0);
-    EXPECT_EQ(boxes.texts(),
-              QStringList{"Insufficient page width- try a landscape printer setup or remove fields"});
-    boxes.clear();
-    setPageFormat(1);
+    for (int refused : {0, 1}) {
+        setPageFormat(refused);
+        EXPECT_EQ(preview().pageCount(), 0) << refused;
+        EXPECT_EQ(boxes.texts(),
+                  QStringList{"Insufficient page width- try a landscape printer setup or remove fields"});
+        boxes.clear();
+    }
+    setPageFormat(3);
     const report::ReportDocument document = preview();
     ASSERT_GE(document.pageCount(), 1) << boxes.texts().join('|').toStdString();
     for (const report::ReportPage& page : document.pages)
@@ -368,10 +373,74 @@ TEST_F(EstimateReportTest, EveryFieldWithLongValuesPrintsOnLetterLandscape)
     for (const report::PageItem& item : document.pages[0].items)
         if (const auto* text = std::get_if<report::TextItem>(&item)) {
             EXPECT_GE(text->rect.left(), report::MarginUnits - 0.01) << text->text.toStdString();
-            EXPECT_LE(text->rect.right(), report::MarginUnits + 960 + 0.01) << text->text.toStdString();
+            EXPECT_LE(text->rect.right(), report::MarginUnits + 1248 + 0.01) << text->text.toStdString();
         }
+    for (const report::ReportPage& page : document.pages)
+        EXPECT_GE(SmallestPoints(page), 8) << page.texts().join('|').toStdString();
     if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty())
         report::writePdf(document, QString::fromLocal8Bit(shots) + "/estimate-report-every-field.pdf");
+}
+
+// Totals of twelve digits with long names: the grand total's caption and figure print whole, inside
+// the margin and clear of the totals line beside them, on every paper; rows print at 8 points or
+// more.
+TEST_F(EstimateReportTest, TwelveDigitTotalsPrintWholeBesideTheirCaptions)
+{
+    const struct {
+        const char* name;
+        int pageFormat;
+        bool everyField;
+    } cases[] = {
+        {"letter portrait", 0, false}, {"letter landscape, every field", 1, true}, {"A4 portrait", 4, false}};
+    useLongNames();
+    Item part;
+    part.price = 399999899000;
+    Item labor;
+    labor.code = "L1";
+    addItem(part);
+    addItem(laborItem(labor, 1, 971.82));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        columns = c.everyField ? allColumns() : defaultColumns();
+        setPageFormat(c.pageFormat);
+        const report::ReportDocument document = preview();
+        ASSERT_GE(document.pageCount(), 1) << boxes.texts().join('|').toStdString();
+        EXPECT_EQ(
+            TotalsAndPrintProblems(document, "Grand total:  $399,999,899,971.82",
+                                   QStringLiteral("estimate-report-twelve-digits-%1").arg(c.pageFormat)),
+            QStringList());
+    }
+}
+
+// "Print" keeps the dialog open after the width message or a printer that did not print, for another
+// page setup or a preview; a print that went through closes it.
+TEST_F(EstimateReportTest, PrintKeepsTheDialogOpenAfterAMessageThatLeavesSomethingToDo)
+{
+    addItem({});
+    const struct {
+        const char* name;
+        bool everyField, printerWorks, staysOpen;
+        const char* message;
+    } cases[] = {
+        {"page too narrow", true, true, true,
+         "Insufficient page width- try a landscape printer setup or remove fields"},
+        {"printer fails", false, false, true, ""},
+        {"printed", false, true, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        columns = c.everyField ? allColumns() : defaultColumns();
+        output.printerWorks = c.printerWorks;
+        output.prints.clear();
+        boxes.clear();
+        dialog.show();
+        QTest::mouseClick(dialog.PrintEstimate, Qt::LeftButton);
+        EXPECT_EQ(dialog.isVisible(), c.staysOpen);
+        EXPECT_EQ(boxes.texts(), *c.message ? QStringList{c.message} : QStringList());
+        EXPECT_EQ(output.prints.size(), c.staysOpen ? 0u : 1u);
+        EXPECT_FALSE(data.CestTable.isOpen());
+        dialog.hide();
+    }
 }
 
 } // namespace

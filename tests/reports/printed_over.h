@@ -3,6 +3,8 @@
 // What a reader of a printed page would find cut or printed over, from the page as laid out: a
 // text wider than its box (the painter clips it to the box) or two texts whose inked extents meet.
 #include "platform/report/page_model.h"
+#include "platform/report/page_setup.h"
+#include "platform/report/report_output.h"
 #include "platform/report/text_measure.h"
 
 #include <QSet>
@@ -39,6 +41,40 @@ inline QStringList PrintedOver(const report::ReportPage& page)
         for (std::size_t j = i + 1; j < inks.size(); ++j)
             if (inks[i].box.intersects(inks[j].box))
                 problems << QStringLiteral("over: ") + inks[i].text + QStringLiteral(" / ") + inks[j].text;
+    return problems;
+}
+
+// The size of the finest print on a page, in points.
+inline double SmallestPoints(const report::ReportPage& page)
+{
+    double smallest = 100;
+    for (const report::PageItem& item : page.items)
+        if (const auto* t = std::get_if<report::TextItem>(&item); t && !t->text.trimmed().isEmpty())
+            smallest = std::min(smallest, t->font.pointSizeF());
+    return smallest;
+}
+
+// What is wrong with a document's totals and print: the grand total line missing or past the right
+// margin, a text cut or printed over another, print finer than 8 points. With COSTREL_SHOTS_DIR set
+// the document is also written there as `name`.pdf for a look.
+inline QStringList TotalsAndPrintProblems(const report::ReportDocument& document, const QString& grandTotal,
+                                          const QString& name)
+{
+    QStringList problems;
+    const report::TextItem* grand =
+        document.pages.empty() ? nullptr : document.pages.back().findText(grandTotal);
+    if (!grand)
+        problems << QStringLiteral("no line ") + grandTotal;
+    else if (grand->rect.right() > report::MarginUnits + document.setup.printableSize().width() + 0.01)
+        problems << QStringLiteral("past the margin: ") + grandTotal;
+    for (const report::ReportPage& page : document.pages) {
+        problems << PrintedOver(page);
+        if (SmallestPoints(page) < 8)
+            problems << QStringLiteral("print of %1 points").arg(SmallestPoints(page));
+    }
+    if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty())
+        report::writePdf(document,
+                         QString::fromLocal8Bit(shots) + QLatin1Char('/') + name + QStringLiteral(".pdf"));
     return problems;
 }
 

@@ -31,10 +31,13 @@ public:
     void preview(const report::ReportDocument& document) override { previews.push_back(document); }
     bool print(const report::ReportDocument& document) override
     {
+        if (!printerWorks)
+            return false;
         prints.push_back(document);
         return true;
     }
     std::vector<report::ReportDocument> previews, prints;
+    bool printerWorks = true; // false: as with no printer, nothing prints and the print fails
 };
 
 // One estimate item; fields not set stay blank.
@@ -50,6 +53,16 @@ struct Item {
     std::int64_t pid = 100;
     bool deleted = false;
 };
+
+// The item made a labor row of the given hours and rate.
+inline Item laborItem(Item item, double hours, double rate)
+{
+    item.isPart = false;
+    item.type = 1;
+    item.hours = hours;
+    item.rate = rate;
+    return item;
+}
 
 // What a command-line reader (pdftotext, pdfinfo, ...) prints for a file.
 inline QString runTool(const QString& program, const QStringList& arguments)

@@ -1,3 +1,4 @@
+#include "platform/widgets/screen_fit.h"
 #include "printed_over.h"
 #include "reports/estimate_copy.h"
 #include "reports/page_format.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 namespace costrel::reports::test {
 namespace {
@@ -367,7 +370,8 @@ TEST_F(WorkOrderTest, CrowdedPagesPrintWholeWordsOrNotAtAll)
         bool everyField;
         bool prints;
     } cases[] = {
-        {"portrait, several fields", 0, false, true},
+        // Their columns would need print finer than 8 points on a portrait page.
+        {"portrait, several fields", 0, false, false},
         {"landscape, every field", 1, true, true},
         {"legal landscape, every field", 3, true, true},
     };
@@ -401,6 +405,8 @@ TEST_F(WorkOrderTest, CrowdedPagesPrintWholeWordsOrNotAtAll)
         for (const report::ReportPage& page : document.pages)
             EXPECT_EQ(PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
         EXPECT_EQ(BrokenWords(document, values), QStringList());
+        for (const report::ReportPage& page : document.pages)
+            EXPECT_GE(SmallestPoints(page), 8) << page.texts().join('|').toStdString();
         EXPECT_LE(document.pageCount(), 2);
         const report::TextItem* desc = document.pages[0].findText("Desc");
         ASSERT_TRUE(desc);
@@ -409,6 +415,102 @@ TEST_F(WorkOrderTest, CrowdedPagesPrintWholeWordsOrNotAtAll)
             report::writePdf(document, QString::fromLocal8Bit(shots) +
                                            QStringLiteral("/work-order-crowded-%1.pdf").arg(c.pageFormat));
     }
+}
+
+// Totals of twelve digits: the grand total's caption and figure print whole, inside the margin and
+// clear of the totals line beside them, on every paper; rows print at 8 points or more.
+TEST_F(WorkOrderTest, TwelveDigitTotalsPrintWholeBesideTheirCaptions)
+{
+    const struct {
+        const char* name;
+        int pageFormat;
+        bool everyField;
+    } cases[] = {{"letter portrait", 0, false},
+                 {"letter landscape, every field", 1, true},
+                 {"legal portrait", 2, false},
+                 {"A4 portrait", 4, false}};
+    useLongNames();
+    Item part = sectionItem("P", "Main electrical room");
+    part.desc = "Switchgear lineup, 4000A main, draw-out breakers & metering";
+    part.location = "Basement level B2, east corridor";
+    part.price = 399999899000;
+    Item labor = sectionItem("L", "Main electrical room");
+    labor.desc = "Journeyman electrician, rough-in of branch circuits & boxes";
+    addItem(part);
+    addItem(laborItem(labor, 1, 971.82));
+    state.WorkOrderOptions.SCA = true;
+    state.WorkOrderOptions.SPPM = state.WorkOrderOptions.SPPL = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        columns = c.everyField ? allColumns() : roomColumns();
+        writePageFormat(data, "PAPERSZ", c.pageFormat);
+        output.previews.clear();
+        dialog.prepare("Room", "Floor");
+        ASSERT_EQ(dialog.RunWorkOrders(false), 1) << boxes.texts().join('|').toStdString();
+        const report::ReportDocument& document = output.previews[0];
+        EXPECT_TRUE(document.pages.back().texts().contains(
+            "Parts and Material total:  $399,999,899,000.00    Labor Total:  $971.82"));
+        EXPECT_EQ(TotalsAndPrintProblems(document, "Grand total:  $399,999,899,971.82",
+                                         QStringLiteral("work-order-twelve-digits-%1").arg(c.pageFormat)),
+                  QStringList());
+    }
+}
+
+// "Print" after a message that leaves something to do keeps the dialog open: a page too narrow, a
+// section to select, a printer that did not print. A print that went through closes it.
+TEST_F(WorkOrderTest, PrintKeepsTheDialogOpenAfterAMessageThatLeavesSomethingToDo)
+{
+    addItem(sectionItem("K1", "Kitchen"));
+    const struct {
+        const char* name;
+        bool everyField, restrict, printerWorks, staysOpen;
+        const char* message;
+    } cases[] = {
+        {"page too narrow", true, false, true, true,
+         "Insufficient page width- try a landscape printer setup"},
+        {"no section selected", false, true, true, true, "Please select a section"},
+        {"printer fails", false, false, false, true, ""},
+        {"printed", false, false, true, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        columns = roomColumns();
+        if (c.everyField) { // a room column as wide as a portrait page leaves the description no room
+            columns = allColumns();
+            columns.widths[EstimateGridColumns::Section] = 600;
+        }
+        state.WorkOrderOptions.RTS = c.restrict;
+        output.printerWorks = c.printerWorks;
+        output.prints.clear();
+        boxes.clear();
+        dialog.prepare("Room", "Floor");
+        dialog.show();
+        QTest::mouseClick(dialog.PrintWorkOrder, Qt::LeftButton);
+        EXPECT_EQ(dialog.isVisible(), c.staysOpen);
+        EXPECT_EQ(boxes.texts(), *c.message ? QStringList{c.message} : QStringList());
+        EXPECT_EQ(output.prints.size(), c.staysOpen ? 0u : 1u);
+        EXPECT_FALSE(data.CestTable.isOpen());
+        dialog.hide();
+    }
+}
+
+// The first opening centres the dialog on the screen, not over the program's window.
+TEST_F(WorkOrderTest, TheDialogFirstOpensCentredOnTheScreen)
+{
+    addItem(sectionItem("K1", "Kitchen"));
+    QWidget owner;
+    owner.setGeometry(20, 20, 300, 200);
+    owner.show();
+    TPrintPreviewWO onScreen(state, data, copy, report, pageFormat, &owner);
+    onScreen.setColumns([this] { return columns; });
+    QPoint centre;
+    QTimer::singleShot(0, &onScreen, [&] {
+        centre = onScreen.frameGeometry().center();
+        onScreen.reject();
+    });
+    onScreen.ShowDialog("Room", "Floor");
+    const QRect area = widgets::AvailableAreaAt(owner.frameGeometry().center());
+    EXPECT_LE((centre - area.center()).manhattanLength(), 4) << centre.x() << "," << centre.y();
 }
 
 } // namespace

@@ -98,6 +98,16 @@ void PlaceAtStoredCornerOrOver(QWidget& window, QPoint stored, ScreenFit fit)
     PlaceFrameOnScreen(window, over.center() - QPoint(frame.width() / 2, frame.height() / 2), fit);
 }
 
+void CentreOnScreen(QWidget& window)
+{
+    const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    const QRect area =
+        AvailableAreaAt(owner && owner->isVisible() ? owner->frameGeometry().center() : QPoint());
+    const QSize frame = window.size().grownBy(ExpectedFrameMargins(window));
+    PlaceFrameOnScreen(window, area.center() - QPoint(frame.width() / 2, frame.height() / 2),
+                       ScreenFit::Whole);
+}
+
 namespace {
 
 class WholeWhenFramed : public QObject {

@@ -43,6 +43,10 @@ void PlaceFrameOnScreen(QWidget& window, QPoint wanted, ScreenFit fit);
 // PlaceFrameOnScreen places it.
 void PlaceAtStoredCornerOrOver(QWidget& window, QPoint stored, ScreenFit fit);
 
+// Places a window's frame in the middle of the available area of the screen that holds the program's
+// window it belongs to (its parent's window, else the primary screen), whole on it.
+void CentreOnScreen(QWidget& window);
+
 // A window placed before it shows (by a corner and size kept from a larger screen, say) is brought
 // whole inside the screen (as ScreenFit::Whole), frame and all, once the window manager's frame
 // around it is known; after that it is left where the user puts it.
