@@ -24,14 +24,14 @@ CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows)
             // bid counts it; a header without live members is its own per-item line.
             const AssemblyCost members = AssemblyMembersCost(rows, row.pid, row.assyId);
             if (!members.material.IsZero() || !members.labor.IsZero()) {
-                cents += AssemblyLineOf(row.line.qty, members).amount;
+                money::AddTo(cents, AssemblyLineOf(row.line.qty, members).amount);
                 sum.weight += row.line.qty * members.weight;
                 continue;
             }
         }
         // Part rows with a type below 2 count as per item here too, so that the total agrees with
         // the grid's "Total" column, whose cents it adds.
-        cents += LineCents(row.line, state);
+        money::AddTo(cents, LineCents(row.line, state));
         if (row.line.isPart)
             sum.weight += state.LastLineWeight;
     }

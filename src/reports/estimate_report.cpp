@@ -157,9 +157,9 @@ void TEstimateReport::SummaryBandBeforePrint()
     grand->geometry.moveLeft(anchor - 125);
     // The box stays inside the band, so the right-aligned total never runs past the margin.
     grand->geometry.setWidth(std::min(216.0, report_.bandWidth() - grand->geometry.left()));
-    grand->setCaption(
-        QStringLiteral("Grand total:  ") +
-        report::moneyText(money::FromCents(money::ToCents(MaterialsTotal) + money::ToCents(LaborTotal))));
+    grand->setCaption(QStringLiteral("Grand total:  ") +
+                      report::moneyText(money::FromCents(
+                          money::AddCents(money::ToCents(MaterialsTotal), money::ToCents(LaborTotal)))));
     band.label(QStringLiteral("MaterialLaborTotals"))
         ->setCaption(QStringLiteral("Parts and Material total:  ") + report::moneyText(MaterialsTotal) +
                      QStringLiteral("    Labor Total:  ") + report::moneyText(LaborTotal));
