@@ -69,6 +69,7 @@ struct SumItem {
     RecordId laborId = 0;
     QString section;  // as stored, for the walk order
     QString location; // as stored
+    QString desc;     // trimmed, to name the line in a refusal
 };
 
 std::vector<SumItem> ReadItems(estimates::EstimateItemIndex& index, std::int64_t pid)
@@ -79,8 +80,8 @@ std::vector<SumItem> ReadItems(estimates::EstimateItemIndex& index, std::int64_t
         return items;
     dbf::Table& file = index.walker()->engineTable();
     std::vector<int> fields = estimates::EstimateRowFields(file);
-    fields.insert(fields.end(),
-                  {file.field("S3"), file.field("LABORID"), file.field("SECTION"), file.field("LOCATION")});
+    fields.insert(fields.end(), {file.field("S3"), file.field("LABORID"), file.field("SECTION"),
+                                 file.field("LOCATION"), file.field("DESC")});
     std::vector<dbf::FieldValue> v;
     items.reserve(records.size());
     for (int recno : records) {
@@ -97,12 +98,23 @@ std::vector<SumItem> ReadItems(estimates::EstimateItemIndex& index, std::int64_t
         item.laborId = v[own + 1].integer;
         item.section = v[own + 2].text;
         item.location = v[own + 3].text;
+        item.desc = v[own + 4].text.trimmed();
         items.push_back(std::move(item));
     }
     // The walk order is that of the SECTION tag: by section, then by record.
     std::stable_sort(items.begin(), items.end(),
                      [](const SumItem& a, const SumItem& b) { return a.section < b.section; });
     return items;
+}
+
+// What a line works out, the line named when its figures are beyond what cents hold.
+template <typename Work> auto Named(const SumItem& item, Work work)
+{
+    try {
+        return work();
+    } catch (const money::OutOfRange& e) {
+        throw e.In("line \"" + item.desc.toStdString() + "\"");
+    }
 }
 
 // The quantity of each assembly's members: the header met first in walk order gives it.
@@ -131,7 +143,7 @@ std::vector<money::Cents> ItemCents(const std::vector<SumItem>& items, const Hea
         estimates::LineInputs line = items[i].row.line;
         line.tType = 0; // every per-item line costs quantity x price here
         estimates::LineCostState state;
-        cents[i] = estimates::LineCents(line, state);
+        cents[i] = Named(items[i], [&] { return estimates::LineCents(line, state); });
         if (estimates::RowKindOf(items[i].row.s4, items[i].row.s5) == EstimateRowKind::AssemblyMember)
             members[items[i].row.assyId].push_back(i);
     }
@@ -147,7 +159,7 @@ std::vector<money::Cents> ItemCents(const std::vector<SumItem>& items, const Hea
             estimates::LineInputs line = items[i].row.line;
             line.tType = 0;
             estimates::LineCostState state;
-            const money::Exact amount = estimates::LineExact(line, state);
+            const money::Exact amount = Named(items[i], [&] { return estimates::LineExact(line, state); });
             (line.isPart ? perAssembly.material : perAssembly.labor) += amount;
             (line.isPart ? parts : labors).push_back(i);
             (line.isPart ? partValues : laborValues).push_back(assemblies * amount);
@@ -319,7 +331,7 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
         try {
             amounts = ItemCents(items, headerQty);
         } catch (const money::OutOfRange& e) {
-            throw e.In(estimateName);
+            throw money::OutOfRange(estimateName + ", " + e.what());
         }
 
         EstimateCosts estimate{pid};

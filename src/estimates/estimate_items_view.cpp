@@ -109,7 +109,7 @@ EstimateItemsView::Totals EstimateItemsView::QuickTotals()
         }
     }
     return {data::FormatMoney(money::RoundCents(sums.cost), 2),
-            QString::number(money::RoundDecimals(sums.weight, 2), 'f', 2)};
+            QString::number(money::RoundDecimals(sums.weight, 2), 'f', 2), QString()};
 }
 
 } // namespace costrel::estimates

@@ -46,6 +46,7 @@ protected:
         RecordId laborId = 0;
         int lenType = 0;
         double feet = 0, inches = 0;
+        QString desc{};
     };
     void line(const Line& l)
     {
@@ -68,6 +69,7 @@ protected:
             t.setBoolean("S3", l.taxable);
             t.setText("SECTION", l.section);
             t.setText("LOCATION", l.location);
+            t.setText("DESC", l.desc);
             t.setBoolean("DELETEDX", false);
             t.setNumber("UPDATE", 1);
         });

@@ -213,7 +213,7 @@ TEST_F(BidSumsTest, APriceWrittenInExponentNotationBelowACentCostsNothing)
 
 // Sums past what cents hold are refused, naming the bid, the estimate and the sum with its figure,
 // and nothing is written: two lines of $46,116,860,184,280,000.00 in one estimate, or one in each of
-// two estimates of one section.
+// two estimates of one section; a line beyond them is named with its amount.
 TEST_F(BidSumsTest, SumsPastTheRangeAreRefusedByName)
 {
     customer(1, "Riverside");
@@ -227,6 +227,10 @@ TEST_F(BidSumsTest, SumsPastTheRangeAreRefusedByName)
     estimateLink(103, 2, 30);
     for (RecordId pid : {10, 10, 20, 30})
         line({.pid = pid, .section = "Steel", .qty = 4'611'686.018428, .price = 10'000'000'000});
+    estimate(40, 1, "Tower D");
+    bid(3, 1, "Mega");
+    estimateLink(104, 3, 40);
+    line({.pid = 40, .qty = 9'999'999'999'999, .price = 9'999'999'999'999, .desc = "Girder"});
     const struct {
         RecordId bid;
         const char* refusal;
@@ -235,6 +239,9 @@ TEST_F(BidSumsTest, SumsPastTheRangeAreRefusedByName)
             "92233720368560000.00 is too large to be worked in cents"},
         {2, "Bid \"Twin towers\": Estimate \"Tower C\", material (MATSSUM) of section \"Steel\": The sum "
             "92233720368560000.00 is too large to be worked in cents"},
+        {3,
+         "Bid \"Mega\": Estimate \"Tower D\", line \"Girder\": The figure 99999999999980000000000001.00 is "
+         "too large to be worked in cents"},
     };
     PricingOptions options;
     options.stamps = stamps();

@@ -309,12 +309,20 @@ Cents Exact::RoundedUnits(int decimals) const
         tens = 0;
     }
     const Words q = RoundedQuotient(n, tens, divisor_);
-    for (std::size_t i = 1; i < q.size(); ++i) {
-        if (q[i] != 0)
-            TooLarge();
+    bool fits = q[0] <= std::uint64_t(std::numeric_limits<Cents>::max());
+    for (std::size_t i = 1; i < q.size(); ++i)
+        fits = fits && q[i] == 0;
+    if (!fits) {
+        // Named as it is, in plain figures: 99999999999980000000000001.00.
+        std::string digits = DecimalDigits(q);
+        if (decimals > 0) {
+            if (digits.size() <= std::size_t(decimals))
+                digits.insert(0, std::size_t(decimals) + 1 - digits.size(), '0');
+            digits.insert(digits.size() - std::size_t(decimals), 1, '.');
+        }
+        throw OutOfRange("The figure " + std::string(negative_ ? "-" : "") + digits +
+                         " is too large to be worked in cents");
     }
-    if (q[0] > std::uint64_t(std::numeric_limits<Cents>::max()))
-        TooLarge();
     return negative_ ? -Cents(q[0]) : Cents(q[0]);
 }
 
