@@ -143,8 +143,9 @@ TEST_F(EstimateMoneyTest, AnEstimateWithMarkupsAddsUpToTheBid)
         if (c.groups)
             group("Kitchen", {cabinetsLabor, cabinetsMaterial, counters, doors, freight, commission});
         ASSERT_TRUE(send(input())) << boxes.texts().join('|').toStdString();
-        if (c.groups)
+        if (c.groups) {
             ASSERT_TRUE(sender->FixGroupLinesInEstimate()) << boxes.texts().join('|').toStdString();
+        }
         const qbsdk::EstimateRet* e = estimate();
         ASSERT_TRUE(e);
         const QList<qbsdk::EstimateLineRet> lines = c.groups ? e->GroupLines.value(0).Lines : e->Lines;
