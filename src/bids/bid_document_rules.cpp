@@ -47,10 +47,10 @@ FoldedAmount FoldTaxes(double price, const TaxSlots& taxes)
     bool done = false;
     for (size_t slot = 0; slot < 3; ++slot) {
         if (!done && IsFoldedTaxCode(taxes.code[slot])) {
-            folded += money::ToCents(taxes.tax[slot]);
+            money::AddTo(folded, money::ToCents(taxes.tax[slot]));
             done = true;
         } else {
-            shown += money::ToCents(taxes.tax[slot]);
+            money::AddTo(shown, money::ToCents(taxes.tax[slot]));
         }
     }
     return {money::FromCents(folded), money::FromCents(shown)};
@@ -64,10 +64,10 @@ QString DescriptionMoney(double value, bool roundUp)
 double EstimateSummaryPrice(const EstimateSummary& e)
 {
     const money::Cents material =
-        money::ToCents(e.matCost) + money::RateOf(e.matMarkup, money::ToCents(e.matCost));
-    const money::Cents labor =
-        money::ToCents(e.laborCost) + money::RateOf(e.laborMarkup, money::ToCents(e.laborCost));
-    return money::FromCents(material + labor);
+        money::AddCents(money::ToCents(e.matCost), money::RateOf(e.matMarkup, money::ToCents(e.matCost)));
+    const money::Cents labor = money::AddCents(money::ToCents(e.laborCost),
+                                               money::RateOf(e.laborMarkup, money::ToCents(e.laborCost)));
+    return money::FromCents(money::AddCents(material, labor));
 }
 
 namespace {
@@ -98,7 +98,8 @@ std::vector<double> EstimatePrices(const std::vector<EstimateSummary>& estimates
             taxable.push_back(money::ToCents(e.taxableMaterial));
         const std::vector<money::Cents> shares = money::ShareOut(folded, taxable);
         for (std::size_t e = 0; e < estimates.size(); ++e)
-            prices.push_back(money::FromCents(money::ToCents(*estimates[e].addendumTotal) + shares[e]));
+            prices.push_back(
+                money::FromCents(money::AddCents(money::ToCents(*estimates[e].addendumTotal), shares[e])));
         return prices;
     }
     if (!totals.hasEstimateMarkup) {
@@ -116,7 +117,8 @@ std::vector<double> EstimatePrices(const std::vector<EstimateSummary>& estimates
     const std::vector<money::Cents> laborShares =
         money::ShareOut(money::ToCents(totals.estimateLaborMarkup), labor);
     for (std::size_t e = 0; e < estimates.size(); ++e)
-        prices.push_back(money::FromCents(material[e] + materialShares[e] + labor[e] + laborShares[e]));
+        prices.push_back(money::FromCents(money::AddCents(money::AddCents(material[e], materialShares[e]),
+                                                          money::AddCents(labor[e], laborShares[e]))));
     return prices;
 }
 

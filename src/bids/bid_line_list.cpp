@@ -97,7 +97,7 @@ Cents sumOf(const std::vector<Cents>& values)
 {
     Cents sum = 0;
     for (Cents v : values)
-        sum += v;
+        money::AddTo(sum, v);
     return sum;
 }
 
@@ -175,7 +175,7 @@ double WithMarkup(double value, double fraction)
 
 Cents MarkedUp(Cents amount, double fraction)
 {
-    return amount + money::RateOf(fraction, amount);
+    return money::AddCents(amount, money::RateOf(fraction, amount));
 }
 
 LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::EstimateItemRow> rows,
@@ -271,7 +271,8 @@ std::vector<ListedLine> ListedLinesOf(std::span<const DetailEstimate> estimates,
     const std::vector<Cents> materialShares = money::ShareOut(share.material, material);
     const std::vector<Cents> laborShares = money::ShareOut(share.labor, labor);
     for (std::size_t i = 0; i < listed.size(); ++i)
-        listed[i].amount = material[i] + materialShares[i] + labor[i] + laborShares[i];
+        listed[i].amount = money::AddCents(money::AddCents(material[i], materialShares[i]),
+                                           money::AddCents(labor[i], laborShares[i]));
     return listed;
 }
 
@@ -288,7 +289,7 @@ QStringList EstimateDetailLines(std::span<const DetailEstimate> estimates, const
         lines << QStringLiteral("eject") + Tab + desc + QStringLiteral(" details") + QString(5, Tab);
         Cents total = 0;
         for (; next < listed.size() && listed[next].estimate == e; ++next) {
-            total += listed[next].amount;
+            money::AddTo(total, listed[next].amount);
             lines << itemFields(*listed[next].item, listed[next].figures, listed[next].amount, costBasisNames,
                                 unitsShown);
         }
@@ -330,15 +331,15 @@ QStringList SummaryLines(const QString& caption, std::int64_t bidId, std::span<c
     Cents grandTotal = 0;
     for (std::size_t i = 0; i < bidRows.size(); ++i) {
         // The row total and every column total add the figures printed.
-        const Cents rowLabor = labor[i] + laborShares[i];
-        const Cents rowMaterial = material[i] + materialShares[i];
-        const Cents rowTotal = rowLabor + rowMaterial;
+        const Cents rowLabor = money::AddCents(labor[i], laborShares[i]);
+        const Cents rowMaterial = money::AddCents(material[i], materialShares[i]);
+        const Cents rowTotal = money::AddCents(rowLabor, rowMaterial);
         lines << join({bidRows[i]->desc.trimmed(), QString(), QString(), QString(),
                        money2(money::FromCents(rowLabor)), money2(money::FromCents(rowMaterial)),
                        money2(money::FromCents(rowTotal))});
-        laborTotal += rowLabor;
-        materialTotal += rowMaterial;
-        grandTotal += rowTotal;
+        money::AddTo(laborTotal, rowLabor);
+        money::AddTo(materialTotal, rowMaterial);
+        money::AddTo(grandTotal, rowTotal);
     }
     lines << QString();
     lines << QString(4, Tab) + money2(money::FromCents(laborTotal)) + Tab +
@@ -449,9 +450,9 @@ std::vector<BidLineList::EstimateTotal> BidLineList::EstimateTotals(std::int64_t
     for (const DetailEstimate& e : estimates)
         result.push_back({e.pid, 0, 0});
     for (const ListedLine& line : ListedLinesOf(estimates, markup, spread)) {
-        result[line.estimate].total += line.amount;
+        money::AddTo(result[line.estimate].total, line.amount);
         if (line.item->taxable)
-            result[line.estimate].taxableMaterial += line.figures.material;
+            money::AddTo(result[line.estimate].taxableMaterial, line.figures.material);
     }
     return result;
 }

@@ -43,19 +43,34 @@ SumStamps ProgramSumStamps(data::MainState& state, data::TEstimateData& data)
     return stamps;
 }
 
+std::string BidName(data::TEstimateData& data, RecordId bidId)
+{
+    QString desc;
+    FileScope scope(data.BidTable2);
+    ForEachRecord(scope.file(), {"BIDID", "DESC"}, [&](int, const auto& v) {
+        if (v[0].integer == bidId && desc.isNull())
+            desc = v[1].text.trimmed();
+    });
+    return "Bid \"" + (desc.isNull() ? std::to_string(bidId) : desc.toStdString()) + "\"";
+}
+
 BidTotals CollectBidTotals(data::TEstimateData& data, RecordId bidId, const std::vector<BidOtherItem>& items,
                            const MarkupFractions& markup, int country, std::vector<TaxEntry>* taxes)
 {
     BidTotalsCollector collector;
     collector.begin(markup, country);
-    for (const BidSumRow& row : ReadBidSummaryRows(data, bidId, OtherUnsorted).sections)
-        collector.addSectionRow(row.labor, row.material, row.taxableMaterial, row.taxableLabor);
-    collector.noteExemptions(items);
-    for (const BidOtherItem& item : items)
-        collector.addOtherItem(item);
-    if (taxes)
-        *taxes = collector.taxList();
-    return collector.summary();
+    try {
+        for (const BidSumRow& row : ReadBidSummaryRows(data, bidId, OtherUnsorted).sections)
+            collector.addSectionRow(row.labor, row.material, row.taxableMaterial, row.taxableLabor);
+        collector.noteExemptions(items);
+        for (const BidOtherItem& item : items)
+            collector.addOtherItem(item);
+        if (taxes)
+            *taxes = collector.taxList();
+        return collector.summary();
+    } catch (const money::OutOfRange& e) {
+        throw e.In(BidName(data, bidId));
+    }
 }
 
 std::vector<BidOtherItem> OrderedBidOtherItems(data::TEstimateData& data, RecordId bidId,
@@ -70,7 +85,11 @@ MarkupFractions PriceBidSums(data::TEstimateData& data, estimates::EstimateItemI
                              const PricingOptions& options)
 {
     const MarkupFractions markup = ComputeMarkupRates(OrderedBidOtherItems(data, bidId, options));
-    ComputeBidSums(data, index, bidId, markup, options.stamps);
+    try {
+        ComputeBidSums(data, index, bidId, markup, options.stamps);
+    } catch (const money::OutOfRange& e) {
+        throw e.In(BidName(data, bidId));
+    }
     return markup;
 }
 

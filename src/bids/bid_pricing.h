@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace costrel::data {
 struct MainState;
 }
@@ -56,6 +58,9 @@ SumStamps ProgramSumStamps(data::MainState& state, data::TEstimateData& data);
 // The bid's live other items in the order of the options.
 std::vector<BidOtherItem> OrderedBidOtherItems(data::TEstimateData& data, RecordId bidId,
                                                const PricingOptions& options);
+
+// "Bid \"Spring works\"": a bid named in a refusal (its number when it has no record).
+std::string BidName(data::TEstimateData& data, RecordId bidId);
 
 // The first half of every pricing run, under the caller's pricing lock: the markup fractions of the
 // bid's other items (in the options' order) and the sums over its estimates, stored. Returns the

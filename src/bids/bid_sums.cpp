@@ -32,19 +32,35 @@ std::unordered_map<std::int64_t, int> LiveLinks(dbf::Table& links, RecordId bidI
     return byPid;
 }
 
+struct LiveEstimate {
+    std::int64_t pid = 0;
+    QString desc; // trimmed, to name the estimate in a refusal
+};
+
 // The live estimates among the linked ones, in projects.dbf record order.
-std::vector<std::int64_t> LiveEstimates(dbf::Table& projects,
+std::vector<LiveEstimate> LiveEstimates(dbf::Table& projects,
                                         const std::unordered_map<std::int64_t, int>& linked)
 {
-    std::vector<std::int64_t> pids;
+    std::vector<LiveEstimate> found;
     if (linked.empty())
-        return pids;
-    ForEachRecord(projects, {"PID", "DELETEDX"}, [&](int, const auto& v) {
+        return found;
+    ForEachRecord(projects, {"PID", "DELETEDX", "DESC"}, [&](int, const auto& v) {
         if (!v[1].boolean && linked.contains(v[0].integer) &&
-            std::find(pids.begin(), pids.end(), v[0].integer) == pids.end())
-            pids.push_back(v[0].integer);
+            std::none_of(found.begin(), found.end(),
+                         [&](const LiveEstimate& e) { return e.pid == v[0].integer; }))
+            found.push_back({v[0].integer, v[2].text.trimmed()});
     });
-    return pids;
+    return found;
+}
+
+// sum += amount, the sum named when it would pass what cents hold.
+void Grow(money::Cents& sum, money::Cents amount, const QString& what)
+{
+    try {
+        money::AddTo(sum, amount);
+    } catch (const money::OutOfRange& e) {
+        throw e.In(what.toStdString());
+    }
 }
 
 // One estimate item as the sums read it.
@@ -54,6 +70,7 @@ struct SumItem {
     RecordId laborId = 0;
     QString section;  // as stored, for the walk order
     QString location; // as stored
+    QString desc;     // trimmed, to name the line in a refusal
 };
 
 std::vector<SumItem> ReadItems(estimates::EstimateItemIndex& index, std::int64_t pid)
@@ -64,8 +81,8 @@ std::vector<SumItem> ReadItems(estimates::EstimateItemIndex& index, std::int64_t
         return items;
     dbf::Table& file = index.walker()->engineTable();
     std::vector<int> fields = estimates::EstimateRowFields(file);
-    fields.insert(fields.end(),
-                  {file.field("S3"), file.field("LABORID"), file.field("SECTION"), file.field("LOCATION")});
+    fields.insert(fields.end(), {file.field("S3"), file.field("LABORID"), file.field("SECTION"),
+                                 file.field("LOCATION"), file.field("DESC")});
     std::vector<dbf::FieldValue> v;
     items.reserve(records.size());
     for (int recno : records) {
@@ -82,12 +99,23 @@ std::vector<SumItem> ReadItems(estimates::EstimateItemIndex& index, std::int64_t
         item.laborId = v[own + 1].integer;
         item.section = v[own + 2].text;
         item.location = v[own + 3].text;
+        item.desc = v[own + 4].text.trimmed();
         items.push_back(std::move(item));
     }
     // The walk order is that of the SECTION tag: by section, then by record.
     std::stable_sort(items.begin(), items.end(),
                      [](const SumItem& a, const SumItem& b) { return a.section < b.section; });
     return items;
+}
+
+// What a line works out, the line named when its figures are beyond what cents hold.
+template <typename Work> auto Named(const SumItem& item, Work work)
+{
+    try {
+        return work();
+    } catch (const money::OutOfRange& e) {
+        throw e.In("line \"" + item.desc.toStdString() + "\"");
+    }
 }
 
 // The quantity of each assembly's members: the header met first in walk order gives it.
@@ -105,8 +133,9 @@ HeaderQuantities HeaderQuantitiesOf(const std::vector<SumItem>& items)
 
 // The cents each item adds. A free item adds its line's cents. The members of an assembly with a
 // header together add the cents of the header's line (AssemblyLineOf): its material share is
-// shared out over the part members and its labor share over the labor members, in proportion to
-// their cents per assembly, so each section, location and rate still gets its members' part.
+// shared out over the part members and its labor share over the labor members by their exact
+// amounts in all the assemblies, so each section, location and rate still gets its members' part
+// and a member whose amount is whole cents shows them.
 std::vector<money::Cents> ItemCents(const std::vector<SumItem>& items, const HeaderQuantities& headerQty)
 {
     std::vector<money::Cents> cents(items.size(), 0);
@@ -115,7 +144,7 @@ std::vector<money::Cents> ItemCents(const std::vector<SumItem>& items, const Hea
         estimates::LineInputs line = items[i].row.line;
         line.tType = 0; // every per-item line costs quantity x price here
         estimates::LineCostState state;
-        cents[i] = estimates::LineCents(line, state);
+        cents[i] = Named(items[i], [&] { return estimates::LineCents(line, state); });
         if (estimates::RowKindOf(items[i].row.s4, items[i].row.s5) == EstimateRowKind::AssemblyMember)
             members[items[i].row.assyId].push_back(i);
     }
@@ -123,20 +152,22 @@ std::vector<money::Cents> ItemCents(const std::vector<SumItem>& items, const Hea
         const auto header = headerQty.find(assyId);
         if (header == headerQty.end())
             continue; // without a header a member counts as its own line (quantity x 1)
+        const money::Exact assemblies = money::Exact::OfFigure(header->second);
         std::vector<std::size_t> parts, labors;
-        std::vector<money::Cents> partCents, laborCents;
+        std::vector<money::Exact> partValues, laborValues;
         estimates::AssemblyCost perAssembly;
         for (std::size_t i : rows) {
-            (items[i].row.line.isPart ? parts : labors).push_back(i);
-            (items[i].row.line.isPart ? partCents : laborCents).push_back(cents[i]);
             estimates::LineInputs line = items[i].row.line;
             line.tType = 0;
             estimates::LineCostState state;
-            (line.isPart ? perAssembly.material : perAssembly.labor) += estimates::LineExact(line, state);
+            const money::Exact amount = Named(items[i], [&] { return estimates::LineExact(line, state); });
+            (line.isPart ? perAssembly.material : perAssembly.labor) += amount;
+            (line.isPart ? parts : labors).push_back(i);
+            (line.isPart ? partValues : laborValues).push_back(assemblies * amount);
         }
         const estimates::AssemblyLine line = estimates::AssemblyLineOf(header->second, perAssembly);
-        const std::vector<money::Cents> partShares = money::ShareOut(line.material, partCents);
-        const std::vector<money::Cents> laborShares = money::ShareOut(line.labor, laborCents);
+        const std::vector<money::Cents> partShares = money::ShareOutByExact(line.material, partValues);
+        const std::vector<money::Cents> laborShares = money::ShareOutByExact(line.labor, laborValues);
         for (std::size_t k = 0; k < parts.size(); ++k)
             cents[parts[k]] = partShares[k];
         for (std::size_t k = 0; k < labors.size(); ++k)
@@ -286,23 +317,31 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
     FileScope linkScope(data.IProjectTable2);
     dbf::Table& links = linkScope.file();
     const std::unordered_map<std::int64_t, int> linked = LiveLinks(links, bidId);
-    std::vector<std::int64_t> pids;
+    std::vector<LiveEstimate> liveEstimates;
     {
         FileScope projects(data.ProjectsTable3);
-        pids = LiveEstimates(projects.file(), linked);
+        liveEstimates = LiveEstimates(projects.file(), linked);
     }
 
     OrderedRows<double, RateRow> rates;
     OrderedRows<QString, BlockRow> sections;
     OrderedRows<QString, BlockRow> locations;
     std::vector<EstimateCosts> costs;
-    for (std::int64_t pid : pids) {
+    for (const LiveEstimate& live : liveEstimates) {
+        const std::int64_t pid = live.pid;
+        const std::string estimateName = "Estimate \"" + live.desc.toStdString() + "\"";
         const std::vector<SumItem> items = ReadItems(index, pid);
         const HeaderQuantities headerQty = HeaderQuantitiesOf(items);
-        const std::vector<money::Cents> amounts = ItemCents(items, headerQty);
+        std::vector<money::Cents> amounts;
+        try {
+            amounts = ItemCents(items, headerQty);
+        } catch (const money::OutOfRange& e) {
+            throw money::OutOfRange(estimateName + ", " + e.what());
+        }
 
         EstimateCosts estimate{pid};
         money::Cents material = 0, labor = 0;
+        const QString named = QString::fromStdString(estimateName) + QStringLiteral(", ");
         for (std::size_t i = 0; i < items.size(); ++i) {
             const SumItem& item = items[i];
             const EstimateRowKind kind = estimates::RowKindOf(item.row.s4, item.row.s5);
@@ -316,27 +355,34 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
                 const double assemblies = it == headerQty.end() ? 1.0 : it->second;
                 line.qty = money::DecimalProduct(line.qty, assemblies); // the hours of all of them
             }
-            BlockRow& section = sections.at(item.section.trimmed());
-            BlockRow& location = locations.at(item.location.trimmed());
+            const QString sectionName = item.section.trimmed(), locationName = item.location.trimmed();
+            BlockRow& section = sections.at(sectionName);
+            BlockRow& location = locations.at(locationName);
+            const QString inSection = QStringLiteral(" of section \"%1\"").arg(sectionName);
+            const QString inLocation = QStringLiteral(" of location \"%1\"").arg(locationName);
             const money::Cents taxable = item.taxable ? amount : 0;
             if (line.isPart) {
-                material += amount;
-                section.material += amount;
-                section.taxMaterial += taxable;
-                location.material += amount;
+                Grow(material, amount, named + QStringLiteral("material cost (MATCOST)"));
+                Grow(section.material, amount, named + QStringLiteral("material (MATSSUM)") + inSection);
+                Grow(section.taxMaterial, taxable,
+                     named + QStringLiteral("taxable material (MTAXAMT)") + inSection);
+                Grow(location.material, amount, named + QStringLiteral("material (MATSSUM)") + inLocation);
             } else {
                 const money::Exact hours =
                     money::Exact::OfFigure(line.qty) * money::Exact::OfFigure(line.hours);
-                labor += amount;
+                Grow(labor, amount, named + QStringLiteral("labor cost (LABORCOST)"));
                 // The rate as stored, so 20.005 is stored and printed as typed.
                 RateRow& rate = rates.at(line.rate);
                 if (rate.cost == 0 && rate.laborId == 0)
                     rate.laborId = item.laborId;
-                rate.cost += amount;
-                section.labor += amount;
+                Grow(rate.cost, amount,
+                     named + QStringLiteral("labor at the rate %1 (HOURSSUM)")
+                                 .arg(QString::number(line.rate, 'f', QLocale::FloatingPointShortest)));
+                Grow(section.labor, amount, named + QStringLiteral("labor (LABORSUM)") + inSection);
                 section.hours += hours;
-                section.taxLabor += taxable;
-                location.labor += amount;
+                Grow(section.taxLabor, taxable,
+                     named + QStringLiteral("taxable labor (LTAXAMT)") + inSection);
+                Grow(location.labor, amount, named + QStringLiteral("labor (LABORSUM)") + inLocation);
                 location.hours += hours;
             }
         }

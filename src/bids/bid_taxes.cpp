@@ -108,8 +108,9 @@ std::vector<ComputedTax> ComputeTaxByMode(const std::vector<TaxEntry>& taxes, co
         }
     using money::ToCents;
     const money::Cents material = ToCents(a.material);
-    const money::Cents markedMaterial = material + ToCents(a.materialMarkup);
-    const money::Cents all = markedMaterial + ToCents(a.labor) + ToCents(a.laborMarkup);
+    using money::AddCents;
+    const money::Cents markedMaterial = AddCents(material, ToCents(a.materialMarkup));
+    const money::Cents all = AddCents(AddCents(markedMaterial, ToCents(a.labor)), ToCents(a.laborMarkup));
     std::vector<ComputedTax> results;
     const int count = std::min<int>(int(taxes.size()), MaxTaxes);
     for (int j = 0; j < count; ++j) {

@@ -32,7 +32,8 @@ MarkupShares MarkupOn(int kind, double rate, money::Cents material, money::Cents
     using money::RateOf;
     if (kind == 0) {
         const money::Cents materialShare = RateOf(rate, material);
-        return {materialShare, RateOf(rate, material + labor) - materialShare};
+        return {materialShare,
+                money::AddCents(RateOf(rate, money::AddCents(material, labor)), -materialShare)};
     }
     if (kind == 1)
         return {0, RateOf(rate, labor)};
@@ -107,13 +108,14 @@ void BidTotalsCollector::noteExemptions(const std::vector<BidOtherItem>& items)
 
 void BidTotalsCollector::addAmount(money::Cents amount, bool labor, bool markupable, bool taxable)
 {
-    (labor ? sums_.labor : sums_.material) += amount;
+    using money::AddTo;
+    AddTo(labor ? sums_.labor : sums_.material, amount);
     if (markupable)
-        (labor ? sums_.laborMarkupable : sums_.materialMarkupable) += amount;
+        AddTo(labor ? sums_.laborMarkupable : sums_.materialMarkupable, amount);
     if (taxable)
-        (labor ? sums_.laborTaxable : sums_.materialTaxable) += amount;
+        AddTo(labor ? sums_.laborTaxable : sums_.materialTaxable, amount);
     if (markupable && taxable)
-        (labor ? sums_.laborTaxableMarkupable : sums_.materialTaxableMarkupable) += amount;
+        AddTo(labor ? sums_.laborTaxableMarkupable : sums_.materialTaxableMarkupable, amount);
 }
 
 void BidTotalsCollector::addSectionRow(double labor, double material, double taxableMaterial,
@@ -121,12 +123,13 @@ void BidTotalsCollector::addSectionRow(double labor, double material, double tax
 {
     using money::ToCents;
     const money::Cents taxedLabor = ToCents(taxableLabor), taxedMaterial = ToCents(taxableMaterial);
+    using money::AddCents;
     addAmount(taxedLabor, true, true, true);
-    addAmount(ToCents(labor) - taxedLabor, true, true, false);
+    addAmount(AddCents(ToCents(labor), -taxedLabor), true, true, false);
     addAmount(taxedMaterial, false, true, true);
-    addAmount(ToCents(material) - taxedMaterial, false, true, false);
-    sums_.estimateLabor += ToCents(labor);
-    sums_.estimateMaterial += ToCents(material);
+    addAmount(AddCents(ToCents(material), -taxedMaterial), false, true, false);
+    money::AddTo(sums_.estimateLabor, ToCents(labor));
+    money::AddTo(sums_.estimateMaterial, ToCents(material));
 }
 
 void BidTotalsCollector::addOtherItem(const BidOtherItem& item)
@@ -157,6 +160,8 @@ void BidTotalsCollector::addOtherItem(const BidOtherItem& item)
 
 BidTotals BidTotalsCollector::summary() const
 {
+    using money::AddCents;
+    using money::AddTo;
     using money::Cents;
     using money::FromCents;
     using money::RateOf;
@@ -180,24 +185,27 @@ BidTotals BidTotalsCollector::summary() const
         const Cents material = shares.material, labor = shares.labor;
         QString text = m.name + QStringLiteral(" @ ") + PercentText(m.value);
         text += m.kind == 0 ? QStringLiteral(" %: ") : QStringLiteral(" %:  ");
-        const Cents shown = (m.kind != 1 ? s.materialMarkupable : 0) + (m.kind != 2 ? s.laborMarkupable : 0);
-        materialMarkups += material;
-        laborMarkups += labor;
+        const Cents shown =
+            AddCents(m.kind != 1 ? s.materialMarkupable : 0, m.kind != 2 ? s.laborMarkupable : 0);
+        AddTo(materialMarkups, material);
+        AddTo(laborMarkups, labor);
         const MarkupShares onEstimates = MarkupOn(m.kind, m.value, s.estimateMaterial, s.estimateLabor);
-        estimateMaterialMarkup += onEstimates.material;
-        estimateLaborMarkup += onEstimates.labor;
+        AddTo(estimateMaterialMarkup, onEstimates.material);
+        AddTo(estimateLaborMarkup, onEstimates.labor);
         // The taxable share is taken from the markup as shown, so it never exceeds it, and a bid
         // taxed throughout is taxed on exactly its total before taxes.
-        materialTaxableMarkup += ShareOf(material, s.materialTaxableMarkupable, s.materialMarkupable);
-        laborTaxableMarkup += ShareOf(labor, s.laborTaxableMarkupable, s.laborMarkupable);
-        t.markups.push_back({ColumnOf(i), text + MoneyText(FromCents(material + labor)),
-                             FromCents(material + labor), FromCents(shown)});
+        AddTo(materialTaxableMarkup, ShareOf(material, s.materialTaxableMarkupable, s.materialMarkupable));
+        AddTo(laborTaxableMarkup, ShareOf(labor, s.laborTaxableMarkupable, s.laborMarkupable));
+        const Cents both = AddCents(material, labor);
+        t.markups.push_back(
+            {ColumnOf(i), text + MoneyText(FromCents(both)), FromCents(both), FromCents(shown)});
     }
     t.estimateMaterialMarkup = FromCents(estimateMaterialMarkup);
     t.estimateLaborMarkup = FromCents(estimateLaborMarkup);
     t.materialMarkupTotal = FromCents(materialMarkups);
     t.laborMarkupTotal = FromCents(laborMarkups);
-    t.markupTotal = FromCents(materialMarkups + laborMarkups);
+    const Cents markups = AddCents(materialMarkups, laborMarkups);
+    t.markupTotal = FromCents(markups);
     t.materialTaxableMarkup = FromCents(materialTaxableMarkup);
     t.laborTaxableMarkup = FromCents(laborTaxableMarkup);
 
@@ -210,12 +218,12 @@ BidTotals BidTotalsCollector::summary() const
             amount = money::ToCents(c.value);
             text = c.name + QStringLiteral("  ");
         } else if (c.kind == 1) {
-            amount = RateOf(c.value, s.material + materialMarkups + laborMarkups + s.labor);
+            amount = RateOf(c.value, AddCents(AddCents(s.material, markups), s.labor));
             text = c.name + QStringLiteral(" @ ") + PercentText(c.value) + QStringLiteral(" %:  ");
         } else {
             continue;
         }
-        commissions += amount;
+        AddTo(commissions, amount);
         t.commissions.push_back({ColumnOf(i), text + MoneyText(FromCents(amount)), FromCents(amount), 0});
     }
     t.commissionTotal = FromCents(commissions);
@@ -224,14 +232,14 @@ BidTotals BidTotalsCollector::summary() const
         taxes_, {t.laborTaxable, t.materialTaxable, t.laborTaxableMarkup, t.materialTaxableMarkup});
     Cents taxes = 0;
     for (const ComputedTax& tax : t.computedTaxes) {
-        taxes += money::ToCents(tax.tax);
+        AddTo(taxes, money::ToCents(tax.tax));
         t.taxes.push_back(
             {ColumnOf(std::size_t(tax.slot)), TaxLineText(tax) + MoneyText(tax.tax), tax.tax, tax.base});
     }
     t.taxTotal = FromCents(taxes);
-    const Cents beforeTaxes = s.material + s.labor + materialMarkups + laborMarkups + commissions;
+    const Cents beforeTaxes = AddCents(AddCents(AddCents(s.material, s.labor), markups), commissions);
     t.totalBeforeTaxes = FromCents(beforeTaxes);
-    t.grandTotal = FromCents(beforeTaxes + taxes);
+    t.grandTotal = FromCents(AddCents(beforeTaxes, taxes));
     return t;
 }
 

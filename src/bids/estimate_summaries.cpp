@@ -69,8 +69,8 @@ void AddEstimateMarkup(DescriptionTotals& totals, const std::vector<EstimateSumm
 {
     money::Cents material = 0, labor = 0;
     for (const EstimateSummary& e : estimates) {
-        material += money::ToCents(e.matCost);
-        labor += money::ToCents(e.laborCost);
+        money::AddTo(material, money::ToCents(e.matCost));
+        money::AddTo(labor, money::ToCents(e.laborCost));
     }
     const SpreadMarkup markup = BidEstimateMarkup(data, bidId, material, labor);
     totals.hasEstimateMarkup = true;

@@ -26,7 +26,7 @@ CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows)
             // bid counts it; a header without live members is its own per-item line.
             const AssemblyCost members = AssemblyMembersCost(rows, row.pid, row.assyId);
             if (!members.material.IsZero() || !members.labor.IsZero()) {
-                cents += AssemblyLineOf(row.line.qty, members).amount;
+                money::AddTo(cents, AssemblyLineOf(row.line.qty, members).amount);
                 weight += (money::Exact::OfFigure(row.line.qty) * money::Exact::OfFigure(members.weight))
                               .ToFigure();
                 continue;
@@ -34,7 +34,7 @@ CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows)
         }
         // Part rows with a type below 2 count as per item here too, so that the total agrees with
         // the grid's "Total" column, whose cents it adds.
-        cents += LineCents(row.line, state);
+        money::AddTo(cents, LineCents(row.line, state));
         if (row.line.isPart)
             weight += state.LastLineWeight;
     }

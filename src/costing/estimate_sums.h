@@ -46,7 +46,8 @@ struct MarkupFractions {
 // The quick total of one estimate: every live, shown row (free items and assembly headers, never
 // the hidden members, whose cost is in their header) costed by the line-cost rule, its cents added;
 // a header with live members counts as its quantity x their exact cost (AssemblyLineOf).
-// Labor rows add no weight. The rows are those of one estimate, in stored order.
+// Labor rows add no weight. The rows are those of one estimate, in stored order. A line or a sum
+// beyond what cents hold throws money::OutOfRange rather than a wrapped total.
 CostAndWeight SumQuickTotal(std::span<const EstimateItemRow> rows);
 
 // The hidden members of one assembly inserted as a single item: the rows with this `PID` and

@@ -101,13 +101,15 @@ EstimateItemsView::Totals EstimateItemsView::QuickTotals()
             ReadEstimateRows(index_, ctx_.Data->ProjectsTable.integer(QStringLiteral("PID")));
         try {
             sums = SumQuickTotal(rows);
-        } catch (const money::OutOfRange&) {
-            // A line beyond what cents hold (quantities and prices typed at their fields' limits).
-            return {QStringLiteral("too large"), QString()};
+        } catch (const money::OutOfRange& e) {
+            // A line or a sum beyond what cents hold (figures typed at their fields' limits).
+            const QString name = ctx_.Data->ProjectsTable.text(QStringLiteral("DESC")).trimmed();
+            return {QStringLiteral("too large"), QString(),
+                    QString::fromStdString(e.In("Estimate \"" + name.toStdString() + "\"").what())};
         }
     }
     return {data::FormatMoney(money::RoundCents(sums.cost), 2),
-            QString::number(money::RoundDecimals(sums.weight, 2), 'f', 2)};
+            QString::number(money::RoundDecimals(sums.weight, 2), 'f', 2), QString()};
 }
 
 } // namespace costrel::estimates

@@ -28,9 +28,11 @@ public:
     // soft-deleted), in the order "Sort estimate items by" names.
     void ShowEstimateItems();
     // The amount and weight of the current estimate, as the "Quick totals" box shows them.
+    // A total beyond what cents hold shows "too large", and refusal says why, naming the estimate.
     struct Totals {
         QString amount;
         QString weight;
+        QString refusal;
     };
     Totals QuickTotals();
 

@@ -602,6 +602,8 @@ void EstimatePage::QuickTotalClick()
     TotalAmt->setToolTip(totals.amount.isEmpty() ? QStringLiteral("Selected estimate total") : totals.amount);
     TotalWeight->setText(totals.weight);
     TotalWeight->setCursorPosition(0);
+    if (!totals.refusal.isEmpty())
+        widgets::showMessage(totals.refusal, QStringLiteral("Quick total"), widgets::MessageIcon::Error);
 }
 
 } // namespace costrel::estimates

@@ -10,6 +10,7 @@
 #include "quickbooks/customer_list.h"
 #include "quickbooks/estimate_lines.h"
 #include "quickbooks/field_text.h"
+#include "quickbooks/line_amounts.h"
 #include "quickbooks/quickbooks_link.h"
 #include "quickbooks/quickbooks_session.h"
 
@@ -19,14 +20,9 @@ namespace {
 
 const QString Advisory = QStringLiteral("QuickBooks advisory");
 
-// Sums are kept in whole cents; prices, quantities and rates are the fields' exact decimals.
-
-// The total grown by an amount and its markup, the markup rounded once to cents.
-void grow(money::Cents& total, double amount, double percent)
-{
-    const money::Cents cents = money::ToCents(amount);
-    total += cents + money::RateOf(money::DecimalProduct(percent, 0.01), cents);
-}
+// Sums are kept in whole cents; prices, quantities and rates are the fields' exact decimals. Each
+// cost line and commission carries its amount in the bid (EstimateLineAmounts) over its rate, so
+// the company file takes the bid's cents instead of rounding the line its own way.
 
 // The markup percentage of a markup item (its PRICE is a fraction).
 double percentOf(double fraction)
@@ -38,17 +34,6 @@ double percentOf(double fraction)
 double itemAmount(const bids::BidOtherItem& item)
 {
     return money::FromCents(money::ProductCents(item.price, item.quantity));
-}
-
-// The amount of a commission item in cents: its PRICE when fixed, PRICE x the running total when a
-// percentage; any other kind keeps the previous amount.
-double commissionAmount(const bids::BidOtherItem& item, money::Cents running, double previous)
-{
-    if (item.otaxi == 0)
-        return money::RoundCents(item.price);
-    if (item.otaxi == 1)
-        return money::FromCents(money::RateOf(item.price, running));
-    return previous;
 }
 
 // A percentage as its shortest writing at four decimals: 5, 2.5, 12.345.
@@ -65,7 +50,6 @@ QString percentText(double percent)
 } // namespace
 
 struct EstimateSend::Totals {
-    money::Cents running = 0;   // cost lines with their markups, for percentage commissions
     money::Cents materials = 0; // material sums and material general and freight items
     double allowanceRate = 0;   // of the last tax on materials alone
     double salesTaxRate = 0;    // names the sales tax item: the exact sum of the tax rates
@@ -172,43 +156,45 @@ void EstimateSend::writeCostLines(const BidFigures& bid, Totals& totals, int& ro
     const std::vector<int> old = items.visibleRecords();
     if (!old.empty())
         items.deleteRecords(old);
+    rowAmounts_.clear();
+    const LineAmounts amounts = EstimateLineAmounts(bid, link_.State->Country);
     auto row = [&](const QString& desc, bool notTaxable, double taxable, bool labor, double qty,
-                   double amount, double markup) {
+                   double amount, double markup, money::Cents total) {
         AppendItemRow(items, desc, notTaxable, taxable, labor, qty, amount, markup);
+        rowAmounts_[items.recNo()] = money::FromCents(total);
         ++rows;
     };
-    for (const SectionSum& s : bid.sections) {
-        grow(totals.running, s.labor, LaborMarkupPercent);
-        grow(totals.running, s.material, MaterialMarkupPercent);
-        totals.materials += money::ToCents(s.material);
+    for (std::size_t i = 0; i < bid.sections.size(); ++i) {
+        const SectionSum& s = bid.sections[i];
+        money::AddTo(totals.materials, money::ToCents(s.material));
         if (s.labor > 0)
-            row(s.desc, false, s.laborTaxable, true, 1, s.labor, LaborMarkupPercent);
+            row(s.desc, false, s.laborTaxable, true, 1, s.labor, LaborMarkupPercent, amounts.sectionLabor[i]);
         if (s.material > 0)
-            row(s.desc, false, s.materialTaxable, false, 1, s.material, MaterialMarkupPercent);
+            row(s.desc, false, s.materialTaxable, false, 1, s.material, MaterialMarkupPercent,
+                amounts.sectionMaterial[i]);
     }
-    for (const bids::BidOtherItem& item : bid.others) {
+    for (std::size_t i = 0; i < bid.others.size(); ++i) {
+        const bids::BidOtherItem& item = bid.others[i];
         if (item.type != 0 && item.type != 1)
             continue;
-        const double amount = itemAmount(item);
-        const double markup = markupOf(item, totals);
-        row(item.desc, item.untax, 1, item.labor, item.quantity, item.price, markup);
-        grow(totals.running, amount, markup);
+        row(item.desc, item.untax, 1, item.labor, item.quantity, item.price, markupOf(item, totals),
+            amounts.others[i]);
         if (!item.labor)
-            totals.materials += money::ToCents(amount);
+            money::AddTo(totals.materials, money::ToCents(itemAmount(item)));
     }
     if (totals.allowanceRate > 0 && totals.materials > 0) {
-        const double allowance = money::FromCents(money::RateOf(totals.allowanceRate, totals.materials));
+        const money::Cents allowance = money::RateOf(totals.allowanceRate, totals.materials);
         if (allowance > 0)
-            row(QStringLiteral("taxallowance"), true, 0, false, 1, allowance, 0);
+            row(QStringLiteral("taxallowance"), true, 0, false, 1, money::FromCents(allowance), 0, allowance);
     }
     if (!totals.commission)
         return;
-    double commission = 0;
-    for (const bids::BidOtherItem& item : bid.others) {
+    for (std::size_t i = 0; i < bid.others.size(); ++i) {
+        const bids::BidOtherItem& item = bid.others[i];
         if (item.type != 4)
             continue;
-        commission = commissionAmount(item, totals.running, commission);
-        row(item.desc, true, 0, true, 1, commission, 0);
+        const double commission = money::FromCents(amounts.others[i]);
+        row(item.desc, true, 0, true, 1, commission, 0, amounts.others[i]);
     }
 }
 
@@ -268,16 +254,17 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
 {
     const QuickBooksItemLists& lists = link_.ItemLists;
     const int k = ignoredPrefix_;
+    const LineAmounts amounts = EstimateLineAmounts(bid, link_.State->Country);
     bool sectionsFound = true, othersFound = true, allowanceFound = true;
-    for (const SectionSum& s : bid.sections) {
-        totals.materials += money::ToCents(s.material);
+    for (std::size_t i = 0; i < bid.sections.size(); ++i) {
+        const SectionSum& s = bid.sections[i];
+        money::AddTo(totals.materials, money::ToCents(s.material));
         if (s.material > 0) {
-            grow(totals.running, s.material, MaterialMarkupPercent);
             const QString id = lists.FindMaterialItem(s.desc, k);
             if (!id.isEmpty())
                 AddMaterialLine(Taxes, us_,
                                 {id, s.desc + QStringLiteral(" material"), s.materialTaxable, false, 1,
-                                 s.material, MaterialMarkupPercent},
+                                 s.material, MaterialMarkupPercent, amounts.sectionMaterial[i]},
                                 add);
             else {
                 box(QStringLiteral("No QB non-service item match for ") + s.desc, Advisory);
@@ -285,12 +272,11 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
             }
         }
         if (s.labor > 0) {
-            grow(totals.running, s.labor, LaborMarkupPercent);
             const QString id = lists.FindLaborItem(s.desc, k);
             if (!id.isEmpty())
                 AddLaborLine(Taxes, us_,
                              {id, s.desc + QStringLiteral(" labor"), s.laborTaxable, false, 1, s.labor,
-                              LaborMarkupPercent},
+                              LaborMarkupPercent, amounts.sectionLabor[i]},
                              add);
             else {
                 box(QStringLiteral("No QB service item match for ") + s.desc, Advisory);
@@ -300,16 +286,14 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
         if (!sectionsFound)
             break;
     }
-    for (const bids::BidOtherItem& item : bid.others) {
+    for (std::size_t i = 0; i < bid.others.size(); ++i) {
+        const bids::BidOtherItem& item = bid.others[i];
         if (item.type == 4)
             totals.commission = true;
         if (item.type != 0 && item.type != 1)
             continue;
-        const double amount = itemAmount(item);
-        const double markup = markupOf(item, totals);
-        grow(totals.running, amount, markup);
         if (!item.labor)
-            totals.materials += money::ToCents(amount);
+            money::AddTo(totals.materials, money::ToCents(itemAmount(item)));
         const QString id = lists.FindNonTaxItem(item.desc, k);
         if (id.isEmpty()) {
             box((item.labor ? QStringLiteral("No QB service item match for ")
@@ -326,29 +310,32 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
             item.untax,
             item.quantity,
             item.price,
-            markup};
+            markupOf(item, totals),
+            amounts.others[i]};
         if (item.labor)
             AddLaborLine(Taxes, us_, line, add);
         else
             AddMaterialLine(Taxes, us_, line, add);
     }
     if (totals.allowanceRate > 0 && totals.materials > 0) {
-        const double allowance = money::FromCents(money::RateOf(totals.allowanceRate, totals.materials));
+        const money::Cents allowance = money::RateOf(totals.allowanceRate, totals.materials);
         const QString id = lists.FindNonTaxItem(QStringLiteral("taxallowance"), k);
         if (!id.isEmpty())
-            AddMaterialLine(Taxes, us_, {id, QStringLiteral("Tax allowance"), 1, true, 1, allowance, 0}, add);
+            AddMaterialLine(
+                Taxes, us_,
+                {id, QStringLiteral("Tax allowance"), 1, true, 1, money::FromCents(allowance), 0, allowance},
+                add);
         else {
             box(QStringLiteral("No QB taxallowance item found"), Advisory);
             allowanceFound = false;
         }
     }
     if (totals.commission) {
-        double commission = 0;
         QString text;
-        for (const bids::BidOtherItem& item : bid.others) {
+        for (std::size_t i = 0; i < bid.others.size(); ++i) {
+            const bids::BidOtherItem& item = bid.others[i];
             if (item.type != 4)
                 continue;
-            commission = commissionAmount(item, totals.running, commission);
             if (item.otaxi == 0)
                 text = item.desc;
             else if (item.otaxi == 1)
@@ -359,7 +346,10 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
                 othersFound = false;
                 break;
             }
-            AddLaborLine(Taxes, us_, {id, text + QStringLiteral(" as labor"), 1, true, 1, commission, 0},
+            const money::Cents commission = amounts.others[i];
+            AddLaborLine(Taxes, us_,
+                         {id, text + QStringLiteral(" as labor"), 1, true, 1, money::FromCents(commission), 0,
+                          commission},
                          add);
         }
     }

@@ -66,6 +66,8 @@ void addLine(const EstimateTaxState& taxes, bool us, bool labor, const EstimateL
     out.Quantity = RoundToFourDecimals(line.quantity);
     out.MarkupRatePercent = RoundToFourDecimals(line.markup);
     out.Rate = RoundToFourDecimals(line.rate);
+    if (line.amount)
+        out.Amount = money::FromCents(*line.amount);
     if (us)
         out.SalesTaxCodeFullName = UsSalesTaxCode(taxes, labor, notTaxable);
     else

@@ -4,7 +4,10 @@
 // taxes, and the CW items table (items.DBF) that holds the bid's cost lines while group items are
 // matched against them.
 
+#include "platform/money/cents.h"
 #include "quickbooks/estimate_send.h"
+
+#include <optional>
 
 namespace costrel::dataset {
 class TableComponent;
@@ -21,13 +24,16 @@ double RoundToFourDecimals(double value);
 QString UsSalesTaxCode(const EstimateTaxState& taxes, bool labor, bool notTaxable);
 QString CanadianTaxCode(const EstimateTaxState& taxes, bool labor, bool notTaxable);
 
-// One priced estimate line. A taxable amount of exactly 0 makes the line not taxable.
+// One priced estimate line. A taxable amount of exactly 0 makes the line not taxable. The amount is
+// the line's figure in the bid, sent over the quantity, rate and markup so that the company file
+// keeps the bid's cents.
 struct EstimateLine {
     QString itemListId;
     QString desc;
     double taxableAmount = 0;
     bool notTaxable = false;
     double quantity = 1, rate = 0, markup = 0;
+    std::optional<money::Cents> amount = std::nullopt; // none: the company file works it out
 };
 
 void AddMaterialLine(const EstimateTaxState& taxes, bool us, const EstimateLine& line,

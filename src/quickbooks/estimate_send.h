@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace costrel::qbsdk {
@@ -150,6 +151,8 @@ private:
     int ignoredPrefix_ = 0;
     bool groupChanged_ = false;
     int matchedRow_ = -1;
+    // The amount each row of the CW items table carries in the bid, by record number.
+    std::map<int, double> rowAmounts_;
     int boxes_ = 0;
     QString failure_;
 };

@@ -81,6 +81,9 @@ bool EstimateSend::modifyGroupLines(qbsdk::EstimateLineGroupMod& groupMod)
             line.Quantity = RoundToFourDecimals(items.number(QStringLiteral("QTY")));
             line.MarkupRatePercent = RoundToFourDecimals(items.number(QStringLiteral("MARKUP")));
             line.Rate = RoundToFourDecimals(amount);
+            // The row's figure in the bid, so the estimate adds up to it.
+            if (const auto it = rowAmounts_.find(items.recNo()); it != rowAmounts_.end())
+                line.Amount = it->second;
             if (us_)
                 line.SalesTaxCodeFullName = UsSalesTaxCode(Taxes, costLabor, zeroTax);
             else

@@ -171,25 +171,24 @@ bool TBidReport::TotalsBandBeforePrint()
     auto number = [&](const QString& name) { return bid_.number(name); };
     auto code = [&](int slot) { return bid_.integer(QStringLiteral("TAXCODE%1").arg(slot)); };
 
-    // Sums of money in double; the texts round to cents (or to whole units) half away from zero.
-    double subtotal = number(QStringLiteral("GTOTAL"));
+    // Sums of the stored figures in cents; the texts round to cents (or to whole units) half away
+    // from zero.
+    money::Cents subtotalCents = money::ToCents(number(QStringLiteral("GTOTAL")));
     const double tax[3] = {number(QStringLiteral("TAX1")), number(QStringLiteral("TAX2")),
                            number(QStringLiteral("TAX3"))};
     int folded = -1;
     for (int slot = 0; slot < 3 && folded < 0; ++slot)
         if (isHiddenMaterialsTax(code(slot + 1)))
             folded = slot;
-    double taxes = 0;
-    for (int slot = 0; slot < 3; ++slot) {
-        if (slot == folded)
-            subtotal += tax[slot];
-        else
-            taxes += tax[slot];
-    }
+    money::Cents taxesCents = 0;
+    for (int slot = 0; slot < 3; ++slot)
+        money::AddTo(slot == folded ? subtotalCents : taxesCents, money::ToCents(tax[slot]));
+    const double subtotal = money::FromCents(subtotalCents), taxes = money::FromCents(taxesCents);
     // The grand total is the sum of the two figures printed above it, whole units included.
     const int decimals = Flags.ROUNDUP ? 0 : 2;
     const double grandTotal =
-        money::RoundDecimals(subtotal, decimals) + money::RoundDecimals(taxes, decimals);
+        money::FromCents(money::AddCents(money::ToCents(money::RoundDecimals(subtotal, decimals)),
+                                         money::ToCents(money::RoundDecimals(taxes, decimals))));
     const double amounts[3] = {subtotal, taxes, grandTotal};
     double valuesLeft = report_.bandWidth();
     for (int i = 0; i < 3; ++i) {

@@ -393,7 +393,8 @@ bool TBidSummaryReport::EstimatesBandBeforePrint(Band& band)
     band.label(QStringLiteral("TotalEstLabor"))->setCaption(money(line.labor));
     band.label(QStringLiteral("TotalEstMats"))->setCaption(money(line.material));
     band.label(QStringLiteral("EstTotal"))
-        ->setCaption(money(money::FromCents(money::ToCents(line.material) + money::ToCents(line.labor))));
+        ->setCaption(money(
+            money::FromCents(money::AddCents(money::ToCents(line.material), money::ToCents(line.labor)))));
     figureRow(band).fit();
     return true;
 }
@@ -433,13 +434,14 @@ bool TBidSummaryReport::SumRowBeforePrint(Band& band, bool sections)
     // totals here, whether the block shows or not.
     if (sections)
         collector_.addSectionRow(row.labor, row.material, row.taxableMaterial, row.taxableLabor);
+    using money::AddTo;
     using money::ToCents;
-    const money::Cents taxable = ToCents(row.taxableMaterial) + ToCents(row.taxableLabor);
-    const money::Cents total = ToCents(row.labor) + ToCents(row.material);
-    block_.labor += ToCents(row.labor);
-    block_.material += ToCents(row.material);
-    block_.taxable += taxable;
-    block_.total += total;
+    const money::Cents taxable = money::AddCents(ToCents(row.taxableMaterial), ToCents(row.taxableLabor));
+    const money::Cents total = money::AddCents(ToCents(row.labor), ToCents(row.material));
+    AddTo(block_.labor, ToCents(row.labor));
+    AddTo(block_.material, ToCents(row.material));
+    AddTo(block_.taxable, taxable);
+    AddTo(block_.total, total);
     const QString& caption = sections ? sectionCaption_ : locationCaption_;
     if (caption.isEmpty())
         return false;

@@ -159,7 +159,7 @@ void TEstimateReport::SummaryBandBeforePrint()
     band.label(QStringLiteral("GrandTotal"))
         ->setCaption(
             QStringLiteral("Grand total:  ") +
-            report::moneyText(money::FromCents(money::ToCents(MaterialsTotal) + money::ToCents(LaborTotal))));
+            report::moneyText(money::FromCents(money::AddCents(money::ToCents(MaterialsTotal), money::ToCents(LaborTotal)))));
     band.label(QStringLiteral("MaterialLaborTotals"))
         ->setCaption(QStringLiteral("Parts and Material total:  ") + report::moneyText(MaterialsTotal) +
                      QStringLiteral("    Labor Total:  ") + report::moneyText(LaborTotal));

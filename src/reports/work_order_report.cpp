@@ -302,9 +302,9 @@ void TWorkOrderReport::EstimateDataFooterBandBeforePrint()
     QString line, grandText;
     if (c.SMT && c.SLT) {
         line = materials + QStringLiteral("    ") + labor;
-        grandText =
-            QStringLiteral("Grand total:  ") +
-            report::moneyText(money::FromCents(money::ToCents(MaterialsTotal) + money::ToCents(LaborTotal)));
+        grandText = QStringLiteral("Grand total:  ") +
+                    report::moneyText(money::FromCents(
+                        money::AddCents(money::ToCents(MaterialsTotal), money::ToCents(LaborTotal))));
     } else if (c.SMT) {
         line = materials;
     } else if (c.SLT) {

@@ -47,6 +47,7 @@ protected:
         int lenType = 0;
         double feet = 0, inches = 0;
         double meters = 0, weightPer = 0;
+        QString desc{};
     };
     void line(const Line& l)
     {
@@ -71,6 +72,7 @@ protected:
             t.setBoolean("S3", l.taxable);
             t.setText("SECTION", l.section);
             t.setText("LOCATION", l.location);
+            t.setText("DESC", l.desc);
             t.setBoolean("DELETEDX", false);
             t.setNumber("UPDATE", 1);
         });

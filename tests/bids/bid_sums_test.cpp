@@ -1,5 +1,9 @@
 #include "bid_pricing_fixture.h"
+#include "bids/bid_pricing.h"
 #include "bids/bid_sums.h"
+#include "platform/money/cents.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +179,101 @@ TEST_F(BidSumsTest, SoftDeletedLinksAndLengthUnitsWithoutARuleCostNothing)
     ComputeBidSums(data, index, 1, {}, stamps());
     using Row = PricingFixture::SumRow;
     EXPECT_EQ(sumRows(data.MatssumTable, 1), (std::vector<Row>{{"S", 0, 0, 0, 0, 0}}));
+}
+
+// Writes text into a numeric field of a record as another program may have written it ("1E-200"),
+// right-aligned in the field's width, straight into the file.
+void WriteFieldText(dbf::Table& file, int recno, const char* field, const QByteArray& text)
+{
+    const QString path = file.filePath();
+    QFile raw(path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadWrite));
+    const QByteArray header = raw.read(32);
+    const int headerLength = quint8(header[8]) | quint8(header[9]) << 8;
+    const int recordLength = quint8(header[10]) | quint8(header[11]) << 8;
+    int offset = 1; // the deletion flag
+    for (int at = 32; at + 32 <= headerLength; at += 32) {
+        raw.seek(at);
+        const QByteArray descriptor = raw.read(32);
+        ASSERT_NE(descriptor[0], '\r') << field << " not in " << path.toStdString();
+        const int length = quint8(descriptor[16]);
+        if (QByteArray(descriptor.constData()).left(11) == field) {
+            ASSERT_LE(text.size(), length);
+            raw.seek(headerLength + qint64(recno - 1) * recordLength + offset);
+            raw.write(QByteArray(length - text.size(), ' ') + text);
+            return;
+        }
+        offset += length;
+    }
+    FAIL() << field << " not found";
+}
+
+// A price another program wrote as 1E-200 is far below half a cent: its line costs $0.00.
+TEST_F(BidSumsTest, APriceWrittenInExponentNotationBelowACentCostsNothing)
+{
+    customer(1, "Riverside");
+    estimate(10, 1, "A");
+    bid(1, 1, "Bid 1");
+    estimateLink(101, 1, 10);
+    line({.pid = 10, .section = "S", .qty = 3, .price = 1});
+    line({.pid = 10, .section = "S", .qty = 2, .price = 4.25});
+    dbf::Table& items = data.EstimateTable.engineTable();
+    items.refresh();
+    WriteFieldText(items, 1, "PRICE", "1E-200");
+    items.refresh();
+    items.read(1);
+    ASSERT_EQ(items.number("PRICE"), 1e-200);
+    data.EstimateTable2.engineTable().refresh();
+    ComputeBidSums(data, index, 1, {}, stamps());
+    using Row = PricingFixture::SumRow;
+    EXPECT_EQ(sumRows(data.MatssumTable, 1), (std::vector<Row>{{"S", 8.5, 0, 0, 0, 0}}));
+}
+
+// Sums past what cents hold are refused, naming the bid, the estimate and the sum with its figure,
+// and nothing is written: two lines of $46,116,860,184,280,000.00 in one estimate, or one in each of
+// two estimates of one section; a line beyond them is named with its amount.
+TEST_F(BidSumsTest, SumsPastTheRangeAreRefusedByName)
+{
+    customer(1, "Riverside");
+    estimate(10, 1, "Tower A");
+    estimate(20, 1, "Tower B");
+    estimate(30, 1, "Tower C");
+    bid(1, 1, "High rise");
+    bid(2, 1, "Twin towers");
+    estimateLink(101, 1, 10);
+    estimateLink(102, 2, 20);
+    estimateLink(103, 2, 30);
+    for (RecordId pid : {10, 10, 20, 30})
+        line({.pid = pid, .section = "Steel", .qty = 4'611'686.018428, .price = 10'000'000'000});
+    estimate(40, 1, "Tower D");
+    bid(3, 1, "Mega");
+    estimateLink(104, 3, 40);
+    line({.pid = 40, .qty = 9'999'999'999'999, .price = 9'999'999'999'999, .desc = "Girder"});
+    const struct {
+        RecordId bid;
+        const char* refusal;
+    } cases[] = {
+        {1, "Bid \"High rise\": Estimate \"Tower A\", material cost (MATCOST): The sum "
+            "92233720368560000.00 is too large to be worked in cents"},
+        {2, "Bid \"Twin towers\": Estimate \"Tower C\", material (MATSSUM) of section \"Steel\": The sum "
+            "92233720368560000.00 is too large to be worked in cents"},
+        {3,
+         "Bid \"Mega\": Estimate \"Tower D\", line \"Girder\": The figure 99999999999980000000000001.00 is "
+         "too large to be worked in cents"},
+    };
+    PricingOptions options;
+    options.stamps = stamps();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bid);
+        try {
+            PriceBidSums(data, index, c.bid, options);
+            ADD_FAILURE() << "the sum was taken";
+        } catch (const money::OutOfRange& e) {
+            EXPECT_STREQ(e.what(), c.refusal);
+        }
+        EXPECT_TRUE(sumRows(data.MatssumTable, c.bid).empty());
+    }
+    EXPECT_EQ(numberOf(data.IProjectTable2, "IPID", 102, "MATCOST"), 0) << "no link written";
 }
 
 TEST(MarkupRatesTest, MarkupKindsAddToTheirFractions)

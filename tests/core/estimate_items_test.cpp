@@ -279,6 +279,42 @@ TEST_F(EstimateItemsTest, LengthColumnsShowWhenARowIsPricedByLength)
     EXPECT_FALSE(shown(EstimateGrid::FeetColumn));
 }
 
+// "Sum" over two lines of $46,116,860,184,280,000.00 once showed a wrapped total; the sum is refused
+// in a box that names the estimate and the sum in plain figures, and the box shows "too large".
+TEST_F(EstimateItemsTest, ASumPastWhatCentsHoldIsRefusedByName)
+{
+    part(1, "BEAM", 2, 10'000'000'000, 0);
+    showEstimate(50);
+    run.screen.show();
+    addPart(1);
+    addPart(1);
+    ASSERT_EQ(items().recordCount(), 2);
+    widgets::DataGridModel& model = run.screen.EstimateGrid->gridModel();
+    for (int row = 0; row < 2; ++row) {
+        ASSERT_TRUE(model.setCellText(row, column("QTY"), "4611686.018428"));
+        if (items().isEditing())
+            items().post();
+    }
+    boxes.clear();
+    auto* sum = run.screen.Estimate->findChild<QPushButton*>(QStringLiteral("QuickTotal"));
+    ASSERT_TRUE(sum);
+    QTest::mouseClick(sum, Qt::LeftButton);
+    ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(boxes.shown().back().text,
+              "Estimate \"Garage roof\": The sum 92233720368560000.00 is too large "
+              "to be worked in cents");
+    EXPECT_EQ(run.screen.EstimateTab->TotalAmt->text(), "too large");
+
+    // One line alone is taken.
+    ASSERT_TRUE(model.setCellText(1, column("QTY"), "1"));
+    if (items().isEditing())
+        items().post();
+    boxes.clear();
+    QTest::mouseClick(sum, Qt::LeftButton);
+    EXPECT_TRUE(boxes.shown().empty()) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(run.screen.EstimateTab->TotalAmt->text(), "46,116,870,184,280,000.00");
+}
+
 TEST_F(EstimateItemsTest, ADoubleClickOnTaxableTogglesIt)
 {
     part(1, "ELBOW", 2, 3, 1);

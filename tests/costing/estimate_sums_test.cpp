@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string>
 #include <vector>
 
 using namespace costrel::estimates;
@@ -200,6 +201,39 @@ TEST(EstimateSums, AssemblyIsItsMembersExactCostRoundedOnce)
     // With markup every member is raised exactly before the one rounding.
     const CostAndWeight marked = SumAssemblyCostAndWeight(zoneMembers(3), Estimate, Assembly, markup);
     EXPECT_EQ(marked.cost, 1507.29); // 284.895 x 1.1 + 955.125 x 1.25 = 313.3845 + 1193.90625
+}
+
+// Four lines of $46,116,860,184,280,000.00 once wrapped to a quick total of $24,483.84; a sum past
+// what cents hold is refused, naming it. A price another program wrote as 1E-200 costs nothing.
+TEST(EstimateSums, QuickTotalsAreCheckedSums)
+{
+    const struct {
+        const char* what;
+        int lines;
+        double price;
+        const char* refusal; // empty: the total is taken
+        double total;
+    } cases[] = {
+        {"one line at the edge", 1, 10'000'000'000, "", 46'116'860'184'280'000.00},
+        {"two lines past the range", 2, 10'000'000'000, "The sum 92233720368560000.00 is too large", 0},
+        {"four lines", 4, 10'000'000'000, "The sum 92233720368560000.00 is too large", 0},
+        {"lines of 1E-200", 4, 1e-200, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<EstimateItemRow> rows(std::size_t(c.lines));
+        for (EstimateItemRow& row : rows) {
+            row.pid = Estimate;
+            row.line = part(PerItemType, 4'611'686.018428, c.price, 0);
+        }
+        try {
+            EXPECT_DOUBLE_EQ(SumQuickTotal(rows).cost, c.total);
+            EXPECT_STREQ(c.refusal, "");
+        } catch (const costrel::money::OutOfRange& e) {
+            EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+            EXPECT_STRNE(c.refusal, "");
+        }
+    }
 }
 
 TEST(EstimateSums, RowKinds)

@@ -27,6 +27,19 @@ protected:
                                [](double sum, const qbsdk::EstimateLineRet& l) { return sum + l.Amount; });
     }
 
+    // The bid priced as its summary prices it, from the same stored sums and items, and its totals
+    // stored in its record.
+    bids::BidTotals priceBid()
+    {
+        data.BidTable.open();
+        add(data.BidTable, [](dataset::TableComponent& t) { t.setInteger("BIDID", Bid); });
+        const std::vector<bids::BidOtherItem> items = bids::ReadBidOtherItems(data, Bid);
+        const bids::BidTotals totals =
+            bids::CollectBidTotals(data, Bid, items, bids::ComputeMarkupRates(items), state.Country);
+        EXPECT_TRUE(bids::StoreBidTotals(data, Bid, totals));
+        return totals;
+    }
+
     QString cabinetsMaterial, cabinetsLabor;
 };
 
@@ -77,14 +90,7 @@ TEST_F(EstimateMoneyTest, TheLinesOfABidAddUpToItsStoredGrandTotal)
     other({.type = 1, .desc = "Freight", .price = 123.45, .qty = 2});
     other({.type = 4, .desc = "Design fee", .price = 500, .otaxi = 0});
     other({.type = 4, .desc = "Sales commission", .price = 0.02, .otaxi = 1});
-    data.BidTable.open();
-    add(data.BidTable, [](dataset::TableComponent& t) { t.setInteger("BIDID", Bid); });
-
-    // The bid priced as its summary prices it, from the same stored sums and items.
-    const std::vector<bids::BidOtherItem> items = bids::ReadBidOtherItems(data, Bid);
-    const bids::BidTotals totals =
-        bids::CollectBidTotals(data, Bid, items, bids::ComputeMarkupRates(items), state.Country);
-    ASSERT_TRUE(bids::StoreBidTotals(data, Bid, totals));
+    priceBid();
     data.BidTable.refresh();
     ASSERT_TRUE(data.BidTable.locate("BIDID", std::int64_t(Bid)));
     const double grandTotal = data.BidTable.number("GTOTAL");
@@ -100,6 +106,58 @@ TEST_F(EstimateMoneyTest, TheLinesOfABidAddUpToItsStoredGrandTotal)
     EXPECT_EQ(e->Lines[4].Rate, 500.0);
     EXPECT_EQ(e->Lines[5].Rate, 5501.86);
     EXPECT_DOUBLE_EQ(amountOf(e->Lines), grandTotal);
+}
+
+// Four material lines of 1,000.10 under a 15 % markup: the bid marks up 4,000.40 once, 600.06, where
+// each line alone would round 150.015 up to 150.02 and the estimate end two cents over. Each line
+// carries its share of the bid's markup instead, the half cents going to the first two, in line
+// mode and with group items, as the company file on disk holds them.
+TEST_F(EstimateMoneyTest, AnEstimateWithMarkupsAddsUpToTheBid)
+{
+    const QString counters = item(ItemKind::NonInventory, "Counters material");
+    const QString doors = item(ItemKind::NonInventory, "Doors material");
+    const QString freight = item(ItemKind::NonInventory, "Freight");
+    const QString commission = item(ItemKind::Service, "Sales commission");
+    section("Cabinets", 1000.10, 1000.10, 1000.10, 1000.10);
+    section("Counters", 1000.10, 0, 1000.10, 0);
+    section("Doors", 1000.10, 0, 0, 0);
+    other({.type = 3, .desc = "Profit", .price = 0.15, .otaxi = 0});
+    other({.type = 3, .desc = "Crew", .price = 0.05, .otaxi = 1});
+    other({.type = 1, .desc = "Freight", .price = 1000.10, .qty = 1});
+    other({.type = 4, .desc = "Sales commission", .price = 0.025, .otaxi = 1});
+    const bids::BidTotals totals = priceBid();
+    // 5,000.50 of cost; markups of 600.06 on material and 150.02 + 50.01 on labor (the profit's
+    // 750.08 less its material share, and the crew's 5 %); 2.5 % of 5,800.59 is 145.01.
+    EXPECT_EQ(money::ToCents(totals.totalBeforeTaxes), 594560);
+
+    const struct {
+        bool groups;
+        std::vector<qint64> amounts; // in the estimate's order
+    } cases[] = {
+        {false, {115012, 120013, 115012, 115011, 115011, 14501}},
+        {true, {120013, 115012, 115012, 115011, 115011, 14501}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.groups ? "group items" : "estimate lines");
+        state.QuickBooksSettings.UseGroupItems = c.groups;
+        if (c.groups)
+            group("Kitchen", {cabinetsLabor, cabinetsMaterial, counters, doors, freight, commission});
+        ASSERT_TRUE(send(input())) << boxes.texts().join('|').toStdString();
+        if (c.groups) {
+            ASSERT_TRUE(sender->FixGroupLinesInEstimate()) << boxes.texts().join('|').toStdString();
+        }
+        const qbsdk::EstimateRet* e = estimate();
+        ASSERT_TRUE(e);
+        const QList<qbsdk::EstimateLineRet> lines = c.groups ? e->GroupLines.value(0).Lines : e->Lines;
+        std::vector<qint64> amounts;
+        for (const qbsdk::EstimateLineRet& line : lines) {
+            amounts.push_back(money::ToCents(line.Amount));
+            EXPECT_EQ(line.Amount, money::FromCents(amounts.back())) << "whole cents";
+        }
+        EXPECT_EQ(amounts, c.amounts);
+        EXPECT_EQ(std::accumulate(amounts.begin(), amounts.end(), qint64(0)),
+                  money::ToCents(totals.totalBeforeTaxes));
+    }
 }
 
 } // namespace

@@ -89,7 +89,13 @@ TEST_F(GroupSendTest, TheCoveringGroupIsChosenPricedAndGivenBackItsDescription)
     const double total =
         std::accumulate(g.Lines.begin(), g.Lines.end(), 0.0,
                         [](double s, const qbsdk::EstimateLineRet& l) { return s + l.Amount; });
-    EXPECT_NEAR(total, 55.0 + 13.58 + 33.0, 1e-9);
+    // The lines carry the bid's figures: the lumber's 12.35 (its stored sum shown in cents) with its
+    // share of the bid's markup, 4.24 on 42.35 of material, which goes 1.24 to it and 3.00 to the
+    // drywall; the labor 50 + 5.00. Together the bid's 101.59, not the 13.58 of 12.3457 x 1.1.
+    EXPECT_EQ(g.Lines[1].Amount, 13.59);
+    EXPECT_EQ(g.Lines[2].Amount, 33.0);
+    EXPECT_EQ(g.Lines[0].Amount, 55.0);
+    EXPECT_NEAR(total, 101.59, 1e-9);
 }
 
 TEST_F(GroupSendTest, NoCoveringGroupListsTheCostLinesNoGroupMatched)

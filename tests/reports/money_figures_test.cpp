@@ -10,6 +10,7 @@
 #include "platform/report/text_measure.h"
 #include "sync/sync_conversions.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -239,6 +240,51 @@ TEST_F(MoneyFiguresTest, HandWorkedFiguresAsPrinted)
     };
     for (const FigureCase& c : cases)
         EXPECT_EQ(c.printed(), c.expected) << c.item << ": " << c.what;
+}
+
+// ZONE1 inserted three times as a single item: per assembly a helper's 2.5 x 1.5 h at $42.00 and
+// the crew's 8 x 0.25 h and 0.75 h at $58.50, with a part of $0.335. The header rounds once:
+// material 3 x 0.335 = 1.005 -> $1.01, the line 3 x 318.71 = 956.13, labor $955.12. The helper's
+// 3 x 157.50 = $472.50 is exact, so the cent the header dropped comes off the crew's $482.625.
+TEST_F(MoneyFiguresTest, AnAssemblysHoursSummaryKeepsItsExactLines)
+{
+    laborRecord(502, 602);
+    rateRecord(602, "Helper", 42);
+    laborRecord(503, 603);
+    rateRecord(603, "Crew", 58.5);
+    const struct {
+        bool part;
+        double qty, price, hours, rate;
+        RecordId laborId;
+    } members[] = {
+        {false, 2.5, 0, 1.5, 42, 502},
+        {false, 8, 0, 0.25, 58.5, 503},
+        {false, 1, 0, 0.75, 58.5, 503},
+        {true, 1, 0.335, 0, 0, 0},
+    };
+    for (const auto& m : members)
+        line({.pid = 200,
+              .kind = Row::Member,
+              .part = m.part,
+              .section = "Zone",
+              .qty = m.qty,
+              .price = m.price,
+              .assyId = 31,
+              .hours = m.hours,
+              .rate = m.rate,
+              .laborId = m.laborId});
+    line({.pid = 200, .kind = Row::Header, .section = "Zone", .qty = 3, .price = 318.71, .assyId = 31});
+
+    const QStringList texts = previewed();
+    EXPECT_TRUE(texts.contains("Total Helper @ $42.00 per hour:  $472.50")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("Total Crew @ $58.50 per hour:  $482.62")) << texts.join('|').toStdString();
+    using Row = PricingFixture::SumRow;
+    const std::vector<Row> sections = sumRows(data.MatssumTable, Bid);
+    const auto zone =
+        std::find_if(sections.begin(), sections.end(), [](const Row& r) { return std::get<0>(r) == "Zone"; });
+    ASSERT_NE(zone, sections.end());
+    EXPECT_EQ(money::ToCents(std::get<2>(*zone)), 95512) << "the header's labor, 472.50 + 482.62";
+    EXPECT_EQ(money::ToCents(std::get<1>(*zone)), 101);
 }
 
 } // namespace

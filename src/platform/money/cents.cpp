@@ -178,18 +178,54 @@ Cents FallbackCents(long double value)
 
 namespace {
 
+// A figure in plain notation with its cents: 184467440737120000.00.
+std::string PlainText(long double figure)
+{
+    char text[5000];
+    std::snprintf(text, sizeof text, "%.2Lf", figure);
+    return text;
+}
+
 std::string OutOfRangeText(long double figure)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.17Lg", figure);
-    return std::isfinite(figure)
-               ? "The figure " + std::string(text) + " is too large to be worked in cents"
-               : "The figure " + std::string(text) + " is not a number that can be worked in cents";
+    return std::isfinite(figure) ? "The figure " + PlainText(figure) + " is too large to be worked in cents"
+                                 : "The figure is not a number that can be worked in cents";
+}
+
+// Cents as their figure, exactly: -1234 is -12.34.
+std::string CentsText(__int128 cents)
+{
+    const bool negative = cents < 0;
+    unsigned __int128 a = negative ? 0 - static_cast<unsigned __int128>(cents) : cents;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(a % 10)));
+        a /= 10;
+    } while (a != 0);
+    if (digits.size() < 3)
+        digits.insert(0, 3 - digits.size(), '0');
+    digits.insert(digits.size() - 2, 1, '.');
+    return (negative ? "-" : "") + digits;
 }
 
 } // namespace
 
 OutOfRange::OutOfRange(long double figure) : std::range_error(OutOfRangeText(figure)) {}
+
+OutOfRange::OutOfRange(const std::string& text) : std::range_error(text) {}
+
+OutOfRange OutOfRange::In(const std::string& where) const
+{
+    return OutOfRange(where + ": " + what());
+}
+
+Cents AddCents(Cents a, Cents b)
+{
+    Cents sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        throw OutOfRange("The sum " + CentsText(__int128(a) + b) + " is too large to be worked in cents");
+    return sum;
+}
 
 double RoundCents(double value)
 {
@@ -217,7 +253,7 @@ double FromCents(Cents cents)
 
 double AddShown(double total, double line)
 {
-    return FromCents(ToCents(total) + ToCents(line));
+    return FromCents(AddCents(ToCents(total), ToCents(line)));
 }
 
 Cents RateOf(double rate, Cents amount)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 namespace costrel::money {
 
@@ -23,11 +24,14 @@ double RoundDecimals(double value, int decimals);
 using Cents = std::int64_t;
 
 // A figure that cannot be held in cents: not a number, infinite, or beyond about 92 million billion
-// dollars. Thrown by the conversions below rather than a wrapped or meaningless number of cents;
-// what() names the figure.
+// dollars. Thrown by the conversions and sums below rather than a wrapped or meaningless number of
+// cents; what() names the figure in plain notation (184467440737120000.00, never 1.8e+17).
 class OutOfRange : public std::range_error {
 public:
     explicit OutOfRange(long double figure);
+    explicit OutOfRange(const std::string& text);
+    // The same refusal with where it happened in front: "Estimate \"Roof\", line 4: The sum ...".
+    OutOfRange In(const std::string& where) const;
 };
 
 // The cents a figure shows, by RoundCents: 1.005 gives 101. OutOfRange when they do not fit.
@@ -36,6 +40,14 @@ Cents ToCents(double value);
 double FromCents(Cents cents);
 // A running total held as a figure, grown by a line as the cents the line shows.
 double AddShown(double total, double line);
+// a + b: every sum of cents is made by it, so none wraps. OutOfRange naming the sum when it passes
+// what cents hold.
+Cents AddCents(Cents a, Cents b);
+// a += b by AddCents.
+inline Cents& AddTo(Cents& a, Cents b)
+{
+    return a = AddCents(a, b);
+}
 
 // Figures read from a table are taken as their exact decimal values: a double's shortest text is
 // the decimal the field holds (0.15, not the double just below it). These work on those decimals.

@@ -15,8 +15,16 @@ constexpr std::uint64_t TenTo19 = 10'000'000'000'000'000'000ULL;
 
 [[noreturn]] void TooLarge()
 {
-    throw OutOfRange(std::numeric_limits<long double>::infinity());
+    throw OutOfRange(
+        std::string("The exact amount has more than 190 digits: too large to be worked in cents"));
 }
+
+// The decimals a figure is held to. No field writes more than a score of decimals; finer digits
+// come only from a figure written in exponent notation by another program, and below a cent by
+// far more than any quantity can lift (a stored 1E-200 is 0).
+constexpr int FinestScale = 120;
+// 10^194 is more than twice any magnitude the words hold.
+constexpr int BeyondAnyMagnitude = 194;
 
 void MultiplySmall(Words& a, std::uint64_t m)
 {
@@ -187,6 +195,7 @@ Exact Exact::OfFigure(double value)
         MultiplyByPowerOfTen(e.magnitude_, exponent);
     else
         e.scale_ = -exponent;
+    e.Cap();
     return e;
 }
 
@@ -230,6 +239,7 @@ Exact Exact::operator*(const Exact& other) const
     if (other.divisor_ != 1 && divisor_ > std::numeric_limits<std::uint64_t>::max() / other.divisor_)
         TooLarge();
     e.divisor_ = divisor_ * other.divisor_;
+    e.Cap();
     return e;
 }
 
@@ -247,12 +257,26 @@ bool Exact::IsZero() const
     return IsZeroWords(magnitude_);
 }
 
+Exact Exact::operator-() const
+{
+    Exact e = *this;
+    e.negative_ = !negative_ && !IsZero();
+    return e;
+}
+
+int Exact::Sign() const
+{
+    return IsZero() ? 0 : negative_ ? -1 : 1;
+}
+
 namespace {
 
 // round(n / (10^tens x divisor)) half away from zero, on magnitudes: floor((2n + d) / 2d), the
 // division made one word-sized factor at a time.
 Words RoundedQuotient(Words n, int tens, std::uint64_t divisor)
 {
+    if (tens >= BeyondAnyMagnitude)
+        return Words{}; // below half a unit
     Words d{};
     d[0] = divisor;
     MultiplyByPowerOfTen(d, tens);
@@ -266,6 +290,16 @@ Words RoundedQuotient(Words n, int tens, std::uint64_t divisor)
 
 } // namespace
 
+void Exact::Cap()
+{
+    if (scale_ <= FinestScale)
+        return;
+    magnitude_ = RoundedQuotient(magnitude_, scale_ - FinestScale, 1);
+    scale_ = FinestScale;
+    if (IsZeroWords(magnitude_))
+        negative_ = false;
+}
+
 Cents Exact::RoundedUnits(int decimals) const
 {
     Words n = magnitude_;
@@ -275,18 +309,33 @@ Cents Exact::RoundedUnits(int decimals) const
         tens = 0;
     }
     const Words q = RoundedQuotient(n, tens, divisor_);
-    for (std::size_t i = 1; i < q.size(); ++i) {
-        if (q[i] != 0)
-            TooLarge();
+    bool fits = q[0] <= std::uint64_t(std::numeric_limits<Cents>::max());
+    for (std::size_t i = 1; i < q.size(); ++i)
+        fits = fits && q[i] == 0;
+    if (!fits) {
+        // Named as it is, in plain figures: 99999999999980000000000001.00.
+        std::string digits = DecimalDigits(q);
+        if (decimals > 0) {
+            if (digits.size() <= std::size_t(decimals))
+                digits.insert(0, std::size_t(decimals) + 1 - digits.size(), '0');
+            digits.insert(digits.size() - std::size_t(decimals), 1, '.');
+        }
+        throw OutOfRange("The figure " + std::string(negative_ ? "-" : "") + digits +
+                         " is too large to be worked in cents");
     }
-    if (q[0] > std::uint64_t(std::numeric_limits<Cents>::max()))
-        TooLarge();
     return negative_ ? -Cents(q[0]) : Cents(q[0]);
 }
 
 Cents Exact::RoundedCents() const
 {
     return RoundedUnits(2);
+}
+
+Cents Exact::FloorCents() const
+{
+    // The rounded cents are within half a cent: the floor is they or the cent below.
+    const Cents rounded = RoundedCents();
+    return *this < OfUnits(rounded, 2) ? rounded - 1 : rounded;
 }
 
 double Exact::ToFigure(int decimals) const

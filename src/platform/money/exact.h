@@ -11,6 +11,8 @@ namespace costrel::money {
 // divisor (the 12, 36 and 63360 that turn inches into feet, yards and miles). Products and sums of
 // stored figures are formed in it without loss, so an amount is rounded once, at the end.
 // A figure too large for its 640-bit numerator throws OutOfRange; nothing a table holds comes near.
+// Digits finer than 120 decimals are rounded off, half away from zero: only a figure written in
+// exponent notation has them, and they lie far below a cent.
 class Exact {
 public:
     Exact() = default;
@@ -23,12 +25,19 @@ public:
     Exact operator*(const Exact& other) const;
     Exact operator+(const Exact& other) const;
     Exact& operator+=(const Exact& other) { return *this = *this + other; }
+    Exact operator-() const;
+    Exact operator-(const Exact& other) const { return *this + -other; }
+    // -1, 0 or 1 by the figure's sign.
+    int Sign() const;
+    bool operator<(const Exact& other) const { return (*this - other).Sign() < 0; }
     // Divided by a small whole number (12, 3, 5280), exactly.
     Exact DividedBy(std::uint32_t divisor) const;
 
     bool IsZero() const;
     // Rounded once, half away from zero, to cents; OutOfRange when the cents do not fit.
     Cents RoundedCents() const;
+    // Rounded down (towards minus infinity) to cents; OutOfRange as above.
+    Cents FloorCents() const;
     // Rounded half away from zero to the decimals (0 to 18), as a number of those units.
     Cents RoundedUnits(int decimals) const;
     // The double nearest to the figure rounded half away from zero to the decimals (0 to 18, nine
@@ -44,6 +53,8 @@ private:
     std::uint64_t divisor_ = 1; // whole part of the denominator
 
     Exact Rescaled(int scale, std::uint64_t divisor) const;
+    // Rounds half away from zero to the finest decimals held.
+    void Cap();
 };
 
 } // namespace costrel::money

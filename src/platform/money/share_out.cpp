@@ -50,4 +50,29 @@ std::vector<Cents> ShareOut(Cents total, std::span<const Cents> weights)
     return shares;
 }
 
+std::vector<Cents> ShareOutByExact(Cents total, std::span<const Exact> values)
+{
+    std::vector<Cents> shares(values.size(), 0);
+    if (values.empty())
+        return shares;
+    std::vector<Exact> dropped(values.size());
+    __int128 left = total;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        shares[i] = values[i].FloorCents();
+        dropped[i] = values[i] - Exact::OfUnits(shares[i], 2);
+        left -= shares[i];
+    }
+    std::vector<std::size_t> order(values.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return dropped[b] < dropped[a]; });
+    // A total rounded once from the values leaves fewer cents than rows; a total made of several
+    // roundings may leave a cent or two more, which go round again.
+    for (std::size_t k = 0; left > 0; ++k, --left)
+        ++shares[order[k % order.size()]];
+    for (std::size_t k = 0; left < 0; ++k, ++left)
+        --shares[order[order.size() - 1 - k % order.size()]];
+    return shares;
+}
+
 } // namespace costrel::money

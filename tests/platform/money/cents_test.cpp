@@ -145,16 +145,27 @@ TEST(Cents, FiguresThatDoNotFitAreRefused)
         std::function<Cents()> convert;
         const char* named; // in the refusal's text
     } refused[] = {
-        {"not a number", [] { return ToCents(std::nan("")); }, "nan"},
-        {"infinite", [inf] { return ToCents(inf); }, "inf"},
-        {"minus infinite", [inf] { return ToCents(-inf); }, "-inf"},
-        {"1e17 dollars", [] { return ToCents(1e17); }, "1e+17 is too large"},
-        {"-1e17 dollars", [] { return ToCents(-1e17); }, "-1e+17"},
+        {"not a number", [] { return ToCents(std::nan("")); }, "not a number"},
+        {"infinite", [inf] { return ToCents(inf); }, "not a number"},
+        {"minus infinite", [inf] { return ToCents(-inf); }, "not a number"},
+        {"1e17 dollars", [] { return ToCents(1e17); }, "100000000000000000.00 is too large"},
+        {"-1e17 dollars", [] { return ToCents(-1e17); }, "-100000000000000000.00"},
         {"a figure far past the cents", [] { return ToCents(3e30); }, "too large"},
-        {"a rate of 1e10 on $10 billion", [] { return RateOf(1e10, 1'000'000'000'000); }, "1e+20"},
-        {"a rate that is not a number", [] { return RateOf(std::nan(""), 100); }, "nan"},
-        {"a product past the cents", [] { return ProductCents(1e10, 1e10); }, "1e+20"},
+        {"a rate of 1e10 on $10 billion", [] { return RateOf(1e10, 1'000'000'000'000); },
+         "100000000000000000000.00"},
+        {"a rate that is not a number", [] { return RateOf(std::nan(""), 100); }, "not a number"},
+        {"a product past the cents", [] { return ProductCents(1e10, 1e10); }, "100000000000000000000.00"},
         {"a product of long decimals past the cents", [] { return ProductCents(1e300, 1e300); }, "too large"},
+        // Sums are checked as the figures are: never wrapped.
+        {"a cent past the largest sum", [] { return AddCents(std::numeric_limits<Cents>::max(), 1); },
+         "The sum 92233720368547758.08 is too large"},
+        {"two lines of $46,116,860,184,280,000.00",
+         [] { return AddCents(4'611'686'018'428'000'000, 4'611'686'018'428'000'000); },
+         "The sum 92233720368560000.00 is too large"},
+        {"a credit past the smallest sum", [] { return AddCents(std::numeric_limits<Cents>::min(), -1); },
+         "The sum -92233720368547758.09 is too large"},
+        {"a shown line added to a shown total", [] { return ToCents(AddShown(9e16, 9e16)); },
+         "180000000000000000.00"},
     };
     for (const auto& c : refused) {
         try {
@@ -168,6 +179,9 @@ TEST(Cents, FiguresThatDoNotFitAreRefused)
     EXPECT_EQ(ToCents(9e16), 9'000'000'000'000'000'000);
     EXPECT_EQ(RateOf(1, std::numeric_limits<Cents>::max()), std::numeric_limits<Cents>::max());
     EXPECT_EQ(ProductCents(1e8, 1e8), 1'000'000'000'000'000'000);
+    EXPECT_EQ(AddCents(std::numeric_limits<Cents>::max(), -1), std::numeric_limits<Cents>::max() - 1);
+    EXPECT_STREQ(OutOfRange(1e17).In("Estimate \"Roof\"").what(),
+                 "Estimate \"Roof\": The figure 100000000000000000.00 is too large to be worked in cents");
 }
 
 TEST(Cents, AShareOfAShownFigureIsRoundedOnceAndNeverLarger)
@@ -214,6 +228,36 @@ TEST(Exact, SumsAndProductsOfFiguresAreRoundedOnce)
     EXPECT_THROW(huge.RoundedCents(), costrel::money::OutOfRange);
     EXPECT_EQ(Exact::OfUnits(-12345, 2).RoundedUnits(1), -1235);
     EXPECT_THROW(Exact::OfFigure(std::numeric_limits<double>::infinity()), costrel::money::OutOfRange);
+}
+
+// Another program may write a figure in exponent notation: 1E-200 is far below half a cent and costs
+// nothing, alone, times a quantity or beside a figure of cents; the finest double is no different.
+TEST(Exact, FiguresFarBelowACentCostNothing)
+{
+    using costrel::money::Exact;
+    const struct {
+        const char* what;
+        Exact figure;
+        costrel::money::Cents cents, floor;
+    } cases[] = {
+        {"1E-200", Exact::OfFigure(1e-200), 0, 0},
+        {"the smallest double", Exact::OfFigure(std::numeric_limits<double>::denorm_min()), 0, 0},
+        {"1E-200 x 1E+15", Exact::OfFigure(1e-200) * Exact::OfFigure(1e15), 0, 0},
+        {"1E-100 x 1E-100", Exact::OfFigure(1e-100) * Exact::OfFigure(1e-100), 0, 0},
+        {"$500.25 + 1E-200", Exact::OfFigure(500.25) + Exact::OfFigure(1e-200), 50025, 50025},
+        {"$0.005 - 1E-100: below the half", Exact::OfFigure(0.005) + Exact::OfFigure(-1e-100), 0, 0},
+        {"$0.005 + 1E-200", Exact::OfFigure(0.005) + Exact::OfFigure(1e-200), 1, 0},
+        {"-1E-200", Exact::OfFigure(-1e-200), 0, 0},
+        {"-1E-100: a cent below by its floor", Exact::OfFigure(-1e-100), 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.figure.RoundedCents(), c.cents);
+        EXPECT_EQ(c.figure.FloorCents(), c.floor);
+    }
+    EXPECT_EQ(Exact::OfFigure(1e-200).ToFigure(), 0.0);
+    EXPECT_TRUE(Exact::OfFigure(1e-200).IsZero());
+    EXPECT_EQ(Exact::OfFigure(-1e-100).Sign(), -1);
 }
 
 } // namespace
