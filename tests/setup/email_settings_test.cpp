@@ -162,12 +162,14 @@ TEST(EmailSettings, ATooLongPasswordIsRefusedAndNothingIsLost)
     test::MessageRecorder messages;
     s.open();
     EXPECT_EQ(s.control<QLineEdit>("MailPassword")->text(), "old-plain");
-    s.control<QLineEdit>("MailPassword")->setText(QString(34, u'x'));
+    // The box takes 33 characters; 17 that are two bytes each are still too long to be stored.
+    const QString tooLong(17, QChar(0xE9));
+    s.control<QLineEdit>("MailPassword")->setText(tooLong);
     s.control<QPushButton>("SaveEMailSettings")->click();
     ASSERT_EQ(messages.shown().size(), 1);
     EXPECT_EQ(messages.shown()[0].text, "The password is too long to be stored: at most 33 characters fit");
     EXPECT_TRUE(s.dialog->isVisible());
-    EXPECT_EQ(s.control<QLineEdit>("MailPassword")->text(), QString(34, u'x'));
+    EXPECT_EQ(s.control<QLineEdit>("MailPassword")->text(), tooLong);
     EXPECT_EQ(s.stored("EMAILPW").trimmed(), "old-plain");
 }
 
