@@ -32,26 +32,6 @@ protected:
         restart();
         showTab(screen().BidContents);
     }
-
-    // Runs open, which shows a modal dialog, and act on that dialog, which must close it.
-    void whileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act)
-    {
-        bool acted = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (!dialog || acted)
-                return;
-            acted = true;
-            poll.stop();
-            act(dialog);
-        });
-        poll.start();
-        open();
-        settle();
-        EXPECT_TRUE(acted) << "no dialog came up";
-    }
 };
 
 TEST_F(TextsFollow, TheStatusNamesABidByTheNameJustTyped)

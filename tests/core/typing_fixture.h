@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -84,6 +85,26 @@ protected:
     {
         for (int i = 0; i < 5; ++i)
             QApplication::processEvents();
+    }
+
+    // Runs open, which shows a modal dialog; act is given the dialog once it is up and must close it.
+    static void whileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act)
+    {
+        bool acted = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog || acted)
+                return;
+            acted = true;
+            poll.stop();
+            act(dialog);
+        });
+        poll.start();
+        open();
+        settle();
+        EXPECT_TRUE(acted) << "no dialog came up";
     }
 
     static bool waitFor(const std::function<bool()>& done, int ms = 10000)

@@ -50,6 +50,7 @@ public:
     using TypingFixture::settle;
     using TypingFixture::showTab;
     using TypingFixture::typeKeys;
+    using TypingFixture::whileModal;
 
     // The hours dialog and the assembly line window, which the program makes as it starts, made for
     // this run of the program.
@@ -72,26 +73,6 @@ public:
             if (row.value(QLatin1String(c.key)).toInt() == c.record)
                 return row.value(QLatin1String(c.field)).toDouble();
         return std::nan("");
-    }
-
-    // Runs open, which shows a modal dialog; act is given the dialog once it is up and must close it.
-    void whileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act)
-    {
-        bool acted = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (!dialog || acted)
-                return;
-            acted = true;
-            poll.stop();
-            act(dialog);
-        });
-        poll.start();
-        open();
-        settle();
-        EXPECT_TRUE(acted) << "no dialog came up";
     }
 
     static void doubleClickCell(widgets::DBGrid* grid, int row, int column)

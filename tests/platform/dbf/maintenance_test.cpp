@@ -561,28 +561,40 @@ gid_t anotherGroup(gid_t besides)
 
 } // namespace
 
-// A table shared by a group (0664) stays so through every change that replaces its files, whatever the
-// user's umask, and keeps its group where the user belongs to it: the other users' opens still write.
-TEST(DbfMaintenance, EveryChangeKeepsTheReplacedFilesPermissionsAndGroup)
+namespace {
+
+// The changes that replace the notes table's files: in its folder, or from the same table in another.
+struct NotesChange {
+    const char* what;
+    std::function<void(const QString& folder, const QString& other)> change;
+};
+
+std::vector<NotesChange> notesChanges()
 {
-    const mode_t umaskBefore = ::umask(022);
-    const struct {
-        const char* what;
-        std::function<void(const QString& folder, const QString& other)> change;
-    } cases[] = {
+    return {
         {"pack", [](const QString& folder, const QString&) { packTable(folder, "notes"); }},
         {"sort",
          [](const QString& folder, const QString&) {
              sortTable(folder, "notes", {SortKey{1, true}});
          }},
-        {"empty", [](const QString& folder, const QString&) { emptyTable(folder, "notes"); }},
-        {"copy over it, as a restore",
+        {"copy",
          [](const QString& folder, const QString& other) { copyTable(other, "notes", folder, "notes"); }},
-        {"move over it, as a structure upgrade",
+        {"empty", [](const QString& folder, const QString&) { emptyTable(folder, "notes"); }},
+        {"move, as a structure upgrade",
          [](const QString& folder, const QString& other) { moveTable(other, "notes", folder, "notes"); }},
         {"create over it",
          [](const QString& folder, const QString&) { createTable(folder, "notes", notesDef()); }},
     };
+}
+
+} // namespace
+
+// A table shared by a group (0664) stays so through every change that replaces its files, whatever the
+// user's umask, and keeps its group where the user belongs to it: the other users' opens still write.
+TEST(DbfMaintenance, EveryChangeKeepsTheReplacedFilesPermissionsAndGroup)
+{
+    const mode_t umaskBefore = ::umask(022);
+    const std::vector<NotesChange> cases = notesChanges();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder dir, other;
@@ -665,18 +677,8 @@ TEST(DbfMaintenance, AChangeWhoseFolderCannotBeForcedToDiskFails)
 // table's file it was writing, never the new file's own name, and leaves the table as it was.
 TEST(DbfMaintenance, AChangeThatRunsOutOfSpaceNamesTheTablesFile)
 {
-    const struct {
-        const char* what;
-        std::function<void(const QString& folder, const QString& other)> change;
-    } cases[] = {
-        {"pack", [](const QString& folder, const QString&) { packTable(folder, "notes"); }},
-        {"sort",
-         [](const QString& folder, const QString&) {
-             sortTable(folder, "notes", {SortKey{1, true}});
-         }},
-        {"copy",
-         [](const QString& folder, const QString& other) { copyTable(other, "notes", folder, "notes"); }},
-    };
+    std::vector<NotesChange> cases = notesChanges();
+    cases.resize(3); // pack, sort and copy write the table anew
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
