@@ -10,6 +10,7 @@
 #include "platform/dbf/table_paths.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_writes.h"
+#include "platform/os/work_aside.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,28 +145,7 @@ private:
             wait();
             return;
         }
-        std::atomic<bool> finished{false};
-        std::exception_ptr failure;
-        std::thread waiter([&] {
-            try {
-                wait();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            finished = true;
-        });
-        try {
-            while (!finished) {
-                progress(done, offset_);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        } catch (...) {
-            waiter.join();
-            throw;
-        }
-        waiter.join();
-        if (failure)
-            std::rethrow_exception(failure);
+        os::runAside(wait, [&] { progress(done, offset_); });
     }
     // Each block's disk writes start as it leaves, so the sync at the end waits for little more
     // than the last block rather than for the whole file after the copy.
