@@ -1,5 +1,6 @@
 // The backup from the Utilities tab of a running program: the options, the tables, the archive.
 #include "exchange/backup_media_panel.h"
+#include "platform/dbf/table_paths.h"
 #include "platform/lha/lha_reader.h"
 #include "program_fixture.h"
 #include "support/message_recorder.h"
@@ -78,7 +79,10 @@ TEST(BackupMedia, BackupToFileSavesTheFolderArchivesEveryTableAndReopens)
         EXPECT_EQ(reader.contents(e), live.readAll()) << e.name.toStdString();
     }
     names.sort();
+    // Side indexes are never archived, and the item index may be written out in the background
+    // while the backup runs.
     QStringList files = QDir(run.screen.State.DataFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    files.removeIf([](const QString& name) { return dbf::isSideIndexFile(name); });
     files.sort();
     EXPECT_EQ(names, files);
     EXPECT_TRUE(names.contains("parts.DBF", Qt::CaseInsensitive));
