@@ -38,6 +38,7 @@
 #include "platform/dbf/table.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/clock.h"
+#include "platform/os/heap_setup.h"
 #include "platform/widgets/radio_group.h"
 #include "startup/startup_floors.h"
 
@@ -424,6 +425,7 @@ void findRounds(core::TMainScreen& screen)
 
 int runChild(const QString& home, const QString& mode, int argc, char** argv)
 {
+    os::PrepareHeapForLargeLists(); // as the program does, before any thread
     PssSampler sampler;
     bench::useOffscreenHome(home);
     bench::showOnDisplayWhenProbed();
