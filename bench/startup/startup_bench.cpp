@@ -574,10 +574,14 @@ ChildResult startChild(const QString& home, const char* mode)
     if (child.exitCode() != 0 || !result.values.count("pss_kb"))
         throw std::runtime_error("the child start-up failed: " + out.toStdString());
     result.pssMb = result.value("pss_kb") / 1024.0;
-    // On X: from the window's first showing to the end of the start-up, as the probe saw it.
-    if (probe && result.values.count("shown_at") && result.values.count("through_at"))
+    // On X: from the window's first showing to the end of the start-up, as the probe saw it; and from
+    // the splash's first paint to the main window's.
+    if (probe && result.values.count("shown_at") && result.values.count("through_at")) {
         result.values["probe_gap_ms"] =
             probe->longestGapMilliseconds(result.value("shown_at"), result.value("through_at"));
+        result.values["probe_first_gap_ms"] =
+            probe->longestGapUntilNextWindow(result.value("shown_at"), QByteArrayLiteral("Opening screen"));
+    }
     return result;
 }
 
@@ -863,6 +867,40 @@ void BM_StartupClosedOnceDouble(benchmark::State& state)
 }
 BENCHMARK(BM_StartupClosedOnceDouble)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// From the splash to the main window's first paint, on X under the outside paint probe (nothing is
+// measured offscreen): the empty home and the large one, each closed once, started in 7 interleaved
+// pairs; the longest time between two paints of any of the program's windows in each start.
+struct FirstPaintGaps {
+    std::vector<double> empty, large, loads;
+};
+FirstPaintGaps firstPaintGaps;
+
+void BM_StartupFirstPaint(benchmark::State& state)
+{
+    if (bench::outsideProbeProgram().isEmpty()) {
+        state.SkipWithError("needs the outside paint probe on X (COSTREL_BENCH_PROBE and DISPLAY)");
+        return;
+    }
+    Home& empty = emptyHome();
+    Home& large = largeHome(1.0);
+    static const bool closed = [&] {
+        startChild(empty.root.path(), "close");
+        startChild(large.root.path(), "close");
+        startChild(large.root.path(), "nopack"); // the side file the close could not keep
+        return true;
+    }();
+    (void)closed;
+    for (auto _ : state) {
+        firstPaintGaps.loads.push_back(loadNow());
+        const ChildResult e = startChild(empty.root.path(), "nopack");
+        const ChildResult l = startChild(large.root.path(), "nopack");
+        firstPaintGaps.empty.push_back(e.value("probe_first_gap_ms"));
+        firstPaintGaps.large.push_back(l.value("probe_first_gap_ms"));
+        state.SetIterationTime(l.value("probe_first_gap_ms") / 1000);
+    }
+}
+BENCHMARK(BM_StartupFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
 // The large database copied file by file (new files and change times, modification times kept, as a
 // copy to a new machine or a file-level backup brought back), in the home's own place: the copy's
 // first start and its next, each with every table out of the page cache, beside such a start of the
@@ -1111,6 +1149,11 @@ void printPaintGaps()
         std::printf("     between \"%s\" and \"%s\"\n",
                     gap.from.empty() ? "(the window shown)" : gap.from.c_str(),
                     gap.to.empty() ? "(the window shown)" : gap.to.c_str());
+        if (gap.probeMs >= 0)
+            std::printf("     on X, seen by the outside paint probe: longest gap %.0f ms, within the goal in "
+                        "%d of %d "
+                        "runs\n",
+                        gap.probeMs, gap.probeRunsWithin, gap.runs);
     }
     for (double scale : {1.0, 0.5, 2.0}) {
         for (const char* start : {"normal start", "pack start that marks", "pack start that removes",
@@ -1267,6 +1310,25 @@ void printSummary()
         for (double r : pairs.ratios)
             std::printf("%.2f ", r);
         std::printf("\n");
+    }
+    if (!firstPaintGaps.empty.empty()) {
+        std::printf(
+            "  -- from the splash to the main window's first paint, on X, seen by the outside paint probe "
+            "(%zu interleaved pairs, load %.1f at their median)\n",
+            firstPaintGaps.empty.size(), median(firstPaintGaps.loads));
+        for (const auto& [what, gaps] : {std::pair{"empty database", &firstPaintGaps.empty},
+                                         std::pair{"large database, closed once", &firstPaintGaps.large}}) {
+            const double worst = *std::max_element(gaps->begin(), gaps->end());
+            const long within =
+                std::count_if(gaps->begin(), gaps->end(), [](double g) { return g >= 0 && g <= 200; });
+            std::printf(
+                "  %-58s %8.0f ms  goal <= 200 ms  %s\n     within the goal in %ld of %zu starts; each:",
+                (std::string("longest paint gap before the main window, ") + what).c_str(), worst,
+                worst >= 0 && worst <= 200 ? "met" : "NOT MET", within, gaps->size());
+            for (double g : *gaps)
+                std::printf(" %.0f", g);
+            std::printf(" (-1: the probe saw no paint)\n");
+        }
     }
     for (double scale : {1.0, 2.0}) {
         if (!has(sized("find_s", scale)))
