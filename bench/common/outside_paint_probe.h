@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QThread>
@@ -73,6 +74,37 @@ public:
         if (paints.size() == 1)
             return -1;
         paints.push_back(to);
+        double longest = 0;
+        for (size_t i = 1; i < paints.size(); ++i)
+            longest = std::max(longest, paints[i] - paints[i - 1]);
+        return longest * 1000;
+    }
+
+    // From the first paint the probe saw (the splash's) to the first paint, at `shownAt` or later, of a
+    // window whose name does not hold `firstWindowName`: the longest time between two paints of any of
+    // the program's windows, in milliseconds; -1 when the probe saw no such paints.
+    double longestGapUntilNextWindow(double shownAt, const QByteArray& firstWindowName)
+    {
+        finish();
+        QFile file(log_);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        std::vector<QByteArray> firstWindows;
+        std::vector<double> paints;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() >= 3 && words[0] == "WIN" && line.contains(firstWindowName))
+                firstWindows.push_back(words[2]);
+            if (words.size() < 3 || words[0] != "D")
+                continue;
+            const double at = words[1].toDouble();
+            paints.push_back(at);
+            if (at >= shownAt &&
+                std::find(firstWindows.begin(), firstWindows.end(), words[2]) == firstWindows.end())
+                break; // the next window's first paint
+        }
+        if (paints.size() < 2 || paints.back() < shownAt)
+            return -1;
         double longest = 0;
         for (size_t i = 1; i < paints.size(); ++i)
             longest = std::max(longest, paints[i] - paints[i - 1]);

@@ -38,6 +38,8 @@
 #include "platform/dbf/table.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/clock.h"
+#include "platform/os/heap_setup.h"
+#include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 #include "startup/startup_floors.h"
 
@@ -266,6 +268,7 @@ public:
             "main_paints %d\nmain_paint_gap_ms %lld\nmain_paint_gap_from\t%s\nmain_paint_gap_to\t%s\n",
             mainPaints_.paints(), mainPaints_.longestMilliseconds(), qPrintable(mainPaints_.longestFrom()),
             qPrintable(mainPaints_.longestAt()));
+        std::printf("first_main_paint_at %.6f\n", firstPaintAt_);
     }
 
 protected:
@@ -275,11 +278,14 @@ protected:
             static_cast<QWidget*>(target)->window() != &mainWindow_)
             return false;
         mainPaints_.painted(doing_);
+        if (firstPaintAt_ == 0)
+            firstPaintAt_ = bench::wallClockSeconds();
         return false;
     }
 
 private:
     QWidget& mainWindow_;
+    double firstPaintAt_ = 0; // wall-clock seconds
     bench::PaintGapMeter meter_;
     bench::PaintGaps mainPaints_;
     QString doing_;
@@ -357,11 +363,12 @@ double processCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// The Parts tab's find by two words and its "Undo" as a user meets them: the phrase in the box, "Find"
-// clicked and the window painted with the matches; "Undo" clicked and the window painted with every part
-// again. Each round beside a raw read of the parts file; 7 rounds, interleaved, and their medians. The
-// rows are checked against the find's own walk, and "Undo" must leave the record it found current.
-void findRounds(core::TMainScreen& screen)
+// The Parts tab's find as a user meets it: the phrase in the box, "Find" clicked and the window painted
+// with the matches; "Undo" clicked and the window painted with every part again. Each round beside a raw
+// read of the parts file and one repaint of the parts grid as it stands (what a find cannot do without);
+// 7 rounds, interleaved, and their medians, printed under names that begin with `prefix`. The rows are
+// checked against the find's own walk, and "Undo" must leave the record it found current.
+void findRounds(core::TMainScreen& screen, const QString& words, const char* prefix)
 {
     screen.TabControl->setCurrentWidget(screen.Materials);
     settle();
@@ -369,17 +376,18 @@ void findRounds(core::TMainScreen& screen)
     auto* find = screen.findChild<QPushButton*>(QStringLiteral("LookUpPart"));
     auto* undo = screen.findChild<QPushButton*>(QStringLiteral("ClearPartsFilter"));
     auto* by = screen.findChild<widgets::RadioGroup*>(QStringLiteral("SelectPartsLookup"));
-    if (!phrase || !find || !undo || !by || !screen.Data)
+    QWidget* grid = screen.PartsGrid;
+    if (!phrase || !find || !undo || !by || !grid || !screen.Data)
         throw std::runtime_error("the Parts tab's find is missing");
     by->setItemIndex(1); // by description
     dataset::TableComponent& parts = screen.Data->PartsTable;
     const QString file = parts.engineTable().filePath();
-    const QString words = QStringLiteral("copper pipe");
     const int expected = catalog::FindByWords(screen.Data->PartsTable3, QStringLiteral("DESC"),
                                               QStringLiteral("PARTID"), words)
                              .matches;
     const int everyPart = parts.recordCount();
-    std::vector<double> finds, undos, raws, findRatios, undoRatios, findCpus, rawCpus, findCpuRatios;
+    std::vector<double> finds, undos, raws, repaints, findRatios, floorRatios, undoRatios, findCpus, rawCpus,
+        findCpuRatios;
     bool exact = true;
     const int rounds = qEnvironmentVariableIntValue("COSTREL_BENCH_FIND_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("COSTREL_BENCH_FIND_ROUNDS")
@@ -393,6 +401,10 @@ void findRounds(core::TMainScreen& screen)
         settle();
         QElapsedTimer timer;
         timer.start();
+        grid->repaint(); // painted and put on the screen before it returns
+        const double repaint = timer.nsecsElapsed() / 1e9;
+        settle();
+        timer.restart();
         cpu = processCpuSeconds();
         find->click();
         settle();
@@ -406,24 +418,39 @@ void findRounds(core::TMainScreen& screen)
         const double undone = timer.nsecsElapsed() / 1e9;
         exact = exact && parts.recordCount() == everyPart && parts.physicalRecord() == current;
         raws.push_back(raw);
+        repaints.push_back(repaint);
         finds.push_back(found);
         undos.push_back(undone);
         findRatios.push_back(found / raw);
+        floorRatios.push_back(found / (raw + repaint));
         findCpus.push_back(foundCpu);
         rawCpus.push_back(rawCpu);
         findCpuRatios.push_back(foundCpu / rawCpu);
         undoRatios.push_back(undone / raw);
     }
-    std::printf("find_s %.6f\nundo_s %.6f\nfind_raw_s %.6f\nfind_ratio %.4f\nundo_ratio %.4f\n"
-                "find_matches %d\nfind_parts %d\nfind_exact %d\n",
-                median(finds), median(undos), median(raws), median(findRatios), median(undoRatios), expected,
-                everyPart, exact ? 1 : 0);
-    std::printf("find_cpu_s %.6f\nfind_raw_cpu_s %.6f\nfind_cpu_ratio %.4f\n", median(findCpus),
-                median(rawCpus), median(findCpuRatios));
+    auto print = [prefix](const char* name, const char* format, double value) {
+        std::printf("%s%s ", prefix, name);
+        std::printf(format, value);
+        std::printf("\n");
+    };
+    print("s", "%.6f", median(finds));
+    print("undo_s", "%.6f", median(undos));
+    print("raw_s", "%.6f", median(raws));
+    print("repaint_s", "%.6f", median(repaints));
+    print("ratio", "%.4f", median(findRatios));
+    print("floor_ratio", "%.4f", median(floorRatios));
+    print("undo_ratio", "%.4f", median(undoRatios));
+    print("matches", "%.0f", expected);
+    print("parts", "%.0f", everyPart);
+    print("exact", "%.0f", exact ? 1 : 0);
+    print("cpu_s", "%.6f", median(findCpus));
+    print("raw_cpu_s", "%.6f", median(rawCpus));
+    print("cpu_ratio", "%.4f", median(findCpuRatios));
 }
 
 int runChild(const QString& home, const QString& mode, int argc, char** argv)
 {
+    os::PrepareHeapForLargeLists(); // as the program does, before any thread
     PssSampler sampler;
     bench::useOffscreenHome(home);
     bench::showOnDisplayWhenProbed();
@@ -431,7 +458,9 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
     setLastPack(mode == u"pack");
     TimedServices services;
     core::ProgramEntry entry(services);
+    std::printf("forms_from %.6f\n", bench::wallClockSeconds());
     entry.createForms();
+    std::printf("forms_to %.6f\n", bench::wallClockSeconds());
     core::TMainScreen* screen = entry.mainScreen();
     if (!screen)
         return 1;
@@ -454,7 +483,9 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
             printShownEstimate(*screen);
             if (findMode) {
                 try {
-                    findRounds(*screen);
+                    findRounds(*screen, QStringLiteral("copper pipe"), "find_");
+                    // A word beyond ASCII, as a supplier's part names write it.
+                    findRounds(*screen, QStringLiteral("coudé"), "find_beyond_");
                 } catch (const std::exception& error) {
                     std::fprintf(stderr, "%s\n", error.what());
                 }
@@ -543,10 +574,14 @@ ChildResult startChild(const QString& home, const char* mode)
     if (child.exitCode() != 0 || !result.values.count("pss_kb"))
         throw std::runtime_error("the child start-up failed: " + out.toStdString());
     result.pssMb = result.value("pss_kb") / 1024.0;
-    // On X: from the window's first showing to the end of the start-up, as the probe saw it.
-    if (probe && result.values.count("shown_at") && result.values.count("through_at"))
+    // On X: from the window's first showing to the end of the start-up, as the probe saw it; and from
+    // the splash's first paint to the main window's.
+    if (probe && result.values.count("shown_at") && result.values.count("through_at")) {
         result.values["probe_gap_ms"] =
             probe->longestGapMilliseconds(result.value("shown_at"), result.value("through_at"));
+        result.values["probe_first_gap_ms"] =
+            probe->longestGapUntilNextWindow(result.value("shown_at"), QByteArrayLiteral("Opening screen"));
+    }
     return result;
 }
 
@@ -832,6 +867,40 @@ void BM_StartupClosedOnceDouble(benchmark::State& state)
 }
 BENCHMARK(BM_StartupClosedOnceDouble)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// From the splash to the main window's first paint, on X under the outside paint probe (nothing is
+// measured offscreen): the empty home and the large one, each closed once, started in 7 interleaved
+// pairs; the longest time between two paints of any of the program's windows in each start.
+struct FirstPaintGaps {
+    std::vector<double> empty, large, loads;
+};
+FirstPaintGaps firstPaintGaps;
+
+void BM_StartupFirstPaint(benchmark::State& state)
+{
+    if (bench::outsideProbeProgram().isEmpty()) {
+        state.SkipWithError("needs the outside paint probe on X (COSTREL_BENCH_PROBE and DISPLAY)");
+        return;
+    }
+    Home& empty = emptyHome();
+    Home& large = largeHome(1.0);
+    static const bool closed = [&] {
+        startChild(empty.root.path(), "close");
+        startChild(large.root.path(), "close");
+        startChild(large.root.path(), "nopack"); // the side file the close could not keep
+        return true;
+    }();
+    (void)closed;
+    for (auto _ : state) {
+        firstPaintGaps.loads.push_back(loadNow());
+        const ChildResult e = startChild(empty.root.path(), "nopack");
+        const ChildResult l = startChild(large.root.path(), "nopack");
+        firstPaintGaps.empty.push_back(e.value("probe_first_gap_ms"));
+        firstPaintGaps.large.push_back(l.value("probe_first_gap_ms"));
+        state.SetIterationTime(l.value("probe_first_gap_ms") / 1000);
+    }
+}
+BENCHMARK(BM_StartupFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
 // The large database copied file by file (new files and change times, modification times kept, as a
 // copy to a new machine or a file-level backup brought back), in the home's own place: the copy's
 // first start and its next, each with every table out of the page cache, beside such a start of the
@@ -905,12 +974,14 @@ void findThroughWindow(benchmark::State& state, double scale)
     Home& home = largeHome(scale);
     for (auto _ : state) {
         const ChildResult child = startChild(home.root.path(), "find");
-        if (child.value("find_exact") != 1)
+        if (child.value("find_exact") != 1 || child.value("find_beyond_exact") != 1)
             state.SkipWithError("the find or its Undo showed other rows than the find's walk");
         state.SetIterationTime(child.value("find_s"));
-        for (const char* name : {"find_s", "undo_s", "find_raw_s", "find_ratio", "undo_ratio", "find_matches",
-                                 "find_parts", "find_cpu_s", "find_raw_cpu_s", "find_cpu_ratio"})
-            note(sized(name, scale), child.value(name));
+        for (const std::string prefix : {"find_", "find_beyond_"})
+            for (const char* name : {"s", "undo_s", "raw_s", "repaint_s", "ratio", "floor_ratio",
+                                     "undo_ratio", "matches", "parts", "cpu_s", "raw_cpu_s", "cpu_ratio"})
+                note(sized((prefix + name).c_str(), scale), child.value((prefix + name).c_str()));
+        note(sized("find_load", scale), loadNow());
     }
 }
 
@@ -1078,6 +1149,11 @@ void printPaintGaps()
         std::printf("     between \"%s\" and \"%s\"\n",
                     gap.from.empty() ? "(the window shown)" : gap.from.c_str(),
                     gap.to.empty() ? "(the window shown)" : gap.to.c_str());
+        if (gap.probeMs >= 0)
+            std::printf("     on X, seen by the outside paint probe: longest gap %.0f ms, within the goal in "
+                        "%d of %d "
+                        "runs\n",
+                        gap.probeMs, gap.probeRunsWithin, gap.runs);
     }
     for (double scale : {1.0, 0.5, 2.0}) {
         for (const char* start : {"normal start", "pack start that marks", "pack start that removes",
@@ -1235,21 +1311,44 @@ void printSummary()
             std::printf("%.2f ", r);
         std::printf("\n");
     }
+    if (!firstPaintGaps.empty.empty()) {
+        std::printf(
+            "  -- from the splash to the main window's first paint, on X, seen by the outside paint probe "
+            "(%zu interleaved pairs, load %.1f at their median)\n",
+            firstPaintGaps.empty.size(), median(firstPaintGaps.loads));
+        for (const auto& [what, gaps] : {std::pair{"empty database", &firstPaintGaps.empty},
+                                         std::pair{"large database, closed once", &firstPaintGaps.large}}) {
+            const double worst = *std::max_element(gaps->begin(), gaps->end());
+            const long within =
+                std::count_if(gaps->begin(), gaps->end(), [](double g) { return g >= 0 && g <= 200; });
+            std::printf(
+                "  %-58s %8.0f ms  goal <= 200 ms  %s\n     within the goal in %ld of %zu starts; each:",
+                (std::string("longest paint gap before the main window, ") + what).c_str(), worst,
+                worst >= 0 && worst <= 200 ? "met" : "NOT MET", within, gaps->size());
+            for (double g : *gaps)
+                std::printf(" %.0f", g);
+            std::printf(" (-1: the probe saw no paint)\n");
+        }
+    }
     for (double scale : {1.0, 2.0}) {
         if (!has(sized("find_s", scale)))
             continue;
-        auto g = [&](const char* name) { return figures[sized(name, scale)]; };
         const std::string size = scale > 1 ? "double size" : "full size";
-        line(("find by two words through the window, " + size).c_str(), g("find_s"), "/ raw read",
-             g("find_ratio"), 1.5);
-        line(("find through the window in CPU time, " + size).c_str(), g("find_cpu_s"), "/ raw read's",
-             g("find_cpu_ratio"), 1.5);
-        line(("its Undo through the window, " + size).c_str(), g("undo_s"), "/ raw read", g("undo_ratio"),
-             1.5);
-        std::printf(
-            "     medians of 7 interleaved rounds; raw read of the parts file %.3f s; %.0f matches of "
-            "%.0f parts\n",
-            g("find_raw_s"), g("find_matches"), g("find_parts"));
+        std::printf("  -- the Parts tab's find through the window, %s (load %.1f at its end)\n", size.c_str(),
+                    figures[sized("find_load", scale)]);
+        for (const std::string prefix : {"find_", "find_beyond_"}) {
+            auto g = [&](const char* name) { return figures[sized((prefix + name).c_str(), scale)]; };
+            const std::string what = prefix == "find_" ? "find \"copper pipe\"" : "find \"coud\u00e9\"";
+            line((what + " through the window").c_str(), g("s"), "/ raw read + repaint", g("floor_ratio"),
+                 1.5);
+            line(("   the same beside the raw read alone"), g("s"), "/ raw read", g("ratio"), 1.5);
+            line(("   in CPU time"), g("cpu_s"), "/ raw read's", g("cpu_ratio"), 1.5);
+            line(("   its Undo through the window"), g("undo_s"), "/ raw read", g("undo_ratio"), 1.5);
+            std::printf(
+                "     medians of the interleaved rounds; raw read of the parts file %.4f s, one repaint "
+                "of the parts grid %.4f s; %.0f matches of %.0f parts\n",
+                g("raw_s"), g("repaint_s"), g("matches"), g("parts"));
+        }
     }
     if (has("upgrade_s"))
         std::printf(

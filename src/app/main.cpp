@@ -1,6 +1,7 @@
 #include "core/application_look.h"
 #include "core/program_entry.h"
 #include "core/startup_services.h"
+#include "platform/os/heap_setup.h"
 #include "platform/os/single_instance.h"
 #include "platform/widgets/failure_guard.h"
 
@@ -8,6 +9,8 @@
 
 int main(int argc, char** argv)
 {
+    // Before the application starts its threads: they share the prepared heap.
+    costrel::os::PrepareHeapForLargeLists();
     costrel::widgets::GuardedApplication app(argc, argv);
     costrel::core::ApplyApplicationLook(app);
 

@@ -17,13 +17,35 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 namespace costrel::core {
+
+namespace {
+
+// The start-up begins once the window is on the screen, or a fifth of a second after it was shown at
+// the latest (a window shown minimised is not on the screen): the window's first paint then comes
+// before the start-up's first step, not at the end of that step's slice. The event loop runs
+// meanwhile, which puts the window on the screen.
+void startWhenOnScreen(TMainScreen& screen, QDeadlineTimer latest)
+{
+    if (screen.State.StartAborted)
+        return;
+    const QWindow* window = screen.windowHandle();
+    if ((window && window->isExposed()) || latest.hasExpired()) {
+        screen.Start->start();
+        return;
+    }
+    QTimer::singleShot(2, &screen, [&screen, latest] { startWhenOnScreen(screen, latest); });
+}
+
+} // namespace
 
 const QStringList& TMainScreen::tabCaptions()
 {
@@ -135,7 +157,7 @@ void TMainScreen::FormShow()
 {
     if (State.StartAborted)
         return;
-    Start->start();
+    startWhenOnScreen(*this, QDeadlineTimer(200));
 }
 
 void TMainScreen::setVisible(bool visible)

@@ -17,6 +17,7 @@
 #include "platform/widgets/message_box.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -233,9 +234,18 @@ void ProgramEntry::createForms()
     splash_->repaint();
 
     const QStringList& order = formOrder();
+    // The forms take a while to build on a busy machine: the splash is drawn again between them, so
+    // that it stays whole when another window uncovers it.
+    QElapsedTimer sincePainted;
+    sincePainted.start();
     try {
-        for (int i = 0; i < order.size(); ++i)
+        for (int i = 0; i < order.size(); ++i) {
             createForm(i + 1, order[i]);
+            if (sincePainted.elapsed() >= 20) {
+                splash_->repaint();
+                sincePainted.restart();
+            }
+        }
     } catch (...) {
         widgets::showMessage(QStringLiteral("CreateForm error"), QStringLiteral("Error"),
                              widgets::MessageIcon::Error);

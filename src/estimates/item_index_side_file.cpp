@@ -59,25 +59,43 @@ std::optional<ItemRowLists> loadItemSideFile(const QString& tablePath, ItemFileS
         return std::nullopt;
     state = side.state();
 
-    ItemRowLists lists;
     const std::size_t runs = bytes->size() / sizeof(Run);
-    lists.reserve(runs);
-    const char* at = bytes->data();
+    auto runAt = [&](std::size_t i) {
+        Run run;
+        std::memcpy(&run, bytes->data() + i * sizeof(Run), sizeof run);
+        return run;
+    };
+    // Every run a row range of the file, estimates in ascending order, each one's runs ascending; an
+    // estimate's runs follow one another, so its list is sized once, with one allocation.
+    std::size_t estimates = 0;
     std::int64_t lastPid = 0;
     std::int64_t lastEnd = 0;
-    for (std::size_t i = 0; i < runs; ++i, at += sizeof(Run)) {
-        Run run;
-        std::memcpy(&run, at, sizeof run);
+    for (std::size_t i = 0; i < runs; ++i) {
+        const Run run = runAt(i);
         const std::int64_t end = std::int64_t(run.first) + run.length; // one past the run
-        // Every run a row range of the file, estimates in ascending order, each one's runs ascending.
         if (run.pid == 0 || run.first < 1 || run.length < 1 || end - 1 > state.count || run.pid < lastPid ||
             (run.pid == lastPid && run.first < lastEnd))
             return std::nullopt;
-        std::vector<int>& rows = lists[run.pid];
-        for (int recno = run.first; recno < end; ++recno)
-            rows.push_back(recno);
+        estimates += run.pid != lastPid ? 1 : 0;
         lastPid = run.pid;
         lastEnd = end;
+    }
+    ItemRowLists lists;
+    lists.reserve(estimates);
+    for (std::size_t i = 0; i < runs;) {
+        const std::int64_t pid = runAt(i).pid;
+        std::size_t last = i;
+        std::size_t rowCount = 0;
+        for (; last < runs && runAt(last).pid == pid; ++last)
+            rowCount += static_cast<std::size_t>(runAt(last).length);
+        std::vector<int> rows;
+        rows.reserve(rowCount);
+        for (; i < last; ++i) {
+            const Run run = runAt(i);
+            for (int recno = run.first; recno < run.first + run.length; ++recno)
+                rows.push_back(recno);
+        }
+        lists.emplace(pid, std::move(rows));
     }
     if (side.cut())
         return std::nullopt; // cut short by another program while read: zeros stood in for the runs

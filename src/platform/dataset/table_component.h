@@ -320,6 +320,7 @@ private:
     void checkWritable(int field) const;
     template <typename Visit> void visitRows(Visit visit);
     int findRow(const std::vector<int>& fieldNumbers, const QVariantList& values, LocateOptions options);
+    void cacheIntegerKeys(int field);
     bool keyMatches(int field, const QVariant& key, LocateOptions options) const;
 
     Database* database_ = nullptr;

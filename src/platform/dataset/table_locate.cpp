@@ -1,6 +1,7 @@
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/table_caches.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/stored_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,26 +110,58 @@ template <typename Visit> void TableComponent::visitRows(Visit visit)
     }
 }
 
+// Every visible row's key of a whole-number field, the first row of each key kept. A view of most of
+// a large file is read in blocks of stored records, a few bytes of each looked at; a view of a few of
+// its records reads just those.
+void TableComponent::cacheIntegerKeys(int field)
+{
+    locateCache_ = std::make_unique<LocateCache>();
+    locateCache_->field = field;
+    auto keep = [this](std::int64_t key, int row) {
+        auto [it, added] = locateCache_->integers.emplace(key, row);
+        if (!added && row < it->second)
+            it->second = row;
+    };
+    const int records = table_.recordCount();
+    if (rows_.size() * 8 < static_cast<size_t>(records)) {
+        visitRows([&](int row) {
+            if (!table_.isBlank(field))
+                keep(table_.integer(field), row);
+            return true;
+        });
+        return;
+    }
+    std::vector<int> rowOf(static_cast<size_t>(records) + 1, -1);
+    for (size_t row = 0; row < rows_.size(); ++row)
+        if (rows_[row] >= 1 && rows_[row] <= records)
+            rowOf[static_cast<size_t>(rows_[row])] = static_cast<int>(row);
+    locateCache_->integers.reserve(rows_.size());
+    const dbf::FieldDef& def = table_.fields()[static_cast<size_t>(field)];
+    const int offset = dbf::storedFieldOffset(table_, field);
+    const int length = table_.recordLength();
+    dbf::forEachStoredBlock(table_, 1, records, [&](int first, int count, const char* bytes) {
+        for (int i = 0; i < count; ++i) {
+            const int row = rowOf[static_cast<size_t>(first + i)];
+            double unused = 0;
+            std::int64_t key = 0;
+            if (row >= 0 && dbf::decodeNumericIn(bytes + std::ptrdiff_t(i) * length, offset, def.width,
+                                                 def.decimals, unused, key))
+                keep(key, row);
+        }
+    });
+}
+
 int TableComponent::findRow(const std::vector<int>& fieldNumbers, const QVariantList& values,
                             LocateOptions options)
 {
-    bool cacheable = fieldNumbers.size() == 1 && !options.partialKey && !options.caseInsensitive &&
-                     !values.front().isNull();
     int field = fieldNumbers.front();
     FieldKind kind = fields_.at(field).kind;
+    // Case matters only to text.
+    bool cacheable = fieldNumbers.size() == 1 && !options.partialKey &&
+                     (!options.caseInsensitive || kind != FieldKind::Text) && !values.front().isNull();
     if (cacheable && kind == FieldKind::Integer && !isFractional(values.front())) {
-        if (!locateCache_ || locateCache_->field != field) {
-            locateCache_ = std::make_unique<LocateCache>();
-            locateCache_->field = field;
-            visitRows([&](int row) {
-                if (!table_.isBlank(field)) {
-                    auto [it, added] = locateCache_->integers.emplace(table_.integer(field), row);
-                    if (!added && row < it->second)
-                        it->second = row;
-                }
-                return true;
-            });
-        }
+        if (!locateCache_ || locateCache_->field != field)
+            cacheIntegerKeys(field);
         const QVariant& key = values.front();
         bool ok = true;
         std::int64_t wanted = key.typeId() == QMetaType::Double || key.typeId() == QMetaType::Float

@@ -1,7 +1,6 @@
 #include "platform/dbf/stored_text.h"
 
 #include "platform/dbf/field_decode.h"
-#include "platform/dbf/file_window.h"
 #include "platform/dbf/table_impl.h"
 
 #include <algorithm>
@@ -13,9 +12,6 @@ namespace {
 
 // Small enough to stay in a core's second-level cache between its read and its scan.
 constexpr int storedBlockBytes = 256 << 10;
-// Bytes of the file a pass holds mapped at a time: few enough that a pass over a large file counts
-// little of it against the process, many enough that mapping costs next to nothing.
-constexpr int storedWindowBytes = 8 << 20;
 
 // A field of the table that must be of one type; InvalidDefinition naming it otherwise.
 const FieldDef& fieldOfType(const TableAccess::Impl& t, int field, FieldType type, const char* typeName)
@@ -92,27 +88,18 @@ void forEachStoredBlock(Table& table, int first, int last, const StoredBlockVisi
         return;
     const int length = t.header.recordLength;
     const int perBlock = std::max(1, storedBlockBytes / length);
-    const int perWindow = std::max(1, storedWindowBytes / length / perBlock) * perBlock;
-    std::vector<char> block;
-    auto readBlock = [&](int start, int n) {
-        block.resize(static_cast<size_t>(perBlock) * length + storedBlockSlack);
-        t.file.readAt(t.recordOffset(start), block.data(), std::int64_t(n) * length);
-        return block.data();
-    };
+    // Read into one buffer, block after block: a mapped window of the file would cost a page fault
+    // every few pages and, once unmapped, a halt of every other thread of the program to forget it,
+    // far more than the copy; and the pages of a file read this way do not count against the program.
+    // A file not in memory is read from the disk a block at a time, between the visits.
+    std::vector<char> block(static_cast<size_t>(perBlock) * length + storedBlockSlack);
     const int onDisk = std::min(last, t.flushedCount);
-    const std::int64_t fileSize = first <= onDisk ? t.file.size() : 0;
-    for (int windowStart = first; windowStart <= onDisk; windowStart += perWindow) {
-        // Read in place, but for a block whose loads past its end would reach beyond the file.
-        const int windowLast = std::min(onDisk, windowStart + perWindow - 1);
-        const std::int64_t mappedEnd = std::min(t.recordOffset(windowLast + 1) + storedBlockSlack, fileSize);
-        const FileWindow window(t.file, t.recordOffset(windowStart), mappedEnd);
-        for (int start = windowStart; start <= windowLast; start += perBlock) {
-            const int n = std::min(perBlock, windowLast - start + 1);
-            const bool inPlace = window.mapped() && t.recordOffset(start + n) + storedBlockSlack <= mappedEnd;
-            visit(start, n, inPlace ? window.at(t.recordOffset(start)) : readBlock(start, n));
-            if (window.cut())
-                throw cutWhileOpenError(t.path, t.flushedCount, t.wholeRecordsInFile());
-        }
+    for (int start = first; start <= onDisk; start += perBlock) {
+        const int n = std::min(perBlock, onDisk - start + 1);
+        const std::int64_t bytes = std::int64_t(n) * length;
+        if (t.file.readSomeAt(t.recordOffset(start), block.data(), bytes) < bytes)
+            throw cutWhileOpenError(t.path, t.flushedCount, t.wholeRecordsInFile());
+        visit(start, n, block.data());
     }
     // Appends of a batch not written yet, where they wait.
     for (int start = std::max(first, t.flushedCount + 1); start <= last; start += perBlock) {

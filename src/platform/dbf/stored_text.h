@@ -68,8 +68,8 @@ using StoredBlockVisitor = std::function<void(int first, int count, const char* 
 // Passes over records first..last (limited to the table) in file order, handing visit() a block of
 // records at a time: for scans that look at a few bytes of every record, where a call per record
 // would cost more than the look. The blocks are small enough to stay in the processor's cache while
-// visited. The records on disk are read in place from a mapped window of the file (no copy), or into
-// a buffer where the file cannot be mapped. No locks, as Table::forEachRecord: a record shows the file
+// visited. The records on disk are read into one buffer a block at a time. No locks, as
+// Table::forEachRecord: a record shows the file
 // as it is when visited. A part of the file another program cuts off during the pass ends it with the
 // table's "cut short" error. The table's buffer is left as it was. Safe on several threads at once
 // over parts of one table, while nothing changes the table.

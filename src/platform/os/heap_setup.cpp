@@ -24,6 +24,10 @@ void PrepareHeapForLargeLists()
     // the mapping threshold with each freed block and give the freed memory back at once.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    // One heap for every thread: a thread's own heap would grow a page at a time (a system call and a
+    // fresh page each), outside what is prepared here, while a start's reads on other threads build
+    // lists of several megabytes; and what such a thread freed would stay with it.
+    mallopt(M_ARENA_MAX, 1);
 #if defined(MADV_HUGEPAGE)
     // The heap grows by one block of the reserved size, marked for 2 MB pages and freed again: it
     // stays the heap's free end, and later blocks are cut from it. Nothing is touched here, so

@@ -301,6 +301,78 @@ TEST_F(TableComponentTest, LocateOptions)
     EXPECT_THROW(table.locate("PARTID;DELETEDX", QVariantList{1}), dataset::DataSetError);
 }
 
+// A whole-number key is found in the row a walk of the view finds it first, whichever way the view's
+// keys are gathered (a view of most of the file from its stored blocks, a view of a few records from
+// those records), case options or not; records marked deleted and rows the view leaves out are never
+// found, and a blank key finds the first row whose field is blank.
+TEST(TableComponentLocate, WholeNumberKeysAsAWalkOfTheViewFindsThem)
+{
+    test::PartsFolder parts(100);
+    {
+        dbf::Table file;
+        file.open(parts.folder.path(), "parts.dbf", dbf::OpenMode::Exclusive);
+        file.markDeleted(12);
+        file.clearBuffer(); // a record with every number blank
+        file.setText("CODE", QStringLiteral("blank"));
+        file.append();
+        file.close();
+    }
+    struct View {
+        const char* name;
+        const char* filter;
+        const char* index;
+    };
+    const View views[] = {
+        {"whole file", "", ""},
+        {"live records", "NOT DELETEDX", ""},
+        {"code order", "NOT DELETEDX", "CODE"},
+        {"one assembly", "ASSYID = 1", ""},
+        {"one assembly in code order", "ASSYID = 1", "CODE"},
+    };
+    struct Key {
+        const char* field;
+        QVariant value;
+    };
+    const Key keys[] = {{"PARTID", 5},  {"PARTID", 7},   {"PARTID", 12},  {"PARTID", 15}, {"PARTID", 999},
+                        {"PARTID", {}}, {"ASSYID", 0},   {"ASSYID", 1},   {"ASSYID", 2},  {"ASSYID", 9},
+                        {"ASSYID", 10}, {"PARTID", 5.0}, {"PARTID", "14"}};
+    for (const View& view : views) {
+        for (const bool caseless : {false, true}) {
+            TableComponent table("PartsTable");
+            parts.setUp(table);
+            if (*view.filter) {
+                table.setFilter(QString::fromLatin1(view.filter));
+                table.setFiltered(true);
+            }
+            table.setIndexName(QString::fromLatin1(view.index));
+            table.open();
+            // An append still waiting in the table's batch is a row like any other.
+            table.append();
+            table.setInteger("PARTID", 500);
+            table.setInteger("ASSYID", 1);
+            table.post();
+            for (const Key& key : keys) {
+                const int field = table.field(QString::fromLatin1(key.field));
+                int expected = -1;
+                for (int row = 0; row < table.rowCount() && expected < 0; ++row) {
+                    const QVariant stored = table.rowValues(row).at(static_cast<size_t>(field));
+                    if (key.value.isNull()
+                            ? stored.isNull()
+                            : !stored.isNull() && stored.toLongLong() == key.value.toLongLong())
+                        expected = row;
+                }
+                table.moveToRow(0);
+                const bool found = table.locate(QString::fromLatin1(key.field), key.value, {false, caseless});
+                const QString what = QStringLiteral("%1, %2 %3, case %4")
+                                         .arg(QString::fromLatin1(view.name), QString::fromLatin1(key.field),
+                                              key.value.toString(), caseless ? "ignored" : "kept");
+                EXPECT_EQ(found, expected >= 0) << what.toStdString();
+                EXPECT_EQ(table.currentRow(), found ? expected : 0) << what.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(TableComponentTest, LocateFollowsTheIndexOrder)
 {
     TableComponent table("PartsTable");
