@@ -122,3 +122,5 @@ target_link_libraries(os PRIVATE helper_iface)
 if(failures)
   message(FATAL_ERROR "The layer check did not hold:${failures}")
 endif()
+# The trees of a failed run stay for a look; a passed one leaves nothing.
+file(REMOVE_RECURSE ${WORK_DIR})
