@@ -46,24 +46,103 @@ function(costrel_library name)
   set_property(GLOBAL APPEND PROPERTY COSTREL_LAYERS ${name})
 endfunction()
 
-# costrel_check_layers(): stops the configure where a library links one defined after it. The
+# costrel_check_layers(): stops the configure where a library reaches a library defined after it. The
 # libraries are defined from the lowest layer up, so that order is the layer order; since a library
 # sees only the headers of what it links, an include that runs up the layers fails as well.
+#
+# A library's links are walked through every target between it and the next library: an INTERFACE
+# helper, an alias, an imported target or any other target that links on would otherwise carry a higher
+# layer's headers and code down unseen. The message names the whole path of each upward reach.
 function(costrel_check_layers)
   get_property(layers GLOBAL PROPERTY COSTREL_LAYERS)
   set(errors "")
   foreach(library ${layers})
-    list(FIND layers ${library} rank)
-    get_target_property(links ${library} LINK_LIBRARIES)
-    foreach(link ${links})
-      list(FIND layers "${link}" link_rank)
-      if(link_rank GREATER_EQUAL rank)
-        string(APPEND errors "\n  ${library} links ${link}, which is not below it")
-      endif()
+    _costrel_upward_paths(${library} "${layers}" paths)
+    foreach(path ${paths})
+      string(APPEND errors "\n  ${path}")
     endforeach()
   endforeach()
   if(errors)
-    message(FATAL_ERROR "The libraries' layer order is broken:${errors}")
+    message(FATAL_ERROR "The libraries' layer order is broken (each path runs from a library to one "
+      "that is not below it):${errors}")
+  endif()
+endfunction()
+
+# _costrel_upward_paths(LIBRARY LAYERS OUT): the paths (as "a -> b -> c") by which LIBRARY reaches a
+# library of LAYERS not below it, itself included. The walk goes breadth first, so each path is a
+# shortest one; it goes on through every target that is not one of LAYERS and stops at those that
+# are, since a lower library's own walk covers what lies beyond it.
+function(_costrel_upward_paths library layers out)
+  list(FIND layers ${library} rank)
+  set(walk ${library})
+  set(trails ${library})
+  set(reached "")
+  set(paths "")
+  set(index 0)
+  list(LENGTH walk count)
+  while(index LESS count)
+    list(GET walk ${index} target)
+    list(GET trails ${index} trail)
+    _costrel_linked_targets(${target} links)
+    foreach(link ${links})
+      _costrel_real_target(${link} real)
+      list(FIND layers ${real} link_rank)
+      if(link_rank GREATER_EQUAL rank)
+        if(NOT real IN_LIST reached)
+          list(APPEND reached ${real})
+          list(APPEND paths "${trail} -> ${link}")
+        endif()
+      elseif(link_rank EQUAL -1 AND NOT real IN_LIST walk)
+        list(APPEND walk ${real})
+        list(APPEND trails "${trail} -> ${link}")
+      endif()
+    endforeach()
+    math(EXPR index "${index} + 1")
+    list(LENGTH walk count)
+  endwhile()
+  set(${out} "${paths}" PARENT_SCOPE)
+endfunction()
+
+# _costrel_linked_targets(TARGET OUT): the targets TARGET links, for its own build or for its users,
+# under any condition: every name inside a generator expression ($<LINK_ONLY:...>,
+# $<BUILD_INTERFACE:...>, $<$<CONFIG:...>:...>) that names a target counts.
+function(_costrel_linked_targets target out)
+  set(names "")
+  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES INTERFACE_LINK_LIBRARIES_DIRECT)
+    get_target_property(items ${target} ${property})
+    if(items)
+      list(APPEND names ${items})
+    endif()
+  endforeach()
+  # A generator expression's brackets and separators become list breaks; what follows a piece's first
+  # single colon is the value it would give ("::" is part of a name such as Qt6::Core).
+  string(REPLACE "$<" ";" names "${names}")
+  string(REPLACE ">" ";" names "${names}")
+  string(REPLACE "," ";" names "${names}")
+  set(targets "")
+  foreach(name ${names})
+    # Links added from another folder are wrapped in "::@(folder)" ... "::@" markers.
+    if(name MATCHES "^::@")
+      continue()
+    endif()
+    set(candidate "${name}")
+    if(name MATCHES "(^|[^:]):([^:].*)$")
+      set(candidate "${CMAKE_MATCH_2}")
+    endif()
+    if(TARGET "${candidate}" AND NOT candidate IN_LIST targets)
+      list(APPEND targets "${candidate}")
+    endif()
+  endforeach()
+  set(${out} "${targets}" PARENT_SCOPE)
+endfunction()
+
+# _costrel_real_target(NAME OUT): the target an alias stands for, or NAME itself.
+function(_costrel_real_target name out)
+  get_target_property(aliased ${name} ALIASED_TARGET)
+  if(aliased)
+    set(${out} ${aliased} PARENT_SCOPE)
+  else()
+    set(${out} ${name} PARENT_SCOPE)
   endif()
 endfunction()
 

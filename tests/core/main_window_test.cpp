@@ -431,10 +431,12 @@ TEST(GridPainting, TextCellsLookAsTheStyleDrawsThem)
             else
                 PaintAsTheStyle(&painter, option, index, first);
         }
-        EXPECT_EQ(shown, expected) << c.text;
-        if (shown != expected) {
-            shown.save(QStringLiteral("/tmp/cell_shown_%1.png").arg(&c - cases));
-            expected.save(QStringLiteral("/tmp/cell_expected_%1.png").arg(&c - cases));
+        EXPECT_EQ(shown, expected) << c.text << ": set COSTREL_SHOTS_DIR to keep both pictures";
+        // Pictures of a cell that differs go where COSTREL_SHOTS_DIR says, never elsewhere.
+        const QString shots = qEnvironmentVariable("COSTREL_SHOTS_DIR");
+        if (shown != expected && !shots.isEmpty()) {
+            shown.save(QDir(shots).filePath(QStringLiteral("cell_shown_%1.png").arg(&c - cases)));
+            expected.save(QDir(shots).filePath(QStringLiteral("cell_expected_%1.png").arg(&c - cases)));
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "data/main_state.h"
 #include "exchange/drive_space.h"
 #include "support/message_recorder.h"
+#include "support/ordinary_file_rights.h"
 #include "support/temp_folder.h"
 
 #include <QComboBox>
@@ -16,9 +17,6 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
-
-#include <sys/fsuid.h>
-#include <unistd.h>
 
 namespace costrel::exchange {
 namespace {
@@ -140,21 +138,6 @@ TEST_F(MediaBrowser, DeleteBackupFileRemovesOnlyTheSelectedFileOfTheShownFolder)
     EXPECT_TRUE(QFile::exists(backups_.file("Backups/Old/CWXData_1_2_2025.zip")));
 }
 
-// The file rights of an ordinary user on this thread, so that a folder without write rights holds its
-// files also for the superuser, who may otherwise remove them.
-class OrdinaryFileRights {
-public:
-    OrdinaryFileRights() : saved_(::setfsuid(::geteuid() == 0 ? nobody : ::geteuid())) {}
-    ~OrdinaryFileRights() { ::setfsuid(saved_); }
-    OrdinaryFileRights(const OrdinaryFileRights&) = delete;
-    OrdinaryFileRights& operator=(const OrdinaryFileRights&) = delete;
-    static bool held() { return ::geteuid() != 0 || ::setfsuid(-1) == nobody; }
-
-private:
-    static constexpr uid_t nobody = 65534;
-    int saved_;
-};
-
 TEST_F(MediaBrowser, AFileThatCannotBeRemovedIsReported)
 {
     selectFile("CWXData_12_13_2026_2_48_55_PM.zip");
@@ -163,8 +146,9 @@ TEST_F(MediaBrowser, AFileThatCannotBeRemovedIsReported)
     QFile::setPermissions(backups_.path(), readable | QFile::WriteOwner);
     QFile::setPermissions(backups_.file("Backups"), readable);
     {
-        const OrdinaryFileRights ordinary;
-        ASSERT_TRUE(OrdinaryFileRights::held()) << "the file rights of an ordinary user could not be taken";
+        const test::OrdinaryFileRights ordinary;
+        ASSERT_TRUE(test::OrdinaryFileRights::held())
+            << "the file rights of an ordinary user could not be taken";
         panel_->RemoveFileClick();
     }
     QFile::setPermissions(backups_.file("Backups"), readable | QFile::WriteOwner);

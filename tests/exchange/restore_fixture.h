@@ -10,6 +10,7 @@
 #include "data/table_schema.h"
 #include "data/update_stamp.h"
 #include "exchange/backup_archive.h"
+#include "exchange/restore_extraction.h"
 #include "platform/dbf/table.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
@@ -47,6 +48,9 @@ protected:
         state.ShowStatusText = [this](int panel, const QString& text) { statusLog.push_back({panel, text}); };
         data::PointDatabases(state, store);
     }
+    // A restore's extraction is removed on another thread once let go of: it goes before the folder
+    // does, or the two removals race and each leaves the other's part behind.
+    ~RestoreFixture() override { exchange::WaitForExtractionRemovals(); }
 
     // Replaces a table of a folder (the data folder unless given) by one of the given structure (the
     // current one unless given) holding the records.

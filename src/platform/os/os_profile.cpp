@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 namespace costrel::os {
@@ -17,7 +19,10 @@ bool OsProfile::isAdministrator()
 
 bool OsProfile::isAdministrator(const QString& programFolder)
 {
-    if (::geteuid() == 0)
+    // Files are judged by the file-system user, the effective one unless this thread took another's
+    // file rights (an invalid id only asks); so is the check below (AT_EACCESS), where access() would
+    // ask for the real user.
+    if (::setfsuid(static_cast<uid_t>(-1)) == 0)
         return true;
     QString folder = QDir::cleanPath(QDir(programFolder).absolutePath());
     while (!QFileInfo(folder).exists()) {
@@ -26,7 +31,8 @@ bool OsProfile::isAdministrator(const QString& programFolder)
             return false;
         folder = parent;
     }
-    return QFileInfo(folder).isDir() && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+    return QFileInfo(folder).isDir() &&
+           ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 } // namespace costrel::os

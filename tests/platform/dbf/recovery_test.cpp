@@ -98,7 +98,8 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
         {"another table's new file", "rename\tlabor.dbf.Ab12Cd.writing\tparts.dbf\n"},
         {"another table's file as an earlier version named it", "rename\tlabor.dbf.new\tparts.dbf\n"},
         {"planted file as the table", "rename\tpayload.txt\tparts.dbf\n"},
-        {"rename out of the folder", "rename\tparts.dbf.Ab12Cd.writing\t/tmp/owned.sh\n"},
+        {"rename out of the folder",
+         "rename\tparts.dbf.Ab12Cd.writing\t" + outside.file("owned.sh").toUtf8() + "\n"},
         {"a folder", "remove\tparts.dbt\n"},
         {"unknown verb", "truncate\tparts.dbf\n"},
         {"a good line, then a bad one", "remove\tparts.mdx\nremove\t" + victim.toUtf8() + "\n"},
@@ -147,7 +148,7 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
         }
         t.close();
         EXPECT_EQ(bytesOf(victim), "keep me");
-        EXPECT_FALSE(QFile::exists("/tmp/owned.sh"));
+        EXPECT_FALSE(QFile::exists(outside.file("owned.sh")));
         EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), before);
         EXPECT_EQ(bytesOf(dir + "/parts.dbf"), partsBefore);
         Table labor;
