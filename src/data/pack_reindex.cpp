@@ -6,6 +6,7 @@
 #include "data/purge_scan.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/database.h"
+#include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/stored_text.h"
 #include "platform/dbf/table.h"
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <set>
@@ -143,17 +143,15 @@ void writeMaintenanceDate(TableComponent& params)
 // it is.
 void packAside(const TableFile& file, const MaintenanceProgress& progress)
 {
-    std::atomic<std::int64_t> done{-1}, total{0};
     os::runAside(
-        [&] {
-            dbf::packTable(file.folder, file.name, [&](std::int64_t d, std::int64_t t) {
-                total = t;
-                done = d;
+        [&](const os::AsideProgress& tell) {
+            dbf::packTable(file.folder, file.name, [&tell](std::int64_t done, std::int64_t total) {
+                tell(done, total);
                 return true;
             });
         },
-        progress ? std::function<void()>([&] { progress(std::max<std::int64_t>(done, 0), total); })
-                 : std::function<void()>());
+        progress ? os::AsideProgress([&](std::int64_t done, std::int64_t total) { progress(done, total); })
+                 : os::AsideProgress());
 }
 
 } // namespace
@@ -574,6 +572,11 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
                        const MaintenanceProgress& progress)
 {
     widgets::BusyCursor busy;
+    // The window paints while the views read the packed files afresh.
+    const dataset::RowReadsAside readsAside([&progress] {
+        if (progress)
+            progress(0, 0);
+    });
     const std::int64_t customer = currentKey(d.CompanyTable, "CID");
     const std::int64_t estimate = currentKey(d.ProjectsTable, "PID");
     const std::int64_t bid = currentKey(d.BidTable, "BIDID");
