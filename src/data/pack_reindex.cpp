@@ -251,16 +251,23 @@ void forEachRow(TableComponent& table, const MaintenanceProgress& progress, Visi
     if (table.showsWholeFile()) {
         const int total = file.recordCount();
         const std::ptrdiff_t length = file.recordLength();
-        dbf::forEachStoredBlock(file, 1, total, [&](int first, int count, const char* bytes) {
-            for (int i = 0; i < count; ++i) {
-                const int recno = first + i;
-                const char* record = bytes + i * length;
-                if (progress && recno % progressEvery == 0)
-                    progress(recno, total);
-                if (record[0] != '*')
-                    visit(PassRecord{recno, record, false});
-            }
-        });
+        // The pass waits for the disk: it runs aside while the window paints and shows how far it
+        // is. Nothing reads the file through this component meanwhile.
+        os::runAside(
+            [&](const os::AsideProgress& tell) {
+                dbf::forEachStoredBlock(file, 1, total, [&](int first, int count, const char* bytes) {
+                    for (int i = 0; i < count; ++i) {
+                        const int recno = first + i;
+                        const char* record = bytes + i * length;
+                        if (recno % progressEvery == 0)
+                            tell(recno, total);
+                        if (record[0] != '*')
+                            visit(PassRecord{recno, record, false});
+                    }
+                });
+            },
+            progress ? os::AsideProgress([&](std::int64_t done, std::int64_t all) { progress(done, all); })
+                     : os::AsideProgress());
         return;
     }
     const std::vector<int> rows = table.visibleRecords();
