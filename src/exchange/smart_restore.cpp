@@ -219,7 +219,8 @@ void SmartRestore::RestoreClick()
         // Every table is about to change: what the closes kept for a reopen is no use any more.
         for (const data::TableEntry& entry : data_.tables())
             entry.component->engineTable().forgetKeptOrders();
-        os::GiveBackFreeHeap();
+        // Returning the freed memory walks the whole heap: aside, while the window paints.
+        os::runAside([] { os::GiveBackFreeHeap(); }, [this] { step(); });
         mergeAll();
         DropExtraction();
         step();
