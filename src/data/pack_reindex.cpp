@@ -6,6 +6,7 @@
 #include "data/purge_scan.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/database.h"
+#include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/stored_text.h"
 #include "platform/dbf/table.h"
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <set>
@@ -143,17 +143,15 @@ void writeMaintenanceDate(TableComponent& params)
 // it is.
 void packAside(const TableFile& file, const MaintenanceProgress& progress)
 {
-    std::atomic<std::int64_t> done{-1}, total{0};
     os::runAside(
-        [&] {
-            dbf::packTable(file.folder, file.name, [&](std::int64_t d, std::int64_t t) {
-                total = t;
-                done = d;
+        [&](const os::AsideProgress& tell) {
+            dbf::packTable(file.folder, file.name, [&tell](std::int64_t done, std::int64_t total) {
+                tell(done, total);
                 return true;
             });
         },
-        progress ? std::function<void()>([&] { progress(std::max<std::int64_t>(done, 0), total); })
-                 : std::function<void()>());
+        progress ? os::AsideProgress([&](std::int64_t done, std::int64_t total) { progress(done, total); })
+                 : os::AsideProgress());
 }
 
 } // namespace
@@ -253,16 +251,23 @@ void forEachRow(TableComponent& table, const MaintenanceProgress& progress, Visi
     if (table.showsWholeFile()) {
         const int total = file.recordCount();
         const std::ptrdiff_t length = file.recordLength();
-        dbf::forEachStoredBlock(file, 1, total, [&](int first, int count, const char* bytes) {
-            for (int i = 0; i < count; ++i) {
-                const int recno = first + i;
-                const char* record = bytes + i * length;
-                if (progress && recno % progressEvery == 0)
-                    progress(recno, total);
-                if (record[0] != '*')
-                    visit(PassRecord{recno, record, false});
-            }
-        });
+        // The pass waits for the disk: it runs aside while the window paints and shows how far it
+        // is. Nothing reads the file through this component meanwhile.
+        os::runAside(
+            [&](const os::AsideProgress& tell) {
+                dbf::forEachStoredBlock(file, 1, total, [&](int first, int count, const char* bytes) {
+                    for (int i = 0; i < count; ++i) {
+                        const int recno = first + i;
+                        const char* record = bytes + i * length;
+                        if (recno % progressEvery == 0)
+                            tell(recno, total);
+                        if (record[0] != '*')
+                            visit(PassRecord{recno, record, false});
+                    }
+                });
+            },
+            progress ? os::AsideProgress([&](std::int64_t done, std::int64_t all) { progress(done, all); })
+                     : os::AsideProgress());
         return;
     }
     const std::vector<int> rows = table.visibleRecords();
@@ -574,6 +579,11 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
                        const MaintenanceProgress& progress)
 {
     widgets::BusyCursor busy;
+    // The window paints while the views read the packed files afresh.
+    const dataset::RowReadsAside readsAside([&progress] {
+        if (progress)
+            progress(0, 0);
+    });
     const std::int64_t customer = currentKey(d.CompanyTable, "CID");
     const std::int64_t estimate = currentKey(d.ProjectsTable, "PID");
     const std::int64_t bid = currentKey(d.BidTable, "BIDID");

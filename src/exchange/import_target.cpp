@@ -5,12 +5,9 @@
 #include "platform/dataset/database.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/os/work_aside.h"
 
 #include <QFileInfo>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace costrel::exchange {
 
@@ -118,16 +115,8 @@ void ImportTarget::finish(const Reading& progress)
 
 void RunBeside(const ImportTarget::Reading& progress, const std::function<void()>& work)
 {
-    std::atomic<bool> finished{false};
-    std::thread aside([&] {
-        work();
-        finished = true;
-    });
-    while (!finished) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        progress(0, 0);
-    }
-    aside.join();
+    os::runAside(work,
+                 progress ? std::function<void()>([&progress] { progress(0, 0); }) : std::function<void()>());
 }
 
 QString ImportTarget::storedKey(const QString& key) const

@@ -88,8 +88,8 @@ private:
     bool isNew_ = false;
 };
 
-// Runs work that touches no table (freeing what an import gathered) on a thread of its own, while
-// the caller's thread hears `progress` every few milliseconds. The work must not throw.
+// Runs work that touches no table (freeing what an import gathered) aside (os::runAside), while the
+// caller's thread hears `progress` every few milliseconds.
 void RunBeside(const ImportTarget::Reading& progress, const std::function<void()>& work);
 
 // A text as a character field keeps it: without the blanks at its end.

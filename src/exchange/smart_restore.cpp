@@ -9,6 +9,7 @@
 #include "exchange/restore_extraction.h"
 #include "exchange/restored_table_merge.h"
 #include "exchange/win7_advice.h"
+#include "platform/dataset/row_reads_aside.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/lha/lha_reader.h"
@@ -24,7 +25,6 @@
 #include <QFileInfo>
 
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -139,7 +139,10 @@ bool SmartRestore::ExtractArchive(const QString& archivePath, QString* reason)
         lha::LhaReader reader(archivePath);
         // What earlier restores left (one killed part-way) goes, in the background.
         ClearLeftExtractions(state_.RestoreFolder);
-        auto extraction = std::make_unique<RestoreExtraction>(state_.RestoreFolder);
+        // Its folder and lock are made and forced out aside: the disk may be slow to take them.
+        std::unique_ptr<RestoreExtraction> extraction;
+        os::runAside([&] { extraction = std::make_unique<RestoreExtraction>(state_.RestoreFolder); },
+                     [this] { step(); });
         reader.extractWanted(
             extraction->path(), IsRestoredTableFile,
             [this](const QString& name) { CompLHAAfterProcessed(state_, name); }, [this] { step(); });
@@ -155,7 +158,8 @@ void SmartRestore::DropExtraction()
 {
     data_.SourceTable.close();
     data_.RestoreDatabase.close();
-    extraction_.reset();
+    // Its lock goes aside too; the folder itself is removed in the background.
+    os::runAside([this] { extraction_.reset(); }, [this] { step(); });
 }
 
 void SmartRestore::RestoreClick()
@@ -215,11 +219,14 @@ void SmartRestore::RestoreClick()
         // Every table is about to change: what the closes kept for a reopen is no use any more.
         for (const data::TableEntry& entry : data_.tables())
             entry.component->engineTable().forgetKeptOrders();
-        os::GiveBackFreeHeap();
+        // Returning the freed memory walks the whole heap: aside, while the window paints.
+        os::runAside([] { os::GiveBackFreeHeap(); }, [this] { step(); });
         mergeAll();
         DropExtraction();
         step();
-        // The window paints between the steps of the reopen, whichever of them tell no progress.
+        // The window paints between the steps of the reopen, whichever of them tell no progress, and
+        // while the views read the large files afresh.
+        const dataset::RowReadsAside readsAside([this] { step(); });
         const auto then = [this](const std::function<void()>& hook) {
             call(hook);
             step();
@@ -387,29 +394,12 @@ void SmartRestore::mergeAside(const RestoreTableEntry& entry, dbf::Table& source
     // window shows how far the merge is.
     const std::int64_t organization = state_.OrganizationId;
     const double stamp = data::CurrentUpdateStamp(state_.NoDaylightSaving);
-    // What the merge told, in order, for the window to show: the first record, now and then, the end.
-    std::mutex toldLock;
-    std::vector<std::pair<int, int>> told;
-    const auto show = [&] {
-        std::vector<std::pair<int, int>> now;
-        {
-            const std::lock_guard guard(toldLock);
-            now.swap(told);
-        }
-        for (const auto& [done, count] : now) {
-            state_.ShowStatusText(1, QStringLiteral("Record %1 of %2").arg(done).arg(count));
-            step(done, count);
-        }
-        if (now.empty())
-            step();
-    };
+    // The window shows how far the merge is: the first record, now and then, the end.
+    std::pair<std::int64_t, std::int64_t> shown{0, 0};
     os::runAside(
-        [&] {
+        [&](const os::AsideProgress& tell) {
             RestoredTableMerge merge(source, destination, entry.keyField);
-            merge.run(organization, stamp, [&](int done, int count) {
-                const std::lock_guard guard(toldLock);
-                told.emplace_back(done, count);
-            });
+            merge.run(organization, stamp, [&](int done, int count) { tell(done, count); });
             if (entry.singleRecord)
                 KeepNewestRecord(destination);
             destination.flush();
@@ -417,8 +407,15 @@ void SmartRestore::mergeAside(const RestoreTableEntry& entry, dbf::Table& source
             // otherwise wait for the disk later.
             destination.writeToDisk({});
         },
-        show);
-    show();
+        [&](std::int64_t done, std::int64_t count) {
+            if (count == 0 || std::pair(done, count) == shown) {
+                step();
+                return;
+            }
+            shown = {done, count};
+            state_.ShowStatusText(1, QStringLiteral("Record %1 of %2").arg(done).arg(count));
+            step(done, count);
+        });
 }
 
 QString SmartRestore::DamagedName(const QString& fileName, const QDateTime& when)

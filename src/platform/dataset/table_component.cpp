@@ -3,8 +3,10 @@
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/database.h"
 #include "platform/dataset/dataset_error.h"
+#include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_caches.h"
 #include "platform/dataset/table_record.h"
+#include "platform/os/work_aside.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,10 +215,39 @@ void TableComponent::buildDeferredRows() const
     // Only the row list is built here, as Open would have built it; no events.
     auto* self = const_cast<TableComponent*>(this);
     self->rowsDeferred_ = false;
+    self->readFileAside();
     self->rebuild();
     self->pos_ = rows_.empty() ? -1 : 0;
     self->bof_ = true;
     self->eof_ = rows_.empty();
+}
+
+void TableComponent::readFileAside()
+{
+    // Below this many bytes of records the pass costs less than the thread.
+    constexpr std::int64_t smallest = std::int64_t(1) << 20;
+    const std::function<void()>& between = RowReadsAside::between();
+    const bool named = (filterRecords_ || recordSource_) && filtered_;
+    if (!between || named || std::int64_t(table_.recordCount()) * table_.recordLength() < smallest)
+        return;
+    std::optional<QVariant> key;
+    if (masterSource_) {
+        key = masterKey();
+        if (!key)
+            return; // no rows to read
+    }
+    if (parked_ && parked_->fits(rowSettings(key), table_.changeCounter()))
+        return;
+    // The passes the rebuild below takes over the whole file, taken ahead; the rebuild finds them
+    // done. Nothing else touches this component's file meanwhile: its rows are not built yet.
+    os::runAside(
+        [this] {
+            if (!indexName_.isEmpty())
+                table_.order(indexName_.toStdString());
+            if (showsWholeFile())
+                table_.liveRecords();
+        },
+        between);
 }
 
 void TableComponent::rebuild()

@@ -273,6 +273,7 @@ private:
             buildDeferredRows();
     }
     void buildDeferredRows() const;
+    void readFileAside();
     void checkBrowseMode();
     void replaceFilter(const QString& text, std::optional<std::vector<int>> records,
                        std::optional<std::uint32_t> exactAt = std::nullopt);

@@ -6,6 +6,7 @@
 #include "platform/dbf/table_paths.h"
 #include "platform/dbf/write_journal.h"
 #include "platform/os/clock.h"
+#include "platform/os/work_aside.h"
 
 #include <QFileInfo>
 
@@ -13,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace costrel::dbf {
 
@@ -685,24 +687,27 @@ void Table::flush()
 void Table::writeToDisk(const std::function<void()>& between)
 {
     d->requireOpen();
+    std::vector<FileHandle*> files{&d->file};
+    if (d->memo.isOpen())
+        files.push_back(&d->memo.file());
     // A few tens of milliseconds of a disk's writing, or less.
     constexpr std::int64_t piece = std::int64_t(8) << 20;
-    for (FileHandle* file : {&d->file, d->memo.isOpen() ? &d->memo.file() : nullptr}) {
-        if (!file)
-            continue;
-        // Each piece's writes are started before the one ahead of it is waited for, so that the
-        // disk always has the next piece to write.
-        const std::int64_t size = file->size();
-        if (size > 0)
-            file->startWriteBack(0, std::min(piece, size));
-        for (std::int64_t at = 0; at < size; at += piece) {
-            if (at + piece < size)
-                file->startWriteBack(at + piece, std::min(piece, size - at - piece));
-            file->waitWriteBack(at, std::min(piece, size - at));
-            if (between)
-                between();
-        }
-    }
+    os::runAside(
+        [&] {
+            for (FileHandle* file : files) {
+                // Each piece's writes are started before the one ahead of it is waited for, so that
+                // the disk always has the next piece to write.
+                const std::int64_t size = file->size();
+                if (size > 0)
+                    file->startWriteBack(0, std::min(piece, size));
+                for (std::int64_t at = 0; at < size; at += piece) {
+                    if (at + piece < size)
+                        file->startWriteBack(at + piece, std::min(piece, size - at - piece));
+                    file->waitWriteBack(at, std::min(piece, size - at));
+                }
+            }
+        },
+        between);
 }
 
 } // namespace costrel::dbf

@@ -142,10 +142,10 @@ public:
     // they pass a few megabytes). Shared opens write every append at once regardless.
     void beginBatch();
     void flush(); // ends a batch: writes its appends and the header; throws when that fails
-    // Puts what has been written to the table (and its memos) on the disk a piece at a time, calling
-    // between() after each piece: a table just filled with a great many records is on the disk before
-    // the work goes on, rather than being waited for later by whoever touches it. Throws when the
-    // disk reports a failed write.
+    // Puts what has been written to the table (and its memos) on the disk, a piece at a time on a
+    // thread of its own while the caller's thread calls between() (see os::runAside): a table just
+    // filled with a great many records is on the disk before the work goes on, rather than being
+    // waited for later by whoever touches it. Throws when the disk reports a failed write.
     void writeToDisk(const std::function<void()>& between);
 
     // Record buffer: read() loads a record, clearBuffer() starts a blank one.

@@ -17,13 +17,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <optional>
-#include <thread>
 
 namespace costrel::dbf {
 
@@ -123,30 +119,22 @@ public:
         buffer_.push_back(static_cast<char>(header::endOfFile));
         drain();
         writeHeaderCounts(file_, count_, os::currentDateTime().date(), counter_);
-        std::atomic<std::int64_t> written{0};
-        waitTelling(progress, written, [&] {
-            for (std::int64_t at = 0; at < offset_; at += blockSize) {
-                file_.waitWriteBack(at, std::min(blockSize, offset_ - at));
-                written = std::min(at + blockSize, offset_);
-            }
-            file_.sync();
-        });
+        const std::int64_t size = offset_;
+        os::runAside(
+            [&](const os::AsideProgress& tell) {
+                for (std::int64_t at = 0; at < size; at += blockSize) {
+                    file_.waitWriteBack(at, std::min(blockSize, size - at));
+                    tell(std::min(at + blockSize, size), size);
+                }
+                file_.sync();
+            },
+            progress ? os::AsideProgress([&](std::int64_t done, std::int64_t) { progress(done, size); })
+                     : os::AsideProgress());
         file_.close();
     }
 
 private:
     static constexpr std::int64_t blockSize = std::int64_t(4) << 20;
-    // Runs `wait` on a thread of its own and tells the progress (`done` of the file) every few
-    // milliseconds until it ends; its failure is thrown here.
-    void waitTelling(const PassProgress& progress, const std::atomic<std::int64_t>& done,
-                     const std::function<void()>& wait)
-    {
-        if (!progress) {
-            wait();
-            return;
-        }
-        os::runAside(wait, [&] { progress(done, offset_); });
-    }
     // Each block's disk writes start as it leaves, so the sync at the end waits for little more
     // than the last block rather than for the whole file after the copy.
     void drain()

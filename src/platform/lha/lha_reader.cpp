@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace costrel::lha {
@@ -225,30 +224,19 @@ void LhaReader::extractWanted(const QString& targetFolder, const std::function<b
     }
     // Writing, forcing and renaming wait for the disk: they run on a thread of their own while the
     // caller's window paints, and the caller hears of each file put in place on its own thread.
-    std::mutex placedLock;
-    QStringList placed;
-    const auto tellPlaced = [&] {
-        QStringList names;
-        {
-            const std::lock_guard guard(placedLock);
-            names.swap(placed);
-        }
-        if (afterEach)
-            for (const QString& name : names)
-                afterEach(name);
-    };
+    std::size_t heard = 0;
     os::runAside(
-        [&] {
-            extractChosen(targetFolder, chosen, [&](const QString& name) {
-                const std::lock_guard guard(placedLock);
-                placed << name;
-            });
+        [&](const os::AsideProgress& tell) {
+            std::int64_t placed = 0;
+            extractChosen(targetFolder, chosen,
+                          [&](const QString&) { tell(++placed, std::int64_t(chosen.size())); });
         },
-        [&] {
-            tellPlaced();
+        [&](std::int64_t placed, std::int64_t) {
+            for (; heard < std::size_t(placed); ++heard)
+                if (afterEach)
+                    afterEach(chosen[heard]->name);
             betweenPieces();
         });
-    tellPlaced();
 }
 
 void LhaReader::extractChosen(const QString& targetFolder, const std::vector<const LhaEntry*>& chosen,

@@ -3,6 +3,7 @@
 #include "platform/os/file_locks.h"
 
 #include "platform/os/file_writes.h"
+#include "platform/os/work_aside.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,21 +218,30 @@ bool PublishedFile::syncInPieces(const std::function<void()>& between)
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0)
         return fd_ < 0 ? (errno = EBADF, false) : false;
-    // The next piece is started before the current one is waited for, so the disk is never idle.
-    if (st.st_size > 0)
-        ::sync_file_range(fd_, 0, Piece, SYNC_FILE_RANGE_WRITE);
-    for (off_t at = 0; at < st.st_size; at += Piece) {
-        if (at + Piece < st.st_size)
-            ::sync_file_range(fd_, at + Piece, Piece, SYNC_FILE_RANGE_WRITE);
-        if (failsAt(Step::Sync, temporary_) ||
-            ::sync_file_range(fd_, at, Piece,
-                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                  SYNC_FILE_RANGE_WAIT_AFTER) != 0)
-            return false;
-        if (between)
-            between();
-    }
-    return true;
+    bool synced = true;
+    int error = 0; // errno is the thread's own: the work's is handed back
+    runAside(
+        [&] {
+            // The next piece is started before the current one is waited for, so the disk is never idle.
+            if (st.st_size > 0)
+                ::sync_file_range(fd_, 0, Piece, SYNC_FILE_RANGE_WRITE);
+            for (off_t at = 0; at < st.st_size; at += Piece) {
+                if (at + Piece < st.st_size)
+                    ::sync_file_range(fd_, at + Piece, Piece, SYNC_FILE_RANGE_WRITE);
+                if (failsAt(Step::Sync, temporary_) ||
+                    ::sync_file_range(fd_, at, Piece,
+                                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                          SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
+                    synced = false;
+                    error = errno;
+                    return;
+                }
+            }
+        },
+        between);
+    if (!synced)
+        errno = error;
+    return synced;
 }
 
 // Forces the new file out and puts it in place; on failure the new file is still there and held.

@@ -53,9 +53,9 @@ public:
     // unlocked, for `PublishAbandoned` to put in place later. The caller syncs the folder once.
     bool adopt(const QString& existing);
     bool sync();
-    // Forces the new file's data to disk a piece at a time, calling `between` after each piece: a
-    // caller on the window's thread paints there while a large file goes out, and publish() is then
-    // left with little to force.
+    // Forces the new file's data to disk a piece at a time, on a thread of its own while the caller's
+    // thread calls `between` (see runAside): a caller on the window's thread paints there while a
+    // large file goes out, and publish() is then left with little to force.
     bool syncInPieces(const std::function<void()>& between);
     bool publishTogether();
     void release();

@@ -1,16 +1,13 @@
 #include "platform/qbsdk/session_manager.h"
 
+#include "platform/os/work_aside.h"
 #include "platform/qbsdk/company_simulator.h"
 #include "platform/qbsdk/sdk_host.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <atomic>
-#include <chrono>
-#include <exception>
 #include <functional>
-#include <thread>
 
 namespace costrel::qbsdk {
 
@@ -22,39 +19,22 @@ QString samePath(const QString& path)
     return info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
 }
 
-// Runs `work` on a thread of its own while the caller's thread hears `progress` every few
-// milliseconds, so that a large company file's requests do not hold the window. The work touches
-// only the company file in memory and on disk, never the program's tables. What the work reports
-// to the callback it is given is passed on to `progress` on the caller's thread.
+// Runs `work` aside (os::runAside) while the caller's thread hears `progress`, so that a large company
+// file's requests do not hold the window. The work touches only the company file in memory and on
+// disk, never the program's tables. What the work reports to the callback it is given is passed on
+// to `progress` on the caller's thread.
 void runAside(const ReadProgress& progress, const std::function<void(const ReadProgress&)>& work)
 {
-    if (!progress) {
-        work({});
-        return;
-    }
-    std::atomic<bool> finished{false};
-    std::atomic<qint64> done{0}, total{0};
-    const ReadProgress heard = [&](qint64 d, qint64 t) {
-        total = t;
-        done = d;
-        return true;
-    };
-    std::exception_ptr failure;
-    std::thread aside([&] {
-        try {
-            work(heard);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        finished = true;
-    });
-    while (!finished) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        progress(done, total);
-    }
-    aside.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    os::runAside(
+        [&work](const os::AsideProgress& tell) {
+            work([&tell](qint64 done, qint64 total) {
+                tell(done, total);
+                return true;
+            });
+        },
+        progress
+            ? os::AsideProgress([&progress](std::int64_t done, std::int64_t total) { progress(done, total); })
+            : os::AsideProgress());
 }
 
 void runAside(const ReadProgress& progress, const std::function<void()>& work)

@@ -3,6 +3,7 @@
 // freshly opened view of the same file and settings shows.
 
 #include "platform/dataset/data_source.h"
+#include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dataset/table_fixture.h"
 #include "platform/dbf/table.h"
@@ -360,6 +361,35 @@ TEST(TableReopen, AnOpenThatReadsNoRowsKeepsWhatWasParked)
     view.open();
     EXPECT_EQ(view.visibleRecords(), rows);
     EXPECT_EQ(view.rowBuilds(), 1);
+}
+
+// While a reopen asks for reads aside, a view of a large file reads its order and live records on
+// another thread with the caller called meanwhile, and shows what a view reading in place shows; a
+// small file is read in place.
+TEST(TableReopen, AViewReadingItsFileAsideShowsWhatAViewReadingInPlaceShows)
+{
+    struct Case {
+        int parts;
+        QString index;
+        bool aside;
+    };
+    const Case cases[] = {{12000, "CODE", true}, {12000, "", true}, {20, "CODE", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.parts << " parts, index \"" << c.index.toStdString() << '"');
+        test::PartsFolder parts(c.parts);
+        TableComponent view("View");
+        parts.setUp(view);
+        view.setIndexName(c.index);
+        int calls = 0;
+        {
+            const dataset::RowReadsAside reads([&calls] { ++calls; });
+            view.open();
+            view.first();
+        }
+        EXPECT_EQ(calls > 0, c.aside);
+        EXPECT_EQ(shown(view), freshlyOpened(parts, view));
+        EXPECT_EQ(view.rowCount(), c.parts);
+    }
 }
 
 } // namespace

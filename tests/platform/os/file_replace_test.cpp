@@ -16,8 +16,11 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -287,9 +290,25 @@ TEST(PublishedFile, ALargeFileIsSyncedInPiecesWithTheCallerCalledBetween)
     bytes.append("end");
     PublishedFile file(target);
     ASSERT_TRUE(file.create() && file.write(bytes.constData(), std::size_t(bytes.size())));
-    int calls = 0;
+    // A slow disk: each piece waits until the caller has been called once more; the pieces are
+    // waited for on a thread other than the caller's.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> calls{0}, pieces{0};
+    std::atomic<bool> waitedOnCaller{false};
+    PublishedFile::setStepHookForTests([&](Step step) {
+        if (step != Step::Sync)
+            return;
+        waitedOnCaller = waitedOnCaller || std::this_thread::get_id() == caller;
+        const int before = calls;
+        for (int i = 0; i < 5000 && calls == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++pieces;
+    });
     ASSERT_TRUE(file.syncInPieces([&calls] { ++calls; }));
-    EXPECT_EQ(calls, 3);
+    PublishedFile::setStepHookForTests(nullptr);
+    EXPECT_EQ(pieces, 3);
+    EXPECT_GE(calls, 3);
+    EXPECT_FALSE(waitedOnCaller);
     PublishedFile::setFailureHookForTests([](Step step) { return step == Step::Sync; });
     EXPECT_FALSE(file.syncInPieces({}));
     EXPECT_EQ(errno, EIO);

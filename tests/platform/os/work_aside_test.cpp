@@ -1,9 +1,13 @@
 #include "platform/os/work_aside.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +52,58 @@ TEST(WorkAside, TheCallerGoesOnWhileTheWorkWaits)
     }
 
     runAside([&] { ranOn = std::this_thread::get_id(); }, {});
+    EXPECT_EQ(ranOn, caller);
+}
+
+// What the work tells of its progress the caller hears on its own thread, in order: the first and the
+// last told always, and never a count beside another count's total.
+TEST(WorkAside, TheCallerHearsTheProgressTheWorkTells)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::pair<std::int64_t, std::int64_t>> heard;
+    bool heardOnCaller = true;
+    std::atomic<bool> heardFirstPass{false};
+    runAside(
+        [&](const AsideProgress& tell) {
+            for (std::int64_t done = 1; done <= 100000; ++done)
+                tell(done, done * 2);
+            for (int i = 0; i < 5000 && !heardFirstPass; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            tell(7, 8); // a second pass
+        },
+        [&](std::int64_t done, std::int64_t total) {
+            heardOnCaller = heardOnCaller && std::this_thread::get_id() == caller;
+            heard.emplace_back(done, total);
+            heardFirstPass = heardFirstPass || done == 100000;
+        });
+    EXPECT_TRUE(heardOnCaller);
+    ASSERT_GE(heard.size(), 3u);
+    bool paired = true;
+    std::int64_t last = 0;
+    bool inOrder = true;
+    for (const auto& [done, total] : heard) {
+        if (total == 8)
+            break;
+        paired = paired && (done == 0 ? total == 0 : total == done * 2);
+        inOrder = inOrder && done >= last;
+        last = done;
+    }
+    EXPECT_TRUE(paired);
+    EXPECT_TRUE(inOrder);
+    EXPECT_NE(std::find(heard.begin(), heard.end(), std::pair<std::int64_t, std::int64_t>(1, 2)),
+              heard.end());
+    EXPECT_NE(std::find(heard.begin(), heard.end(), std::pair<std::int64_t, std::int64_t>(100000, 200000)),
+              heard.end());
+    EXPECT_EQ(heard.back(), (std::pair<std::int64_t, std::int64_t>(7, 8)));
+
+    // Nobody to hear: the work runs in place and its telling goes nowhere.
+    std::thread::id ranOn;
+    runAside(
+        [&](const AsideProgress& tell) {
+            tell(1, 1);
+            ranOn = std::this_thread::get_id();
+        },
+        AsideProgress());
     EXPECT_EQ(ranOn, caller);
 }
 
