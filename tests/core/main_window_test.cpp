@@ -179,8 +179,9 @@ protected:
     {
         const auto& columns = grid->gridModel().columns();
         for (int c = 0; c < static_cast<int>(columns.size()); ++c)
-            if (columns[static_cast<size_t>(c)].field == QLatin1String("CODE"))
+            if (columns[static_cast<size_t>(c)].field == QLatin1String("CODE")) {
                 ASSERT_TRUE(grid->gridModel().setCellText(table.currentRow(), c, QLatin1String(code)));
+            }
         table.postChanges();
     }
 
