@@ -291,11 +291,10 @@ void BidContentsPage::BidNavigatorClick(NavigateButton button)
     data::MainState& state = *ctx_.State;
     TableComponent& bids = d.BidTable;
     BidNumber number = 0;
-    RecordId bidId = 0;
     {
         // The guard set before the insert ends with the new row's filling, however that ends.
         const auto endInsert = qScopeGuard([this] { insertBusy_.reset(); });
-        if (!bids.isEditing())
+        if (bids.state() != TableComponent::State::Insert)
             return;
         try {
             NewBid bid;
@@ -308,7 +307,7 @@ void BidContentsPage::BidNavigatorClick(NavigateButton button)
             bid.lastGiven = options.BIDNO;
             // The bid document leaves this view restricted to one bid; a new id must be free in them all.
             d.BidTable2.setFiltered(false);
-            bid.bidId = bidId = newId(d.BidTable2, "BIDID");
+            bid.bidId = newId(d.BidTable2, "BIDID");
             bid.stamp = stamp();
             bid.organisation = state.OrganizationId;
             number = FillNewBid(bids, bid, &d.BidFormatTable);
@@ -317,13 +316,19 @@ void BidContentsPage::BidNavigatorClick(NavigateButton button)
             throw;
         }
     }
-    bids.refresh();
-    bids.locate(QStringLiteral("BIDID"), bidId);
+    // The bid filled with its name, number and date is stored as it is when its row is left (a move, a
+    // command used on it); Esc before that drops it unwritten, and its number is then not used up.
+    bids.keepAsStartingValues(TableComponent::NewRowLeft::Stored);
+    bids.whenNewRowStored([this, number] {
+        noteBid();
+        data::TEstimateData& data = *ctx_.Data;
+        data::ProgramOptions options = data::ProgramOptions::read(data.ParamsTable);
+        options.BIDNO = number;
+        options.write(data.ParamsTable, {QStringLiteral("BIDNO")});
+        RefreshBidView();
+        ShowBidCountStatus();
+    });
     RefreshBidView();
-    noteBid();
-    data::ProgramOptions options = data::ProgramOptions::read(d.ParamsTable);
-    options.BIDNO = number;
-    options.write(d.ParamsTable, {QStringLiteral("BIDNO")});
 }
 
 void BidContentsPage::DeleteBidClick()

@@ -79,6 +79,9 @@ void BidContentsPage::buildOtherPanel()
 
     widgets::DBGrid* grid = W.OtherGrid;
     grid->setEditable(true);
+    // Type and detail are set by buttons and the quantity follows the type: a new item is typed from
+    // its description.
+    grid->setFirstTypedField(QStringLiteral("DESC"));
     for (const char* field : {"cType", "cTaxType"})
         grid->gridModel().setColumnReadOnly(columnOf(grid, field), true);
     grid->setToolTip(OtherGridBaseHint);
@@ -177,23 +180,24 @@ void BidContentsPage::OtherNavigatorClick(NavigateButton button)
         return;
     }
     data::MainState& state = *ctx_.State;
-    RecordId id = 0;
     {
         // The guard set before the insert ends with the new row's filling, however that ends.
         const auto endInsert = qScopeGuard([this] { insertBusy_.reset(); });
         if (!items.isEditing())
             return;
         try {
-            id = newId(ctx_.Data->OtherTable2, "OTHERID");
+            const RecordId id = newId(ctx_.Data->OtherTable2, "OTHERID");
             FillNewOtherItem(items, id, std::max(0, OtherType->itemIndex()), stamp(), state.OrganizationId);
+            // The item filled for the chosen type is stored as it is when the row is left; Esc before
+            // that drops it unwritten.
+            items.keepAsStartingValues(TableComponent::NewRowLeft::Stored);
+            items.whenNewRowStored([this] { LabelOtherItemColumns(); });
         } catch (...) {
             items.cancel();
             throw;
         }
     }
     LabelOtherItemColumns();
-    items.refresh();
-    items.locate(QStringLiteral("OTHERID"), id);
 }
 
 void BidContentsPage::DeleteOtherItemClick()

@@ -60,6 +60,8 @@ void AssemblyOperations::AssyNavigatorBeforeAction(bool insert)
         return;
     insertBusy_.emplace(state_.BusyGuard, true);
     state_.NewRowExpected[RecordKind::Assemblies] = true;
+    // A find's narrowed list is left: the new assembly is typed among every assembly.
+    views_.ApplyAssemblyFilter(data::LiveRecordsFilter);
 }
 
 void AssemblyOperations::AssyNavigatorClick(bool insert)
@@ -67,30 +69,25 @@ void AssemblyOperations::AssyNavigatorClick(bool insert)
     if (!insert)
         return;
     TableComponent& list = data_.AssyTable;
-    data::RecordId id = 0;
     {
         // The guard set before the insert ends whatever happens here.
         const auto endInsert = qScopeGuard([this] { insertBusy_.reset(); });
         if (!list.isOpen() || list.state() != TableComponent::State::Insert)
             return;
-        id = data::NewUniqueId(state_, data_.AssyTable2, AssyId);
-        list.setInteger(AssyId, id);
+        list.setInteger(AssyId, data::NewUniqueId(state_, data_.AssyTable2, AssyId));
         list.setNumber(QStringLiteral("COUNT"), 1);
         stampNew(state_, list);
+        // The new assembly reaches the file with the first value stored into it; Esc, or leaving it
+        // as it is, leaves nothing behind.
+        list.keepAsStartingValues();
+        list.whenNewRowStored([this] {
+            views_.ApplyPartsFilter(data::LiveRecordsFilter);
+            views_.ApplyLaborFilter(data::LiveRecordsFilter);
+        });
     }
-    views_.RefreshCatalog();
-    views_.ApplyAssemblyFilter(data::LiveRecordsFilter);
-    views_.ApplyPartsFilter(data::LiveRecordsFilter);
-    views_.ApplyLaborFilter(data::LiveRecordsFilter);
-    // A new filter puts the list on its first row, which is another new assembly as soon as one
-    // still has no description: the code typed next belongs to this one.
-    if (list.isOpen())
-        list.locate(AssyId, id);
-    if (list.recordCount() > 0) {
-        for (QWidget* grid : {views_.controls().AssyGrid1, views_.controls().AssyGrid2})
-            if (grid)
-                grid->setEnabled(true);
-    }
+    for (QWidget* grid : {views_.controls().AssyGrid1, views_.controls().AssyGrid2})
+        if (grid)
+            grid->setEnabled(true);
 }
 
 void AssemblyOperations::AssyCodeIndicatorChange()

@@ -287,9 +287,13 @@ bool UpperCaseCode(TableComponent& view)
     const QString upper = QLocale().toUpper(code);
     if (upper == code)
         return false;
+    // A new row takes the code as it is typed and is stored by whatever stores the typing: a post of
+    // its own here would be a second write, and a second message when the file refuses it.
+    const bool newRow = view.state() == TableComponent::State::Insert;
     view.edit();
     view.setText(QStringLiteral("CODE"), upper);
-    view.post();
+    if (!newRow)
+        view.post();
     return true;
 }
 

@@ -51,7 +51,8 @@ void ChangeCostBasis(CatalogStore& store, int slot);
 // without an id gets one. Returns how many items were written.
 int AssignRate(CatalogStore& store, dataset::TableComponent& view, std::int64_t rateId, bool wholeView);
 
-// Writes the current record's code in upper case by the locale's rules; false when it already was.
+// Writes the current record's code in upper case by the locale's rules (a new row takes it unwritten);
+// false when it already was.
 bool UpperCaseCode(dataset::TableComponent& view);
 
 } // namespace costrel::catalog

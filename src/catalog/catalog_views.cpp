@@ -278,15 +278,26 @@ void CatalogViews::assySelectionClick(bool partsPage)
         enableAssemblyGrids(true);
 }
 
+namespace {
+
+// A new row being typed keeps its list as it is: a filter applied again would drop it.
+bool typingNewRow(const TableComponent& table)
+{
+    return table.isOpen() && table.state() == TableComponent::State::Insert;
+}
+
+} // namespace
+
 void CatalogViews::LaborRateGridEnter()
 {
-    ApplyRatesFilter(AllLive);
+    if (!typingNewRow(data_.RatesTable))
+        ApplyRatesFilter(AllLive);
 }
 
 void CatalogViews::AssyGrid1Enter()
 {
     state_.AssemblyGridFocused = true;
-    if (!AssemblyFindActive)
+    if (!AssemblyFindActive && !typingNewRow(data_.AssyTable))
         ApplyAssemblyFilter(AllLive);
 }
 

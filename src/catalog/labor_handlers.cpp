@@ -29,39 +29,38 @@ void CatalogPage::AddLaborItem(bool opened)
 {
     TableComponent& view = data_.LaborTable;
     TableComponent& rates = data_.RatesTable;
-    std::int64_t id = 0;
-    bool noRate = false;
     {
         // The navigator's guard ends with the new row's filling; this one covers the filling itself.
         const auto endInsert = qScopeGuard([this] { insertBusy_.reset(); });
         const QScopedValueRollback busy(state_.BusyGuard, true);
         if (!view.isOpen())
             return;
-        noRate = !rates.isOpen() || rates.currentRow() < 0;
-        if (noRate) {
-            // Without a live rate nothing is added; a row the navigator opened is stored as discarded.
-            if (opened && view.isEditing()) {
-                view.setBoolean(QStringLiteral("DELETEDX"), true);
-                view.setText(QStringLiteral("ITEMLID"), QString());
-                view.setNumber(QStringLiteral("UPDATE"), data::CurrentUpdateStamp(state_.NoDaylightSaving));
-                view.post();
-                view.refresh();
-            }
-        } else {
-            const std::int64_t rate = rates.integer(QStringLiteral("RATEID"));
-            if (!opened)
-                view.insert();
-            id = FillNewLaborItem(store_, view, rate);
-            if (!opened)
-                view.post();
+        if (!rates.isOpen() || rates.currentRow() < 0) {
+            // Without a live rate nothing is added: a row the navigator opened is dropped.
+            if (view.state() == TableComponent::State::Insert)
+                view.cancel();
+            showStatus(1, QStringLiteral("No labor rate defined"));
+            return;
         }
+        const std::int64_t rate = rates.integer(QStringLiteral("RATEID"));
+        if (!opened) {
+            ApplyLaborFilter(data::LiveRecordsFilter);
+            view.append();
+        }
+        if (view.state() != TableComponent::State::Insert)
+            return;
+        // The new item reaches the file with the first value stored into it; Esc, or leaving it as it
+        // is, leaves nothing behind.
+        FillNewLaborItem(store_, view, rate);
+        view.keepAsStartingValues();
+        view.whenNewRowStored([this] {
+            if (state_.ActivePage == data::MainPage::LaborRates)
+                showItemCount(data_.LaborTable, QStringLiteral(" labor items, "));
+            MarkVendorPickListsStale();
+        });
     }
-    RefreshCatalog();
-    ApplyLaborFilter(data::LiveRecordsFilter);
-    if (id != 0)
-        view.locate(QStringLiteral("LABORID"), id);
-    if (noRate) // said after the count, which would cover it
-        showStatus(1, QStringLiteral("No labor rate defined"));
+    if (!opened)
+        w_.LaborItemGrid->focusFirstEditableCell();
 }
 
 bool CatalogPage::LaborNavigatorBeforeAction(NavigateButton button)
@@ -71,6 +70,8 @@ bool CatalogPage::LaborNavigatorBeforeAction(NavigateButton button)
         state_.NewRowExpected[RecordKind::LaborItems] = true;
         if (w_.LaborSortBy)
             w_.LaborSortBy->setItemIndex(0);
+        // A find's narrowed list is left: the new item is typed among every item.
+        ApplyLaborFilter(data::LiveRecordsFilter);
     }
     return true;
 }
@@ -81,7 +82,8 @@ void CatalogPage::LaborNavigatorClick(NavigateButton button)
         w_.LaborItemGrid->viewport()->update();
     if (button == NavigateButton::Insert)
         AddLaborItem(true);
-    MarkVendorPickListsStale();
+    else
+        MarkVendorPickListsStale();
 }
 
 void CatalogPage::DupLaborItemClick()
@@ -155,6 +157,7 @@ bool CatalogPage::RateNavigatorBeforeAction(NavigateButton button)
     if (button == NavigateButton::Insert) {
         insertBusy_.emplace(state_.BusyGuard, true);
         state_.NewRowExpected[RecordKind::LaborRates] = true;
+        ApplyRatesFilter(data::LiveRecordsFilter);
     }
     return true;
 }
@@ -164,16 +167,16 @@ void CatalogPage::RateNavigatorClick(NavigateButton button)
     if (button != NavigateButton::Insert)
         return;
     TableComponent& view = data_.RatesTable;
-    std::int64_t id = 0;
-    {
-        const auto endInsert = qScopeGuard([this] { insertBusy_.reset(); });
-        if (view.isOpen() && view.isEditing())
-            id = FillNewRate(store_, view);
-    }
-    RefreshCatalog();
-    if (id != 0)
-        view.locate(QStringLiteral("RATEID"), id);
-    ApplyRatesFilter(data::LiveRecordsFilter); // keeps the new rate current and shows the count
+    const auto endInsert = qScopeGuard([this] { insertBusy_.reset(); });
+    if (!view.isOpen() || view.state() != TableComponent::State::Insert)
+        return;
+    // The new rate reaches the file with the first value stored into it; Esc, or leaving it as it is,
+    // leaves nothing behind.
+    FillNewRate(store_, view);
+    view.keepAsStartingValues();
+    view.whenNewRowStored([this] {
+        showStatus(1, QString::number(data_.RatesTable.recordCount()) + QStringLiteral(" labor rates"));
+    });
 }
 
 void CatalogPage::DeleteRateClick()

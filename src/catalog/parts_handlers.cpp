@@ -28,22 +28,30 @@ using widgets::NavigateButton;
 void CatalogPage::AddPartItem(bool opened)
 {
     dataset::TableComponent& view = data_.PartsTable;
-    std::int64_t id = 0;
     {
         // The navigator's guard ends with the new row's filling; this one covers the filling itself.
         const auto endInsert = qScopeGuard([this] { insertBusy_.reset(); });
         const QScopedValueRollback busy(state_.BusyGuard, true);
         if (!view.isOpen())
             return;
-        if (!opened)
-            view.insert();
-        id = FillNewPart(store_, view, selectedSlot());
-        if (!opened)
-            view.post();
+        if (!opened) {
+            ApplyPartsFilter(data::LiveRecordsFilter);
+            view.append();
+        }
+        if (view.state() != dataset::TableComponent::State::Insert)
+            return;
+        // The new part reaches the file with the first value stored into it; Esc, or leaving it as it
+        // is, leaves nothing behind.
+        FillNewPart(store_, view, selectedSlot());
+        view.keepAsStartingValues();
+        view.whenNewRowStored([this] {
+            if (state_.ActivePage == data::MainPage::Materials)
+                showItemCount(data_.PartsTable, QStringLiteral(" part & material items, "));
+            MarkVendorPickListsStale();
+        });
     }
-    RefreshCatalog();
-    ApplyPartsFilter(data::LiveRecordsFilter);
-    view.locate(QStringLiteral("PARTID"), id);
+    if (!opened)
+        w_.PartsGrid->focusFirstEditableCell();
 }
 
 bool CatalogPage::PartsNavigatorBeforeAction(NavigateButton button)
@@ -53,6 +61,8 @@ bool CatalogPage::PartsNavigatorBeforeAction(NavigateButton button)
         state_.NewRowExpected[RecordKind::Parts] = true;
         if (w_.PartsSortBy)
             w_.PartsSortBy->setItemIndex(0);
+        // A find's narrowed list is left: the new part is typed among every part.
+        ApplyPartsFilter(data::LiveRecordsFilter);
     }
     return true;
 }
@@ -63,7 +73,8 @@ void CatalogPage::PartsNavigatorClick(NavigateButton button)
         w_.PartsGrid->viewport()->update();
     if (button == NavigateButton::Insert)
         AddPartItem(true);
-    MarkVendorPickListsStale();
+    else
+        MarkVendorPickListsStale();
 }
 
 void CatalogPage::DupPartClick()

@@ -430,28 +430,32 @@ void CustomersPage::CustomerNavigatorClick(widgets::NavigateButton button)
         return;
     data::MainState& state = *ctx_.State;
     data::TEstimateData& d = *ctx_.Data;
-    if (button == widgets::NavigateButton::Insert && d.CompanyTable.isEditing()) {
-        TableComponent& ids = d.CompanyTable2.isOpen() ? d.CompanyTable2 : d.CompanyTable;
-        const RecordId cid =
-            state.Ids.NewUniqueId(ids.engineTable().recordCount(), [&ids](RecordId candidate) {
-                return ids.keyExistsInFile(QStringLiteral("CID"), candidate);
-            });
-        FillNewCustomer(d.CompanyTable, cid, data::CurrentUpdateStamp(state.NoDaylightSaving),
-                        state.OrganizationId);
-        ApplyCustomerFilter();
-        CountCustomers(true);
-        d.CompanyTable.locate(QStringLiteral("CID"), cid);
+    if (button != widgets::NavigateButton::Insert) {
+        ApplyCustomerFilters();
+        for (TableComponent* table : {&d.CompanyTable, &d.CompanyTable2})
+            if (table->isOpen())
+                table->refresh();
+        return;
     }
+    if (d.CompanyTable.state() != TableComponent::State::Insert)
+        return;
+    TableComponent& ids = d.CompanyTable2.isOpen() ? d.CompanyTable2 : d.CompanyTable;
+    const RecordId cid = state.Ids.NewUniqueId(ids.engineTable().recordCount(), [&ids](RecordId candidate) {
+        return ids.keyExistsInFile(QStringLiteral("CID"), candidate);
+    });
+    FillNewCustomer(d.CompanyTable, cid, data::CurrentUpdateStamp(state.NoDaylightSaving),
+                    state.OrganizationId);
+    // The new customer reaches the file with the first value typed into it; Esc, or leaving it as it
+    // is, leaves nothing behind.
+    d.CompanyTable.keepAsStartingValues();
+    d.CompanyTable.whenNewRowStored([this] { CountCustomers(true); });
+    // The customer's bids and estimates: none yet.
     ApplyCustomerFilters();
-    for (TableComponent* table : {&d.CompanyTable, &d.CompanyTable2})
-        if (table->isOpen())
-            table->refresh();
     // The new customer's name is typed at once: it replaces "New customer".
-    if (button == widgets::NavigateButton::Insert)
-        if (auto* name = sheet_->findChild<widgets::DBEdit*>(QStringLiteral("DBEdit1"))) {
-            name->setFocus(Qt::OtherFocusReason);
-            name->selectAll();
-        }
+    if (auto* name = sheet_->findChild<widgets::DBEdit*>(QStringLiteral("DBEdit1"))) {
+        name->setFocus(Qt::OtherFocusReason);
+        name->selectAll();
+    }
 }
 
 void CustomersPage::CustomerDeleteClick()

@@ -302,6 +302,8 @@ void TBidFormat::AddTemplateClick()
     dataset::TableComponent& t = data_.BidFormatTable;
     const std::int64_t previous = t.hasRecord() ? t.integer(QStringLiteral("BIDFID2")) : 0;
     AddTemplateCopy(state_, data_, previous);
+    // The copy's name is typed at once.
+    TemplateGrid->focusFirstEditableCell();
 }
 
 void TBidFormat::DeleteTemplateClick()

@@ -150,6 +150,7 @@ std::int64_t AddTemplateCopy(data::MainState& state, data::TEstimateData& data, 
     source.setFiltered(false);
     const bool found = previousId != 0 && source.locate(QStringLiteral("BIDFID2"), previousId) &&
                        !source.boolean(QStringLiteral("DELETEDX"));
+    FilterLiveTemplates(data);
     t.append();
     if (found)
         data::copy_record(source, t);
@@ -161,8 +162,9 @@ std::int64_t AddTemplateCopy(data::MainState& state, data::TEstimateData& data, 
     t.setBoolean(QStringLiteral("DELETEDX"), false);
     t.setText(QStringLiteral("DESC"), NewTemplateName);
     t.setInteger(QStringLiteral("BIDFID2"), id);
-    FilterLiveTemplates(data);
-    t.locate(QStringLiteral("BIDFID2"), std::int64_t(id));
+    // The copy reaches the file with the first value stored into it; Esc, or leaving it as it is,
+    // leaves nothing behind.
+    t.keepAsStartingValues();
     return id;
 }
 

@@ -132,6 +132,8 @@ TEST_F(BidContentsTabTest, ANewBidIsNamedAndNumberedForTheCustomer)
     showCustomer(5);
 
     page->BidNavigator->click(NavigateButton::Insert);
+    EXPECT_EQ(run.options().BIDNO, 41);               // the number is used up only with the stored bid
+    page->BidNavigator->click(NavigateButton::First); // leaving the new bid stores it as filled
     TableComponent& bids = run.data.BidTable;
     EXPECT_EQ(bids.recordCount(), 3);
     ASSERT_TRUE(bids.locate("DESC", QString("Riverside Roofing Bid 3")));
@@ -241,6 +243,8 @@ TEST_F(BidContentsTabTest, OtherItemsNewRemovedAndQuantityPerBid)
     showCustomer(5);
     page->OtherType->setItemIndex(2);
     page->OtherNavigator->click(NavigateButton::Insert);
+    EXPECT_EQ(records("other.DBF"), 0);
+    page->OtherNavigator->click(NavigateButton::First); // leaving the new item stores it as filled
     TableComponent& items = run.data.OtherTable;
     ASSERT_EQ(items.recordCount(), 1);
     EXPECT_EQ(items.integer("TYPE"), 2);
@@ -414,6 +418,7 @@ TEST_F(BidContentsTabTest, TheSequentialBoxOffersTheLastNumberWhole)
     EXPECT_EQ(run.options().BIDNO, 42);
 
     page->BidNavigator->click(NavigateButton::Insert);
+    page->BidNavigator->click(NavigateButton::First);
     ASSERT_TRUE(run.data.BidTable.locate("DESC", QString("Acme Bid 2")));
     EXPECT_EQ(run.data.BidTable.number("BIDNO"), 43);
     EXPECT_EQ(run.options().BIDNO, 43);

@@ -89,6 +89,11 @@ TEST_F(CatalogTabs, InsertOnThePartsGridAddsAPartOfTheChosenBasis)
     QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
     QApplication::sendEvent(screen.PartsGrid, &insert);
     hook.remove();
+    // The new part is written with the code typed into it.
+    EXPECT_EQ(data.PartsTable.recordCount(), 0);
+    const int row = data.PartsTable.currentRow();
+    ASSERT_TRUE(screen.PartsGrid->gridModel().setCellText(row, column(screen.PartsGrid, "CODE"), "M-1"));
+    data.PartsTable.postChanges();
 
     ASSERT_EQ(data.PartsTable.recordCount(), 1);
     EXPECT_FALSE(screen.State.BusyGuard);
@@ -106,6 +111,10 @@ TEST_F(CatalogTabs, TheNavigatorsInsertAddsAtTheEndOfTheUnsortedList)
     screen.PartsSortBy->setItemIndex(1);
     page().PartsNavigator->click(widgets::NavigateButton::Insert);
     EXPECT_EQ(screen.PartsSortBy->itemIndex(), 0);
+    // A code typed into the new row stores it.
+    const int row = data.PartsTable.currentRow();
+    ASSERT_TRUE(screen.PartsGrid->gridModel().setCellText(row, column(screen.PartsGrid, "CODE"), "P-4"));
+    data.PartsTable.postChanges();
     EXPECT_EQ(data.PartsTable.recordCount(), 4);
     EXPECT_EQ(data.PartsTable.integer("RN"), 4);
     EXPECT_EQ(data.PartsTable.recNo(), 4);

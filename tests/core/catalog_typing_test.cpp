@@ -300,12 +300,19 @@ TEST_P(CatalogOpenEditor, StoresIntoItsOwnRecordOnly)
     widgets::RadioGroup* sortBy = parts ? screen().PartsSortBy : screen().LaborSortBy;
     QPushButton* duplicate = parts ? page().DupPart : page().DupLaborItem;
     enum class Adds { Nothing, Blank, Copy };
+    int plusses = 0;
     const struct {
         const char* name;
         std::function<void()> command;
         Adds adds;
     } commands[] = {
-        {"plus", [&] { press(page().*g.navigator, NavigateButton::Insert); }, Adds::Blank},
+        // A code typed into the new row stores it; its text column stays blank.
+        {"plus",
+         [&] {
+             press(page().*g.navigator, NavigateButton::Insert);
+             typeKeys(QStringLiteral("new%1\r").arg(++plusses));
+         },
+         Adds::Blank},
         {"duplicate", [&] { press(duplicate); }, Adds::Copy},
         {"sort", [&] { press(sortBy->findChildren<QRadioButton*>().value(1)); }, Adds::Nothing},
         {"undo", [&] { press(page().*g.undo); }, Adds::Nothing},

@@ -196,14 +196,15 @@ protected:
         newEstimateWithAllParts("Hillside Dental Clinic");
         typeAllRows();
         showTab(screen().BidContents);
+        // Nothing typed: the new bid keeps the name it was given, stored when the command is used on it.
         press(bidPage().BidNavigator, NavigateButton::Insert);
-        typeKeys("\x1b"); // the new bid's name stays as given
         clickCell(bidPage().ProjectGrid2, 0, 0);
         press(bidPage().AddEstimateToBid);
     }
 
-    // A new other item of a type: chosen, "+", its quantity, amount and description typed, added to the
-    // bid. With pending set, the amount is typed last into its cell and left in the editor.
+    // A new other item of a type: chosen, "+", its description, amount and quantity typed (the new row
+    // starts at the description, Shift+Tab goes back), added to the bid. With pending set, the amount
+    // is typed last into its cell and left in the editor.
     void otherItem(const char* type, const QString& amount, const QString& desc, bool pending = false)
     {
         for (QRadioButton* choice : bidPage().OtherType->findChildren<QRadioButton*>())
@@ -212,7 +213,9 @@ protected:
         settle();
         press(bidPage().OtherNavigator, NavigateButton::Insert);
         ASSERT_EQ(QApplication::focusWidget(), others());
-        typeKeys(QStringLiteral("1\t") + (pending ? QStringLiteral("0") : amount) + "\t" + desc + "\r");
+        typeKeys(desc + "\x19" + (pending ? QStringLiteral("0") : amount) +
+                 "\x19"
+                 "1\r");
         press(bidPage().AddOtherToBid);
         if (pending)
             typeInCell(others(), others()->gridModel().currentRow(), column(others(), "PRICE"), amount);
@@ -345,8 +348,12 @@ TEST_F(EstimateBidTyping, TemplatesAreNamedInTheirGrid)
     };
     ASSERT_EQ(live(), QStringList{"Default template"});
 
-    for (int i = 0; i < 2; ++i)
+    // "+" and the new template's name typed at once; a copy left untyped is never written.
+    for (const char* typed : {"Service call\r", "Large job\r", "Never wanted\x1b"}) {
         press(window->Navigator, NavigateButton::Insert);
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        typeKeys(QString::fromLatin1(typed));
+    }
     ASSERT_EQ(grid->model()->rowCount(), 3);
     typeInCell(grid, 1, name, "Service call\r");
     typeInCell(grid, 2, name, "Large job\r");

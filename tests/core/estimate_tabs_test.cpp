@@ -247,6 +247,11 @@ TEST_F(EstimateTabsTest, TheNavigatorsInsertAddsANewCustomer)
     customer(5, "Acme");
     showCustomer(5);
     run.screen.CustomersTab->CustomerNavigator->click(widgets::NavigateButton::Insert);
+    // A contact typed and Return store the customer, named as "+" named it.
+    auto* contact = run.screen.Customers->findChild<widgets::DBEdit*>("DBEdit2");
+    ASSERT_NE(contact, nullptr);
+    QTest::keyClicks(contact, "Jo");
+    QTest::keyClick(contact, Qt::Key_Return);
     run.data.CompanyTable2.refresh();
     ASSERT_TRUE(run.data.CompanyTable2.locate("NAME", "New customer"));
     EXPECT_EQ(run.data.CompanyTable.text("NAME"), "New customer");

@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -69,6 +70,11 @@ TEST(FirstBidDocument, TheDefaultTemplateIsThereAndChosenFromTheFirstStart)
     run.screen.CustomersTab->ApplyCustomerFilters();
     QTest::mouseClick(run.screen.BidsTab->BidNavigator->button(widgets::NavigateButton::Insert),
                       Qt::LeftButton);
+    // The click on the Bid document tab leaves the new bid's row, which stores it as filled.
+    QTabBar* tabs = run.screen.TabControl->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {},
+                      tabs->tabRect(run.screen.TabControl->indexOf(run.screen.BidDocument)).center());
+    ASSERT_EQ(run.screen.TabControl->currentWidget(), run.screen.BidDocument);
     TableComponent& bids = run.data.BidTable;
     ASSERT_EQ(bids.recordCount(), 1);
     EXPECT_EQ(bids.text("TEXT4").trimmed(), "Subtotal:");
@@ -77,7 +83,6 @@ TEST(FirstBidDocument, TheDefaultTemplateIsThereAndChosenFromTheFirstStart)
     EXPECT_EQ(bids.text("TITLE").trimmed(), "PROPOSAL");
 
     // The Bid document tab offers and shows the template.
-    run.screen.TabControl->setCurrentWidget(run.screen.BidDocument);
     bids::BidDocumentPage& page = *run.screen.BidDocumentTab;
     page.RefreshBidDocument();
     ASSERT_EQ(page.TemplateSelector->count(), 1);

@@ -165,8 +165,7 @@ TEST_F(GridOrder, ANewBidOnUnsortIsWhereTheOrderPutsItAndF2RenamesIt)
             return out;
         };
         EXPECT_EQ(names(), c.before);
-        press(page.BidNavigator, NavigateButton::Insert);
-        typeKeys("\x1b"); // the new bid's name stays as given
+        press(page.BidNavigator, NavigateButton::Insert); // the new bid is named in its own row
         const int row = int(c.before.size());
         EXPECT_EQ(grid->gridModel().currentRow(), row) << names().join('|').toStdString();
         const std::int64_t newBid = data().BidTable.integer("BIDID");

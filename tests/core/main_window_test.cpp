@@ -174,6 +174,17 @@ protected:
         screen.State.DataAliasName = "CWXData";
     }
 
+    // Stores the new row of a list as typing a code into it does.
+    static void storeNewRow(widgets::DBGrid* grid, dataset::TableComponent& table, const char* code)
+    {
+        const auto& columns = grid->gridModel().columns();
+        for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+            if (columns[static_cast<size_t>(c)].field == QLatin1String("CODE")) {
+                ASSERT_TRUE(grid->gridModel().setCellText(table.currentRow(), c, QLatin1String(code)));
+            }
+        table.postChanges();
+    }
+
     test::TempFolder folder;
     data::TEstimateData data;
     TMainScreen screen;
@@ -209,14 +220,17 @@ TEST_F(MainWindowWithData, InsertAddsOnePartInThePartsGridAndNothingInASearchBox
     screen.PartsGrid->setFocus();
     QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
     QApplication::sendEvent(screen.PartsGrid, &insert);
+    EXPECT_EQ(data.PartsTable.rowCount(), 1);
+    EXPECT_FALSE(screen.State.BusyGuard);
+    storeNewRow(screen.PartsGrid, data.PartsTable, "P-1");
     EXPECT_EQ(data.PartsTable.recordCount(), 1);
     EXPECT_NE(screen.State.CurrentIds[RecordKind::Parts], 0);
-    EXPECT_FALSE(screen.State.BusyGuard);
 
     search->setFocus();
     QKeyEvent again(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
     EXPECT_TRUE(hook.keyDown(Qt::Key_Insert, search));
     QApplication::sendEvent(search, &again);
+    EXPECT_EQ(data.PartsTable.rowCount(), 1);
     EXPECT_EQ(data.PartsTable.recordCount(), 1);
     hook.remove();
 }
@@ -758,6 +772,11 @@ TEST_F(MainWindowWithData, InsertAddsOnlyFromThePartsAndLaborGridsAndIsAlwaysSto
     for (const auto& c : cases) {
         screen.TabControl->setCurrentWidget(c.tab);
         EXPECT_TRUE(hook.keyDown(Qt::Key_Insert, c.receiver));
+        // A new row Insert began is written with the code typed into it.
+        if (data.PartsTable.state() == dataset::TableComponent::State::Insert)
+            storeNewRow(screen.PartsGrid, data.PartsTable, "P-1");
+        if (data.LaborTable.state() == dataset::TableComponent::State::Insert)
+            storeNewRow(screen.LaborItemGrid, data.LaborTable, "L-1");
         EXPECT_EQ(data.PartsTable.recordCount(), c.parts) << c.receiver->objectName().toStdString();
         EXPECT_EQ(data.LaborTable.recordCount(), c.labor) << c.receiver->objectName().toStdString();
         EXPECT_FALSE(screen.State.BusyGuard);

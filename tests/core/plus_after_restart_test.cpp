@@ -2,6 +2,7 @@
 // typed before, and what is typed after "+" lands in the new record only. Every earlier record keeps
 // what it held and no blank record is left. The table files are read back with dbfread.
 #include "catalog/catalog_page.h"
+#include "navigator_lists.h"
 #include "platform/widgets/db_edit.h"
 #include "platform/widgets/radio_group.h"
 #include "typing_fixture.h"
@@ -16,11 +17,7 @@ namespace {
 using widgets::NavigateButton;
 
 struct PlusCase {
-    const char* name;
-    QWidget* core::TMainScreen::*page;
-    const char* navigator;
-    const char* grid; // null: the new record is typed into the boxes of the tab
-    const char* file;
+    NavigatorList list;
     const char* field;      // the field that the first typed value goes to
     QStringList earlier;    // the keys typed after "+" in the first run, one record each
     QString typed;          // the keys typed after "+" after the start
@@ -29,57 +26,40 @@ struct PlusCase {
 };
 
 const PlusCase plusCases[] = {
-    {"parts",
-     &core::TMainScreen::Materials,
-     "PartsNavigator",
-     "PartsGrid",
-     "parts.DBF",
-     "CODE",
-     {"a1\r", "a2\r", "a3\r"},
-     "zz\r",
-     {"A1", "A2", "A3", "ZZ"}},
-    {"labor_items",
-     &core::TMainScreen::LaborRates,
-     "LaborNavigator",
-     "LaborItemGrid",
-     "labor.dbf",
+    {PartsList, "CODE", {"a1\r", "a2\r", "a3\r"}, "zz\r", {"A1", "A2", "A3", "ZZ"}},
+    {LaborItemsList,
      "DESC",
      {"l1\tLabor one\r", "l2\tLabor two\r", "l3\tLabor three\r"},
      "zz\tTyped after plus\r",
      {"Labor one", "Labor two", "Labor three", "Typed after plus"},
      true},
-    {"labor_rates",
-     &core::TMainScreen::LaborRates,
-     "RateNavigator",
-     "LaborRateGrid",
-     "rates.DBF",
+    {LaborRatesList,
      "DESC",
      {"30\tHelper\r", "45\tApprentice\r", "60\tForeman\r"},
      "99\tTyped after plus\r",
      {"Helper", "Apprentice", "Foreman", "Typed after plus"}},
-    {"assemblies",
-     &core::TMainScreen::Materials,
-     "AssyNavigator1",
-     "AssyGrid1",
-     "assy.DBF",
+    {AssembliesList,
      "CODE",
      {"b1\tBath fan\r", "c1\tCloset light\r", "d1\tDeck lights\r"},
      "zz\tTyped after plus\r",
      {"B1", "C1", "D1", "ZZ"}},
-    {"other_items",
-     &core::TMainScreen::BidContents,
-     "OtherNavigator",
-     "OtherGrid",
-     "other.DBF",
+    {OtherItemsList,
      "DESC",
-     {"1\t250\tPermit\r", "2\t400\tDumpster\r", "1\t90\tCleanup\r"},
-     "3\t12.5\tTyped after plus\r",
+     // From the description back to the amount and the quantity.
+     {"Permit\x19"
+      "250\x19"
+      "1\r",
+      "Dumpster\x19"
+      "400\x19"
+      "2\r",
+      "Cleanup\x19"
+      "90\x19"
+      "1\r"},
+     "Typed after plus\x19"
+     "12.5\x19"
+     "3\r",
      {"Permit", "Dumpster", "Cleanup", "Typed after plus"}},
-    {"customers",
-     &core::TMainScreen::Customers,
-     "CustomerNavigator",
-     nullptr,
-     "company.dbf",
+    {CustomersList,
      "NAME",
      {"Alder Homes", "Birch Builders", "Cedar Court"},
      "Typed after plus",
@@ -90,7 +70,7 @@ class PlusAfterRestartParts : public TypingFixture {
 protected:
     widgets::DBNavigator* navigator(const PlusCase& c)
     {
-        return screen().findChild<widgets::DBNavigator*>(QLatin1String(c.navigator));
+        return screen().findChild<widgets::DBNavigator*>(QLatin1String(c.list.navigator));
     }
 
     // "+" and the keys, with the focus checked where the keys are to land.
@@ -99,8 +79,8 @@ protected:
         widgets::DBNavigator* plus = navigator(c);
         ASSERT_NE(plus, nullptr);
         press(plus, NavigateButton::Insert);
-        if (c.grid) {
-            auto* grid = screen().findChild<widgets::DBGrid*>(QLatin1String(c.grid));
+        if (c.list.grid) {
+            auto* grid = screen().findChild<widgets::DBGrid*>(QLatin1String(c.list.grid));
             ASSERT_NE(grid, nullptr);
             ASSERT_EQ(QApplication::focusWidget(), grid);
             ASSERT_EQ(grid->currentIndex().row(), grid->gridModel().currentRow());
@@ -114,7 +94,7 @@ protected:
     QStringList stored(const PlusCase& c)
     {
         QStringList out;
-        for (const QVariantMap& row : rows(c.file))
+        for (const QVariantMap& row : rows(c.list.file))
             out << row.value(QLatin1String(c.field)).toString().trimmed();
         return out;
     }
@@ -125,7 +105,7 @@ class PlusAfterRestart : public PlusAfterRestartParts, public ::testing::WithPar
 TEST_P(PlusAfterRestart, TypingGoesIntoTheNewRecord)
 {
     const PlusCase& c = GetParam();
-    showTab(screen().*c.page);
+    showTab(screen().*c.list.page);
     if (c.needsRate) {
         press(screen().findChild<widgets::DBNavigator*>("RateNavigator"), NavigateButton::Insert);
         typeKeys("50\tStandard\r");
@@ -136,7 +116,7 @@ TEST_P(PlusAfterRestart, TypingGoesIntoTheNewRecord)
     ASSERT_EQ(stored(c), c.stored.mid(0, 3));
 
     restart();
-    showTab(screen().*c.page);
+    showTab(screen().*c.list.page);
     typeNew(c, c.typed);
     showTab(screen().Utilities);
     EXPECT_EQ(stored(c), c.stored);
@@ -149,11 +129,11 @@ TEST_P(PlusAfterRestart, TypingGoesIntoTheNewRecord)
 TEST_F(PlusAfterRestartParts, TypingAfterASortAndAFindGoesIntoTheNewPart)
 {
     const PlusCase& c = plusCases[0];
-    showTab(screen().*c.page);
+    showTab(screen().*c.list.page);
     for (const QString& keys : c.earlier)
         typeNew(c, keys);
     restart();
-    showTab(screen().*c.page);
+    showTab(screen().*c.list.page);
     catalog::CatalogPage& page = *screen().Catalog;
     press(screen().PartsSortBy->findChildren<QRadioButton*>().value(1));
     QTest::mouseClick(page.PartCode, Qt::LeftButton);
@@ -166,7 +146,7 @@ TEST_F(PlusAfterRestartParts, TypingAfterASortAndAFindGoesIntoTheNewPart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, PlusAfterRestart, ::testing::ValuesIn(plusCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.list.name); });
 
 } // namespace
 } // namespace costrel::test

@@ -83,6 +83,22 @@ protected:
         settle();
     }
 
+    // "+", then the keys into whatever has the focus (the new row's first cell, the name box) and
+    // Return, which stores the new record.
+    void plusTyped(const char* navigator, const QString& keys)
+    {
+        plus(navigator);
+        for (const QChar ch : keys + QLatin1Char('\r')) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr) << navigator;
+            if (ch == u'\r')
+                QTest::keyClick(target, Qt::Key_Return);
+            else
+                QTest::keyClicks(target, QString(ch));
+            settle();
+        }
+    }
+
     void type(const char* editName, const QString& text)
     {
         if (auto* edit = find<QLineEdit>(editName)) {
@@ -115,9 +131,11 @@ protected:
 TEST_F(StatusCounts, LaborRatesAreCountedAfterAddAndRemove)
 {
     clickTab(screen.LaborRates);
-    plus("RateNavigator");
+    plus("RateNavigator"); // a new rate not typed into is not counted
+    EXPECT_EQ(status(1), "0 labor rates");
+    plusTyped("RateNavigator", "40");
     EXPECT_EQ(status(1), "1 labor rates");
-    plus("RateNavigator");
+    plusTyped("RateNavigator", "45");
     EXPECT_EQ(status(1), "2 labor rates");
     press("DeleteRate");
     EXPECT_EQ(status(1), "1 labor rates");
@@ -163,7 +181,7 @@ void StatusCounts::countThroughButtons(const CatalogList& list)
         return QStringLiteral("%1 %2, 0 assy items.").arg(n).arg(list.noun).toStdString();
     };
     for (int n = 1; n <= 3; ++n) {
-        plus(list.navigator);
+        plusTyped(list.navigator, QStringLiteral("c%1").arg(n));
         EXPECT_EQ(status(1), counted(n));
     }
     press(list.duplicate);
@@ -186,7 +204,7 @@ void StatusCounts::countThroughButtons(const CatalogList& list)
 TEST_F(StatusCounts, LaborItemsAreCountedAfterAddDuplicateRemoveAndUndo)
 {
     clickTab(screen.LaborRates);
-    plus("RateNavigator");
+    plusTyped("RateNavigator", "40");
     countThroughButtons({&core::TMainScreen::LaborRates, "LaborNavigator", "DupLaborItem", "DeleteLaborItem",
                          "LaborCode", "LookUpLabor", "ClearLaborFilter", "labor items"});
 }
@@ -197,10 +215,10 @@ TEST_F(StatusCounts, PartsAndAssembliesAreCountedAfterAddDuplicateRemoveAndUndo)
     countThroughButtons({&core::TMainScreen::Materials, "PartsNavigator", "DupPart", "DeletePart", "PartCode",
                          "LookUpPart", "ClearPartsFilter", "part & material items"});
 
-    plus("AssyNavigator1");
+    plusTyped("AssyNavigator1", "a1");
     EXPECT_EQ(status(1), "2 part & material items, 1 assy items.");
     press("DupAssy"); // the duplicate reports itself; "Undo" of the find shows the counts again
-    EXPECT_EQ(status(1), " duplicated");
+    EXPECT_EQ(status(1), "A1 duplicated");
     press("ClearPartsFilter");
     EXPECT_EQ(status(1), "2 part & material items, 2 assy items.");
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
@@ -214,9 +232,9 @@ TEST_F(StatusCounts, TheAssemblyBarsFollowTheAssembliesAddedAndRemoved)
 {
     const char* const bars[] = {"AssyStatusBar1", "AssyStatusBar2", "AssyStatusBar3", "AssyStatusBar4"};
     clickTab(screen.Materials);
-    plus("PartsNavigator");
+    plusTyped("PartsNavigator", "p1");
     EXPECT_EQ(bar("AssyStatusBar3"), "");
-    plus("AssyNavigator1");
+    plusTyped("AssyNavigator1", "a1");
     EXPECT_EQ(bar("AssyStatusBar3"), "0 part & material items in  assembly");
     EXPECT_EQ(bar("AssyStatusBar4"), "0 labor items in  assembly");
     boxes.answerNext(widgets::MessageButton::Ok); // "Remove ... assembly"
@@ -238,10 +256,10 @@ TEST_F(StatusCounts, CustomersAreCountedAfterAddAndRemove)
 {
     clickTab(screen.Customers);
     const int before = QString::fromStdString(status(0)).section(' ', 0, 0).toInt();
-    plus("CustomerNavigator");
+    plusTyped("CustomerNavigator", "Alder Homes");
     EXPECT_EQ(status(0), QStringLiteral("%1 total customers").arg(before + 1).toStdString());
     EXPECT_EQ(status(1), QStringLiteral("%1 active customers").arg(before + 1).toStdString());
-    plus("CustomerNavigator");
+    plusTyped("CustomerNavigator", "Birch Builders");
     EXPECT_EQ(status(0), QStringLiteral("%1 total customers").arg(before + 2).toStdString());
     press("CustomerDelete");
     EXPECT_EQ(status(0), QStringLiteral("%1 total customers").arg(before + 1).toStdString());
@@ -252,7 +270,7 @@ TEST_F(StatusCounts, OtherItemsAndBidsAreCountedAfterAddDuplicateAndRemove)
 {
     clickTab(screen.BidContents);
     const int before = QString::fromStdString(status(1)).section(' ', 0, 0).toInt();
-    plus("OtherNavigator");
+    plusTyped("OtherNavigator", "Crane");
     EXPECT_EQ(status(1), QStringLiteral("%1 other items").arg(before + 1).toStdString());
     press("DupOtherItem");
     EXPECT_EQ(status(1), QStringLiteral("%1 other items").arg(before + 2).toStdString());
@@ -262,10 +280,10 @@ TEST_F(StatusCounts, OtherItemsAndBidsAreCountedAfterAddDuplicateAndRemove)
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
 
     clickTab(screen.Customers); // a bid is made for a customer
-    plus("CustomerNavigator");
+    plusTyped("CustomerNavigator", "Alder Homes");
     clickTab(screen.BidContents);
     const int bids = QString::fromStdString(status(0)).section(' ', 0, 0).toInt();
-    plus("BidNavigator");
+    plusTyped("BidNavigator", "Spring");
     EXPECT_EQ(status(0).rfind(QStringLiteral("%1 bids").arg(bids + 1).toStdString(), 0), 0u) << status(0);
     boxes.answerNext(widgets::MessageButton::Ok); // "Permanently remove ... bid ?"
     press("DeleteBid");

@@ -63,27 +63,36 @@ TEST_F(TextsFollow, TheBidDocumentShowsTheDateTheDateDialogGave)
     EXPECT_EQ(screen().BidDocumentTab->DatePicker->date(), QDate(2024, 4, 1));
 }
 
-// Wherever the cursor stood on the other items, the typing after "+" starts at the new row's first
-// column that takes typing, as on every other list: the quantity, then the amount and description.
-TEST_F(TextsFollow, PlusOnTheOtherItemsStartsTheNewRowAtItsFirstColumn)
+// Wherever the cursor stood on the other items, the typing after "+" starts in the new row's
+// description (type and detail are set by buttons, the quantity by the type): a typed text is never
+// refused as a number. Shift+Tab goes back to the amount and the quantity.
+TEST_F(TextsFollow, PlusOnTheOtherItemsStartsTheNewRowAtItsDescription)
 {
     seedBid();
     widgets::DBGrid* others = screen().OtherGrid;
-    for (const char* current : {"DESC", "PRICE", "QTY"}) {
+    const char* const currents[] = {"DESC", "PRICE", "QTY", "cType"};
+    for (const char* current : currents) {
         SCOPED_TRACE(current);
         clickCell(others, 0, column(others, current));
         press(screen().BidsTab->OtherNavigator, NavigateButton::Insert);
         ASSERT_EQ(QApplication::focusWidget(), others);
         const QModelIndex at = others->currentIndex();
         EXPECT_EQ(at.row(), others->gridModel().currentRow());
-        for (int c = 0; c < at.column(); ++c)
-            EXPECT_FALSE(others->model()->flags(others->model()->index(at.row(), c)) & Qt::ItemIsEditable)
-                << "column " << c << " could take the typing";
-        typeKeys(QStringLiteral("2\t10\t") + current + "\r");
+        EXPECT_EQ(at.column(), column(others, "DESC"));
+        typeKeys(QString::fromLatin1(current) + "\x19"
+                                                "10\x19"
+                                                "2\r");
+        EXPECT_EQ(boxes.texts(), QStringList());
         showTab(screen().Utilities);
         showTab(screen().BidContents);
     }
-    EXPECT_EQ(values("other.DBF", "DESC"), QStringList({"Permit", "DESC", "PRICE", "QTY"}));
+    const QList<QVariantMap> items = rows("other.DBF");
+    ASSERT_EQ(items.size(), 5);
+    for (int i = 1; i < 5; ++i) {
+        EXPECT_EQ(items[i].value("DESC").toString(), QString::fromLatin1(currents[i - 1]));
+        EXPECT_DOUBLE_EQ(items[i].value("PRICE").toDouble(), 10.0);
+        EXPECT_DOUBLE_EQ(items[i].value("QTY").toDouble(), 2.0);
+    }
 }
 
 } // namespace

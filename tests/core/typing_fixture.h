@@ -134,8 +134,8 @@ protected:
         settle();
     }
 
-    // Keys to whatever has the focus, as the keyboard delivers them. Tab, Return, Esc and F2 are given
-    // as "\t", "\r", "\x1b" and "\x02" inside the text.
+    // Keys to whatever has the focus, as the keyboard delivers them. Tab, Return, Esc, F2 and Shift+Tab
+    // are given as "\t", "\r", "\x1b", "\x02" and "\x19" inside the text.
     static void typeKeys(const QString& keys)
     {
         for (const QChar ch : keys) {
@@ -149,6 +149,8 @@ protected:
                 QTest::keyClick(target, Qt::Key_Escape);
             else if (ch == u'\x02')
                 QTest::keyClick(target, Qt::Key_F2);
+            else if (ch == u'\x19')
+                QTest::keyClick(target, Qt::Key_Backtab, Qt::ShiftModifier);
             else if (ch.isUpper()) // with Shift pressed and released around it, as a keyboard does
                 QTest::keyClick(target, ch.toLatin1(), Qt::ShiftModifier);
             else

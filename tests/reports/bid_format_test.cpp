@@ -4,6 +4,7 @@
 
 #include "hostile_jpeg.h"
 #include "platform/dbf/table.h"
+#include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/radio_group.h"
 #include "reports_fixture.h"
@@ -318,8 +319,14 @@ TEST_F(BidFormatTest, AddAndRemoveWorkOnTheTemplateList)
     data.BidFormatTable.post();
     const qint64 first = data.BidFormatTable.integer("BIDFID2");
     editor.Navigator->click(widgets::NavigateButton::Insert);
-    EXPECT_EQ(data.BidFormatTable.recordCount(), 2);
+    // The copy is the new row, named and filled, written once its name is typed.
+    EXPECT_EQ(data.BidFormatTable.recordCount(), 1);
     EXPECT_EQ(data.BidFormatTable.text("DESC"), "New template");
+    const int row = data.BidFormatTable.currentRow();
+    ASSERT_TRUE(editor.TemplateGrid->gridModel().setCellText(row, 0, "Quote copy"));
+    data.BidFormatTable.postChanges();
+    EXPECT_EQ(data.BidFormatTable.recordCount(), 2);
+    EXPECT_EQ(data.BidFormatTable.text("DESC"), "Quote copy");
     EXPECT_EQ(data.BidFormatTable.text("TITLE"), "QUOTE");
     EXPECT_NE(data.BidFormatTable.integer("BIDFID2"), first);
     editor.DeleteTemplateClick();

@@ -149,8 +149,15 @@ TEST_F(BidTemplatesTest, AddCopiesTheCurrentTemplateWithANewKeyAndName)
     EXPECT_EQ(t.bytes("IMAGE"), logo);
     EXPECT_TRUE(t.boolean("SET"));
     EXPECT_EQ(t.integer("ORGID"), 7);
-    EXPECT_EQ(t.recordCount(), 2);
     EXPECT_FALSE(state.BusyGuard);
+    // The copy is a new row, written once something is stored into it.
+    EXPECT_EQ(t.recordCount(), 1);
+    EXPECT_TRUE(t.holdsOnlyStartingValues());
+    t.setText("DESC", "Quote copy");
+    t.post();
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(t.integer("BIDFID2"), id);
+    EXPECT_EQ(t.text("TEXT1"), "Prefix one");
 }
 
 TEST_F(BidTemplatesTest, AddWithoutALiveTemplateFillsTheDefaults)

@@ -1029,6 +1029,7 @@ void TableComponent::setValue(int field, const QVariant& value)
                                QStringLiteral("%1 := %2").arg(info.name, value.toString()));
     }
     pending_[field] = stored;
+    startingValuesOnly_ = false;
     runCalc(calcValues_);
     emit recordEdited(field);
 }

@@ -194,7 +194,23 @@ public:
     // Whether the rows are every live record of the file (no filter, no master): a pass over the
     // file then needs no row list.
     bool showsWholeFile() const { return !filtered_ && !masterSource_; }
-    bool modified() const { return !pending_.empty(); }
+    // A new row that holds only starting values dropped when left is not modified.
+    bool modified() const
+    {
+        return !pending_.empty() &&
+               !(holdsOnlyStartingValues() && leftWithStartingValues_ == NewRowLeft::Dropped);
+    }
+    // What becomes of a new row left (a move, a refresh, a command) holding only its starting values.
+    enum class NewRowLeft { Dropped, Stored };
+    // Takes what the new row holds now as its starting values (what "+" fills in: an id, stamps,
+    // defaults). They are stored with the row once anything else is set in it. Alone they leave the
+    // row unwritten when it is left, or are stored as they are, as `left` says.
+    void keepAsStartingValues(NewRowLeft left = NewRowLeft::Dropped);
+    // A new row holding nothing but its starting values: nothing was set in it since.
+    bool holdsOnlyStartingValues() const { return state_ == State::Insert && startingValuesOnly_; }
+    // Runs `then` once the new row being inserted is stored, after the post; a row dropped instead
+    // forgets it.
+    void whenNewRowStored(std::function<void()> then);
     // Whether the last Post failed in writing the record to the file (a file that cannot take it, cut
     // short, or full), as opposed to a value the record's fields cannot hold.
     bool writeRefused() const { return writeRefused_; }
@@ -356,6 +372,9 @@ private:
     bool eof_ = true;
     int insertPos_ = 0;
     std::map<int, QVariant> pending_;
+    bool startingValuesOnly_ = false; // the new row holds only what keepAsStartingValues() kept
+    NewRowLeft leftWithStartingValues_ = NewRowLeft::Dropped;
+    std::function<void()> newRowStored_;
     int lockedRecord_ = 0;
     bool stale_ = false;
     bool writeRefused_ = false;

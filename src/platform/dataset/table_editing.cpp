@@ -3,6 +3,7 @@
 #include "platform/dataset/table_component.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace costrel::dataset {
 
@@ -35,6 +36,8 @@ void TableComponent::append()
     checkBrowseMode();
     fireBefore();
     pending_.clear();
+    startingValuesOnly_ = false;
+    newRowStored_ = nullptr;
     insertPos_ = static_cast<int>(rows_.size());
     state_ = State::Insert;
     bof_ = eof_ = false;
@@ -52,6 +55,8 @@ void TableComponent::insert()
     checkBrowseMode();
     fireBefore();
     pending_.clear();
+    startingValuesOnly_ = false;
+    newRowStored_ = nullptr;
     insertPos_ = std::clamp(pos_, 0, static_cast<int>(rows_.size()));
     state_ = State::Insert;
     bof_ = eof_ = false;
@@ -99,7 +104,8 @@ void TableComponent::post()
     };
     // A failed write leaves the edit as it was, so nothing typed is lost.
     writeRefused_ = false;
-    if (state_ == State::Insert) {
+    const bool newRow = state_ == State::Insert;
+    if (newRow) {
         table_.clearBuffer();
         store();
         int recno = 0;
@@ -133,12 +139,15 @@ void TableComponent::post()
             locateCache_.reset();
     }
     pending_.clear();
+    startingValuesOnly_ = false;
     state_ = State::Browse;
     stale_ = true;
     bof_ = eof_ = false;
     runCalc(calcValues_);
     emit stateChanged();
     emit rowsReset();
+    if (newRow && newRowStored_)
+        std::exchange(newRowStored_, nullptr)();
 }
 
 void TableComponent::discardEdit()
@@ -152,6 +161,8 @@ void TableComponent::discardEdit()
         lockedRecord_ = 0;
     }
     pending_.clear();
+    startingValuesOnly_ = false;
+    newRowStored_ = nullptr;
     if (isEditing())
         state_ = State::Browse;
 }
@@ -181,9 +192,23 @@ void TableComponent::cancel()
     fireAfter();
 }
 
+void TableComponent::keepAsStartingValues(NewRowLeft left)
+{
+    if (state_ != State::Insert)
+        return;
+    startingValuesOnly_ = true;
+    leftWithStartingValues_ = left;
+}
+
+void TableComponent::whenNewRowStored(std::function<void()> then)
+{
+    if (state_ == State::Insert)
+        newRowStored_ = std::move(then);
+}
+
 void TableComponent::postPending(bool dropUntouchedNewRow)
 {
-    if (state_ == State::Insert && pending_.empty() && dropUntouchedNewRow) {
+    if (state_ == State::Insert && !modified() && dropUntouchedNewRow) {
         discardEdit();
         repositionOn(physicalRecord(), pos_);
         runCalc(calcValues_);
@@ -201,7 +226,7 @@ void TableComponent::postPending(bool dropUntouchedNewRow)
 
 void TableComponent::postChanges()
 {
-    if (!isEditing() || (state_ == State::Insert && pending_.empty()))
+    if (!isEditing() || (state_ == State::Insert && !modified()))
         return;
     postPending(false);
 }

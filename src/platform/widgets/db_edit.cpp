@@ -2,7 +2,12 @@
 
 #include "platform/dataset/filter.h"
 #include "platform/dataset/table_component.h"
+#include "platform/os/exception_text.h"
 #include "platform/widgets/data_grid_model.h"
+#include "platform/widgets/message_box.h"
+#include "platform/widgets/pending_edits.h"
+
+#include <QKeyEvent>
 
 namespace costrel::widgets {
 
@@ -74,6 +79,38 @@ void DBEdit::typed(const QString& text)
     if (value.typeId() == QMetaType::QString && value.isNull())
         value = QVariant();
     link_.write(value);
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* event)
+{
+    dataset::TableComponent* t = link_.table();
+    const bool newRecord = t && t->isOpen() && t->state() == dataset::TableComponent::State::Insert;
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    if (newRecord && plain && event->key() == Qt::Key_Escape) {
+        try {
+            t->cancel();
+        } catch (const std::exception& error) {
+            showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
+        }
+        load();
+        selectAll();
+        event->accept();
+        return;
+    }
+    if (newRecord && plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        try {
+            t->postChanges();
+        } catch (const std::exception& error) {
+            if (!t->writeRefused()) {
+                showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
+                event->accept();
+                return;
+            }
+            dropUnwritableChange(*t, error);
+        }
+        load();
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void DBEdit::finished()

@@ -16,6 +16,11 @@ public:
     void setDataField(const QString& field) { link_.setDataField(field); }
     DataLink& link() { return link_; }
 
+protected:
+    // On a new record: Esc drops it whole, typing and all, and Return stores it. Otherwise both keys
+    // act as in any line edit.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void load();
     void typed(const QString& text);

@@ -149,7 +149,7 @@ void DBGrid::setDataSource(dataset::DataSource* source)
                                   if (committing_ || !editor)
                                       return;
                                   refused_ = false;
-                                  closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                                  closeEditor(editor, QAbstractItemDelegate::NoHint);
                               }));
     // A new row posted while its editor is open becomes a record of the file: the editor follows it.
     sourceWatches_ << connect(source, &dataset::DataSource::stateChanged, this, widgets::guarded([this] {
@@ -550,6 +550,10 @@ void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
     lastColumn_ = column;
     model_.holdRows(false);
     followCursor(model_.currentRow());
+    if (hint == QAbstractItemDelegate::RevertModelCache) {
+        dropUntypedNewRow();
+        return;
+    }
     if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem)
         return;
     const QModelIndex next = nextEditableCell(currentIndex(), hint == QAbstractItemDelegate::EditNextItem);
@@ -559,6 +563,20 @@ void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
     const QModelIndex now = currentIndex();
     if (now.isValid())
         edit(now, AllEditTriggers, nullptr);
+}
+
+void DBGrid::dropUntypedNewRow()
+{
+    // Esc on a new row that holds nothing typed yet drops the row with the typing: the file never
+    // sees it.
+    dataset::TableComponent* t = table();
+    if (!t || !t->isOpen() || !t->holdsOnlyStartingValues())
+        return;
+    try {
+        t->cancel();
+    } catch (const std::exception& error) {
+        showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
+    }
 }
 
 QModelIndex DBGrid::nextEditableCell(const QModelIndex& from, bool forward) const
@@ -623,6 +641,10 @@ void DBGrid::focusFirstEditableCell()
     if (row < 0 || row >= model_.rowCount())
         return;
     QModelIndex target = model_.index(row, horizontalHeader()->logicalIndex(0));
+    const std::vector<GridColumn>& columns = model_.columns();
+    for (size_t column = 0; !firstTypedField_.isEmpty() && column < columns.size(); ++column)
+        if (columns[column].field == firstTypedField_)
+            target = model_.index(row, static_cast<int>(column));
     if (!(model_.flags(target) & Qt::ItemIsEditable) || isColumnHidden(target.column()))
         target = nextEditableCell(target, true);
     if (target.isValid() && target.row() == row)

@@ -79,9 +79,12 @@ public:
     // Whether a focus event of this widget comes from the grid opening or closing its own cell editor:
     // for the rest of the window the focus stays in the grid then.
     static bool isOwnEditorFocusChange(const QObject* widget);
-    // Makes the first cell of the current row that takes typing the current cell and gives the grid
-    // the focus, so that what is typed next lands there.
+    // Makes the first cell of the current row that takes typing the current cell (the column of the
+    // field set by setFirstTypedField when it takes typing) and gives the grid the focus, so that what
+    // is typed next lands there.
     void focusFirstEditableCell();
+    // The field whose column a new row is typed in first, where the columns before it are set otherwise.
+    void setFirstTypedField(const QString& field) { firstTypedField_ = field; }
 
 signals:
     // The grid changed the width some of its columns show with, to follow their values.
@@ -107,6 +110,8 @@ private:
     void fillPickList(int column);
     // The next (or previous) cell that takes typing after `from`, on its row or the rows after it.
     QModelIndex nextEditableCell(const QModelIndex& from, bool forward) const;
+    // After Esc closed an editor: a new row that holds only its starting values goes too.
+    void dropUntypedNewRow();
 
     DataGridModel model_;
     GridCellDelegate* cellDelegate_ = nullptr;
@@ -150,6 +155,7 @@ private:
         std::optional<QFontMetrics> metrics;
     };
     mutable std::vector<MeasuredValues> measured_;
+    QString firstTypedField_;
 };
 
 } // namespace costrel::widgets

@@ -111,7 +111,9 @@ void DBNavigator::click(NavigateButton which)
             table->last();
             break;
         case NavigateButton::Insert:
-            table->insert();
+            // The new row is shown after the last one, where an unsorted list puts it once stored;
+            // it stays out of the file until something is stored into it.
+            table->append();
             break;
         case NavigateButton::Delete:
             if (confirmDelete_ &&

@@ -7,10 +7,13 @@
 #include "platform/widgets/failure_guard.h"
 #include "support/message_recorder.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 using namespace costrel;
 using dataset::TableComponent;
@@ -495,6 +498,96 @@ TEST_F(TableComponentTest, APassThroughOneComponentSeesWhatAnotherAppended)
         std::sort(seen.begin(), seen.end());
         EXPECT_EQ(seen, (std::vector<qint64>{1, 2, 3, 4, 5}));
     }
+}
+
+// Every file of a folder by name.
+std::map<QString, QByteArray> folderBytes(const QString& path)
+{
+    std::map<QString, QByteArray> bytes;
+    const QDir folder(path);
+    for (const QString& name : folder.entryList(QDir::Files)) {
+        QFile file(folder.filePath(name));
+        bytes[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+    }
+    return bytes;
+}
+
+// A new row filled with starting values reaches the file only when something is stored into it, or,
+// when it is to be stored as filled, when it is left; Cancel always drops it. Whatever is dropped
+// leaves every file of the table byte for byte as it was, and the follow-up of a stored row runs once,
+// with the record in the file.
+TEST_F(TableComponentTest, ANewRowWithStartingValuesReachesTheFileOnlyWhenStored)
+{
+    using Left = TableComponent::NewRowLeft;
+    enum class Leaves { Row, Nothing, Cancel };
+    struct Leaving {
+        const char* name;
+        std::function<void(TableComponent&)> leave;
+        Leaves leaves;
+    };
+    const Leaving leavings[] = {
+        {"move", [](TableComponent& t) { t.first(); }, Leaves::Row},
+        {"refresh", [](TableComponent& t) { t.refresh(); }, Leaves::Row},
+        {"another new row", [](TableComponent& t) { t.append(); }, Leaves::Row},
+        {"filter change",
+         [](TableComponent& t) {
+             t.setFilter("NOT DELETEDX");
+             t.setFiltered(true);
+         },
+         Leaves::Row},
+        // What a command does before it acts: a change is stored, an untouched row stays current.
+        {"store changes", [](TableComponent& t) { t.postChanges(); }, Leaves::Nothing},
+        {"cancel", [](TableComponent& t) { t.cancel(); }, Leaves::Cancel},
+    };
+    for (const Leaving& leaving : leavings)
+        for (const Left left : {Left::Dropped, Left::Stored})
+            for (const bool typed : {false, true}) {
+                SCOPED_TRACE(std::string(leaving.name) +
+                             (left == Left::Stored ? ", stored when left" : ", dropped when left") +
+                             (typed ? ", typed into" : ", untouched"));
+                test::PartsFolder folder(3);
+                TableComponent table("PartsTable");
+                folder.setUp(table);
+                table.open();
+                const std::map<QString, QByteArray> before = folderBytes(folder.folder.path());
+                table.append();
+                table.setInteger("PARTID", 4);
+                table.setText("VENDOR", "Acme");
+                table.keepAsStartingValues(left);
+                EXPECT_TRUE(table.holdsOnlyStartingValues());
+                EXPECT_EQ(table.modified(), left == Left::Stored);
+                int followUps = 0;
+                int storedRecord = 0;
+                table.whenNewRowStored([&] {
+                    ++followUps;
+                    storedRecord = table.physicalRecord();
+                });
+                if (typed)
+                    table.setText("CODE", "NEW");
+                EXPECT_EQ(table.holdsOnlyStartingValues(), !typed);
+                leaving.leave(table);
+
+                const bool stored = leaving.leaves != Leaves::Cancel && (typed || left == Left::Stored);
+                if (stored) {
+                    EXPECT_EQ(followUps, 1);
+                    EXPECT_EQ(storedRecord, 4);
+                    dbf::Table file;
+                    file.open(folder.folder.path(), "parts.dbf");
+                    ASSERT_EQ(file.recordCount(), 4);
+                    file.read(4);
+                    EXPECT_EQ(file.integer("PARTID"), 4);
+                    EXPECT_EQ(file.text("VENDOR").trimmed(), "Acme");
+                    EXPECT_EQ(file.text("CODE").trimmed(), typed ? "NEW" : "");
+                } else {
+                    EXPECT_TRUE(folderBytes(folder.folder.path()) == before);
+                    EXPECT_EQ(followUps, 0);
+                    // An untouched row a command found stays the current row, still unwritten.
+                    EXPECT_EQ(table.holdsOnlyStartingValues(), leaving.leaves == Leaves::Nothing);
+                }
+                if (table.isEditing())
+                    table.cancel();
+                EXPECT_TRUE(stored || folderBytes(folder.folder.path()) == before);
+            }
 }
 
 TEST_F(TableComponentTest, RecordCountUnderFilterAndRange)

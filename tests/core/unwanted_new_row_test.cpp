@@ -1,0 +1,263 @@
+// "+" on every list with a navigator begins a new row that the table files do not see until something
+// is stored into it. "+", a value typed, Esc (once, or twice) leaves every file of the data folder
+// byte for byte as it was, on the spot and through a close; "+", a value typed, Return stores the
+// record, read back with dbfread and again after a start.
+#include "bids/bid_contents_page.h"
+#include "bids/bid_document_page.h"
+#include "navigator_lists.h"
+#include "platform/widgets/db_edit.h"
+#include "platform/widgets/radio_group.h"
+#include "reports/bid_format.h"
+#include "typing_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cstring>
+#include <map>
+
+namespace costrel::test {
+namespace {
+
+using widgets::NavigateButton;
+using Fields = std::vector<std::pair<const char*, QVariant>>;
+
+struct NewRowCase {
+    NavigatorList list;
+    const char* field;                                             // where the typed text lands
+    std::vector<std::pair<const char*, std::vector<Fields>>> seed; // file, records
+    const char* typed;
+    const char* stored; // the field's value once the typing is stored
+};
+
+const Fields installer{{"RATEID", 2}, {"RATE", 40}, {"DESC", "Installer"}};
+
+const NewRowCase newRowCases[] = {
+    {PartsList, "CODE", {{"parts.DBF", {{{"PARTID", 1}, {"CODE", "P1"}, {"DESC", "Pipe"}}}}}, "newp", "NEWP"},
+    {LaborItemsList,
+     "CODE",
+     {{"rates.DBF", {installer}},
+      {"labor.dbf", {{{"LABORID", 1}, {"CODE", "TRENCH"}, {"DESC", "Trench"}, {"RATEID", 2}}}}},
+     "dig",
+     "DIG"},
+    {LaborRatesList, "RATE", {{"rates.DBF", {installer}}}, "55", "55"},
+    {AssembliesList,
+     "CODE",
+     {{"assy.DBF", {{{"ASSYID", 9}, {"CODE", "ZONE"}, {"DESC", "Sprinkler zone"}}}}},
+     "zz",
+     "ZZ"},
+    {LaborAssembliesList,
+     "CODE",
+     {{"rates.DBF", {installer}},
+      {"assy.DBF", {{{"ASSYID", 9}, {"CODE", "ZONE"}, {"DESC", "Sprinkler zone"}}}}},
+     "yy",
+     "YY"},
+    {OtherItemsList,
+     "DESC",
+     {{"other.DBF", {{{"OTHERID", 21}, {"TYPE", 1}, {"DESC", "Permit"}, {"PRICE", 250}}}}},
+     "Dumpster",
+     "Dumpster"},
+    {BidsList,
+     "DESC",
+     {{"company.dbf", {{{"CID", 1}, {"NAME", "Maple Ridge"}}}},
+      {"bid.dbf", {{{"BIDID", 11}, {"CID", 1}, {"DESC", "Maple Ridge Bid 1"}, {"BIDNO", 42}}}}},
+     "Spring",
+     "Spring"},
+    {CustomersList,
+     "NAME",
+     {{"company.dbf", {{{"CID", 1}, {"NAME", "Maple Ridge"}}}}},
+     "Alder Homes",
+     "Alder Homes"},
+};
+
+class UnwantedNewRow : public TypingFixture {
+protected:
+    void seed(const NewRowCase& c)
+    {
+        for (const auto& [file, records] : c.seed)
+            putRecords(file, records);
+        restart();
+        showTab(screen().*c.list.page);
+    }
+    widgets::DBNavigator* navigator(const NewRowCase& c)
+    {
+        return screen().findChild<widgets::DBNavigator*>(QLatin1String(c.list.navigator));
+    }
+    widgets::DBGrid* grid(const NewRowCase& c)
+    {
+        return c.list.grid ? screen().findChild<widgets::DBGrid*>(QLatin1String(c.list.grid)) : nullptr;
+    }
+    // Every file of the data folder (tables, their index and memo files) by name.
+    std::map<QString, QByteArray> folderBytes()
+    {
+        std::map<QString, QByteArray> files;
+        const QDir folder(data().CostrelDatabase.folder());
+        for (const QString& name : folder.entryList(QDir::Files)) {
+            QFile file(folder.filePath(name));
+            files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        }
+        return files;
+    }
+    // The names of the files that differ from `before` (changed, made or gone), of the table's own
+    // files only (same name, any extension) where `ofTable` is given.
+    QStringList changedFiles(const std::map<QString, QByteArray>& before, const char* ofTable = nullptr)
+    {
+        const std::map<QString, QByteArray> now = folderBytes();
+        QStringList names;
+        for (const auto* side : {&before, &now})
+            for (const auto& [name, bytes] : *side) {
+                const auto other = (side == &before ? now : before).find(name);
+                const bool differs =
+                    other == (side == &before ? now : before).end() || other->second != bytes;
+                const bool own = !ofTable || QFileInfo(name).completeBaseName().compare(
+                                                 QFileInfo(QLatin1String(ofTable)).completeBaseName(),
+                                                 Qt::CaseInsensitive) == 0;
+                if (differs && own && !names.contains(name))
+                    names << name;
+            }
+        return names;
+    }
+    // "+", with the focus checked where the typing is to land.
+    void plus(const NewRowCase& c)
+    {
+        press(navigator(c), NavigateButton::Insert);
+        if (widgets::DBGrid* list = grid(c)) {
+            ASSERT_EQ(QApplication::focusWidget(), list);
+            ASSERT_EQ(list->currentIndex().row(), list->gridModel().currentRow());
+            EXPECT_EQ(list->gridModel().columns()[static_cast<size_t>(list->currentIndex().column())].field,
+                      QLatin1String(c.field));
+        } else {
+            ASSERT_NE(qobject_cast<widgets::DBEdit*>(QApplication::focusWidget()), nullptr)
+                << "the focus is not in the name box after +";
+        }
+    }
+    QStringList storedValues(const NewRowCase& c) { return values(c.list.file, c.field); }
+};
+
+class UnwantedNewRows : public UnwantedNewRow, public ::testing::WithParamInterface<NewRowCase> {};
+
+TEST_P(UnwantedNewRows, PlusTypingAndEscLeaveEveryFileAsItWas)
+{
+    const NewRowCase& c = GetParam();
+    seed(c);
+    widgets::DBGrid* list = grid(c);
+    const int rows = list ? list->model()->rowCount() : 0;
+    const QStringList before = storedValues(c);
+    const std::map<QString, QByteArray> files = folderBytes();
+
+    for (const char* escapes : {"\x1b", "\x1b\x1b"}) {
+        SCOPED_TRACE(std::strlen(escapes));
+        plus(c);
+        if (list) {
+            EXPECT_EQ(list->model()->rowCount(), rows + 1);
+        }
+        typeKeys(QString::fromUtf8(c.typed) + QString::fromLatin1(escapes));
+        if (list) {
+            EXPECT_EQ(list->model()->rowCount(), rows);
+        }
+        EXPECT_EQ(changedFiles(files), QStringList());
+        // Leaving the tab, and the list, stores nothing either.
+        showTab(screen().Utilities);
+        showTab(screen().*c.list.page);
+        EXPECT_EQ(changedFiles(files), QStringList());
+    }
+    // The close stores the program's options; the table's files stay as they were.
+    restart();
+    EXPECT_EQ(changedFiles(files, c.list.file), QStringList()) << "through the close";
+    EXPECT_EQ(storedValues(c), before);
+}
+
+TEST_P(UnwantedNewRows, PlusTypingAndReturnStoreTheRecord)
+{
+    const NewRowCase& c = GetParam();
+    seed(c);
+    QStringList expected = storedValues(c);
+    expected << QString::fromLatin1(c.stored);
+    plus(c);
+    typeKeys(QString::fromUtf8(c.typed) + QStringLiteral("\r"));
+    EXPECT_EQ(storedValues(c), expected);
+    restart();
+    EXPECT_EQ(storedValues(c), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, UnwantedNewRows, ::testing::ValuesIn(newRowCases),
+                         [](const auto& info) { return std::string(info.param.list.name); });
+
+const NewRowCase& otherItems()
+{
+    return newRowCases[5];
+}
+
+// A new other item is filled for the type chosen in the "Type" group: left untyped, it is stored as
+// filled when its row is left; Esc before that drops it.
+TEST_F(UnwantedNewRow, ANewOtherItemIsStoredAsFilledWhenLeftAndDroppedByEsc)
+{
+    const NewRowCase& c = otherItems();
+    seed(c);
+    auto* type = screen().findChild<widgets::RadioGroup*>("OtherType");
+    ASSERT_NE(type, nullptr);
+    const QList<QRadioButton*> types = type->findChildren<QRadioButton*>();
+    ASSERT_GE(types.size(), 3);
+    QTest::mouseClick(types[2], Qt::LeftButton, {}, QPoint(6, types[2]->height() / 2)); // "Tax"
+    settle();
+    ASSERT_EQ(type->itemIndex(), 2);
+
+    const std::map<QString, QByteArray> files = folderBytes();
+    plus(c);
+    typeKeys("\x1b");
+    EXPECT_EQ(changedFiles(files), QStringList());
+
+    plus(c);
+    clickCell(screen().OtherGrid, 0, column(screen().OtherGrid, "DESC")); // the row is left
+    const QList<QVariantMap> items = rows(c.list.file);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1].value("TYPE").toInt(), 2);
+    EXPECT_DOUBLE_EQ(items[1].value("QTY").toDouble(), 1.0);
+    EXPECT_EQ(items[1].value("DESC").toString(), QString());
+    EXPECT_FALSE(items[1].value("DELETEDX").toBool());
+
+    // Typed in: the description lands in its column, the quantity keeps what the type gave it.
+    plus(c);
+    typeKeys("Sales tax\r");
+    const QList<QVariantMap> typed = rows(c.list.file);
+    ASSERT_EQ(typed.size(), 3);
+    EXPECT_EQ(typed[2].value("DESC").toString(), "Sales tax");
+    EXPECT_DOUBLE_EQ(typed[2].value("QTY").toDouble(), 1.0);
+}
+
+// The bid templates' window: "+" makes a copy of the current template as a new row, named and
+// filled, that reaches bidfrmt.dbf only when its name is typed and stored.
+TEST_F(UnwantedNewRow, ATemplateCopyIsWrittenOnlyWhenItsNameIsStored)
+{
+    showTab(screen().BidDocument);
+    press(screen().BidDocumentTab->SetupBidFormat);
+    auto* window = screen().findChild<reports::TBidFormat*>();
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window);
+    widgets::DBGrid* grid = window->TemplateGrid;
+    const std::map<QString, QByteArray> files = folderBytes();
+    for (const char* escapes : {"\x1b", "\x1b\x1b"}) {
+        SCOPED_TRACE(std::strlen(escapes));
+        press(window->Navigator, NavigateButton::Insert);
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        EXPECT_EQ(grid->model()->rowCount(), 2);
+        // The second Esc, with no new row left, goes on to the window, which closes.
+        typeKeys(QStringLiteral("Service call") + QString::fromLatin1(escapes));
+        EXPECT_EQ(changedFiles(files), QStringList());
+        if (!window->isVisible()) {
+            press(screen().BidDocumentTab->SetupBidFormat);
+            QApplication::setActiveWindow(window);
+        }
+        EXPECT_EQ(grid->model()->rowCount(), 1);
+    }
+    press(window->Navigator, NavigateButton::Insert);
+    typeKeys("Service call\r");
+    EXPECT_EQ(values("bidfrmt.dbf", "DESC"), QStringList({"Default template", "Service call"}));
+    window->close();
+    settle();
+}
+
+} // namespace
+} // namespace costrel::test
