@@ -213,7 +213,10 @@ void AssemblyOperations::addLine(LineKind kind)
     const bool part = kind == LineKind::Part;
     TableComponent& items = part ? data_.PartsTable : data_.LaborTable;
     TableComponent& lines = part ? data_.IPartsTable2 : data_.ILaborTable2;
-    if (!data_.AssyTable.hasRecord() || !items.hasRecord())
+    // A new row nothing was typed into is not a record yet: a line to it would point at nothing once
+    // the row is dropped.
+    if (!data_.AssyTable.hasRecord() || !items.hasRecord() || data_.AssyTable.holdsOnlyStartingValues() ||
+        items.holdsOnlyStartingValues())
         return;
     const RecordId assemblyId = data_.AssyTable.integer(AssyId);
     const QString assemblyCode = data_.AssyTable.text(Code);

@@ -191,6 +191,24 @@ TEST_F(AssemblyOperationsTest, ACancelledOrEmptyQuantityAddsNoLineAndReportsNoth
     EXPECT_TRUE(statusTexts.isEmpty());
 }
 
+TEST_F(AssemblyOperationsTest, ANewRowNothingWasTypedIntoIsNotAddedAndNoLinePointsAtIt)
+{
+    for (dataset::TableComponent* fresh : {&data.PartsTable, &data.AssyTable}) {
+        SCOPED_TRACE(fresh->tableName().toStdString());
+        goTo(data.AssyTable, "ASSYID", 100);
+        goTo(data.PartsTable, "PARTID", 14);
+        const auto before = fileRows("iparts.DBF", {"IPARTID"}).size();
+        fresh->append();
+        fresh->keepAsStartingValues();
+        statusTexts.clear();
+        operations.AddPartToAssyClick();
+        EXPECT_TRUE(asked.empty());
+        EXPECT_TRUE(statusTexts.isEmpty());
+        EXPECT_EQ(fileRows("iparts.DBF", {"IPARTID"}).size(), before);
+        fresh->cancel();
+    }
+}
+
 TEST_F(AssemblyOperationsTest, RemovingALineStampsItAndSaysSo)
 {
     operations.RemovePartFromThisAssyClick();
