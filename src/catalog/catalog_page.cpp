@@ -603,6 +603,27 @@ void CatalogPage::ApplyRatesFilter(const QString& filter)
         showStatus(1, QString::number(data_.RatesTable.recordCount()) + QStringLiteral(" labor rates"));
 }
 
+void CatalogPage::beginNewCatalogRow(TableComponent& view, bool opened,
+                                     const std::function<void()>& applyLiveFilter,
+                                     const std::function<void()>& fill, data::MainPage page,
+                                     const QString& noun)
+{
+    if (!opened) {
+        applyLiveFilter();
+        view.append();
+    }
+    if (view.state() != TableComponent::State::Insert)
+        return;
+    // Esc, or leaving the row as it is, leaves nothing behind.
+    fill();
+    view.keepAsStartingValues();
+    view.whenNewRowStored([this, &view, page, noun] {
+        if (state_.ActivePage == page)
+            showItemCount(view, noun);
+        MarkVendorPickListsStale();
+    });
+}
+
 void CatalogPage::showItemCount(TableComponent& items, const QString& noun)
 {
     if (!items.isOpen())

@@ -185,6 +185,12 @@ private:
     void note(data::RecordKind kind);
     void showStatus(int panel, const QString& text);
     void showItemCount(dataset::TableComponent& items, const QString& noun);
+    // Opens a new row of a catalog list (unless the navigator already did, `opened`) and fills it
+    // with `fill`; the filling only reaches the file with the first value typed into the row. Once
+    // stored, the list's count is shown while `page` is up, with `noun`.
+    void beginNewCatalogRow(dataset::TableComponent& view, bool opened,
+                            const std::function<void()>& applyLiveFilter, const std::function<void()>& fill,
+                            data::MainPage page, const QString& noun);
     int selectedSlot() const;
     // The rows of the vendor display (2 while one vendor's items are shown).
     int laborDisplayItem() const;

@@ -43,21 +43,10 @@ void CatalogPage::AddLaborItem(bool opened)
             return;
         }
         const std::int64_t rate = rates.integer(QStringLiteral("RATEID"));
-        if (!opened) {
-            ApplyLaborFilter(data::LiveRecordsFilter);
-            view.append();
-        }
-        if (view.state() != TableComponent::State::Insert)
-            return;
-        // The new item reaches the file with the first value stored into it; Esc, or leaving it as it
-        // is, leaves nothing behind.
-        FillNewLaborItem(store_, view, rate);
-        view.keepAsStartingValues();
-        view.whenNewRowStored([this] {
-            if (state_.ActivePage == data::MainPage::LaborRates)
-                showItemCount(data_.LaborTable, QStringLiteral(" labor items, "));
-            MarkVendorPickListsStale();
-        });
+        beginNewCatalogRow(
+            view, opened, [this] { ApplyLaborFilter(data::LiveRecordsFilter); },
+            [&] { FillNewLaborItem(store_, view, rate); }, data::MainPage::LaborRates,
+            QStringLiteral(" labor items, "));
     }
     if (!opened)
         w_.LaborItemGrid->focusFirstEditableCell();

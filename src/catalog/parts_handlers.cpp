@@ -34,21 +34,10 @@ void CatalogPage::AddPartItem(bool opened)
         const QScopedValueRollback busy(state_.BusyGuard, true);
         if (!view.isOpen())
             return;
-        if (!opened) {
-            ApplyPartsFilter(data::LiveRecordsFilter);
-            view.append();
-        }
-        if (view.state() != dataset::TableComponent::State::Insert)
-            return;
-        // The new part reaches the file with the first value stored into it; Esc, or leaving it as it
-        // is, leaves nothing behind.
-        FillNewPart(store_, view, selectedSlot());
-        view.keepAsStartingValues();
-        view.whenNewRowStored([this] {
-            if (state_.ActivePage == data::MainPage::Materials)
-                showItemCount(data_.PartsTable, QStringLiteral(" part & material items, "));
-            MarkVendorPickListsStale();
-        });
+        beginNewCatalogRow(
+            view, opened, [this] { ApplyPartsFilter(data::LiveRecordsFilter); },
+            [&] { FillNewPart(store_, view, selectedSlot()); }, data::MainPage::Materials,
+            QStringLiteral(" part & material items, "));
     }
     if (!opened)
         w_.PartsGrid->focusFirstEditableCell();
