@@ -28,7 +28,7 @@ std::vector<int>::iterator placeOf(TagOrder& o, const char* key, int recno)
 
 bool catchUpOrder(TableAccess::Impl& t, TagOrder& o)
 {
-    if (!o.kept || o.keyWidth <= 0)
+    if (!o.kept || o.keyWidth <= 0 || !takeWaitingKeys(o))
         return false;
     const int count = static_cast<int>(t.header.recordCount);
     const int oldCount = static_cast<int>(o.keys.size() / static_cast<size_t>(o.keyWidth));

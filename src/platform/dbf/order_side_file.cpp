@@ -12,7 +12,7 @@ namespace costrel::dbf {
 
 namespace {
 
-constexpr char magic[8] = {'C', 'W', 'P', 'O', 'R', 'D', '0', '1'};
+constexpr char magic[8] = {'C', 'W', 'P', 'O', 'R', 'D', '0', '2'};
 const std::string liveSection = "live";
 
 std::atomic<int> takes{0};
@@ -23,6 +23,12 @@ constexpr std::int64_t smallestKept = std::int64_t(1) << 20;
 std::string orderSection(const QString& name)
 {
     return "o:" + name.toStdString();
+}
+
+// An order's keys apart from its record numbers: they are read only when something needs them.
+std::string keysSection(const QString& name)
+{
+    return "k:" + name.toStdString();
 }
 
 bool keepsSideFile(const TableAccess::Impl& t)
@@ -64,16 +70,6 @@ public:
         left_ -= n;
         return true;
     }
-    // Copied straight into `into`, which is not filled first.
-    bool take(std::string& into, std::size_t n)
-    {
-        if (n > left_)
-            return false;
-        into.assign(at_, n);
-        at_ += n;
-        left_ -= n;
-        return true;
-    }
     bool atEnd() const { return left_ == 0; }
 
 private:
@@ -81,8 +77,8 @@ private:
     std::size_t left_;
 };
 
-// Section of an order: its tag's expression and direction, key width, record count, the keys in record
-// order, then the record numbers in key order.
+// Section of an order: its tag's expression and direction, key width, record count, then the record
+// numbers in key order. Its keys, in record order, are a section of their own.
 QByteArray encodeOrder(const TagDef& tag, const TagOrder& o, int count)
 {
     QByteArray out;
@@ -91,7 +87,6 @@ QByteArray encodeOrder(const TagDef& tag, const TagOrder& o, int count)
     put(out, std::uint8_t(tag.descending));
     put(out, std::int32_t(o.keyWidth));
     put(out, std::int32_t(count));
-    out.append(o.keys.data(), qsizetype(o.keys.size()));
     out.append(reinterpret_cast<const char*>(o.recnos.data()), qsizetype(o.recnos.size() * sizeof(int)));
     return out;
 }
@@ -125,6 +120,19 @@ std::unique_ptr<SideFileReader> readerFor(TableAccess::Impl& t)
 
 } // namespace
 
+bool takeWaitingKeys(TagOrder& o)
+{
+    if (!o.waitingKeys)
+        return true;
+    const std::shared_ptr<const SideFileSection> keys = std::move(o.waitingKeys);
+    if (keys->read(o.keys) && o.keys.size() == o.recnos.size() * std::size_t(o.keyWidth))
+        return true;
+    o.keys.clear();
+    o.built = false;
+    o.kept = false;
+    return false;
+}
+
 bool loadSideOrder(TableAccess::Impl& t, const QString& name, const TagDef& tag, TagOrder& o)
 {
     const std::unique_ptr<SideFileReader> reader = readerFor(t);
@@ -154,8 +162,11 @@ bool loadSideOrder(TableAccess::Impl& t, const QString& name, const TagDef& tag,
     TagOrder loaded;
     loaded.keyWidth = keyWidth;
     loaded.recnos.resize(std::size_t(count));
-    if (!in.take(loaded.keys, std::size_t(count) * std::size_t(keyWidth)) ||
-        !in.take(loaded.recnos.data(), loaded.recnos.size() * sizeof(int)) || !in.atEnd() || reader->cut())
+    if (!in.take(loaded.recnos.data(), loaded.recnos.size() * sizeof(int)) || !in.atEnd() || reader->cut())
+        return false;
+    // The keys wait in the side file until a seek or a catch-up after a write needs them.
+    loaded.waitingKeys = reader->later(keysSection(name));
+    if (!loaded.waitingKeys || loaded.waitingKeys->length() != std::uint64_t(count) * std::uint64_t(keyWidth))
         return false;
     // Every record once.
     std::vector<char> seen(std::size_t(count) + 1, 0);
@@ -262,10 +273,13 @@ void SideOrdersWrite::commit()
         if (it == t.orders.end())
             continue;
         const TagOrder& o = it->second;
-        if (o.built && o.kept && o.counter == before.counter && o.stamp == before.stamp &&
+        // An order whose keys still wait in the old side file is carried over with them below.
+        if (o.built && o.kept && !o.waitingKeys && o.counter == before.counter && o.stamp == before.stamp &&
             o.keys.size() == std::size_t(before.count) * std::size_t(o.keyWidth) &&
-            o.recnos.size() == std::size_t(before.count))
+            o.recnos.size() == std::size_t(before.count)) {
             writer.add(orderSection(name), encodeOrder(tag, o, before.count));
+            writer.add(keysSection(name), QByteArray(o.keys.data(), qsizetype(o.keys.size())));
+        }
     }
     // What the side file held for the same state and this object never needed stays.
     const SideFileReader old(sidePathOf(t), magic, t.path, before);

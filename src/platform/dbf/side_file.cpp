@@ -218,6 +218,33 @@ std::optional<std::string_view> SideFileReader::section(const std::string& name)
     return bytes;
 }
 
+std::shared_ptr<const SideFileSection> SideFileReader::later(const std::string& name) const
+{
+    const auto it = sections_.find(name);
+    if (!valid_ || it == sections_.end())
+        return nullptr;
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    const Entry& e = it->second;
+    return std::make_shared<const SideFileSection>(fd, e.offset, e.length, e.checksum);
+}
+
+SideFileSection::~SideFileSection()
+{
+    ::close(fd_);
+}
+
+bool SideFileSection::read(std::string& into) const
+{
+    into.resize(static_cast<std::size_t>(length_));
+    if (readExactly(fd_, offset_, into.data(), into.size()) &&
+        sideFileChecksum(into.data(), into.size()) == checksum_)
+        return true;
+    into.clear();
+    return false;
+}
+
 bool SideFileReader::cut() const
 {
     if (!map_)

@@ -50,6 +50,27 @@ std::uint32_t tableHeaderSum(const QString& tablePath);
 // they are checked at every start.
 std::uint64_t sideFileChecksum(const char* bytes, std::size_t n);
 
+// One section of a side file, read only when something needs it, through a handle of its own: a side
+// file renamed over this one meanwhile leaves it whole, and its checksum still tells a file damaged or
+// cut since it was opened.
+class SideFileSection {
+public:
+    SideFileSection(int fd, std::uint64_t offset, std::uint64_t length, std::uint64_t checksum)
+        : fd_(fd), offset_(offset), length_(length), checksum_(checksum)
+    {
+    }
+    ~SideFileSection();
+    SideFileSection(const SideFileSection&) = delete;
+    SideFileSection& operator=(const SideFileSection&) = delete;
+    std::uint64_t length() const { return length_; }
+    // The section's bytes, in place of what `into` held, when they are whole; false otherwise.
+    bool read(std::string& into) const;
+
+private:
+    int fd_;
+    std::uint64_t offset_, length_, checksum_;
+};
+
 // A file of named sections kept beside a table and derived from it alone (an index the program keeps
 // so that a start need not read the whole table). It records the state of the table it was read from;
 // it is taken only while the table is exactly in that state and only sections whose checksums hold,
@@ -77,6 +98,8 @@ public:
     // A section's bytes when it is whole, valid while the reader lives (mapped, not copied: the
     // sections reach megabytes); nullopt otherwise.
     std::optional<std::string_view> section(const std::string& name) const;
+    // A section to be read later, when needed, without this reader; null when there is none.
+    std::shared_ptr<const SideFileSection> later(const std::string& name) const;
     // Every section's name.
     std::vector<std::string> names() const;
     // Whether another program cut the file short while it was mapped: bytes of a section handed out

@@ -41,11 +41,16 @@ struct PendingMemo {
     QByteArray data;
 };
 
+class SideFileSection;
+
 struct TagOrder {
     bool built = false;
     int keyWidth = 0;
-    std::string keys;        // keyWidth bytes per record, in record order
+    std::string keys;        // keyWidth bytes per record, in record order, unless waitingKeys
     std::vector<int> recnos; // record numbers in key order
+    // Keys of an order taken from a side file, read from it when first needed (takeWaitingKeys): a
+    // start shows rows in the order without them. Meanwhile `keys` is empty.
+    std::shared_ptr<const SideFileSection> waitingKeys;
     // What the keys were built from, so that a few changed records can be re-keyed in place.
     bool kept = false;         // keys and recnos are whole as of `counter` (even when not `built`)
     std::uint32_t counter = 0; // the table's change counter the keys reflect
@@ -58,6 +63,10 @@ struct TagOrder {
     bool upper = false;
     bool descending = false;
 };
+
+// Reads the keys of an order that waits for them. False when they cannot be read (the side file
+// damaged or cut since): the order is then dropped, to be built again from the table.
+bool takeWaitingKeys(TagOrder& order);
 
 // Width of a field's sort key; keys compare with memcmp.
 int sortKeyWidth(const FieldDef& field);
@@ -270,9 +279,10 @@ DbfError cutWhileOpenError(const QString& path, std::int64_t headerCount, std::i
 template <class F> void Table::Impl::scan(F&& f)
 {
     const int len = header.recordLength;
-    const int perChunk = std::max(1, (1 << 20) / len);
-    std::vector<char> chunk(static_cast<size_t>(perChunk) * len);
     const int onDisk = flushedCount;
+    // No larger than the records: a small table's pass would otherwise take (and clear) a megabyte.
+    const int perChunk = std::max(1, std::min((1 << 20) / len, onDisk));
+    std::vector<char> chunk(static_cast<size_t>(perChunk) * len);
     for (int first = 1; first <= onDisk; first += perChunk) {
         const int n = std::min(perChunk, onDisk - first + 1);
         file.readAt(recordOffset(first), chunk.data(), std::int64_t(n) * len);

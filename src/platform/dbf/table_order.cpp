@@ -198,6 +198,50 @@ std::vector<int> sortByKeys(const std::string& keys, int keyWidth, int count)
     return recnos;
 }
 
+namespace {
+
+// Builds an order from the table's records, and the side file again for the next open.
+void readOrder(TableAccess::Impl& d, const TagDef& def, TagOrder& o)
+{
+    SideOrdersWrite side(d); // before the read
+    o.kept = false;          // until the keys below are whole
+    o.waitingKeys.reset();
+    o.stamp = fileStamp(d.path);
+    const TagExpression e = parseTagExpression(def.expression, d.header.fields);
+    const FieldDef& f = d.header.fields[e.field];
+    const int offset = d.header.offsets[e.field];
+    const bool descending = def.descending;
+    const int count = static_cast<int>(d.header.recordCount);
+    o.keyWidth = sortKeyWidth(f);
+    o.keys.clear();
+    o.keys.reserve(static_cast<size_t>(count) * o.keyWidth);
+    d.scan([&](int, const char* rec) {
+        appendSortKey(o.keys, rec + offset, f, e.upper, descending, *d.codePage);
+    });
+    o.recnos = sortByKeys(o.keys, o.keyWidth, count);
+    o.built = true;
+    o.kept = true;
+    o.counter = d.header.changeCounter;
+    o.field = f;
+    o.offset = offset;
+    o.upper = e.upper;
+    o.descending = descending;
+    side.commit();
+}
+
+// The order of a tag as order() gives it, with its keys read: built from the table when the keys kept
+// beside it cannot be read.
+TagOrder& keyedOrder(Table& table, TableAccess::Impl& d, std::string_view tag)
+{
+    table.order(tag);
+    TagOrder& o = d.orders[upperName(tag)];
+    if (!takeWaitingKeys(o))
+        readOrder(d, tagNamed(d.tags, tag, d.path), o);
+    return o;
+}
+
+} // namespace
+
 const std::vector<int>& Table::order(std::string_view tag)
 {
     d->requireOpen();
@@ -211,31 +255,8 @@ const std::vector<int>& Table::order(std::string_view tag)
         o.built = true;
         return o.recnos;
     }
-    if (loadSideOrder(*d, name, *def, o))
-        return o.recnos;
-    SideOrdersWrite side(*d); // before the read
-    o.kept = false;           // until the keys below are whole
-    o.stamp = fileStamp(d->path);
-    const TagExpression e = parseTagExpression(def->expression, d->header.fields);
-    const FieldDef& f = d->header.fields[e.field];
-    const int offset = d->header.offsets[e.field];
-    const bool descending = def->descending;
-    const int count = static_cast<int>(d->header.recordCount);
-    o.keyWidth = sortKeyWidth(f);
-    o.keys.clear();
-    o.keys.reserve(static_cast<size_t>(count) * o.keyWidth);
-    d->scan([&](int, const char* rec) {
-        appendSortKey(o.keys, rec + offset, f, e.upper, descending, *d->codePage);
-    });
-    o.recnos = sortByKeys(o.keys, o.keyWidth, count);
-    o.built = true;
-    o.kept = true;
-    o.counter = d->header.changeCounter;
-    o.field = f;
-    o.offset = offset;
-    o.upper = e.upper;
-    o.descending = descending;
-    side.commit();
+    if (!loadSideOrder(*d, name, *def, o))
+        readOrder(*d, *def, o);
     return o.recnos;
 }
 
@@ -301,10 +322,12 @@ std::vector<int> Table::inTagOrder(std::string_view tag, std::vector<int> recnos
 
 std::string_view Table::orderKey(std::string_view tag, int recno)
 {
-    const TagOrder* o = nullptr;
+    TagOrder* o = nullptr;
     auto it = d->orders.find(upperName(tag));
     if (it != d->orders.end() && it->second.built)
         o = &it->second;
+    if (o && !takeWaitingKeys(*o))
+        readOrder(*d, tagNamed(d->tags, tag, d->path), *o);
     if (!o || recno < 1 || std::int64_t(recno) * o->keyWidth > static_cast<std::int64_t>(o->keys.size()))
         throw DbfError(
             ErrorCode::RecordOutOfRange,
@@ -314,7 +337,8 @@ std::string_view Table::orderKey(std::string_view tag, int recno)
 
 int Table::seek(std::string_view tag, const QVariant& key)
 {
-    const std::vector<int>& recnos = order(tag);
+    const TagOrder& o = keyedOrder(*this, *d, tag);
+    const std::vector<int>& recnos = o.recnos;
     const QString name = upperName(tag);
     const TagDef* def = nullptr;
     for (const TagDef& t : d->tags)
@@ -322,7 +346,6 @@ int Table::seek(std::string_view tag, const QVariant& key)
             def = &t;
     const TagExpression e = parseTagExpression(def->expression, d->header.fields);
     const FieldDef& f = d->header.fields[e.field];
-    const TagOrder& o = d->orders[name];
 
     std::string search;
     size_t length = static_cast<size_t>(o.keyWidth);

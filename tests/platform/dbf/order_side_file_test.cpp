@@ -362,6 +362,123 @@ INSTANTIATE_TEST_SUITE_P(Changes, OrderSideFileChange,
                                            Change::TagRedefined, Change::Copied, Change::SideFileDamaged,
                                            Change::SideFileCut));
 
+// The bytes of one section of a side file, by its directory.
+std::pair<std::uint64_t, std::uint64_t> sectionBounds(const QByteArray& side, const char* name)
+{
+    SideFileHead head{};
+    std::memcpy(&head, side.constData(), sizeof head);
+    for (std::uint32_t i = 0; i < head.sections; ++i) {
+        SideFileEntry e{};
+        std::memcpy(&e, side.constData() + sizeof head + i * sizeof e, sizeof e);
+        if (std::strncmp(e.name, name, sizeof e.name) == 0)
+            return {e.offset, e.offset + e.length};
+    }
+    ADD_FAILURE() << "no section " << name;
+    return {0, 0};
+}
+
+enum class AfterTake { Untouched, Removed, KeysDamaged, KeysCut };
+class OrderSideFileKeys : public OrderSideFile, public ::testing::WithParamInterface<AfterTake> {};
+
+// An order taken from the side file reads its keys from it only when a seek, a record's key or a
+// catch-up after a write of this process first needs them, through the side file it was taken from.
+// Whatever became of that file meanwhile (removed, damaged or cut by another program), each answer
+// is the one a table read whole gives.
+TEST_P(OrderSideFileKeys, KeysReadWhenFirstNeededGiveTheAnswersOfAWholeRead)
+{
+    ASSERT_EQ(open().takes, 0);
+    const QByteArray side = bytesOf(sideFile());
+    const auto [keysFrom, keysTo] = sectionBounds(side, "k:NAME");
+    ASSERT_LT(keysFrom, keysTo);
+    const QString wanted[] = {QStringLiteral("name 0"), QStringLiteral("NAME 02"),
+                              QStringLiteral("name 04199"), QStringLiteral("name 1234"),
+                              QStringLiteral("zzz")};
+    const int records[] = {1, 9, 2100, recordCount};
+    struct Answers {
+        std::vector<int> seeks;
+        std::vector<std::string> keys;
+        std::vector<int> afterWrite;
+        bool operator==(const Answers&) const = default;
+    };
+    enum class Use { Seek, Key, Write };
+    // Each use as the first to need the keys, on a table opened afresh (the write last: it changes the
+    // table).
+    for (const Use use : {Use::Seek, Use::Key, Use::Write}) {
+        SCOPED_TRACE(static_cast<int>(use));
+        auto answer = [&](Table& t) {
+            Answers a;
+            if (use == Use::Seek)
+                for (const QString& key : wanted)
+                    a.seeks.push_back(t.seek("NAME", key));
+            if (use == Use::Key && !t.order("NAME").empty()) // keys as the order was last built
+                for (int recno : records)
+                    a.keys.emplace_back(t.orderKey("NAME", recno));
+            if (use == Use::Write) {
+                t.read(2100);
+                t.setText("NAME", "aaa moved first");
+                t.write();
+                a.afterWrite = t.order("NAME");
+            }
+            return a;
+        };
+        Table t;
+        t.open(dir.path(), "big");
+        const int before = Table::sideFileTakes();
+        ASSERT_EQ(t.order("NAME").size(), size_t(recordCount));
+        ASSERT_EQ(Table::sideFileTakes() - before, 1);
+        QByteArray changed = side;
+        switch (GetParam()) {
+        case AfterTake::Untouched:
+            break;
+        case AfterTake::Removed:
+            ASSERT_TRUE(QFile::remove(sideFile()));
+            break;
+        case AfterTake::KeysDamaged:
+        case AfterTake::KeysCut: {
+            if (GetParam() == AfterTake::KeysCut)
+                changed.truncate(qsizetype((keysFrom + keysTo) / 2));
+            else
+                changed[qsizetype(keysTo - 100)] = static_cast<char>(changed[qsizetype(keysTo - 100)] ^ 0x20);
+            // In place, as another program's write: the open handle sees it.
+            QFile file(sideFile());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_EQ(file.write(changed), changed.size());
+            ASSERT_TRUE(file.resize(changed.size()));
+            break;
+        }
+        }
+        const Answers got = answer(t);
+        t.close();
+        costrel::os::waitForBackgroundTasks();
+
+        const QString aside = sideFile() + QStringLiteral(".aside");
+        QFile::remove(aside);
+        const bool had = QFile::rename(sideFile(), aside);
+        if (use == Use::Write) {
+            // The same write on the table as it was, read whole.
+            Table reference;
+            reference.open(dir.path(), "big");
+            EXPECT_EQ(got.afterWrite, reference.order("NAME"));
+        } else {
+            Table reference;
+            reference.open(dir.path(), "big");
+            EXPECT_EQ(got, answer(reference));
+        }
+        costrel::os::waitForBackgroundTasks();
+        QFile::remove(sideFile());
+        if (had)
+            QFile::rename(aside, sideFile());
+        // The side file as it was made, for the next use.
+        QFile file(sideFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(side);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SideFiles, OrderSideFileKeys,
+                         ::testing::Values(AfterTake::Untouched, AfterTake::Removed, AfterTake::KeysDamaged,
+                                           AfterTake::KeysCut));
+
 // A side file that cannot be written whole (a full disk) leaves no temporary file and the old side file
 // as it was; the orders are right all the same.
 TEST_F(OrderSideFile, AWriteThatFailsLeavesTheOldSideFileWhole)
@@ -442,7 +559,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, OrderSideFileInPlace, ::testing::Values(InPlace
 // reads the table.
 TEST_F(OrderSideFile, ASectionRunningPastTheFileIsRefused)
 {
-    static constexpr char magic[8] = {'C', 'W', 'P', 'O', 'R', 'D', '0', '1'};
+    static constexpr char magic[8] = {'C', 'W', 'P', 'O', 'R', 'D', '0', '2'};
     const std::optional<TableState> state = readTableState(table());
     ASSERT_TRUE(state);
     constexpr int fileSize = 240;
