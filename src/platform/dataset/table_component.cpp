@@ -327,7 +327,7 @@ void TableComponent::rebuild()
                 rows_.push_back(table_.recno());
         });
     } else {
-        std::vector<int> order = table_.order(indexName_.toStdString());
+        const std::string tagName = indexName_.toStdString();
         const dbf::TagDef* tag = nullptr;
         for (const dbf::TagDef& def : table_.tags())
             if (QString::fromStdString(def.name) == indexName_)
@@ -337,7 +337,8 @@ void TableComponent::rebuild()
             QString::fromStdString(tag->expression).compare(masterField_, Qt::CaseInsensitive) == 0;
         if (seekable) {
             // A detail on its own index reads only its range.
-            int start = table_.seek(indexName_.toStdString(), *key);
+            const std::vector<int> order = table_.order(tagName);
+            int start = table_.seek(tagName, *key);
             for (size_t i = start < 0 ? order.size() : static_cast<size_t>(start); i < order.size(); ++i) {
                 table_.read(order[i]);
                 if (!inRange())
@@ -360,7 +361,8 @@ void TableComponent::rebuild()
                 });
             }
             rows_.reserve(static_cast<size_t>(count));
-            for (int recno : order)
+            // Not copied: nothing below changes the table's order.
+            for (int recno : table_.order(tagName))
                 if (recno > 0 && recno <= count && visible[static_cast<size_t>(recno)])
                     rows_.push_back(recno);
         }
