@@ -246,6 +246,7 @@ void SmartRestore::RestoreClick()
             status({}, QStringLiteral("Completed database update"));
             call(hooks_.ResetSortChoices);
         }
+        call(hooks_.TablesReopened);
         busy.reset();
         // What was not restored first: the restart advice is the last word before the window closes.
         reportOutcome();
