@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <thread>
 
 #include <execinfo.h>
@@ -30,6 +32,14 @@ void writeStack(int)
     const char line[] = "---- the window thread, over 100 ms without painting:\n";
     (void)!write(STDERR_FILENO, line, sizeof line - 1);
     backtrace_symbols_fd(frames, n, STDERR_FILENO);
+}
+
+// The processor time the calling thread has used, in ms.
+double threadBusyMilliseconds()
+{
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return double(used.tv_sec) * 1e3 + double(used.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -74,6 +84,14 @@ PaintGapMeter::~PaintGapMeter()
     delete stalls_;
 }
 
+PaintGaps::PaintGaps()
+{
+    bool given = false;
+    const double over = qEnvironmentVariable("COSTREL_BENCH_STRETCHES").toDouble(&given);
+    if (given)
+        reportBusyOver_ = over;
+}
+
 void PaintGaps::restart()
 {
     longest_ = 0;
@@ -81,18 +99,36 @@ void PaintGaps::restart()
     longestFrom_.clear();
     paints_ = 0;
     sinceLast_.start();
+    busyAtLastPaint_ = threadBusyMilliseconds();
+    longestBusy_ = 0;
+    longestBusyFrom_.clear();
+    longestBusyAt_.clear();
 }
 
 void PaintGaps::painted(const QString& doing)
 {
+    qint64 gap = -1;
     if (sinceLast_.isValid()) {
-        const qint64 gap = sinceLast_.restart();
+        gap = sinceLast_.restart();
         if (gap > longest_) {
             longest_ = gap;
             longestAt_ = doing;
             longestFrom_ = doingAtLastPaint_;
         }
     }
+    const double busyNow = threadBusyMilliseconds();
+    if (busyAtLastPaint_ >= 0) {
+        const double busy = busyNow - busyAtLastPaint_;
+        if (busy > longestBusy_) {
+            longestBusy_ = busy;
+            longestBusyAt_ = doing;
+            longestBusyFrom_ = doingAtLastPaint_;
+        }
+        if (reportBusyOver_ >= 0 && busy > reportBusyOver_)
+            std::fprintf(stderr, "stretch of %.0f ms busy (%lld ms wall) from \"%s\" to \"%s\"\n", busy, gap,
+                         qPrintable(doingAtLastPaint_), qPrintable(doing));
+    }
+    busyAtLastPaint_ = busyNow;
     doingAtLastPaint_ = doing;
     ++paints_;
 }

@@ -161,6 +161,7 @@ struct RestoreRun {
     double seconds = -1, floor = 0, load = 0, peakMegabytes = 0;
     qint64 gap = -1;
     double probeGap = -1; // seen on X by the outside paint probe, when it watched
+    double busy = -1;     // the most processor time the window's thread spent between two paints
     qint64 leftBytes = 0; // what the restore folder held once the program had ended
 };
 std::map<double, std::vector<RestoreRun>> restoreRuns; // scale -> the restores in one home, in order
@@ -271,6 +272,8 @@ void clickRestore(core::TMainScreen& screen, const QString& archive)
                 meter.longestGapMilliseconds(), progress, bench::peakMemoryMegabytes());
     std::printf("paint_gap_from\t%s\npaint_gap_to\t%s\nlast_status\t%s\n", qPrintable(meter.longestGapFrom()),
                 qPrintable(meter.longestGapAt()), qPrintable(lastStatus));
+    std::printf("busy_ms %.1f\nbusy_from\t%s\nbusy_to\t%s\n", meter.longestBusyMilliseconds(),
+                qPrintable(meter.longestBusyFrom()), qPrintable(meter.longestBusyAt()));
 }
 
 // Starts the program on the home; with an archive, restores it through the window once started.
@@ -404,6 +407,7 @@ void BM_SmartRestore(benchmark::State& bench)
             run.seconds = value("restore_s", -1);
             run.gap = qint64(value("paint_gap_ms", -1));
             run.probeGap = value("probe_gap_ms", -1);
+            run.busy = value("busy_ms", -1);
             run.peakMegabytes = value("peak_mb", 0);
             run.load = LoadNow();
             run.leftBytes = BytesUnder(restoreFolder);
@@ -414,9 +418,12 @@ void BM_SmartRestore(benchmark::State& bench)
                 "smart restore %d in one home through the window at %.2f of the large database: %.1f s "
                 "(floor %.1f s), longest gap between paints %lld ms, peak memory %.0f MB, left in the "
                 "restore folder %lld bytes\n  the longest gap began at: %s\n  and ended at: %s\n  the "
-                "restore ended with the status \"%s\"\n",
+                "window's "
+                "thread was busy at most %.0f ms between two paints, from: %s\n  to: %s\n  the restore ended "
+                "with the status \"%s\"\n",
                 round, scale, run.seconds, run.floor, run.gap, run.peakMegabytes, run.leftBytes,
-                text("paint_gap_from").c_str(), text("paint_gap_to").c_str(), text("last_status").c_str());
+                text("paint_gap_from").c_str(), text("paint_gap_to").c_str(), run.busy,
+                text("busy_from").c_str(), text("busy_to").c_str(), text("last_status").c_str());
             if (text("last_status") != "Completed database update")
                 bench.SkipWithError("the restore did not complete");
             bench.counters["aged_records"] = aged;
@@ -495,6 +502,8 @@ int main(int argc, char** argv)
                 i + 1, scale, run.load, run.seconds, run.floor, ratio, ratio <= 3.0 ? "met" : "NOT MET",
                 run.gap, run.gap >= 0 && run.gap <= 200 ? "met" : "NOT MET", run.leftBytes,
                 run.leftBytes == 0 ? "met" : "NOT MET", run.peakMegabytes);
+            std::printf("  the window's thread busy at most %.0f ms between two paints, goal <= 40 ms %s\n",
+                        run.busy, run.busy >= 0 && run.busy <= 40 ? "met" : "NOT MET");
             if (run.probeGap >= 0)
                 std::printf("  on X, seen by the outside paint probe: longest gap between paints %.0f ms, "
                             "goal <= 200 ms %s\n",

@@ -10,9 +10,11 @@
 #include "exchange/drive_space.h"
 #include "exchange/smart_restore.h"
 #include "platform/widgets/long_work.h"
+#include "platform/widgets/paint_hold.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QProgressBar>
+#include <QTabWidget>
 
 namespace costrel::core {
 
@@ -113,6 +115,17 @@ exchange::BackupMediaPanel* ConnectBackupMedia(TMainScreen& screen, StartupServi
         widgets::LongWork work;
         exchange::RestoreHooks hooks = RestoreHooksFor(*s, *v, *panel);
         hooks.Progress = work.progress();
+        // The tabs' views show the tables the restore closes and reopens: they are not painted empty
+        // and again at each step of the reopen, only once the tables are open again.
+        widgets::PaintHold views;
+        hooks.CloseAllTables = [s, &views, close = std::move(hooks.CloseAllTables)] {
+            views.hold(s->TabControl);
+            close();
+        };
+        hooks.TablesReopened = [&views, &work] {
+            views.release();
+            work.pump();
+        };
         exchange::SmartRestore(s->State, *s->Data, std::move(hooks)).RestoreClick();
     };
     screen.Hooks.ShowBackupFolder = [panel] { panel->ShowBackupFolder(); };

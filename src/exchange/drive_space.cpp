@@ -1,12 +1,14 @@
 #include "exchange/drive_space.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
-#include <QStorageInfo>
 
 #include <algorithm>
+
+#include <sys/statvfs.h>
 
 namespace costrel::exchange {
 
@@ -25,12 +27,15 @@ DriveSpace ReadDriveSpace(const QString& path)
             return {};
         info.setFile(parent);
     }
-    const QStorageInfo storage(info.absoluteFilePath());
-    if (!storage.isValid() || !storage.isReady() || storage.bytesTotal() < 0)
+    // Asked of the file system for the path as it is: finding the volume's root first would resolve
+    // every component of the path.
+    struct statvfs volume {};
+    if (::statvfs(QFile::encodeName(info.absoluteFilePath()).constData(), &volume) != 0)
         return {};
+    const qint64 unit = volume.f_frsize ? qint64(volume.f_frsize) : qint64(volume.f_bsize);
     DriveSpace space;
-    space.totalKb = storage.bytesTotal() / 1024;
-    space.freeKb = std::clamp<qint64>(storage.bytesAvailable() / 1024, 0, space.totalKb);
+    space.totalKb = qint64(volume.f_blocks) * unit / 1024;
+    space.freeKb = std::clamp<qint64>(qint64(volume.f_bavail) * unit / 1024, 0, space.totalKb);
     return space;
 }
 

@@ -219,8 +219,13 @@ void SmartRestore::RestoreClick()
         // Every table is about to change: what the closes kept for a reopen is no use any more.
         for (const data::TableEntry& entry : data_.tables())
             entry.component->engineTable().forgetKeptOrders();
-        // Returning the freed memory walks the whole heap: aside, while the window paints.
-        os::runAside([] { os::GiveBackFreeHeap(); }, [this] { step(); });
+        // Returning the freed memory holds the heap's lock while it walks the whole heap. On a thread of
+        // its own it kept the window waiting at its first allocation for as long as a busy machine kept
+        // that thread off the processor: the window's thread does it itself, right after a paint.
+        if (widgets::LongWork* work = widgets::LongWork::current())
+            work->pump();
+        os::GiveBackFreeHeap();
+        step();
         mergeAll();
         DropExtraction();
         step();
@@ -246,6 +251,7 @@ void SmartRestore::RestoreClick()
             status({}, QStringLiteral("Completed database update"));
             call(hooks_.ResetSortChoices);
         }
+        call(hooks_.TablesReopened);
         busy.reset();
         // What was not restored first: the restart advice is the last word before the window closes.
         reportOutcome();

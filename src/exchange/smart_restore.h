@@ -33,6 +33,8 @@ struct RestoreHooks {
     // After the merge, in this order.
     std::function<void()> SetDefaultNamesClick, PackAndReindexAll, LoadCostBasisNames, ApplyEstimateFields,
         FitGridColumns, ShowFirstRecords, RefreshCatalog, RefreshBidView, ShowDriveSpace, ResetSortChoices;
+    // Once the tables are open again, restored or not, before the boxes that end the restore.
+    std::function<void()> TablesReopened;
     // Called between two units of the extraction and the merges (records of a table when known, total 0
     // otherwise), so that the window keeps painting; a restore runs to its end whatever it returns.
     widgets::WorkProgress Progress;

@@ -3,6 +3,7 @@
 #include "exchange/backup_media_panel.h"
 #include "exchange/empty_db_dialog.h"
 #include "exchange/restore_extraction.h"
+#include "exchange/smart_restore.h"
 #include "platform/dbf/table.h"
 #include "platform/os/app_paths.h"
 #include "program_fixture.h"
@@ -10,6 +11,7 @@
 #include "support/temp_folder.h"
 #include "window_steps.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +42,17 @@ bool hasLivePart(const QString& folder, qint64 id)
             return true;
     }
     return false;
+}
+
+// Backs the database up into `folder` with "Backup to file" and shows the folder's backups.
+exchange::BackupMediaPanel* BackUpAndShowTheList(ProgramRun& run, const QString& folder)
+{
+    run.screen.State.BackupFolder = folder;
+    exchange::BackupMediaPanel* panel = panelOf(run);
+    QTest::mouseClick(panel->BackupAll, Qt::LeftButton);
+    panel->ShowBackupFolder();
+    panel->RedrawFileList();
+    return panel;
 }
 
 } // namespace
@@ -119,11 +132,7 @@ TEST(SmartRestore, ASuccessfulRestoreClosesTheMainWindow)
     run.screen.State.CloseMainWindow = [&run] { run.screen.CloseWhenWorkEnds(); };
     run.screen.show();
     ASSERT_TRUE(test::waitFor([&run] { return run.screen.State.TrackingOn; }));
-    run.screen.State.BackupFolder = target.path();
-    exchange::BackupMediaPanel* panel = panelOf(run);
-    QTest::mouseClick(panel->BackupAll, Qt::LeftButton);
-    panel->ShowBackupFolder();
-    panel->RedrawFileList();
+    exchange::BackupMediaPanel* panel = BackUpAndShowTheList(run, target.path());
     ASSERT_EQ(panel->FileListBox->count(), 1);
     const QRect item = panel->FileListBox->visualItemRect(panel->FileListBox->item(0));
     QTest::mouseClick(panel->FileListBox->viewport(), Qt::LeftButton, {}, item.center());
@@ -135,6 +144,83 @@ TEST(SmartRestore, ASuccessfulRestoreClosesTheMainWindow)
     ASSERT_EQ(boxes.texts().value(2), "Please restart Costrel Works normally");
     EXPECT_TRUE(test::waitFor([&run] { return !run.screen.isVisible(); }, 3000))
         << "the main window is still open";
+}
+
+namespace {
+
+// Counts the paints a widget gets, apart those it gets while the database is closed.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget* widget, const data::MainState& state) : state_(state)
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++(state_.DatabaseOpen ? whileOpen : whileClosed);
+        return false;
+    }
+    int whileOpen = 0, whileClosed = 0;
+
+private:
+    const data::MainState& state_;
+};
+
+// The boxes, and what the views showed when the restart box came.
+class RestartBoxWatch : public test::MessageRecorder {
+public:
+    std::function<void()> atRestart;
+    widgets::MessageButton show(const widgets::MessageRequest& request) override
+    {
+        if (request.text == exchange::SmartRestore::RestartAdvice && atRestart)
+            atRestart();
+        return test::MessageRecorder::show(request);
+    }
+};
+
+} // namespace
+
+// The views of the tables a restore closes are not painted empty, nor at each step of the reopen: on
+// a large database each such paint is a window-sized one the display must take while the restore goes
+// on. They paint again, showing the restored tables, before the restart box.
+TEST(SmartRestore, TheViewsOfTheClosedTablesPaintOnlyOnceTheyAreOpenAgain)
+{
+    test::ScopedHome home;
+    RestartBoxWatch boxes;
+    test::TempFolder target;
+    ProgramRun run;
+    run.screen.show();
+    ASSERT_TRUE(test::waitFor([&run] { return run.screen.State.TrackingOn; }));
+    // As on a large database, the window paints between every two steps of the restore.
+    const auto shown = run.screen.State.ShowStatusText;
+    run.screen.State.ShowStatusText = [shown](int panel, const QString& text) {
+        shown(panel, text);
+        QCoreApplication::processEvents();
+    };
+    exchange::BackupMediaPanel* panel = BackUpAndShowTheList(run, target.path());
+    ASSERT_EQ(panel->FileListBox->count(), 1);
+    panel->FileListBox->setCurrentRow(0);
+    auto* grid = run.screen.findChild<QAbstractScrollArea*>("EstimateGrid");
+    ASSERT_TRUE(grid && grid->isVisible());
+    PaintCounter paints(grid->viewport(), run.screen.State);
+    PaintCounter page(run.screen.TabControl->currentWidget(), run.screen.State);
+    bool shownAtRestart = false;
+    boxes.atRestart = [&] {
+        shownAtRestart = run.screen.State.DatabaseOpen && grid->updatesEnabled() && paints.whileOpen > 0;
+    };
+    boxes.answerNext(MessageButton::Yes);
+    boxes.answerNext(MessageButton::Yes);
+
+    QTest::mouseClick(panel->Restore, Qt::LeftButton);
+
+    ASSERT_EQ(boxes.texts().value(2), "Please restart Costrel Works normally");
+    EXPECT_EQ(paints.whileClosed, 0);
+    EXPECT_TRUE(shownAtRestart) << "the grid of estimates was not painted again before the restart box";
+    // Once, showing the restored tables.
+    EXPECT_EQ(page.whileClosed, 0);
+    EXPECT_EQ(page.whileOpen, 1);
+    EXPECT_TRUE(run.screen.TabControl->updatesEnabled());
 }
 
 TEST(EmptyDatabase, TheEmptyButtonOpensTheDialogWhichEmptiesAndPacks)

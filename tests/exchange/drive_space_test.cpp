@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLabel>
 #include <QStorageInfo>
 
@@ -30,7 +31,10 @@ TEST(DriveSpace, ReadsTheVolumeOfAFolderEvenBeforeTheFolderExists)
 {
     costrel::test::TempFolder folder;
     const QStorageInfo volume(folder.path());
-    for (const QString& path : {folder.path(), folder.file("backups/not/made/yet")}) {
+    // Reached through a symbolic link too, as the folder a link names.
+    ASSERT_TRUE(QFile::link(folder.path(), folder.file("linked")));
+    for (const QString& path : {folder.path(), folder.file("backups/not/made/yet"), folder.file("linked"),
+                                folder.file("linked/not/made")}) {
         const DriveSpace space = ReadDriveSpace(path);
         SCOPED_TRACE(path.toStdString());
         EXPECT_EQ(space.totalKb, volume.bytesTotal() / 1024);

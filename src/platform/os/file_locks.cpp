@@ -1,5 +1,7 @@
 #include "platform/os/file_locks.h"
 
+#include "platform/os/real_paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,10 +33,10 @@ QSet<QString>& waivedFolders()
     return folders;
 }
 
+// Asked at every open of a table: the real path is kept once worked out.
 QString canonicalFolder(const QString& folder)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : canonical;
+    return realFolderPath(folder);
 }
 
 } // namespace
