@@ -29,7 +29,7 @@ void writeStack(int)
 {
     void* frames[64];
     const int n = backtrace(frames, 64);
-    const char line[] = "---- the window thread, over 100 ms without painting:\n";
+    const char line[] = "---- the window thread, over its limit without painting:\n";
     (void)!write(STDERR_FILENO, line, sizeof line - 1);
     backtrace_symbols_fd(frames, n, STDERR_FILENO);
 }
@@ -50,14 +50,14 @@ struct PaintGapMeter::StallTracer {
     pthread_t window = pthread_self();
     std::thread watcher;
 
-    StallTracer()
+    explicit StallTracer(int limit)
     {
         signal(SIGUSR2, writeStack);
-        watcher = std::thread([this] {
-            // Every 20 ms of a gap from its 100th on: the stacks show where its time goes.
+        watcher = std::thread([this, limit] {
+            // Every 20 ms of a gap from its limit on: the stacks show where its time goes.
             while (!stop) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                if (nowMilliseconds() - lastPaint > 100)
+                if (nowMilliseconds() - lastPaint > limit)
                     pthread_kill(window, SIGUSR2);
             }
         });
@@ -75,8 +75,10 @@ PaintGapMeter::PaintGapMeter()
     show();
     connect(&ticks_, &QTimer::timeout, this, [this] { update(); });
     ticks_.start(10);
-    if (qEnvironmentVariableIsSet("COSTREL_BENCH_STALLS"))
-        stalls_ = new StallTracer;
+    if (qEnvironmentVariableIsSet("COSTREL_BENCH_STALLS")) {
+        const int limit = qEnvironmentVariableIntValue("COSTREL_BENCH_STALLS");
+        stalls_ = new StallTracer(limit >= 20 ? limit : 100);
+    }
 }
 
 PaintGapMeter::~PaintGapMeter()

@@ -44,8 +44,9 @@ private:
 };
 
 // With COSTREL_BENCH_STALLS set, the meter also writes the window thread's stack to the standard error
-// every 20 ms while the window has gone over 100 ms without painting: where a long gap's time goes. The
-// addresses resolve with addr2line -f -C -e on the program.
+// every 20 ms while the window has gone over 100 ms without painting (or as many milliseconds as the
+// variable says, from 20 up): where a long gap's time goes. The addresses resolve with addr2line -f -C
+// -e on the program.
 class PaintGapMeter : public QWidget {
 public:
     PaintGapMeter();

@@ -14,6 +14,7 @@
 #include "estimates/customer_rules.h"
 #include "exchange/abandoned_writes.h"
 #include "platform/dataset/dataset_error.h"
+#include "platform/dataset/row_reads_aside.h"
 #include "platform/os/alias_store.h"
 #include "platform/os/clock.h"
 #include "platform/os/exception_text.h"
@@ -266,11 +267,14 @@ void StartupSequence::runOpenDatabaseStep(int step)
             screen_.TabControl->setCurrentIndex(static_cast<int>(page));
         break;
     }
-    case 13:
+    case 13: {
         presetCustomerList();
         presetCatalogLists();
+        // The views a grid shows read their large files on another thread as they open.
+        const dataset::RowReadsAside readsAside([] { letWindowPaint(); });
         services_.OpenAndValidateDatabase(screen_);
         break;
+    }
     default:
         break;
     }
@@ -408,6 +412,9 @@ void StartupSequence::runRestoreStep(int step)
 {
     data::MainState& state = screen_.State;
     MainWindowControls controls = controlsOf(screen_);
+    // Putting the views back reads the orders of large files (after a pack, none is at hand): on
+    // another thread, the window painting the views as they were meanwhile.
+    const dataset::RowReadsAside readsAside([] { letWindowPaint(); });
 
     switch (step) {
     case 29:

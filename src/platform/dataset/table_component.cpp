@@ -224,11 +224,9 @@ void TableComponent::buildDeferredRows() const
 
 void TableComponent::readFileAside()
 {
-    // Below this many bytes of records the pass costs less than the thread.
-    constexpr std::int64_t smallest = std::int64_t(1) << 20;
     const std::function<void()>& between = RowReadsAside::between();
     const bool named = (filterRecords_ || recordSource_) && filtered_;
-    if (!between || named || std::int64_t(table_.recordCount()) * table_.recordLength() < smallest)
+    if (!between || named || !largeFile())
         return;
     std::optional<QVariant> key;
     if (masterSource_) {
@@ -764,9 +762,39 @@ void TableComponent::setIndexName(const QString& tag)
     if (resolved == indexName_)
         return;
     checkBrowseMode();
+    // Nothing has changed yet: a failure to read the new order leaves the view as it was.
+    takeOrderBuiltAside(resolved);
+    if (!isOpen()) {
+        indexName_ = resolved;
+        return;
+    }
     fireBefore();
     indexName_ = resolved;
     applyViewChange(false);
+}
+
+void TableComponent::takeOrderBuiltAside(const QString& tag)
+{
+    const std::function<void()>& between = RowReadsAside::between();
+    const std::string name = tag.toStdString();
+    if (!between || name.empty() || table_.mode() == dbf::OpenMode::Exclusive || !largeFile() ||
+        table_.hasOrder(name))
+        return;
+    // Another open of the file reads and sorts it, so that the rows shown meanwhile (a grid painting
+    // them from this component's table) stay as they are until the order is handed over.
+    const QString path = table_.filePath();
+    const bool live = showsWholeFile();
+    dbf::BuiltOrder built;
+    os::runAside([&] { built = dbf::BuiltOrder::build(path, name, live); }, between);
+    if (isOpen())
+        table_.takeOrder(std::move(built));
+}
+
+bool TableComponent::largeFile() const
+{
+    // Below this many bytes of records a pass costs less than a thread.
+    constexpr std::int64_t smallest = std::int64_t(1) << 20;
+    return std::int64_t(table_.recordCount()) * table_.recordLength() >= smallest;
 }
 
 void TableComponent::setMasterSource(DataSource* source, const QString& field)

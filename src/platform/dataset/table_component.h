@@ -290,6 +290,10 @@ private:
     }
     void buildDeferredRows() const;
     void readFileAside();
+    // Where the rows are read aside (RowReadsAside): the order of `tag` built by an open of the file
+    // of its own on another thread, then taken over by this component's table.
+    void takeOrderBuiltAside(const QString& tag);
+    bool largeFile() const;
     void checkBrowseMode();
     void replaceFilter(const QString& text, std::optional<std::vector<int>> records,
                        std::optional<std::uint32_t> exactAt = std::nullopt);

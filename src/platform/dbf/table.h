@@ -69,6 +69,8 @@ namespace costrel::dbf {
 
 enum class OpenMode { Shared, Exclusive };
 
+class BuiltOrder;
+
 // One field's value from Table::readValues(). Callers keep these and reuse them record after record,
 // so that text is decoded into storage already there. Only the members of the field's type are set.
 struct FieldValue {
@@ -269,6 +271,14 @@ public:
     // text keys). Returns -1 when the key is past the end.
     int seek(std::string_view tag, const QVariant& key);
 
+    // Whether order(tag) is at hand without a read of the file: built, and the file unchanged since.
+    bool hasOrder(std::string_view tag);
+    // Takes over an order built aside (see BuiltOrder) from the same file, with its live records when
+    // it holds them: a move, nothing read. Taken only when the file is still as the order was built
+    // from (same change counter, record count, stamp and tags, as this table sees it now); returns
+    // whether it was, and order() builds what was not taken as usual.
+    bool takeOrder(BuiltOrder built);
+
     // Drops the orders a close kept for the next open of the same file: for a closed table whose file
     // is about to be rewritten, so that they do not hold memory meanwhile.
     void forgetKeptOrders();
@@ -280,6 +290,27 @@ private:
     struct Impl;
     friend struct TableAccess;
     std::unique_ptr<Impl> d;
+};
+
+// An order of one tag of a table file, with its live records when asked, built by an open of its own:
+// the whole-file read and the sort (or the load from the side file) run wherever build() is called, a
+// thread of its own while the table in use stays as it was and answers the window meanwhile. The
+// table in use then takes it with Table::takeOrder() in one cheap step.
+class BuiltOrder {
+public:
+    BuiltOrder();
+    ~BuiltOrder();
+    BuiltOrder(BuiltOrder&&) noexcept;
+    BuiltOrder& operator=(BuiltOrder&&) noexcept;
+
+    // Opens the table file at `path` shared, builds order(tag) (and liveRecords() when asked), and
+    // closes it. Throws as open() and order() do.
+    static BuiltOrder build(const QString& path, std::string_view tag, bool withLiveRecords);
+
+private:
+    friend class Table;
+    struct Parts;
+    std::unique_ptr<Parts> d;
 };
 
 // The path a table name resolves to in a folder: an existing file matched without regard to case,

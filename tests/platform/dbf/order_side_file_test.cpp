@@ -7,6 +7,7 @@
 #include "platform/dbf/table_paths.h"
 #include "platform/dbf/tag_file.h"
 #include "platform/os/background_tasks.h"
+#include "support/outside_write.h"
 #include "support/quick_settling.h"
 #include "support/temp_folder.h"
 #include "support/write_limits.h"
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <utility>
 
@@ -784,6 +786,79 @@ TEST(LiveRecords, ADeletionFlagWrittenByAnotherProgramIsSeen)
         file.writeAt(header.headerLength + 2 * header.recordLength, "*", 1);
     }
     EXPECT_EQ(t.liveRecords(), (std::vector<int>{1, 2, 4, 5}));
+}
+
+// An order built by another open of the file (on another thread while the table in use answers its
+// window) is taken over only while the file is as it was built from: whatever the table in use then
+// lists is what an order built in place lists. One not taken is built again by order().
+TEST_F(OrderSideFile, AnOrderBuiltAsideIsTakenOnlyWhileTheFileIsAsItWasBuiltFrom)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Table& inUse)> after; // what happens between the build and the handover
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing", [](Table&) {}, true},
+        {"a write of the table in use",
+         [](Table& inUse) {
+             inUse.read(9);
+             inUse.setText("NAME", "aaa written here");
+             inUse.write();
+         },
+         false},
+        {"another table's append",
+         [this](Table&) {
+             Table other;
+             other.open(dir.path(), "big");
+             other.clearBuffer();
+             other.setText("NAME", "aaa appended");
+             other.append();
+         },
+         false},
+        {"another program's write in place",
+         [this](Table&) {
+             costrel::test::WriteTextInPlace(dir.path(), "big", 12, "NAME", "aaa in place", true);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp(); // the table as made, no side file
+        QFile::remove(sideFile());
+        Table inUse;
+        inUse.open(dir.path(), "big");
+        ASSERT_FALSE(inUse.hasOrder("NAME"));
+        BuiltOrder built =
+            std::async(std::launch::async, [this] { return BuiltOrder::build(table(), "name", true); }).get();
+        c.after(inUse);
+        EXPECT_EQ(inUse.takeOrder(std::move(built)), c.taken);
+        EXPECT_EQ(inUse.hasOrder("NAME"), c.taken);
+        const std::vector<int> byName = inUse.order("NAME");
+        const std::vector<int> live = inUse.liveRecords();
+        inUse.close();
+        costrel::os::waitForBackgroundTasks();
+        const Read whole = readWhole();
+        EXPECT_EQ(byName, whole.byName);
+        EXPECT_EQ(live, whole.live);
+    }
+}
+
+// An order built from another file (a copy in another folder) is never taken, nor one built from an
+// open that failed.
+TEST_F(OrderSideFile, AnOrderBuiltFromAnotherFileIsNotTaken)
+{
+    TempFolder copy;
+    ASSERT_TRUE(QFile::copy(table(), copy.path() + QStringLiteral("/big.dbf")));
+    ASSERT_TRUE(QFile::copy(companionPath(table(), tagExtension),
+                            companionPath(copy.path() + "/big.dbf", tagExtension)));
+    Table inUse;
+    inUse.open(dir.path(), "big");
+    EXPECT_FALSE(inUse.takeOrder(BuiltOrder::build(copy.path() + QStringLiteral("/big.dbf"), "NAME", false)));
+    EXPECT_FALSE(inUse.hasOrder("NAME"));
+    EXPECT_THROW(BuiltOrder::build(dir.path() + QStringLiteral("/missing.dbf"), "NAME", false), DbfError);
+    EXPECT_FALSE(inUse.takeOrder(BuiltOrder()));
+    EXPECT_EQ(inUse.order("NAME"), readWhole().byName);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/dataset/data_source.h"
+#include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dataset/table_fixture.h"
 #include "platform/widgets/busy_cursor.h"
@@ -709,6 +710,106 @@ TEST(CutTableTest, ARowsReReadThatFindsTheCutKeepsTheRowsInTheFileAndAFailedNewR
     w.messages.clear();
     QTest::mouseClick(w.navigator.button(widgets::NavigateButton::First), Qt::LeftButton);
     EXPECT_EQ(w.messages.shown().size(), 1u); // a move on the cut table tells the cut too
+}
+
+// Counts the paints of a widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// Another order chosen for a large file while its rows are read aside (as the start-up puts the sort
+// choices back): another open of the file reads and sorts it on another thread while the grid keeps
+// painting the rows in the order they had, on the same current record; then it shows the order a view
+// building it in place shows, still on that record. A failure to build it is shown once and leaves the
+// view in the order it had.
+TEST(OrderAsideTest, AGridKeepsPaintingTheOldOrderWhileTheNewOneIsBuiltAside)
+{
+    static const QStringList tags{"", "CODE", "ASSYID"};
+    const struct {
+        const char* name;
+        bool liveOnly; // a filter leaves the soft-deleted parts out
+        int from, to;  // the sort choices
+        bool fileGone;
+    } cases[] = {
+        {"every record, as entered to by code", false, 0, 1, false},
+        {"live records only, as entered to by code", true, 0, 1, false},
+        {"by code to by assembly", false, 1, 2, false},
+        {"the file gone from its folder", false, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PartsWindow w{12000}; // over a megabyte of records
+        if (c.liveOnly) {
+            w.table.setFilter("NOT DELETEDX");
+            w.table.setFiltered(true);
+        }
+        w.table.setIndexName(tags[c.from]);
+        widgets::RadioGroup sortBy("Sort by", &w.window);
+        sortBy.setItems({"As entered", "By code", "By assembly"});
+        sortBy.setItemIndex(c.from);
+        sortBy.setOnClick([&] { w.table.setIndexName(tags[sortBy.itemIndex()]); });
+        sortBy.move(0, 460);
+        w.window.resize(420, 600);
+        sortBy.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(w.table.locate("PARTID", 5000));
+        const std::vector<int> before = w.table.visibleRecords();
+        const QString firstBefore = w.grid.model()->index(0, 0).data().toString();
+        const QString renamed = w.file() + QStringLiteral(".gone");
+        if (c.fileGone) {
+            ASSERT_TRUE(QFile::rename(w.file(), renamed));
+        }
+
+        PaintCount count(w.grid.viewport());
+        int calls = 0;
+        bool kept = true;
+        {
+            const dataset::RowReadsAside readsAside([&] {
+                ++calls;
+                w.grid.viewport()->repaint();
+                kept = kept && w.table.visibleRecords() == before &&
+                       w.grid.model()->index(0, 0).data().toString() == firstBefore &&
+                       w.table.integer("PARTID") == 5000;
+            });
+            QTest::mouseClick(sortBy.findChildren<QRadioButton*>().at(c.to), Qt::LeftButton);
+        }
+        EXPECT_GT(calls, 0);
+        EXPECT_GE(count.paints, calls);
+        EXPECT_TRUE(kept) << "the rows changed while the order was built";
+        EXPECT_EQ(w.table.integer("PARTID"), 5000);
+        if (c.fileGone) {
+            ASSERT_EQ(w.messages.shown().size(), 1u);
+            EXPECT_TRUE(w.messages.shown().front().text.contains("parts"))
+                << w.messages.texts().join("|").toStdString();
+            EXPECT_EQ(w.table.indexName(), tags[c.from]);
+            EXPECT_EQ(w.table.visibleRecords(), before);
+            EXPECT_EQ(w.grid.model()->index(0, 0).data().toString(), firstBefore);
+            ASSERT_TRUE(QFile::rename(renamed, w.file()));
+            continue;
+        }
+        EXPECT_TRUE(w.messages.shown().isEmpty()) << w.messages.texts().join("|").toStdString();
+        TableComponent inPlace("inPlace");
+        w.parts.setUp(inPlace);
+        if (c.liveOnly) {
+            inPlace.setFilter("NOT DELETEDX");
+            inPlace.setFiltered(true);
+        }
+        inPlace.setIndexName(tags[c.to]);
+        inPlace.open();
+        EXPECT_EQ(w.table.indexName(), tags[c.to]);
+        EXPECT_EQ(w.table.visibleRecords(), inPlace.visibleRecords());
+        EXPECT_NE(w.table.visibleRecords(), before);
+        EXPECT_EQ(w.grid.model()->index(0, 0).data().toString(), inPlace.text("CODE"));
+    }
 }
 
 // A price typed into the grid of a table another program cut short, on the record cut off and on a
