@@ -606,7 +606,7 @@ void TableComponent::moveToRow(int row)
         moveTo(position);
 }
 
-void TableComponent::applyViewChange(bool toFirst)
+void TableComponent::applyViewChange(bool toFirst, bool keepRecord)
 {
     // Rows not read yet are read once, for the new view.
     const bool deferred = rowsDeferred_;
@@ -625,10 +625,10 @@ void TableComponent::applyViewChange(bool toFirst)
         throw;
     }
     if (toFirst)
-        repositionOn(0, 0);
+        repositionOn(keepRecord ? recno : 0, 0);
     else
         repositionOn(recno, oldPosition);
-    bof_ = toFirst || rows_.empty();
+    bof_ = (toFirst && pos_ <= 0) || rows_.empty();
     runCalc(calcValues_);
     emit rowsReset();
     emit scrolled();
@@ -676,23 +676,24 @@ void TableComponent::checkNotCut()
     emit rowsReset();
 }
 
-void TableComponent::setFilter(const QString& text)
+void TableComponent::setFilter(const QString& text, FilterLanding landing)
 {
-    replaceFilter(text, std::nullopt);
+    replaceFilter(text, std::nullopt, std::nullopt, landing);
 }
 
-void TableComponent::setFilter(const QString& text, std::vector<int> records)
+void TableComponent::setFilter(const QString& text, std::vector<int> records, FilterLanding landing)
 {
-    replaceFilter(text, std::move(records));
+    replaceFilter(text, std::move(records), std::nullopt, landing);
 }
 
-void TableComponent::setFilter(const QString& text, std::vector<int> records, std::uint32_t counter)
+void TableComponent::setFilter(const QString& text, std::vector<int> records, std::uint32_t counter,
+                               FilterLanding landing)
 {
-    replaceFilter(text, std::move(records), counter);
+    replaceFilter(text, std::move(records), counter, landing);
 }
 
 void TableComponent::replaceFilter(const QString& text, std::optional<std::vector<int>> records,
-                                   std::optional<std::uint32_t> exactAt)
+                                   std::optional<std::uint32_t> exactAt, FilterLanding landing)
 {
     // A find names its records rising, as its pass met them: nothing to sort then.
     if (records &&
@@ -725,7 +726,7 @@ void TableComponent::replaceFilter(const QString& text, std::optional<std::vecto
     checkBrowseMode();
     fireBefore();
     take();
-    applyViewChange(true);
+    applyViewChange(true, landing == FilterLanding::SameRecord);
 }
 
 void TableComponent::setRecordSource(RecordSource source)
