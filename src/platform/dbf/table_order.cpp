@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -42,6 +43,13 @@ void appendNumberKey(std::string& out, bool blank, double v)
 
 std::uint64_t prefixOf(const unsigned char* p, int width)
 {
+    if (width >= 8) {
+        // One load: a key far from the last one costs a wait for memory, and a loop of byte loads
+        // would let only a few such waits overlap.
+        std::uint64_t v = 0;
+        std::memcpy(&v, p, 8);
+        return std::endian::native == std::endian::big ? v : __builtin_bswap64(v);
+    }
     std::uint64_t v = 0;
     for (int i = 0; i < 8; ++i)
         v = (v << 8) | (i < width ? p[i] : 0);
