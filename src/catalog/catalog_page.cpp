@@ -554,19 +554,17 @@ void applyFilter(TableComponent& view, bool& busy, const QString& keyField, cons
     const std::int64_t id = view.currentRow() >= 0 ? view.integer(keyField) : 0;
     const int record = view.physicalRecord();
     const QScopedValueRollback filtering(busy, true);
-    // The record stays current where the new list holds it: found by its place in the file, since a
-    // look-up by its id would read the rows until it. The change lands on it at once: a move to the
-    // first row and another back would scroll the list twice.
-    constexpr auto landing = TableComponent::FilterLanding::SameRecord;
     if (view.filter() != filter || !view.filtered()) {
         if (found)
-            view.setFilter(filter, found->records, found->counter, landing);
+            view.setFilter(filter, found->records, found->counter);
         else
-            view.setFilter(filter, landing);
+            view.setFilter(filter);
         view.setFiltered(true);
     } else {
         view.refresh();
     }
+    // The record stays current where the new list holds it: found by its place in the file, since a
+    // look-up by its id would read the rows until it.
     if (record > 0) {
         view.moveToRecord(record);
         return;

@@ -606,7 +606,7 @@ void TableComponent::moveToRow(int row)
         moveTo(position);
 }
 
-void TableComponent::applyViewChange(bool toFirst, bool keepRecord)
+void TableComponent::applyViewChange(bool toFirst)
 {
     // Rows not read yet are read once, for the new view.
     const bool deferred = rowsDeferred_;
@@ -625,10 +625,10 @@ void TableComponent::applyViewChange(bool toFirst, bool keepRecord)
         throw;
     }
     if (toFirst)
-        repositionOn(keepRecord ? recno : 0, 0);
+        repositionOn(0, 0);
     else
         repositionOn(recno, oldPosition);
-    bof_ = (toFirst && pos_ <= 0) || rows_.empty();
+    bof_ = toFirst || rows_.empty();
     runCalc(calcValues_);
     emit rowsReset();
     emit scrolled();
@@ -676,24 +676,23 @@ void TableComponent::checkNotCut()
     emit rowsReset();
 }
 
-void TableComponent::setFilter(const QString& text, FilterLanding landing)
+void TableComponent::setFilter(const QString& text)
 {
-    replaceFilter(text, std::nullopt, std::nullopt, landing);
+    replaceFilter(text, std::nullopt);
 }
 
-void TableComponent::setFilter(const QString& text, std::vector<int> records, FilterLanding landing)
+void TableComponent::setFilter(const QString& text, std::vector<int> records)
 {
-    replaceFilter(text, std::move(records), std::nullopt, landing);
+    replaceFilter(text, std::move(records));
 }
 
-void TableComponent::setFilter(const QString& text, std::vector<int> records, std::uint32_t counter,
-                               FilterLanding landing)
+void TableComponent::setFilter(const QString& text, std::vector<int> records, std::uint32_t counter)
 {
-    replaceFilter(text, std::move(records), counter, landing);
+    replaceFilter(text, std::move(records), counter);
 }
 
 void TableComponent::replaceFilter(const QString& text, std::optional<std::vector<int>> records,
-                                   std::optional<std::uint32_t> exactAt, FilterLanding landing)
+                                   std::optional<std::uint32_t> exactAt)
 {
     // A find names its records rising, as its pass met them: nothing to sort then.
     if (records &&
@@ -726,7 +725,7 @@ void TableComponent::replaceFilter(const QString& text, std::optional<std::vecto
     checkBrowseMode();
     fireBefore();
     take();
-    applyViewChange(true, landing == FilterLanding::SameRecord);
+    applyViewChange(true);
 }
 
 void TableComponent::setRecordSource(RecordSource source)

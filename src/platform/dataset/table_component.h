@@ -66,25 +66,19 @@ public:
     // of the natural order: an order no tag serves, kept in memory. Empty: the natural order.
     void setOrderField(const QString& field);
     QString orderField() const { return orderField_; }
-    // Where the cursor lands when a filter in force changes: on the first row, or on the record that
-    // was current where the new rows hold it (else the first row), in one move instead of a move to
-    // the first row and another back to the record.
-    enum class FilterLanding { FirstRow, SameRecord };
     // Throws FilterError for a text that cannot be used, and then keeps the filter it had.
-    void setFilter(const QString& text, FilterLanding landing = FilterLanding::FirstRow);
+    void setFilter(const QString& text);
     QString filter() const { return filterText_; }
     // As setFilter, naming every record the filter can pass (file record numbers, in any order): the
     // view is then built from those records only instead of the whole file, so a filter that a pass
     // of its own chose (a find) costs no second pass. A later setFilter forgets the records.
-    void setFilter(const QString& text, std::vector<int> records,
-                   FilterLanding landing = FilterLanding::FirstRow);
+    void setFilter(const QString& text, std::vector<int> records);
     // As setFilter(text, records), the records being exactly those the filter passes as the file
     // stood at its change counter `counter` (a pass of the caller's own found them): while the file's
     // counter is still that, the view is built from them without reading any again. Once anyone has
     // changed the file, each is tested as above. The text is compiled only when a record must be
     // tested, so it must be one the caller built and knows to be good (a find's id set).
-    void setFilter(const QString& text, std::vector<int> records, std::uint32_t counter,
-                   FilterLanding landing = FilterLanding::FirstRow);
+    void setFilter(const QString& text, std::vector<int> records, std::uint32_t counter);
     void setFiltered(bool filtered);
     bool filtered() const { return filtered_; }
     // Follows the current record of source's table: shows only records whose field equals the master's.
@@ -298,7 +292,7 @@ private:
     void readFileAside();
     void checkBrowseMode();
     void replaceFilter(const QString& text, std::optional<std::vector<int>> records,
-                       std::optional<std::uint32_t> exactAt, FilterLanding landing);
+                       std::optional<std::uint32_t> exactAt = std::nullopt);
     void postPending(bool dropUntouchedNewRow);
     void discardEdit();
     void rebuild();
@@ -330,10 +324,7 @@ private:
     void followMaster(bool scrolled);
     void masterChanged(bool scrolled);
     std::optional<QVariant> masterKey() const;
-    // The rows built again for a changed view; the cursor stays on its record, or goes to the first row
-    // (toFirst), or stays on its record where the new rows hold it and else goes to the first row
-    // (toFirst and keepRecord).
-    void applyViewChange(bool toFirst, bool keepRecord = false);
+    void applyViewChange(bool toFirst);
     // After a re-read of the file failed: the rows shown before that the file still holds whole.
     void keepRowsAfterFailedRead(std::vector<int> shown, int recno, int oldPosition);
     // Once a re-read found the file cut short by another program: a move reports it again while the

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <optional>
 
 using namespace costrel;
 using dataset::TableComponent;
@@ -679,53 +678,6 @@ TEST_F(TableComponentTest, AFilterOverNamedRecordsReadsOnlyThose)
     }
     table.open();
     EXPECT_EQ(ids(), (std::vector<int>{7, 5, 3}));
-}
-
-// A filter change lands on the first row, or, asked to, on the record that was current where the new
-// rows hold it, in one move (one pair of scroll events, as a grid follows it once); named records
-// alike.
-TEST_F(TableComponentTest, AFilterChangeLandsOnTheSameRecordWhereTheNewRowsHoldIt)
-{
-    using Landing = TableComponent::FilterLanding;
-    const QString some = "(PARTID = 3 OR PARTID = 5 OR PARTID = 9 OR PARTID = 12) AND (NOT DELETEDX)";
-    const QString live = "NOT DELETEDX";
-    struct Case {
-        const char* what;
-        int currentId; // part n is record n
-        QString filter;
-        std::optional<std::vector<int>> records;
-        Landing landing;
-        int landedId;
-        bool bof;
-        int nextId; // after a move on from where it landed
-    };
-    const Case cases[] = {
-        {"held, in the middle", 9, some, std::nullopt, Landing::SameRecord, 9, false, 12},
-        {"held, named exactly", 9, some, std::vector<int>{3, 5, 9, 12}, Landing::SameRecord, 9, false, 12},
-        {"held, the first row", 3, some, std::nullopt, Landing::SameRecord, 3, true, 5},
-        {"not held", 10, some, std::nullopt, Landing::SameRecord, 3, true, 5},
-        {"not held, named exactly", 10, some, std::vector<int>{3, 5, 9, 12}, Landing::SameRecord, 3, true, 5},
-        {"held, but asked for the first row", 9, some, std::nullopt, Landing::FirstRow, 3, true, 5},
-    };
-    for (const Case& c : cases) {
-        TableComponent table("PartsTable");
-        parts.setUp(table);
-        table.setFilter(live);
-        table.setFiltered(true);
-        table.open();
-        ASSERT_TRUE(table.locate("PARTID", c.currentId)) << c.what;
-        EventLog log(table);
-        if (c.records)
-            table.setFilter(c.filter, *c.records, table.engineTable().changeCounter(), c.landing);
-        else
-            table.setFilter(c.filter, c.landing);
-        EXPECT_EQ(table.integer("PARTID"), c.landedId) << c.what;
-        EXPECT_EQ(table.physicalRecord(), c.landedId) << c.what;
-        EXPECT_EQ(table.bof(), c.bof) << c.what;
-        EXPECT_EQ(log.take(), "BA") << c.what;
-        table.next();
-        EXPECT_EQ(table.integer("PARTID"), c.nextId) << c.what;
-    }
 }
 
 // Records named as exactly those a filter passes at a change counter (a find's matches) are taken as
