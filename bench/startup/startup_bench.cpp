@@ -48,6 +48,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -365,9 +366,12 @@ double processCpuSeconds()
 
 // The Parts tab's find as a user meets it: the phrase in the box, "Find" clicked and the window painted
 // with the matches; "Undo" clicked and the window painted with every part again. Each round beside a raw
-// read of the parts file and one repaint of the parts grid as it stands (what a find cannot do without);
-// 7 rounds, interleaved, and their medians, printed under names that begin with `prefix`. The rows are
-// checked against the find's own walk, and "Undo" must leave the record it found current.
+// read of the parts file and one repaint of the parts grid as it stands, its cells and headers with its
+// frame (what a find cannot do without); 7 rounds, interleaved, and their medians, printed under names
+// that begin with `prefix`. The repaint of the grid's frame alone is printed too: the cells and headers
+// are widgets of their own, which a repaint of the grid leaves as they are, and the floor was once taken
+// so. The rows are checked against the find's own walk, and "Undo" must leave the record it found
+// current.
 void findRounds(core::TMainScreen& screen, const QString& words, const char* prefix)
 {
     screen.TabControl->setCurrentWidget(screen.Materials);
@@ -376,7 +380,7 @@ void findRounds(core::TMainScreen& screen, const QString& words, const char* pre
     auto* find = screen.findChild<QPushButton*>(QStringLiteral("LookUpPart"));
     auto* undo = screen.findChild<QPushButton*>(QStringLiteral("ClearPartsFilter"));
     auto* by = screen.findChild<widgets::RadioGroup*>(QStringLiteral("SelectPartsLookup"));
-    QWidget* grid = screen.PartsGrid;
+    widgets::DBGrid* grid = screen.PartsGrid;
     if (!phrase || !find || !undo || !by || !grid || !screen.Data)
         throw std::runtime_error("the Parts tab's find is missing");
     by->setItemIndex(1); // by description
@@ -386,8 +390,8 @@ void findRounds(core::TMainScreen& screen, const QString& words, const char* pre
                                               QStringLiteral("PARTID"), words)
                              .matches;
     const int everyPart = parts.recordCount();
-    std::vector<double> finds, undos, raws, repaints, findRatios, floorRatios, undoRatios, findCpus, rawCpus,
-        findCpuRatios;
+    std::vector<double> finds, undos, raws, repaints, frameRepaints, findRatios, floorRatios,
+        frameFloorRatios, undoRatios, findCpus, rawCpus, findCpuRatios;
     bool exact = true;
     const int rounds = qEnvironmentVariableIntValue("COSTREL_BENCH_FIND_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("COSTREL_BENCH_FIND_ROUNDS")
@@ -402,6 +406,13 @@ void findRounds(core::TMainScreen& screen, const QString& words, const char* pre
         QElapsedTimer timer;
         timer.start();
         grid->repaint(); // painted and put on the screen before it returns
+        const double frameRepaint = timer.nsecsElapsed() / 1e9;
+        settle();
+        timer.restart();
+        for (QWidget* part :
+             {grid->viewport(), grid->horizontalHeader()->viewport(), grid->verticalHeader()->viewport()})
+            part->update();
+        grid->repaint(); // with the parts marked above, in one paint
         const double repaint = timer.nsecsElapsed() / 1e9;
         settle();
         timer.restart();
@@ -419,6 +430,8 @@ void findRounds(core::TMainScreen& screen, const QString& words, const char* pre
         exact = exact && parts.recordCount() == everyPart && parts.physicalRecord() == current;
         raws.push_back(raw);
         repaints.push_back(repaint);
+        frameRepaints.push_back(frameRepaint);
+        frameFloorRatios.push_back(found / (raw + frameRepaint));
         finds.push_back(found);
         undos.push_back(undone);
         findRatios.push_back(found / raw);
@@ -439,6 +452,8 @@ void findRounds(core::TMainScreen& screen, const QString& words, const char* pre
     print("repaint_s", "%.6f", median(repaints));
     print("ratio", "%.4f", median(findRatios));
     print("floor_ratio", "%.4f", median(floorRatios));
+    print("frame_repaint_s", "%.6f", median(frameRepaints));
+    print("frame_floor_ratio", "%.4f", median(frameFloorRatios));
     print("undo_ratio", "%.4f", median(undoRatios));
     print("matches", "%.0f", expected);
     print("parts", "%.0f", everyPart);
@@ -978,8 +993,9 @@ void findThroughWindow(benchmark::State& state, double scale)
             state.SkipWithError("the find or its Undo showed other rows than the find's walk");
         state.SetIterationTime(child.value("find_s"));
         for (const std::string prefix : {"find_", "find_beyond_"})
-            for (const char* name : {"s", "undo_s", "raw_s", "repaint_s", "ratio", "floor_ratio",
-                                     "undo_ratio", "matches", "parts", "cpu_s", "raw_cpu_s", "cpu_ratio"})
+            for (const char* name :
+                 {"s", "undo_s", "raw_s", "repaint_s", "ratio", "floor_ratio", "frame_repaint_s",
+                  "frame_floor_ratio", "undo_ratio", "matches", "parts", "cpu_s", "raw_cpu_s", "cpu_ratio"})
                 note(sized((prefix + name).c_str(), scale), child.value((prefix + name).c_str()));
         note(sized("find_load", scale), loadNow());
     }
@@ -1342,12 +1358,14 @@ void printSummary()
             line((what + " through the window").c_str(), g("s"), "/ raw read + repaint", g("floor_ratio"),
                  1.5);
             line(("   the same beside the raw read alone"), g("s"), "/ raw read", g("ratio"), 1.5);
+            line(("   beside a repaint of the grid's frame alone"), g("s"), "/ raw read + frame",
+                 g("frame_floor_ratio"), 1.5);
             line(("   in CPU time"), g("cpu_s"), "/ raw read's", g("cpu_ratio"), 1.5);
             line(("   its Undo through the window"), g("undo_s"), "/ raw read", g("undo_ratio"), 1.5);
             std::printf(
                 "     medians of the interleaved rounds; raw read of the parts file %.4f s, one repaint "
-                "of the parts grid %.4f s; %.0f matches of %.0f parts\n",
-                g("raw_s"), g("repaint_s"), g("matches"), g("parts"));
+                "of the parts grid %.4f s (of its frame alone %.4f s); %.0f matches of %.0f parts\n",
+                g("raw_s"), g("repaint_s"), g("frame_repaint_s"), g("matches"), g("parts"));
         }
     }
     if (has("upgrade_s"))

@@ -291,7 +291,7 @@ FindResult FindByWords(dataset::TableComponent& all, const QString& field, const
     }
     result.matches = static_cast<int>(result.records.size());
     if (result.matches > 0)
-        result.filter = data::LiveRecordsWhere(data::IdTerms(keyField, result.ids));
+        result.filter = data::ViewFilter(keyField, result.ids);
     return result;
 }
 

@@ -165,8 +165,8 @@ void CatalogPage::find(RecordKind kind)
         showStatus(1, QStringLiteral("No matches found"));
         return;
     }
-    // Cleared before the list changes: the status bar paints its text at once, and at this point that
-    // paints only the status bar, not the list and its panel half-way through their change.
+    // Emptied, not counted: a count painted only to be cleared would cost a paint of its own. The
+    // emptied status is painted with the list, in one paint.
     showStatus(1, QString());
     if (parts) {
         ApplyPartsFilter(found.filter, &found);

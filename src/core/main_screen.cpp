@@ -119,8 +119,10 @@ void TMainScreen::setStatusText(int panel, const QString& text)
         statusPanels_[panel]->setText(text);
         fitStatusPanels();
         // Shown at once, unless long work runs: it paints every slice, and a repaint here would paint
-        // everything else waiting too (grids in the middle of a change) at every text.
-        if (widgets::LongWork::current())
+        // everything else waiting too (grids in the middle of a change) at every text. An emptied panel
+        // announces nothing: it is painted with whatever the handler changes next, in one paint (a
+        // find empties it before its list changes).
+        if (widgets::LongWork::current() || text.isEmpty())
             statusPanels_[panel]->update();
         else
             statusPanels_[panel]->repaint();

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +47,25 @@ protected:
 private:
     QWidget* control_;
     QStringList& steps_;
+};
+
+// Names every widget painted while it is on, in the order painted.
+class PaintLog : public QObject {
+public:
+    PaintLog() { qApp->installEventFilter(this); }
+    ~PaintLog() override { qApp->removeEventFilter(this); }
+    bool on = false;
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (on && event->type() == QEvent::Paint)
+            painted << (watched->objectName().isEmpty()
+                            ? QString::fromLatin1(watched->metaObject()->className())
+                            : watched->objectName());
+        return false;
+    }
 };
 
 class StatusCounts : public ::testing::Test {
@@ -226,6 +246,42 @@ TEST_F(StatusCounts, PartsAndAssembliesAreCountedAfterAddDuplicateRemoveAndUndo)
     press("DeleteAssy1");
     EXPECT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(status(1), "2 part & material items, 1 assy items.");
+}
+
+// A find that matches changes the list, its caption and the status bar, and the window paints them
+// together once the click is handled: nothing is painted while the list is half-way through its
+// change, and no paint of the status bar alone comes first.
+TEST_F(StatusCounts, AFindPaintsTheWindowOnceWhenItsListHasChanged)
+{
+    clickTab(screen.Materials);
+    for (const char* code : {"c1", "c2", "d1"})
+        plusTyped("PartsNavigator", code);
+    ASSERT_EQ(status(1), "3 part & material items, 0 assy items.");
+    type("PartCode", "c2");
+    PaintLog log;
+    log.on = true;
+    QTest::mouseClick(find("LookUpPart"), Qt::LeftButton); // the button paints itself pressed and let go
+    for (const char* changed : {"StatusPanel1", "PartsGrid", "qt_scrollarea_viewport"})
+        EXPECT_FALSE(log.painted.contains(changed))
+            << changed << ": " << log.painted.join(u' ').toStdString();
+    settle();
+    log.on = false;
+    EXPECT_EQ(screen.PartsGrid->model()->rowCount(), 1);
+    EXPECT_EQ(screen.MaterialsPanel->title(), "Part and material items matching find");
+    EXPECT_EQ(status(1), "");
+    EXPECT_TRUE(log.painted.contains("StatusPanel1")) << log.painted.join(u' ').toStdString();
+    EXPECT_TRUE(log.painted.contains("qt_scrollarea_viewport")) << log.painted.join(u' ').toStdString();
+
+    // A find that matches nothing says so at once, and leaves the list as it was.
+    type("PartCode", "zz");
+    log.painted.clear();
+    log.on = true;
+    QTest::mouseClick(find("LookUpPart"), Qt::LeftButton);
+    log.on = false;
+    EXPECT_EQ(status(1), "No matches found");
+    EXPECT_TRUE(log.painted.contains("StatusPanel1")) << log.painted.join(u' ').toStdString();
+    EXPECT_EQ(screen.PartsGrid->model()->rowCount(), 1);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
 }
 
 TEST_F(StatusCounts, TheAssemblyBarsFollowTheAssembliesAddedAndRemoved)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace costrel::data;
 using costrel::dataset::FieldInfo;
 using costrel::dataset::FieldKind;
@@ -73,6 +75,14 @@ TEST(ViewFilter, IdSets)
         {"PARTID",
          {-7, 0, 12345678901234},
          "((PARTID = -7) OR (PARTID = 0) OR (PARTID = 12345678901234)) AND (NOT DELETEDX)"},
+        // Each id takes exactly its digits: at the turn of a digit, and at the ends of the range.
+        {"PARTID",
+         {9, 10, 99, 100, -9, -10},
+         "((PARTID = 9) OR (PARTID = 10) OR (PARTID = 99) OR (PARTID = 100) OR "
+         "(PARTID = -9) OR (PARTID = -10)) AND (NOT DELETEDX)"},
+        {"PARTID",
+         {std::numeric_limits<RecordId>::max(), std::numeric_limits<RecordId>::min()},
+         "((PARTID = 9223372036854775807) OR (PARTID = -9223372036854775808)) AND (NOT DELETEDX)"},
     };
     for (const auto& row : table) {
         EXPECT_EQ(ViewFilter(row.keyField, row.ids), row.filter) << row.filter;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -693,7 +694,9 @@ void TableComponent::setFilter(const QString& text, std::vector<int> records, st
 void TableComponent::replaceFilter(const QString& text, std::optional<std::vector<int>> records,
                                    std::optional<std::uint32_t> exactAt)
 {
-    if (records) {
+    // A find names its records rising, as its pass met them: nothing to sort then.
+    if (records &&
+        std::adjacent_find(records->begin(), records->end(), std::greater_equal<>()) != records->end()) {
         std::sort(records->begin(), records->end());
         records->erase(std::unique(records->begin(), records->end()), records->end());
     }

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -41,6 +43,13 @@ void appendNumberKey(std::string& out, bool blank, double v)
 
 std::uint64_t prefixOf(const unsigned char* p, int width)
 {
+    if (width >= 8) {
+        // One load: a key far from the last one costs a wait for memory, and a loop of byte loads
+        // would let only a few such waits overlap.
+        std::uint64_t v = 0;
+        std::memcpy(&v, p, 8);
+        return std::endian::native == std::endian::big ? v : __builtin_bswap64(v);
+    }
     std::uint64_t v = 0;
     for (int i = 0; i < 8; ++i)
         v = (v << 8) | (i < width ? p[i] : 0);
@@ -166,19 +175,21 @@ template <typename Less> void sortOnThreads(std::vector<SortEntry>& entries, Les
 
 } // namespace
 
-std::vector<int> sortByKeys(const std::string& keys, int keyWidth, int count)
+namespace {
+
+// The entries 0..count-1 in the order of their keys, keyAt(i) giving entry i's keyWidth bytes; ties keep
+// the entries' order.
+template <typename KeyAt> std::vector<SortEntry> entriesInKeyOrder(KeyAt keyAt, int keyWidth, int count)
 {
     std::vector<SortEntry> entries(static_cast<size_t>(count));
-    const auto* base = reinterpret_cast<const unsigned char*>(keys.data());
     for (int i = 0; i < count; ++i)
-        entries[i] = SortEntry{prefixOf(base + std::int64_t(i) * keyWidth, keyWidth), i};
+        entries[i] = SortEntry{prefixOf(keyAt(i), keyWidth), i};
     const int rest = std::max(0, keyWidth - 8);
     const auto less = [&](const SortEntry& a, const SortEntry& b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
         if (rest > 0) {
-            const int c = std::memcmp(base + std::int64_t(a.index) * keyWidth + 8,
-                                      base + std::int64_t(b.index) * keyWidth + 8, static_cast<size_t>(rest));
+            const int c = std::memcmp(keyAt(a.index) + 8, keyAt(b.index) + 8, static_cast<size_t>(rest));
             if (c != 0)
                 return c < 0;
         }
@@ -192,6 +203,26 @@ std::vector<int> sortByKeys(const std::string& keys, int keyWidth, int count)
         else
             sortOnThreads(entries, less);
     }
+    return entries;
+}
+
+// Sorts and drops repeats, unless the numbers already rise one after another (as a pass over a file
+// gives them).
+void sortUnique(std::vector<int>& recnos)
+{
+    if (std::adjacent_find(recnos.begin(), recnos.end(), std::greater_equal<>()) == recnos.end())
+        return;
+    std::sort(recnos.begin(), recnos.end());
+    recnos.erase(std::unique(recnos.begin(), recnos.end()), recnos.end());
+}
+
+} // namespace
+
+std::vector<int> sortByKeys(const std::string& keys, int keyWidth, int count)
+{
+    const auto* base = reinterpret_cast<const unsigned char*>(keys.data());
+    const std::vector<SortEntry> entries = entriesInKeyOrder(
+        [base, keyWidth](int i) { return base + std::int64_t(i) * keyWidth; }, keyWidth, count);
     std::vector<int> recnos(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         recnos[i] = entries[i].index + 1;
@@ -291,30 +322,43 @@ std::vector<int> Table::inTagOrder(std::string_view tag, std::vector<int> recnos
     d->requireOpen();
     refresh();
     const TagDef* def = &tagNamed(d->tags, tag, d->path);
-    std::sort(recnos.begin(), recnos.end());
-    recnos.erase(std::unique(recnos.begin(), recnos.end()), recnos.end());
+    sortUnique(recnos);
     const TagExpression e = parseTagExpression(def->expression, d->header.fields);
     const FieldDef& f = d->header.fields[e.field];
     const int offset = d->header.offsets[e.field];
     const int keyWidth = sortKeyWidth(f);
-    std::string keys;
-    keys.reserve(recnos.size() * static_cast<size_t>(keyWidth));
+    const int count = static_cast<int>(recnos.size());
     // The keys of an order already built are those of the records as they are now: no record is read.
     const auto built = d->orders.find(upperName(tag));
     const TagOrder* kept =
         built != d->orders.end() && built->second.built && built->second.keyWidth == keyWidth ? &built->second
                                                                                               : nullptr;
+    const auto keptHolds = [&](int recno) {
+        return recno >= 1 && std::int64_t(recno) * keyWidth <= static_cast<std::int64_t>(kept->keys.size());
+    };
+    if (kept && (recnos.empty() || (keptHolds(recnos.front()) && keptHolds(recnos.back())))) {
+        // Every key is there: compared where it lies, none copied.
+        const auto* keys = reinterpret_cast<const unsigned char*>(kept->keys.data());
+        const std::vector<SortEntry> entries = entriesInKeyOrder(
+            [&](int i) { return keys + std::int64_t(recnos[static_cast<size_t>(i)] - 1) * keyWidth; },
+            keyWidth, count);
+        std::vector<int> sorted(recnos.size());
+        for (int i = 0; i < count; ++i)
+            sorted[i] = recnos[static_cast<size_t>(entries[i].index)];
+        return sorted;
+    }
+    std::string keys;
+    keys.reserve(recnos.size() * static_cast<size_t>(keyWidth));
     for (int recno : recnos) {
-        const std::int64_t at = std::int64_t(recno - 1) * keyWidth;
-        if (kept && recno >= 1 && at + keyWidth <= static_cast<std::int64_t>(kept->keys.size())) {
-            keys.append(kept->keys, static_cast<size_t>(at), static_cast<size_t>(keyWidth));
+        if (kept && keptHolds(recno)) {
+            keys.append(kept->keys, static_cast<size_t>(recno - 1) * keyWidth, static_cast<size_t>(keyWidth));
             continue;
         }
         read(recno);
         appendSortKey(keys, d->bytes() + offset, f, e.upper, def->descending, *d->codePage);
     }
     // Keys as order() compares them; sortByKeys breaks ties by position, which is record order here.
-    std::vector<int> sorted = sortByKeys(keys, keyWidth, static_cast<int>(recnos.size()));
+    std::vector<int> sorted = sortByKeys(keys, keyWidth, count);
     for (int& at : sorted)
         at = recnos[static_cast<size_t>(at - 1)];
     return sorted;

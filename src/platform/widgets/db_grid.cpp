@@ -344,6 +344,22 @@ bool DBGrid::viewportEvent(QEvent* event)
     return QTableView::viewportEvent(event);
 }
 
+void DBGrid::verticalScrollbarValueChanged(int value)
+{
+    if (viewport()->underMouse())
+        QTableView::verticalScrollbarValueChanged(value);
+    else if (value == verticalScrollBar()->maximum() && model()->canFetchMore(rootIndex()))
+        model()->fetchMore(rootIndex());
+}
+
+void DBGrid::horizontalScrollbarValueChanged(int value)
+{
+    if (viewport()->underMouse())
+        QTableView::horizontalScrollbarValueChanged(value);
+    else if (value == horizontalScrollBar()->maximum() && model()->canFetchMore(rootIndex()))
+        model()->fetchMore(rootIndex());
+}
+
 void DBGrid::showEvent(QShowEvent* event)
 {
     QTableView::showEvent(event);

@@ -99,6 +99,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A scroll moves the hover to the cell now under the pointer, which the base asks the display
+    // server for (a wait for its answer) at every scroll, a find's or a filter's too: asked only while
+    // the pointer is over the cells.
+    void verticalScrollbarValueChanged(int value) override;
+    void horizontalScrollbarValueChanged(int value) override;
 
 private:
     void followCursor(int row);

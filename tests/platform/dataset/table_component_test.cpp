@@ -639,6 +639,7 @@ TEST_F(TableComponentTest, AFilterOverNamedRecordsReadsOnlyThose)
     };
     const Case cases[] = {
         {threeFiveSeven, {5, 3, 7, 3}, {5, 3}},                // any order, repeats; 7 is soft-deleted
+        {threeFiveSeven, {3, 3, 5, 5}, {5, 3}},                // rising, with repeats side by side
         {threeFiveSeven, {3, 5, 7, 40}, {5, 3}},               // a record past the end is passed over
         {"(PARTID = 9) AND (NOT DELETEDX)", {9, 10, 11}, {9}}, // named but failing the filter
         {threeFiveSeven, {}, {}},

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
+#include <string>
 
 using namespace costrel::dbf;
 using costrel::test::TempFolder;
@@ -162,6 +164,75 @@ TEST_F(OrderUpdate, RecordsPutInTagOrderByTheirOwnKeysAreListedAsTheWholeOrderLi
         }
     }
     EXPECT_THROW(viewer.inTagOrder("NOSUCH", {1, 2}), DbfError);
+}
+
+TEST(InTagOrder, WideKeysSharingTheirFirstBytesKeepTheWholeOrdersPlaceWhetherReadOrTakenFromTheOrder)
+{
+    // Keys longer than eight bytes that mostly differ only after them, equal ones among them (kept in
+    // record order), ascending and descending: compared from the record, from an order already built,
+    // and with records appended by another table after that order was built.
+    TempFolder dir;
+    createTable(dir.path(), "wide",
+                TableDef{{{"DESC", FieldType::Character, 14, 0}},
+                         {{"UP", "UPPER(DESC)", false}, {"DOWN", "DESC", true}}});
+    Table writer, viewer;
+    writer.open(dir.path(), "wide");
+    viewer.open(dir.path(), "wide");
+    static const char* const texts[] = {"Coude 90 cuiv",  "COUDE 90 CUIV", "Coude 90 acie",
+                                        "coude 45",       "Coude 90 cuiv", "",
+                                        "Coude 90 cuivr", "Coude 9"};
+    auto add = [&](const char* text) {
+        writer.clearBuffer();
+        writer.setText("DESC", text);
+        writer.append();
+    };
+    for (int round = 0; round < 5; ++round)
+        for (const char* text : texts)
+            add(text);
+    // The expected order worked out here: the text padded to its width (upper-cased for UP), bytes
+    // compared, equal keys by record number.
+    std::vector<std::string> stored;
+    auto store = [&](const char* text) {
+        std::string key(text);
+        key.resize(14, ' ');
+        stored.push_back(key);
+    };
+    for (int round = 0; round < 5; ++round)
+        for (const char* text : texts)
+            store(text);
+    auto expected = [&](const char* tag, std::vector<int> records) {
+        std::sort(records.begin(), records.end());
+        records.erase(std::unique(records.begin(), records.end()), records.end());
+        const bool up = std::string(tag) == "UP";
+        auto key = [&](int r) {
+            std::string k = stored[static_cast<size_t>(r - 1)];
+            if (up)
+                std::transform(k.begin(), k.end(), k.begin(),
+                               [](unsigned char c) { return std::toupper(c); });
+            return k;
+        };
+        std::stable_sort(records.begin(), records.end(),
+                         [&](int a, int b) { return up ? key(a) < key(b) : key(a) > key(b); });
+        return records;
+    };
+    const std::vector<std::vector<int>> choices = {
+        {1, 2, 3, 4, 5, 6, 7, 8}, {40, 1, 5, 13, 21, 29, 37}, {2, 10, 18, 26, 34, 2, 7, 15}};
+    for (const char* tag : {"UP", "DOWN"}) {
+        Table reader; // no order built yet: every key is read from its record
+        reader.open(dir.path(), "wide");
+        for (const std::vector<int>& records : choices)
+            EXPECT_EQ(reader.inTagOrder(tag, records), expected(tag, records)) << tag;
+        (void)viewer.order(tag); // built: the keys are taken from it
+        for (const std::vector<int>& records : choices)
+            EXPECT_EQ(viewer.inTagOrder(tag, records), expected(tag, records)) << tag;
+    }
+    add("Coude 90 cuiu");
+    store("Coude 90 cuiu");
+    add("COUDE 90 CUIV");
+    store("COUDE 90 CUIV");
+    const std::vector<int> withNew = {41, 1, 42, 5, 6};
+    for (const char* tag : {"UP", "DOWN"})
+        EXPECT_EQ(viewer.inTagOrder(tag, withNew), expected(tag, withNew)) << tag;
 }
 
 TEST_F(OrderUpdate, ManyChangesAtOnceRebuild)
