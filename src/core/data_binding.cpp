@@ -14,6 +14,7 @@
 #include "estimates/estimate_items_tab.h"
 #include "estimates/estimate_items_view.h"
 #include "estimates/estimate_page.h"
+#include "platform/widgets/building_splash.h"
 #include "platform/widgets/db_edit.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/fitted_title.h"
@@ -123,8 +124,10 @@ void TMainScreen::AttachData(data::TEstimateData* data)
     };
     scroll.SetBidPanelTitle = [this](const QString& title) { widgets::SetFittedTitle(*BidPanel, title); };
     attachCatalog(scroll);
+    widgets::keepSplashPainted();
     attachBidPages(scroll);
     attachBidDocumentPage(scroll);
+    widgets::keepSplashPainted();
     Scrolls = std::make_unique<data::ScrollHandlers>(*data, State, std::move(scroll));
 
     EstimateGrid->setDataSource(&data->EstimateSource);
@@ -138,6 +141,7 @@ void TMainScreen::AttachData(data::TEstimateData* data)
     for (widgets::DBEdit* edit : MySelf->findChildren<widgets::DBEdit*>())
         edit->setDataSource(&data->MyCompanySource);
     attachEstimatePages();
+    widgets::keepSplashPainted();
     attachAssemblies();
 }
 

@@ -3,6 +3,7 @@
 // window settings load and save them by column number.
 #include "core/main_screen.h"
 
+#include "platform/widgets/building_splash.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 
@@ -85,6 +86,7 @@ void TMainScreen::createMainGrids()
         "assembly by left clicking it and pressing the F2 key."));
     EstimateSortBy = makeSortGroup(EstimatePanel, "EstimateSortBy", "Sort estimate items by",
                                    {"Unsorted", "Code", "Section", "Location", "Description"}, 3);
+    widgets::keepSplashPainted();
 
     MaterialsPanel = makePanel(Materials, "Parts and material items", {8, 8, 580, 500});
     PartsGrid = makeGrid(MaterialsPanel, "PartsGrid",
@@ -103,6 +105,7 @@ void TMainScreen::createMainGrids()
     PartsSortBy->setToolTip(QStringLiteral("Change parts and material items order"));
     AssyPanel = makePanel(Materials, "Assemblies", {600, 160, 230, 340});
     AssyGrid1 = makeGrid(AssyPanel, "AssyGrid1", {{"CODE", "Code", 90}, {"DESC", "Description", 200}});
+    widgets::keepSplashPainted();
 
     LaborPanel = makePanel(LaborRates, "Labor items", {8, 8, 580, 500});
     LaborItemGrid = makeGrid(LaborPanel, "LaborItemGrid",
@@ -126,6 +129,7 @@ void TMainScreen::createMainGrids()
     for (widgets::DBGrid* grid : {AssyGrid1, AssyGrid2})
         grid->setToolTip(
             QStringLiteral("Select an assembly and double-click it to put all items into the estimate"));
+    widgets::keepSplashPainted();
 
     SelectOtherPanel = makePanel(BidContents, "Select other items to be included in bid", {8, 8, 490, 300});
     OtherGrid = makeGrid(SelectOtherPanel, "OtherGrid",

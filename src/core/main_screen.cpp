@@ -9,6 +9,7 @@
 #include "data/change_tracking.h"
 #include "data/scroll_handlers.h"
 #include "estimates/estimate_items_tab.h"
+#include "platform/widgets/building_splash.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/pending_edits.h"
@@ -29,16 +30,25 @@ namespace costrel::core {
 
 namespace {
 
+void tellOnScreen(TMainScreen& screen)
+{
+    if (const std::function<void()> told = std::exchange(screen.WhenOnScreen, {}))
+        told();
+}
+
 // The start-up begins once the window is on the screen, or a fifth of a second after it was shown at
 // the latest (a window shown minimised is not on the screen): the window's first paint then comes
 // before the start-up's first step, not at the end of that step's slice. The event loop runs
 // meanwhile, which puts the window on the screen.
 void startWhenOnScreen(TMainScreen& screen, QDeadlineTimer latest)
 {
-    if (screen.State.StartAborted)
+    if (screen.State.StartAborted) {
+        tellOnScreen(screen);
         return;
+    }
     const QWindow* window = screen.windowHandle();
     if ((window && window->isExposed()) || latest.hasExpired()) {
+        tellOnScreen(screen);
         screen.Start->start();
         return;
     }
@@ -69,8 +79,11 @@ TMainScreen::TMainScreen(QWidget* parent) : QMainWindow(parent), TabControl(new 
     frame->setObjectName(QStringLiteral("MainFrame"));
     TabControl->setParent(frame);
     setCentralWidget(frame);
+    // Built in parts, with the splash painted between them (see keepSplashPainted).
     createMainGrids();
+    widgets::keepSplashPainted();
     createWindowBehaviour();
+    widgets::keepSplashPainted();
     widgets::installPendingEditsGate();
 
     const int designWidths[] = {350, 372}; // FormResize gives them their share of the bar
@@ -157,8 +170,10 @@ void TMainScreen::FormCreate()
 
 void TMainScreen::FormShow()
 {
-    if (State.StartAborted)
+    if (State.StartAborted) {
+        tellOnScreen(*this);
         return;
+    }
     startWhenOnScreen(*this, QDeadlineTimer(200));
 }
 

@@ -80,6 +80,9 @@ public:
 
     QTabWidget* TabControl = nullptr;
     QTimer* Start = nullptr;
+    // Called once, when the window is first on the screen (or the start-up goes on without that),
+    // before the start-up's first step: the program entry takes its splash away there.
+    std::function<void()> WhenOnScreen;
 
     // Tab sheets, in tab order.
     QWidget* Customers = nullptr;

@@ -14,10 +14,10 @@
 #include "data/estimate_data.h"
 #include "platform/os/file_size_signal.h"
 #include "platform/os/heap_setup.h"
+#include "platform/widgets/building_splash.h"
 #include "platform/widgets/message_box.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -230,29 +230,28 @@ void ProgramEntry::createForms()
     QApplication::setApplicationName(QStringLiteral("Costrel Works"));
 
     splash_ = std::make_unique<TOpeningScreen>();
-    splash_->show();
-    splash_->repaint();
 
     const QStringList& order = formOrder();
-    // The forms take a while to build on a busy machine: the splash is drawn again between them, so
-    // that it stays whole when another window uncovers it.
-    QElapsedTimer sincePainted;
-    sincePainted.start();
+    // The forms take a while to build on a busy machine: the splash is drawn again between them and
+    // between the parts of the long ones, so that it stays whole when another window uncovers it.
+    bool built = false;
     try {
+        widgets::BuildingSplash building(*splash_);
         for (int i = 0; i < order.size(); ++i) {
             createForm(i + 1, order[i]);
-            if (sincePainted.elapsed() >= 20) {
-                splash_->repaint();
-                sincePainted.restart();
-            }
+            widgets::keepSplashPainted();
         }
+        built = true;
     } catch (...) {
         widgets::showMessage(QStringLiteral("CreateForm error"), QStringLiteral("Error"),
                              widgets::MessageIcon::Error);
     }
 
-    splash_->hide();
-    splash_.reset();
+    // The splash stays until the main window is on the screen, so that the screen never shows neither.
+    if (built && main_)
+        main_->WhenOnScreen = [this] { splash_.reset(); };
+    else
+        splash_.reset();
 }
 
 int ProgramEntry::run()

@@ -42,7 +42,8 @@ public:
     std::function<void(int number, const QString& className)> BeforeCreate;
 
     // Title, splash, the 36 forms in one guarded block ("CreateForm error" when one fails: the
-    // forms after it are not created), then the splash is removed.
+    // forms after it are not created, and the splash is removed). The splash of a whole creation
+    // stays until the main window is on the screen.
     void createForms();
     // Shows the main window and runs the message loop until it closes; returns 0.
     int run();

@@ -7,6 +7,7 @@
 #include "core/my_company_page.h"
 #include "core/window_layout.h"
 #include "data/estimate_data.h"
+#include "platform/widgets/building_splash.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/fitted_title.h"
@@ -182,9 +183,13 @@ void TMainScreen::createWindowBehaviour()
            &TabHooks::ShowFindAssembly);
 
     createMyCompanyPage(*this);
+    widgets::keepSplashPainted();
     createEstimatePages();
+    widgets::keepSplashPainted();
     createBidPages();
+    widgets::keepSplashPainted();
     createBidDocumentPage();
+    widgets::keepSplashPainted();
     installGridPainters();
 
     connect(TabControl, &QTabWidget::currentChanged, this, widgets::guarded([this] { TabControlChange(); }));

@@ -8,6 +8,7 @@
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
 #include "platform/os/help_opener.h"
+#include "platform/widgets/building_splash.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 #include "setup/colour_settings.h"
@@ -116,13 +117,20 @@ TCWSetup::TCWSetup(SetupContext context, QWidget* parent)
     statusBar_->setSizeGripEnabled(false);
     layout->addWidget(statusBar_);
 
+    // Built at start-up behind the splash, which is painted between the pages.
     buildGeneralPage(page(General));
+    widgets::keepSplashPainted();
     buildFieldsPage(page(EstimateFields));
+    widgets::keepSplashPainted();
     buildSectionPage(page(SectionUpdate));
     buildSortsPage(page(ReportSorts));
+    widgets::keepSplashPainted();
     buildCostBasisPage(page(CostBasis));
+    widgets::keepSplashPainted();
     buildColorsPage(page(Colors));
+    widgets::keepSplashPainted();
     buildBackupPage(page(Backup));
+    widgets::keepSplashPainted();
     buildQuickBooksPage(page(QuickBooks));
     buildOrgIdPage(orgIdTab_);
     emailPage_ = new EmailSettingsPage(

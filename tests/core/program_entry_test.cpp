@@ -7,7 +7,11 @@
 
 #include "platform/dbf/table.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -16,22 +20,37 @@
 
 using namespace costrel;
 
+namespace {
+
+bool waitFor(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(20000);
+    while (!done() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+} // namespace
+
 TEST(ProgramEntry, CreatesTheFormsOnceInOrderBehindTheSplash)
 {
     test::ScopedHome home;
     core::StartupServices services;
     core::ProgramEntry entry(services);
     QStringList created;
-    bool splashUpThroughout = true;
+    bool splashOnScreenThroughout = true;
     entry.BeforeCreate = [&](int, const QString& name) {
         created << name;
-        splashUpThroughout = splashUpThroughout && entry.splash() && entry.splash()->isVisible();
+        splashOnScreenThroughout = splashOnScreenThroughout && entry.splash() &&
+                                   entry.splash()->isVisible() && entry.splash()->windowHandle()->isExposed();
     };
     entry.createForms();
     EXPECT_EQ(created, core::ProgramEntry::formOrder());
     EXPECT_EQ(entry.createdCount(), 36);
-    EXPECT_TRUE(splashUpThroughout);
-    EXPECT_EQ(entry.splash(), nullptr);
+    EXPECT_TRUE(splashOnScreenThroughout);
+    // It stays until the main window is on the screen.
+    ASSERT_NE(entry.splash(), nullptr);
+    EXPECT_TRUE(entry.splash()->isVisible());
     ASSERT_NE(entry.mainScreen(), nullptr);
     EXPECT_EQ(entry.mainScreen()->Data, entry.dataModule());
     // The table handlers are bound as soon as the data module exists, and the buttons reach the
@@ -66,6 +85,48 @@ TEST(ProgramEntry, AFailedFormStopsTheCreationWithOneBox)
     EXPECT_EQ(boxes.shown()[0].text, "CreateForm error");
     EXPECT_EQ(boxes.shown()[0].caption, "Error");
     EXPECT_EQ(entry.splash(), nullptr);
+}
+
+// The splash goes once the main window is on the screen, before the start-up's first step (which may
+// ask a question in a box the splash would cover); and at once when the start-up is called off.
+TEST(ProgramEntry, TheSplashStaysUntilTheMainWindowIsOnTheScreen)
+{
+    for (const bool aborted : {false, true}) {
+        SCOPED_TRACE(aborted ? "start-up called off" : "whole start-up");
+        test::ScopedHome home;
+        core::StartupServices services;
+        core::ProgramEntry entry(services);
+        entry.createForms();
+        core::TMainScreen& screen = *entry.mainScreen();
+        ASSERT_NE(entry.splash(), nullptr);
+        struct StartSteps : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                count += event->type() == QEvent::Timer ? 1 : 0;
+                return false;
+            }
+        } steps;
+        screen.Start->installEventFilter(&steps);
+        bool mainOnScreen = false;
+        int stepsBefore = -1;
+        QObject::connect(entry.splash(), &QObject::destroyed, &steps, [&] {
+            mainOnScreen = screen.windowHandle() && screen.windowHandle()->isExposed();
+            stepsBefore = steps.count;
+        });
+        screen.State.StartAborted = aborted;
+        screen.show();
+        if (aborted) {
+            EXPECT_EQ(entry.splash(), nullptr);
+            EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return screen.State.TrackingOn; }));
+        EXPECT_EQ(entry.splash(), nullptr);
+        EXPECT_TRUE(mainOnScreen);
+        EXPECT_EQ(stepsBefore, 0);
+        EXPECT_GT(steps.count, 0);
+    }
 }
 
 // A limit on file sizes (ulimit -f) does not end the program: once it has started, a write past the

@@ -1,0 +1,108 @@
+#include "platform/widgets/building_splash.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QExposeEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <chrono>
+#include <thread>
+
+using namespace costrel;
+using widgets::BuildingSplash;
+
+namespace {
+
+class PaintCounter : public QWidget {
+public:
+    PaintCounter() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) { resize(120, 80); }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// One part of a long building: longer than the splash may stand still.
+void buildOnePart()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(BuildingSplash::PaintEveryMilliseconds + 5));
+}
+
+// The window manager of a display server puts a new window on the screen a while after it was shown,
+// and says so through the event loop: the window's first word that it is on the screen is held back
+// to the next turn of the loop, as a real display delivers it.
+class LateOnScreen : public QObject {
+public:
+    explicit LateOnScreen(QWidget& window)
+    {
+        window.createWinId();
+        window.windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() != QEvent::Expose || heldBack_)
+            return false;
+        heldBack_ = true;
+        QCoreApplication::postEvent(target, new QExposeEvent(static_cast<QExposeEvent*>(event)->region()));
+        return true;
+    }
+
+private:
+    bool heldBack_ = false;
+};
+
+} // namespace
+
+// No event loop runs while the program builds its windows, and a window that has not been told it is
+// on the screen paints nothing: the splash must be on the screen, painted, before the building starts.
+TEST(BuildingSplash, IsOnTheScreenAndPaintedBeforeTheBuildingStarts)
+{
+    PaintCounter splash;
+    LateOnScreen late(splash);
+    BuildingSplash building(splash);
+    EXPECT_TRUE(splash.windowHandle()->isExposed());
+    EXPECT_GE(splash.paints, 1);
+    // And painted again by the building's next long part.
+    const int before = splash.paints;
+    buildOnePart();
+    widgets::keepSplashPainted();
+    EXPECT_EQ(splash.paints, before + 1);
+}
+
+TEST(BuildingSplash, IsPaintedBetweenTheLongPartsOnlyWhileItIsUp)
+{
+    PaintCounter splash;
+    {
+        BuildingSplash building(splash);
+        const int before = splash.paints;
+        for (int part = 0; part < 4; ++part) {
+            buildOnePart();
+            widgets::keepSplashPainted();
+        }
+        EXPECT_EQ(splash.paints, before + 4);
+
+        // Short parts in a row do not paint it at each one.
+        const int beforeShortParts = splash.paints;
+        for (int part = 0; part < 100; ++part)
+            widgets::keepSplashPainted();
+        EXPECT_LE(splash.paints, beforeShortParts + 5);
+
+        // A splash closed during the building is left closed.
+        splash.hide();
+        const int hidden = splash.paints;
+        buildOnePart();
+        widgets::keepSplashPainted();
+        EXPECT_EQ(splash.paints, hidden);
+        EXPECT_FALSE(splash.isVisible());
+        splash.show();
+    }
+    // Once the building is over (or in a window built with no splash up), the calls do nothing.
+    const int after = splash.paints;
+    buildOnePart();
+    widgets::keepSplashPainted();
+    EXPECT_EQ(splash.paints, after);
+}
