@@ -249,9 +249,18 @@ void ProgramEntry::createForms()
 
     // The splash stays until the main window is on the screen, so that the screen never shows neither.
     if (built && main_)
-        main_->WhenOnScreen = [this] { splash_.reset(); };
+        main_->WhenOnScreen = [this] { putSplashAway(); };
     else
-        splash_.reset();
+        putSplashAway();
+}
+
+void ProgramEntry::putSplashAway()
+{
+    // Hidden, and destroyed with the entry: destroying a window waits for the display server to let
+    // go of its picture, which on a busy machine took the window's thread a third of a second.
+    if (splash_)
+        splash_->hide();
+    spentSplash_ = std::move(splash_);
 }
 
 int ProgramEntry::run()

@@ -58,9 +58,11 @@ public:
 
 private:
     void createForm(int number, const QString& className);
+    void putSplashAway();
 
     StartupServices& services_;
     std::unique_ptr<TOpeningScreen> splash_;
+    std::unique_ptr<TOpeningScreen> spentSplash_; // hidden
     std::unique_ptr<TMainScreen> main_;
     std::unique_ptr<data::TEstimateData> data_;
     std::vector<std::unique_ptr<QObject>> forms_;

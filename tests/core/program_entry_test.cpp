@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -99,33 +100,40 @@ TEST(ProgramEntry, TheSplashStaysUntilTheMainWindowIsOnTheScreen)
         entry.createForms();
         core::TMainScreen& screen = *entry.mainScreen();
         ASSERT_NE(entry.splash(), nullptr);
-        struct StartSteps : QObject {
-            int count = 0;
-            bool eventFilter(QObject*, QEvent* event) override
+        // The start-up's steps (its timer's events) until the splash is hidden, and the main window then.
+        struct Watch : QObject {
+            core::TMainScreen* screen = nullptr;
+            int steps = 0, stepsBefore = -1;
+            bool mainOnScreen = false;
+            bool eventFilter(QObject* target, QEvent* event) override
             {
-                count += event->type() == QEvent::Timer ? 1 : 0;
+                if (target == screen->Start && event->type() == QEvent::Timer)
+                    ++steps;
+                if (target != screen->Start && event->type() == QEvent::Hide && stepsBefore < 0) {
+                    mainOnScreen = screen->windowHandle() && screen->windowHandle()->isExposed();
+                    stepsBefore = steps;
+                }
                 return false;
             }
-        } steps;
-        screen.Start->installEventFilter(&steps);
-        bool mainOnScreen = false;
-        int stepsBefore = -1;
-        QObject::connect(entry.splash(), &QObject::destroyed, &steps, [&] {
-            mainOnScreen = screen.windowHandle() && screen.windowHandle()->isExposed();
-            stepsBefore = steps.count;
-        });
+        } watch;
+        watch.screen = &screen;
+        screen.Start->installEventFilter(&watch);
+        entry.splash()->installEventFilter(&watch);
+        QPointer<QWidget> splash = entry.splash();
         screen.State.StartAborted = aborted;
         screen.show();
         if (aborted) {
             EXPECT_EQ(entry.splash(), nullptr);
+            EXPECT_FALSE(splash->isVisible());
             EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
             continue;
         }
         ASSERT_TRUE(waitFor([&] { return screen.State.TrackingOn; }));
         EXPECT_EQ(entry.splash(), nullptr);
-        EXPECT_TRUE(mainOnScreen);
-        EXPECT_EQ(stepsBefore, 0);
-        EXPECT_GT(steps.count, 0);
+        EXPECT_FALSE(splash->isVisible());
+        EXPECT_TRUE(watch.mainOnScreen);
+        EXPECT_EQ(watch.stepsBefore, 0);
+        EXPECT_GT(watch.steps, 0);
     }
 }
 
