@@ -52,7 +52,10 @@ template <typename Form> std::unique_ptr<QObject> make()
 
 } // namespace
 
-TOpeningScreen::TOpeningScreen(QWidget* owner) : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint)
+// Above the main window, which comes on the screen before its first paint: the splash is taken away
+// only once the main window has painted.
+TOpeningScreen::TOpeningScreen(QWidget* owner)
+    : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName("OpeningScreen");
     setWindowTitle("Opening screen");
@@ -243,6 +246,7 @@ void ProgramEntry::createForms()
         }
         built = true;
     } catch (...) {
+        putSplashAway(); // not over the box
         widgets::showMessage(QStringLiteral("CreateForm error"), QStringLiteral("Error"),
                              widgets::MessageIcon::Error);
     }

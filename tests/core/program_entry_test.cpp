@@ -70,10 +70,21 @@ TEST(ProgramEntry, CreatesTheFormsOnceInOrderBehindTheSplash)
 TEST(ProgramEntry, AFailedFormStopsTheCreationWithOneBox)
 {
     test::ScopedHome home;
-    test::MessageRecorder boxes;
+    // The box is not hidden behind the splash, which stays above every window.
+    struct Boxes : test::MessageRecorder {
+        QPointer<QWidget> splash;
+        bool splashUpAtBox = false;
+        widgets::MessageButton show(const widgets::MessageRequest& request) override
+        {
+            splashUpAtBox = splashUpAtBox || (splash && splash->isVisible());
+            return MessageRecorder::show(request);
+        }
+    } boxes;
     core::StartupServices services;
     core::ProgramEntry entry(services);
-    entry.BeforeCreate = [](int number, const QString&) {
+    QPointer<QWidget>& splash = boxes.splash;
+    entry.BeforeCreate = [&](int number, const QString&) {
+        splash = entry.splash();
         if (number == 10)
             throw std::runtime_error("cannot build");
     };
@@ -85,6 +96,7 @@ TEST(ProgramEntry, AFailedFormStopsTheCreationWithOneBox)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, "CreateForm error");
     EXPECT_EQ(boxes.shown()[0].caption, "Error");
+    EXPECT_FALSE(boxes.splashUpAtBox);
     EXPECT_EQ(entry.splash(), nullptr);
 }
 

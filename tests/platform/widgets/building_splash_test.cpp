@@ -47,7 +47,8 @@ protected:
         if (event->type() != QEvent::Expose || heldBack_)
             return false;
         heldBack_ = true;
-        QCoreApplication::postEvent(target, new QExposeEvent(static_cast<QExposeEvent*>(event)->region()));
+        const QRegion whole(QRect(QPoint(), static_cast<QWindow*>(target)->size()));
+        QCoreApplication::postEvent(target, new QExposeEvent(whole));
         return true;
     }
 
