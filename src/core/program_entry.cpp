@@ -251,7 +251,7 @@ void ProgramEntry::createForms()
                              widgets::MessageIcon::Error);
     }
 
-    // The splash stays until the main window is on the screen, so that the screen never shows neither.
+    // The splash stays until the main window is on the screen: one of the two is always there.
     if (built && main_)
         main_->WhenOnScreen = [this] { putSplashAway(); };
     else
