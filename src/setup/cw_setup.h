@@ -186,6 +186,7 @@ private:
     QTreeView* folders_ = nullptr;
     QListView* files_ = nullptr;
     QFileSystemModel *folderModel_ = nullptr, *fileModel_ = nullptr;
+    bool foldersListed_ = false;
     exchange::DriveSpaceChart* chart_ = nullptr;
     QLabel* freeLabel_ = nullptr;
     QString shownFolder_;
