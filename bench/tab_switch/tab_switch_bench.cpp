@@ -8,6 +8,8 @@
 //   bench_tab_switch [ROUNDS]     COSTREL_BENCH_DIR: where the data go (default /tmp)
 //   COSTREL_BENCH_PARTS=N: parts in the catalog (default 200,000)
 //   COSTREL_BENCH_STALLS=1: the window thread's stacks for gaps over 100 ms (see paint_gap_meter.h)
+//   COSTREL_BENCH_PROBE=xpaint with DISPLAY: the window on the display, each switch's longest gap between
+//   paints as the outside probe saw it
 #include "common/large_database.h"
 #include "common/offscreen_benchmarks.h"
 #include "common/outside_paint_probe.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 using namespace costrel;
@@ -48,6 +51,8 @@ void settle()
 
 struct Switch {
     std::vector<double> wall, cpu, gap;
+    std::vector<std::pair<double, double>> at; // wall-clock seconds, for the outside probe
+    std::vector<double> probeGap;
     void print(const char* name) const
     {
         auto median = [](std::vector<double> v) {
@@ -61,6 +66,9 @@ struct Switch {
             "%-34s wall median %7.1f ms worst %7.1f ms | window thread CPU median %7.1f ms worst %7.1f "
             "ms | longest paint gap worst %5.0f ms\n",
             name, median(wall), worst(wall), median(cpu), worst(cpu), worst(gap));
+        if (!probeGap.empty())
+            std::printf("%-34s on X, seen by the outside probe: longest gap median %5.0f ms worst %5.0f ms\n",
+                        "", median(probeGap), worst(probeGap));
     }
 };
 
@@ -70,16 +78,18 @@ template <typename Step> void timed(Switch& into, Step step)
     meter.restart();
     QElapsedTimer clock;
     const double cpu = threadCpuMs();
+    const double from = bench::wallClockSeconds();
     clock.start();
     step();
     settle();
+    into.at.emplace_back(from, bench::wallClockSeconds());
     into.wall.push_back(clock.nsecsElapsed() / 1e6);
     into.cpu.push_back(threadCpuMs() - cpu);
     meter.repaint();
     into.gap.push_back(double(meter.longestGapMilliseconds()));
 }
 
-int rounds(core::TMainScreen& screen, int count)
+int rounds(core::TMainScreen& screen, int count, bench::OutsidePaintProbe* probe)
 {
     data::TEstimateData& d = *screen.Data;
     data::MainState& state = screen.State;
@@ -99,6 +109,10 @@ int rounds(core::TMainScreen& screen, int count)
             ++wrong;
         timed(toEstimate, [&] { screen.TabControl->setCurrentWidget(screen.Estimate); });
     }
+    if (probe)
+        for (Switch* one : {&toParts, &toEstimate})
+            for (const auto& [from, to] : one->at)
+                one->probeGap.push_back(probe->longestGapMilliseconds(from, to));
     std::printf("parts %d, rounds %d, load %.1f\n", total, count, bench::loadAverage());
     toParts.print("to \"Parts and materials\"");
     toEstimate.print("back to \"Estimate\"");
@@ -130,6 +144,10 @@ int main(int argc, char** argv)
     if (!screen)
         return 1;
     int result = 0;
+    std::unique_ptr<bench::OutsidePaintProbe> probe;
+    if (!bench::outsideProbeProgram().isEmpty())
+        probe = std::make_unique<bench::OutsidePaintProbe>(QCoreApplication::applicationPid(),
+                                                           home.filePath("paint-probe.log"));
     QObject::connect(screen->Start, &QTimer::timeout, &app, [&] {
         QTimer::singleShot(0, qApp, [&] {
             // The first visit builds the tab's lists once; the rounds are the visits after it.
@@ -137,7 +155,7 @@ int main(int argc, char** argv)
             settle();
             screen->TabControl->setCurrentWidget(screen->Estimate);
             settle();
-            result = rounds(*screen, count);
+            result = rounds(*screen, count, probe.get());
             QCoreApplication::exit(0);
         });
     });
