@@ -10,6 +10,7 @@
 #include "platform/os/alias_store.h"
 #include "platform/os/exception_text.h"
 #include "platform/os/help_opener.h"
+#include "platform/os/mounted_volumes.h"
 #include "platform/os/path_helpers.h"
 #include "platform/os/settings_store.h"
 #include "platform/widgets/busy_cursor.h"
@@ -111,14 +112,12 @@ void TDatabaseSelection::build()
     auto* choose = new QGroupBox("Choose folder", create);
     auto* chooseLayout = new QVBoxLayout(choose);
     DriveComboBox = new QComboBox(choose);
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+    for (const QStorageInfo& volume : os::MountedVolumes())
         if (volume.isValid() && volume.isReady())
             DriveComboBox->addItem(volume.rootPath());
     chooseLayout->addWidget(DriveComboBox);
     auto* lists = new QHBoxLayout;
     folders_ = new QFileSystemModel(this);
-    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    folders_->setRootPath(QStringLiteral("/"));
     DirectoryListBox = new QTreeView(choose);
     DirectoryListBox->setModel(folders_);
     for (int column = 1; column < folders_->columnCount(); ++column)
@@ -175,6 +174,7 @@ void TDatabaseSelection::prepare()
                                      : screen_.State.DataAliasName);
     ShowAliasPath(AliasInUse->text());
     fillAliasCombo();
+    listFolders();
     dialogStartFolder_ = QDir::currentPath();
     setStatus({});
 }
@@ -344,8 +344,19 @@ QString TDatabaseSelection::selectedFolder() const
     return current.isValid() ? folders_->filePath(current) : QString();
 }
 
+// The folder tree is read from the disk once the dialog is first shown: a start that never shows it
+// reads nothing for it (setting the filter sorts the model at once, which reads the disk too).
+void TDatabaseSelection::listFolders()
+{
+    if (folders_->rootPath() == u"/")
+        return;
+    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    folders_->setRootPath(QStringLiteral("/"));
+}
+
 void TDatabaseSelection::selectFolder(const QString& folder)
 {
+    listFolders();
     const QModelIndex index = folders_->index(QDir::cleanPath(folder));
     DirectoryListBox->setCurrentIndex(index);
     DirectoryListBox->scrollTo(index);

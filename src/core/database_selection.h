@@ -74,6 +74,7 @@ private:
     void build();
     void fillAliasCombo();
     void fillFileList();
+    void listFolders();
     void setStatus(const QString& text);
 
     TMainScreen& screen_;

@@ -2,6 +2,7 @@
 
 #include "data/main_state.h"
 #include "exchange/drive_space.h"
+#include "platform/os/mounted_volumes.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
@@ -57,7 +58,7 @@ BackupMediaPanel::BackupMediaPanel(data::MainState& state, QWidget* parent)
     // A long volume path shows in the drop-down; the box itself leaves the room to the file list.
     DriveComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     DriveComboBox->setMinimumContentsLength(8);
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+    for (const QStorageInfo& volume : os::MountedVolumes())
         if (DriveComboBox->findText(volume.rootPath()) < 0)
             DriveComboBox->addItem(volume.rootPath());
 
@@ -194,7 +195,7 @@ void BackupMediaPanel::ShowBackupFolder()
 {
     const QScopedValueRollback busy(state_.BusyGuard, true);
     const QString folder = state_.BackupFolder;
-    setDrive(QStorageInfo(folder).rootPath());
+    setDrive(os::VolumeRootOf(folder));
     if (QFileInfo(folder).isDir())
         setBaseFolder(folder);
     showDriveSpace(folder);
@@ -357,8 +358,7 @@ void BackupMediaPanel::UpClick()
     if (current && current->parent())
         DirectoryListBox->setCurrentItem(current->parent());
     if (shownFolder_ == remembered) {
-        const QString root =
-            Clean(backupDrive().isEmpty() ? QStorageInfo(remembered).rootPath() : backupDrive());
+        const QString root = Clean(backupDrive().isEmpty() ? os::VolumeRootOf(remembered) : backupDrive());
         if (root != baseFolder_) {
             setBaseFolder(root);
             selectFolder(remembered);

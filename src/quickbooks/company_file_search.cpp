@@ -1,5 +1,7 @@
 #include "quickbooks/company_file_search.h"
 
+#include "platform/os/mounted_volumes.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -40,7 +42,7 @@ bool IsPseudoFileSystem(const QString& type)
 QStringList SearchableVolumes()
 {
     QStringList roots;
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+    for (const QStorageInfo& volume : os::MountedVolumes())
         if (volume.isValid() && volume.isReady() &&
             !IsPseudoFileSystem(QString::fromLatin1(volume.fileSystemType())) &&
             !roots.contains(volume.rootPath()))

@@ -1,5 +1,7 @@
 #include "reports/bid_attachment.h"
 
+#include "platform/os/real_paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,9 +33,12 @@ QString BidAttachmentName(const QString& bidTitle)
 
 namespace {
 
+// Under the temporary folder, by its kept real path (QDir::tempPath would resolve it on every call).
 QString mailFolderPath()
 {
-    return QDir::tempPath() + QStringLiteral("/costrel-works-mail-%1").arg(::getuid());
+    const QString temporary = qEnvironmentVariable("TMPDIR");
+    return os::realFolderPath(temporary.isEmpty() ? QStringLiteral("/tmp") : temporary) +
+           QStringLiteral("/costrel-works-mail-%1").arg(::getuid());
 }
 
 } // namespace

@@ -182,6 +182,7 @@ void TCWSetup::PrepareToShow(QWidget* tab)
         tabs_->setCurrentIndex(state.LastSetupTab);
     // Experts see no hints on the sort grid.
     sortsGrid_->setToolTip(state.HelpLevel == 2 ? QString() : SortsGridHint);
+    colourPicker();
     loadBackupPage();
     paintEditColour();
     if (tab)

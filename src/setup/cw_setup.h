@@ -15,6 +15,7 @@ class QLineEdit;
 class QComboBox;
 class QCheckBox;
 class QSpinBox;
+class QScrollArea;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -164,7 +165,11 @@ private:
     widgets::RadioGroup *country_ = nullptr, *helpLevel_ = nullptr, *syncTrace_ = nullptr;
     QCheckBox* arizona_ = nullptr;
     // Colors.
+    // The picker is made when the dialog is first shown: made with the window at the start, its
+    // buttons' icons would read image files and list Qt's image and icon plugins for nothing.
+    QColorDialog* colourPicker();
     QColorDialog* picker_ = nullptr;
+    QScrollArea* pickerRoom_ = nullptr;
     std::array<QLineEdit*, 14> sampleEdits_{};
     // Organization ID.
     QSpinBox* orgId_ = nullptr;
@@ -186,6 +191,7 @@ private:
     QTreeView* folders_ = nullptr;
     QListView* files_ = nullptr;
     QFileSystemModel *folderModel_ = nullptr, *fileModel_ = nullptr;
+    bool foldersListed_ = false;
     exchange::DriveSpaceChart* chart_ = nullptr;
     QLabel* freeLabel_ = nullptr;
     QString shownFolder_;

@@ -6,6 +6,7 @@
 #include "data/main_state.h"
 #include "data/program_options.h"
 #include "exchange/drive_space.h"
+#include "platform/os/mounted_volumes.h"
 #include "platform/widgets/failure_guard.h"
 
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <QStorageInfo>
 #include <QTreeView>
 
+#include <utility>
+
 namespace costrel::setup {
 
 namespace {
@@ -30,8 +33,8 @@ const QString BackupPrefix = QStringLiteral("Backup files go to:  ");
 
 QString volumeOf(const QString& folder)
 {
-    const QStorageInfo storage(folder);
-    return storage.isValid() ? storage.rootPath() : QDir::rootPath();
+    const QString root = os::VolumeRootOf(folder);
+    return root.isEmpty() ? QDir::rootPath() : root;
 }
 
 } // namespace
@@ -47,9 +50,9 @@ void TCWSetup::buildBackupPage(QWidget* page)
     drives_ = new QComboBox(backupGroup_);
     drives_->setObjectName(QStringLiteral("DriveComboBox2"));
     drives_->setToolTip(QStringLiteral("Backup drive"));
+    // The models are told their filters when the page is first shown: a filter set sorts the model
+    // straight away, which reads the disk and looks up file icons.
     folderModel_ = new QFileSystemModel(this);
-    folderModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    folderModel_->setRootPath(QString());
     folders_ = new QTreeView(backupGroup_);
     folders_->setObjectName(QStringLiteral("DirectoryListBox2"));
     folders_->setToolTip(QStringLiteral("Backup files go to this folder"));
@@ -58,7 +61,6 @@ void TCWSetup::buildBackupPage(QWidget* page)
         folders_->hideColumn(column);
     folders_->setHeaderHidden(true);
     fileModel_ = new QFileSystemModel(this);
-    fileModel_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     files_ = new QListView(backupGroup_);
     files_->setObjectName(QStringLiteral("FileListBox2"));
     files_->setToolTip(QStringLiteral("Backup files"));
@@ -111,7 +113,12 @@ void TCWSetup::loadBackupPage()
     data::MainState& state = *c_.State;
     const QScopedValueRollback busy(busyGuard_, true);
     drives_->clear();
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+    if (!std::exchange(foldersListed_, true)) {
+        folderModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        folderModel_->setRootPath(QString());
+        fileModel_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+    for (const QStorageInfo& volume : os::MountedVolumes())
         if (volume.isValid() && volume.isReady())
             drives_->addItem(volume.rootPath(), volume.rootPath());
     enableBackup_->setChecked(!state.AutoBackupOff);

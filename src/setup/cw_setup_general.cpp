@@ -134,6 +134,20 @@ void TCWSetup::GeneralSettingsOKClick()
     close();
 }
 
+QColorDialog* TCWSetup::colourPicker()
+{
+    if (picker_)
+        return picker_;
+    picker_ = new QColorDialog(pickerRoom_);
+    picker_->setObjectName(QStringLiteral("ColorPicker"));
+    picker_->setWindowFlags(Qt::Widget);
+    picker_->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
+    for (QSpinBox* box : picker_->findChildren<QSpinBox*>())
+        box->setMinimumWidth(box->sizeHint().width());
+    pickerRoom_->setWidget(picker_);
+    return picker_;
+}
+
 void TCWSetup::buildColorsPage(QWidget* page)
 {
     auto* grid = new QGridLayout(page);
@@ -145,13 +159,7 @@ void TCWSetup::buildColorsPage(QWidget* page)
     room->setObjectName(QStringLiteral("ColorPickerRoom"));
     room->setFrameShape(QFrame::NoFrame);
     room->setWidgetResizable(true);
-    picker_ = new QColorDialog(room);
-    picker_->setObjectName(QStringLiteral("ColorPicker"));
-    picker_->setWindowFlags(Qt::Widget);
-    picker_->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
-    for (QSpinBox* box : picker_->findChildren<QSpinBox*>())
-        box->setMinimumWidth(box->sizeHint().width());
-    room->setWidget(picker_);
+    pickerRoom_ = room;
     chooseLayout->addWidget(room);
     grid->addWidget(choose, 0, 0, 2, 1);
 
@@ -176,8 +184,9 @@ void TCWSetup::buildColorsPage(QWidget* page)
             const QString caption = g < 6 ? (k == 0 ? QStringLiteral("Main") : QStringLiteral("Alternate"))
                                           : QStringLiteral("Assign");
             auto* b = button(box, info.button, caption);
-            connect(b, &QPushButton::clicked, this,
-                    widgets::guarded([this, setting] { AssignColour(setting, picker_->currentColor()); }));
+            connect(b, &QPushButton::clicked, this, widgets::guarded([this, setting] {
+                        AssignColour(setting, colourPicker()->currentColor());
+                    }));
             boxLayout->addWidget(sample, k, 0);
             boxLayout->addWidget(b, k, 1);
         }

@@ -1,7 +1,12 @@
 #include "platform/dataset/dataset_error.h"
+#include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_caches.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/dbf_error.h"
 #include "platform/dbf/stored_text.h"
+#include "platform/os/work_aside.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -110,36 +115,17 @@ template <typename Visit> void TableComponent::visitRows(Visit visit)
     }
 }
 
-// Every visible row's key of a whole-number field, the first row of each key kept. A view of most of
-// a large file is read in blocks of stored records, a few bytes of each looked at; a view of a few of
-// its records reads just those.
-void TableComponent::cacheIntegerKeys(int field)
+namespace {
+
+// The keys of a whole-number field in records 1 to `records` of a file, read in blocks of stored records
+// (a few bytes of each looked at), handed with the row that shows each record (rowOf, by record).
+template <typename Keep>
+void keysByRow(dbf::Table& file, int field, int records, const std::vector<int>& rowOf, Keep keep)
 {
-    locateCache_ = std::make_unique<LocateCache>();
-    locateCache_->field = field;
-    auto keep = [this](std::int64_t key, int row) {
-        auto [it, added] = locateCache_->integers.emplace(key, row);
-        if (!added && row < it->second)
-            it->second = row;
-    };
-    const int records = table_.recordCount();
-    if (rows_.size() * 8 < static_cast<size_t>(records)) {
-        visitRows([&](int row) {
-            if (!table_.isBlank(field))
-                keep(table_.integer(field), row);
-            return true;
-        });
-        return;
-    }
-    std::vector<int> rowOf(static_cast<size_t>(records) + 1, -1);
-    for (size_t row = 0; row < rows_.size(); ++row)
-        if (rows_[row] >= 1 && rows_[row] <= records)
-            rowOf[static_cast<size_t>(rows_[row])] = static_cast<int>(row);
-    locateCache_->integers.reserve(rows_.size());
-    const dbf::FieldDef& def = table_.fields()[static_cast<size_t>(field)];
-    const int offset = dbf::storedFieldOffset(table_, field);
-    const int length = table_.recordLength();
-    dbf::forEachStoredBlock(table_, 1, records, [&](int first, int count, const char* bytes) {
+    const dbf::FieldDef& def = file.fields()[static_cast<size_t>(field)];
+    const int offset = dbf::storedFieldOffset(file, field);
+    const int length = file.recordLength();
+    dbf::forEachStoredBlock(file, 1, records, [&](int first, int count, const char* bytes) {
         for (int i = 0; i < count; ++i) {
             const int row = rowOf[static_cast<size_t>(first + i)];
             double unused = 0;
@@ -149,6 +135,69 @@ void TableComponent::cacheIntegerKeys(int field)
                 keep(key, row);
         }
     });
+}
+
+} // namespace
+
+// Every visible row's key of a whole-number field, the first row of each key kept. A view of most of
+// a large file is read in blocks of stored records, a few bytes of each looked at; a view of a few of
+// its records reads just those. Where the rows are read aside (RowReadsAside), a large file is read by
+// an open of its own on another thread while the window paints; its keys are taken when the file is
+// still as this component's rows were built from.
+void TableComponent::cacheIntegerKeys(int field)
+{
+    auto cache = std::make_unique<LocateCache>();
+    cache->field = field;
+    auto keep = [&cache](std::int64_t key, int row) { cache->keepInteger(key, row); };
+    const int records = table_.recordCount();
+    if (rows_.size() * 8 < static_cast<size_t>(records)) {
+        visitRows([&](int row) {
+            if (!table_.isBlank(field))
+                keep(table_.integer(field), row);
+            return true;
+        });
+        cache->sealIntegers();
+        locateCache_ = std::move(cache);
+        return;
+    }
+    std::vector<int> rowOf(static_cast<size_t>(records) + 1, -1);
+    for (size_t row = 0; row < rows_.size(); ++row)
+        if (rows_[row] >= 1 && rows_[row] <= records)
+            rowOf[static_cast<size_t>(rows_[row])] = static_cast<int>(row);
+    cache->integers.reserve(rows_.size());
+    const std::function<void()>& between = RowReadsAside::between();
+    if (between && largeFile() && table_.mode() != dbf::OpenMode::Exclusive) {
+        const QFileInfo path(table_.filePath());
+        const std::uint32_t counter = table_.changeCounter();
+        const int builds = rowBuilds_;
+        const size_t rows = rows_.size();
+        bool taken = false;
+        try {
+            os::runAside(
+                [&] {
+                    dbf::Table file;
+                    file.open(path.path(), path.fileName());
+                    if (file.changeCounter() != counter || file.recordCount() != records)
+                        return;
+                    keysByRow(file, field, records, rowOf, keep);
+                    cache->sealIntegers();
+                    taken = true;
+                },
+                between);
+        } catch (const dbf::DbfError&) {
+            taken = false; // read in place below, which tells what is wrong
+        }
+        if (builds != rowBuilds_ || rows != rows_.size())
+            return cacheIntegerKeys(field); // the rows were built again while the window painted
+        if (taken) {
+            locateCache_ = std::move(cache);
+            return;
+        }
+        cache->integers.clear();
+    }
+    keysByRow(table_, field, records, rowOf, keep);
+    cache->sealIntegers();
+    locateCache_ = std::move(cache);
 }
 
 int TableComponent::findRow(const std::vector<int>& fieldNumbers, const QVariantList& values,
@@ -169,8 +218,7 @@ int TableComponent::findRow(const std::vector<int>& fieldNumbers, const QVariant
                                   : key.toLongLong(&ok);
         if (!ok) // a key that is no number finds nothing, not the records holding 0
             return -1;
-        auto it = locateCache_->integers.find(wanted);
-        return it == locateCache_->integers.end() ? -1 : it->second;
+        return locateCache_->rowOfInteger(wanted);
     }
     if (cacheable && kind == FieldKind::Text) {
         if (!locateCache_ || locateCache_->field != field) {

@@ -7,6 +7,35 @@
 
 namespace costrel::dataset {
 
+namespace {
+
+// A filter text without the parentheses that only enclose the whole of it: "(NOT DELETEDX)" passes the
+// rows "NOT DELETEDX" passes, and a view switched from one to the other keeps its rows.
+QString withoutEnclosingParentheses(QString text)
+{
+    for (text = text.trimmed(); text.startsWith(u'(') && text.endsWith(u')');
+         text = text.mid(1).chopped(1).trimmed()) {
+        int depth = 0;
+        QChar quote;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == u'\'' || c == u'"') {
+                quote = c;
+            } else if (c == u'(') {
+                ++depth;
+            } else if (c == u')' && --depth == 0 && i + 1 < text.size()) {
+                return text; // the first parenthesis closes before the end: "(A) AND (B)"
+            }
+        }
+    }
+    return text;
+}
+
+} // namespace
+
 RowSettings TableComponent::rowSettings(const std::optional<QVariant>& key) const
 {
     return {.path = table_.filePath(),
@@ -14,7 +43,7 @@ RowSettings TableComponent::rowSettings(const std::optional<QVariant>& key) cons
             .indexName = indexName_,
             .orderField = orderField_,
             .filtered = filtered_,
-            .filterText = filterText_,
+            .filterText = withoutEnclosingParentheses(filterText_),
             .master = masterSource_,
             .masterField = masterField_,
             .masterKey = key,

@@ -48,6 +48,28 @@ QString absoluteClean(const QString& path)
 
 } // namespace
 
+namespace {
+
+// The real path of an existing folder, worked out from its parent's kept real path: a step that is no
+// link adds its name; only a link is resolved in full.
+QString resolveFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString parent = info.path();
+    if (parent != path) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            const QString realParent = realFolderPath(parent);
+            if (realParent.startsWith(u'/'))
+                return realParent.endsWith(u'/') ? realParent + info.fileName()
+                                                 : realParent + u'/' + info.fileName();
+        }
+    }
+    return info.canonicalFilePath();
+}
+
+} // namespace
+
 QString realFolderPath(const QString& folder)
 {
     const QString path = absoluteClean(folder);
@@ -64,7 +86,7 @@ QString realFolderPath(const QString& folder)
             return found->real;
     }
     ++resolutions;
-    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString real = resolveFolder(path);
     if (real.isEmpty())
         return path;
     const std::lock_guard guard(keptLock);

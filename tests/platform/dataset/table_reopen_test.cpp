@@ -343,6 +343,38 @@ TEST(TableReopen, AFindUndoneTakesTheRowsShownBeforeWhileTheFileIsUntouched)
     EXPECT_EQ(view.rowBuilds(), builds + 2);
 }
 
+// A filter written with or without parentheses around the whole of it passes the same rows: a view
+// switched between the two keeps its rows; a filter that passes other rows reads the file.
+TEST(TableReopen, AFilterInParenthesesKeepsTheRowsOfTheSameFilterWithout)
+{
+    test::PartsFolder parts(40);
+    TableComponent view("PartsTable");
+    parts.setUp(view);
+    view.setFilter("NOT DELETEDX");
+    view.setFiltered(true);
+    view.open();
+    const std::vector<int> live = view.visibleRecords();
+    struct Case {
+        const char* filter;
+        bool sameRows;
+    };
+    const Case cases[] = {{"(NOT DELETEDX)", true},
+                          {" ((NOT DELETEDX)) ", true},
+                          {"NOT DELETEDX", true},
+                          {"(VENDOR = 'Acme') AND (NOT DELETEDX)", false},
+                          {"((VENDOR = 'Acme') AND (NOT DELETEDX))", true},
+                          {"(VENDOR = 'Acme (x)') OR (VENDOR = 'Acme')", false},
+                          {"(NOT DELETEDX)", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        const int builds = view.rowBuilds();
+        view.setFilter(QString::fromLatin1(c.filter));
+        EXPECT_EQ(view.rowBuilds(), builds + (c.sameRows ? 0 : 1));
+        EXPECT_EQ(shown(view).records, freshlyOpened(parts, view).records);
+    }
+    EXPECT_EQ(view.visibleRecords(), live);
+}
+
 // Opened and closed again without its rows read (as a pack opens a table only to pack it), a view
 // still has the rows it parked before.
 TEST(TableReopen, AnOpenThatReadsNoRowsKeepsWhatWasParked)
@@ -389,6 +421,70 @@ TEST(TableReopen, AViewReadingItsFileAsideShowsWhatAViewReadingInPlaceShows)
         EXPECT_EQ(calls > 0, c.aside);
         EXPECT_EQ(shown(view), freshlyOpened(parts, view));
         EXPECT_EQ(view.rowCount(), c.parts);
+    }
+}
+
+// While reads go aside, a look-up by a whole-number key in a view of most of a large file reads the
+// file's keys on another thread with the caller called meanwhile, and lands on the first row holding the
+// key, in any order, after another handle's change and with an append still in the view's batch too.
+TEST(TableReopen, ALookUpReadingKeysAsideLandsOnTheFirstRowHoldingTheKey)
+{
+    struct Case {
+        const char* name;
+        QString index;
+        bool changedElsewhere, appended;
+    };
+    const Case cases[] = {{"natural order", "", false, false},
+                          {"code order", "CODE", false, false},
+                          {"a key changed by another handle", "CODE", true, false},
+                          {"an append in the batch", "", false, true}};
+    const std::pair<const char*, qint64> keys[] = {{"PARTID", 1},    {"PARTID", 6000},  {"PARTID", 12000},
+                                                   {"PARTID", 7},    {"PARTID", 77777}, {"PARTID", 88888},
+                                                   {"ASSYID", 1000}, {"ASSYID", 3},     {"ASSYID", 5000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PartsFolder parts(12000);
+        TableComponent view("View");
+        parts.setUp(view);
+        view.setFilter(QStringLiteral("NOT DELETEDX"));
+        view.setFiltered(true);
+        view.setIndexName(c.index);
+        view.open();
+        if (c.changedElsewhere) {
+            dbf::Table other;
+            other.open(parts.folder.path(), "parts.dbf");
+            other.read(6001);
+            other.setInteger("PARTID", 77777);
+            other.write();
+            view.refresh();
+        }
+        if (c.appended) {
+            view.append();
+            view.setInteger("PARTID", 88888);
+            view.post();
+        }
+        for (const auto& [field, key] : keys) {
+            SCOPED_TRACE(testing::Message() << field << " " << key);
+            // The first row holding the key, by a walk of the view's records.
+            const std::vector<int> records = view.visibleRecords();
+            int expected = -1;
+            dbf::Table& file = view.engineTable();
+            for (size_t row = 0; row < records.size() && expected < 0; ++row) {
+                file.read(records[row]);
+                if (file.integer(field) == key)
+                    expected = static_cast<int>(row);
+            }
+            view.first();
+            int calls = 0;
+            {
+                const dataset::RowReadsAside reads([&calls] { ++calls; });
+                EXPECT_EQ(view.locate(QString::fromLatin1(field), key), expected >= 0);
+            }
+            EXPECT_EQ(view.currentRow(), expected >= 0 ? expected : 0);
+            if (key == 1 && !c.appended) {
+                EXPECT_GT(calls, 0); // the field's first look-up read the file aside
+            }
+        }
     }
 }
 

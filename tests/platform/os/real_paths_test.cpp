@@ -71,4 +71,31 @@ TEST(RealPaths, AFolderIsResolvedOnceWhileItStays)
     EXPECT_EQ(realFolderPath(folder.file("two/moved")), folder.file("two/moved"));
 }
 
+// A folder new to the keeper starts from its parent's kept real path: its parent is not resolved
+// again, and a link below a kept folder still leads where it points.
+TEST(RealPaths, AFolderNewToTheKeeperStartsFromItsKeptParent)
+{
+    costrel::test::TempFolder folder;
+    folder.write("real/data/a/parts.dbf", "x");
+    folder.write("real/data/b/parts.dbf", "x");
+    folder.write("elsewhere/sub/parts.dbf", "x");
+    ASSERT_TRUE(QFile::link(folder.file("elsewhere"), folder.file("real/data/link")));
+    const QString data = realFolderPath(folder.file("real/data"));
+    const int before = folderResolutionsForTests();
+    EXPECT_EQ(realFolderPath(folder.file("real/data/a")), data + "/a");
+    EXPECT_EQ(realFolderPath(folder.file("real/data/b")), data + "/b");
+    EXPECT_EQ(folderResolutionsForTests(), before + 2);
+    EXPECT_EQ(realFolderPath(folder.file("real/data/link/sub")),
+              realFolderPath(folder.file("elsewhere/sub")));
+    EXPECT_TRUE(
+        sameFilePath(folder.file("real/data/link/sub/parts.dbf"), folder.file("elsewhere/sub/parts.dbf")));
+
+    // The link turned into a plain folder of the same name.
+    ASSERT_TRUE(QFile::remove(folder.file("real/data/link")));
+    folder.write("real/data/link/sub/parts.dbf", "y");
+    EXPECT_EQ(realFolderPath(folder.file("real/data/link/sub")), data + "/link/sub");
+    EXPECT_FALSE(
+        sameFilePath(folder.file("real/data/link/sub/parts.dbf"), folder.file("elsewhere/sub/parts.dbf")));
+}
+
 } // namespace
