@@ -141,6 +141,9 @@ void CatalogPage::createPartsControls()
     PartsNavigator->setBeforeAction([this](NavigateButton b) { return PartsNavigatorBeforeAction(b); });
     PartsNavigator->setOnClick([this](NavigateButton b) { PartsNavigatorClick(b); });
     PartsNavigator->setOnFailure([this](NavigateButton) { insertBusy_.reset(); });
+    // The parts are read when their tab is first shown, not as a start opens them on another tab.
+    PartsNavigator->setButtonsWhenShown(true);
+    w_.PartsGrid->setRowsWhenShown(true);
     DeletePart = makeButton(panel, "DeletePart", QStringLiteral("Remove"),
                             QStringLiteral("Remove an unused parts item"));
     DupPart = makeButton(panel, "DupPart", QStringLiteral("Duplicate"),
@@ -218,6 +221,8 @@ void CatalogPage::createLaborControls()
     LaborNavigator->setBeforeAction([this](NavigateButton b) { return LaborNavigatorBeforeAction(b); });
     LaborNavigator->setOnClick([this](NavigateButton b) { LaborNavigatorClick(b); });
     LaborNavigator->setOnFailure([this](NavigateButton) { insertBusy_.reset(); });
+    LaborNavigator->setButtonsWhenShown(true);
+    w_.LaborItemGrid->setRowsWhenShown(true);
     DeleteLaborItem =
         makeButton(panel, "DeleteLaborItem", QStringLiteral("Remove"), QStringLiteral("Delete labor item"));
     DupLaborItem = makeButton(panel, "DupLaborItem", QStringLiteral("Duplicate"),

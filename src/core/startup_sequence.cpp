@@ -323,6 +323,9 @@ void StartupSequence::runReadOptionsStep(int step)
     }
     case 20:
         if (databaseOpen()) {
+            // The catalog lists, not read while their tabs were hidden, are filtered here: their large
+            // files are read on another thread.
+            const dataset::RowReadsAside readsAside([] { letWindowPaint(); });
             services_.LoadCostBasisNames(screen_);
             letWindowPaint();
             services_.ApplyEstimateFields(screen_);

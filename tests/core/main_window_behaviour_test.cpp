@@ -342,6 +342,11 @@ TEST(MainWindowBehaviour, TheGridSelectsOneCellAndItsIndicatorMarksTheCurrentRow
     ASSERT_NE(indicator, nullptr);
     EXPECT_EQ(indicator->width(), widgets::GridIndicator::Width);
 
+    // The grid is seen on its tab.
+    QTabBar* bar = w.screen.TabControl->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->tabRect(w.screen.TabControl->indexOf(w.screen.Materials)).center());
+    settle();
     dataset::TableComponent& parts = w.data.PartsTable;
     parts.open();
     for (int id : {101, 102}) {

@@ -786,7 +786,8 @@ void TableComponent::takeOrderBuiltAside(const QString& tag)
     // Another open of the file reads and sorts it, so that the rows shown meanwhile (a grid painting
     // them from this component's table) stay as they are until the order is handed over.
     const QString path = table_.filePath();
-    const bool live = showsWholeFile();
+    // Live records this table holds already are not read again by the other open.
+    const bool live = showsWholeFile() && !table_.hasLiveRecords();
     dbf::BuiltOrder built;
     os::runAside([&] { built = dbf::BuiltOrder::build(path, name, live); }, between);
     if (isOpen())

@@ -205,9 +205,10 @@ int TableComponent::findRow(const std::vector<int>& fieldNumbers, const QVariant
 {
     int field = fieldNumbers.front();
     FieldKind kind = fields_.at(field).kind;
-    // Case matters only to text.
-    bool cacheable = fieldNumbers.size() == 1 && !options.partialKey &&
-                     (!options.caseInsensitive || kind != FieldKind::Text) && !values.front().isNull();
+    const bool oneKey = fieldNumbers.size() == 1 && !values.front().isNull();
+    // A part of a key and its case matter only to text: a whole number is found among the kept keys
+    // whatever the options say.
+    bool cacheable = oneKey && (kind != FieldKind::Text || (!options.partialKey && !options.caseInsensitive));
     if (cacheable && kind == FieldKind::Integer && !isFractional(values.front())) {
         if (!locateCache_ || locateCache_->field != field)
             cacheIntegerKeys(field);

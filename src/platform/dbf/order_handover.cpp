@@ -54,6 +54,15 @@ bool Table::hasOrder(std::string_view tag)
     return it != d->orders.end() && it->second.built;
 }
 
+bool Table::hasLiveRecords()
+{
+    d->requireOpen();
+    refresh();
+    const LiveRecords& live = d->live;
+    return live.built && live.counter == d->header.changeCounter &&
+           live.count == static_cast<int>(d->header.recordCount) && live.stamp == fileStamp(d->path);
+}
+
 bool Table::takeOrder(BuiltOrder built)
 {
     d->requireOpen();

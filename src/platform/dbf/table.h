@@ -273,6 +273,8 @@ public:
 
     // Whether order(tag) is at hand without a read of the file: built, and the file unchanged since.
     bool hasOrder(std::string_view tag);
+    // The same for liveRecords().
+    bool hasLiveRecords();
     // Takes over an order built aside (see BuiltOrder) from the same file, with its live records when
     // it holds them: a move, nothing read. Taken only when the file is still as the order was built
     // from (same change counter, record count, stamp and tags, as this table sees it now); returns

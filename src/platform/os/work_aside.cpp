@@ -1,7 +1,7 @@
 #include "platform/os/work_aside.h"
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -59,7 +59,11 @@ void runAside(const std::function<void(const AsideProgress& tell)>& work, const 
         for (const auto& [done, total] : told.take())
             between(done, total);
     };
-    std::atomic<bool> finished{false};
+    // The caller waits for the end of the work between its calls to `between`, and goes on the moment
+    // the work ends rather than at the end of its wait.
+    std::mutex endLock;
+    std::condition_variable ended;
+    bool finished = false;
     std::exception_ptr failure;
     std::thread worker;
     try {
@@ -69,7 +73,9 @@ void runAside(const std::function<void(const AsideProgress& tell)>& work, const 
             } catch (...) {
                 failure = std::current_exception();
             }
+            const std::lock_guard hold(endLock);
             finished = true;
+            ended.notify_one();
         });
     } catch (const std::system_error&) {
         work(tell);
@@ -77,9 +83,12 @@ void runAside(const std::function<void(const AsideProgress& tell)>& work, const 
         return;
     }
     try {
+        std::unique_lock waiting(endLock);
         while (!finished) {
+            waiting.unlock();
             hear();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            waiting.lock();
+            ended.wait_for(waiting, std::chrono::milliseconds(2), [&finished] { return finished; });
         }
     } catch (...) {
         worker.join();

@@ -116,11 +116,19 @@ void DataGridModel::setDataSource(dataset::DataSource* source)
         connections_ << connect(source, &dataset::DataSource::stateChanged, this,
                                 &DataGridModel::refreshRows);
         connections_ << connect(source, &dataset::DataSource::scrolled, this, widgets::guarded([this] {
+                                    if (outOfSight()) {
+                                        rowsStale_ = true;
+                                        return;
+                                    }
                                     clearCache();
                                     emit currentRowChanged(currentRow());
                                 }));
         connections_ << connect(source, &dataset::DataSource::recordEdited, this,
                                 widgets::guarded([this](int) {
+                                    if (outOfSight()) {
+                                        rowsStale_ = true;
+                                        return;
+                                    }
                                     clearCache();
                                     int row = currentRow();
                                     if (row >= 0 && row < shownRows_ && !columns_.empty())
@@ -130,7 +138,7 @@ void DataGridModel::setDataSource(dataset::DataSource* source)
     beginResetModel();
     columnFields_.clear();
     clearCache();
-    shownRows_ = tableRows();
+    shownRows_ = sightedRows();
     endResetModel();
     emit currentRowChanged(currentRow());
 }
@@ -141,8 +149,18 @@ void DataGridModel::setColumns(std::vector<GridColumn> columns)
     columns_ = std::move(columns);
     columnFields_.clear();
     clearCache();
-    shownRows_ = tableRows();
+    shownRows_ = sightedRows();
     endResetModel();
+}
+
+int DataGridModel::sightedRows()
+{
+    // Out of sight the rows shown stay as they were until the view is shown.
+    if (outOfSight()) {
+        rowsStale_ = true;
+        return shownRows_;
+    }
+    return tableRows();
 }
 
 int DataGridModel::tableRows() const
@@ -158,9 +176,15 @@ void DataGridModel::holdRows(bool hold)
         refreshRows();
 }
 
+void DataGridModel::catchUp()
+{
+    if (rowsStale_)
+        refreshRows();
+}
+
 void DataGridModel::refreshRows()
 {
-    if (held_) {
+    if (held_ || outOfSight()) {
         rowsStale_ = true;
         return;
     }
@@ -272,6 +296,9 @@ int DataGridModel::columnCount(const QModelIndex& parent) const
 
 int DataGridModel::currentRow() const
 {
+    // Out of sight the rows are not read for it: the view learns the row once shown.
+    if (outOfSight())
+        return -1;
     dataset::TableComponent* t = table();
     return t && t->isOpen() ? t->currentRow() : -1;
 }

@@ -79,12 +79,17 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // The row of the table's cursor; -1 without one.
+    // The row of the table's cursor; -1 without one, or while the view is out of sight.
     int currentRow() const;
 
     // While a cell editor is open the rows the view shows stay as they are: a change of the table's
     // rows is applied when the hold ends, so the editor is never pulled from under the user.
     void holdRows(bool hold);
+    // While `inSight` says the view shows nothing (it is hidden in a shown window), a change of the
+    // table's rows or cursor waits and the table's rows are not asked for: catchUp() applies it once
+    // the view is shown. Without it the model always follows the table.
+    void setInSight(std::function<bool()> inSight) { inSight_ = std::move(inSight); }
+    void catchUp();
 
     static QString defaultText(const QVariant& value);
     // Moves whenever the values the model shows may have changed (the rows, their records, the
@@ -106,6 +111,8 @@ private:
     // the view keeps its current cell and selection otherwise.
     void refreshRows();
     int tableRows() const;
+    // The table's rows for a reset, or the rows shown before while the view is out of sight.
+    int sightedRows();
     void clearCache() const;
 
     QPointer<dataset::DataSource> source_;
@@ -118,6 +125,8 @@ private:
     int shownRows_ = 0;
     bool held_ = false;
     bool rowsStale_ = false;
+    std::function<bool()> inSight_;
+    bool outOfSight() const { return inSight_ && !inSight_(); }
 };
 
 } // namespace costrel::widgets

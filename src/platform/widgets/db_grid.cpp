@@ -360,8 +360,19 @@ void DBGrid::horizontalScrollbarValueChanged(int value)
         model()->fetchMore(rootIndex());
 }
 
+void DBGrid::setRowsWhenShown(bool whenShown)
+{
+    if (!whenShown) {
+        model_.setInSight({});
+        model_.catchUp();
+        return;
+    }
+    model_.setInSight([this] { return isVisible() || !window()->isVisible(); });
+}
+
 void DBGrid::showEvent(QShowEvent* event)
 {
+    model_.catchUp();
     QTableView::showEvent(event);
     if (valueFitOnShow_)
         fitColumnsToValues();

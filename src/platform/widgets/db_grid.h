@@ -34,6 +34,9 @@ public:
 
     void setDataSource(dataset::DataSource* source);
     dataset::DataSource* dataSource() const { return model_.dataSource(); }
+    // A grid on a page of its own (a tab not shown) reads its table's rows only when it is shown: hidden
+    // in a shown window, it follows no change of the rows until then. Off by default.
+    void setRowsWhenShown(bool whenShown);
     // Sets the columns and their widths in characters of the grid's font.
     void setColumns(std::vector<GridColumn> columns);
     DataGridModel& gridModel() { return model_; }

@@ -180,8 +180,25 @@ DBGrid* DBNavigator::shownGrid() const
     return nullptr;
 }
 
+void DBNavigator::setButtonsWhenShown(bool whenShown)
+{
+    buttonsWhenShown_ = whenShown;
+    if (!whenShown && buttonsStale_)
+        updateButtons();
+}
+
+void DBNavigator::showEvent(QShowEvent* event)
+{
+    if (buttonsStale_)
+        updateButtons();
+    QWidget::showEvent(event);
+}
+
 void DBNavigator::updateButtons()
 {
+    buttonsStale_ = buttonsWhenShown_ && !isVisible() && window()->isVisible();
+    if (buttonsStale_)
+        return;
     dataset::TableComponent* table = source_ ? source_->dataSet() : nullptr;
     bool open = table && table->isOpen();
     bool editing = open && table->isEditing();

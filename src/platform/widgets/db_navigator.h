@@ -31,6 +31,9 @@ public:
     dataset::DataSource* dataSource() const { return source_; }
     void setVisibleButtons(const std::set<NavigateButton>& buttons);
     void setConfirmDelete(bool confirm) { confirmDelete_ = confirm; }
+    // A navigator on a page of its own asks its table for its rows only when it is shown: hidden in a
+    // shown window, its buttons are set when it is shown. Off by default.
+    void setButtonsWhenShown(bool whenShown);
 
     void setBeforeAction(std::function<bool(NavigateButton)> handler) { beforeAction_ = std::move(handler); }
     void setOnClick(std::function<void(NavigateButton)> handler) { onClick_ = std::move(handler); }
@@ -41,6 +44,9 @@ public:
     // Acts as a click on the button does.
     void click(NavigateButton button);
     QToolButton* button(NavigateButton button) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void updateButtons();
@@ -55,6 +61,8 @@ private:
     std::function<void(NavigateButton)> onClick_;
     std::function<void(NavigateButton)> onFailure_;
     bool confirmDelete_ = true;
+    bool buttonsWhenShown_ = false;
+    bool buttonsStale_ = false;
     QList<QMetaObject::Connection> connections_;
 };
 

@@ -306,8 +306,9 @@ TEST_F(TableComponentTest, LocateOptions)
 
 // A whole-number key is found in the row a walk of the view finds it first, whichever way the view's
 // keys are gathered (a view of most of the file from its stored blocks, a view of a few records from
-// those records), case options or not; records marked deleted and rows the view leaves out are never
-// found, and a blank key finds the first row whose field is blank.
+// those records), with or without the options for text (a part of a key, its case); records marked
+// deleted and rows the view leaves out are never found, and a blank key finds the first row whose field
+// is blank.
 TEST(TableComponentLocate, WholeNumberKeysAsAWalkOfTheViewFindsThem)
 {
     test::PartsFolder parts(100);
@@ -339,8 +340,9 @@ TEST(TableComponentLocate, WholeNumberKeysAsAWalkOfTheViewFindsThem)
     const Key keys[] = {{"PARTID", 5},  {"PARTID", 7},   {"PARTID", 12},  {"PARTID", 15}, {"PARTID", 999},
                         {"PARTID", {}}, {"ASSYID", 0},   {"ASSYID", 1},   {"ASSYID", 2},  {"ASSYID", 9},
                         {"ASSYID", 10}, {"PARTID", 5.0}, {"PARTID", "14"}};
+    const dataset::LocateOptions textOptions[] = {{false, false}, {false, true}, {true, false}, {true, true}};
     for (const View& view : views) {
-        for (const bool caseless : {false, true}) {
+        for (const dataset::LocateOptions options : textOptions) {
             TableComponent table("PartsTable");
             parts.setUp(table);
             if (*view.filter) {
@@ -365,10 +367,11 @@ TEST(TableComponentLocate, WholeNumberKeysAsAWalkOfTheViewFindsThem)
                         expected = row;
                 }
                 table.moveToRow(0);
-                const bool found = table.locate(QString::fromLatin1(key.field), key.value, {false, caseless});
-                const QString what = QStringLiteral("%1, %2 %3, case %4")
+                const bool found = table.locate(QString::fromLatin1(key.field), key.value, options);
+                const QString what = QStringLiteral("%1, %2 %3, partial %4, case %5")
                                          .arg(QString::fromLatin1(view.name), QString::fromLatin1(key.field),
-                                              key.value.toString(), caseless ? "ignored" : "kept");
+                                              key.value.toString(), options.partialKey ? "yes" : "no",
+                                              options.caseInsensitive ? "ignored" : "kept");
                 EXPECT_EQ(found, expected >= 0) << what.toStdString();
                 EXPECT_EQ(table.currentRow(), found ? expected : 0) << what.toStdString();
             }

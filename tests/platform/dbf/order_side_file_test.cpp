@@ -790,7 +790,9 @@ TEST(LiveRecords, ADeletionFlagWrittenByAnotherProgramIsSeen)
 
 // An order built by another open of the file (on another thread while the table in use answers its
 // window) is taken over only while the file is as it was built from: whatever the table in use then
-// lists is what an order built in place lists. One not taken is built again by order().
+// lists is what an order built in place lists. One not taken is built again by order(). The live
+// records come with the order, or were read by the table in use before; either way they are at hand
+// only while the file is unchanged.
 TEST_F(OrderSideFile, AnOrderBuiltAsideIsTakenOnlyWhileTheFileIsAsItWasBuiltFrom)
 {
     struct Case {
@@ -822,26 +824,32 @@ TEST_F(OrderSideFile, AnOrderBuiltAsideIsTakenOnlyWhileTheFileIsAsItWasBuiltFrom
          },
          false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetUp(); // the table as made, no side file
-        QFile::remove(sideFile());
-        Table inUse;
-        inUse.open(dir.path(), "big");
-        ASSERT_FALSE(inUse.hasOrder("NAME"));
-        BuiltOrder built =
-            std::async(std::launch::async, [this] { return BuiltOrder::build(table(), "name", true); }).get();
-        c.after(inUse);
-        EXPECT_EQ(inUse.takeOrder(std::move(built)), c.taken);
-        EXPECT_EQ(inUse.hasOrder("NAME"), c.taken);
-        const std::vector<int> byName = inUse.order("NAME");
-        const std::vector<int> live = inUse.liveRecords();
-        inUse.close();
-        costrel::os::waitForBackgroundTasks();
-        const Read whole = readWhole();
-        EXPECT_EQ(byName, whole.byName);
-        EXPECT_EQ(live, whole.live);
-    }
+    for (const Case& c : cases)
+        for (const bool liveInUse : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (liveInUse ? ", live records read in use" : ""));
+            SetUp(); // the table as made, no side file
+            QFile::remove(sideFile());
+            Table inUse;
+            inUse.open(dir.path(), "big");
+            ASSERT_FALSE(inUse.hasOrder("NAME"));
+            ASSERT_FALSE(inUse.hasLiveRecords());
+            if (liveInUse)
+                inUse.liveRecords();
+            BuiltOrder built = std::async(std::launch::async, [this, liveInUse] {
+                                   return BuiltOrder::build(table(), "name", !liveInUse);
+                               }).get();
+            c.after(inUse);
+            EXPECT_EQ(inUse.takeOrder(std::move(built)), c.taken);
+            EXPECT_EQ(inUse.hasOrder("NAME"), c.taken);
+            EXPECT_EQ(inUse.hasLiveRecords(), c.taken);
+            const std::vector<int> byName = inUse.order("NAME");
+            const std::vector<int> live = inUse.liveRecords();
+            inUse.close();
+            costrel::os::waitForBackgroundTasks();
+            const Read whole = readWhole();
+            EXPECT_EQ(byName, whole.byName);
+            EXPECT_EQ(live, whole.live);
+        }
 }
 
 // An order built from another file (a copy in another folder) is never taken, nor one built from an

@@ -812,6 +812,69 @@ TEST(OrderAsideTest, AGridKeepsPaintingTheOldOrderWhileTheNewOneIsBuiltAside)
     }
 }
 
+// A grid and a navigator on a tab not shown read nothing of their table while it opens and moves: they
+// show its rows, its current row and the buttons for it once the tab is clicked, as a grid following it
+// all along would; changes made while the tab is left again show when it comes back.
+TEST(HiddenPageTest, AGridOnATabNotShownReadsItsRowsWhenTheTabIsShown)
+{
+    test::PartsFolder parts(300);
+    TableComponent table("PartsTable");
+    parts.setUp(table);
+    dataset::DataSource source(&table);
+    QTabWidget window;
+    auto* first = new QWidget;
+    auto* page = new QWidget;
+    window.addTab(first, "First");
+    window.addTab(page, "Parts");
+    widgets::DBGrid grid(page);
+    grid.setRowsWhenShown(true);
+    grid.setDataSource(&source);
+    grid.setColumns({{"CODE", "Code", 12}, {"PRICE", "Price", 8}});
+    grid.resize(300, 300);
+    widgets::DBNavigator navigator(page);
+    navigator.setButtonsWhenShown(true);
+    navigator.setDataSource(&source);
+    navigator.move(0, 310);
+    window.resize(400, 420);
+    window.show();
+    QApplication::processEvents();
+
+    table.setFilter("NOT DELETEDX");
+    table.setFiltered(true);
+    table.open();
+    QApplication::processEvents();
+    EXPECT_EQ(table.rowBuilds(), 0) << "the rows were read for a tab not shown";
+
+    auto showParts = [&] {
+        QTabBar* tabs = window.tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QApplication::processEvents();
+        ASSERT_TRUE(grid.isVisible());
+    };
+    auto expectFollowing = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(grid.model()->rowCount(), table.rowCount());
+        EXPECT_EQ(grid.currentIndex().row(), table.currentRow());
+        for (int row : {0, table.rowCount() - 1})
+            EXPECT_EQ(grid.model()->index(row, 0).data().toString(),
+                      QString::fromLatin1("P%1").arg(1000 - table.visibleRecords()[size_t(row)]));
+        const bool atStart = table.currentRow() == 0, atEnd = table.currentRow() == table.rowCount() - 1;
+        EXPECT_EQ(navigator.button(widgets::NavigateButton::First)->isEnabled(), !atStart);
+        EXPECT_EQ(navigator.button(widgets::NavigateButton::Last)->isEnabled(), !atEnd);
+    };
+    showParts();
+    expectFollowing("first shown");
+    EXPECT_EQ(table.rowBuilds(), 1);
+
+    QTest::mouseClick(window.tabBar(), Qt::LeftButton, {}, window.tabBar()->tabRect(0).center());
+    QApplication::processEvents();
+    table.last();
+    table.deleteRecord();
+    showParts();
+    expectFollowing("shown again after a move and a removal");
+    EXPECT_EQ(table.rowCount(), 300 - 300 / 7 - 1);
+}
+
 // A price typed into the grid of a table another program cut short, on the record cut off and on a
 // record still in the file: refused in one box naming the table and the way out, nothing written, the
 // rows the file no longer holds gone from the grid, and no box again at the next command.
