@@ -138,6 +138,14 @@ void writeMaintenanceDate(TableComponent& params)
         params.close();
 }
 
+// What work run aside tells, passed on to the caller's progress on the caller's thread.
+os::AsideProgress toldAside(const MaintenanceProgress& progress)
+{
+    if (!progress)
+        return {};
+    return [progress](std::int64_t done, std::int64_t total) { progress(done, total); };
+}
+
 // The pack writes, forces and renames the table's files, each a wait for the disk: it runs on a
 // thread of its own, which touches nothing but those files, while the window paints and shows how far
 // it is.
@@ -150,8 +158,7 @@ void packAside(const TableFile& file, const MaintenanceProgress& progress)
                 return true;
             });
         },
-        progress ? os::AsideProgress([&](std::int64_t done, std::int64_t total) { progress(done, total); })
-                 : os::AsideProgress());
+        toldAside(progress));
 }
 
 } // namespace
@@ -266,8 +273,7 @@ void forEachRow(TableComponent& table, const MaintenanceProgress& progress, Visi
                     }
                 });
             },
-            progress ? os::AsideProgress([&](std::int64_t done, std::int64_t all) { progress(done, all); })
-                     : os::AsideProgress());
+            toldAside(progress));
         return;
     }
     const std::vector<int> rows = table.visibleRecords();
@@ -381,19 +387,13 @@ struct OpenForTrim {
 
 namespace {
 
-// Marks the records in runs, with the progress told between them: the marking of a fifth of a large
-// file is a pass over most of it.
-void deleteInRuns(TableComponent& table, std::vector<int>& records, const MaintenanceProgress& progress)
+// Marks the records deleted. The marking of a fifth of a large file is a pass over most of it, a
+// wait for the disk: it runs on a thread of its own while the window paints and shows how far it is,
+// and only the component's rows are brought up to date on the window's thread. The table holds one
+// lock over the records' range until every flag is written.
+void deleteAside(TableComponent& table, const std::vector<int>& records, const MaintenanceProgress& progress)
 {
-    std::sort(records.begin(), records.end());
-    constexpr size_t perRun = 16384;
-    for (size_t first = 0; first < records.size(); first += perRun) {
-        const size_t end = std::min(records.size(), first + perRun);
-        table.deleteRecords(std::vector<int>(records.begin() + static_cast<std::ptrdiff_t>(first),
-                                             records.begin() + static_cast<std::ptrdiff_t>(end)));
-        if (progress)
-            progress(static_cast<std::int64_t>(end), static_cast<std::int64_t>(records.size()));
-    }
+    table.deleteRecords(records, toldAside(progress));
 }
 
 } // namespace
@@ -444,7 +444,7 @@ int purgeDeletedRecords(TableComponent& table, const MaintenanceProgress& progre
                 purged.push_back(record.recno);
         });
     }
-    deleteInRuns(table, purged, progress);
+    deleteAside(table, purged, progress);
     return static_cast<int>(purged.size());
 }
 
@@ -520,7 +520,7 @@ void PurgeAndTrim(MainState& state, TableComponent& purged, TableComponent& trim
                 trim.visit(file, record);
         });
     }
-    deleteInRuns(purged, removed, progress);
+    deleteAside(purged, removed, progress);
     if (trim.write(trimmed.engineTable(), progress))
         trimmed.refresh();
 }
