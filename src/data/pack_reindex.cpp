@@ -419,9 +419,12 @@ const PurgeScan* scanFor(PurgeScans* scans, TableComponent& table, const Mainten
 
 // The trim's full rule on the records a scan picked, each read as the pass would have met it.
 void trimCandidates(dbf::Table& file, FieldTrim& trim, const std::vector<int>& candidates,
-                    const std::vector<int>& skipped = {})
+                    const MaintenanceProgress& progress, const std::vector<int>& skipped = {})
 {
-    for (int recno : candidates) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const int recno = candidates[i];
+        if (progress && i % 1024 == 1023)
+            progress(static_cast<std::int64_t>(i), static_cast<std::int64_t>(candidates.size()));
         if (std::binary_search(skipped.begin(), skipped.end(), recno))
             continue;
         file.read(recno);
@@ -458,7 +461,7 @@ void trimFieldInAllRecords(MainState& state, TableComponent& table, const QStrin
     dbf::Table& file = table.engineTable();
     FieldTrim trim(file, table.field(field));
     if (const PurgeScan* scan = scanFor(scans, table, progress, field))
-        trimCandidates(file, trim, scan->trimCandidates.at(field));
+        trimCandidates(file, trim, scan->trimCandidates.at(field), progress);
     else
         forEachRow(table, progress, [&](const PassRecord& record) { trim.visit(file, record); });
     if (trim.write(file, progress))
@@ -510,7 +513,7 @@ void PurgeAndTrim(MainState& state, TableComponent& purged, TableComponent& trim
     std::vector<int> removed;
     if (const PurgeScan* scan = scanFor(scans, purged, progress, field)) {
         removed = scan->softDeleted;
-        trimCandidates(file, trim, scan->trimCandidates.at(field), removed);
+        trimCandidates(file, trim, scan->trimCandidates.at(field), progress, removed);
     } else {
         const SoftDeleteMark mark(purged);
         forEachRow(purged, progress, [&](const PassRecord& record) {
@@ -710,20 +713,31 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
         tell(i + 1, std::size(trimmed));
     }
 
-    // Walked through the work instances, so a note view's filter hides none of them.
-    retireEmptyNotes(state, d.WorkOrder1aTable, d.WorkOrder1Table);
-    retireEmptyNotes(state, d.WorkOrder2aTable, d.WorkOrder2Table);
-
-    if (hooks.RebuildPickLists)
-        hooks.RebuildPickLists();
-    locateKey(d.CompanyTable, "CID", customer);
-    if (hooks.ApplyCustomerFilters)
-        hooks.ApplyCustomerFilters();
-    locateKey(d.ProjectsTable, "PID", estimate);
-    locateKey(d.BidTable, "BIDID", bid);
-    refreshIfOpen(d.LaborTable);
-    refreshIfOpen(d.PartsTable);
-    refreshIfOpen(d.EstimateTable);
+    // The steps that put the window back, each short on its own but not all together on a large
+    // database: told between them, so that the window paints.
+    const std::function<void()> closingSteps[] = {
+        // Walked through the work instances, so a note view's filter hides none of them.
+        [&] { retireEmptyNotes(state, d.WorkOrder1aTable, d.WorkOrder1Table); },
+        [&] { retireEmptyNotes(state, d.WorkOrder2aTable, d.WorkOrder2Table); },
+        [&] {
+            if (hooks.RebuildPickLists)
+                hooks.RebuildPickLists();
+        },
+        [&] { locateKey(d.CompanyTable, "CID", customer); },
+        [&] {
+            if (hooks.ApplyCustomerFilters)
+                hooks.ApplyCustomerFilters();
+        },
+        [&] { locateKey(d.ProjectsTable, "PID", estimate); },
+        [&] { locateKey(d.BidTable, "BIDID", bid); },
+        [&] { refreshIfOpen(d.LaborTable); },
+        [&] { refreshIfOpen(d.PartsTable); },
+        [&] { refreshIfOpen(d.EstimateTable); },
+    };
+    for (size_t i = 0; i < std::size(closingSteps); ++i) {
+        closingSteps[i]();
+        tell(i + 1, std::size(closingSteps));
+    }
 
     if (!inUse.isEmpty()) {
         // Not done: the date stays, so that the run comes again at the next start.
