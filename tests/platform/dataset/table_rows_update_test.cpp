@@ -96,6 +96,16 @@ TEST(TableRowsUpdate, RefreshAfterOwnWritesEqualsAFreshView)
              view.moveToRow(2);
              view.deleteRecord();
          }},
+        {"several writes before one refresh, one part twice",
+         [](TableComponent& view, TableComponent& all) {
+             editPart(all, 15, [](TableComponent& t) { t.setText("CODE", "P1"); });
+             editPart(all, 15, [](TableComponent& t) { t.setText("CODE", "Z1"); });
+             editPart(all, 16, [](TableComponent& t) { t.setBoolean("DELETEDX", true); });
+             view.moveToRow(0);
+             view.edit();
+             view.setText("CODE", "P970");
+             view.post();
+         }},
         {"the view deletes several parts as one change",
          [](TableComponent& view, TableComponent&) {
              const std::vector<int> rows = rowsOf(view);
@@ -113,16 +123,6 @@ TEST(TableRowsUpdate, RefreshAfterOwnWritesEqualsAFreshView)
              // The rows followed without a read of the file: the current part is the same.
              EXPECT_EQ(view.physicalRecord(), current);
              EXPECT_EQ(rowsOf(view).size(), rows.size() - 3);
-         }},
-        {"several writes before one refresh, one part twice",
-         [](TableComponent& view, TableComponent& all) {
-             editPart(all, 15, [](TableComponent& t) { t.setText("CODE", "P1"); });
-             editPart(all, 15, [](TableComponent& t) { t.setText("CODE", "Z1"); });
-             editPart(all, 16, [](TableComponent& t) { t.setBoolean("DELETEDX", true); });
-             view.moveToRow(0);
-             view.edit();
-             view.setText("CODE", "P970");
-             view.post();
          }},
     };
     for (const QString& index : {QStringLiteral("CODE"), QString()}) {
