@@ -52,6 +52,10 @@ struct PaintGapMeter::StallTracer {
 
     explicit StallTracer(int limit)
     {
+        // The first backtrace() loads the unwinder, which allocates: taken in the handler while the
+        // window's thread was inside malloc, it waited for the heap's lock that thread held, forever.
+        void* frame[1];
+        backtrace(frame, 1);
         signal(SIGUSR2, writeStack);
         watcher = std::thread([this, limit] {
             // Every 20 ms of a gap from its limit on: the stacks show where its time goes.

@@ -138,6 +138,14 @@ void writeMaintenanceDate(TableComponent& params)
         params.close();
 }
 
+// What work run aside tells, passed on to the caller's progress on the caller's thread.
+os::AsideProgress toldAside(const MaintenanceProgress& progress)
+{
+    if (!progress)
+        return {};
+    return [progress](std::int64_t done, std::int64_t total) { progress(done, total); };
+}
+
 // The pack writes, forces and renames the table's files, each a wait for the disk: it runs on a
 // thread of its own, which touches nothing but those files, while the window paints and shows how far
 // it is.
@@ -150,8 +158,7 @@ void packAside(const TableFile& file, const MaintenanceProgress& progress)
                 return true;
             });
         },
-        progress ? os::AsideProgress([&](std::int64_t done, std::int64_t total) { progress(done, total); })
-                 : os::AsideProgress());
+        toldAside(progress));
 }
 
 } // namespace
@@ -266,8 +273,7 @@ void forEachRow(TableComponent& table, const MaintenanceProgress& progress, Visi
                     }
                 });
             },
-            progress ? os::AsideProgress([&](std::int64_t done, std::int64_t all) { progress(done, all); })
-                     : os::AsideProgress());
+            toldAside(progress));
         return;
     }
     const std::vector<int> rows = table.visibleRecords();
@@ -381,19 +387,13 @@ struct OpenForTrim {
 
 namespace {
 
-// Marks the records in runs, with the progress told between them: the marking of a fifth of a large
-// file is a pass over most of it.
-void deleteInRuns(TableComponent& table, std::vector<int>& records, const MaintenanceProgress& progress)
+// Marks the records deleted. The marking of a fifth of a large file is a pass over most of it, a
+// wait for the disk: it runs on a thread of its own while the window paints and shows how far it is,
+// and only the component's rows are brought up to date on the window's thread. The table holds one
+// lock over the records' range until every flag is written.
+void deleteAside(TableComponent& table, const std::vector<int>& records, const MaintenanceProgress& progress)
 {
-    std::sort(records.begin(), records.end());
-    constexpr size_t perRun = 16384;
-    for (size_t first = 0; first < records.size(); first += perRun) {
-        const size_t end = std::min(records.size(), first + perRun);
-        table.deleteRecords(std::vector<int>(records.begin() + static_cast<std::ptrdiff_t>(first),
-                                             records.begin() + static_cast<std::ptrdiff_t>(end)));
-        if (progress)
-            progress(static_cast<std::int64_t>(end), static_cast<std::int64_t>(records.size()));
-    }
+    table.deleteRecords(records, toldAside(progress));
 }
 
 } // namespace
@@ -419,9 +419,12 @@ const PurgeScan* scanFor(PurgeScans* scans, TableComponent& table, const Mainten
 
 // The trim's full rule on the records a scan picked, each read as the pass would have met it.
 void trimCandidates(dbf::Table& file, FieldTrim& trim, const std::vector<int>& candidates,
-                    const std::vector<int>& skipped = {})
+                    const MaintenanceProgress& progress, const std::vector<int>& skipped = {})
 {
-    for (int recno : candidates) {
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const int recno = candidates[i];
+        if (progress && i % 1024 == 1023)
+            progress(static_cast<std::int64_t>(i), static_cast<std::int64_t>(candidates.size()));
         if (std::binary_search(skipped.begin(), skipped.end(), recno))
             continue;
         file.read(recno);
@@ -444,7 +447,7 @@ int purgeDeletedRecords(TableComponent& table, const MaintenanceProgress& progre
                 purged.push_back(record.recno);
         });
     }
-    deleteInRuns(table, purged, progress);
+    deleteAside(table, purged, progress);
     return static_cast<int>(purged.size());
 }
 
@@ -458,7 +461,7 @@ void trimFieldInAllRecords(MainState& state, TableComponent& table, const QStrin
     dbf::Table& file = table.engineTable();
     FieldTrim trim(file, table.field(field));
     if (const PurgeScan* scan = scanFor(scans, table, progress, field))
-        trimCandidates(file, trim, scan->trimCandidates.at(field));
+        trimCandidates(file, trim, scan->trimCandidates.at(field), progress);
     else
         forEachRow(table, progress, [&](const PassRecord& record) { trim.visit(file, record); });
     if (trim.write(file, progress))
@@ -510,7 +513,7 @@ void PurgeAndTrim(MainState& state, TableComponent& purged, TableComponent& trim
     std::vector<int> removed;
     if (const PurgeScan* scan = scanFor(scans, purged, progress, field)) {
         removed = scan->softDeleted;
-        trimCandidates(file, trim, scan->trimCandidates.at(field), removed);
+        trimCandidates(file, trim, scan->trimCandidates.at(field), progress, removed);
     } else {
         const SoftDeleteMark mark(purged);
         forEachRow(purged, progress, [&](const PassRecord& record) {
@@ -520,7 +523,7 @@ void PurgeAndTrim(MainState& state, TableComponent& purged, TableComponent& trim
                 trim.visit(file, record);
         });
     }
-    deleteInRuns(purged, removed, progress);
+    deleteAside(purged, removed, progress);
     if (trim.write(trimmed.engineTable(), progress))
         trimmed.refresh();
 }
@@ -710,20 +713,31 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
         tell(i + 1, std::size(trimmed));
     }
 
-    // Walked through the work instances, so a note view's filter hides none of them.
-    retireEmptyNotes(state, d.WorkOrder1aTable, d.WorkOrder1Table);
-    retireEmptyNotes(state, d.WorkOrder2aTable, d.WorkOrder2Table);
-
-    if (hooks.RebuildPickLists)
-        hooks.RebuildPickLists();
-    locateKey(d.CompanyTable, "CID", customer);
-    if (hooks.ApplyCustomerFilters)
-        hooks.ApplyCustomerFilters();
-    locateKey(d.ProjectsTable, "PID", estimate);
-    locateKey(d.BidTable, "BIDID", bid);
-    refreshIfOpen(d.LaborTable);
-    refreshIfOpen(d.PartsTable);
-    refreshIfOpen(d.EstimateTable);
+    // The steps that put the window back, each short on its own but not all together on a large
+    // database: told between them, so that the window paints.
+    const std::function<void()> closingSteps[] = {
+        // Walked through the work instances, so a note view's filter hides none of them.
+        [&] { retireEmptyNotes(state, d.WorkOrder1aTable, d.WorkOrder1Table); },
+        [&] { retireEmptyNotes(state, d.WorkOrder2aTable, d.WorkOrder2Table); },
+        [&] {
+            if (hooks.RebuildPickLists)
+                hooks.RebuildPickLists();
+        },
+        [&] { locateKey(d.CompanyTable, "CID", customer); },
+        [&] {
+            if (hooks.ApplyCustomerFilters)
+                hooks.ApplyCustomerFilters();
+        },
+        [&] { locateKey(d.ProjectsTable, "PID", estimate); },
+        [&] { locateKey(d.BidTable, "BIDID", bid); },
+        [&] { refreshIfOpen(d.LaborTable); },
+        [&] { refreshIfOpen(d.PartsTable); },
+        [&] { refreshIfOpen(d.EstimateTable); },
+    };
+    for (size_t i = 0; i < std::size(closingSteps); ++i) {
+        closingSteps[i]();
+        tell(i + 1, std::size(closingSteps));
+    }
 
     if (!inUse.isEmpty()) {
         // Not done: the date stays, so that the run comes again at the next start.

@@ -5,11 +5,14 @@
 #include "maintenance_fixture.h"
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/stored_text.h"
+#include "platform/widgets/failure_guard.h"
 #include "support/write_limits.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -167,6 +170,113 @@ TEST_F(PackReindexTest, ALongRunTellsItsProgressAndRemovesTheSameRecords)
         t.read(r);
         EXPECT_NE(t.integer("ESTID") % 5, 0);
         EXPECT_FALSE(t.isDeleted());
+    }
+}
+
+// The purge's marking of many soft-deleted items in a large file is a wait for the disk. While the disk
+// holds it up, the window's thread goes on turning its event loop (a timer keeps firing: the window
+// paints and answers), and the records marked are exactly the soft-deleted ones. A failure part-way
+// leaves the caller's boundary one error to show and loses nothing: every live item stays as it was,
+// the run is not taken for done, and the next runs finish the job.
+TEST_F(PackReindexTest, ThePurgeMarksAsideWhileTheWindowTurnsAndAFailurePartWayLosesNothing)
+{
+    constexpr int itemCount = 20000;
+    auto writeItems = [&] {
+        CloseAllTables(state, store);
+        std::vector<Record> items;
+        for (int id = 1; id <= itemCount; ++id)
+            items.push_back({{"ESTID", id}, {"PID", 7}, {"DELETEDX", id % 5 == 0}});
+        writeTable("estimate.dbf", schemaFor(u"estimate.dbf").definition, items);
+        OpenAndValidateDatabase(state, store);
+        state.SyncEnabled = false;
+        setMaintenanceDate(QDate(2020, 1, 1));
+    };
+    // ESTID -> (dBASE-deleted, DELETEDX) of every record in the file.
+    auto items = [&] {
+        dbf::Table t;
+        t.open(dataFolder, "estimate.dbf");
+        std::map<qint64, std::pair<bool, bool>> out;
+        for (int r = 1; r <= t.recordCount(); ++r) {
+            t.read(r);
+            out[t.integer("ESTID")] = {t.isDeleted(), t.boolean("DELETEDX")};
+        }
+        return out;
+    };
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> turns{0};
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++turns; });
+    ticking.start(1);
+    // The window's progress: it lets the event loop turn.
+    const MaintenanceProgress progress = [&](std::int64_t, std::int64_t) {
+        QCoreApplication::processEvents();
+        return true;
+    };
+
+    {
+        SCOPED_TRACE("held up by the disk");
+        writeItems();
+        std::atomic<int> blocks{0};
+        std::atomic<bool> markedOnCaller{false}, heldWhileTurning{false};
+        dbf::setMaintenanceStepHook([&](std::string_view step) {
+            if (step != "block rewritten")
+                return;
+            if (std::this_thread::get_id() == caller)
+                markedOnCaller = true;
+            if (++blocks != 1)
+                return;
+            const int seen = turns;
+            for (int i = 0; i < 2000 && turns < seen + 3; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            heldWhileTurning = turns >= seen + 3;
+        });
+        PackAndReindexAll(state, store, {}, progress);
+        dbf::setMaintenanceStepHook(nullptr);
+        EXPECT_GE(blocks, 2);
+        EXPECT_FALSE(markedOnCaller);
+        EXPECT_TRUE(heldWhileTurning);
+        const auto marked = items();
+        ASSERT_EQ(marked.size(), size_t(itemCount));
+        for (const auto& [id, flags] : marked)
+            ASSERT_EQ(flags.first, id % 5 == 0) << id;
+        EXPECT_EQ(maintenanceDate(), clock.now().date());
+        EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+    }
+    {
+        SCOPED_TRACE("failing part-way");
+        writeItems();
+        int blocks = 0;
+        dbf::setMaintenanceStepHook([&](std::string_view step) {
+            if (step == "block rewritten" && ++blocks == 2)
+                throw dbf::DbfError(dbf::ErrorCode::WriteFailed,
+                                    QStringLiteral("estimate.dbf: No space left"));
+        });
+        // Run as the Utilities tab's button runs it, through the handler's boundary.
+        EXPECT_FALSE(widgets::runShowingFailure([&] { PackAndReindexAll(state, store, {}, progress); }));
+        dbf::setMaintenanceStepHook(nullptr);
+        ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join("\n").toStdString();
+        EXPECT_TRUE(boxes.shown()[0].text.contains("No space left")) << boxes.shown()[0].text.toStdString();
+        EXPECT_EQ(maintenanceDate(), QDate(2020, 1, 1)); // the run comes again
+        const auto left = items();
+        ASSERT_EQ(left.size(), size_t(itemCount));
+        int markedBefore = 0;
+        for (const auto& [id, flags] : left) {
+            ASSERT_EQ(flags.second, id % 5 == 0) << id;     // every soft-deletion kept
+            ASSERT_TRUE(!flags.first || id % 5 == 0) << id; // no live item marked
+            markedBefore += flags.first ? 1 : 0;
+        }
+        EXPECT_GT(markedBefore, 0);
+        EXPECT_LT(markedBefore, itemCount / 5);
+
+        boxes.clear();
+        PackAndReindexAll(state, store, {}, progress); // the marked ones leave, the rest are marked
+        PackAndReindexAll(state, store, {}, progress); // and leave too
+        const auto after = items();
+        ASSERT_EQ(after.size(), size_t(itemCount - itemCount / 5));
+        for (const auto& [id, flags] : after)
+            ASSERT_TRUE(id % 5 != 0 && !flags.first && !flags.second) << id;
+        EXPECT_EQ(maintenanceDate(), clock.now().date());
+        EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
     }
 }
 

@@ -190,7 +190,11 @@ public:
     void refresh();
     // Marks the records (file record numbers) deleted as one change and drops them from the rows
     // without reading the file again; events as for Delete. RecordLocked when another holds one.
-    void deleteRecords(const std::vector<int>& recnos);
+    // With `between`, the marking (a wait for the disk on a large file) runs on a thread of its own
+    // while `between` hears how many records are marked, every few milliseconds on this thread (the
+    // window paints); the rows follow here once it is done. Nothing may use this component meanwhile.
+    void deleteRecords(const std::vector<int>& recnos,
+                       const std::function<void(std::int64_t done, std::int64_t total)>& between = {});
     // Whether the rows are every live record of the file (no filter, no master): a pass over the
     // file then needs no row list.
     bool showsWholeFile() const { return !filtered_ && !masterSource_; }

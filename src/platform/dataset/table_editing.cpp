@@ -1,6 +1,7 @@
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/table_caches.h"
 #include "platform/dataset/table_component.h"
+#include "platform/os/work_aside.h"
 
 #include <algorithm>
 #include <utility>
@@ -268,20 +269,24 @@ void TableComponent::deleteRecord()
     fireAfter();
 }
 
-void TableComponent::deleteRecords(const std::vector<int>& recnos)
+void TableComponent::deleteRecords(const std::vector<int>& recnos,
+                                   const std::function<void(std::int64_t done, std::int64_t total)>& between)
 {
     requireOpen();
     if (recnos.empty())
         return;
     checkBrowseMode();
+    auto mark = [&] {
+        os::runAside([&](const os::AsideProgress& tell) { table_.markDeleted(recnos, tell); }, between);
+    };
     if (rowsDeferred_) {
         // No rows read yet: they will be read without these.
-        table_.markDeleted(recnos);
+        mark();
         return;
     }
     fireBefore();
     const int recno = physicalRecord();
-    table_.markDeleted(recnos);
+    mark();
     if (table_.lastOwnChangeCounter() == builtCounter_ + 1)
         builtCounter_ = table_.lastOwnChangeCounter();
     std::vector<int> gone(recnos);

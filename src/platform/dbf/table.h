@@ -240,8 +240,10 @@ public:
 
     void markDeleted(int recno);
     // Marks many records deleted as one change (one lock over their range, one header write):
-    // what a purge of many records needs. RecordLocked when another holds one of them.
-    void markDeleted(const std::vector<int>& recnos);
+    // what a purge of many records needs. RecordLocked when another holds one of them. `told`, when
+    // given, hears every few thousand records how many of them are marked.
+    void markDeleted(const std::vector<int>& recnos,
+                     const std::function<void(std::int64_t done, std::int64_t total)>& told = {});
     void undelete(int recno);
     bool isDeleted(int recno) const;
 

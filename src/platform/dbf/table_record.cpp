@@ -588,7 +588,8 @@ void Table::markDeleted(int recno)
     d->writeDeletionFlag(recno, '*');
 }
 
-void Table::markDeleted(const std::vector<int>& recnos)
+void Table::markDeleted(const std::vector<int>& recnos,
+                        const std::function<void(std::int64_t done, std::int64_t total)>& told)
 {
     d->requireOpen();
     if (recnos.empty())
@@ -598,12 +599,20 @@ void Table::markDeleted(const std::vector<int>& recnos)
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     d->recordBytes(sorted.front());
     d->recordBytes(sorted.back());
+    const auto total = static_cast<std::int64_t>(sorted.size());
+    std::int64_t done = 0;
+    auto tell = [&] {
+        constexpr std::int64_t every = 8192;
+        if (told && ++done % every == 0)
+            told(done, total);
+    };
     // One lock over the whole range and the flags written in blocks, instead of a lock and a write
     // for each record; where another holds a record in the range, record by record as before.
     try {
         d->rewriteRange(
             sorted.front(), sorted.back(),
-            [](int, char* bytes) {
+            [&tell](int, char* bytes) {
+                tell();
                 if (bytes[0] == '*')
                     return false;
                 bytes[0] = '*';
@@ -613,8 +622,11 @@ void Table::markDeleted(const std::vector<int>& recnos)
     } catch (const DbfError& e) {
         if (e.code() != ErrorCode::RecordLocked)
             throw;
-        for (int r : sorted)
+        done = 0;
+        for (int r : sorted) {
             markDeleted(r);
+            tell();
+        }
         return;
     }
     if (std::binary_search(sorted.begin(), sorted.end(), d->recno))

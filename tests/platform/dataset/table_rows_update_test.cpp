@@ -106,6 +106,24 @@ TEST(TableRowsUpdate, RefreshAfterOwnWritesEqualsAFreshView)
              view.setText("CODE", "P970");
              view.post();
          }},
+        {"the view deletes several parts as one change",
+         [](TableComponent& view, TableComponent&) {
+             const std::vector<int> rows = rowsOf(view);
+             view.deleteRecords({rows[1], rows[4], rows[3]});
+         }},
+        {"the view deletes several parts, marked on another thread while the caller is told",
+         [](TableComponent& view, TableComponent&) {
+             const std::vector<int> rows = rowsOf(view);
+             view.moveToRow(0);
+             const int current = view.physicalRecord();
+             std::int64_t told = -1;
+             view.deleteRecords({rows[2], rows[6], rows[5]},
+                                [&](std::int64_t done, std::int64_t) { told = done; });
+             EXPECT_GE(told, 0);
+             // The rows followed without a read of the file: the current part is the same.
+             EXPECT_EQ(view.physicalRecord(), current);
+             EXPECT_EQ(rowsOf(view).size(), rows.size() - 3);
+         }},
     };
     for (const QString& index : {QStringLiteral("CODE"), QString()}) {
         test::PartsFolder parts{40};
