@@ -1,5 +1,7 @@
 #include "platform/dataset/row_reads_aside.h"
 
+#include <QScopedValueRollback>
+
 #include <utility>
 
 namespace costrel::dataset {
@@ -12,10 +14,29 @@ std::function<void()>& current()
     return between;
 }
 
+// True while a `between` runs on this thread. A read that starts then (a grid painting in that turn
+// of the event loop) reads in place: calling `between` again would turn the event loop inside a
+// paint, which paints the window inside its own paint.
+bool& insideBetween()
+{
+    thread_local bool inside = false;
+    return inside;
+}
+
+std::function<void()> notReentered(std::function<void()> between)
+{
+    if (!between)
+        return between;
+    return [between = std::move(between)] {
+        const QScopedValueRollback inside(insideBetween(), true);
+        between();
+    };
+}
+
 } // namespace
 
 RowReadsAside::RowReadsAside(std::function<void()> between)
-    : outer_(std::exchange(current(), std::move(between)))
+    : outer_(std::exchange(current(), notReentered(std::move(between))))
 {
 }
 
@@ -26,7 +47,8 @@ RowReadsAside::~RowReadsAside()
 
 const std::function<void()>& RowReadsAside::between()
 {
-    return current();
+    static const std::function<void()> none;
+    return insideBetween() ? none : current();
 }
 
 } // namespace costrel::dataset

@@ -14,7 +14,8 @@ public:
     RowReadsAside(const RowReadsAside&) = delete;
     RowReadsAside& operator=(const RowReadsAside&) = delete;
 
-    // What the innermost living on this thread calls between, or nothing.
+    // What the innermost living on this thread calls between, or nothing; nothing too while that
+    // call runs, so a read started inside it reads in place.
     static const std::function<void()>& between();
 
 private:

@@ -11,9 +11,11 @@
 #include "support/outside_write.h"
 
 #include <QFile>
+#include <QScopedValueRollback>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <ostream>
@@ -422,6 +424,37 @@ TEST(TableReopen, AViewReadingItsFileAsideShowsWhatAViewReadingInPlaceShows)
         EXPECT_EQ(shown(view), freshlyOpened(parts, view));
         EXPECT_EQ(view.rowCount(), c.parts);
     }
+}
+
+// A read that starts while the caller is called meanwhile (a grid painting in the turn of the event
+// loop the caller gives) reads in place instead of calling the caller inside its own call.
+TEST(TableReopen, AReadStartedWhileTheCallerIsCalledReadsInPlace)
+{
+    test::PartsFolder parts(12000);
+    TableComponent outer("Outer");
+    TableComponent inner("Inner");
+    parts.setUp(outer);
+    parts.setUp(inner);
+    inner.setIndexName(QStringLiteral("CODE"));
+    int depth = 0;
+    int deepest = 0;
+    int calls = 0;
+    {
+        const dataset::RowReadsAside reads([&] {
+            const QScopedValueRollback nested(depth, depth + 1);
+            deepest = std::max(deepest, depth);
+            if (++calls == 1) {
+                inner.open();
+                inner.first();
+            }
+        });
+        outer.open();
+        outer.first();
+    }
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(deepest, 1);
+    ASSERT_TRUE(inner.isOpen());
+    EXPECT_EQ(shown(inner), freshlyOpened(parts, inner));
 }
 
 // While reads go aside, a look-up by a whole-number key in a view of most of a large file reads the
