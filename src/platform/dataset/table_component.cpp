@@ -6,6 +6,7 @@
 #include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_caches.h"
 #include "platform/dataset/table_record.h"
+#include "platform/dbf/dbf_error.h"
 #include "platform/os/work_aside.h"
 
 #include <algorithm>
@@ -237,16 +238,25 @@ void TableComponent::readFileAside()
     }
     if (parked_ && parked_->fits(rowSettings(key), table_.changeCounter()))
         return;
-    // The passes the rebuild below takes over the whole file, taken ahead; the rebuild finds them
-    // done. Nothing else touches this component's file meanwhile: its rows are not built yet.
-    os::runAside(
-        [this] {
-            if (!indexName_.isEmpty())
-                table_.order(indexName_.toStdString());
-            if (showsWholeFile())
-                table_.liveRecords();
-        },
-        between);
+    // The passes the rebuild below takes over the whole file, taken ahead by another open of the file
+    // and handed over; the rebuild finds them done. The window handles events meanwhile, and their
+    // handlers may read, refresh or rebuild this component (a master moved, a list refreshed): the
+    // other thread touches nothing of it. An exclusive open leaves no other open: read in place.
+    std::string tag = indexName_.toStdString();
+    if (!tag.empty() && table_.hasOrder(tag))
+        tag.clear(); // the order is at hand
+    const bool live = showsWholeFile() && !table_.hasLiveRecords();
+    if (table_.mode() == dbf::OpenMode::Exclusive || (tag.empty() && !live))
+        return;
+    const QString path = table_.filePath();
+    dbf::BuiltOrder built;
+    try {
+        os::runAside([&] { built = dbf::BuiltOrder::build(path, tag, live); }, between);
+    } catch (const dbf::DbfError&) {
+        return; // read in place by the rebuild, which tells what is wrong
+    }
+    if (isOpen())
+        table_.takeOrder(std::move(built));
 }
 
 void TableComponent::rebuild()

@@ -22,12 +22,14 @@ BuiltOrder::~BuiltOrder() = default;
 BuiltOrder::BuiltOrder(BuiltOrder&&) noexcept = default;
 BuiltOrder& BuiltOrder::operator=(BuiltOrder&&) noexcept = default;
 
+// An empty tag builds the live records alone.
 BuiltOrder BuiltOrder::build(const QString& path, std::string_view tag, bool withLiveRecords)
 {
     const QFileInfo file(path);
     Table table;
     table.open(file.path(), file.fileName());
-    table.order(tag);
+    if (!tag.empty())
+        table.order(tag);
     if (withLiveRecords)
         table.liveRecords();
     TableAccess::Impl& t = TableAccess::impl(table);
@@ -37,7 +39,8 @@ BuiltOrder BuiltOrder::build(const QString& path, std::string_view tag, bool wit
     parts->counter = t.header.changeCounter;
     parts->count = static_cast<int>(t.header.recordCount);
     parts->name = QString::fromUtf8(tag.data(), static_cast<qsizetype>(tag.size())).toUpper();
-    parts->order = std::move(t.orders[parts->name]);
+    if (!tag.empty())
+        parts->order = std::move(t.orders[parts->name]);
     parts->live = std::move(t.live);
     table.close();
     BuiltOrder built;
@@ -75,12 +78,20 @@ bool Table::takeOrder(BuiltOrder built)
     // the stamp and not the counter.
     TagOrder& order = parts->order;
     const FileStamp now = fileStamp(d->file);
+    const LiveRecords& live = parts->live;
+    const bool liveHolds =
+        live.built && live.counter == parts->counter && live.count == parts->count && live.stamp == now;
+    if (parts->name.isEmpty()) {
+        // Live records alone.
+        if (liveHolds)
+            d->live = std::move(parts->live);
+        return liveHolds;
+    }
     if (!order.built || !order.kept || order.stamp != now || order.counter != parts->counter ||
         order.recnos.size() != static_cast<size_t>(parts->count))
         return false;
     d->orders[parts->name] = std::move(order);
-    const LiveRecords& live = parts->live;
-    if (live.built && live.counter == parts->counter && live.count == parts->count && live.stamp == now)
+    if (liveHolds)
         d->live = std::move(parts->live);
     return true;
 }

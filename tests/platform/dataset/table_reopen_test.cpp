@@ -457,6 +457,38 @@ TEST(TableReopen, AReadStartedWhileTheCallerIsCalledReadsInPlace)
     EXPECT_EQ(shown(inner), freshlyOpened(parts, inner));
 }
 
+// The window handles its events while a view's file is read aside, and a handler may change that very
+// view (its filter put back, a refresh) or read its rows: the read aside touches nothing the handler
+// touches, and the view ends showing what a fresh view with its settings shows.
+TEST(TableReopen, AViewChangedWhileItsFileIsReadAsideShowsWhatAFreshViewShows)
+{
+    const QString indexes[] = {"CODE", ""};
+    test::PartsFolder parts(30000);
+    for (const QString& index : indexes) {
+        SCOPED_TRACE(testing::Message() << "index \"" << index.toStdString() << '"');
+        for (int round = 0; round < 4; ++round) {
+            TableComponent view("View");
+            parts.setUp(view);
+            view.setIndexName(index);
+            int calls = 0;
+            {
+                const dataset::RowReadsAside reads([&] {
+                    if (calls++ == 0) {
+                        view.setFilter(QStringLiteral("NOT DELETEDX"));
+                        view.setFiltered(true);
+                        view.refresh();
+                        view.visibleRecords();
+                    }
+                });
+                view.open();
+                view.first();
+            }
+            EXPECT_GT(calls, 0);
+            EXPECT_EQ(shown(view), freshlyOpened(parts, view));
+        }
+    }
+}
+
 // While reads go aside, a look-up by a whole-number key in a view of most of a large file reads the
 // file's keys on another thread with the caller called meanwhile, and lands on the first row holding the
 // key, in any order, after another handle's change and with an append still in the view's batch too.
