@@ -479,8 +479,8 @@ bool TBidSummaryReport::HoursBandBeforePrint(Band& band)
 {
     const bids::BidRateRow& row = rows_.rates[size_t(rateRows_->current())];
     band.label(QStringLiteral("RateTotal"))
-        ->setCaption(QStringLiteral("Total ") + row.desc + QStringLiteral(" @ ") + money(row.rate) +
-                     QStringLiteral(" per hour:  ") + money(row.cost));
+        ->setCaption(QStringLiteral("Total ") + row.desc + QStringLiteral(" @ ") +
+                     report::moneyTextWhole(row.rate) + QStringLiteral(" per hour:  ") + money(row.cost));
     return true;
 }
 

@@ -127,7 +127,10 @@ bool TEstimateReport::DataBandBeforePrint()
     fillLeftCells(band, columns_, row);
     const RowFigures figures = computeRowFigures(row, true);
     band.label(QStringLiteral("Type"))->setCaption(typeText(row, state_.CostBasisNames));
-    band.label(QStringLiteral("PricePer"))->setCaption(report::fixedText(figures.pricePer, 4, 15));
+    // A rate prints as stored, so that the hours beside it multiply out to the amount.
+    band.label(QStringLiteral("PricePer"))
+        ->setCaption(row.isPart ? report::fixedText(figures.pricePer, 4, 15)
+                                : report::figureText(row.rate, 4));
     QString length, weight, hours;
     if (row.isPart) {
         if (figures.hasLength)
@@ -142,7 +145,7 @@ bool TEstimateReport::DataBandBeforePrint()
         TotalHours += figures.hours;
         LaborTotal = money::AddShown(LaborTotal, figures.amount);
         if (columns_.titled(EstimateGridColumns::TotalHours))
-            hours = report::fixedText(figures.hours, 2, 10);
+            hours = report::figureText(figures.hours, 2);
     }
     band.label(QStringLiteral("Length"))->setCaption(length);
     band.label(QStringLiteral("Weight"))->setCaption(weight);
@@ -157,15 +160,15 @@ void TEstimateReport::SummaryBandBeforePrint()
     Band& band = *report_.summary;
     const double anchor = report_.pageHeader->label(QStringLiteral("TotalLabel"))->geometry.left();
     band.label(QStringLiteral("GrandTotal"))
-        ->setCaption(
-            QStringLiteral("Grand total:  ") +
-            report::moneyText(money::FromCents(money::AddCents(money::ToCents(MaterialsTotal), money::ToCents(LaborTotal)))));
+        ->setCaption(QStringLiteral("Grand total:  ") +
+                     report::moneyText(money::FromCents(
+                         money::AddCents(money::ToCents(MaterialsTotal), money::ToCents(LaborTotal)))));
     band.label(QStringLiteral("MaterialLaborTotals"))
         ->setCaption(QStringLiteral("Parts and Material total:  ") + report::moneyText(MaterialsTotal) +
                      QStringLiteral("    Labor Total:  ") + report::moneyText(LaborTotal));
     band.label(QStringLiteral("HoursTotal"))
         ->setCaption(HoursColumnShown
-                         ? QStringLiteral("Total hours:  ") + report::fixedText(TotalHours.figure(), 2, 10)
+                         ? QStringLiteral("Total hours:  ") + report::figureText(TotalHours.figure(), 2)
                          : QString());
     band.label(QStringLiteral("WeightTotal"))
         ->setCaption(columns_.titled(EstimateGridColumns::TotalWeight)

@@ -270,10 +270,10 @@ bool TWorkOrderReport::EstimateDataBandBeforePrint()
         }
     } else {
         if (c.SPPL)
-            pricePer = report::fixedText(row.rate, 4, 15);
+            pricePer = report::figureText(row.rate, 4);
         TotalHours += figures.hours;
         if (HoursColumnShown)
-            hours = report::fixedText(figures.hours, 2, 10);
+            hours = report::figureText(figures.hours, 2);
         if (c.SLT) {
             LaborTotal = money::AddShown(LaborTotal, figures.amount);
             total = report::moneyText(figures.amount);
@@ -294,7 +294,7 @@ void TWorkOrderReport::EstimateDataFooterBandBeforePrint()
     const data::WorkOrderChoices& c = Run.choices;
     band.label(QStringLiteral("HoursTotal"))
         ->setCaption(HoursColumnShown
-                         ? QStringLiteral("Total hours:  ") + report::fixedText(TotalHours.figure(), 2, 10)
+                         ? QStringLiteral("Total hours:  ") + report::figureText(TotalHours.figure(), 2)
                          : QString());
     const QString materials =
         QStringLiteral("Parts and Material total:  ") + report::moneyText(MaterialsTotal);

@@ -508,5 +508,28 @@ TEST_F(BidSummaryTest, ThePdfReadsBackWithAnIndependentReader)
     }
 }
 
+// A rate prints as stored, so the hours of its line multiply out to the amount beside it: 30.625
+// hours at 38.125 print "@ $38.125 per hour: $1,167.58", never $38.13.
+TEST_F(BidSummaryTest, ARatePrintsWithEveryDecimalItHas)
+{
+    laborRecord(502, 602);
+    rateRecord(602, "Helper & laborer", 38.125);
+    line({.pid = 200,
+          .part = false,
+          .section = "Shed",
+          .location = "South",
+          .hours = 30.625,
+          .rate = 38.125,
+          .laborId = 502});
+    ASSERT_TRUE(preview());
+    const QString pdf = folder.path() + "/rates.pdf";
+    QString error;
+    ASSERT_TRUE(report::writePdf(output.previews.back(), pdf, &error)) << error.toStdString();
+    const QString text = runTool("pdftotext", {"-layout", pdf, "-"}).simplified();
+    for (const char* expected :
+         {"Total Helper & laborer @ $38.125 per hour: $1,167.58", "Total Roofer @ $40.00 per hour: $80.00"})
+        EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
+}
+
 } // namespace
 } // namespace costrel::reports::test

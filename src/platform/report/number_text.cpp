@@ -1,6 +1,7 @@
 #include "platform/report/number_text.h"
 
 #include "platform/money/cents.h"
+#include "platform/money/printed_price.h"
 
 #include <cmath>
 #include <cstdio>
@@ -129,6 +130,16 @@ QString fixedText(double value, int decimals, int precision)
     const bool zero = digits.count(QLatin1Char('0')) + (decimals > 0 ? 1 : 0) == digits.size();
     const QString text = withDecimalPoint(digits, reportLocale().decimalPoint());
     return (significant < 0 && !zero) ? QLatin1Char('-') + text : text;
+}
+
+QString figureText(double value, int least)
+{
+    return fixedText(value, std::max(least, money::DecimalsOf(value)), 18);
+}
+
+QString moneyTextWhole(double value, int least)
+{
+    return moneyText(value, std::max(least, money::DecimalsOf(value)));
 }
 
 QString percentText(double value, int decimals)

@@ -32,6 +32,15 @@ QString moneyField(double value, int width, int decimals = 2);
 QString fixedText(double value, int decimals, int precision = 15);
 QString fixedText(int value, int decimals, int precision = 15);
 
+// A figure with every decimal its shortest text has (up to nine) and at least `least`, as fixedText
+// lays it out: hours of 30.625 give "30.625" and 197.5 "197.50", so hours printed beside a rate
+// multiply out to the amount printed with them.
+QString figureText(double value, int least);
+
+// Money with every decimal the amount has (up to nine) and at least `least`: a rate of 38.125 gives
+// "$38.125", 40 gives "$40.00".
+QString moneyTextWhole(double value, int least = 2);
+
 // Fixed notation followed by a percent sign: 7.5 with 2 decimals gives "7.50%".
 QString percentText(double value, int decimals = 2);
 
