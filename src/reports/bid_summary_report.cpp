@@ -377,6 +377,7 @@ void TBidSummaryReport::QuickRepBeforePrint()
     collector_.begin(Markup, Country);
     totals_ = bids::BidTotals();
     PageCounter = 1;
+    placeFooterTexts(*report_.pageFooter);
 }
 
 void TBidSummaryReport::TitleBandBeforePrint(Band& band)
@@ -671,11 +672,41 @@ void TBidSummaryReport::compactSummary(Band& band)
     band.height = top + 8;
 }
 
+void TBidSummaryReport::placeFooterTexts(Band& footer)
+{
+    // The date stands in the middle of the line unless the company's name reaches it; then it
+    // follows the name. A name too long for both to share the line before the page numbers (room
+    // for four digits each, so every page lays out alike) wraps in the room left of the date.
+    constexpr double Gap = 12;
+    constexpr double DesignHeight = 30;
+    Label* company = footer.label(QStringLiteral("MyCompany"));
+    Label* date = footer.label(QStringLiteral("DateLabel"));
+    date->setCaption(report::shortDateText(bidDate_));
+    const double width = report_.bandWidth();
+    const double numbers = report::textWidth(plain(), QStringLiteral("Page 9999")) + 5 +
+                           report::textWidth(plain(), QStringLiteral("of  9999")) + Gap;
+    const double dateWidth = date->geometry.width();
+    const double latest = std::max(0.0, width - numbers - dateWidth);
+    const double name =
+        company->caption().isEmpty() ? 0 : report::textWidth(company->font(), company->caption());
+    const double dateLeft = std::min(latest, std::max((width - dateWidth) / 2, name > 0 ? name + Gap : 0.0));
+    date->geometry.moveLeft(dateLeft);
+    const double room = std::max(0.0, dateLeft - Gap);
+    const bool wraps = name > room;
+    company->wordWrap = wraps;
+    company->setAutoSize(!wraps);
+    footer.height = DesignHeight;
+    if (!wraps)
+        return;
+    const qsizetype lines =
+        std::max<qsizetype>(1, report::wrapText(company->font(), company->caption(), room).size());
+    company->geometry.setWidth(room);
+    company->geometry.setHeight(double(lines) * report::lineHeight(company->font()));
+    footer.height = std::max(DesignHeight, company->geometry.bottom() + 3);
+}
+
 void TBidSummaryReport::PageFooterBandBeforePrint(Band& band)
 {
-    Label* date = band.label(QStringLiteral("DateLabel"));
-    date->setCaption(report::shortDateText(bidDate_));
-    date->geometry.moveLeft((report_.bandWidth() - date->geometry.width()) / 2);
     placePageNumber(band, PageCounter);
 }
 

@@ -79,6 +79,7 @@ private:
     // the top of what follows.
     double placeColumns(report::Band& band, std::initializer_list<const char*> stems, double top);
     void PageFooterBandBeforePrint(report::Band& band);
+    void placeFooterTexts(report::Band& footer);
 
     data::TEstimateData& data_;
     CaptionSource captions_;

@@ -508,6 +508,61 @@ TEST_F(BidSummaryTest, ThePdfReadsBackWithAnIndependentReader)
     }
 }
 
+// A company name as long as its field allows and the bid's date share the footer without one
+// printed over the other: a 63-character name puts the date after it on Letter portrait and
+// landscape, and a 100-character name wraps in the room left of the date, the page numbers apart.
+TEST_F(BidSummaryTest, ALongCompanyNameAndTheDatePrintApartInTheFooter)
+{
+    const struct {
+        const char* company;
+        int pageFormat;
+    } cases[] = {
+        {"Northwestern Mechanical, Electrical & Plumbing Contractors, Inc", 0},
+        {"Northwestern Mechanical, Electrical & Plumbing Contractors, Inc", 1},
+        {"Northwestern Mechanical, Electrical & Plumbing Contractors of Greater Springfield and Lake County",
+         0},
+    };
+    ASSERT_TRUE(data.BidTable2.locate("BIDID", Bid));
+    data.BidTable2.edit();
+    data.BidTable2.setDate("DATE", QDate(2026, 12, 16));
+    data.BidTable2.post();
+    add(data.ParamsTable, [](TableComponent& t) { t.setInteger("PAPERO", 0); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("%1 on %2").arg(c.company).arg(c.pageFormat).toStdString());
+        data.MyCompanyTable.first();
+        data.MyCompanyTable.edit();
+        data.MyCompanyTable.setText("MYCOMPY", c.company);
+        data.MyCompanyTable.post();
+        data.ParamsTable.first();
+        data.ParamsTable.edit();
+        data.ParamsTable.setInteger("PAPERO", c.pageFormat);
+        data.ParamsTable.post();
+        ASSERT_TRUE(preview());
+        const report::ReportDocument& document = output.previews.back();
+        const report::ReportPage& page = document.pages.back();
+        EXPECT_EQ(PrintedOver(page).filter("over:"), QStringList());
+        const report::TextItem* date = page.findText("12/16/2026");
+        ASSERT_NE(date, nullptr);
+        const QString pdf = folder.path() + "/footer.pdf";
+        QString error;
+        ASSERT_TRUE(report::writePdf(document, pdf, &error)) << error.toStdString();
+        const QString text = runTool("pdftotext", {"-layout", pdf, "-"});
+        const QString words = text.simplified();
+        EXPECT_TRUE(words.contains("12/16/2026")) << text.toStdString();
+        const QString name = QString::fromLatin1(c.company);
+        if (name.size() <= 63)
+            EXPECT_TRUE(words.contains(name)) << text.toStdString();
+        for (const QString& word : name.split(' '))
+            EXPECT_TRUE(text.contains(word)) << word.toStdString() << "\n" << text.toStdString();
+        if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty()) {
+            const QString kept = QString::fromLocal8Bit(shots) +
+                                 QString("/summary-footer-%1-%2.pdf").arg(c.pageFormat).arg(name.size());
+            QFile::remove(kept);
+            QFile::copy(pdf, kept);
+        }
+    }
+}
+
 // A rate prints as stored, so the hours of its line multiply out to the amount beside it: 30.625
 // hours at 38.125 print "@ $38.125 per hour: $1,167.58", never $38.13.
 TEST_F(BidSummaryTest, ARatePrintsWithEveryDecimalItHas)
