@@ -144,19 +144,22 @@ PrintedFigures PrintedFiguresOf(const LineFigures& f, Cents amount, const Figure
         printed.weight = weight.text;
     }
     money::PrintedPrice price;
+    // The natural price of each column is worked exactly: through a double a length of 6 ft 1 in
+    // would give a price of nine decimals that is not the price at all.
+    const money::Exact weightPer = money::Exact::OfFigure(f.weightPer);
     if (f.hasWeight && columns.weight) {
-        price = money::PriceThatMultipliesOut(amount, {weight.value}, f.price, columns.priceDecimals);
+        price = money::PriceThatMultipliesOut(amount, {weight.value}, f.exactPrice, columns.priceDecimals);
     } else if (f.hasLength && columns.length) {
-        const double perLength = f.hasWeight ? money::DecimalProduct(f.price, f.weightPer) : f.price;
+        const money::Exact perLength = f.hasWeight ? f.exactPrice * weightPer : f.exactPrice;
         price = money::PriceThatMultipliesOut(amount, {qty.value, length.value}, perLength,
                                               columns.priceDecimals);
     } else {
         // Per quantity: one piece of a length-based line is its length (and weight) at the price.
-        double perPiece = f.price;
+        money::Exact perPiece = f.exactPrice;
         if (f.hasLength)
-            perPiece = money::DecimalProduct(perPiece, f.length);
+            perPiece = perPiece * f.exactLength;
         if (f.hasWeight)
-            perPiece = money::DecimalProduct(perPiece, f.weightPer);
+            perPiece = perPiece * weightPer;
         price = money::PriceThatMultipliesOut(amount, {qty.value}, perPiece, columns.priceDecimals);
     }
     printed.price = report::moneyText(price.value, price.decimals);
@@ -172,6 +175,13 @@ double WithMarkup(double value, double fraction)
 {
     return money::DecimalProduct(value, money::DecimalSum(1, fraction));
 }
+
+namespace {
+money::Exact ExactWithMarkup(double value, double fraction)
+{
+    return money::Exact::OfFigure(value) * (money::Exact::OfUnits(1, 0) + money::Exact::OfFigure(fraction));
+}
+} // namespace
 
 Cents MarkedUp(Cents amount, double fraction)
 {
@@ -190,6 +200,7 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
         f.labor = estimates::LineCents(row.line, state);
         f.qty = state.LastLineHours;
         f.price = WithMarkup(row.line.rate, markup.LaborMarkupRate);
+        f.exactPrice = ExactWithMarkup(row.line.rate, markup.LaborMarkupRate);
         f.amount = money::FromCents(MarkedUp(f.labor, markup.LaborMarkupRate));
         return f;
     }
@@ -200,8 +211,10 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
     f.hasLength = f.type == estimates::PerFootPoundType || f.type == estimates::PerMeterKiloType ||
                   f.type == estimates::PerFootType || f.type == estimates::PerMeterType;
     f.hasWeight = f.type == estimates::PerFootPoundType || f.type == estimates::PerMeterKiloType;
-    if (f.hasLength)
-        f.length = estimates::LineLength(lengthInputs);
+    if (f.hasLength) {
+        f.exactLength = estimates::LineLengthExact(lengthInputs);
+        f.length = f.exactLength.ToFigure();
+    }
 
     if (estimates::RowKindOf(row.s4, row.s5) == EstimateRowKind::AssemblyHeader) {
         // The bid counts the header as quantity x the members' exact cost per assembly, whatever
@@ -215,7 +228,9 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
         f.labor = line.labor;
         f.hasLength = f.hasWeight = false;
         f.length = 0;
-        f.price = (marked.material + marked.labor).ToFigure();
+        f.exactLength = {};
+        f.exactPrice = marked.material + marked.labor;
+        f.price = f.exactPrice.ToFigure();
         f.amount = money::FromCents(estimates::AssemblyLineOf(f.qty, marked).amount);
         return f;
     }
@@ -230,6 +245,7 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
         f.weightPer = row.line.weightPer;
     }
     f.price = WithMarkup(row.line.price, markup.MaterialMarkupRate);
+    f.exactPrice = ExactWithMarkup(row.line.price, markup.MaterialMarkupRate);
     f.amount = money::FromCents(MarkedUp(f.material, markup.MaterialMarkupRate));
     return f;
 }

@@ -3,6 +3,7 @@
 #include "bids/bid_totals.h"
 #include "costing/estimate_sums.h"
 #include "platform/money/cents.h"
+#include "platform/money/exact.h"
 
 #include <QString>
 #include <QStringList>
@@ -74,7 +75,9 @@ struct LineFigures {
     // weight-by-length line, per hour of a labor line, per item of any other (an assembly header:
     // its members' cost per assembly).
     double price = 0;
-    double amount = 0; // with markup, in whole cents
+    money::Exact exactPrice;  // the same, held exactly: a printed price is judged by it
+    money::Exact exactLength; // the length exactly (hasLength): 6 ft 1 in is 73/12 ft
+    double amount = 0;        // with markup, in whole cents
     // The line's cents before markup: a part line is material, a labor line labor, an assembly
     // header both (AssemblyLineOf).
     money::Cents material = 0;

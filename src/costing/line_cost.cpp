@@ -255,12 +255,17 @@ bool fastLine(const LineInputs& line, LineCostState& state, Cents& cents)
 
 double LineLength(const LineInputs& line)
 {
+    return LineLengthExact(line).ToFigure();
+}
+
+Exact LineLengthExact(const LineInputs& line)
+{
     if (!line.isPart)
-        return 0;
+        return {};
     const int type = effectiveType(line.type);
     if (!isImperialLength(type) && !isMetricLength(type))
-        return 0;
-    return exactLength(line, lengthUnitOf(type, line.lenType)).ToFigure();
+        return {};
+    return exactLength(line, lengthUnitOf(type, line.lenType));
 }
 
 Cents LineCents(const LineInputs& line, LineCostState& state)

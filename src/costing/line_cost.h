@@ -62,6 +62,8 @@ money::Exact LineExact(const LineInputs& line, LineCostState& state);
 // per-item and named bases) have no length either.
 // The exact length rounded to nine decimals.
 double LineLength(const LineInputs& line);
+// The same length exactly (6 ft 1 in in feet is 73/12, never 6.083333333).
+money::Exact LineLengthExact(const LineInputs& line);
 
 // `LENTYPE` is kept as a number; anything but the whole numbers 0 to 3 (a fraction, a stray huge
 // value, not-a-number) becomes a code with no length instead of an out-of-range conversion.

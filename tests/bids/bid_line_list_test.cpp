@@ -452,5 +452,61 @@ TEST_F(LineListTablesTest, SectionSummaryReadsTheSumsInDescriptionOrder)
                                   "Roof\t\t\t\t$10.00\t$1.00\t$11.00", "", "\t\t\t\t$30.00\t$2.00\t$32.00"}));
 }
 
+// The addendum's price of a line is its natural marked-up price, worked exactly, wherever that has
+// at most nine decimals and multiplies out; otherwise the shortest price of at least four decimals
+// that does. Lengths that no binary fraction holds (6 ft 1 in, 10 ft 4 in, 2.2 m, 30 cm), with the
+// units and lengths shown and hidden; an assembly whose price per assembly has ten decimals.
+TEST_F(LineListTest, APrintedPriceIsTheExactNaturalPriceOrTheShortestThatMultipliesOut)
+{
+    auto length = [](int type, int lenType, double qty, double price, double feet, double inches,
+                     double meters) {
+        LineListItem item = part("Length", type, qty, price);
+        item.row.line.lenType = lenType;
+        item.row.line.feet = feet;
+        item.row.line.inches = inches;
+        item.row.line.meters = meters;
+        return item;
+    };
+    LineListItem header = part("Kit", 4, 0.125, 0);
+    header.row.s5 = false;
+    header.row.assyId = 4;
+    LineListItem member = part("Strap", 4, 1.234567, 12.3457); // 15.2415938119 per kit
+    member.row.s4 = false;
+    member.row.assyId = 4;
+    const struct {
+        const char* what;
+        LineListItem item;
+        double markup;
+        bool unitsShown;
+        const char* price;  // as the addendum prints it
+        const char* amount; // the line's amount
+    } cases[] = {
+        // 12.40 x 73/12 is 75.4333...: no natural price; through a double it was $75.433333329.
+        {"6 ft 1 in, hidden", length(2, 2, 1, 12.4, 6, 1, 0), 0, false, "$75.4300", "$75.43"},
+        {"6 ft 1 in, shown", length(2, 2, 1, 12.4, 6, 1, 0), 0, true, "$12.4000", "$75.43"},
+        // 3 x 31/3 is 31 exactly; through a double it was $30.999999999.
+        {"10 ft 4 in, hidden", length(2, 2, 1, 3, 10, 4, 0), 0, false, "$31.0000", "$31.00"},
+        {"2.2 m marked up, hidden", length(5, 1, 1, 13.57, 0, 0, 2.2), 0.1, false, "$32.8394", "$32.84"},
+        {"30 cm marked up, shown", length(5, 2, 3, 0.07, 0, 0, 0.3), 0.145, true, "$0.08015", "$7.21"},
+        {"30 cm marked up, hidden", length(5, 2, 3, 0.07, 0, 0, 0.3), 0.145, false, "$2.4045", "$7.21"},
+        // Ten decimals per kit: printed to nine it was $15.241593812.
+        {"assembly of ten decimals", header, 0, true, "$15.2800", "$1.91"},
+        // The markup goes on the line's cents: $1,167.58 x 1.1 is $1,284.34, as 30.625 h x $41.9375 is.
+        {"labor marked up", labor("Crew", 1, 30.625, 38.125), 0.1, true, "$41.9375", "$1,284.34"},
+        // $1,167.58 x 1.1275 is $1,316.45, which the natural $42.9859375 misses by a cent.
+        {"labor marked up off the cent", labor("Crew", 1, 30.625, 38.125), 0.1275, true, "$42.9861", "$1,316.45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<estimates::EstimateItemRow> rows{c.item.row, member.row};
+        const MarkupFractions markup{c.markup, c.markup};
+        const LineFigures f = LineFiguresOf(c.item, rows, markup);
+        const money::Cents amount = money::ToCents(f.amount);
+        EXPECT_EQ(report::moneyText(f.amount), c.amount);
+        const PrintedFigures printed = PrintedFiguresOf(f, amount, AddendumColumns(c.unitsShown));
+        EXPECT_EQ(printed.price, c.price);
+    }
+}
+
 } // namespace
 } // namespace costrel::bids

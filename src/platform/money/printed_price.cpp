@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace costrel::money {
 namespace {
@@ -12,12 +13,28 @@ namespace {
 constexpr int MostDecimals = 9;
 
 // Whether figures x price rounds to the amount, all taken exactly.
-bool MultipliesOut(Cents amount, const Exact& figures, double price)
+bool MultipliesOut(Cents amount, const Exact& figures, const Exact& price)
 {
     try {
-        return (figures * Exact::OfFigure(price)).RoundedCents() == amount;
+        return (figures * price).RoundedCents() == amount;
     } catch (const OutOfRange&) {
         return false;
+    }
+}
+
+bool MultipliesOut(Cents amount, const Exact& figures, double price)
+{
+    return MultipliesOut(amount, figures, Exact::OfFigure(price));
+}
+
+// The natural price to nine decimals, and whether that is the price itself.
+std::pair<Exact, bool> NineDecimalsOf(const Exact& natural)
+{
+    try {
+        const Exact rounded = Exact::OfUnits(natural.RoundedUnits(MostDecimals), MostDecimals);
+        return {rounded, (rounded - natural).IsZero()};
+    } catch (const OutOfRange&) {
+        return {natural, false};
     }
 }
 
@@ -42,18 +59,28 @@ int DecimalsOf(double figure)
 PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const double> figures, double natural,
                                     int minDecimals)
 {
+    if (!std::isfinite(natural))
+        return {natural, std::clamp(minDecimals, 0, MostDecimals)};
+    return PriceThatMultipliesOut(amount, figures, Exact::OfFigure(natural), minDecimals);
+}
+
+PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const double> figures, const Exact& natural,
+                                    int minDecimals)
+{
     minDecimals = std::clamp(minDecimals, 0, MostDecimals);
+    const auto [nine, whole] = NineDecimalsOf(natural);
+    const double shown = nine.ToFigure(MostDecimals);
     Exact product = Exact::OfUnits(1, 0);
     double basis = 1; // the same product as a figure, to find the price it implies
     for (double figure : figures) {
         if (!std::isfinite(figure))
-            return {natural, minDecimals};
+            return {shown, minDecimals};
         product = product * Exact::OfFigure(figure);
         basis = DecimalProduct(basis, figure);
     }
-    // A natural price of more decimals than a price prints (a repeating length's) is no candidate.
-    const double shown = RoundDecimals(natural, MostDecimals);
-    if (product.IsZero() || (shown == natural && MultipliesOut(amount, product, shown)))
+    // A natural price of more decimals than a price prints (a repeating length's, or a marked-up
+    // assembly's of ten) is no candidate.
+    if (product.IsZero() || (whole && MultipliesOut(amount, product, nine)))
         return {shown, std::max(minDecimals, DecimalsOf(shown))};
     for (int decimals = minDecimals; decimals <= MostDecimals; ++decimals) {
         // The price the amount implies, and its neighbours should the figure of the product not

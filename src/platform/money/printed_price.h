@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/money/cents.h"
+#include "platform/money/exact.h"
 
 #include <initializer_list>
 #include <span>
@@ -23,13 +24,21 @@ int DecimalsOf(double figure);
 // does, printed with its own decimals but at least minDecimals; otherwise the price with the
 // fewest decimals, at least minDecimals, that does, nearest the amount over the figures. Figures
 // with nothing to price (their product 0) print the natural price (to nine decimals); a natural
-// price of more than nine decimals is not printed as such; when no price of up to nine
-// decimals works (figures in the tens of millions), the one nearest the amount to nine decimals.
-// Every figure is taken as its exact decimal.
+// price of more than nine decimals is not printed as such (held exactly, it is known to have them); when no
+// price of up to nine decimals works (figures in the tens of millions), the one nearest the amount to nine
+// decimals. Every figure is taken as its exact decimal.
+PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const double> figures, const Exact& natural,
+                                    int minDecimals);
 PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const double> figures, double natural,
                                     int minDecimals);
 inline PrintedPrice PriceThatMultipliesOut(Cents amount, std::initializer_list<double> figures,
                                            double natural, int minDecimals)
+{
+    return PriceThatMultipliesOut(amount, std::span<const double>(figures.begin(), figures.size()), natural,
+                                  minDecimals);
+}
+inline PrintedPrice PriceThatMultipliesOut(Cents amount, std::initializer_list<double> figures,
+                                           const Exact& natural, int minDecimals)
 {
     return PriceThatMultipliesOut(amount, std::span<const double>(figures.begin(), figures.size()), natural,
                                   minDecimals);
