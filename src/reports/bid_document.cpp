@@ -10,6 +10,19 @@
 
 namespace costrel::reports {
 
+QString DescriptionLeftOutText(const QString& leftOut)
+{
+    // The start of what is left out names it; the rest would only make the box too long to read.
+    constexpr int Shown = 120;
+    const QString named =
+        leftOut.size() > Shown ? leftOut.left(Shown).trimmed() + QStringLiteral("...") : leftOut;
+    return QStringLiteral("The project description is longer than its box on the page, so its end is not "
+                          "printed: \"") +
+           named +
+           QStringLiteral("\". Make the box taller in the bid printout formatting screen, or shorten the "
+                          "description.");
+}
+
 bool RunBidDocument(TBidReport& report, BidDocumentOutput output, const BidDocumentRequest& request)
 {
     const bool preview = output == BidDocumentOutput::Preview;
@@ -29,6 +42,9 @@ bool RunBidDocument(TBidReport& report, BidDocumentOutput output, const BidDocum
     const int pages = report::prepareReport(report.report());
     layOut(pages);
     busy.reset();
+    if (const QString leftOut = report.DescriptionLeftOut(); !leftOut.isEmpty())
+        widgets::showMessage(DescriptionLeftOutText(leftOut), QStringLiteral("Costrel Works"),
+                             widgets::MessageIcon::Warning);
     switch (output) {
     case BidDocumentOutput::Preview:
         report::previewReport(report.report());

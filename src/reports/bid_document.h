@@ -28,6 +28,11 @@ struct BidDocumentRequest {
 // that count and previews, prints or writes it. A single-page template that does not fit shows
 // "Click Reset button in bid printout formatting screen" ("Bid format out of bounds") and nothing
 // is output. False when nothing was output (also when the PDF could not be written: a box says why).
+// A description longer than its box on a single-page template is output all the same, and a box
+// names what it leaves out (DescriptionLeftOutText).
 bool RunBidDocument(TBidReport& report, BidDocumentOutput output, const BidDocumentRequest& request);
+
+// The message that names the end of a project description its box leaves out.
+QString DescriptionLeftOutText(const QString& leftOut);
 
 } // namespace costrel::reports

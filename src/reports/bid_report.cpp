@@ -453,8 +453,8 @@ bool TBidReport::fitLoop(const BidPaperConstants& paper, int descriptionWidth)
         // it is placed again once the caption stands.
         const double captionWidth = placeCustomerBlockAndLogo(places);
         placeTitleAndProjectLines(paper, places, captionWidth);
-        placeDescription(paper, places, shrink, descriptionWidth);
         placeTermsAndSignature(paper, places, shrink);
+        placeDescription(paper, places, shrink, descriptionWidth);
 
         if (!Flags.SINGLE)
             return true;
@@ -563,8 +563,17 @@ void TBidReport::placeTitleAndProjectLines(const BidPaperConstants& paper, const
         setBandHeight(*ProjectHeaderBand, bottomOf(line2a));
 }
 
-// The project description, framed when outlined or previewed, of the page's height less `shrink`
-// on a one-page bid.
+// The height the other bands of a one-page bid leave the description's band on the page.
+double TBidReport::roomForDescription(const BidPaperConstants& paper) const
+{
+    return paper.pageBodyLimit - (PageHeaderBand->height + ProjectHeaderBand->height + BlankBand->height +
+                                  TotalsBand->height + TermsBand->height + SignatureBand->height);
+}
+
+// The project description, framed when outlined or previewed, of the template's height less
+// `shrink` on a one-page bid. A template made for shorter paper leaves the box less than a line
+// here (on Legal paper the default template's height comes out below zero): the box then takes
+// the room the page leaves it, so the description is on the page.
 void TBidReport::placeDescription(const BidPaperConstants& paper, const TemplatePlaces& places, int shrink,
                                   int descriptionWidth)
 {
@@ -573,10 +582,17 @@ void TBidReport::placeDescription(const BidPaperConstants& paper, const Template
     auto& outline = element<Shape>(DataBand, "ProjectOutline");
     auto& description = element<report::TextBlock>(DataBand, "BodyTextLine3");
     auto& caption = element<Label>(ProjectHeaderBand, "BodyTextLine1Caption");
+    double height = places.BTHEI - shrink - paper.descriptionOffset;
+    if (Flags.SINGLE) {
+        const double line =
+            report::lineHeight(report::resolvedFont(description.font)) + (framed ? 2 * inset : 0);
+        if (height < line)
+            height = std::max(line, roomForDescription(paper) - 11);
+    }
     if (framed) {
         setTop(outline, 10);
         if (Flags.SINGLE)
-            setHeight(outline, places.BTHEI - shrink - paper.descriptionOffset);
+            setHeight(outline, height);
         setLeft(outline, caption.geometry.left());
         setWidth(outline, descriptionWidth);
         description.geometry = QRectF(outline.geometry.left() + inset, outline.geometry.top() + inset,
@@ -588,7 +604,7 @@ void TBidReport::placeDescription(const BidPaperConstants& paper, const Template
         setLeft(description, caption.geometry.left());
         setWidth(description, descriptionWidth);
         if (Flags.SINGLE)
-            setHeight(description, places.BTHEI - shrink - paper.descriptionOffset);
+            setHeight(description, height);
         setBandHeight(*DataBand, description.geometry.height() + 11);
     }
 }

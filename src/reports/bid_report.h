@@ -57,6 +57,10 @@ public:
 
     report::Report& report() { return report_; }
 
+    // What the project description's box leaves out on a single-page template (the text of the
+    // lines below its last), empty when the whole description prints.
+    QString DescriptionLeftOut() const;
+
     // What the Bid document tab gives the printing: its date and "Insert totals in project
     // description".
     QDate DocumentDate;
@@ -92,6 +96,7 @@ private:
     double placeCustomerBlockAndLogo(const TemplatePlaces& places);
     void placeTitleAndProjectLines(const BidPaperConstants& paper, const TemplatePlaces& places,
                                    double captionWidth);
+    double roomForDescription(const BidPaperConstants& paper) const;
     void placeDescription(const BidPaperConstants& paper, const TemplatePlaces& places, int shrink,
                           int descriptionWidth);
     void placeTermsAndSignature(const BidPaperConstants& paper, const TemplatePlaces& places, int shrink);

@@ -155,6 +155,30 @@ bool TBidReport::DataBandBeforePrint()
     return true;
 }
 
+QString TBidReport::DescriptionLeftOut() const
+{
+    const auto* description =
+        dynamic_cast<const report::TextBlock*>(DataBand->find(QStringLiteral("BodyTextLine3")));
+    if (!Flags.SINGLE || !description)
+        return {};
+    // Laid out as the page prints a block of fixed height: the lines that fit its box, no more.
+    const QFont font = report::resolvedFont(description->font);
+    const double height = report::lineHeight(font);
+    const std::vector<report::LaidOutLine> lines =
+        report::layOutText(font, bid_.text(QStringLiteral("PDESC")), description->geometry.width(), {},
+                           bids::ProjectDescriptionTabStop);
+    const size_t fit = size_t(std::max(0.0, std::floor(description->geometry.height() / height + 0.001)));
+    QStringList left;
+    for (size_t i = fit; i < lines.size(); ++i) {
+        QString line;
+        for (const report::LinePiece& piece : lines[i])
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + piece.text.trimmed();
+        if (!line.trimmed().isEmpty())
+            left << line.trimmed();
+    }
+    return left.join(QLatin1Char(' '));
+}
+
 bool TBidReport::TotalsBandBeforePrint()
 {
     Label* headers[3];

@@ -7,6 +7,7 @@
 #include "reports_fixture.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -87,6 +88,19 @@ protected:
         request.includeUnits = true;
         EXPECT_TRUE(RunBidDocument(bidReport, kind, request));
         return kind == BidDocumentOutput::Preview ? output.previews.back() : output.prints.back();
+    }
+
+    // The document with its estimate details (mode 1) as a PDF at path.
+    static BidDocumentRequest detailsPdf(int pageFormat, const QStringList& lines, const QString& path)
+    {
+        BidDocumentRequest request;
+        request.pageFormat = pageFormat;
+        request.bidId = 5;
+        request.lineItemMode = 1;
+        request.lineList = lines;
+        request.includeUnits = true;
+        request.pdfPath = path;
+        return request;
     }
 
     static int dashedShapes(const report::ReportPage& page)
@@ -502,13 +516,7 @@ TEST_F(BidReportTest, PdfOnEachPaperReadsBackWithItsTextsAndSize)
         editTemplate([&](dataset::TableComponent& t) {
             WriteTemplatePositions(t, ResetTemplatePositions(paper.code));
         });
-        BidDocumentRequest request;
-        request.pageFormat = paper.code;
-        request.bidId = 5;
-        request.lineItemMode = 1;
-        request.lineList = lines;
-        request.includeUnits = true;
-        request.pdfPath = path;
+        const BidDocumentRequest request = detailsPdf(paper.code, lines, path);
         ASSERT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
         const QString text = runTool("pdftotext", {"-layout", path, "-"});
         for (const char* expected : {"PROPOSAL", "Grand total:", "$1,082.50", "Acme Builders", "Page 2"})
@@ -564,6 +572,65 @@ TEST_F(BidReportTest, TheEmailDialogReadsTheCurrentBidAndCustomer)
     EXPECT_EQ(customer.email1.trimmed(), "ann@example.test");
     EXPECT_EQ(customer.email2.trimmed(), "bob@example.test");
     EXPECT_EQ(context.State, &state);
+}
+
+// The default template (laid out for Letter) on Legal, Letter and A4 paper with an estimate's details:
+// the project description's box takes its height from the page it is on, so the description prints
+// on every paper and no box is shown. A description longer than its box prints as far as the box
+// goes and a box names the words left out.
+TEST_F(BidReportTest, TheDescriptionIsOnThePageOnEveryPaper)
+{
+    const QStringList lines{"desc\tWarehouse", "eject\tWarehouse details\t\t\t\t\t",
+                            "Pipe\tPer foot\t2.0000\t10.50\t\t$1.6500\t$34.65", "", "\t\t\t\t\t\t$34.65"};
+    editBid([](dataset::TableComponent& t) {
+        t.setText("PDESC", "Supply and install the pallet racking.\nAnchor every upright to the slab.\n"
+                           "Remove the crates and sweep the floor.");
+    });
+    const struct {
+        int code;
+        const char* name;
+    } papers[] = {{2, "legal"}, {0, "letter"}, {4, "a4"}};
+    for (const auto& paper : papers) {
+        SCOPED_TRACE(paper.name);
+        boxes.clear();
+        const BidDocumentRequest request =
+            detailsPdf(paper.code, lines, folder.path() + "/description-" + paper.name + ".pdf");
+        ASSERT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
+        EXPECT_EQ(boxes.texts(), QStringList());
+        const QString text = runTool("pdftotext", {"-layout", request.pdfPath, "-"});
+        for (const char* expected :
+             {"Supply and install the pallet racking.", "Anchor every upright to the slab.",
+              "Remove the crates and sweep the floor.", "Net 30 days.", "Pat Smith"})
+            EXPECT_TRUE(text.contains(expected)) << expected << "\n" << text.toStdString();
+        if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty()) {
+            const QString kept = QString::fromLocal8Bit(shots) + "/bid-description-" + paper.name + ".pdf";
+            QFile::remove(kept);
+            QFile::copy(request.pdfPath, kept);
+        }
+    }
+
+    // Sixty numbered lines do not fit the Letter box of the default template.
+    QStringList many;
+    for (int i = 1; i <= 60; ++i)
+        many << QString("Step %1 of the work.").arg(i);
+    editBid([&](dataset::TableComponent& t) { t.setText("PDESC", many.join('\n')); });
+    boxes.clear();
+    BidDocumentRequest request;
+    request.bidId = 5;
+    request.pdfPath = folder.path() + "/description-long.pdf";
+    ASSERT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
+    const QString text = runTool("pdftotext", {"-layout", request.pdfPath, "-"});
+    ASSERT_EQ(boxes.texts().size(), 1);
+    const QString box = boxes.texts().front();
+    int lastPrinted = 0;
+    for (int i = 1; i <= 60; ++i)
+        if (text.contains(QString("Step %1 of the work.").arg(i)))
+            lastPrinted = i;
+    ASSERT_GT(lastPrinted, 1);
+    ASSERT_LT(lastPrinted, 60);
+    // The box names the first line left out, and none that printed.
+    EXPECT_TRUE(box.contains(QString("\"Step %1 of the work.").arg(lastPrinted + 1))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QString("Step %1 of").arg(lastPrinted) + " ")) << box.toStdString();
 }
 
 } // namespace
