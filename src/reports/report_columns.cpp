@@ -72,8 +72,8 @@ double headingWidth(const QString& heading)
     return width;
 }
 
-// A one-line column (a code, a flag or a figure): the grid's width, or its longest value and its
-// heading when they are wider.
+// A one-line column (a flag or a figure): the grid's width, or its longest value and its heading
+// when they are wider.
 // Texts are measured at 10 points; at a smaller size they take `scale` of that.
 double oneLine(double base, const ItemColumnChoices& choices, const QString& cell, const QString& heading,
                double scale)
@@ -286,9 +286,10 @@ void addItemColumns(Band& header, ItemColumnStyle style)
 
 void addItemCells(Band& band, ItemColumnStyle style)
 {
-    // A code and the taxable flag print on one line; names and the description wrap at blanks.
+    // The taxable flag prints on one line; codes, names and the description wrap, at blanks where
+    // they have them.
     if (style == ItemColumnStyle::WithCode)
-        band.addLabel(QStringLiteral("Code"), QRectF(0, 2, 0, 17));
+        band.addLabel(QStringLiteral("Code"), QRectF(0, 2, 0, 35)).wordWrap = true;
     for (const LeftColumn& c : leftColumns) {
         Label& label = band.addLabel(QLatin1String(c.cell), QRectF(0, 2, 0, 35));
         label.wordWrap = c.column != Col::Taxable;
@@ -429,9 +430,11 @@ void stretchPageLines(report::Report& report)
     }
 }
 
-// Places the columns with the texts at `scale` of 10 points.
+// Places the columns with the texts at `scale` of 10 points. With breakWords the codes, names and
+// descriptions start at the grid's widths and a word longer than its column breaks inside it;
+// otherwise each of them is at least as wide as its longest word.
 Fit layOutAt(report::Report& report, Band& cells, const EstimateGridColumns& columns, ItemColumnStyle style,
-             const ItemColumnChoices& choices, double scale)
+             const ItemColumnChoices& choices, double scale, bool breakWords)
 {
     Band& header = *report.pageHeader;
     const double bandWidth = report.bandWidth();
@@ -441,19 +444,12 @@ Fit layOutAt(report::Report& report, Band& cells, const EstimateGridColumns& col
 
     const double typeLeft = placeRightColumns(report, cells, columns, choices, scale, gridRoom);
 
-    // Left-hand columns, rightwards from 0: a code and the taxable flag on one line, names and the
+    // Left-hand columns, rightwards from 0: the taxable flag on one line, the code, the names and the
     // description sharing what is left before the type column.
     double fixedWidths = 0;
-    double codeWidth = 0;
-    if (style == ItemColumnStyle::WithCode) {
-        const double base = columns.width(Col::Code) + 10;
-        codeWidth = oneLine(base, choices, QStringLiteral("Code"), QStringLiteral("Code"), scale);
-        gridRoom -= base;
-        fixedWidths += codeWidth + 5;
-    }
     const std::vector<MeasuredText> none;
-    // A wrapped column's least width: its heading and its longest word, and the grid's width while
-    // the texts print at their full size.
+    // A wrapped column's least width: its heading and its longest word (unless words break), and the
+    // grid's width while the texts print at their full size.
     auto wrapped = [&](const QString& cell, double base, const QString& heading) {
         WrappedColumn column;
         column.texts = &none;
@@ -467,11 +463,19 @@ Fit layOutAt(report::Report& report, Band& cells, const EstimateGridColumns& col
             }
         }
         column.least = std::max({scale < 1 ? 0.0 : base, headingWidth(heading) * scale + CellPadding,
-                                 word * scale + CellPadding});
+                                 breakWords ? 0.0 : word * scale + CellPadding});
         return column;
     };
-    WrappedColumn names[std::size(leftColumns)];
+    WrappedColumn code;
     std::vector<WrappedColumn*> shownNames;
+    if (style == ItemColumnStyle::WithCode) {
+        const double base = columns.width(Col::Code) + 10;
+        code = wrapped(QStringLiteral("Code"), base, QStringLiteral("Code"));
+        gridRoom -= base;
+        fixedWidths += 5;
+        shownNames.push_back(&code);
+    }
+    WrappedColumn names[std::size(leftColumns)];
     double widths[std::size(leftColumns)] = {};
     for (size_t i = 0; i < std::size(leftColumns); ++i) {
         const LeftColumn& c = leftColumns[i];
@@ -503,9 +507,9 @@ Fit layOutAt(report::Report& report, Band& cells, const EstimateGridColumns& col
 
     double next = 0;
     if (style == ItemColumnStyle::WithCode) {
-        placeHeading(header, "CodeLabel", 0, codeWidth, top, QStringLiteral("Code"));
-        place(cells.find(QStringLiteral("Code")), 0, codeWidth);
-        next = codeWidth + 5;
+        placeHeading(header, "CodeLabel", 0, code.width, top, QStringLiteral("Code"));
+        place(cells.find(QStringLiteral("Code")), 0, code.width);
+        next = code.width + 5;
     }
     for (size_t i = 0; i < std::size(leftColumns); ++i) {
         const LeftColumn& c = leftColumns[i];
@@ -534,9 +538,13 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
     // points: finer print is hard to read on paper, and the page is refused instead. Text is drawn at
     // whole pixels, so the sizes are those of 13, 12 and 11 pixels, and the texts measured at 10
     // points take the share of their width that a sample takes.
+    // Where even 8 points would break a word, the columns keep the grid's widths at 10 points and a
+    // code or a word longer than its column breaks inside it, onto lines of its own: the page is
+    // refused only when the grid's own widths leave no room for the description.
     const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789");
     const double full = report::textWidth(report::reportFont(), sample);
-    for (double points : {10.0, 9.0, 8.25}) {
+    for (const auto& [points, breakWords] :
+         {std::pair{10.0, false}, {9.0, false}, {8.25, false}, {10.0, true}, {9.0, true}, {8.25, true}}) {
         const QFont plain = report::reportFont(QStringLiteral("Arial"), points);
         for (const auto& element : cells.elements())
             if (auto* label = dynamic_cast<Label*>(element.get()))
@@ -546,7 +554,7 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
                 label->setFont(report::reportFont(QStringLiteral("Arial"), points, true));
         const double scale =
             points == 10 ? 1.0 : std::min(1.0, report::textWidth(plain, sample) * 1.01 / full);
-        const Fit fit = layOutAt(report, cells, columns, style, choices, scale);
+        const Fit fit = layOutAt(report, cells, columns, style, choices, scale, breakWords);
         if (fit != Fit::TooNarrowForTheTexts)
             return fit == Fit::Fits;
     }

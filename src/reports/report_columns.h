@@ -51,7 +51,8 @@ struct ItemColumnChoices {
     double headingTop = 36;    // one-line headings and the lower line of two-line headings
     double upperHeadingTop = 20;
     // The texts of the rows: a column starts at the width the grid gives it and grows to its longest
-    // value with the room left, so no code or figure is cut and no word is broken inside.
+    // value with the room left, so no figure is cut and, where the page has room, no code or word
+    // is broken inside.
     const CellTexts* texts = nullptr;
 };
 
@@ -69,8 +70,9 @@ void addItemColumns(report::Band& header, ItemColumnStyle style);
 void addItemCells(report::Band& band, ItemColumnStyle style);
 
 // Places headings and cells. False when the grid's widths leave 40 units or less for the
-// description, or when the codes and figures whole, the names and the description at their
-// longest words do not fit between the margins: nothing would print but broken words.
+// description, or when the figures whole do not fit between the margins. Codes, names and
+// descriptions print at their longest words where the page has room, at a smaller size down to 8
+// points if need be; beyond that they keep the grid's widths and a long word breaks inside its column.
 bool layOutItemColumns(report::Report& report, report::Band& cells, const EstimateGridColumns& columns,
                        ItemColumnStyle style, const ItemColumnChoices& choices);
 

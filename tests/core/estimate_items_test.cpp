@@ -1,5 +1,6 @@
 // The item grid of the Estimate tab and the catalog's adds to it, on a started program.
 #include "core/application_look.h"
+#include "core/report_dialogs.h"
 #include "data/calculated_fields.h"
 #include "estimate_field_steps.h"
 #include "estimate_program_fixture.h"
@@ -14,6 +15,8 @@
 #include "platform/widgets/column_fit.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
+#include "reports/printed_over.h"
+#include "reports/reports_fixture.h"
 #include "setup/setup_services.h"
 #include "support/dbf_rows.h"
 #include "support/message_recorder.h"
@@ -24,10 +27,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -861,6 +866,103 @@ TEST_F(EstimateItemsTest, Screenshots)
         dialog.CancelClick();
     });
     dialog.ShowAssyQuantity("BATH", "Bathroom rough-in", 1);
+}
+
+// A new user's first estimate report: twelve parts with codes of 14 to 20 characters and three
+// assemblies with codes of 12 to 18, added from the catalog; the grid widens its Code and Assy
+// columns to show them, the report keeps the fields' own widths. "Print estimate", then "Preview",
+// both clicked, give the report on Letter portrait with every default column, each code whole on
+// its line or broken onto the next inside its column, nothing cut or printed over.
+TEST_F(EstimateItemsTest, TheEstimateReportOfLongCodesPrintsOnLetterPortraitWithTheDefaultFields)
+{
+    reports::test::CapturedOutput output;
+    const char* const partCodes[] = {"CU-PIPE-075-TYPEL",    "PVC-SCH40-0750-CPLG1", "ELBOW-90-075-CU",
+                                     "RTU-25T-ECON-GASHEAT", "THHN-12-SOL-500FT",    "PNLBD-225A-42CKT-ML",
+                                     "FIRESTOP-SEALNT-10Z",  "DUCT-RECT-24X12-G90",  "VLV-BALL-050-LF",
+                                     "HANGER-CLEVIS-075",    "ANCHOR-WEDGE-38X3",    "GFCI-20A-WR-TR-WHT"};
+    const char* const assemblyCodes[] = {"ROOF-CURB-12", "WALL-FRAME-2X6-16O", "DUCT-DROP-KIT-3"};
+    QStringList codes;
+    RecordId id = 0;
+    for (const char* code : partCodes) {
+        part(++id, code, 2, 10.5 + double(id), 0);
+        codes << code;
+    }
+    rate(40, 45.5);
+    labor(20, "INST", 40, 1.5);
+    for (int a = 0; a < 3; ++a) {
+        assemblyOf(30 + a, assemblyCodes[a], "Assembly of three parts",
+                   {{RecordId(a + 1), 2}, {RecordId(a + 4), 1}}, {{20, 0.5}});
+        codes << assemblyCodes[a];
+    }
+    run.screen.show();
+    run.screen.TabControl->setCurrentWidget(run.screen.Estimate);
+    showEstimate(50);
+    for (RecordId p = 1; p <= 12; ++p)
+        addPart(p);
+    for (int a = 0; a < 3; ++a)
+        insertAssembly(30 + a, "1", a != 1);
+    QApplication::processEvents();
+    widgets::DBGrid& estimateGrid = *run.screen.EstimateGrid;
+    const int code = column("CODE"), assy = column("ASSY");
+    // The screen shows the codes whole; the fields keep their own widths.
+    EXPECT_GT(estimateGrid.columnWidth(code), estimateGrid.layoutColumnWidth(code));
+    const reports::EstimateGridColumns columns = run.screen.Reports->gridColumns();
+    EXPECT_EQ(columns.widths[size_t(code)], estimateGrid.layoutColumnWidth(code));
+    EXPECT_EQ(columns.widths[size_t(assy)], estimateGrid.layoutColumnWidth(assy));
+    EXPECT_LT(columns.widths[size_t(code)], 100);
+    EXPECT_LT(columns.widths[size_t(assy)], 100);
+
+    boxes.clear();
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* preview = dialog->findChild<QPushButton*>("PreviewEstimate");
+        ASSERT_NE(preview, nullptr);
+        QTest::mouseClick(preview, Qt::LeftButton);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::mouseClick(run.screen.EstimateTab->PrintEstimate, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.texts(), QStringList());
+    ASSERT_EQ(output.previews.size(), 1u);
+    const report::ReportDocument& document = output.previews.front();
+    EXPECT_EQ(document.setup.printableSize(), QSizeF(720, 960));
+    for (const report::ReportPage& page : document.pages)
+        EXPECT_EQ(reports::test::PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
+    EXPECT_EQ(reports::test::LostValues(document, codes), QStringList());
+
+    const QString pdf = home.path() + "/long-codes.pdf";
+    QString error;
+    ASSERT_TRUE(report::writePdf(document, pdf, &error)) << error.toStdString();
+    const QString text = reports::test::runTool("pdftotext", {"-layout", pdf, "-"});
+    // The headings of the fields a fresh install uses (no length column without a row priced by length).
+    ASSERT_FALSE(columns.titled(reports::EstimateGridColumns::Feet));
+    for (const char* heading :
+         {"Code", "Assy", "Location", "Desc", "Type", "Qty", "Price", "Per", "hours", "Total"})
+        EXPECT_TRUE(text.contains(heading)) << heading << "\n" << text.toStdString();
+    // A code that does not print whole on its line goes on under itself on the next lines.
+    const QStringList lines = text.split('\n');
+    auto brokenInItsColumn = [&](const QString& c) {
+        const QRegularExpression word("\\S+");
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            for (auto it = word.globalMatch(lines[i]); it.hasNext();) {
+                const QRegularExpressionMatch start = it.next();
+                const qsizetype at = std::max<qsizetype>(0, start.capturedStart() - 1);
+                QString joined = start.captured();
+                for (qsizetype j = i + 1; j < lines.size() && c.startsWith(joined) && joined != c; ++j)
+                    joined += lines[j].mid(at).simplified().section(' ', 0, 0);
+                if (joined == c)
+                    return true;
+            }
+        return false;
+    };
+    for (const QString& c : codes)
+        EXPECT_TRUE(text.contains(c) || brokenInItsColumn(c)) << c.toStdString() << "\n"
+                                                              << text.toStdString();
+    if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty()) {
+        QFile::remove(QString::fromLocal8Bit(shots) + "/estimate-report-first-codes.pdf");
+        QFile::copy(pdf, QString::fromLocal8Bit(shots) + "/estimate-report-first-codes.pdf");
+    }
 }
 
 } // namespace

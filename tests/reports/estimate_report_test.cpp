@@ -347,20 +347,29 @@ TEST_F(EstimateReportTest, LongCodesNamesAndFiguresPrintWhole)
 
 // Every field in use at the grid's default widths, with the long values contractors type: Legal
 // landscape prints, codes and figures whole, names and descriptions wrapped at their blanks, no
-// text over another, the title whole and no print finer than 8 points; Letter portrait and Letter
-// landscape, which would need finer print, show the width message instead.
+// text over another, the title whole and no print finer than 8 points. Letter landscape, where
+// the fields fit but whole words would need finer print, prints with long words broken inside their
+// columns and nothing lost; Letter portrait, where the fields' own widths leave no room for the
+// description, shows the width message.
 TEST_F(EstimateReportTest, EveryFieldWithLongValuesPrintsOnLegalLandscape)
 {
     const QStringList values = useLongNames() + addContractorItems();
     state.CostBasisNames[2] = "Per item";
     columns = allColumns();
-    for (int refused : {0, 1}) {
-        setPageFormat(refused);
-        EXPECT_EQ(preview().pageCount(), 0) << refused;
-        EXPECT_EQ(boxes.texts(),
-                  QStringList{"Insufficient page width- try a landscape printer setup or remove fields"});
-        boxes.clear();
+    setPageFormat(0);
+    EXPECT_EQ(preview().pageCount(), 0);
+    EXPECT_EQ(boxes.texts(),
+              QStringList{"Insufficient page width- try a landscape printer setup or remove fields"});
+    boxes.clear();
+    setPageFormat(1);
+    const report::ReportDocument letter = preview();
+    ASSERT_GE(letter.pageCount(), 1) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(boxes.texts(), QStringList());
+    for (const report::ReportPage& page : letter.pages) {
+        EXPECT_EQ(PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
+        EXPECT_GE(SmallestPoints(page), 8);
     }
+    EXPECT_EQ(LostValues(letter, values), QStringList());
     setPageFormat(3);
     const report::ReportDocument document = preview();
     ASSERT_GE(document.pageCount(), 1) << boxes.texts().join('|').toStdString();

@@ -95,4 +95,19 @@ inline QStringList BrokenWords(const report::ReportDocument& document, const QSt
     return broken;
 }
 
+// The values of which some character is missing from the page: a cell prints its lines one after
+// another, so a value broken inside a word still reads whole when a page's texts are joined.
+inline QStringList LostValues(const report::ReportDocument& document, const QStringList& values)
+{
+    QString joined;
+    for (const report::ReportPage& page : document.pages)
+        joined += page.texts().join(QString());
+    joined.remove(QLatin1Char(' '));
+    QStringList lost;
+    for (QString value : values)
+        if (!joined.contains(value.remove(QLatin1Char(' '))))
+            lost << value;
+    return lost;
+}
+
 } // namespace costrel::reports::test
