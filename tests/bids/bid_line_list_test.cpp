@@ -481,7 +481,7 @@ TEST_F(LineListTest, APrintedPriceIsTheExactNaturalPriceOrTheShortestThatMultipl
         const char* price;  // as the addendum prints it
         const char* amount; // the line's amount
     } cases[] = {
-        // 12.40 x 73/12 is 75.4333...: no natural price; through a double it was $75.433333329.
+        // 12.40 x 73/12 is 75.4333...: no natural price of nine decimals or fewer.
         {"6 ft 1 in, hidden", length(2, 2, 1, 12.4, 6, 1, 0), 0, false, "$75.4300", "$75.43"},
         {"6 ft 1 in, shown", length(2, 2, 1, 12.4, 6, 1, 0), 0, true, "$12.4000", "$75.43"},
         // 3 x 31/3 is 31 exactly; through a double it was $30.999999999.

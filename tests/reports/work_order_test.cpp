@@ -281,8 +281,8 @@ TEST_F(WorkOrderTest, CustomerAddressLines)
 
 TEST_F(WorkOrderTest, NoRoomForTheDescription)
 {
-    // Columns take the width of their values: names of twenty letters without a blank leave the
-    // description no room on a portrait page.
+    // Every field in use leaves the description no room on a portrait page: the fields' own widths
+    // do not fit, whatever the values.
     Item item = sectionItem("K1", "KITCHENANDPANTRYWING");
     item.assy = "PREFABRICATEDPANELS1";
     item.location = "BASEMENTMECHANICALRM";
@@ -359,18 +359,19 @@ TEST_F(WorkOrderTest, LongNamesAndPricesPrintWhole)
     }
 }
 
-// A crowded work order: every word of the long values contractors type prints whole, no text over
-// another, no figure or title cut, and the description keeps a column of its own. Where the page
-// cannot hold the columns, the width message stands instead of a page of broken words.
-TEST_F(WorkOrderTest, CrowdedPagesPrintWholeWordsOrNotAtAll)
+// A crowded work order: no text over another, no figure or title cut, print of 8 points or more,
+// and the description keeps a column of its own. Where the page has room, every word of the long
+// values contractors type prints whole; where whole words would need finer print but the fields'
+// own widths fit, a word longer than its column breaks inside it and nothing of it is lost.
+TEST_F(WorkOrderTest, CrowdedPagesBreakOnlyWordsTheirColumnsCannotHold)
 {
     const struct {
         const char* name;
         int pageFormat;
         bool everyField;
-        bool prints;
+        bool wholeWords;
     } cases[] = {
-        // Their columns would need print finer than 8 points on a portrait page.
+        // Whole words would need print finer than 8 points on a portrait page.
         {"portrait, several fields", 0, false, false},
         {"landscape, every field", 1, true, true},
         {"legal landscape, every field", 3, true, true},
@@ -395,22 +396,21 @@ TEST_F(WorkOrderTest, CrowdedPagesPrintWholeWordsOrNotAtAll)
         output.previews.clear();
         boxes.clear();
         dialog.prepare("Room", "Floor");
-        if (!c.prints) {
-            EXPECT_EQ(dialog.RunWorkOrders(false), 0);
-            EXPECT_EQ(boxes.texts(), QStringList{"Insufficient page width- try a landscape printer setup"});
-            continue;
-        }
         ASSERT_EQ(dialog.RunWorkOrders(false), 1) << boxes.texts().join('|').toStdString();
+        EXPECT_EQ(boxes.texts(), QStringList());
         const report::ReportDocument& document = output.previews[0];
         for (const report::ReportPage& page : document.pages)
             EXPECT_EQ(PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
-        EXPECT_EQ(BrokenWords(document, values), QStringList());
+        EXPECT_EQ(LostValues(document, values), QStringList());
+        if (c.wholeWords)
+            EXPECT_EQ(BrokenWords(document, values), QStringList());
         for (const report::ReportPage& page : document.pages)
             EXPECT_GE(SmallestPoints(page), 8) << page.texts().join('|').toStdString();
         EXPECT_LE(document.pageCount(), 2);
         const report::TextItem* desc = document.pages[0].findText("Desc");
         ASSERT_TRUE(desc);
-        EXPECT_GE(desc->rect.width(), 70); // a column of its own, not a few letters
+        // A column of its own, not a few letters, beside hours printed with every decimal (166.666625).
+        EXPECT_GE(desc->rect.width(), 65);
         if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty())
             report::writePdf(document, QString::fromLocal8Bit(shots) +
                                            QStringLiteral("/work-order-crowded-%1.pdf").arg(c.pageFormat));
