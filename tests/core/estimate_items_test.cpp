@@ -884,7 +884,8 @@ TEST_F(EstimateItemsTest, TheEstimateReportOfLongCodesPrintsOnLetterPortraitWith
     QStringList codes;
     RecordId id = 0;
     for (const char* code : partCodes) {
-        part(++id, code, 2, 10.5 + double(id), 0);
+        ++id;
+        part(id, code, 2, 10.5 + double(id), 0);
         codes << code;
     }
     rate(40, 45.5);

@@ -550,8 +550,9 @@ TEST_F(BidSummaryTest, ALongCompanyNameAndTheDatePrintApartInTheFooter)
         const QString words = text.simplified();
         EXPECT_TRUE(words.contains("12/16/2026")) << text.toStdString();
         const QString name = QString::fromLatin1(c.company);
-        if (name.size() <= 63)
+        if (name.size() <= 63) {
             EXPECT_TRUE(words.contains(name)) << text.toStdString();
+        }
         for (const QString& word : name.split(' '))
             EXPECT_TRUE(text.contains(word)) << word.toStdString() << "\n" << text.toStdString();
         if (const QByteArray shots = qgetenv("COSTREL_SHOTS_DIR"); !shots.isEmpty()) {

@@ -168,7 +168,8 @@ TEST_F(MoneyFiguresTest, HandWorkedFiguresAsPrinted)
              return QString(f.hasLength || f.hasWeight ? "shown" : "empty");
          },
          "empty"},
-        // 7. RATE 20.005 is read as the float 20.0049991...; its shortest text 20.005 rounds up.
+        // 7. RATE 20.005 is read as the float 20.0049991...; the rate prints as its shortest text
+        // reads, with every decimal, and 1 hour at it rounds up.
         {"7", "the hours summary of a rate of 20.005",
          [this] {
              line({.pid = 200, .part = false, .section = "Shed", .hours = 1, .rate = 20.005, .laborId = 501});
@@ -177,7 +178,7 @@ TEST_F(MoneyFiguresTest, HandWorkedFiguresAsPrinted)
                      return text;
              return QString();
          },
-         "Total Roofer @ $20.01 per hour:  $20.01"},
+         "Total Roofer @ $20.005 per hour:  $20.01"},
         // 8. $99,999,999.99 each on the bid summary: "Price each" and "Total" both hold their
         // whole text, and the price ends before the total begins.
         {"8", "the widest other item's price and total",

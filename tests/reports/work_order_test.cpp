@@ -402,8 +402,9 @@ TEST_F(WorkOrderTest, CrowdedPagesBreakOnlyWordsTheirColumnsCannotHold)
         for (const report::ReportPage& page : document.pages)
             EXPECT_EQ(PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
         EXPECT_EQ(LostValues(document, values), QStringList());
-        if (c.wholeWords)
+        if (c.wholeWords) {
             EXPECT_EQ(BrokenWords(document, values), QStringList());
+        }
         for (const report::ReportPage& page : document.pages)
             EXPECT_GE(SmallestPoints(page), 8) << page.texts().join('|').toStdString();
         EXPECT_LE(document.pageCount(), 2);
