@@ -9,6 +9,7 @@
 #include "estimates/estimate_page.h"
 #include "estimates/estimate_updater.h"
 #include "estimates/update_notes.h"
+#include "platform/dbf/table.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
 #include "support/help_pages.h"
@@ -20,18 +21,24 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <ostream>
+#include <thread>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -269,6 +276,73 @@ TEST_F(EstimateWindowsTest, UpdateAllEstimatesRefreshesEveryLiveEstimateOfLiveCu
     EXPECT_DOUBLE_EQ(itemNumber(100, "PRICE"), 3);
     EXPECT_DOUBLE_EQ(itemNumber(101, "PRICE"), 3);
     EXPECT_DOUBLE_EQ(itemNumber(102, "PRICE"), 1);
+}
+
+// The refresh of every estimate reads the customers, estimates and items whole and rewrites the
+// items: it runs on a thread of its own. While the disk holds up its first block, the window's
+// thread goes on turning its event loop. A row another workstation holds locked refuses the refresh
+// before any row is written, with the lock's own error; once it is let go, every live row is
+// refreshed (read back through a handle of the test's own).
+TEST_F(EstimateWindowsTest, UpdateAllEstimatesRewritesAsideUnderTheSameLocks)
+{
+    part(1, "ELBOW", 3);
+    item(100, 50, 1, "A", "", 1);
+    item(101, 51, 1, "A", "", 1);
+    showEstimate(5, 50);
+    const QString folder = QFileInfo(items().engineTable().filePath()).absolutePath();
+    auto prices = [&] {
+        dbf::Table file;
+        file.open(folder, QStringLiteral("estimate.dbf"));
+        std::map<RecordId, double> out;
+        for (int r = 1; r <= file.recordCount(); ++r) {
+            file.read(r);
+            out[file.integer("ESTID")] = file.number("PRICE");
+        }
+        return out;
+    };
+    {
+        SCOPED_TRACE("another workstation holds a row");
+        QProcess holder;
+        holder.setProgram(QStringLiteral(DBF_PEER_PROCESS));
+        holder.setArguments(
+            {QStringLiteral("hold-record"), folder, QStringLiteral("estimate.dbf"), QStringLiteral("2")});
+        holder.start();
+        ASSERT_TRUE(holder.waitForReadyRead(10000));
+        ASSERT_EQ(holder.readLine().trimmed(), "ready");
+        try {
+            run.screen.Hooks.UpdateAllEstimates();
+            ADD_FAILURE() << "refreshed under another workstation's lock";
+        } catch (const dbf::DbfError& e) {
+            EXPECT_EQ(e.code(), dbf::ErrorCode::RecordLocked);
+        }
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(10000));
+        EXPECT_EQ(prices(), (std::map<RecordId, double>{{100, 1}, {101, 1}}));
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> turns{0}, blocks{0}, onCaller{0};
+    std::atomic<bool> heldWhileTurning{false};
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++turns; });
+    ticking.start(1);
+    dbf::setMaintenanceStepHook([&](std::string_view step) {
+        if (step != "block rewritten")
+            return;
+        onCaller += std::this_thread::get_id() == caller ? 1 : 0;
+        if (++blocks != 1)
+            return;
+        const int seen = turns;
+        for (int i = 0; i < 3000 && turns < seen + 3; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        heldWhileTurning = turns >= seen + 3;
+    });
+    run.screen.Hooks.UpdateAllEstimates();
+    dbf::setMaintenanceStepHook(nullptr);
+    EXPECT_GE(blocks, 2); // the estimates' flags, then the items
+    EXPECT_EQ(onCaller, 0);
+    EXPECT_TRUE(heldWhileTurning);
+    EXPECT_EQ(status[1], "2 estimate items were updated");
+    EXPECT_EQ(prices(), (std::map<RecordId, double>{{100, 3}, {101, 3}}));
 }
 
 // --- The note window ----------------------------------------------------------------------------
