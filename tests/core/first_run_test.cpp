@@ -4,14 +4,23 @@
 #include "data/update_stamp.h"
 #include "platform/dataset/database.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
 #include "platform/os/alias_store.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/settings_store.h"
+#include "platform/widgets/long_work.h"
 #include "program_fixture.h"
 #include "support/temp_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace costrel;
 using costrel::test::ProgramRun;
@@ -170,6 +179,52 @@ TEST(FirstRun, TheDefaultBidTemplateCarriesTheStartsTime)
     ASSERT_GE(fields.table.recordCount(), 1);
     fields.table.first();
     EXPECT_EQ(fields.table.number("UPDATE"), 0);
+}
+
+// Creating the installation's databases writes and syncs every table, a wait for the disk: in a long
+// step (as at start-up) each table is written on a thread of its own while the window's thread goes
+// on turning its event loop, even while the disk holds a table's commit up; every table is there
+// afterwards, and the next creation finds nothing to make.
+TEST(FirstRun, TheDatabasesAreCreatedAsideWhileTheWindowTurns)
+{
+    test::ScopedHome home;
+    {
+        os::SettingsStore settings;
+        core::PrepareFreshInstallation(settings);
+    }
+    const core::InstallationValues values{os::AppPaths::defaultDatabaseFolder(),
+                                          os::AppPaths::programFolder(), os::AppPaths::restoreFolder(),
+                                          os::AppPaths::backupFolder()};
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> turns{0}, commits{0}, onCaller{0};
+    std::atomic<bool> heldWhileTurning{false};
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++turns; });
+    ticking.start(1);
+    dbf::setMaintenanceStepHook([&](std::string_view step) {
+        if (step != "committed")
+            return;
+        onCaller += std::this_thread::get_id() == caller ? 1 : 0;
+        if (++commits != 1)
+            return;
+        const int seen = turns;
+        for (int i = 0; i < 3000 && turns < seen + 3; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        heldWhileTurning = turns >= seen + 3;
+    });
+    QStringList created;
+    {
+        widgets::LongWork work;
+        created = core::CreateInstalledDatabases(values);
+    }
+    dbf::setMaintenanceStepHook(nullptr);
+    EXPECT_GT(commits, 25);
+    EXPECT_EQ(onCaller, 0);
+    EXPECT_TRUE(heldWhileTurning);
+    EXPECT_EQ(created.size(), 25);
+    EXPECT_TRUE(QFileInfo::exists(QDir(values.databasePath).filePath(QStringLiteral("estimate.dbf"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(values.programFilesPath).filePath(QStringLiteral("params.dbf"))));
+    EXPECT_TRUE(core::CreateInstalledDatabases(values).isEmpty());
 }
 
 // A first run over a data folder that already holds records (a reinstall, a second workstation on a
