@@ -12,6 +12,7 @@
 #include "platform/dbf/table.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
+#include "support/held_disk_step.h"
 #include "support/help_pages.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
@@ -30,15 +31,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <map>
 #include <ostream>
-#include <thread>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -319,28 +316,13 @@ TEST_F(EstimateWindowsTest, UpdateAllEstimatesRewritesAsideUnderTheSameLocks)
         ASSERT_TRUE(holder.waitForFinished(10000));
         EXPECT_EQ(prices(), (std::map<RecordId, double>{{100, 1}, {101, 1}}));
     }
-    const std::thread::id caller = std::this_thread::get_id();
-    std::atomic<int> turns{0}, blocks{0}, onCaller{0};
-    std::atomic<bool> heldWhileTurning{false};
-    QTimer ticking;
-    QObject::connect(&ticking, &QTimer::timeout, [&] { ++turns; });
-    ticking.start(1);
-    dbf::setMaintenanceStepHook([&](std::string_view step) {
-        if (step != "block rewritten")
-            return;
-        onCaller += std::this_thread::get_id() == caller ? 1 : 0;
-        if (++blocks != 1)
-            return;
-        const int seen = turns;
-        for (int i = 0; i < 3000 && turns < seen + 3; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        heldWhileTurning = turns >= seen + 3;
-    });
-    run.screen.Hooks.UpdateAllEstimates();
-    dbf::setMaintenanceStepHook(nullptr);
-    EXPECT_GE(blocks, 2); // the estimates' flags, then the items
-    EXPECT_EQ(onCaller, 0);
-    EXPECT_TRUE(heldWhileTurning);
+    {
+        test::HeldDiskStep disk("block rewritten");
+        run.screen.Hooks.UpdateAllEstimates();
+        EXPECT_GE(disk.reached(), 2); // the estimates' flags, then the items
+        EXPECT_EQ(disk.reachedOnCaller(), 0);
+        EXPECT_TRUE(disk.heldWhileTurning());
+    }
     EXPECT_EQ(status[1], "2 estimate items were updated");
     EXPECT_EQ(prices(), (std::map<RecordId, double>{{100, 3}, {101, 3}}));
 }

@@ -10,17 +10,12 @@
 #include "platform/os/settings_store.h"
 #include "platform/widgets/long_work.h"
 #include "program_fixture.h"
+#include "support/held_disk_step.h"
 #include "support/temp_folder.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 using namespace costrel;
 using costrel::test::ProgramRun;
@@ -195,32 +190,15 @@ TEST(FirstRun, TheDatabasesAreCreatedAsideWhileTheWindowTurns)
     const core::InstallationValues values{os::AppPaths::defaultDatabaseFolder(),
                                           os::AppPaths::programFolder(), os::AppPaths::restoreFolder(),
                                           os::AppPaths::backupFolder()};
-    const std::thread::id caller = std::this_thread::get_id();
-    std::atomic<int> turns{0}, commits{0}, onCaller{0};
-    std::atomic<bool> heldWhileTurning{false};
-    QTimer ticking;
-    QObject::connect(&ticking, &QTimer::timeout, [&] { ++turns; });
-    ticking.start(1);
-    dbf::setMaintenanceStepHook([&](std::string_view step) {
-        if (step != "committed")
-            return;
-        onCaller += std::this_thread::get_id() == caller ? 1 : 0;
-        if (++commits != 1)
-            return;
-        const int seen = turns;
-        for (int i = 0; i < 3000 && turns < seen + 3; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        heldWhileTurning = turns >= seen + 3;
-    });
     QStringList created;
+    test::HeldDiskStep disk("committed");
     {
         widgets::LongWork work;
         created = core::CreateInstalledDatabases(values);
     }
-    dbf::setMaintenanceStepHook(nullptr);
-    EXPECT_GT(commits, 25);
-    EXPECT_EQ(onCaller, 0);
-    EXPECT_TRUE(heldWhileTurning);
+    EXPECT_GT(disk.reached(), 25);
+    EXPECT_EQ(disk.reachedOnCaller(), 0);
+    EXPECT_TRUE(disk.heldWhileTurning());
     EXPECT_EQ(created.size(), 25);
     EXPECT_TRUE(QFileInfo::exists(QDir(values.databasePath).filePath(QStringLiteral("estimate.dbf"))));
     EXPECT_TRUE(QFileInfo::exists(QDir(values.programFilesPath).filePath(QStringLiteral("params.dbf"))));
