@@ -173,7 +173,7 @@ int main(int argc, char** argv)
 
     std::printf("%-46s %10s %10s %8s %s\n", "figure", "ours", "tar+gzip", "ratio", "goal");
     std::printf("%-46s %10.2f %10.2f %8.2f %s\n", "CPU time, s", ours.cpu, gzipCpu, ours.cpu / gzipCpu,
-                "<= 0.80");
+                "<= 0.60");
     std::printf("%-46s %10.2f %10.2f %8.2f %s\n", "wall time, s", ours.wall, gzipWall, ours.wall / gzipWall,
                 "<= 0.40 on 4 or more cores");
     std::printf("%-46s %10.2f %10.2f %8s %s\n", "CPU use (CPU time / wall time)", ours.cpu / ours.wall,

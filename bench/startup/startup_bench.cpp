@@ -998,6 +998,7 @@ void findThroughWindow(benchmark::State& state, double scale)
                   "frame_floor_ratio", "undo_ratio", "matches", "parts", "cpu_s", "raw_cpu_s", "cpu_ratio"})
                 note(sized((prefix + name).c_str(), scale), child.value((prefix + name).c_str()));
         note(sized("find_load", scale), loadNow());
+        note(sized("find_pss_mb", scale), child.pssMb);
     }
 }
 
@@ -1367,6 +1368,13 @@ void printSummary()
                 "of the parts grid %.4f s (of its frame alone %.4f s); %.0f matches of %.0f parts\n",
                 g("raw_s"), g("repaint_s"), g("frame_repaint_s"), g("matches"), g("parts"));
         }
+    }
+    // What a find holds is the matches' keys and one block per part, whatever the size of the file.
+    if (has(sized("find_pss_mb", 1.0)) && has(sized("find_pss_mb", 2.0))) {
+        const double full = figures[sized("find_pss_mb", 1.0)], twice = figures[sized("find_pss_mb", 2.0)];
+        std::printf("  %-58s %8.1f MB / full size's %.1f MB ratio %5.2f  goal <= 1.1  %s\n",
+                    "peak memory of a start with its finds, double size", twice, full, twice / full,
+                    twice / full <= 1.1 ? "met" : "NOT MET");
     }
     if (has("upgrade_s"))
         std::printf(

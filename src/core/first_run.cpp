@@ -12,6 +12,7 @@
 #include "platform/os/alias_store.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/settings_store.h"
+#include "platform/os/work_aside.h"
 #include "platform/widgets/long_work.h"
 
 #include <QDir>
@@ -41,12 +42,36 @@ bool PrepareFreshInstallation(os::SettingsStore& settings)
     return true;
 }
 
+namespace {
+
+// Each table created is written and synced, a wait for the disk: the creation runs aside while the
+// window paints between its tables (when a long step runs; otherwise on the caller's thread). It
+// touches only the new files, which nothing has open yet.
+QStringList createAside(const std::function<QStringList(const data::CreationProgress&)>& create)
+{
+    const widgets::WorkProgress progress = widgets::LongWork::currentProgress();
+    QStringList created;
+    os::runAside(
+        [&](const os::AsideProgress& tell) {
+            created = create([&tell](std::int64_t done, std::int64_t total) {
+                tell(done, total);
+                return true;
+            });
+        },
+        progress
+            ? os::AsideProgress([progress](std::int64_t done, std::int64_t total) { progress(done, total); })
+            : os::AsideProgress());
+    return created;
+}
+
+} // namespace
+
 QStringList CreateInstalledDatabases(const InstallationValues& values)
 {
-    // Each table is written and synced: at start-up the window paints between them.
-    const widgets::WorkProgress progress = widgets::LongWork::currentProgress();
     if (!values.programFilesPath.isEmpty()) {
-        const QStringList created = data::createParametersDatabase(values.programFilesPath, progress);
+        const QStringList created = createAside([&](const data::CreationProgress& progress) {
+            return data::createParametersDatabase(values.programFilesPath, progress);
+        });
         if (created.contains(QStringLiteral("params.dbf"), Qt::CaseInsensitive)) {
             // The options as shipped open the program on the "Estimate" tab.
             dataset::Database parameters;
@@ -63,7 +88,9 @@ QStringList CreateInstalledDatabases(const InstallationValues& values)
     }
     if (values.databasePath.isEmpty())
         return {};
-    return data::createDataDatabase(values.databasePath, progress);
+    return createAside([&](const data::CreationProgress& progress) {
+        return data::createDataDatabase(values.databasePath, progress);
+    });
 }
 
 namespace {

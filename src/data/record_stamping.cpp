@@ -6,6 +6,7 @@
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
+#include "platform/os/work_aside.h"
 
 #include <algorithm>
 #include <optional>
@@ -106,23 +107,31 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
             std::sort(rows.begin(), rows.end());
         }
         const int total = file.recordCount();
-        // Only a table walked through a component of its own may hand control to the window
-        // between records: a repaint then reads the shown component, never this record buffer.
-        const bool mayReport = records && separate;
-        file.rewriteRecords(1, total, [&] {
-            if (mayReport && file.recno() % 4096 == 0)
-                records(file.recno(), total);
-            if (file.isDeleted() || (!whole && !std::binary_search(rows.begin(), rows.end(), file.recno())))
-                return false;
-            const UpdateStamp was = file.number(update);
-            if (defaults && made())
-                file.setNumber(update, 0);
-            else if (was != 0)
-                file.setNumber(update, stamp);
-            file.setNumber(creation, 0);
-            file.setInteger(orgId, state.OrganizationId);
-            return true;
-        });
+        auto stampRecords = [&](const os::AsideProgress& tell) {
+            file.rewriteRecords(1, total, [&] {
+                if (tell && file.recno() % 4096 == 0)
+                    tell(file.recno(), total);
+                if (file.isDeleted() ||
+                    (!whole && !std::binary_search(rows.begin(), rows.end(), file.recno())))
+                    return false;
+                const UpdateStamp was = file.number(update);
+                if (defaults && made())
+                    file.setNumber(update, 0);
+                else if (was != 0)
+                    file.setNumber(update, stamp);
+                file.setNumber(creation, 0);
+                file.setInteger(orgId, state.OrganizationId);
+                return true;
+            });
+        };
+        // Only a table walked through a component of its own may hand control to the window while
+        // its records are rewritten: a repaint then reads the shown component, never this record
+        // buffer. The rewrite, which reads and writes the whole file, then runs aside.
+        if (records && separate)
+            os::runAside(stampRecords,
+                         [&records](std::int64_t done, std::int64_t all) { records(done, all); });
+        else
+            stampRecords({});
     }
     if (separate)
         view.refresh();

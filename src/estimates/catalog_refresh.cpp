@@ -113,6 +113,13 @@ void CatalogRefresher::loadKeys()
     mapKeys(files_.rates, "RATEID", rateAt_);
 }
 
+dbf::Table* CatalogRefresher::itemsFile() const
+{
+    if (files_.itemsFile)
+        return files_.itemsFile;
+    return files_.items && files_.items->walker() ? &files_.items->walker()->engineTable() : nullptr;
+}
+
 int CatalogRefresher::RefreshEstimate(RecordId pid, bool refreshAll)
 {
     if (!files_.items || !files_.items->walker())
@@ -161,10 +168,11 @@ int CatalogRefresher::RefreshAssemblyItems(RecordId pid, RecordId assyId, bool r
 int CatalogRefresher::RefreshEstimates(const std::unordered_set<std::int64_t>& pids, bool refreshAll,
                                        const std::function<void(int, int)>& progress)
 {
-    if (!files_.items || !files_.items->walker() || pids.empty())
+    dbf::Table* items = itemsFile();
+    if (!items || pids.empty())
         return 0;
     loadKeys();
-    dbf::Table& file = files_.items->walker()->engineTable();
+    dbf::Table& file = *items;
     file.refresh();
     // Each assembly of each estimate: its header and the members summed after their refresh, in
     // stored order as the per-estimate refresh sums them. Items added singly (ASSYID 0) have no

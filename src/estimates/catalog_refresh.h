@@ -31,6 +31,9 @@ struct RefreshFiles {
     dbf::Table* parts = nullptr;
     dbf::Table* labor = nullptr;
     dbf::Table* rates = nullptr;
+    // estimate.dbf itself for RefreshEstimates, when it is not the index's file (a handle of the
+    // refresh's own, on another thread)
+    dbf::Table* itemsFile = nullptr;
 };
 
 class CatalogRefresher {
@@ -51,6 +54,8 @@ public:
                          const std::function<void(int, int)>& progress = {});
 
 private:
+    // The file RefreshEstimates passes over; null when there is none.
+    dbf::Table* itemsFile() const;
     int refreshGroup(const std::vector<int>& recnos, bool refreshAll);
     bool refreshPart(dbf::Table& row, bool refreshAll);
     bool refreshLabor(dbf::Table& row, bool refreshAll);

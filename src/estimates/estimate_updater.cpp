@@ -2,9 +2,11 @@
 
 #include "data/estimate_data.h"
 #include "data/update_stamp.h"
+#include "estimates/all_estimates_refresh.h"
 #include "estimates/estimate_item_index.h"
 #include "estimates/estimate_items_view.h"
 #include "platform/dbf/table.h"
+#include "platform/os/work_aside.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
@@ -13,7 +15,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 
-#include <unordered_set>
+#include <optional>
 
 namespace costrel::estimates {
 
@@ -59,6 +61,12 @@ private:
 
     QWidget* button_;
 };
+
+// The file of an open component; empty when it is closed.
+QString pathOf(TableComponent& table)
+{
+    return table.isOpen() ? table.engineTable().filePath() : QString();
+}
 
 QString updatedText(int rows)
 {
@@ -179,34 +187,41 @@ int EstimateUpdater::UpdateAllEstimates(const widgets::WorkProgress& progress)
     if (!projects.isOpen() || !customers.isOpen())
         return 0;
     widgets::BusyCursor hourglass;
-    // The live estimates of the live customers.
-    std::unordered_set<std::int64_t> liveCustomers;
-    dbf::Table& company = customers.engineTable();
-    company.refresh();
-    company.forEachRecord(1, company.recordCount(), [&] {
-        if (!company.isDeleted() && !company.boolean("DELETEDX"))
-            liveCustomers.insert(company.integer("CID"));
-    });
-    dbf::Table& file = projects.engineTable();
-    file.refresh();
-    std::unordered_set<std::int64_t> estimates;
-    file.forEachRecord(1, file.recordCount(), [&] {
-        if (!file.isDeleted() && !file.boolean("DELETEDX") && liveCustomers.count(file.integer("CID")))
-            estimates.insert(file.integer("PID"));
-    });
-    CatalogRefresher& refresh = *refresher();
+    // The refresh reads the customers, estimates and items whole and rewrites the items: it runs
+    // aside, on handles of its own, while the window paints its progress and ignores input (in long
+    // work of its own when the caller runs none).
+    std::optional<widgets::LongWork> ownWork;
+    if (!progress)
+        ownWork.emplace();
+    const widgets::WorkProgress step = progress ? progress : ownWork->progress();
+    const AllEstimatesFiles files{pathOf(customers),
+                                  pathOf(projects),
+                                  items_.index().walker()->engineTable().filePath(),
+                                  pathOf(d.PartsTable3.isOpen() ? d.PartsTable3 : d.PartsTable),
+                                  pathOf(d.LaborTable3.isOpen() ? d.LaborTable3 : d.LaborTable),
+                                  pathOf(d.RatesTable2.isOpen() ? d.RatesTable2 : d.RatesTable)};
+    sections_ = {state.SectionFillMode.mode, state.SectionFillMode.SectionCopyCount};
+    SectionFillMode sections = sections_;
+    const bool noDaylightSaving = state.NoDaylightSaving;
     int rows = 0;
+    std::int64_t shownPercent = -1;
     {
         const QScopedValueRollback busy(state.BusyGuard, true);
-        // Every estimate is rewritten whole, so their flags are spent.
-        ClearRefreshAllFlags(file, estimates, data::CurrentUpdateStamp(state.NoDaylightSaving));
-        rows = refresh.RefreshEstimates(estimates, true, [this, &progress](int done, int total) {
-            ctx_.status(1,
-                        QStringLiteral("Updating estimate items: %1%").arg(done * 100 / std::max(total, 1)));
-            if (progress)
-                progress(done, total);
-        });
+        os::runAside(
+            [&](const os::AsideProgress& tell) {
+                rows = RefreshAllEstimates(
+                    files, sections,
+                    [noDaylightSaving] { return data::CurrentUpdateStamp(noDaylightSaving); }, tell);
+            },
+            [&](std::int64_t done, std::int64_t total) {
+                const std::int64_t percent = done * 100 / std::max<std::int64_t>(total, 1);
+                if (percent != shownPercent)
+                    ctx_.status(1, QStringLiteral("Updating estimate items: %1%").arg(percent));
+                shownPercent = percent;
+                step(done, total);
+            });
     }
+    sections_ = sections;
     state.SectionFillMode.SectionCopyCount = sections_.SectionCopyCount;
     projects.refresh();
     if (rows > 0)

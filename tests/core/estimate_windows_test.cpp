@@ -9,8 +9,10 @@
 #include "estimates/estimate_page.h"
 #include "estimates/estimate_updater.h"
 #include "estimates/update_notes.h"
+#include "platform/dbf/table.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
+#include "support/held_disk_step.h"
 #include "support/help_pages.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
@@ -20,11 +22,13 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -269,6 +273,58 @@ TEST_F(EstimateWindowsTest, UpdateAllEstimatesRefreshesEveryLiveEstimateOfLiveCu
     EXPECT_DOUBLE_EQ(itemNumber(100, "PRICE"), 3);
     EXPECT_DOUBLE_EQ(itemNumber(101, "PRICE"), 3);
     EXPECT_DOUBLE_EQ(itemNumber(102, "PRICE"), 1);
+}
+
+// The refresh of every estimate reads the customers, estimates and items whole and rewrites the
+// items: it runs on a thread of its own. While the disk holds up its first block, the window's
+// thread goes on turning its event loop. A row another workstation holds locked refuses the refresh
+// before any row is written, with the lock's own error; once it is let go, every live row is
+// refreshed (read back through a handle of the test's own).
+TEST_F(EstimateWindowsTest, UpdateAllEstimatesRewritesAsideUnderTheSameLocks)
+{
+    part(1, "ELBOW", 3);
+    item(100, 50, 1, "A", "", 1);
+    item(101, 51, 1, "A", "", 1);
+    showEstimate(5, 50);
+    const QString folder = QFileInfo(items().engineTable().filePath()).absolutePath();
+    auto prices = [&] {
+        dbf::Table file;
+        file.open(folder, QStringLiteral("estimate.dbf"));
+        std::map<RecordId, double> out;
+        for (int r = 1; r <= file.recordCount(); ++r) {
+            file.read(r);
+            out[file.integer("ESTID")] = file.number("PRICE");
+        }
+        return out;
+    };
+    {
+        SCOPED_TRACE("another workstation holds a row");
+        QProcess holder;
+        holder.setProgram(QStringLiteral(DBF_PEER_PROCESS));
+        holder.setArguments(
+            {QStringLiteral("hold-record"), folder, QStringLiteral("estimate.dbf"), QStringLiteral("2")});
+        holder.start();
+        ASSERT_TRUE(holder.waitForReadyRead(10000));
+        ASSERT_EQ(holder.readLine().trimmed(), "ready");
+        try {
+            run.screen.Hooks.UpdateAllEstimates();
+            ADD_FAILURE() << "refreshed under another workstation's lock";
+        } catch (const dbf::DbfError& e) {
+            EXPECT_EQ(e.code(), dbf::ErrorCode::RecordLocked);
+        }
+        holder.closeWriteChannel();
+        ASSERT_TRUE(holder.waitForFinished(10000));
+        EXPECT_EQ(prices(), (std::map<RecordId, double>{{100, 1}, {101, 1}}));
+    }
+    {
+        test::HeldDiskStep disk("block rewritten");
+        run.screen.Hooks.UpdateAllEstimates();
+        EXPECT_GE(disk.reached(), 2); // the estimates' flags, then the items
+        EXPECT_EQ(disk.reachedOnCaller(), 0);
+        EXPECT_TRUE(disk.heldWhileTurning());
+    }
+    EXPECT_EQ(status[1], "2 estimate items were updated");
+    EXPECT_EQ(prices(), (std::map<RecordId, double>{{100, 3}, {101, 3}}));
 }
 
 // --- The note window ----------------------------------------------------------------------------

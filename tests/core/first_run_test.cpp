@@ -4,13 +4,17 @@
 #include "data/update_stamp.h"
 #include "platform/dataset/database.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
 #include "platform/os/alias_store.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/settings_store.h"
+#include "platform/widgets/long_work.h"
 #include "program_fixture.h"
+#include "support/held_disk_step.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace costrel;
@@ -170,6 +174,35 @@ TEST(FirstRun, TheDefaultBidTemplateCarriesTheStartsTime)
     ASSERT_GE(fields.table.recordCount(), 1);
     fields.table.first();
     EXPECT_EQ(fields.table.number("UPDATE"), 0);
+}
+
+// Creating the installation's databases writes and syncs every table, a wait for the disk: in a long
+// step (as at start-up) each table is written on a thread of its own while the window's thread goes
+// on turning its event loop, even while the disk holds a table's commit up; every table is there
+// afterwards, and the next creation finds nothing to make.
+TEST(FirstRun, TheDatabasesAreCreatedAsideWhileTheWindowTurns)
+{
+    test::ScopedHome home;
+    {
+        os::SettingsStore settings;
+        core::PrepareFreshInstallation(settings);
+    }
+    const core::InstallationValues values{os::AppPaths::defaultDatabaseFolder(),
+                                          os::AppPaths::programFolder(), os::AppPaths::restoreFolder(),
+                                          os::AppPaths::backupFolder()};
+    QStringList created;
+    test::HeldDiskStep disk("committed");
+    {
+        widgets::LongWork work;
+        created = core::CreateInstalledDatabases(values);
+    }
+    EXPECT_GT(disk.reached(), 25);
+    EXPECT_EQ(disk.reachedOnCaller(), 0);
+    EXPECT_TRUE(disk.heldWhileTurning());
+    EXPECT_EQ(created.size(), 25);
+    EXPECT_TRUE(QFileInfo::exists(QDir(values.databasePath).filePath(QStringLiteral("estimate.dbf"))));
+    EXPECT_TRUE(QFileInfo::exists(QDir(values.programFilesPath).filePath(QStringLiteral("params.dbf"))));
+    EXPECT_TRUE(core::CreateInstalledDatabases(values).isEmpty());
 }
 
 // A first run over a data folder that already holds records (a reinstall, a second workstation on a

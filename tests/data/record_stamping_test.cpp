@@ -7,7 +7,13 @@
 #include "platform/dataset/dataset_error.h"
 #include "platform/os/path_helpers.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace costrel::data {
 namespace {
@@ -103,6 +109,69 @@ TEST_F(RecordStampingTest, StampTableGivesEveryRecordOneStampAndTheOrganisationI
         EXPECT_EQ(store.PartsTable.integer("ORGID"), 4711);
     }
     EXPECT_EQ(seen, 3);
+}
+
+// A re-stamp that reports its progress (a first run's, or a new organisation's) rewrites the whole
+// file, a wait for the disk: it runs on a thread of its own. While the disk holds up its first block,
+// the window's thread goes on turning its event loop and hears the progress; every record is stamped.
+// Without progress to report the rewrite stays on the caller's thread, whose record buffer a repaint
+// may read.
+TEST_F(RecordStampingTest, AReStampWithProgressRewritesAsideWhileTheWindowTurns)
+{
+    std::vector<Record> parts;
+    for (int id = 1; id <= 5000; ++id)
+        parts.push_back({{"PARTID", id}, {"UPDATE", 5.0}});
+    append("parts.DBF", parts);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> turns{0};
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] { ++turns; });
+    ticking.start(1);
+    for (const bool reporting : {true, false}) {
+        SCOPED_TRACE(reporting ? "with progress" : "without progress");
+        state.OrganizationId = reporting ? 4711 : 815;
+        std::atomic<int> blocks{0}, onCaller{0};
+        std::atomic<bool> heldWhileTurning{false};
+        dbf::setMaintenanceStepHook([&](std::string_view step) {
+            if (step != "block rewritten")
+                return;
+            onCaller += std::this_thread::get_id() == caller ? 1 : 0;
+            if (++blocks != 1 || !reporting)
+                return;
+            const int seen = turns;
+            for (int i = 0; i < 2000 && turns < seen + 3; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            heldWhileTurning = turns >= seen + 3;
+        });
+        bool heardOnCaller = true;
+        std::int64_t heardTotal = 0;
+        const auto progress = [&](qint64, qint64 total) {
+            heardOnCaller = heardOnCaller && std::this_thread::get_id() == caller;
+            heardTotal = std::max<std::int64_t>(heardTotal, total);
+            QCoreApplication::processEvents();
+            return true;
+        };
+        StampTable(state, store.PartsTable, store.PartsTable4, StampKind::Edited,
+                   reporting ? std::function<bool(qint64, qint64)>(progress) : nullptr);
+        dbf::setMaintenanceStepHook(nullptr);
+        EXPECT_GE(blocks, 1);
+        if (reporting) {
+            EXPECT_EQ(onCaller, 0);
+            EXPECT_TRUE(heldWhileTurning);
+            EXPECT_TRUE(heardOnCaller);
+            EXPECT_EQ(heardTotal, 5000);
+        } else {
+            EXPECT_EQ(onCaller, blocks);
+        }
+        dbf::Table file;
+        file.open(dataFolder, "parts.DBF");
+        ASSERT_EQ(file.recordCount(), 5000);
+        for (int r = 1; r <= file.recordCount(); ++r) {
+            file.read(r);
+            ASSERT_EQ(file.integer("ORGID"), state.OrganizationId) << r;
+            ASSERT_DOUBLE_EQ(file.number("UPDATE"), UpdateStampAt(clock.now(), false)) << r;
+        }
+    }
 }
 
 TEST_F(RecordStampingTest, DefaultsKeepUpdateZeroThroughAReStamp)

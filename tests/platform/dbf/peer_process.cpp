@@ -3,6 +3,7 @@
 //   dbf_peer_process edit <folder> <table> <tag> <count>     rewrites records in place count times
 //   dbf_peer_process hold <folder> <table> [exclusive]       holds the table open until stdin closes
 //   dbf_peer_process hold-all <folder> <table>...            holds every table open, shared, the same way
+//   dbf_peer_process hold-record <folder> <table> <recno>    holds one record locked the same way
 //   dbf_peer_process killed-after-commit copy <folder> <from> <to>   killed once the copy's marker is written
 //   dbf_peer_process killed-after-commit create <folder> <table>     the same for a create
 //   dbf_peer_process killed-before-commit copy <folder> <from> <to>  killed with its new files staged
@@ -153,6 +154,10 @@ int main(int argc, char** argv)
         }
         if (mode == "hold")
             return holdUntilInputCloses();
+        if (mode == "hold-record" && argc == 5) {
+            t.lockRecord(std::stoi(argv[4]));
+            return holdUntilInputCloses();
+        }
     } catch (const DbfError& e) {
         std::cerr << e.what() << std::endl;
         return 1;
