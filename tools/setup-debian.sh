@@ -13,7 +13,7 @@ build_packages=(
 test_packages=(
   libdbd-xbase-perl python3-dbfread gdal-bin shapelib lhasa jlha-utils p7zip-full
   libarchive-tools poppler-utils python3-aiosmtpd xvfb xauth xdotool imagemagick
-  qt6-qpa-plugins openssl
+  qt6-qpa-plugins openssl strace
 )
 
 missing=()

@@ -16,6 +16,7 @@
 //   COSTREL_BENCH_RESTORE_WRAPPER="strace -f -c -A -o FILE": a command each restoring child runs under
 //   COSTREL_BENCH_PROBE=xpaint with DISPLAY: the window on the display, watched by the outside probe
 #include "common/child_output.h"
+#include "common/database_aging.h"
 #include "common/large_database.h"
 #include "common/offscreen_benchmarks.h"
 #include "common/outside_paint_probe.h"
@@ -88,28 +89,6 @@ public:
     }
 };
 
-// The live database: the generated one with the stamps of one record in ten set back to the oldest
-// stamp there is, so that the backup's copy of those records is newer (again after a restore, which
-// stamps what it writes with the time of the restore).
-int AgeOneInTen(const QString& folder)
-{
-    int aged = 0;
-    for (const exchange::RestoreTableEntry& entry : exchange::RestoreTableList()) {
-        dbf::Table t;
-        t.open(folder, entry.file, dbf::OpenMode::Exclusive);
-        const int update = t.field("UPDATE");
-        for (int r = 10; r <= t.recordCount(); r += 10) {
-            t.read(r);
-            if (t.isDeleted())
-                continue;
-            t.setNumber(update, 1);
-            t.write();
-            ++aged;
-        }
-    }
-    return aged;
-}
-
 struct Installation {
     QTemporaryDir root{BenchRoot() + "/costrel-restore-XXXXXX"};
     QString data = root.filePath("data"), parameters = root.filePath("program"),
@@ -180,19 +159,6 @@ qint64 BytesUnder(const QString& folder)
 }
 
 // ---- the child: the program started on a home, and its Restore button clicked ----
-
-// The date of the last maintenance run today, so that the start does not pack.
-void setNoPackDue()
-{
-    const QString folder = os::AppPaths::programFolder();
-    if (!dbf::tableExists(folder, QStringLiteral("params.dbf")))
-        return; // the first start packs anyway
-    dbf::Table params;
-    params.open(folder, QStringLiteral("params.dbf"));
-    params.read(1);
-    params.setDate("RIDATE1", os::currentDateTime().date());
-    params.write();
-}
 
 // Chooses the archive in the file list as a click would, clicks "Smart restore" and prints how long the
 // restore took, the longest time the window went without painting and the status it ended with.
@@ -282,7 +248,7 @@ int runWindowChild(const QString& home, const QString& archive, int argc, char**
     bench::useOffscreenHome(home);
     bench::showOnDisplayWhenProbed();
     QApplication app(argc, argv);
-    setNoPackDue();
+    bench::setLastPack(false);
     core::StartupServices services;
     core::ProgramEntry entry(services);
     entry.createForms();
@@ -387,7 +353,7 @@ void BM_SmartRestore(benchmark::State& bench)
         runs.clear();
         for (int round = 1; round <= 2; ++round) {
             RestoreRun run;
-            const int aged = AgeOneInTen(database);
+            const int aged = bench::ageOneInTen(database);
             run.floor = ExtractAndSyncSeconds(archive, home.filePath("floor"));
             if (round == 2) {
                 killRestore(home.path(), archive, restoreFolder, runs.front().seconds / 2);

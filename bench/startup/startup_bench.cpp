@@ -23,6 +23,7 @@
 // window went without painting, from its first showing to the end of the start-up (goal 200 ms).
 #include "catalog/catalog_find.h"
 #include "common/child_output.h"
+#include "common/database_aging.h"
 #include "common/earlier_items_upgrade.h"
 #include "common/large_database.h"
 #include "common/offscreen_benchmarks.h"
@@ -195,19 +196,6 @@ void chooseCustomer(core::TMainScreen& screen)
     dataset::TableComponent& customers = screen.Data->CompanyTable;
     if (customers.isOpen() && customers.rowCount() > 1)
         customers.moveToRow(customers.rowCount() / 2);
-}
-
-// The date of the last maintenance run: today, or long ago so that the start-up packs.
-void setLastPack(bool due)
-{
-    const QString folder = os::AppPaths::programFolder();
-    if (!dbf::tableExists(folder, QStringLiteral("params.dbf")))
-        return; // the first start packs anyway
-    dbf::Table params;
-    params.open(folder, QStringLiteral("params.dbf"));
-    params.read(1);
-    params.setDate("RIDATE1", os::currentDateTime().date().addDays(due ? -30 : 0));
-    params.write();
 }
 
 // The program's services with the long steps timed: their own seconds, without the process and
@@ -470,7 +458,7 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
     bench::useOffscreenHome(home);
     bench::showOnDisplayWhenProbed();
     QApplication app(argc, argv);
-    setLastPack(mode == u"pack");
+    bench::setLastPack(mode == u"pack");
     TimedServices services;
     core::ProgramEntry entry(services);
     std::printf("forms_from %.6f\n", bench::wallClockSeconds());

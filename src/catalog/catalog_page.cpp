@@ -10,6 +10,7 @@
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/painting_reads_aside.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QApplication>
@@ -400,6 +401,8 @@ void CatalogPage::sortBy(RecordKind kind)
     // Moving rows is for the unsorted order only.
     for (QPushButton* move : {parts ? MovePartsUp : MoveLaborUp, parts ? MovePartsDown : MoveLaborDown})
         move->setEnabled(item == 0);
+    // The first sort of a large list reads its file on another thread while the window paints.
+    const widgets::PaintingReadsAside readsAside;
     if (item < tags.size())
         (parts ? data_.PartsTable : data_.LaborTable).setIndexName(tags[item]);
 }

@@ -7,12 +7,11 @@
 #include "core/my_company_page.h"
 #include "core/window_layout.h"
 #include "data/estimate_data.h"
-#include "platform/dataset/row_reads_aside.h"
 #include "platform/widgets/building_splash.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/fitted_title.h"
-#include "platform/widgets/long_work.h"
+#include "platform/widgets/painting_reads_aside.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/sheet_focus.h"
 
@@ -23,8 +22,6 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
-
-#include <optional>
 
 namespace costrel::core {
 namespace {
@@ -251,13 +248,8 @@ void TMainScreen::TabControlChange()
     auto& ids = State.CurrentIds;
     auto& scrolling = State.ScrollingFlags;
     // A large list's file is read on another thread while the window paints (the look-up of the item
-    // the tab goes to); the user's input waits only once such a read has begun.
-    std::optional<widgets::LongWork> reading;
-    const dataset::RowReadsAside readsAside([&reading] {
-        if (!reading)
-            reading.emplace();
-        reading->step();
-    });
+    // the tab goes to).
+    const widgets::PaintingReadsAside readsAside;
 
     const std::int64_t pid = idOf(d.ProjectsTable, "PID");
     if (auto* selection = findChild<widgets::RadioGroup*>(QStringLiteral("EstimateSelection")))

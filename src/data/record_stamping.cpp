@@ -9,6 +9,7 @@
 #include "platform/os/work_aside.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -107,31 +108,33 @@ void StampTable(MainState& state, dataset::TableComponent& view, dataset::TableC
             std::sort(rows.begin(), rows.end());
         }
         const int total = file.recordCount();
-        auto stampRecords = [&](const os::AsideProgress& tell) {
-            file.rewriteRecords(1, total, [&] {
-                if (tell && file.recno() % 4096 == 0)
-                    tell(file.recno(), total);
-                if (file.isDeleted() ||
-                    (!whole && !std::binary_search(rows.begin(), rows.end(), file.recno())))
-                    return false;
-                const UpdateStamp was = file.number(update);
-                if (defaults && made())
-                    file.setNumber(update, 0);
-                else if (was != 0)
-                    file.setNumber(update, stamp);
-                file.setNumber(creation, 0);
-                file.setInteger(orgId, state.OrganizationId);
-                return true;
-            });
-        };
-        // Only a table walked through a component of its own may hand control to the window while
-        // its records are rewritten: a repaint then reads the shown component, never this record
-        // buffer. The rewrite, which reads and writes the whole file, then runs aside.
-        if (records && separate)
-            os::runAside(stampRecords,
-                         [&records](std::int64_t done, std::int64_t all) { records(done, all); });
-        else
-            stampRecords({});
+        // Only a table walked through a component of its own may be rewritten while the window
+        // paints: a repaint then reads the shown component, never this one's table. Reading and
+        // writing every record waits for the disk, so the rewrite runs on a thread of its own then,
+        // and the window hears how far it is.
+        const bool mayReport = records && separate;
+        const std::int64_t organization = state.OrganizationId;
+        os::runAside(
+            [&](const os::AsideProgress& tell) {
+                file.rewriteRecords(1, total, [&] {
+                    if (file.recno() % 4096 == 0)
+                        tell(file.recno(), total);
+                    if (file.isDeleted() ||
+                        (!whole && !std::binary_search(rows.begin(), rows.end(), file.recno())))
+                        return false;
+                    const UpdateStamp was = file.number(update);
+                    if (defaults && made())
+                        file.setNumber(update, 0);
+                    else if (was != 0)
+                        file.setNumber(update, stamp);
+                    file.setNumber(creation, 0);
+                    file.setInteger(orgId, organization);
+                    return true;
+                });
+            },
+            mayReport
+                ? os::AsideProgress([&records](std::int64_t done, std::int64_t all) { records(done, all); })
+                : os::AsideProgress());
     }
     if (separate)
         view.refresh();

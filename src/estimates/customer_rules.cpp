@@ -2,9 +2,16 @@
 
 #include "data/free_text_find.h"
 #include "data/view_filter.h"
+#include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/table.h"
+#include "platform/os/work_aside.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
 
 namespace costrel::estimates {
 
@@ -33,6 +40,26 @@ const FieldPair AlternateAddressPairs[9] = {
     {"FAX", "FAX2"},     {"EMAIL1", "EMAIL2"},  {"COUNTRY", "COUNTRY2"},
 };
 
+namespace {
+
+// The order of `tag` built by another open of the file on a thread of its own while reads go aside
+// (the window painting meanwhile), when it is not at hand: the whole file is read for it.
+void readyOrderAside(dbf::Table& file, const std::string& tag)
+{
+    const std::function<void()>& between = dataset::RowReadsAside::between();
+    if (!between || file.mode() == dbf::OpenMode::Exclusive || file.hasOrder(tag))
+        return;
+    dbf::BuiltOrder built;
+    try {
+        os::runAside([&] { built = dbf::BuiltOrder::build(file.filePath(), tag, false); }, between);
+    } catch (const dbf::DbfError&) {
+        return; // read in place below, which tells what is wrong
+    }
+    file.takeOrder(std::move(built));
+}
+
+} // namespace
+
 std::optional<std::vector<int>> CustomerRecords(dataset::TableComponent& view, RecordId cid)
 {
     dbf::Table& file = view.engineTable();
@@ -45,6 +72,7 @@ std::optional<std::vector<int>> CustomerRecords(dataset::TableComponent& view, R
     if (!tagged)
         return std::nullopt;
     const std::string tag = CID.toStdString();
+    readyOrderAside(file, tag);
     const std::vector<int>& order = file.order(tag);
     const int field = file.field(tag);
     std::vector<int> records;

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -135,15 +136,17 @@ bool SmartRestore::ExtractArchive(const QString& archivePath, QString* reason)
         return false;
     };
     try {
-        // Refused archives are refused before anything is written.
-        lha::LhaReader reader(archivePath);
+        // Refused archives are refused before anything is written. Its headers lie all through the
+        // archive, each a wait for the disk when the archive is not in memory: they are read aside.
+        std::unique_ptr<lha::LhaReader> reader;
+        os::runAside([&] { reader = std::make_unique<lha::LhaReader>(archivePath); }, [this] { step(); });
         // What earlier restores left (one killed part-way) goes, in the background.
         ClearLeftExtractions(state_.RestoreFolder);
         // Its folder and lock are made and forced out aside: the disk may be slow to take them.
         std::unique_ptr<RestoreExtraction> extraction;
         os::runAside([&] { extraction = std::make_unique<RestoreExtraction>(state_.RestoreFolder); },
                      [this] { step(); });
-        reader.extractWanted(
+        reader->extractWanted(
             extraction->path(), IsRestoredTableFile,
             [this](const QString& name) { CompLHAAfterProcessed(state_, name); }, [this] { step(); });
         extraction_ = std::move(extraction);

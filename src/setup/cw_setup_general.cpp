@@ -7,6 +7,7 @@
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "data/program_options.h"
+#include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/failure_guard.h"
@@ -294,6 +295,8 @@ void TCWSetup::ChangeIdClick()
     widgets::LongWorkOptions options;
     options.showStatus = [this](const QString& text) { status(text); };
     widgets::LongWork work(options);
+    // The views read the restamped files afresh on another thread while the window paints.
+    const dataset::RowReadsAside readsAside([&work] { work.step(); });
     work.status(QStringLiteral("Changing database to new org ID"));
     try {
         ChangeOrganizationId(

@@ -6,6 +6,7 @@
 #include "data/change_tracking.h"
 #include "data/database_creation.h"
 #include "data/estimate_data.h"
+#include "platform/dbf/table.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/grid_cell_delegate.h"
@@ -20,9 +21,17 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace costrel::core {
 namespace {
@@ -119,6 +128,76 @@ TEST_F(CatalogTabs, TheNavigatorsInsertAddsAtTheEndOfTheUnsortedList)
     EXPECT_EQ(data.PartsTable.integer("RN"), 4);
     EXPECT_EQ(data.PartsTable.recNo(), 4);
     EXPECT_TRUE(page().MovePartsUp->isEnabled());
+}
+
+// On a parts list of some megabytes, the first sort by "Description" and the first "+" (which goes back
+// to the unsorted list of every part) read the parts file on another thread while the window paints:
+// the window's thread reads no whole file, and the list shows what a fresh read of the file gives.
+TEST_F(CatalogTabs, OnALargePartsListTheFirstSortAndThePlusReadTheFileAside)
+{
+    constexpr int count = 15000;
+    data.PartsTable.close();
+    data.PartsTable3.close();
+    {
+        dbf::Table parts;
+        parts.open(folder.path(), QStringLiteral("parts.DBF"), dbf::OpenMode::Exclusive);
+        parts.beginBatch();
+        for (int i = 1; i <= count; ++i) {
+            parts.clearBuffer();
+            parts.setInteger("PARTID", 1000 + i);
+            parts.setInteger("RN", i);
+            parts.setText("CODE", QStringLiteral("P-%1").arg(i));
+            parts.setText("DESC", QStringLiteral("Part %1").arg((i * 7919) % count, 5, 10, QLatin1Char('0')));
+            parts.append();
+        }
+        parts.flush();
+    }
+    data.PartsTable.open();
+    data.PartsTable3.open();
+    screen.show();
+    screen.TabControl->setCurrentWidget(screen.Materials);
+    QApplication::processEvents();
+
+    struct Read {
+        std::string step;
+        bool onWindowThread;
+    };
+    std::mutex lock;
+    std::vector<Read> reads;
+    dbf::setMaintenanceStepHook([&](std::string_view step) {
+        if (step != "order read" && step != "live records read")
+            return;
+        const std::lock_guard hold(lock);
+        reads.push_back({std::string(step), QThread::currentThread() == qApp->thread()});
+    });
+    const auto unhook = qScopeGuard([] { dbf::setMaintenanceStepHook(nullptr); });
+    auto readsOnWindowThread = [&] {
+        const std::lock_guard hold(lock);
+        return std::count_if(reads.begin(), reads.end(), [](const Read& r) { return r.onWindowThread; });
+    };
+
+    QRadioButton* byDescription = nullptr;
+    for (QRadioButton* item : screen.PartsSortBy->findChildren<QRadioButton*>())
+        if (item->text() == QLatin1String("Description"))
+            byDescription = item;
+    ASSERT_NE(byDescription, nullptr);
+    QTest::mouseClick(byDescription, Qt::LeftButton);
+    EXPECT_EQ(readsOnWindowThread(), 0);
+    EXPECT_FALSE(reads.empty()) << "the description order was not read";
+    data.PartsTable.first();
+    EXPECT_EQ(data.PartsTable.text("DESC"), "Part 00000");
+
+    QTest::mouseClick(page().PartsNavigator->button(widgets::NavigateButton::Insert), Qt::LeftButton);
+    EXPECT_EQ(readsOnWindowThread(), 0);
+    EXPECT_EQ(screen.PartsSortBy->itemIndex(), 0);
+    EXPECT_EQ(data.PartsTable.currentRow(), count); // the new row, after every part
+    QTest::keyClick(screen.PartsGrid, Qt::Key_Escape);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("|").toStdString();
+
+    // Nothing was stored: a fresh handle finds the parts as written.
+    dbf::Table fresh;
+    fresh.open(folder.path(), QStringLiteral("parts.DBF"));
+    EXPECT_EQ(fresh.recordCount(), count);
 }
 
 TEST_F(CatalogTabs, ATypedLowerCaseCodeIsStoredUpperCaseAndNoted)

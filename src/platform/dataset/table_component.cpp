@@ -272,6 +272,8 @@ void TableComponent::rebuild()
     // Records named by a find or a record source are chosen by more than the file and the settings.
     const bool named = (filterRecords_ || recordSource_) && filtered_;
     RowSettings settings = rowSettings(key);
+    // A new order of the records the rows held a moment ago needs no pass over the file to pick them.
+    const std::optional<std::vector<int>> picked = named ? std::nullopt : takeParkedPicks(settings);
     if (!named && reuseParkedRows(settings)) {
         rowsBuilt(std::move(settings), true);
         return;
@@ -281,6 +283,9 @@ void TableComponent::rebuild()
         rowsBuilt(std::move(settings), !named);
         return;
     }
+    // The order and the live records the rows are picked from, when a pass over the file builds them.
+    if (!named)
+        readFileAside();
     TableRecord record(table_);
     auto inRange = [&] { return !key || keyMatches(masterFieldIndex_, *key, {}); };
     auto consider = [&](int recno) {
@@ -327,6 +332,11 @@ void TableComponent::rebuild()
         }
     } else if (indexName_.isEmpty() && showsWholeFile()) {
         rows_ = table_.liveRecords();
+    } else if (indexName_.isEmpty() && picked) {
+        rows_ = *picked; // in file order
+        std::sort(rows_.begin(), rows_.end());
+    } else if (std::optional<std::vector<int>> passed; indexName_.isEmpty() && (passed = filteredAside())) {
+        rows_ = std::move(*passed);
     } else if (indexName_.isEmpty()) {
         int count = table_.recordCount();
         rows_.reserve(static_cast<size_t>(count));
@@ -362,6 +372,13 @@ void TableComponent::rebuild()
             std::vector<char> visible(static_cast<size_t>(count) + 1, 0);
             if (showsWholeFile()) {
                 for (int recno : table_.liveRecords())
+                    visible[static_cast<size_t>(recno)] = 1;
+            } else if (picked) {
+                for (int recno : *picked)
+                    if (recno > 0 && recno <= count)
+                        visible[static_cast<size_t>(recno)] = 1;
+            } else if (const std::optional<std::vector<int>> passed = filteredAside()) {
+                for (int recno : *passed)
                     visible[static_cast<size_t>(recno)] = 1;
             } else {
                 table_.forEachRecord(1, count, [&] {
@@ -806,8 +823,9 @@ void TableComponent::takeOrderBuiltAside(const QString& tag)
 
 bool TableComponent::largeFile() const
 {
-    // Below this many bytes of records a pass costs less than a thread.
-    constexpr std::int64_t smallest = std::int64_t(1) << 20;
+    // Below this many bytes of records a pass costs less than a thread, and one read takes them all
+    // without a wait worth a thread either.
+    constexpr std::int64_t smallest = std::int64_t(64) << 10;
     return std::int64_t(table_.recordCount()) * table_.recordLength() >= smallest;
 }
 

@@ -304,12 +304,18 @@ private:
     void postPending(bool dropUntouchedNewRow);
     void discardEdit();
     void rebuild();
+    // The records of the whole file that pass the filter, in file order, read on another thread while
+    // the window is called meanwhile (RowReadsAside); nothing when the rows are read in place.
+    std::optional<std::vector<int>> filteredAside();
     // The settings rows built now depend on, the master's key being `key`.
     RowSettings rowSettings(const std::optional<QVariant>& key) const;
     // Takes the rows kept at the last close when they fit the file and the settings as they are now.
     bool reuseParkedRows(const RowSettings& now);
     // At close: keeps rows that depend only on the file and the settings, for a reopen.
     void parkRows();
+    // The records of the rows parked a moment ago when rows built now with `now` pick the same ones in
+    // another order, the file untouched since: taken out of the parked rows.
+    std::optional<std::vector<int>> takeParkedPicks(const RowSettings& now);
     // Notes what rows just built or taken depend on.
     void rowsBuilt(RowSettings settings, bool parkable);
     // Orders the rows by orderField_ when no tag orders them.

@@ -60,6 +60,21 @@ bool TableComponent::reuseParkedRows(const RowSettings& now)
     return true;
 }
 
+std::optional<std::vector<int>> TableComponent::takeParkedPicks(const RowSettings& now)
+{
+    if (!parked_ ||
+        (parked_->settings.indexName == now.indexName && parked_->settings.orderField == now.orderField))
+        return std::nullopt; // nothing parked, or the same rows in the same order
+    RowSettings orderedAsParked = now;
+    orderedAsParked.indexName = parked_->settings.indexName;
+    orderedAsParked.orderField = parked_->settings.orderField;
+    if (!parked_->fits(orderedAsParked, table_.changeCounter()))
+        return std::nullopt;
+    std::vector<int> picked = std::move(parked_->rows);
+    parked_.reset();
+    return picked;
+}
+
 void TableComponent::parkRows()
 {
     // Rows never read at this open, or rows that cannot be kept, leave what was kept before (at an

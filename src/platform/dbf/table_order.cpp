@@ -246,6 +246,7 @@ void readOrder(TableAccess::Impl& d, const TagDef& def, TagOrder& o)
     o.keyWidth = sortKeyWidth(f);
     o.keys.clear();
     o.keys.reserve(static_cast<size_t>(count) * o.keyWidth);
+    maintenanceStep("order read");
     d.scan([&](int, const char* rec) {
         appendSortKey(o.keys, rec + offset, f, e.upper, descending, *d.codePage);
     });
@@ -306,6 +307,7 @@ const std::vector<int>& Table::liveRecords()
     live = LiveRecords{};
     live.stamp = stamp;
     live.recnos.reserve(static_cast<size_t>(count));
+    maintenanceStep("live records read");
     d->scan([&](int recno, const char* rec) {
         if (rec[0] != '*')
             live.recnos.push_back(recno);

@@ -6,8 +6,11 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/painting_reads_aside.h"
 
 #include <QHBoxLayout>
+
+#include <optional>
 
 namespace costrel::widgets {
 
@@ -81,6 +84,11 @@ void DBNavigator::click(NavigateButton which)
         return;
     // The record a refused new row gives the cursor back to.
     const int standing = table->physicalRecord();
+    // A "+" leaves a sorted or narrowed list for every record unsorted: a large file's live records
+    // are read on another thread while the window paints.
+    std::optional<PaintingReadsAside> readsAside;
+    if (which == NavigateButton::Insert)
+        readsAside.emplace();
     try {
         // The focus goes into the grid before the new row is made: what its page does when the focus
         // enters it (a filter applied again, a move to the first row) is done by then, and cannot

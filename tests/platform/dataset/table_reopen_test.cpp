@@ -554,3 +554,91 @@ TEST(TableReopen, ALookUpReadingKeysAsideLandsOnTheFirstRowHoldingTheKey)
 }
 
 } // namespace
+
+// A filtered view of a large file sorted anew picks the records it showed, without a pass over the
+// file, only while the file is as it was when they were picked: after another handle's change in
+// place, or this view's own delete, the new order shows what a fresh view with its settings shows.
+TEST(TableReopen, AFilteredViewSortedAnewShowsWhatAFreshViewShows)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TableComponent& view, dbf::Table& other)> between;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](TableComponent&, dbf::Table&) {}},
+        {"another handle soft-deletes a shown part",
+         [](TableComponent&, dbf::Table& other) {
+             other.lockRecord(3);
+             other.read(3);
+             other.setBoolean("DELETEDX", true);
+             other.write();
+             other.unlockRecord(3);
+         }},
+        {"another handle brings back a soft-deleted part",
+         [](TableComponent&, dbf::Table& other) {
+             other.lockRecord(7);
+             other.read(7);
+             other.setBoolean("DELETEDX", false);
+             other.write();
+             other.unlockRecord(7);
+         }},
+        {"the view deletes its current part", [](TableComponent& view, dbf::Table&) { view.deleteRecord(); }},
+        {"another program soft-deletes a shown part in place",
+         [](TableComponent& view, dbf::Table&) {
+             test::WriteTextInPlace(view.database()->folder(), "parts.dbf", 3, "DELETEDX", "T", false);
+         }},
+    };
+    const QString orders[][2] = {{"", "CODE"}, {"CODE", ""}, {"CODE", "ASSYID"}};
+    for (const Case& c : cases)
+        for (const auto& [from, to] : orders) {
+            SCOPED_TRACE(testing::Message() << c.name << ", from \"" << from.toStdString() << "\" to \""
+                                            << to.toStdString() << '"');
+            test::PartsFolder parts(12000);
+            TableComponent view("View");
+            parts.setUp(view);
+            view.setFilter(QStringLiteral("NOT DELETEDX"));
+            view.setFiltered(true);
+            view.setIndexName(from);
+            view.open();
+            view.first();
+            dbf::Table other;
+            other.open(parts.folder.path(), "parts.dbf");
+            c.between(view, other);
+            view.setIndexName(to);
+            EXPECT_EQ(view.visibleRecords(), freshlyOpened(parts, view).records);
+        }
+}
+
+// While reads go aside, a filtered view of a large file refreshed after another handle's change passes
+// the file through its filter on another thread, with the caller called meanwhile, and shows what a
+// fresh view shows; a small file is passed in place.
+TEST(TableReopen, AFilteredViewPassesItsFileAsideWhileReadsGoAside)
+{
+    struct Case {
+        int parts;
+        QString index;
+        bool aside;
+    };
+    const Case cases[] = {{12000, "", true}, {12000, "CODE", true}, {20, "", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.parts << " parts, index \"" << c.index.toStdString() << '"');
+        test::PartsFolder parts(c.parts);
+        TableComponent view("View");
+        parts.setUp(view);
+        view.setFilter(QStringLiteral("NOT DELETEDX AND VENDOR <> 'Acme'"));
+        view.setFiltered(true);
+        view.setIndexName(c.index);
+        view.open();
+        // Written in place by another program: no journal of this process tells which records.
+        test::WriteTextInPlace(parts.folder.path(), "parts.dbf", 5, "VENDOR", "Acme", false);
+        test::WriteTextInPlace(parts.folder.path(), "parts.dbf", 9, "CODE", "A-FIRST", false);
+        int calls = 0;
+        {
+            const dataset::RowReadsAside reads([&calls] { ++calls; });
+            view.refresh();
+            view.first();
+        }
+        EXPECT_EQ(calls > 0, c.aside);
+        EXPECT_EQ(shown(view), freshlyOpened(parts, view));
+    }
+}

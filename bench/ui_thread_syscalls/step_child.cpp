@@ -1,0 +1,241 @@
+#include "ui_thread_syscalls/step_child.h"
+
+#include "common/database_aging.h"
+#include "common/offscreen_benchmarks.h"
+#include "common/outside_paint_probe.h"
+#include "core/main_screen.h"
+#include "core/program_entry.h"
+#include "core/startup_services.h"
+#include "exchange/backup_media_panel.h"
+#include "exchange/restore_extraction.h"
+#include "platform/os/heap_setup.h"
+#include "platform/widgets/db_navigator.h"
+#include "platform/widgets/message_box.h"
+#include "platform/widgets/radio_group.h"
+#include "ui_thread_syscalls/thread_calls.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
+
+namespace costrel::bench {
+
+namespace {
+
+// Every box answered Yes.
+class YesToAll : public widgets::MessageSink {
+public:
+    YesToAll() { widgets::installMessageSink(this); }
+    ~YesToAll() override { widgets::installMessageSink(nullptr); }
+    widgets::MessageButton show(const widgets::MessageRequest&) override
+    {
+        return widgets::MessageButton::Yes;
+    }
+};
+
+// The window thread's major page faults so far: the pages of mapped files it waited for.
+long majorFaults()
+{
+    std::FILE* stat = std::fopen("/proc/thread-self/stat", "r");
+    if (!stat)
+        return -1;
+    char text[1024] = {};
+    const size_t n = std::fread(text, 1, sizeof text - 1, stat);
+    std::fclose(stat);
+    text[n] = 0;
+    // After the command's closing parenthesis: state, then fields 4 to 12 (majflt is field 12).
+    const char* field = std::strrchr(text, ')');
+    long value = -1;
+    for (int i = 2; field && i <= 12; ++i)
+        field = std::strchr(field + 1, ' ');
+    if (field)
+        value = std::strtol(field + 1, nullptr, 10);
+    return value;
+}
+
+// Lets the window handle its events for a while, as it does while a user looks.
+void idle(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The begin and the end of a step, in the trace and on the wall clock.
+class StepSpan {
+public:
+    void begin()
+    {
+        stepMarker(QStringLiteral("begin"));
+        faults_ = majorFaults();
+        from_ = wallClockSeconds();
+    }
+    void end()
+    {
+        const double to = wallClockSeconds();
+        const long faults = majorFaults();
+        stepMarker(QStringLiteral("end"));
+        std::printf("step_from %.6f\nstep_to %.6f\nstep_s %.6f\nmajor_faults %ld\n", from_, to, to - from_,
+                    faults - faults_);
+    }
+
+private:
+    double from_ = 0;
+    long faults_ = 0;
+};
+
+template <typename Widget> Widget* named(QObject* root, const char* name)
+{
+    auto* found = root ? root->findChild<Widget*>(QString::fromLatin1(name)) : nullptr;
+    if (!found)
+        throw std::runtime_error(std::string("no widget ") + name);
+    return found;
+}
+
+void clickRestore(core::TMainScreen& screen, const QString& archive, StepSpan& span)
+{
+    auto* panel = screen.Utilities ? screen.Utilities->findChild<exchange::BackupMediaPanel*>() : nullptr;
+    if (!panel)
+        throw std::runtime_error("no backup panel");
+    screen.State.BackupFolder = QFileInfo(archive).path();
+    panel->ShowBackupFolder();
+    const QList<QListWidgetItem*> items =
+        panel->FileListBox->findItems(QFileInfo(archive).fileName(), Qt::MatchExactly);
+    if (items.isEmpty())
+        throw std::runtime_error("the archive is not in the file list");
+    panel->FileListBox->setCurrentItem(items.first());
+    YesToAll yes;
+    // After the restore the program asks for a restart and closes; here it stays to be measured.
+    screen.State.CloseMainWindow = [] {};
+    span.begin();
+    panel->Restore->click();
+    span.end();
+}
+
+// The Parts tab shown, and its lists read as its showing reads them, before the step.
+void showPartsTab(core::TMainScreen& screen)
+{
+    screen.TabControl->setCurrentWidget(screen.Materials);
+    idle(1500);
+}
+
+void clickSort(core::TMainScreen& screen, const QString& item, StepSpan& span)
+{
+    showPartsTab(screen);
+    QRadioButton* choice = nullptr;
+    for (QRadioButton* button :
+         named<widgets::RadioGroup>(&screen, "PartsSortBy")->findChildren<QRadioButton*>())
+        if (button->text() == item)
+            choice = button;
+    if (!choice)
+        throw std::runtime_error("no such sort item");
+    span.begin();
+    choice->click();
+    idle(300); // what the click left to the event loop
+    span.end();
+}
+
+void clickPlus(core::TMainScreen& screen, StepSpan& span)
+{
+    showPartsTab(screen);
+    auto* navigator = named<widgets::DBNavigator>(&screen, "PartsNavigator");
+    span.begin();
+    navigator->button(widgets::NavigateButton::Insert)->click();
+    idle(300);
+    span.end();
+    navigator->click(widgets::NavigateButton::Cancel);
+}
+
+void clickChangeId(StepSpan& span)
+{
+    QSpinBox* id = nullptr;
+    QPushButton* change = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        id = id ? id : top->findChild<QSpinBox*>(QStringLiteral("OrgID"));
+        change = change ? change : top->findChild<QPushButton*>(QStringLiteral("ChangeId"));
+    }
+    if (!id || !change)
+        throw std::runtime_error("no organization ID page");
+    id->setValue(id->value() + 1);
+    span.begin();
+    change->click();
+    idle(300);
+    span.end();
+}
+
+void doStep(core::TMainScreen& screen, const QString& step, const QString& argument, StepSpan& span)
+{
+    if (step == u"restore")
+        clickRestore(screen, argument, span);
+    else if (step == u"sort")
+        clickSort(screen, argument, span);
+    else if (step == u"plus")
+        clickPlus(screen, span);
+    else if (step == u"changeid")
+        clickChangeId(span);
+}
+
+} // namespace
+
+int runStepChild(int argc, char** argv)
+{
+    const QString home = QString::fromLocal8Bit(argv[2]), step = QString::fromLocal8Bit(argv[3]);
+    const QString argument = argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QString();
+    os::PrepareHeapForLargeLists(); // as the program does, before any thread
+    useOffscreenHome(home);
+    showOnDisplayWhenProbed();
+    QApplication app(argc, argv);
+    std::printf("pid %d\n", int(::getpid()));
+    setLastPack(step == u"pack");
+    const bool wholeStart = step == u"start" || step == u"pack";
+    StepSpan span;
+    if (wholeStart)
+        span.begin();
+    core::StartupServices services;
+    core::ProgramEntry entry(services);
+    entry.createForms();
+    core::TMainScreen* screen = entry.mainScreen();
+    if (!screen)
+        return 1;
+    int result = 0;
+    // Connected after the window's own handler: runs once the start-up is through.
+    QObject::connect(screen->Start, &QTimer::timeout, &app, [&] {
+        QTimer::singleShot(0, qApp, [&] {
+            if (wholeStart)
+                span.end();
+            try {
+                doStep(*screen, step, argument, span);
+            } catch (const std::exception& error) {
+                std::printf("failed\t%s\n", error.what());
+                result = 1;
+            }
+            if (step == u"close")
+                screen->close(); // the shut-down runs inside
+            QCoreApplication::exit(0);
+        });
+    });
+    screen->show();
+    QApplication::exec();
+    exchange::WaitForExtractionRemovals();
+    std::fflush(stdout);
+    if (step == u"close")
+        return result;
+    std::_Exit(result); // the shut-down (with its backup) is no part of the step
+}
+
+} // namespace costrel::bench

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace costrel::bench {
+
+// The child of bench_ui_thread_syscalls: "--child HOME STEP [ARGUMENT]" starts the program on HOME
+// and does one step as a user does, marking its begin and end in the trace (stepMarker) on the
+// window's thread. Steps:
+//   start              a start (the step is the start itself)      close  a start, then the window closed
+//   pack               a start with the pack due (the step is the start itself)
+//   restore ARCHIVE    the archive chosen in the Utilities tab's file list and "Smart restore" clicked
+//   sort ITEM          the Parts tab shown, then the item of its "Sort by" group clicked
+//   plus               the Parts tab shown, then the parts navigator's "+" clicked
+//   changeid           the setup's organization ID raised by one and "Change ID" clicked
+// Prints "pid N", the step's wall-clock span (step_from, step_to), its seconds and the window thread's
+// major page faults during it, and "failed<TAB>why" when the step could not be done.
+int runStepChild(int argc, char** argv);
+
+} // namespace costrel::bench

@@ -1,0 +1,266 @@
+// What the window's thread asks of the disk while a user waits: each step runs in a child process of
+// the program started on the large database, under strace, and the window's thread alone is counted
+// (its thread id is the process id): calls to fsync, fdatasync, rename and unlink, and reads of more
+// than 64 KB from the home's files (tables, side files, archives). The goal is 0 for each, per step:
+//
+//   restore             "Smart restore" of a backup of the database, one record in ten newer there
+//   pack start ...      a start that marks a fifth of the estimate items, the start that removes them,
+//                       and the start after it with nothing to remove
+//   sort by ...         the first sort of the 200,000-part list by "Description" and by "Code"
+//   first "+"           the first "+" of the parts navigator
+//   Change ID           a new organization ID, every record stamped with it
+//   copied folder start the first start over the database copied file by file to a new place
+//
+// Mapped reads do not show as calls: beside the counts stand the bytes the thread read with calls and
+// the major page faults it took during the step (the pages it waited for).
+//
+//   bench_ui_thread_syscalls [full|double|both]   (default both: restore at both sizes, pack starts
+//                                                  and the copied folder at double, the parts list at full)
+//   COSTREL_BENCH_DIR: where the data go (default /tmp)
+//   COSTREL_BENCH_PROBE=xpaint with DISPLAY: no strace; each step's longest gap between paints on X, as
+//   the outside paint probe saw it, instead of the counts
+#include "common/child_output.h"
+#include "common/database_aging.h"
+#include "common/large_database.h"
+#include "common/outside_paint_probe.h"
+#include "exchange/backup_archive.h"
+#include "platform/dbf/table.h"
+#include "ui_thread_syscalls/step_child.h"
+#include "ui_thread_syscalls/thread_calls.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using namespace costrel;
+
+namespace {
+
+QString benchRoot()
+{
+    const QByteArray dir = qgetenv("COSTREL_BENCH_DIR");
+    return dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
+}
+
+double loadNow()
+{
+    double load[1] = {0};
+    getloadavg(load, 1);
+    return load[0];
+}
+
+struct StepRow {
+    std::string name;
+    bench::ThreadCalls calls;
+    double majorFaults = -1, seconds = -1, load = 0, probeGapMs = -1;
+};
+std::vector<StepRow> rows;
+QString self;
+
+bool probing()
+{
+    return !bench::outsideProbeProgram().isEmpty();
+}
+
+// Runs one step in a child on `home` (the child's arguments after the home), traced or probed, and
+// notes its row.
+bench::ChildOutput runStep(const std::string& name, const QString& home, const QStringList& step)
+{
+    std::fprintf(stderr, "%s...\n", name.c_str());
+    const QString traces = QDir(home).filePath(QStringLiteral("traces"));
+    QDir(traces).removeRecursively();
+    QDir().mkpath(traces);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QStringList arguments = QStringList{QStringLiteral("--child"), home} + step;
+    std::unique_ptr<bench::OutsidePaintProbe> probe;
+    if (probing()) {
+        child.start(self, arguments);
+        if (child.waitForStarted(-1))
+            probe = std::make_unique<bench::OutsidePaintProbe>(child.processId(), home + "/paint-probe.log");
+    } else {
+        child.start(QStringLiteral("strace"), bench::threadCallsStraceOptions() +
+                                                  QStringList{QStringLiteral("-o"), traces + "/t", self} +
+                                                  arguments);
+    }
+    child.waitForFinished(-1);
+    const QByteArray out = child.readAllStandardOutput();
+    const bench::ChildOutput printed = bench::parseChildOutput(out);
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || !printed.values.count("pid"))
+        throw std::runtime_error(name + ": the program's child failed: " + out.toStdString());
+    StepRow row;
+    row.name = name;
+    row.load = loadNow();
+    auto value = [&](const char* key) { return printed.values.count(key) ? printed.values.at(key) : -1.0; };
+    row.majorFaults = value("major_faults");
+    row.seconds = value("step_s");
+    if (probe)
+        row.probeGapMs = probe->longestGapMilliseconds(value("step_from"), value("step_to"));
+    else
+        row.calls = bench::countThreadCalls(traces + "/t." + QString::number(qint64(value("pid"))), home);
+    if (printed.texts.count("failed"))
+        std::fprintf(stderr, "  %s: %s\n", name.c_str(), printed.texts.at("failed").c_str());
+    rows.push_back(row);
+    QDir(traces).removeRecursively();
+    return printed;
+}
+
+// A home with the large database in its default place, started once (the program's first run on that
+// folder: it installs itself, stamps, refreshes and packs). The database as generated is kept beside it
+// when asked, for the pack starts.
+struct Home {
+    QTemporaryDir root{benchRoot() + "/costrel-syscalls-XXXXXX"};
+    double scale;
+    QString path() const { return root.path(); }
+    QString database() const { return root.filePath(QStringLiteral("data/database")); }
+    QString pristine() const { return root.filePath(QStringLiteral("pristine")); }
+
+    Home(double scaleOfLarge, double deletedShare) : scale(scaleOfLarge)
+    {
+        bench::LargeDatabaseSizes sizes;
+        sizes.scale = scale;
+        sizes.deletedShare = deletedShare;
+        std::fprintf(stderr, "generating the database at %.1f...\n", scale);
+        bench::generateLargeDatabase(database(), sizes);
+        if (deletedShare > 0)
+            std::filesystem::copy(database().toStdString(), pristine().toStdString(),
+                                  std::filesystem::copy_options::recursive);
+        untraced({QStringLiteral("start")});
+    }
+    // A child run that is no step of its own (what sets a step up).
+    void untraced(const QStringList& step) const
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.setStandardOutputFile(QProcess::nullDevice());
+        child.start(self, QStringList{QStringLiteral("--child"), path()} + step);
+        child.waitForFinished(-1);
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            throw std::runtime_error("a start that sets a step up failed");
+    }
+    void putPristineBack() const
+    {
+        QDir(database()).removeRecursively();
+        std::filesystem::copy(pristine().toStdString(), database().toStdString(),
+                              std::filesystem::copy_options::recursive);
+        ::sync();
+    }
+    std::string sized(const char* step) const
+    {
+        return std::string(step) + (scale > 1 ? ", double size" : ", full size");
+    }
+};
+
+void restoreStep(const Home& home)
+{
+    const QString archives = QDir(home.path()).filePath(QStringLiteral("archives"));
+    QDir().mkpath(archives);
+    const QString archive = archives + "/CWXData_bench.zip";
+    exchange::WriteBackupArchive(archive, home.database(),
+                                 exchange::FilesToBackUp(home.database(), QStringLiteral("CWXData")), {});
+    bench::ageOneInTen(home.database());
+    ::sync();
+    runStep(home.sized("restore"), home.path(), {QStringLiteral("restore"), archive});
+}
+
+void packStarts(const Home& home)
+{
+    home.putPristineBack();
+    runStep(home.sized("pack start that marks"), home.path(), {QStringLiteral("pack")});
+    runStep(home.sized("pack start that removes"), home.path(), {QStringLiteral("pack")});
+    runStep(home.sized("pack start, nothing to remove"), home.path(), {QStringLiteral("pack")});
+}
+
+// A new workstation joining the folder: the database copied file by file (new files, modification
+// times kept) into a home of its own, with no settings yet, and the program's first start there.
+void copiedFolderStart(const Home& home)
+{
+    QTemporaryDir joining(benchRoot() + "/costrel-syscalls-XXXXXX");
+    const QString database = joining.filePath(QStringLiteral("data/database"));
+    QDir().mkpath(joining.filePath(QStringLiteral("data")));
+    if (QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), home.database(), database}) != 0)
+        throw std::runtime_error("the database could not be copied");
+    ::sync();
+    runStep(home.sized("first start over a copied folder"), joining.path(), {QStringLiteral("start")});
+}
+
+void partsListSteps(const Home& home)
+{
+    runStep(home.sized("first sort by \"Description\""), home.path(),
+            {QStringLiteral("sort"), QStringLiteral("Description")});
+    runStep(home.sized("first sort by \"Code\""), home.path(),
+            {QStringLiteral("sort"), QStringLiteral("Code")});
+    runStep(home.sized("first \"+\" on the parts list"), home.path(), {QStringLiteral("plus")});
+    runStep(home.sized("Change ID"), home.path(), {QStringLiteral("changeid")});
+}
+
+void printRows()
+{
+    if (probing()) {
+        std::printf("\n%-52s %6s %9s %8s\n", "step (outside paint probe on X)", "load", "step s", "gap ms");
+        for (const StepRow& row : rows)
+            std::printf("%-52s %6.1f %9.2f %8.0f  goal <= 200 ms %s\n", row.name.c_str(), row.load,
+                        row.seconds, row.probeGapMs,
+                        row.probeGapMs >= 0 && row.probeGapMs <= 200 ? "met" : "NOT MET");
+        return;
+    }
+    std::printf("\nOn the window's thread (goal 0 for each):\n%-52s %6s %9s %5s %7s %6s %6s %10s %9s %9s\n",
+                "step", "load", "step s", "fsync", "fdatas.", "rename", "unlink", "reads>64K", "read MB",
+                "maj.flt");
+    for (const StepRow& row : rows) {
+        const bench::ThreadCalls& c = row.calls;
+        std::printf("%-52s %6.1f %9.2f %5d %7d %6d %6d %10d %9.2f %9.0f  %s%s\n", row.name.c_str(), row.load,
+                    row.seconds, c.fsyncs, c.fdatasyncs, c.renames, c.unlinks, c.largeReads,
+                    c.bytesRead / 1e6, row.majorFaults, c.zero() ? "met" : "NOT MET",
+                    c.sawEnd ? "" : " (no end mark)");
+        for (const auto& [what, counted] : c.counted)
+            std::printf("    %5d x %-60s %9.2f MB\n", counted.first, qPrintable(what), counted.second / 1e6);
+    }
+}
+
+int runParent(const QString& which)
+{
+    const bool full = which != u"double", doubled = which != u"full";
+    if (full) {
+        Home home(1.0, 0);
+        partsListSteps(home);
+        restoreStep(home);
+    }
+    if (doubled) {
+        Home home(2.0, 0.2);
+        packStarts(home);
+        restoreStep(home);
+        copiedFolderStart(home);
+    }
+    printRows();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && std::string(argv[1]) == "--child")
+        return bench::runStepChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    self = QString::fromStdString(std::filesystem::canonical("/proc/self/exe").string());
+    try {
+        return runParent(argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("both"));
+    } catch (const std::exception& error) {
+        printRows();
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+}
