@@ -549,3 +549,59 @@ INSTANTIATE_TEST_SUITE_P(Pages, AssemblyTyping,
 
 } // namespace
 } // namespace costrel::test
+
+namespace costrel::test {
+namespace {
+
+// Renaming a vendor with the parts list showing that vendor's parts: every part of the old name takes
+// the new one, and the part the user was on stays the current one.
+class VendorRename : public TypingFixture {};
+
+TEST_F(VendorRename, TheCurrentPartStaysCurrent)
+{
+    putRecords("parts.DBF", {{{"PARTID", 1}, {"CODE", "P1"}, {"VENDOR", "Acme"}},
+                             {{"PARTID", 2}, {"CODE", "P2"}, {"VENDOR", "Bolt"}},
+                             {{"PARTID", 3}, {"CODE", "P3"}, {"VENDOR", "Acme"}},
+                             {{"PARTID", 4}, {"CODE", "P4"}, {"VENDOR", "Acme"}}});
+    // The vendor field in use, as the setup's estimate fields page sets it.
+    dataset::TableComponent& fields = data().FieldsTable;
+    fields.first();
+    fields.edit();
+    fields.setBoolean("F4TYPE", true);
+    fields.setText("F4NAME", "Vendor");
+    fields.post();
+    restart();
+    showTab(screen().Materials);
+    widgets::DBGrid* grid = screen().PartsGrid;
+    const int code = column(grid, "CODE");
+    clickCell(grid, 2, code);
+    auto currentCode = [&] {
+        return grid->model()->index(grid->gridModel().currentRow(), code).data().toString().trimmed();
+    };
+    ASSERT_EQ(currentCode(), "P3");
+
+    auto* display = screen().findChild<widgets::RadioGroup*>("VendorFilterPanel1");
+    ASSERT_NE(display, nullptr);
+    const QList<QRadioButton*> items = display->findChildren<QRadioButton*>();
+    ASSERT_EQ(items.size(), 3);
+    QTest::mouseClick(items[2], Qt::LeftButton, {}, QPoint(6, items[2]->height() / 2)); // the vendor's parts
+    settle();
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    ASSERT_EQ(currentCode(), "P3");
+
+    auto* name = screen().findChild<QLineEdit*>("VendorText1");
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(4, name->height() / 2));
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "Acme Supply");
+    press(screen().findChild<QPushButton*>("ChangePartsVendor"));
+
+    EXPECT_EQ(values("parts.DBF", "VENDOR"),
+              QStringList({"Acme Supply", "Bolt", "Acme Supply", "Acme Supply"}));
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(currentCode(), "P3");
+    EXPECT_EQ(data().PartsTable.integer("PARTID"), 3);
+}
+
+} // namespace
+} // namespace costrel::test
