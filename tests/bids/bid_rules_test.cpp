@@ -136,8 +136,12 @@ TEST_F(BidRulesTest, ANewBidIsNumberedAsItIsStoredUnderTheOptionsLock)
     EXPECT_EQ(storedOption(), 41);
 
     // A write that fails: the last number given stays.
-    EXPECT_THROW(StoreNewBidNumbered(data.BidTable, options, [] { throw std::runtime_error("disk full"); }),
-                 std::runtime_error);
+    try {
+        StoreNewBidNumbered(data.BidTable, options, [] { throw std::runtime_error("disk full"); });
+        ADD_FAILURE() << "a failed write stored the number";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "disk full");
+    }
     EXPECT_EQ(storedOption(), 41);
     EXPECT_FALSE(options.isEditing());
 
