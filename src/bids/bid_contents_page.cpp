@@ -4,6 +4,7 @@
 #include "bids/bid_dialogs.h"
 #include "bids/bid_hints.h"
 #include "bids/bid_rules.h"
+#include "bids/new_bid_number.h"
 #include "bids/other_item_dialogs.h"
 #include "bids/other_item_rules.h"
 #include "data/change_tracking.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -31,6 +33,7 @@ namespace costrel::bids {
 
 namespace {
 
+using page::hasRecordToActOn;
 using page::makeButton;
 using page::place;
 
@@ -290,7 +293,6 @@ void BidContentsPage::BidNavigatorClick(NavigateButton button)
     }
     data::MainState& state = *ctx_.State;
     TableComponent& bids = d.BidTable;
-    BidNumber number = 0;
     {
         // The guard set before the insert ends with the new row's filling, however that ends.
         const auto endInsert = qScopeGuard([this] { insertBusy_.reset(); });
@@ -310,21 +312,22 @@ void BidContentsPage::BidNavigatorClick(NavigateButton button)
             bid.bidId = newId(d.BidTable2, "BIDID");
             bid.stamp = stamp();
             bid.organisation = state.OrganizationId;
-            number = FillNewBid(bids, bid, &d.BidFormatTable);
+            FillNewBid(bids, bid, &d.BidFormatTable);
         } catch (...) {
             bids.cancel();
             throw;
         }
     }
-    // The bid filled with its name, number and date is stored as it is when its row is left (a move, a
-    // command used on it); Esc before that drops it unwritten, and its number is then not used up.
-    bids.keepAsStartingValues(TableComponent::NewRowLeft::Stored);
-    bids.whenNewRowStored([this, number] {
+    // The bid filled with its name, number and date reaches the file with the first thing typed or
+    // chosen in it; left untouched (a move, a tab change, a command) or Esc drops it unwritten. The
+    // number shown now is given again when it is stored, from the last number given at that moment.
+    bids.keepAsStartingValues();
+    bids.storeNewRowThrough([this](const std::function<void()>& write) {
+        const QScopedValueRollback busy(ctx_.State->BusyGuard, true);
+        StoreNewBidNumbered(ctx_.Data->BidTable, ctx_.Data->ParamsTable, write);
+    });
+    bids.whenNewRowStored([this] {
         noteBid();
-        data::TEstimateData& data = *ctx_.Data;
-        data::ProgramOptions options = data::ProgramOptions::read(data.ParamsTable);
-        options.BIDNO = number;
-        options.write(data.ParamsTable, {QStringLiteral("BIDNO")});
         RefreshBidView();
         ShowBidCountStatus();
     });
@@ -333,7 +336,7 @@ void BidContentsPage::BidNavigatorClick(NavigateButton button)
 
 void BidContentsPage::DeleteBidClick()
 {
-    if (!ready() || !ctx_.Data->BidTable.hasRecord())
+    if (!ready() || !hasRecordToActOn(ctx_.Data->BidTable))
         return;
     data::TEstimateData& d = *ctx_.Data;
     widgets::MessageRequest question;
@@ -370,7 +373,7 @@ void BidContentsPage::AddEstimateToBidClick()
         ctx_.status(1, QStringLiteral("You must create a bid before adding estimate"));
         return;
     }
-    if (!d.ProjectsTable.hasRecord())
+    if (!hasRecordToActOn(d.BidTable) || !d.ProjectsTable.hasRecord())
         return;
     const QString desc = d.ProjectsTable.text(QStringLiteral("DESC"));
     NewLink link;
@@ -393,7 +396,7 @@ void BidContentsPage::RemoveEstimateFromBidClick()
     if (!ready())
         return;
     data::TEstimateData& d = *ctx_.Data;
-    if (!d.BidTable.hasRecord() || !d.ProjectsTable.hasRecord() || d.IProjectTable.isEmpty())
+    if (!hasRecordToActOn(d.BidTable) || !d.ProjectsTable.hasRecord() || d.IProjectTable.isEmpty())
         return;
     const QString desc = d.ProjectsTable.text(QStringLiteral("DESC"));
     if (bids::RemoveEstimateFromBid(d.IProjectTable, currentBidId(),
@@ -414,7 +417,7 @@ void BidContentsPage::AddOtherToBidClick()
         ctx_.status(1, QStringLiteral("You must create a bid before adding other item"));
         return;
     }
-    if (!d.OtherTable.hasRecord())
+    if (!hasRecordToActOn(d.BidTable) || !hasRecordToActOn(d.OtherTable))
         return;
     const QString desc = d.OtherTable.text(QStringLiteral("DESC"));
     NewLink link;
@@ -438,7 +441,7 @@ void BidContentsPage::RemoveOtherFromBidClick()
     if (!ready())
         return;
     data::TEstimateData& d = *ctx_.Data;
-    if (!d.BidTable.hasRecord() || !d.OtherTable.hasRecord() || d.IOtherTable.isEmpty())
+    if (!hasRecordToActOn(d.BidTable) || !hasRecordToActOn(d.OtherTable) || d.IOtherTable.isEmpty())
         return;
     const QString desc = d.OtherTable.text(QStringLiteral("DESC"));
     if (bids::RemoveOtherItemFromBid(d.IOtherTable, currentBidId(),
@@ -461,6 +464,10 @@ void BidContentsPage::BidGridDblClick(int column)
         return;
     const QString field = columns[static_cast<size_t>(column)].field;
     const bool live = state.StartupDone && state.DatabaseOpen;
+    // The date and number dialogs find the bid in its file: a new bid nothing was chosen in is not
+    // there yet, and its number is given when it is stored.
+    if (field != QLatin1String("S3") && !hasRecordToActOn(bids))
+        return;
     if (field == QLatin1String("S3")) {
         noteBid();
         if (live) {

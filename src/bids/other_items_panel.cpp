@@ -24,6 +24,7 @@ namespace costrel::bids {
 namespace {
 
 using page::columnOf;
+using page::hasRecordToActOn;
 using page::makeButton;
 
 using dataset::TableComponent;
@@ -188,9 +189,9 @@ void BidContentsPage::OtherNavigatorClick(NavigateButton button)
         try {
             const RecordId id = newId(ctx_.Data->OtherTable2, "OTHERID");
             FillNewOtherItem(items, id, std::max(0, OtherType->itemIndex()), stamp(), state.OrganizationId);
-            // The item filled for the chosen type is stored as it is when the row is left; Esc before
-            // that drops it unwritten.
-            items.keepAsStartingValues(TableComponent::NewRowLeft::Stored);
+            // The item filled for the chosen type reaches the file with the first thing typed or chosen
+            // in it; left untouched, or Esc, drops it unwritten.
+            items.keepAsStartingValues();
             items.whenNewRowStored([this] { LabelOtherItemColumns(); });
         } catch (...) {
             items.cancel();
@@ -202,7 +203,7 @@ void BidContentsPage::OtherNavigatorClick(NavigateButton button)
 
 void BidContentsPage::DeleteOtherItemClick()
 {
-    if (!ready() || !ctx_.Data->OtherTable.hasRecord())
+    if (!ready() || !hasRecordToActOn(ctx_.Data->OtherTable))
         return;
     data::TEstimateData& d = *ctx_.Data;
     if (OtherItemInUse(d.IOtherTable2, d.OtherTable.integer(QStringLiteral("OTHERID")))) {
@@ -216,7 +217,7 @@ void BidContentsPage::DeleteOtherItemClick()
 
 void BidContentsPage::DupOtherItemClick()
 {
-    if (!ready() || !ctx_.Data->OtherTable.hasRecord())
+    if (!ready() || !hasRecordToActOn(ctx_.Data->OtherTable))
         return;
     data::MainState& state = *ctx_.State;
     TableComponent& items = ctx_.Data->OtherTable;

@@ -44,4 +44,11 @@ inline int columnOf(widgets::DBGrid* grid, const char* field)
     return -1;
 }
 
+// A current row a command may act on: a new row that nothing was typed or chosen in yet is no record
+// (it goes when it is left), so a link to it, a copy or a removal of it would point at nothing.
+inline bool hasRecordToActOn(const dataset::TableComponent& view)
+{
+    return view.hasRecord() && !view.holdsOnlyStartingValues();
+}
+
 } // namespace costrel::bids::page

@@ -96,12 +96,13 @@ void AssemblyOperations::AssyCodeIndicatorChange()
         return;
     TableComponent& list = data_.AssyTable;
     const QScopedValueRollback busy(state_.BusyGuard, true);
-    if (NoteAssemblyChanged)
-        NoteAssemblyChanged(list.integer(AssyId));
     const QString code = list.text(Code);
     const QString upper = QLocale().toUpper(code);
+    // Only a code put in upper case is a change: an assembly merely shown is not noted.
     if (upper == code)
         return;
+    if (NoteAssemblyChanged)
+        NoteAssemblyChanged(list.integer(AssyId));
     list.edit();
     list.setText(Code, upper);
     list.post();
@@ -110,7 +111,8 @@ void AssemblyOperations::AssyCodeIndicatorChange()
 bool AssemblyOperations::DeleteAssy1Click()
 {
     TableComponent& list = data_.AssyTable;
-    if (!list.hasRecord())
+    // A new row nothing was typed into is no assembly yet: it goes when it is left.
+    if (!list.hasRecord() || list.holdsOnlyStartingValues())
         return false;
     widgets::MessageRequest question;
     question.text = QStringLiteral("Remove ") + list.text(Code) + QStringLiteral(" assembly");
@@ -148,7 +150,8 @@ bool AssemblyOperations::DeleteAssy1Click()
 RecordId AssemblyOperations::DupAssyClick()
 {
     TableComponent& list = data_.AssyTable;
-    if (!list.hasRecord())
+    // A new row nothing was typed into is no assembly yet: there is nothing to copy.
+    if (!list.hasRecord() || list.holdsOnlyStartingValues())
         return 0;
     RecordId newId = 0;
     QString sourceCode;

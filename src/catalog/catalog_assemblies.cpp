@@ -98,8 +98,8 @@ CatalogAssemblies::CatalogAssemblies(data::MainState& state, data::TEstimateData
             NoteAssemblyChanged(id);
     };
 
-    // The code is kept in upper case whenever the shown code changes; description and count edits
-    // are noted for the flush.
+    // The code is kept in upper case whenever the shown code changes; code, description and count
+    // edits are noted for the flush.
     auto codeShown = [this] {
         if (data_.AssyTable.isOpen() && data_.AssyTable.state() == dataset::TableComponent::State::Browse)
             Operations.AssyCodeIndicatorChange();
@@ -111,7 +111,8 @@ CatalogAssemblies::CatalogAssemblies(data::MainState& state, data::TEstimateData
             return; // the whole record changed (an edit begun or cancelled), no typed value
         const QString name = data_.AssyTable.fields().at(field).name;
         // The record edited, not the one last scrolled to: a new row's id is its own.
-        if ((name == u"DESC" || name == u"COUNT") && NoteAssemblyChanged && data_.AssyTable.currentRow() >= 0)
+        if ((name == u"CODE" || name == u"DESC" || name == u"COUNT") && NoteAssemblyChanged &&
+            data_.AssyTable.currentRow() >= 0)
             NoteAssemblyChanged(data_.AssyTable.integer(QStringLiteral("ASSYID")));
     }));
 }

@@ -364,7 +364,8 @@ void CatalogPage::deleteCurrent(RecordKind kind)
 {
     const bool parts = kind == RecordKind::Parts, labor = kind == RecordKind::LaborItems;
     TableComponent& view = parts ? data_.PartsTable : labor ? data_.LaborTable : data_.RatesTable;
-    if (!view.isOpen() || view.currentRow() < 0)
+    // A new row nothing was typed into is no record yet: it goes when it is left, not by a removal.
+    if (!view.isOpen() || view.currentRow() < 0 || view.holdsOnlyStartingValues())
         return;
     const std::int64_t id = view.integer(parts   ? QStringLiteral("PARTID")
                                          : labor ? QStringLiteral("LABORID")

@@ -91,7 +91,9 @@ struct CatalogFile {
 DuplicateResult duplicate(CatalogStore& store, const CatalogFile& file,
                           const std::function<void(TableComponent&, const Values&)>& derive)
 {
-    if (fileRecordCount(file.all) == 0 || !file.view.isOpen() || file.view.currentRow() < 0)
+    // A new row nothing was typed into is no record yet: there is nothing to copy.
+    if (fileRecordCount(file.all) == 0 || !file.view.isOpen() || file.view.currentRow() < 0 ||
+        file.view.holdsOnlyStartingValues())
         return {};
     const QScopedValueRollback busy(store.state.BusyGuard, true);
     const Values values = readCopy(file.view, file.fields);

@@ -198,6 +198,10 @@ void CatalogViews::changeVendorClick(bool partsFirst)
     const QString oldName = state_.CurrentVendorText;
     if (newName == oldName)
         return;
+    // The items current on both pages stay current: the rename and the filters go to each list's top.
+    const QString ownKey = ItemField(own.lineKind), otherKey = ItemField(other.lineKind);
+    const data::RecordId ownCurrent = currentId(own.table, ownKey);
+    const data::RecordId otherCurrent = currentId(other.table, otherKey);
     state_.PickListGates.Vendor = false;
     {
         const QScopedValueRollback busy(state_.BusyGuard, true);
@@ -226,6 +230,8 @@ void CatalogViews::changeVendorClick(bool partsFirst)
         ApplyLaborFilter(ownFilter);
         ApplyPartsFilter(data::LiveRecordsFilter);
     }
+    relocate(own.table, ownKey, ownCurrent);
+    relocate(other.table, otherKey, otherCurrent);
 }
 
 } // namespace costrel::catalog

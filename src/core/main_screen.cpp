@@ -204,7 +204,9 @@ void TMainScreen::showEvent(QShowEvent* event)
 void TMainScreen::closeEvent(QCloseEvent* event)
 {
     // What was typed is stored before the shut-down; a refused value keeps the window open.
-    if (!widgets::postPendingEdits(this)) {
+    if (!widgets::postPendingEdits(
+            this, QStringLiteral("Costrel Works stays open so that nothing typed is lost. Close it again "
+                                 "once the value is put right or dropped."))) {
         event->ignore();
         return;
     }

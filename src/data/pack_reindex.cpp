@@ -744,9 +744,10 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
         reportTablesInUse(state, inUse);
         return;
     }
-    state.ShowStatusText(0, QString());
-    state.ShowStatusText(1, QString());
     writeMaintenanceDate(d.ParamsTable);
+    // A run the user asked for says that it ended; at start-up the panels are left for the counts.
+    state.ShowStatusText(0, QString());
+    state.ShowStatusText(1, state.StartupDone ? QStringLiteral("Pack and re-index completed") : QString());
 }
 
 } // namespace costrel::data

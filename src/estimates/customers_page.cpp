@@ -460,7 +460,8 @@ void CustomersPage::CustomerNavigatorClick(widgets::NavigateButton button)
 
 void CustomersPage::CustomerDeleteClick()
 {
-    if (!ready() || !ctx_.Data->CompanyTable.hasRecord())
+    // A new customer nothing was typed into is no record yet: it goes when it is left.
+    if (!ready() || !ctx_.Data->CompanyTable.hasRecord() || ctx_.Data->CompanyTable.holdsOnlyStartingValues())
         return;
     data::TEstimateData& d = *ctx_.Data;
     const RecordId cid = d.CompanyTable.integer(QStringLiteral("CID"));

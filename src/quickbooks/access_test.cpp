@@ -56,7 +56,7 @@ bool queryCustomers(QuickBooksSession& session, const StepBoxes& step)
         return false;
     }
     ShowBox(QStringLiteral("QuickBooks access verified"), QStringLiteral("Costrel Works"),
-            MessageIcon::Warning);
+            MessageIcon::Information);
     return true;
 }
 

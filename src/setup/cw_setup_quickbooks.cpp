@@ -13,6 +13,7 @@
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
+#include "platform/widgets/stepped_spin_box.h"
 #include "quickbooks/access_test.h"
 #include "quickbooks/company_file_search.h"
 #include "quickbooks/options_record.h"
@@ -107,15 +108,13 @@ void TCWSetup::buildQuickBooksPage(QWidget* page)
         "the group item will be matched with estimate Section fields.\n\nIf not checked, match "
         "non-group line item names directly. The exported estimate will consist of each matched "
         "item name."));
-    matching_ = new QSpinBox(options);
+    // The arrows step from 0 to 19; a number typed is taken as typed up to what MATCH, N(4,0), holds.
+    matching_ = new widgets::SteppedSpinBox(0, 19, 0, 9999, options);
     matching_->setObjectName(QStringLiteral("MatchingUpDown"));
-    matching_->setRange(0, 19);
     matching_->setWrapping(false);
     matching_->setValue(1);
-    if (QLineEdit* edit = matching_->findChild<QLineEdit*>()) {
+    if (QLineEdit* edit = matching_->findChild<QLineEdit*>())
         edit->setObjectName(QStringLiteral("MatchingCharPosition"));
-        edit->setReadOnly(true);
-    }
     auto* matchLabel =
         new QLabel(QStringLiteral("Ignore QB line item name prefix\nof this many characters long:"), options);
     optionsGrid->addWidget(useGroups_, 0, 0, 1, 2);
@@ -279,7 +278,9 @@ void TCWSetup::EnableAutoAccessClick()
     data::MainState& state = *c_.State;
     const bool on = enableAutoAccess_->isChecked();
     state.QuickBooksSettings.AutomaticAccessOff = !on;
+    // With automatic access QuickBooks uses the company file it has open: no path is stored then.
     companyFileGroup_->setEnabled(!on);
+    companyPath_->setEnabled(!on);
     if (!on || !state.DatabaseOpen || !setupOpen_)
         return;
     // QuickBooks then uses the company file it has open; stored at once.
@@ -300,6 +301,7 @@ void TCWSetup::QBOkClick()
         return;
     data::QuickBooksChoices& settings = c_.State->QuickBooksSettings;
     const QString path = companyPath_->text().trimmed();
+    matching_->interpretText(); // what is typed in the box, also before Return
     settings.IgnoredPrefixLength = matching_->value();
     dataset::TableComponent& qb = c_.Data->QBSetupTable;
     if (quickbooks::EditOptionsRecord(qb)) {

@@ -1,8 +1,13 @@
 #include "bid_fixture.h"
 #include "bids/bid_filters.h"
 #include "bids/bid_rules.h"
+#include "bids/new_bid_number.h"
+#include "data/program_options.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace costrel::bids {
 namespace {
@@ -81,6 +86,73 @@ TEST_F(BidRulesTest, ANewBidTakesItsNumbersTextsAndDates)
         EXPECT_FALSE(t.boolean(flag)) << flag;
     for (const char* zero : {"GTOTAL", "TAX1", "TAX2", "TAX3", "TAXR1", "TAXR2", "TAXR3"})
         EXPECT_EQ(t.number(zero), 0) << zero;
+}
+
+// A new bid takes its number as it is stored, from the options record as stored at that moment and
+// held locked meanwhile. Another holder of the record (as another workstation) makes it wait, then
+// refuse with the reason, the bid unwritten and the options as they were; so does a write that fails.
+TEST_F(BidRulesTest, ANewBidIsNumberedAsItIsStoredUnderTheOptionsLock)
+{
+    costrel::test::TempFolder parameters;
+    data::createParametersDatabase(parameters.path());
+    data.ParametersDatabase.setFolder(parameters.path());
+    TableComponent& options = data.ParamsTable;
+    options.open();
+    data::ProgramOptions given;
+    given.BIDNOTYPE = 1;
+    given.BIDNO = 41;
+    given.write(options, {"BIDNOTYPE", "BIDNO"});
+    customer(5, "Acme");
+
+    auto newBid = [&](RecordId id) {
+        data.BidTable.append();
+        data.BidTable.setInteger("BIDID", id);
+        data.BidTable.setInteger("CID", 5);
+    };
+    auto storedOption = [&] {
+        dbf::Table file;
+        file.open(parameters.path(), "params.dbf");
+        file.read(1);
+        return file.number("BIDNO");
+    };
+
+    // The record held elsewhere: a wait, then the reason; nothing written.
+    {
+        dbf::Table elsewhere;
+        elsewhere.open(parameters.path(), "params.dbf");
+        elsewhere.lockRecord(1);
+        newBid(7);
+        bool wrote = false;
+        try {
+            StoreNewBidNumbered(
+                data.BidTable, options, [&] { wrote = true; }, std::chrono::milliseconds(30));
+            ADD_FAILURE() << "stored while the options record was held";
+        } catch (const std::runtime_error& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains("Another workstation is numbering a bid"));
+        }
+        EXPECT_FALSE(wrote);
+        elsewhere.unlockRecord(1);
+    }
+    EXPECT_EQ(storedOption(), 41);
+
+    // A write that fails: the last number given stays.
+    try {
+        StoreNewBidNumbered(data.BidTable, options, [] { throw std::runtime_error("disk full"); });
+        ADD_FAILURE() << "a failed write stored the number";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "disk full");
+    }
+    EXPECT_EQ(storedOption(), 41);
+    EXPECT_FALSE(options.isEditing());
+
+    // Another workstation gave 57 meanwhile: this bid takes 58, and 58 is the last number given.
+    given.BIDNO = 57;
+    given.write(options, {"BIDNO"});
+    EXPECT_EQ(StoreNewBidNumbered(data.BidTable, options, [] {}), 58);
+    EXPECT_EQ(data.BidTable.number("BIDNO"), 58);
+    EXPECT_EQ(data.BidTable.number("BIDCN"), 58);
+    EXPECT_EQ(storedOption(), 58);
+    data.BidTable.cancel();
 }
 
 TEST_F(BidRulesTest, RandomNumbersAboveSinglePrecisionAreStoredExactly)

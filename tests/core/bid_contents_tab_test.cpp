@@ -132,9 +132,10 @@ TEST_F(BidContentsTabTest, ANewBidIsNamedAndNumberedForTheCustomer)
     showCustomer(5);
 
     page->BidNavigator->click(NavigateButton::Insert);
-    EXPECT_EQ(run.options().BIDNO, 41);               // the number is used up only with the stored bid
-    page->BidNavigator->click(NavigateButton::First); // leaving the new bid stores it as filled
     TableComponent& bids = run.data.BidTable;
+    EXPECT_EQ(run.options().BIDNO, 41); // the number is used up only with the stored bid
+    bids.setText("TITLE", "Proposal");  // something typed in it: leaving the new bid stores it
+    page->BidNavigator->click(NavigateButton::First);
     EXPECT_EQ(bids.recordCount(), 3);
     ASSERT_TRUE(bids.locate("DESC", QString("Riverside Roofing Bid 3")));
     EXPECT_EQ(bids.number("BIDNO"), 42);
@@ -243,9 +244,10 @@ TEST_F(BidContentsTabTest, OtherItemsNewRemovedAndQuantityPerBid)
     showCustomer(5);
     page->OtherType->setItemIndex(2);
     page->OtherNavigator->click(NavigateButton::Insert);
-    EXPECT_EQ(records("other.DBF"), 0);
-    page->OtherNavigator->click(NavigateButton::First); // leaving the new item stores it as filled
     TableComponent& items = run.data.OtherTable;
+    EXPECT_EQ(records("other.DBF"), 0);
+    items.setText("DESC", "Sales tax"); // typed in: leaving the new item stores it
+    page->OtherNavigator->click(NavigateButton::First);
     ASSERT_EQ(items.recordCount(), 1);
     EXPECT_EQ(items.integer("TYPE"), 2);
     EXPECT_EQ(items.number("QTY"), 1);
@@ -275,7 +277,7 @@ TEST_F(BidContentsTabTest, OtherItemsNewRemovedAndQuantityPerBid)
     page->EstimateSelection->setItemIndex(1);
     EXPECT_EQ(items.recordCount(), 1);
     page->RemoveOtherFromBidClick();
-    EXPECT_EQ(run.screen.statusText(1), " removed from bid");
+    EXPECT_EQ(run.screen.statusText(1), "Sales tax removed from bid");
     EXPECT_EQ(items.recordCount(), 0); // the bid has no other item left
     page->EstimateSelection->setItemIndex(0);
     ASSERT_EQ(items.recordCount(), 1);
@@ -418,6 +420,7 @@ TEST_F(BidContentsTabTest, TheSequentialBoxOffersTheLastNumberWhole)
     EXPECT_EQ(run.options().BIDNO, 42);
 
     page->BidNavigator->click(NavigateButton::Insert);
+    run.data.BidTable.setText("TITLE", "Proposal"); // typed in: leaving the new bid stores it
     page->BidNavigator->click(NavigateButton::First);
     ASSERT_TRUE(run.data.BidTable.locate("DESC", QString("Acme Bid 2")));
     EXPECT_EQ(run.data.BidTable.number("BIDNO"), 43);

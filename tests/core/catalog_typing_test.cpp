@@ -2,6 +2,7 @@
 #include "catalog/catalog_assemblies.h"
 #include "catalog/catalog_page.h"
 #include "catalog/find_assy.h"
+#include "platform/widgets/data_grid_model.h"
 #include "platform/widgets/radio_group.h"
 #include "typing_fixture.h"
 
@@ -112,6 +113,15 @@ protected:
             typeInCell(grid, current, column(grid, f.field), f.rows[row] + QStringLiteral("\r"));
     }
 
+    // A labor item needs a rate: one is typed first when the grid is the labor items'.
+    void addRateForLaborItems(const CatalogGrid& g)
+    {
+        if (g.grid != &core::TMainScreen::LaborItemGrid)
+            return;
+        press(page().RateNavigator, NavigateButton::Insert);
+        typeKeys("50\tStandard\r");
+    }
+
     // The values of rows 1 to 3 as stored: codes in upper case.
     static QStringList stored(const TypedField& f)
     {
@@ -133,11 +143,7 @@ TEST_P(CatalogTyping, RowsTypedEditedCancelledRefusedAndRemoved)
     const CatalogGrid& g = GetParam();
     showTab(screen().*g.page);
     widgets::DBGrid* grid = screen().*g.grid;
-    if (g.grid == &core::TMainScreen::LaborItemGrid) {
-        // A labor item needs a rate.
-        press(page().RateNavigator, NavigateButton::Insert);
-        typeKeys("50\tStandard\r");
-    }
+    addRateForLaborItems(g);
     for (int row = 0; row < 3; ++row)
         addRow(g, row);
     for (const auto* list : {&g.tabbed, &g.clicked})
@@ -195,6 +201,50 @@ TEST_P(CatalogTyping, KeysTypedQuicklyAfterPlusAreAllKept)
     }
     for (const TypedField& f : g.tabbed)
         expectColumn(g, f.field, stored(f));
+}
+
+// A number column takes no more digits before the point than its field holds; a number that does not
+// fit all the same ("1e14") is refused naming the column as its header shows it and the number as
+// typed. At the close the refusal also says that the program stays open; after Esc it closes.
+TEST_P(CatalogTyping, ANumberPastItsFieldIsRefusedByCaptionAndTheCloseWaitsForIt)
+{
+    const CatalogGrid& g = GetParam();
+    showTab(screen().*g.page);
+    widgets::DBGrid* grid = screen().*g.grid;
+    addRateForLaborItems(g);
+    addRow(g, 0);
+    const int number = column(grid, g.numberField);
+    const QModelIndex cell = grid->model()->index(0, number);
+    const int before = cell.data(widgets::DataGridModel::NumberDigitsRole).toPoint().x();
+    ASSERT_GT(before, 0);
+    const QString stored = liveValues(g.file, g.numberField).value(0);
+
+    typeInCell(grid, 0, number, QString(before + 1, u'7'));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), QString(before, u'7')) << "the digit past the field is not taken";
+    typeKeys("\x1b");
+
+    const QString caption = grid->model()->headerData(number, Qt::Horizontal).toString().simplified();
+    typeInCell(grid, 0, number, "1e14");
+    screen().close();
+    settle();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    const QString told = boxes.shown()[0].text;
+    EXPECT_TRUE(told.startsWith(caption + ": 1e14 does not fit")) << told.toStdString();
+    EXPECT_TRUE(told.contains("press Esc to drop the edit")) << told.toStdString();
+    EXPECT_TRUE(told.contains("stays open so that nothing typed is lost")) << told.toStdString();
+    EXPECT_TRUE(screen().isVisible());
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "1e14");
+    boxes.clear();
+
+    typeKeys("\x1b");
+    screen().close();
+    settle();
+    EXPECT_FALSE(screen().isVisible());
+    EXPECT_EQ(liveValues(g.file, g.numberField).value(0), stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, CatalogTyping, ::testing::ValuesIn(catalogGrids), [](const auto& info) {
@@ -496,6 +546,62 @@ INSTANTIATE_TEST_SUITE_P(Pages, AssemblyTyping,
                          ::testing::Values(std::pair{&core::TMainScreen::Materials, "AssyNavigator1"},
                                            std::pair{&core::TMainScreen::LaborRates, "AssyNavigator2"}),
                          [](const auto& info) { return std::string(info.param.second); });
+
+} // namespace
+} // namespace costrel::test
+
+namespace costrel::test {
+namespace {
+
+// Renaming a vendor with the parts list showing that vendor's parts: every part of the old name takes
+// the new one, and the part the user was on stays the current one.
+class VendorRename : public TypingFixture {};
+
+TEST_F(VendorRename, TheCurrentPartStaysCurrent)
+{
+    putRecords("parts.DBF", {{{"PARTID", 1}, {"CODE", "P1"}, {"VENDOR", "Acme"}},
+                             {{"PARTID", 2}, {"CODE", "P2"}, {"VENDOR", "Bolt"}},
+                             {{"PARTID", 3}, {"CODE", "P3"}, {"VENDOR", "Acme"}},
+                             {{"PARTID", 4}, {"CODE", "P4"}, {"VENDOR", "Acme"}}});
+    // The vendor field in use, as the setup's estimate fields page sets it.
+    dataset::TableComponent& fields = data().FieldsTable;
+    fields.first();
+    fields.edit();
+    fields.setBoolean("F4TYPE", true);
+    fields.setText("F4NAME", "Vendor");
+    fields.post();
+    restart();
+    showTab(screen().Materials);
+    widgets::DBGrid* grid = screen().PartsGrid;
+    const int code = column(grid, "CODE");
+    clickCell(grid, 2, code);
+    auto currentCode = [&] {
+        return grid->model()->index(grid->gridModel().currentRow(), code).data().toString().trimmed();
+    };
+    ASSERT_EQ(currentCode(), "P3");
+
+    auto* display = screen().findChild<widgets::RadioGroup*>("VendorFilterPanel1");
+    ASSERT_NE(display, nullptr);
+    const QList<QRadioButton*> items = display->findChildren<QRadioButton*>();
+    ASSERT_EQ(items.size(), 3);
+    QTest::mouseClick(items[2], Qt::LeftButton, {}, QPoint(6, items[2]->height() / 2)); // the vendor's parts
+    settle();
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    ASSERT_EQ(currentCode(), "P3");
+
+    auto* name = screen().findChild<QLineEdit*>("VendorText1");
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(4, name->height() / 2));
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "Acme Supply");
+    press(screen().findChild<QPushButton*>("ChangePartsVendor"));
+
+    EXPECT_EQ(values("parts.DBF", "VENDOR"),
+              QStringList({"Acme Supply", "Bolt", "Acme Supply", "Acme Supply"}));
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(currentCode(), "P3");
+    EXPECT_EQ(data().PartsTable.integer("PARTID"), 3);
+}
 
 } // namespace
 } // namespace costrel::test

@@ -196,8 +196,10 @@ protected:
         newEstimateWithAllParts("Hillside Dental Clinic");
         typeAllRows();
         showTab(screen().BidContents);
-        // Nothing typed: the new bid keeps the name it was given, stored when the command is used on it.
+        // A name typed into the new bid stores it.
         press(bidPage().BidNavigator, NavigateButton::Insert);
+        widgets::DBGrid* bids = screen().BidGrid;
+        typeInCell(bids, bids->gridModel().currentRow(), column(bids, "DESC"), "Dental work\r");
         clickCell(bidPage().ProjectGrid2, 0, 0);
         press(bidPage().AddEstimateToBid);
     }

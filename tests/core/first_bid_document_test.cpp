@@ -6,6 +6,7 @@
 #include "platform/dbf/table.h"
 #include "platform/report/page_painter.h"
 #include "platform/report/report_output.h"
+#include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
 #include "program_fixture.h"
 #include "reports/reports_fixture.h"
@@ -70,7 +71,13 @@ TEST(FirstBidDocument, TheDefaultTemplateIsThereAndChosenFromTheFirstStart)
     run.screen.CustomersTab->ApplyCustomerFilters();
     QTest::mouseClick(run.screen.BidsTab->BidNavigator->button(widgets::NavigateButton::Insert),
                       Qt::LeftButton);
-    // The click on the Bid document tab leaves the new bid's row, which stores it as filled.
+    // A name typed into the new bid's row, then the click on the Bid document tab, which stores it.
+    widgets::DBGrid* bidGrid = run.screen.BidGrid;
+    int desc = 0;
+    while (desc < bidGrid->model()->columnCount() &&
+           bidGrid->gridModel().columns()[static_cast<size_t>(desc)].field != QLatin1String("DESC"))
+        ++desc;
+    ASSERT_TRUE(bidGrid->gridModel().setCellText(bidGrid->gridModel().currentRow(), desc, "Spring"));
     QTabBar* tabs = run.screen.TabControl->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {},
                       tabs->tabRect(run.screen.TabControl->indexOf(run.screen.BidDocument)).center());

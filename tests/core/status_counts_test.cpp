@@ -119,6 +119,17 @@ protected:
         }
     }
 
+    // Keys one by one to whatever has the focus, as a keyboard delivers them.
+    void typeKeys(const QString& keys)
+    {
+        for (const QChar ch : keys) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            QTest::keyClicks(target, QString(ch));
+            settle();
+        }
+    }
+
     void type(const char* editName, const QString& text)
     {
         if (auto* edit = find<QLineEdit>(editName)) {
@@ -345,6 +356,45 @@ TEST_F(StatusCounts, OtherItemsAndBidsAreCountedAfterAddDuplicateAndRemove)
     press("DeleteBid");
     EXPECT_EQ(status(0).rfind(QStringLiteral("%1 bids").arg(bids).toStdString(), 0), 0u) << status(0);
     EXPECT_EQ(boxes.shown().size(), 1);
+}
+
+// A customer's first bid counts once it is stored, whichever way its row is left: Return, a click in
+// another list, a tab change; "+" left untouched counts nothing.
+TEST_F(StatusCounts, ACustomersFirstBidIsCountedOnceStored)
+{
+    clickTab(screen.Customers);
+    plusTyped("CustomerNavigator", "Alder Homes");
+    clickTab(screen.BidContents);
+    ASSERT_EQ(status(0).rfind("0 bids", 0), 0u) << status(0);
+
+    plus("BidNavigator");
+    clickTab(screen.Utilities);
+    clickTab(screen.BidContents);
+    EXPECT_EQ(status(0).rfind("0 bids", 0), 0u) << "an untouched new bid: " << status(0);
+
+    plus("BidNavigator");
+    typeKeys("Spring");
+    auto* others = find<widgets::DBGrid>("OtherGrid");
+    QTest::mouseClick(others->viewport(), Qt::LeftButton, {}, QPoint(8, 8)); // the row is left
+    settle();
+    EXPECT_EQ(status(0).rfind("1 bids", 0), 0u) << status(0);
+
+    plus("BidNavigator");
+    typeKeys("Fall");
+    clickTab(screen.Utilities);
+    clickTab(screen.BidContents);
+    EXPECT_EQ(status(0).rfind("2 bids", 0), 0u) << status(0);
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
+}
+
+// "Pack and re-index" on the Utilities tab says in the status bar that it completed.
+TEST_F(StatusCounts, APackAndReindexSaysItCompleted)
+{
+    clickTab(screen.Utilities);
+    press("ReIndexDb");
+    EXPECT_TRUE(waitFor([&] { return status(1) == "Pack and re-index completed"; })) << status(1);
+    EXPECT_EQ(status(0), "");
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
 }
 
 } // namespace

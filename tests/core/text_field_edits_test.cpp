@@ -8,6 +8,7 @@
 #include "estimates/customers_page.h"
 #include "estimates/estimate_items_tab.h"
 #include "estimates/estimate_page.h"
+#include "platform/dataset/data_source.h"
 #include "platform/dbf/table.h"
 #include "platform/os/secret_box.h"
 #include "platform/widgets/data_grid_model.h"
@@ -233,6 +234,64 @@ TEST_F(TextFieldEditsTest, EveryBoundEditAndGridEditorTakesNoMoreThanItsField)
             QLineEdit* line = lineEditOf(editor);
             ASSERT_NE(line, nullptr) << grid->objectName().toStdString() << " column " << c;
             EXPECT_EQ(line->maxLength(), holds) << grid->objectName().toStdString() << " column " << c;
+            delete editor;
+        }
+    }
+    EXPECT_GT(columns, 0);
+}
+
+// Digits a numeric field N(width, decimals) holds before the point (a minus sign takes one) and after.
+QPoint digitsOf(const dataset::FieldInfo& field)
+{
+    return {field.width - (field.decimals > 0 ? field.decimals + 1 : 0), field.decimals};
+}
+
+// What a number editor keeps of keys typed past its field: the key that would go past is not taken.
+void expectDigitsKept(QLineEdit* edit, QPoint digits, const std::string& where)
+{
+    const int before = digits.x(), after = digits.y();
+    const struct {
+        QString keys;
+        QString kept;
+    } cases[] = {
+        {QString(before + 1, u'7'), QString(before, u'7')},
+        {QStringLiteral("-") + QString(before, u'7'), QStringLiteral("-") + QString(before - 1, u'7')},
+        {QStringLiteral("1.") + QString(after + 1, u'5'),
+         QStringLiteral("1") +
+             (after > 0 ? QStringLiteral(".") + QString(after, u'5') : QStringLiteral("."))},
+    };
+    for (const auto& c : cases) {
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, c.keys);
+        EXPECT_EQ(edit->text(), c.kept) << where << " typed " << c.keys.toStdString();
+    }
+}
+
+// Every number column of every grid with a row takes no more digits before the point, and none more
+// after it, than its field holds, typed key by key.
+TEST_F(TextFieldEditsTest, EveryNumberEditorTakesNoMoreDigitsThanItsField)
+{
+    int columns = 0;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* grid = qobject_cast<widgets::DBGrid*>(widget);
+        dataset::TableComponent* table = grid && grid->dataSource() ? grid->dataSource()->dataSet() : nullptr;
+        if (!grid || !table || grid->model()->rowCount() == 0)
+            continue;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            const QModelIndex cell = grid->model()->index(0, c);
+            const int field = table->fieldIndex(grid->gridModel().columns()[static_cast<size_t>(c)].field);
+            if (field < 0 || !(grid->model()->flags(cell) & Qt::ItemIsEditable))
+                continue;
+            const dataset::FieldInfo& info = table->fields().at(field);
+            if (info.kind != dataset::FieldKind::Float && info.kind != dataset::FieldKind::Integer)
+                continue;
+            ++columns;
+            QStyleOptionViewItem option;
+            QWidget* editor = grid->itemDelegateForIndex(cell)->createEditor(grid->viewport(), option, cell);
+            QLineEdit* line = lineEditOf(editor);
+            const std::string where = grid->objectName().toStdString() + " " + info.name.toStdString();
+            ASSERT_NE(line, nullptr) << where;
+            expectDigitsKept(line, digitsOf(info), where);
             delete editor;
         }
     }

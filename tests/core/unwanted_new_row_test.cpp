@@ -1,7 +1,8 @@
 // "+" on every list with a navigator begins a new row that the table files do not see until something
 // is stored into it. "+", a value typed, Esc (once, or twice) leaves every file of the data folder
-// byte for byte as it was, on the spot and through a close; "+", a value typed, Return stores the
-// record, read back with dbfread and again after a start.
+// byte for byte as it was, on the spot and through a close; so does "+" with nothing typed, left by a
+// click on another row, by a tab change or by a command of the list; "+", a value typed, Return
+// stores the record, read back with dbfread and again after a start.
 #include "bids/bid_contents_page.h"
 #include "bids/bid_document_page.h"
 #include "navigator_lists.h"
@@ -29,47 +30,60 @@ struct NewRowCase {
     const char* field;                                             // where the typed text lands
     std::vector<std::pair<const char*, std::vector<Fields>>> seed; // file, records
     const char* typed;
-    const char* stored; // the field's value once the typing is stored
+    const char* stored;  // the field's value once the typing is stored
+    const char* command; // a button of the list's tab that acts on the current row
 };
 
 const Fields installer{{"RATEID", 2}, {"RATE", 40}, {"DESC", "Installer"}};
 
 const NewRowCase newRowCases[] = {
-    {PartsList, "CODE", {{"parts.DBF", {{{"PARTID", 1}, {"CODE", "P1"}, {"DESC", "Pipe"}}}}}, "newp", "NEWP"},
+    {PartsList,
+     "CODE",
+     {{"parts.DBF", {{{"PARTID", 1}, {"CODE", "P1"}, {"DESC", "Pipe"}}}}},
+     "newp",
+     "NEWP",
+     "DupPart"},
     {LaborItemsList,
      "CODE",
      {{"rates.DBF", {installer}},
       {"labor.dbf", {{{"LABORID", 1}, {"CODE", "TRENCH"}, {"DESC", "Trench"}, {"RATEID", 2}}}}},
      "dig",
-     "DIG"},
-    {LaborRatesList, "RATE", {{"rates.DBF", {installer}}}, "55", "55"},
+     "DIG",
+     "DupLaborItem"},
+    {LaborRatesList, "RATE", {{"rates.DBF", {installer}}}, "55", "55", "DeleteRate"},
     {AssembliesList,
      "CODE",
      {{"assy.DBF", {{{"ASSYID", 9}, {"CODE", "ZONE"}, {"DESC", "Sprinkler zone"}}}}},
      "zz",
-     "ZZ"},
+     "ZZ",
+     "DupAssy"},
     {LaborAssembliesList,
      "CODE",
      {{"rates.DBF", {installer}},
       {"assy.DBF", {{{"ASSYID", 9}, {"CODE", "ZONE"}, {"DESC", "Sprinkler zone"}}}}},
      "yy",
-     "YY"},
+     "YY",
+     "DupAssy2"},
     {OtherItemsList,
      "DESC",
      {{"other.DBF", {{{"OTHERID", 21}, {"TYPE", 1}, {"DESC", "Permit"}, {"PRICE", 250}}}}},
      "Dumpster",
-     "Dumpster"},
+     "Dumpster",
+     "DupOtherItem"},
     {BidsList,
      "DESC",
      {{"company.dbf", {{{"CID", 1}, {"NAME", "Maple Ridge"}}}},
-      {"bid.dbf", {{{"BIDID", 11}, {"CID", 1}, {"DESC", "Maple Ridge Bid 1"}, {"BIDNO", 42}}}}},
+      {"bid.dbf", {{{"BIDID", 11}, {"CID", 1}, {"DESC", "Maple Ridge Bid 1"}, {"BIDNO", 42}}}},
+      {"other.DBF", {{{"OTHERID", 21}, {"TYPE", 1}, {"DESC", "Permit"}, {"PRICE", 250}}}}},
      "Spring",
-     "Spring"},
+     "Spring",
+     "AddOtherToBid"},
     {CustomersList,
      "NAME",
      {{"company.dbf", {{{"CID", 1}, {"NAME", "Maple Ridge"}}}}},
      "Alder Homes",
-     "Alder Homes"},
+     "Alder Homes",
+     "CustomerDelete"},
 };
 
 class UnwantedNewRow : public TypingFixture {
@@ -182,6 +196,61 @@ TEST_P(UnwantedNewRows, PlusTypingAndReturnStoreTheRecord)
     EXPECT_EQ(storedValues(c), expected);
 }
 
+// "+" with nothing typed, then the row left as a user leaves it: every file stays byte for byte as it
+// was, on the spot and through a close; a bid left so uses up no number, the next "+" shows the same.
+TEST_P(UnwantedNewRows, PlusLeftUntouchedLeavesEveryFileAsItWas)
+{
+    const NewRowCase& c = GetParam();
+    seed(c);
+    widgets::DBGrid* list = grid(c);
+    const int rows = list ? list->model()->rowCount() : 0;
+    const bool bids = std::strcmp(c.list.name, BidsList.name) == 0;
+    if (bids) { // numbered in sequence after the last number given, 42
+        data::ProgramOptions options = data::ProgramOptions::read(data().ParamsTable);
+        options.BIDNOTYPE = 1;
+        options.BIDNO = 42;
+        options.write(data().ParamsTable, {QStringLiteral("BIDNOTYPE"), QStringLiteral("BIDNO")});
+    }
+    const std::map<QString, QByteArray> files = folderBytes();
+    for (const char* leaving : {"a click on another row", "a tab change", "a command"}) {
+        SCOPED_TRACE(leaving);
+        plus(c);
+        if (list) {
+            ASSERT_EQ(list->model()->rowCount(), rows + 1);
+        }
+        if (bids) {
+            const int newRow = list->currentIndex().row();
+            EXPECT_EQ(list->model()->index(newRow, column(list, "BIDNO")).data().toString(), "43")
+                << "the number + shows";
+        }
+        const std::string way = leaving;
+        if (way == "a click on another row") {
+            if (list) {
+                const int other = list->currentIndex().row() == 0 ? 1 : 0;
+                clickCell(list, other, column(list, c.field));
+            } else {
+                press(navigator(c), NavigateButton::First);
+            }
+        } else if (way == "a tab change") {
+            showTab(screen().Utilities);
+            showTab(screen().*c.list.page);
+        } else {
+            // The command finds no record to act on, and the row goes when the list is left.
+            auto* command = screen().findChild<QAbstractButton*>(QLatin1String(c.command));
+            press(command);
+            EXPECT_EQ(changedFiles(files), QStringList()) << "after the command";
+            showTab(screen().Utilities);
+            showTab(screen().*c.list.page);
+        }
+        if (list) {
+            EXPECT_EQ(list->model()->rowCount(), rows);
+        }
+        EXPECT_EQ(changedFiles(files), QStringList());
+    }
+    restart();
+    EXPECT_EQ(changedFiles(files, c.list.file), QStringList()) << "through the close";
+}
+
 INSTANTIATE_TEST_SUITE_P(Lists, UnwantedNewRows, ::testing::ValuesIn(newRowCases),
                          [](const auto& info) { return std::string(info.param.list.name); });
 
@@ -190,9 +259,10 @@ const NewRowCase& otherItems()
     return newRowCases[5];
 }
 
-// A new other item is filled for the type chosen in the "Type" group: left untyped, it is stored as
-// filled when its row is left; Esc before that drops it.
-TEST_F(UnwantedNewRow, ANewOtherItemIsStoredAsFilledWhenLeftAndDroppedByEsc)
+// A new other item is filled for the type chosen in the "Type" group (a tax item's quantity 1): that
+// alone counts as untouched, so Esc or leaving the row drops it; typed into, it is stored with what
+// the type gave it.
+TEST_F(UnwantedNewRow, ANewOtherItemIsStoredOnlyWhenTypedInto)
 {
     const NewRowCase& c = otherItems();
     seed(c);
@@ -211,20 +281,18 @@ TEST_F(UnwantedNewRow, ANewOtherItemIsStoredAsFilledWhenLeftAndDroppedByEsc)
 
     plus(c);
     clickCell(screen().OtherGrid, 0, column(screen().OtherGrid, "DESC")); // the row is left
-    const QList<QVariantMap> items = rows(c.list.file);
-    ASSERT_EQ(items.size(), 2);
-    EXPECT_EQ(items[1].value("TYPE").toInt(), 2);
-    EXPECT_DOUBLE_EQ(items[1].value("QTY").toDouble(), 1.0);
-    EXPECT_EQ(items[1].value("DESC").toString(), QString());
-    EXPECT_FALSE(items[1].value("DELETEDX").toBool());
+    EXPECT_EQ(changedFiles(files), QStringList());
+    EXPECT_EQ(rows(c.list.file).size(), 1);
 
     // Typed in: the description lands in its column, the quantity keeps what the type gave it.
     plus(c);
     typeKeys("Sales tax\r");
     const QList<QVariantMap> typed = rows(c.list.file);
-    ASSERT_EQ(typed.size(), 3);
-    EXPECT_EQ(typed[2].value("DESC").toString(), "Sales tax");
-    EXPECT_DOUBLE_EQ(typed[2].value("QTY").toDouble(), 1.0);
+    ASSERT_EQ(typed.size(), 2);
+    EXPECT_EQ(typed[1].value("DESC").toString(), "Sales tax");
+    EXPECT_EQ(typed[1].value("TYPE").toInt(), 2);
+    EXPECT_DOUBLE_EQ(typed[1].value("QTY").toDouble(), 1.0);
+    EXPECT_FALSE(typed[1].value("DELETEDX").toBool());
 }
 
 // The bid templates' window: "+" makes a copy of the current template as a new row, named and

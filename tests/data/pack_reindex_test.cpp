@@ -607,7 +607,9 @@ TEST_F(PackReindexTest, TablesOpenOnAnotherWorkstationAreNamedAndTheRunIsNotTake
         EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
         EXPECT_EQ(recordsInFile("parts.DBF"), 2);
         EXPECT_EQ(recordsInFile("rates.DBF"), 2);
-        EXPECT_EQ(statusLog.back(), std::make_pair(1, QString()));
+        // Complete now: a run the user asked for says so; at start-up the panel is left empty.
+        EXPECT_EQ(statusLog.back(),
+                  std::make_pair(1, askedByTheUser ? QString("Pack and re-index completed") : QString()));
         EXPECT_EQ(maintenanceDate(), clock.now().date());
     }
 }

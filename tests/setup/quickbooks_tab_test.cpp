@@ -6,6 +6,7 @@
 #include "platform/qbsdk/sample_company.h"
 #include "platform/widgets/radio_group.h"
 #include "setup/cw_setup.h"
+#include "support/dbf_rows.h"
 #include "support/file_dialog_answers.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
@@ -18,9 +19,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace costrel;
@@ -75,9 +78,8 @@ TEST(QuickBooksPage, TheControlsCarryTheirCaptionsAndStates)
     EXPECT_FALSE(install->isEnabled());
     EXPECT_EQ(p.control<QWidget>("TestQBAccess")->focusPolicy(), Qt::ClickFocus);
     auto* match = p.control<QSpinBox>("MatchingUpDown");
-    EXPECT_EQ(match->minimum(), 0);
-    EXPECT_EQ(match->maximum(), 19);
     EXPECT_FALSE(match->wrapping());
+    EXPECT_FALSE(p.control<QLineEdit>("MatchingCharPosition")->isReadOnly());
     EXPECT_TRUE(p.control<QLineEdit>("CompanyPath")->isReadOnly());
     // Automatic access is on at first: the company file group is disabled.
     EXPECT_TRUE(p.control<QCheckBox>("EnableAutoAccess")->isChecked());
@@ -138,6 +140,62 @@ TEST(QuickBooksPage, ChoicesTakeEffectAtOnceAndSaveStoresThem)
     EXPECT_EQ(qb.CompanyFile, p.companyPath);
     EXPECT_EQ(qb.IgnoredPrefixLength, 3);
     EXPECT_FALSE(qb.Verified);
+}
+
+// The prefix box takes a number typed into it as typed, its arrows keeping to 0 to 19, and "Save"
+// stores it (qbsetup.dbf read back by dbfread). The path box is disabled while automatic access is
+// ticked, for no path is stored then.
+TEST(QuickBooksPage, ATypedPrefixIsSavedAndThePathBoxFollowsAutomaticAccess)
+{
+    QuickBooksPage p;
+    p.open();
+    QApplication::setActiveWindow(p.dialog.get());
+    auto* path = p.control<QLineEdit>("CompanyPath");
+    auto* automatic = p.control<QCheckBox>("EnableAutoAccess");
+    ASSERT_TRUE(automatic->isChecked());
+    EXPECT_FALSE(path->isEnabled());
+    for (const bool ticked : {false, true}) {
+        QTest::mouseClick(automatic, Qt::LeftButton, {}, QPoint(6, automatic->height() / 2));
+        ASSERT_EQ(automatic->isChecked(), ticked);
+        EXPECT_EQ(path->isEnabled(), !ticked);
+        EXPECT_EQ(p.control<QWidget>("CompanyFile")->isEnabled(), !ticked);
+    }
+
+    const QString file = p.state().ParametersFolder + QStringLiteral("/qbsetup.dbf");
+    const struct {
+        const char* typed;
+        int stored;
+    } cases[] = {{"3", 3}, {"0", 0}, {"25", 25}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (!p.dialog->isVisible())
+            p.open();
+        auto* prefix = p.control<QLineEdit>("MatchingCharPosition");
+        QTest::mouseClick(prefix, Qt::LeftButton, {}, QPoint(4, prefix->height() / 2));
+        QTest::keyClick(prefix, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(prefix, QString::fromLatin1(c.typed));
+        EXPECT_EQ(prefix->text(), QString::fromLatin1(c.typed));
+        QTest::mouseClick(p.control<QPushButton>("QBOk"), Qt::LeftButton);
+        EXPECT_FALSE(p.dialog->isVisible());
+        const QList<QVariantMap> rows = test::dbfRows(file);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0].value("MATCH").toInt(), c.stored);
+        EXPECT_EQ(p.state().QuickBooksSettings.IgnoredPrefixLength, c.stored);
+    }
+    // The arrows step within 0 to 19: from a typed 25 up goes no further and down comes back to 19.
+    p.open();
+    auto* box = p.control<QSpinBox>("MatchingUpDown");
+    ASSERT_EQ(box->value(), 25);
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(box->value(), 25);
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->value(), 19);
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(box->value(), 19);
+    box->setValue(0);
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->value(), 0);
+    EXPECT_TRUE(p.boxes.texts().isEmpty()) << p.boxes.texts().join(u'\n').toStdString();
 }
 
 TEST(QuickBooksPage, FindAllCompanyFilesListsThemSortedAndFollowsNoLinks)
@@ -209,6 +267,8 @@ TEST(QuickBooksPage, TheAccessTestReportsEachStepToTheExpert)
     p.boxes.clear();
     p.dialog->TestQBAccessClick();
     EXPECT_EQ(p.boxes.texts(), QStringList{"QuickBooks access verified"});
+    // Good news, not a warning.
+    EXPECT_EQ(p.boxes.shown()[0].icon, widgets::MessageIcon::Information);
 
     p.sdk.host.Faults = {{QStringLiteral("BeginSession"), 0x8004041DL}};
     p.boxes.clear();

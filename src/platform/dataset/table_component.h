@@ -215,6 +215,12 @@ public:
     // Runs `then` once the new row being inserted is stored, after the post; a row dropped instead
     // forgets it.
     void whenNewRowStored(std::function<void()> then);
+    // The write of the new row being inserted runs inside `around`, which must call the write it is
+    // given (once, or throw): a value the row takes from another record (a number given in turn) is
+    // then read, set and handed on under that record's lock, at the moment the row reaches the file.
+    // A row dropped instead forgets it.
+    using NewRowWrite = std::function<void(const std::function<void()>& write)>;
+    void storeNewRowThrough(NewRowWrite around);
     // Whether the last Post failed in writing the record to the file (a file that cannot take it, cut
     // short, or full), as opposed to a value the record's fields cannot hold.
     bool writeRefused() const { return writeRefused_; }
@@ -389,6 +395,7 @@ private:
     bool startingValuesOnly_ = false; // the new row holds only what keepAsStartingValues() kept
     NewRowLeft leftWithStartingValues_ = NewRowLeft::Dropped;
     std::function<void()> newRowStored_;
+    NewRowWrite newRowWrite_;
     int lockedRecord_ = 0;
     bool stale_ = false;
     bool writeRefused_ = false;

@@ -4,6 +4,7 @@
 #include "platform/os/work_aside.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 namespace costrel::dataset {
@@ -39,6 +40,7 @@ void TableComponent::append()
     pending_.clear();
     startingValuesOnly_ = false;
     newRowStored_ = nullptr;
+    newRowWrite_ = nullptr;
     insertPos_ = static_cast<int>(rows_.size());
     state_ = State::Insert;
     bof_ = eof_ = false;
@@ -58,6 +60,7 @@ void TableComponent::insert()
     pending_.clear();
     startingValuesOnly_ = false;
     newRowStored_ = nullptr;
+    newRowWrite_ = nullptr;
     insertPos_ = std::clamp(pos_, 0, static_cast<int>(rows_.size()));
     state_ = State::Insert;
     bof_ = eof_ = false;
@@ -107,15 +110,23 @@ void TableComponent::post()
     writeRefused_ = false;
     const bool newRow = state_ == State::Insert;
     if (newRow) {
-        table_.clearBuffer();
-        store();
         int recno = 0;
-        try {
-            recno = table_.append();
-        } catch (...) {
-            writeRefused_ = true;
-            throw;
-        }
+        const auto write = [&] {
+            table_.clearBuffer();
+            store();
+            try {
+                recno = table_.append();
+            } catch (...) {
+                writeRefused_ = true;
+                throw;
+            }
+        };
+        if (newRowWrite_)
+            newRowWrite_(write);
+        else
+            write();
+        if (recno == 0)
+            throw std::logic_error("the new row's write was not run");
         int at = std::clamp(insertPos_, 0, static_cast<int>(rows_.size()));
         rows_.insert(rows_.begin() + at, recno);
         pos_ = at;
@@ -141,6 +152,7 @@ void TableComponent::post()
     }
     pending_.clear();
     startingValuesOnly_ = false;
+    newRowWrite_ = nullptr;
     state_ = State::Browse;
     stale_ = true;
     bof_ = eof_ = false;
@@ -164,6 +176,7 @@ void TableComponent::discardEdit()
     pending_.clear();
     startingValuesOnly_ = false;
     newRowStored_ = nullptr;
+    newRowWrite_ = nullptr;
     if (isEditing())
         state_ = State::Browse;
 }
@@ -205,6 +218,12 @@ void TableComponent::whenNewRowStored(std::function<void()> then)
 {
     if (state_ == State::Insert)
         newRowStored_ = std::move(then);
+}
+
+void TableComponent::storeNewRowThrough(NewRowWrite around)
+{
+    if (state_ == State::Insert)
+        newRowWrite_ = std::move(around);
 }
 
 void TableComponent::postPending(bool dropUntouchedNewRow)

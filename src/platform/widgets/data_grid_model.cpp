@@ -6,8 +6,10 @@
 #include "platform/os/exception_text.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/number_field_validator.h"
 
 #include <QLocale>
+#include <QPoint>
 
 #include <cmath>
 #include <optional>
@@ -78,6 +80,22 @@ std::optional<QVariant> typedValue(const dataset::FieldInfo& field, const QStrin
     default:
         return std::nullopt;
     }
+}
+
+// "Price per: 100000000000000 does not fit this column, which holds ...": the column's caption, the
+// number as typed, what the column holds and what to do.
+QString tooLongNumberText(const QString& caption, const QString& typed, const dataset::FieldInfo& field)
+{
+    const NumberFieldDigits digits = DigitsOf(field);
+    const QString holds = digits.afterPoint > 0
+                              ? QStringLiteral("numbers of up to %1 digits before the point and %2 after it")
+                                    .arg(digits.beforePoint)
+                                    .arg(digits.afterPoint)
+                              : QStringLiteral("whole numbers of up to %1 digits").arg(digits.beforePoint);
+    const QString name = caption.simplified().isEmpty() ? field.name : caption.simplified();
+    return QStringLiteral("%1: %2 does not fit this column, which holds %3.\n\nCorrect the number, or "
+                          "press Esc to drop the edit.")
+        .arg(name, typed, holds);
 }
 
 QString kindName(dataset::FieldKind kind)
@@ -260,8 +278,13 @@ DataGridModel::CellStore DataGridModel::storeCellText(int row, int column, const
     const dataset::FieldInfo& info = t->fields().at(field);
     const std::optional<QVariant> value = typedValue(info, text);
     if (!value) {
-        showMessage(QStringLiteral("'%1' is not %2").arg(text.trimmed(), kindName(info.kind)),
-                    QStringLiteral("Error"), MessageIcon::Error);
+        showRefusal(QStringLiteral("'%1' is not %2").arg(text.trimmed(), kindName(info.kind)));
+        return CellStore::ValueRefused;
+    }
+    // A number the field cannot hold is refused here, named as the user knows it, rather than by the
+    // table when the row is stored.
+    if (!value->isNull() && !NumberFitsField(value->toDouble(), info)) {
+        showRefusal(tooLongNumberText(columns_[static_cast<size_t>(column)].title, text.trimmed(), info));
         return CellStore::ValueRefused;
     }
     try {
@@ -282,6 +305,12 @@ DataGridModel::CellStore DataGridModel::storeCellText(int row, int column, const
     }
     emit cellEdited(row, info.name);
     return CellStore::Stored;
+}
+
+void DataGridModel::showRefusal(const QString& text) const
+{
+    showMessage(refusalNote_.isEmpty() ? text : text + QStringLiteral("\n\n") + refusalNote_,
+                QStringLiteral("Error"), MessageIcon::Error);
 }
 
 int DataGridModel::rowCount(const QModelIndex& parent) const
@@ -351,11 +380,16 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
     dataset::TableComponent* t = table();
     if (!t)
         return {};
-    if (role == LogicalRole || role == FieldWidthRole) {
+    if (role == LogicalRole || role == FieldWidthRole || role == NumberDigitsRole) {
         const int f = t->fieldIndex(column.field);
         if (f < 0)
             return {};
         const dataset::FieldInfo& info = t->fields().at(f);
+        if (role == NumberDigitsRole) {
+            const NumberFieldDigits digits = DigitsOf(info);
+            return digits.beforePoint > 0 ? QVariant(QPoint(digits.beforePoint, digits.afterPoint))
+                                          : QVariant();
+        }
         return role == LogicalRole ? QVariant(info.kind == dataset::FieldKind::Logical)
                                    : QVariant(info.kind == dataset::FieldKind::Text ? info.width : 0);
     }

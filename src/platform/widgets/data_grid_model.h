@@ -49,8 +49,9 @@ public:
     void setColumns(std::vector<GridColumn> columns);
     const std::vector<GridColumn>& columns() const { return columns_; }
 
-    // Roles the cell editors ask for.
-    enum Role { PickListRole = Qt::UserRole + 1, LogicalRole, FieldWidthRole };
+    // Roles the cell editors ask for. NumberDigitsRole: for a numeric field, the digits it holds
+    // before the point (the sign among them) and after it, as a QPoint (x before, y after).
+    enum Role { PickListRole = Qt::UserRole + 1, LogicalRole, FieldWidthRole, NumberDigitsRole };
 
     // Whether the user may type into the cells of the table's own fields. A typed value is set on the
     // record (edit mode); moving to another row posts it, as every move of the table does.
@@ -73,6 +74,9 @@ public:
         Failed,       // the table failed (its file cut short, the record held by another); told
     };
     CellStore storeCellText(int row, int column, const QString& text);
+    // A paragraph added to the message of a refused value while it is set: why the window stays as it
+    // is (a close refused so that nothing typed is lost).
+    void setRefusalNote(const QString& note) { refusalNote_ = note; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -115,7 +119,11 @@ private:
     int sightedRows();
     void clearCache() const;
 
+    // Tells a typed value refused, with the refusal note.
+    void showRefusal(const QString& text) const;
+
     QPointer<dataset::DataSource> source_;
+    QString refusalNote_;
     std::vector<GridColumn> columns_;
     mutable std::vector<int> columnFields_;
     mutable QHash<int, std::vector<QVariant>> cache_;

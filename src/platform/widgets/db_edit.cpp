@@ -5,6 +5,7 @@
 #include "platform/os/exception_text.h"
 #include "platform/widgets/data_grid_model.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/number_field_validator.h"
 #include "platform/widgets/pending_edits.h"
 
 #include <QKeyEvent>
@@ -62,6 +63,15 @@ void DBEdit::load()
     const int field = t && t->isOpen() ? t->fieldIndex(link_.dataField()) : -1;
     const bool isText = field >= 0 && t->fields().at(field).kind == dataset::FieldKind::Text;
     setMaxLength(isText && t->fields().at(field).width > 0 ? t->fields().at(field).width : 32767);
+    // Nor more digits of a number than its field holds.
+    const NumberFieldDigits digits = field >= 0 ? DigitsOf(t->fields().at(field)) : NumberFieldDigits{};
+    const auto* numbers = qobject_cast<const NumberFieldValidator*>(validator());
+    const bool same = numbers && numbers->digits().beforePoint == digits.beforePoint &&
+                      numbers->digits().afterPoint == digits.afterPoint;
+    if (digits.beforePoint > 0 && !same)
+        setValidator(new NumberFieldValidator(digits, this));
+    else if (digits.beforePoint == 0 && numbers)
+        setValidator(nullptr);
     QString text = DataGridModel::defaultText(link_.value());
     if (text != this->text())
         setText(text);

@@ -642,7 +642,7 @@ void DBGrid::settleEditorBeforeRowsChange()
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-bool DBGrid::commitEdit()
+bool DBGrid::commitEdit(const QString& refusalNote)
 {
     QWidget* editor = editing_.isValid() ? indexWidget(editing_) : nullptr;
     if (!editor)
@@ -651,7 +651,9 @@ bool DBGrid::commitEdit()
         editor->setFocus();
         return false;
     }
+    model_.setRefusalNote(refusalNote);
     commitData(editor);
+    model_.setRefusalNote({});
     if (refused_) {
         refused_ = false;
         editor->setFocus();

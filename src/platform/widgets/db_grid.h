@@ -77,7 +77,8 @@ public:
 
     // Stores the value of an open cell editor and posts its record. False when the value is refused:
     // the message has been shown and the editor stays open. True when no editor is open.
-    bool commitEdit();
+    // `refusalNote` is added to the message of a value refused now (why the window stays as it is).
+    bool commitEdit(const QString& refusalNote = {});
     bool isCellEditorOpen() const { return editing_.isValid(); }
     // Whether a focus event of this widget comes from the grid opening or closing its own cell editor:
     // for the rest of the window the focus stays in the grid then.

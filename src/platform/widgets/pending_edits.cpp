@@ -59,13 +59,13 @@ private:
 
 } // namespace
 
-bool postPendingEdits(QWidget* window)
+bool postPendingEdits(QWidget* window, const QString& refusalNote)
 {
     if (!window)
         return true;
     const QList<DBGrid*> grids = window->findChildren<DBGrid*>();
     for (DBGrid* grid : grids)
-        if (!grid->commitEdit())
+        if (!grid->commitEdit(refusalNote))
             return false;
     std::vector<dataset::TableComponent*> tables;
     for (DBGrid* grid : grids)
@@ -83,7 +83,9 @@ bool postPendingEdits(QWidget* window)
                 dropUnwritableChange(*table, error);
                 continue;
             }
-            showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
+            const QString text = os::exceptionText(error);
+            showMessage(refusalNote.isEmpty() ? text : text + QStringLiteral("\n\n") + refusalNote,
+                        QStringLiteral("Error"), MessageIcon::Error);
             return false;
         }
     }

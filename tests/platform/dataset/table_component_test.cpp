@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 using namespace costrel;
 using dataset::TableComponent;
@@ -591,6 +592,50 @@ TEST_F(TableComponentTest, ANewRowWithStartingValuesReachesTheFileOnlyWhenStored
                     table.cancel();
                 EXPECT_TRUE(stored || folderBytes(folder.folder.path()) == before);
             }
+}
+
+// A new row's write can run inside a step of the caller's (a number taken under another record's
+// lock): what the step sets before the write is stored with the row; a step that fails before the
+// write leaves the row as typed and the file as it was, and the next post stores it.
+TEST_F(TableComponentTest, ANewRowIsWrittenInsideTheStepGivenForIt)
+{
+    test::PartsFolder folder(3);
+    TableComponent table("PartsTable");
+    folder.setUp(table);
+    table.open();
+    const std::map<QString, QByteArray> before = folderBytes(folder.folder.path());
+    table.append();
+    table.setInteger("PARTID", 4);
+    table.setText("CODE", "NEW");
+    int steps = 0;
+    bool refuse = true;
+    table.storeNewRowThrough([&](const std::function<void()>& write) {
+        ++steps;
+        if (refuse)
+            throw std::runtime_error("the number is held elsewhere");
+        table.setText("VENDOR", "Given");
+        write();
+    });
+    EXPECT_THROW(table.post(), std::runtime_error);
+    EXPECT_EQ(table.state(), TableComponent::State::Insert);
+    EXPECT_EQ(table.text("CODE").trimmed(), "NEW");
+    EXPECT_TRUE(folderBytes(folder.folder.path()) == before);
+
+    refuse = false;
+    table.post();
+    EXPECT_EQ(steps, 2);
+    dbf::Table file;
+    file.open(folder.folder.path(), "parts.dbf");
+    ASSERT_EQ(file.recordCount(), 4);
+    file.read(4);
+    EXPECT_EQ(file.text("CODE").trimmed(), "NEW");
+    EXPECT_EQ(file.text("VENDOR").trimmed(), "Given");
+
+    // Stored once: the next new row is written without it.
+    table.append();
+    table.setInteger("PARTID", 5);
+    table.post();
+    EXPECT_EQ(steps, 2);
 }
 
 TEST_F(TableComponentTest, RecordCountUnderFilterAndRange)

@@ -172,6 +172,19 @@ TEST_F(DataAwareTest, BoundEditShowsAndEditsItsField)
     EXPECT_EQ(code.text(), QString(20, u'w'));
     table.post();
     EXPECT_EQ(table.text("CODE"), QString(20, u'w'));
+
+    // A number stops at the digits its field holds before the point, and after it.
+    const dataset::FieldInfo& field = table.fields().at(table.fieldIndex("PRICE"));
+    const int before = field.width - (field.decimals > 0 ? field.decimals + 1 : 0);
+    price.clear();
+    QTest::keyClicks(&price, QString(before + 1, u'7'));
+    EXPECT_EQ(price.text(), QString(before, u'7'));
+    price.clear();
+    QTest::keyClicks(&price, QStringLiteral("2.") + QString(field.decimals + 1, u'5'));
+    EXPECT_EQ(price.text(), QStringLiteral("2.") + QString(field.decimals, u'5'));
+    table.post();
+    EXPECT_DOUBLE_EQ(table.number("PRICE"),
+                     (QStringLiteral("2.") + QString(field.decimals, u'5')).toDouble());
 }
 
 TEST_F(DataAwareTest, CheckBoxMemoAndDatePicker)
