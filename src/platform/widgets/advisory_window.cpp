@@ -1,11 +1,15 @@
 #include "platform/widgets/advisory_window.h"
 
+#include "platform/widgets/screen_fit.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace costrel::widgets {
 
@@ -42,7 +46,7 @@ MessageButton showAdvisory(const MessageRequest& request)
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, &window, &QDialog::accept);
     layout->addWidget(buttons);
-    window.setMinimumWidth(420);
+    window.setMinimumWidth(std::max(420, WidthForTitle(request.caption)));
 
     window.exec();
     return MessageButton::Ok;
