@@ -140,10 +140,13 @@ void TAddNotes::ShowAddNotes(std::int64_t bidId)
     }
     BidId = bidId;
     OpenFlag = true;
-    // Beside the main window's left edge, whole on the screen.
+    // Where the user moved it last, else beside the main window's left edge; whole on the screen.
     QWidget* main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
-    if (main && main != this)
+    if (movedTo_)
+        widgets::PlaceFrameOnScreen(*this, *movedTo_, widgets::ScreenFit::Whole);
+    else if (main && main != this)
         widgets::PlaceFrameOnScreen(*this, QPoint(main->x() - 40, main->y()), widgets::ScreenFit::Whole);
+    placedAt_ = pos();
     if (ctx_.LoadDescriptionFont)
         ctx_.LoadDescriptionFont(*FontTest);
     ItemHeaderAdded = false;
@@ -259,6 +262,8 @@ void TAddNotes::EstDescGridDblClick()
 
 void TAddNotes::closeEvent(QCloseEvent* event)
 {
+    if (pos() != placedAt_)
+        movedTo_ = pos();
     if (OpenFlag) {
         OpenFlag = false;
         widgets::runShowingFailure([this] {

@@ -1231,3 +1231,67 @@ TEST(TabFit, ACodeScrolledIntoViewWidensItsColumn)
     settle();
     EXPECT_GE(parts->columnWidth(code), needed);
 }
+
+// The window made larger while another tab shows: the Estimate tab, shown afterwards, is laid out for
+// the new size, its sort choices whole and reaching to the quick totals beside them.
+TEST(TabFit, ATabShownAfterTheWindowGrewOnAnotherTabIsLaidOutForTheNewSize)
+{
+    WholeProgram program;
+    ASSERT_TRUE(program.startWith(addLongRecords, true));
+    core::TMainScreen& screen = program.screen();
+    screen.resize(890, 600);
+    settle();
+    test::clickTab(screen, screen.LaborRates);
+    screen.resize(1600, 1000);
+    settle();
+    test::clickTab(screen, screen.Estimate);
+    settle();
+    auto* quickTotals = screen.Estimate->findChild<QWidget*>(QStringLiteral("QuickTotalPanel"));
+    ASSERT_NE(quickTotals, nullptr);
+    ASSERT_GE(screen.EstimateSortBy->items().size(), 10);
+    const QStringList cut = cutCaptions(screen.EstimateSortBy);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    EXPECT_LT(quickTotals->x() - screen.EstimateSortBy->geometry().right(), 30)
+        << "the sort choices end at " << screen.EstimateSortBy->geometry().right() << ", the totals start at "
+        << quickTotals->x();
+}
+
+// "Add project description text" opens beside the main window's left edge, over the main window,
+// and after the user moved it, where it was left.
+TEST(TabFit, TheProjectDescriptionTextWindowOpensOverTheMainWindowThenWhereItWasMoved)
+{
+    WholeProgram program;
+    ASSERT_TRUE(program.startWith(addLongRecords, true));
+    core::TMainScreen& screen = program.screen();
+    const QRect area = screen.screen()->availableGeometry();
+    screen.resize(890, 612);
+    screen.move(area.topLeft() + QPoint(60, 20));
+    settle();
+    chooseLongEstimate(screen);
+    auto open = [&] {
+        // The button is clicked in the main window, which is then the active one.
+        screen.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&screen));
+        test::clickTab(screen, screen.BidDocument);
+        QTest::mouseClick(screen.BidDocument->findChild<QPushButton*>(QStringLiteral("AddText")),
+                          Qt::LeftButton);
+        settle();
+        return shownWindowNamed("AddNotes");
+    };
+    QWidget* window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(screen.frameGeometry().contains(window->frameGeometry().center()));
+    EXPECT_EQ(window->frameGeometry().top(), screen.frameGeometry().top());
+    EXPECT_EQ(window->frameGeometry().left(), std::max(area.left(), screen.frameGeometry().left() - 40));
+
+    const QPoint moved = area.topLeft() + QPoint(23, 31);
+    window->move(moved);
+    settle();
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Done")), Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(window->isVisible());
+    ASSERT_EQ(open(), window);
+    EXPECT_EQ(window->frameGeometry().topLeft(), moved);
+    window->close();
+    settle();
+}
