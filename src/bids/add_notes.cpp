@@ -4,6 +4,7 @@
 #include "data/estimate_data.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
+#include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/failure_guard.h"
@@ -64,8 +65,7 @@ TAddNotes::TAddNotes(AddNotesContext context) : QWidget(nullptr), ctx_(std::move
 {
     setObjectName(QStringLiteral("AddNotes"));
     setWindowTitle(QStringLiteral("Add project description text"));
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                   Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* layout = new QVBoxLayout(this);
     auto* estimates = new QGroupBox(QStringLiteral("Select estimates in bid"), this);
     estimates->setObjectName(QStringLiteral("EstimatePanel2"));
@@ -113,6 +113,8 @@ TAddNotes::TAddNotes(AddNotesContext context) : QWidget(nullptr), ctx_(std::move
     layout->addWidget(items, 1);
     layout->addWidget(control);
     layout->addWidget(Done, 0, Qt::AlignRight);
+    // No border icons: "Done" closes it.
+    widgets::UseButtonlessTitleBar(*this);
     resize(520, 560);
     new NamesFillList(ProjectGrid2);
     new NamesFillList(EstDescGrid);

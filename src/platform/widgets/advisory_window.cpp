@@ -1,6 +1,6 @@
 #include "platform/widgets/advisory_window.h"
 
-#include "platform/widgets/screen_fit.h"
+#include "platform/widgets/buttonless_title.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace costrel::widgets {
 
@@ -19,8 +17,7 @@ MessageButton showAdvisory(const MessageRequest& request)
     window.setObjectName(QStringLiteral("AdvisoryWindow"));
     window.setWindowTitle(request.caption);
     // A title bar without the system menu, minimise, maximise or close buttons: "OK" closes it.
-    window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowStaysOnTopHint);
+    window.setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
     window.setWindowModality(Qt::ApplicationModal);
 
     auto* layout = new QVBoxLayout(&window);
@@ -46,7 +43,8 @@ MessageButton showAdvisory(const MessageRequest& request)
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, &window, &QDialog::accept);
     layout->addWidget(buttons);
-    window.setMinimumWidth(std::max(420, WidthForTitle(request.caption)));
+    window.setMinimumWidth(420);
+    UseButtonlessTitleBar(window);
 
     window.exec();
     return MessageButton::Ok;

@@ -119,13 +119,28 @@ void UseButtonlessTitleBar(QWidget& window)
     const Qt::WindowFlags kept = window.windowFlags() & (Qt::WindowStaysOnTopHint | Qt::WindowType_Mask);
     window.setWindowFlags(kept | Qt::FramelessWindowHint);
     auto* strip = new TitleStrip(window);
+    const int top = Border + strip->height();
     if (QLayout* layout = window.layout()) {
         QMargins margins = layout->contentsMargins();
-        margins.setTop(margins.top() + Border + strip->height());
+        margins.setTop(margins.top() + top);
         margins.setLeft(margins.left() + Border);
         margins.setRight(margins.right() + Border);
         margins.setBottom(margins.bottom() + Border);
         layout->setContentsMargins(margins);
+    } else {
+        // Controls placed by hand keep their places inside, under the strip; the window grows by it.
+        for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child != strip && !child->isWindow())
+                child->move(child->pos() + QPoint(Border, top));
+        const QSize grown(2 * Border, top + Border);
+        const QSize size = window.size() + grown;
+        if (window.minimumSize() == window.maximumSize()) {
+            window.setFixedSize(size);
+        } else {
+            if (!window.minimumSize().isNull())
+                window.setMinimumSize(window.minimumSize() + grown);
+            window.resize(size);
+        }
     }
     window.setMinimumWidth(std::max(window.minimumWidth(), strip->neededWidth() + 2 * Border));
     new StripKeeper(window, *strip);

@@ -8,7 +8,9 @@ namespace costrel::widgets {
 // maximise or close. Window managers such as openbox draw those three buttons on every window that
 // has their title bar, whatever the window asks for, so the window goes without the manager's frame
 // and carries its own title strip (dragging it moves the window) inside a single border. Call it
-// after the window's layout is set and before its size is fixed; the title follows setWindowTitle.
+// after the window's layout is set and before its size is fixed, or, for a window whose controls
+// are placed by hand, once they are placed (they move down by the strip and the window grows by
+// it); the title follows setWindowTitle.
 void UseButtonlessTitleBar(QWidget& window);
 
 // The strip's object name, for finding it.

@@ -40,8 +40,8 @@ Built buttonlessDialog(const QString& title)
 
 TEST(ButtonlessTitle, TheWindowAsksForNoFrameAndItsStripShowsTheWholeTitleAboveTheControls)
 {
-    for (const QString title : {QStringLiteral("Edit Bid Number"), QStringLiteral("Edit hours and minutes"),
-                                QStringLiteral("Specify bid document shape colors")}) {
+    for (const QString& title : {QStringLiteral("Edit Bid Number"), QStringLiteral("Edit hours and minutes"),
+                                 QStringLiteral("Specify bid document shape colors")}) {
         Built b = buttonlessDialog(title);
         b.dialog->show();
         QApplication::processEvents();
@@ -86,6 +86,31 @@ TEST(ButtonlessTitle, DraggingTheStripMovesTheWindowAndTypingStillReachesItsCont
     b.edit->setFocus();
     QTest::keyClicks(b.edit, QStringLiteral("42.5"));
     EXPECT_EQ(b.edit->text(), QStringLiteral("42.5"));
+}
+
+// A dialog whose controls are placed by hand keeps its client area as designed below the strip.
+TEST(ButtonlessTitle, ControlsPlacedByHandMoveUnderTheStripAndTheFixedWindowGrowsByIt)
+{
+    QDialog dialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+    dialog.setWindowTitle(QStringLiteral("Find an Assembly"));
+    dialog.setFixedSize(281, 125);
+    auto* edit = new QLineEdit(&dialog);
+    edit->setGeometry(10, 12, 261, 24);
+    auto* close = new QPushButton(QStringLiteral("Close"), &dialog);
+    close->setGeometry(146, 64, 75, 27);
+    close->hide(); // hidden ones too: they show in their place later
+    UseButtonlessTitleBar(dialog);
+    auto* strip = dialog.findChild<QWidget*>(QLatin1String(ButtonlessTitleName));
+    ASSERT_NE(strip, nullptr);
+    const int top = 1 + strip->height();
+    EXPECT_EQ(edit->geometry(), QRect(11, 12 + top, 261, 24));
+    EXPECT_EQ(close->geometry(), QRect(147, 64 + top, 75, 27));
+    EXPECT_EQ(dialog.minimumSize(), QSize(283, 126 + top));
+    EXPECT_EQ(dialog.maximumSize(), dialog.minimumSize());
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.size(), QSize(283, 126 + top));
+    EXPECT_EQ(strip->geometry(), QRect(1, 1, 281, strip->height()));
 }
 
 } // namespace
