@@ -11,6 +11,7 @@
 #include "core/window_layout.h"
 #include "data/estimate_data.h"
 #include "estimate_field_steps.h"
+#include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/screen_fit.h"
@@ -588,10 +589,15 @@ QStringList unfitWindow(QWidget* window)
                      .arg(frame.y())
                      .arg(frame.width())
                      .arg(frame.height());
-    if (window->width() < widgets::WidthForTitle(window->windowTitle()))
-        found << QStringLiteral("the title \"%1\" is cut at %2 wide")
-                     .arg(window->windowTitle())
-                     .arg(window->width());
+    // A window that draws its own title strip shows the title there; the others in the window
+    // manager's title bar.
+    const auto* strip =
+        window->findChild<QWidget*>(QLatin1String(widgets::ButtonlessTitleName), Qt::FindDirectChildrenOnly);
+    const int room = strip ? strip->width() : window->width();
+    const int needed = strip ? strip->fontMetrics().horizontalAdvance(window->windowTitle())
+                             : widgets::WidthForTitle(window->windowTitle());
+    if (room < needed)
+        found << QStringLiteral("the title \"%1\" is cut at %2 wide").arg(window->windowTitle()).arg(room);
     return found;
 }
 
