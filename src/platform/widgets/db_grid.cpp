@@ -439,15 +439,6 @@ int DBGrid::keptWidth(const QString& text, const QFontMetrics& metrics) const
     return width;
 }
 
-void DBGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
-{
-    const int across = horizontalScrollBar()->value();
-    const int left = index.isValid() ? columnViewportPosition(index.column()) : -1;
-    QTableView::scrollTo(index, hint);
-    if (hint == EnsureVisible && left >= 0 && left < viewport()->width())
-        horizontalScrollBar()->setValue(across);
-}
-
 void DBGrid::followCursor(int row)
 {
     // An open editor keeps its cell; the grid follows the cursor when the editor closes.
