@@ -1238,6 +1238,30 @@ TEST(TabFit, ACodeScrolledIntoViewWidensItsColumn)
     EXPECT_GE(parts->columnWidth(code), needed);
 }
 
+// The window made larger while another tab shows: the Estimate tab, shown afterwards, is laid out for
+// the new size, its sort choices whole and reaching to the quick totals beside them.
+TEST(TabFit, ATabShownAfterTheWindowGrewOnAnotherTabIsLaidOutForTheNewSize)
+{
+    WholeProgram program;
+    ASSERT_TRUE(program.startWith(addLongRecords, true));
+    core::TMainScreen& screen = program.screen();
+    screen.resize(890, 600);
+    settle();
+    test::clickTab(screen, screen.LaborRates);
+    screen.resize(1600, 1000);
+    settle();
+    test::clickTab(screen, screen.Estimate);
+    settle();
+    auto* quickTotals = screen.Estimate->findChild<QWidget*>(QStringLiteral("QuickTotalPanel"));
+    ASSERT_NE(quickTotals, nullptr);
+    ASSERT_GE(screen.EstimateSortBy->items().size(), 10);
+    const QStringList cut = cutCaptions(screen.EstimateSortBy);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    EXPECT_LT(quickTotals->x() - screen.EstimateSortBy->geometry().right(), 30)
+        << "the sort choices end at " << screen.EstimateSortBy->geometry().right() << ", the totals start at "
+        << quickTotals->x();
+}
+
 // "Add project description text" opens beside the main window's left edge, over the main window,
 // and after the user moved it, where it was left.
 TEST(TabFit, TheProjectDescriptionTextWindowOpensOverTheMainWindowThenWhereItWasMoved)
