@@ -4,6 +4,7 @@
 #include "data/estimate_data.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
+#include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/failure_guard.h"
@@ -64,8 +65,7 @@ TAddNotes::TAddNotes(AddNotesContext context) : QWidget(nullptr), ctx_(std::move
 {
     setObjectName(QStringLiteral("AddNotes"));
     setWindowTitle(QStringLiteral("Add project description text"));
-    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
-                   Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* layout = new QVBoxLayout(this);
     auto* estimates = new QGroupBox(QStringLiteral("Select estimates in bid"), this);
     estimates->setObjectName(QStringLiteral("EstimatePanel2"));
@@ -113,6 +113,8 @@ TAddNotes::TAddNotes(AddNotesContext context) : QWidget(nullptr), ctx_(std::move
     layout->addWidget(items, 1);
     layout->addWidget(control);
     layout->addWidget(Done, 0, Qt::AlignRight);
+    // No border icons: "Done" closes it.
+    widgets::UseButtonlessTitleBar(*this);
     resize(520, 560);
     new NamesFillList(ProjectGrid2);
     new NamesFillList(EstDescGrid);
@@ -140,10 +142,13 @@ void TAddNotes::ShowAddNotes(std::int64_t bidId)
     }
     BidId = bidId;
     OpenFlag = true;
-    // Beside the main window's left edge, whole on the screen.
+    // Where the user moved it last, else beside the main window's left edge; whole on the screen.
     QWidget* main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
-    if (main && main != this)
+    if (movedTo_)
+        widgets::PlaceFrameOnScreen(*this, *movedTo_, widgets::ScreenFit::Whole);
+    else if (main && main != this)
         widgets::PlaceFrameOnScreen(*this, QPoint(main->x() - 40, main->y()), widgets::ScreenFit::Whole);
+    placedAt_ = pos();
     if (ctx_.LoadDescriptionFont)
         ctx_.LoadDescriptionFont(*FontTest);
     ItemHeaderAdded = false;
@@ -259,6 +264,8 @@ void TAddNotes::EstDescGridDblClick()
 
 void TAddNotes::closeEvent(QCloseEvent* event)
 {
+    if (pos() != placedAt_)
+        movedTo_ = pos();
     if (OpenFlag) {
         OpenFlag = false;
         widgets::runShowingFailure([this] {

@@ -6,10 +6,12 @@
 #include "bids/item_description_lines.h"
 #include "costing/estimate_sums.h"
 
+#include <QPoint>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -80,6 +82,10 @@ private:
 
     AddNotesContext ctx_;
     estimates::MarkupFractions markup_;
+    // Where the window was put when it opened, and where the user left it after moving it: it
+    // opens there again.
+    QPoint placedAt_;
+    std::optional<QPoint> movedTo_;
 };
 
 } // namespace costrel::bids

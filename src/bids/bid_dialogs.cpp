@@ -8,6 +8,7 @@
 #include "estimates/estimate_rules.h"
 #include "platform/dataset/table_component.h"
 #include "platform/os/clock.h"
+#include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/screen_fit.h"
@@ -37,7 +38,7 @@ TEditBidNumber::TEditBidNumber(const BidsContext& context, QWidget* parent) : QD
 {
     setObjectName(QStringLiteral("EditBidNumber"));
     setWindowTitle(QStringLiteral("Edit Bid Number"));
-    setWindowFlags(dialogFlags());
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
     setModal(true);
     auto* layout = new QHBoxLayout(this);
     struct Box {
@@ -76,6 +77,9 @@ TEditBidNumber::TEditBidNumber(const BidsContext& context, QWidget* parent) : QD
         connect(ok, &QPushButton::clicked, this, widgets::guarded([this, box] { OkClick(box); }));
     }
     DBEdit22->setReadOnly(true);
+    // No system menu and no close box: one of the three "Ok" buttons leaves it.
+    widgets::UseButtonlessTitleBar(*this);
+    setFixedSize(sizeHint().expandedTo(minimumSize()));
 }
 
 std::optional<BidNumber> TEditBidNumber::ParseBidNumber(const QString& text)

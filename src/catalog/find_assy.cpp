@@ -4,6 +4,7 @@
 #include "catalog/catalog_views.h"
 #include "data/estimate_data.h"
 #include "data/view_filter.h"
+#include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
 
@@ -17,8 +18,8 @@ namespace costrel::catalog {
 
 TFindAssy::TFindAssy(data::MainState& state, data::TEstimateData& data, CatalogViews& views,
                      QWidget* mainWindow, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      state_(state), data_(data), views_(views), mainWindow_(mainWindow)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), state_(state), data_(data), views_(views),
+      mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("TFindAssy"));
     setWindowTitle(QStringLiteral("Find an Assembly"));
@@ -53,6 +54,8 @@ TFindAssy::TFindAssy(data::MainState& state, data::TEstimateData& data, CatalogV
     EnableFilters->setEnabled(false);
     EnableFilters->hide();
     FindWindowOpen = false;
+    // No border icons: "Close" closes it.
+    widgets::UseButtonlessTitleBar(*this);
 }
 
 void TFindAssy::setItemDisplays(int item)

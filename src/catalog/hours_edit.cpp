@@ -3,6 +3,7 @@
 #include "catalog/hours_split.h"
 #include "platform/dataset/table_component.h"
 #include "platform/money/cents.h"
+#include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/screen_fit.h"
@@ -20,8 +21,7 @@ THoursEdit::THoursEdit(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("THoursEdit"));
     setWindowTitle(QStringLiteral("Edit hours and minutes"));
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* grid = new QGridLayout(this);
     Hours = new QLineEdit(this);
     Hours->setObjectName(QStringLiteral("Hours"));
@@ -44,8 +44,8 @@ THoursEdit::THoursEdit(QWidget* parent) : QDialog(parent)
     connect(Minutes, &QLineEdit::returnPressed, this, widgets::guarded([this] { EnterClick(); }));
     connect(Enter, &QPushButton::clicked, this, widgets::guarded([this] { EnterClick(); }));
     connect(Exit, &QPushButton::clicked, this, widgets::guarded([this] { ExitClick(); }));
-    setFixedSize(sizeHint());
-    widgets::WidenForTitle(*this);
+    widgets::UseButtonlessTitleBar(*this);
+    setFixedSize(sizeHint().expandedTo(minimumSize()));
 }
 
 void THoursEdit::Prepare(int top, int left)

@@ -2,6 +2,7 @@
 
 #include "data/estimate_data.h"
 #include "data/update_stamp.h"
+#include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/failure_guard.h"
 
 #include <QCloseEvent>
@@ -52,8 +53,8 @@ bool MetricLength(int costBasis)
 
 TSetAssyDetail::TSetAssyDetail(data::MainState& state, data::TEstimateData& data, QWidget* mainWindow,
                                QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      state_(state), data_(data), mainWindow_(mainWindow)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), state_(state), data_(data),
+      mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("TSetAssyDetail"));
     setFixedSize(216, 276);
@@ -90,6 +91,8 @@ TSetAssyDetail::TSetAssyDetail(data::MainState& state, data::TEstimateData& data
         connect(edit, &QLineEdit::returnPressed, this, widgets::guarded(this, &TSetAssyDetail::OkClick));
     connect(Ok, &QPushButton::clicked, this, widgets::guarded(this, &TSetAssyDetail::OkClick));
     connect(Cancel, &QPushButton::clicked, this, widgets::guarded(this, &TSetAssyDetail::CancelClick));
+    // No border icons: "Ok" or "Cancel" closes it.
+    widgets::UseButtonlessTitleBar(*this);
 }
 
 void TSetAssyDetail::place()

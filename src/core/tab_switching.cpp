@@ -23,6 +23,8 @@
 #include <QScopedValueRollback>
 #include <QTabWidget>
 
+#include <set>
+
 namespace costrel::core {
 namespace {
 
@@ -80,7 +82,7 @@ private:
             else if (event->type() == QEvent::WindowDeactivate)
                 screen_.FormDeactivate();
             else if (event->type() == QEvent::Resize)
-                screen_.FormResize();
+                resized();
         } else if (event->type() == QEvent::MouseButtonRelease &&
                    (watched == screen_.EstimateGrid->viewport() ||
                     watched == screen_.EstimateGrid->horizontalHeader()->viewport())) {
@@ -90,7 +92,27 @@ private:
         }
     }
 
+    // The pages hidden while the window changed size are laid out again once shown: a hidden page's
+    // controls hear of their new sizes only when shown, and the layout reads some of them back.
+    void resized()
+    {
+        screen_.FormResize();
+        QTabWidget& tabs = *screen_.TabControl;
+        for (int i = 0; i < tabs.count(); ++i)
+            if (i != tabs.currentIndex())
+                stalePages_.insert(tabs.widget(i));
+    }
+
+public:
+    void pageShown(int index)
+    {
+        if (stalePages_.erase(screen_.TabControl->widget(index)) > 0)
+            screen_.FormResize();
+    }
+
+private:
     TMainScreen& screen_;
+    std::set<QWidget*> stalePages_;
 };
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& bounds,
@@ -215,6 +237,8 @@ void TMainScreen::createWindowBehaviour()
 
     KeyboardHook = new core::KeyboardHook(*this);
     auto* events = new WindowEvents(*this);
+    connect(TabControl, &QTabWidget::currentChanged, events,
+            [events](int index) { widgets::runShowingFailure([&] { events->pageShown(index); }); });
     installEventFilter(events);
     EstimateGrid->viewport()->installEventFilter(events);
     EstimateGrid->horizontalHeader()->viewport()->installEventFilter(events);

@@ -35,9 +35,9 @@
 
 namespace costrel::core {
 
-QSize BoundedWindowSize(QSize size)
+QSize BoundedWindowSize(QSize size, QSize smallest)
 {
-    return {std::max(size.width(), MinimumWindowWidth), std::max(size.height(), MinimumWindowHeight)};
+    return size.expandedTo(smallest);
 }
 
 int EstimatePanelHeight(int windowHeight, int pageHeight)
@@ -344,7 +344,7 @@ void TMainScreen::FormResize()
 {
     if (State.ColumnFitInProgress)
         return;
-    const QSize bounded = BoundedWindowSize(size());
+    const QSize bounded = BoundedWindowSize(size(), minimumSize());
     if (bounded != size())
         resize(bounded);
     const int W = bounded.width();
@@ -473,7 +473,8 @@ void TMainScreen::placeEstimateLists()
         int customerWidth, estimatesLeft, estimatesRight, gridHeight, designPanel;
     };
     const int TH = sheetSize(*TabControl).height();
-    const int listGridHeight = TH - EstimatePanelHeight(BoundedWindowSize(size()).height(), TH) - 50 - 60;
+    const int listGridHeight =
+        TH - EstimatePanelHeight(BoundedWindowSize(size(), minimumSize()).height(), TH) - 50 - 60;
     const Lists all[] = {
         {Estimate, "ProjectPanel", "CompanyGrid", "ProjectGrid", 140, 154, 484, listGridHeight, 726},
         {BidContents, "EstimatePanel2", "CustomerGrid2", "ProjectGrid2", 250, 266, 596, listGridHeight + 25,
@@ -533,7 +534,7 @@ void TMainScreen::fitStatusPanels()
     // takes what the other leaves, and one still cut shows whole in its hint.
     if (!statusPanels_[0] || !statusPanels_[1])
         return;
-    const int W = BoundedWindowSize(size()).width();
+    const int W = BoundedWindowSize(size(), minimumSize()).width();
     // What a text needs: the size hint of a label like the panel, whose own hint never falls below its
     // fixed width; measured again only for a new text or font.
     std::array<int, 2> needs{};

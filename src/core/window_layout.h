@@ -14,10 +14,11 @@ class DBGrid;
 
 namespace costrel::core {
 
-// The main window's smallest size; a smaller window springs back to it.
+// The main window's smallest size; a smaller window springs back to it. On a screen too small for
+// it the window's smallest size is the screen's (less the frame), so that the window is whole there.
 inline constexpr int MinimumWindowWidth = 890;
 inline constexpr int MinimumWindowHeight = 600;
-QSize BoundedWindowSize(QSize size);
+QSize BoundedWindowSize(QSize size, QSize smallest = {MinimumWindowWidth, MinimumWindowHeight});
 
 // Estimate items panel height: fixed 626 from a window 900 high, else the page height less 194.
 int EstimatePanelHeight(int windowHeight, int pageHeight);

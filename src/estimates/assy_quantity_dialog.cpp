@@ -2,6 +2,7 @@
 
 #include "estimates/entry_rules.h"
 #include "platform/os/help_opener.h"
+#include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/column_fit.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
@@ -96,8 +97,7 @@ TEditAssyDetail::TEditAssyDetail(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("EditAssyDetail"));
     setWindowTitle(QStringLiteral("Enter Assembly quantity"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                   Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
     auto* form = new QFormLayout;
     Code = new QLineEdit(this);
     Code->setObjectName(QStringLiteral("Code"));
@@ -139,6 +139,8 @@ TEditAssyDetail::TEditAssyDetail(QWidget* parent) : QDialog(parent)
     connect(Done, &QPushButton::clicked, this, widgets::guarded([this] { DoneClick(); }));
     connect(Cancel, &QPushButton::clicked, this, widgets::guarded([this] { CancelClick(); }));
     connect(BidFormatHelp, &QPushButton::clicked, this, widgets::guarded([this] { BidFormatHelpClick(); }));
+    // No border icons: "OK" or "Cancel" closes it.
+    widgets::UseButtonlessTitleBar(*this);
 }
 
 void TEditAssyDetail::ShowAssyQuantity(const QString& code, const QString& description, double proposed)

@@ -588,6 +588,19 @@ void EstimatePage::EstimatorIndicatorChange()
         EstimatesContext::call(ctx_.FillEstimatorPickList);
 }
 
+namespace {
+
+// A figure too long for its box shows its leading digits, never its cents alone, and its hint gives
+// it whole; an empty box keeps the hint that says what it shows.
+void showFigure(QLineEdit& box, const QString& figure, const QString& hint)
+{
+    box.setText(figure);
+    box.setCursorPosition(0);
+    box.setToolTip(figure.isEmpty() ? hint : figure);
+}
+
+} // namespace
+
 void EstimatePage::QuickTotalClick()
 {
     if (!ready() || !ctx_.State->DatabaseOpen)
@@ -596,12 +609,8 @@ void EstimatePage::QuickTotalClick()
     if (ctx_.Data->EstimateTable.isOpen())
         ctx_.Data->EstimateTable.refresh();
     const EstimateItemsView::Totals totals = items_.QuickTotals();
-    // A figure too long for its box shows its leading digits, never its cents alone.
-    TotalAmt->setText(totals.amount);
-    TotalAmt->setCursorPosition(0);
-    TotalAmt->setToolTip(totals.amount.isEmpty() ? QStringLiteral("Selected estimate total") : totals.amount);
-    TotalWeight->setText(totals.weight);
-    TotalWeight->setCursorPosition(0);
+    showFigure(*TotalAmt, totals.amount, QStringLiteral("Selected estimate total"));
+    showFigure(*TotalWeight, totals.weight, QStringLiteral("Total weight of selected estimate"));
     if (!totals.refusal.isEmpty())
         widgets::showMessage(totals.refusal, QStringLiteral("Quick total"), widgets::MessageIcon::Error);
 }

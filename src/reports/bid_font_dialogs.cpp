@@ -2,6 +2,7 @@
 #include "data/main_state.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
+#include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/failure_guard.h"
 #include "reports/bid_fonts.h"
 
@@ -115,7 +116,7 @@ TSpecifyFonts::TSpecifyFonts(data::MainState& state, dataset::TableComponent& te
     : QDialog(parent), state_(state), templates_(templates), chooser_(&TSpecifyFonts::RunFontChooser)
 {
     setWindowTitle(QStringLiteral("Specify bid document fonts"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog);
     auto* layout = new QVBoxLayout(this);
     const struct {
         const char* caption;
@@ -141,6 +142,8 @@ TSpecifyFonts::TSpecifyFonts(data::MainState& state, dataset::TableComponent& te
     StatusPanel->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(StatusPanel);
     connect(this, &QDialog::finished, this, widgets::guarded([this] { OpenFlag = false; }));
+    // No close box: "Done" closes it.
+    widgets::UseButtonlessTitleBar(*this);
 }
 
 std::optional<BidFont> TSpecifyFonts::RunFontChooser(const BidFont& stored, QWidget* parent)
@@ -186,7 +189,7 @@ TSpecifyColors::TSpecifyColors(data::MainState& state, dataset::TableComponent& 
     : QDialog(parent), state_(state), templates_(templates)
 {
     setWindowTitle(QStringLiteral("Specify bid document shape colors"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog);
     auto* layout = new QVBoxLayout(this);
     Picker = new QPushButton(QStringLiteral("Color bar color"), this);
     connect(Picker, &QPushButton::clicked, this, widgets::guarded([this] {
@@ -199,6 +202,7 @@ TSpecifyColors::TSpecifyColors(data::MainState& state, dataset::TableComponent& 
     layout->addWidget(Picker);
     layout->addWidget(Done);
     connect(this, &QDialog::finished, this, widgets::guarded([this] { OpenFlag = false; }));
+    widgets::UseButtonlessTitleBar(*this);
 }
 
 void TSpecifyColors::setColor(const QColor& color)

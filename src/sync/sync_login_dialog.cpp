@@ -5,6 +5,7 @@
 #include "platform/os/help_opener.h"
 #include "platform/os/os_error.h"
 #include "platform/os/secret_box.h"
+#include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 
@@ -17,8 +18,7 @@
 namespace costrel::sync {
 
 TSyncLogin::TSyncLogin(dataset::TableComponent& params, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      params_(params)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), params_(params)
 {
     setObjectName(QStringLiteral("TSyncLogin"));
     setWindowTitle(QStringLiteral("Sync login"));
@@ -48,7 +48,9 @@ TSyncLogin::TSyncLogin(dataset::TableComponent& params, QWidget* parent)
     for (QPushButton* b : {Done, Cancel, LoginHelp})
         buttons->addWidget(b);
     grid->addLayout(buttons, 2, 0, 1, 2);
-    setFixedSize(sizeHint());
+    // No border icons: "OK" or "Cancel" closes it.
+    widgets::UseButtonlessTitleBar(*this);
+    setFixedSize(sizeHint().expandedTo(minimumSize()));
     connect(Done, &QPushButton::clicked, this, widgets::guarded([this] { DoneClick(); }));
     connect(Cancel, &QPushButton::clicked, this, widgets::guarded([this] { CancelClick(); }));
     connect(LoginHelp, &QPushButton::clicked, this, widgets::guarded([this] { LoginHelpClick(); }));

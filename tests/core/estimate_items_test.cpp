@@ -320,6 +320,33 @@ TEST_F(EstimateItemsTest, ASumPastWhatCentsHoldIsRefusedByName)
     EXPECT_EQ(run.screen.EstimateTab->TotalAmt->text(), "46,116,870,184,280,000.00");
 }
 
+// "Sum" with a nine-digit weight: each figure box shows its figure whole or gives it whole in its
+// hint.
+TEST_F(EstimateItemsTest, TheQuickTotalsGiveAFigureTooLongForTheirBoxInTheirHint)
+{
+    part(1, "BEAM", 2, 123'456'789.25, 133'334'039.1);
+    showEstimate(50);
+    run.screen.show();
+    QLineEdit* amount = run.screen.EstimateTab->TotalAmt;
+    QLineEdit* weight = run.screen.EstimateTab->TotalWeight;
+    addPart(1);
+    ASSERT_TRUE(run.screen.EstimateGrid->gridModel().setCellText(0, column("QTY"), "1"));
+    if (items().isEditing())
+        items().post();
+    auto* sum = run.screen.Estimate->findChild<QPushButton*>(QStringLiteral("QuickTotal"));
+    ASSERT_TRUE(sum);
+    QTest::mouseClick(sum, Qt::LeftButton);
+    const std::pair<QLineEdit*, const char*> boxes[] = {{amount, "123,456,789.25"}, {weight, "133334039.10"}};
+    for (const auto& [box, figure] : boxes) {
+        EXPECT_EQ(box->text(), figure);
+        EXPECT_EQ(box->cursorPosition(), 0) << "shown from its first digit";
+        const int room = box->contentsRect().width() - box->textMargins().left() - box->textMargins().right();
+        const bool whole = box->fontMetrics().horizontalAdvance(box->text()) + 4 < room;
+        EXPECT_TRUE(whole || box->toolTip() == figure) << figure << " in " << box->width();
+    }
+    EXPECT_EQ(weight->toolTip(), "133334039.10");
+}
+
 TEST_F(EstimateItemsTest, ADoubleClickOnTaxableTogglesIt)
 {
     part(1, "ELBOW", 2, 3, 1);

@@ -11,6 +11,7 @@
 #include "core/window_layout.h"
 #include "data/estimate_data.h"
 #include "estimate_field_steps.h"
+#include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/screen_fit.h"
@@ -588,10 +589,15 @@ QStringList unfitWindow(QWidget* window)
                      .arg(frame.y())
                      .arg(frame.width())
                      .arg(frame.height());
-    if (window->width() < widgets::WidthForTitle(window->windowTitle()))
-        found << QStringLiteral("the title \"%1\" is cut at %2 wide")
-                     .arg(window->windowTitle())
-                     .arg(window->width());
+    // A window that draws its own title strip shows the title there; the others in the window
+    // manager's title bar.
+    const auto* strip =
+        window->findChild<QWidget*>(QLatin1String(widgets::ButtonlessTitleName), Qt::FindDirectChildrenOnly);
+    const int room = strip ? strip->width() : window->width();
+    const int needed = strip ? strip->fontMetrics().horizontalAdvance(window->windowTitle())
+                             : widgets::WidthForTitle(window->windowTitle());
+    if (room < needed)
+        found << QStringLiteral("the title \"%1\" is cut at %2 wide").arg(window->windowTitle()).arg(room);
     return found;
 }
 
@@ -1230,4 +1236,68 @@ TEST(TabFit, ACodeScrolledIntoViewWidensItsColumn)
     ASSERT_EQ(bar->value(), bar->maximum());
     settle();
     EXPECT_GE(parts->columnWidth(code), needed);
+}
+
+// The window made larger while another tab shows: the Estimate tab, shown afterwards, is laid out for
+// the new size, its sort choices whole and reaching to the quick totals beside them.
+TEST(TabFit, ATabShownAfterTheWindowGrewOnAnotherTabIsLaidOutForTheNewSize)
+{
+    WholeProgram program;
+    ASSERT_TRUE(program.startWith(addLongRecords, true));
+    core::TMainScreen& screen = program.screen();
+    screen.resize(890, 600);
+    settle();
+    test::clickTab(screen, screen.LaborRates);
+    screen.resize(1600, 1000);
+    settle();
+    test::clickTab(screen, screen.Estimate);
+    settle();
+    auto* quickTotals = screen.Estimate->findChild<QWidget*>(QStringLiteral("QuickTotalPanel"));
+    ASSERT_NE(quickTotals, nullptr);
+    ASSERT_GE(screen.EstimateSortBy->items().size(), 10);
+    const QStringList cut = cutCaptions(screen.EstimateSortBy);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    EXPECT_LT(quickTotals->x() - screen.EstimateSortBy->geometry().right(), 30)
+        << "the sort choices end at " << screen.EstimateSortBy->geometry().right() << ", the totals start at "
+        << quickTotals->x();
+}
+
+// "Add project description text" opens beside the main window's left edge, over the main window,
+// and after the user moved it, where it was left.
+TEST(TabFit, TheProjectDescriptionTextWindowOpensOverTheMainWindowThenWhereItWasMoved)
+{
+    WholeProgram program;
+    ASSERT_TRUE(program.startWith(addLongRecords, true));
+    core::TMainScreen& screen = program.screen();
+    const QRect area = screen.screen()->availableGeometry();
+    screen.resize(890, 612);
+    screen.move(area.topLeft() + QPoint(60, 20));
+    settle();
+    chooseLongEstimate(screen);
+    auto open = [&] {
+        // The button is clicked in the main window, which is then the active one.
+        screen.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&screen));
+        test::clickTab(screen, screen.BidDocument);
+        QTest::mouseClick(screen.BidDocument->findChild<QPushButton*>(QStringLiteral("AddText")),
+                          Qt::LeftButton);
+        settle();
+        return shownWindowNamed("AddNotes");
+    };
+    QWidget* window = open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(screen.frameGeometry().contains(window->frameGeometry().center()));
+    EXPECT_EQ(window->frameGeometry().top(), screen.frameGeometry().top());
+    EXPECT_EQ(window->frameGeometry().left(), std::max(area.left(), screen.frameGeometry().left() - 40));
+
+    const QPoint moved = area.topLeft() + QPoint(23, 31);
+    window->move(moved);
+    settle();
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("Done")), Qt::LeftButton);
+    settle();
+    ASSERT_FALSE(window->isVisible());
+    ASSERT_EQ(open(), window);
+    EXPECT_EQ(window->frameGeometry().topLeft(), moved);
+    window->close();
+    settle();
 }

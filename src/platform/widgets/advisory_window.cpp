@@ -1,5 +1,7 @@
 #include "platform/widgets/advisory_window.h"
 
+#include "platform/widgets/buttonless_title.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -15,8 +17,7 @@ MessageButton showAdvisory(const MessageRequest& request)
     window.setObjectName(QStringLiteral("AdvisoryWindow"));
     window.setWindowTitle(request.caption);
     // A title bar without the system menu, minimise, maximise or close buttons: "OK" closes it.
-    window.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowStaysOnTopHint);
+    window.setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
     window.setWindowModality(Qt::ApplicationModal);
 
     auto* layout = new QVBoxLayout(&window);
@@ -43,6 +44,7 @@ MessageButton showAdvisory(const MessageRequest& request)
     QObject::connect(ok, &QPushButton::clicked, &window, &QDialog::accept);
     layout->addWidget(buttons);
     window.setMinimumWidth(420);
+    UseButtonlessTitleBar(window);
 
     window.exec();
     return MessageButton::Ok;

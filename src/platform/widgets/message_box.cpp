@@ -1,10 +1,16 @@
 #include "platform/widgets/message_box.h"
 
 #include "platform/widgets/advisory_window.h"
+#include "platform/widgets/screen_fit.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace costrel::widgets {
 
@@ -74,6 +80,22 @@ QMessageBox::Icon toQtIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// The box sizes itself to its text when it shows (a fixed size); a row as wide as the title needs
+// in the window manager's title bar makes that size keep the title whole.
+void keepTitleWhole(QMessageBox& box, const QString& title)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QScreen* screen = box.screen();
+    const int room = screen ? screen->availableGeometry().width() - ExpectedFrameMargins(box).left() -
+                                  ExpectedFrameMargins(box).right()
+                            : WidthForTitle(title);
+    const int width = std::min(WidthForTitle(title), room);
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 MessageButton showReal(const MessageRequest& request)
 {
     if (request.look == MessageLook::Advisory)
@@ -86,6 +108,7 @@ MessageButton showReal(const MessageRequest& request)
     if (request.systemModal)
         box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, request.systemModal);
+    keepTitleWhole(box, request.caption);
     return fromStandard(box.exec());
 }
 

@@ -73,6 +73,10 @@ void PlaceFrameOnScreen(QWidget& window, QPoint wanted, ScreenFit fit)
     const QRect area = AvailableAreaAt(wanted + QPoint(margins.left(), margins.top()));
     if (fit == ScreenFit::Whole && area.isValid()) {
         const QSize room = area.size().shrunkBy(margins);
+        // A screen smaller than the window's smallest size gets the window at the screen's size.
+        if (const QSize smallest = window.minimumSize();
+            !room.isEmpty() && smallest.boundedTo(room) != smallest)
+            window.setMinimumSize(smallest.boundedTo(room));
         const QSize inside = window.size().boundedTo(room).expandedTo(window.minimumSize());
         if (inside != window.size())
             window.resize(inside);
@@ -134,10 +138,9 @@ protected:
         const QMargins margins = frameMarginsOf(window);
         const QRect area =
             AvailableAreaAt(window.frameGeometry().topLeft() + QPoint(margins.left(), margins.top()));
-        // A screen smaller than the window can be is left to the title bar's rule it was placed by.
-        const bool fits = area.isValid() && area.size().shrunkBy(margins).expandedTo(window.minimumSize()) ==
-                                                area.size().shrunkBy(margins);
-        if (fits && !area.contains(window.frameGeometry()) && !window.isMaximized() && !window.isFullScreen())
+        // On a screen smaller than the window's smallest size the window shrinks to the screen.
+        if (area.isValid() && !area.contains(window.frameGeometry()) && !window.isMaximized() &&
+            !window.isFullScreen())
             PlaceFrameOnScreen(window, window.frameGeometry().topLeft(), ScreenFit::Whole);
         return false;
     }

@@ -94,6 +94,15 @@ TEST(ScreenFit, AWindowPlacedBeforeItIsShownHasItsFrameWhereAskedAndWholeOnTheSc
 
 // A window kept on a larger screen (its corner and size from a screen 1600 x 1000), placed as the main
 // window is placed, by its title bar: when it shows it is whole inside this screen, its frame counted.
+::testing::AssertionResult frameWholeInside(const QWidget& window, const QRect& area)
+{
+    const QRect frame = window.frameGeometry();
+    if (area.contains(frame))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                         << frame.height() << " is not inside the screen";
+}
+
 TEST(ScreenFit, AWindowKeptOnALargerScreenComesBackWholeInsideThisOne)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
@@ -104,15 +113,41 @@ TEST(ScreenFit, AWindowKeptOnALargerScreenComesBackWholeInsideThisOne)
     window.show();
     QApplication::processEvents();
     ASSERT_FALSE(marginsOf(window).isNull()) << "the platform draws no frame: nothing to tell apart";
-    EXPECT_TRUE(area.contains(window.frameGeometry()))
-        << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
-        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+    EXPECT_TRUE(frameWholeInside(window, area));
 
     // Afterwards the user's own place stands, even partly off the screen.
     const QPoint off = area.topLeft() + QPoint(area.width() - 100, 40);
     window.move(off);
     QApplication::processEvents();
     EXPECT_EQ(window.pos(), off);
+}
+
+// A main window whose smallest size is the whole screen (890 x 612 on a screen of that size): kept at
+// a larger size, it comes back inside the screen with its frame, smaller than its smallest size.
+TEST(ScreenFit, AWindowWhoseSmallestSizeIsTheScreenComesBackWholeWithItsFrame)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget shown; // tells the frame the window will get
+    shown.resize(200, 100);
+    shown.show();
+    QApplication::processEvents();
+    QWidget window;
+    window.setMinimumSize(area.size());
+    window.resize(area.width() + 388, area.height() + 163);
+    PlaceFrameOnScreen(window, area.topLeft() + QPoint(40, 30), ScreenFit::TitleBar);
+    FitWholeOnScreenWhenFramed(window);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_FALSE(marginsOf(window).isNull()) << "the platform draws no frame: nothing to tell apart";
+    EXPECT_TRUE(frameWholeInside(window, area));
+    EXPECT_EQ(window.frameGeometry().size(), area.size());
+
+    // Placed whole before it shows, it is shrunk to the room the screen leaves as well.
+    QWidget other;
+    other.setMinimumSize(area.size() + QSize(20, 20));
+    other.resize(other.minimumSize());
+    PlaceFrameOnScreen(other, area.topLeft(), ScreenFit::Whole);
+    EXPECT_EQ(other.size().grownBy(marginsOf(shown)), area.size());
 }
 
 } // namespace
