@@ -167,9 +167,29 @@ function(costrel_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES
-    TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;COSTREL_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR};COSTREL_TEST_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  # The sanitizers' checks make a test program run several times slower.
+  if(COSTREL_SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+  endif()
+  set(environment QT_QPA_PLATFORM=offscreen COSTREL_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+    COSTREL_TEST_BINARY_DIR=${PROJECT_BINARY_DIR})
+  if(COSTREL_SANITIZE)
+    costrel_sanitizer_environment(sanitizer_environment)
+    list(APPEND environment ${sanitizer_environment})
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+endfunction()
+
+# costrel_sanitizer_environment(OUT): the sanitizers' options for a test of the sanitizer build. The
+# first report fails the test (the program goes on to its end only for leaks, which are found there),
+# and reports from Qt's and the system's own code are suppressed by name in the files named here.
+function(costrel_sanitizer_environment out)
+  set(folder ${PROJECT_SOURCE_DIR}/tests/support/sanitizers)
+  set(${out}
+    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_string_checks=1:suppressions=${folder}/asan.supp"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=${folder}/ubsan.supp"
+    "LSAN_OPTIONS=print_suppressions=0:suppressions=${folder}/lsan.supp"
+    PARENT_SCOPE)
 endfunction()
 
 # costrel_test_code(TARGET): the tests' own code is compiled without optimisation (still with debug

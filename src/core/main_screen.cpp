@@ -9,6 +9,7 @@
 #include "data/change_tracking.h"
 #include "data/scroll_handlers.h"
 #include "estimates/estimate_items_tab.h"
+#include "platform/widgets/application_handlers.h"
 #include "platform/widgets/building_splash.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/long_work.h"
@@ -112,6 +113,11 @@ TMainScreen::~TMainScreen()
     // Hidden while still whole: the focus leaving its control runs handlers (a grid's exit) that
     // read the window's members, which the destruction of the child widgets would come too late for.
     hide();
+    // From here on a focus change (a child window dying with the focus) must run none of the window's
+    // handlers: they read pages that die before the handlers' own objects.
+    widgets::detachFromApplication(*this);
+    if (Catalog)
+        widgets::detachFromApplication(*Catalog);
 }
 
 void TMainScreen::CloseWhenWorkEnds()
