@@ -15,6 +15,7 @@
 #include "platform/lha/lha_reader.h"
 #include "platform/os/clock.h"
 #include "platform/os/exception_text.h"
+#include "platform/os/found_file.h"
 #include "platform/os/heap_setup.h"
 #include "platform/os/work_aside.h"
 #include "platform/widgets/busy_cursor.h"
@@ -25,9 +26,12 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <fcntl.h>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace costrel::exchange {
 
@@ -445,12 +449,18 @@ bool SmartRestore::keepDamagedFiles(const QString& file)
     for (const QString& path : files) {
         const QString copy = QFileInfo(path).dir().filePath(DamagedName(QFileInfo(path).fileName(), now));
         QFile::remove(copy);
+        QString reason;
+        // Copied by name, so the file is looked at first: a pipe under its name would hold the copy.
+        const int checked = os::OpenFoundFile(path, O_RDONLY, &reason);
+        const bool regular = checked >= 0;
+        if (regular)
+            ::close(checked);
         QFile source(path);
-        if (!source.copy(copy)) {
+        if (!regular || !source.copy(copy)) {
             for (const QString& made : kept)
                 QFile::remove(QFileInfo(table).dir().filePath(made));
-            notRestored(file,
-                        QStringLiteral("its damaged files could not be kept (%1)").arg(source.errorString()));
+            notRestored(file, QStringLiteral("its damaged files could not be kept (%1)")
+                                  .arg(regular ? source.errorString() : reason));
             return false;
         }
         kept << QFileInfo(copy).fileName();
