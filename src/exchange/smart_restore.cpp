@@ -3,6 +3,7 @@
 #include "data/database_open.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "data/own_opens_released.h"
 #include "data/table_upgrade.h"
 #include "data/update_stamp.h"
 #include "exchange/backup_database.h"
@@ -360,6 +361,8 @@ bool SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
 
     destination.close();
     destination.setTableName(file);
+    // The merge holds the live table alone.
+    const data::OwnOpensReleased ownOpens(destination);
     try {
         destination.open();
     } catch (const dbf::DbfError& error) {
@@ -475,6 +478,7 @@ bool SmartRestore::ReloadTableFromBackup(const QString& file)
     data_.SourceTable.close();
     data_.DestinationTable.close();
     data_.DestinationTable.setTableName(file);
+    const data::OwnOpensReleased ownOpens(data_.DestinationTable);
     if (!keepDamagedFiles(file))
         return false;
     try {
