@@ -1,5 +1,6 @@
 #include "catalog/usage_index.h"
 
+#include "platform/dbf/own_opens.h"
 #include "platform/dbf/write_journal.h"
 
 namespace costrel::catalog {
@@ -7,6 +8,13 @@ namespace costrel::catalog {
 UsageIndex::UsageIndex(std::vector<UsageKey> keys)
     : keys_(std::move(keys)), counted_(keys_.size()), counts_(keys_.size())
 {
+    // A step that needs the file to itself finds it let go of; the next question opens and reads it
+    // again, as after any change the journal cannot account for.
+    dbf::setOwnOpenRelease(table_, {[this] {
+                                        table_.close();
+                                        stale_ = true;
+                                    },
+                                    [] {}});
 }
 
 void UsageIndex::follow(const QString& folder, const QString& fileName)

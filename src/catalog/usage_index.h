@@ -27,6 +27,8 @@ struct UsageKey {
 class UsageIndex {
 public:
     explicit UsageIndex(std::vector<UsageKey> keys);
+    UsageIndex(const UsageIndex&) = delete; // the table's release refers to this index
+    UsageIndex& operator=(const UsageIndex&) = delete;
 
     // Follows folder/fileName; a different file than before rescans at the next question.
     void follow(const QString& folder, const QString& fileName);

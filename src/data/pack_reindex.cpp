@@ -3,6 +3,7 @@
 #include "data/database_open.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "data/own_opens_released.h"
 #include "data/purge_scan.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/database.h"
@@ -175,6 +176,7 @@ PackOutcome packOne(MainState& state, TableComponent& table, const QString& labe
     table.close();
     if (leftShort(state, table))
         return PackOutcome::NotPacked;
+    const OwnOpensReleased ownOpens(table);
     std::optional<dbf::DbfError> refusal;
     if (!openExclusive(table, refusal)) {
         if (!refusal)
@@ -546,6 +548,7 @@ int SortTableInPlace(MainState& state, dataset::Database& sortDatabase, TableCom
     };
     table.setDatabase(&sortDatabase);
     table.disableControls();
+    const OwnOpensReleased ownOpens(table);
     std::optional<dbf::DbfError> refusal; // the table is opened again below, which reports it
     if (!openExclusive(table, refusal)) {
         // Left open as the caller had it, so that it can go on reading the unsorted records.

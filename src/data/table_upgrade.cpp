@@ -2,6 +2,7 @@
 
 #include "data/database_open.h"
 #include "data/main_state.h"
+#include "data/own_opens_released.h"
 #include "data/path_checks.h"
 #include "data/table_conversion.h"
 #include "platform/dataset/database.h"
@@ -64,6 +65,7 @@ void rebuild(MainState& state, dataset::TableComponent& table, const dbf::TableD
     const QString folder = file.path();
     const QString fileName = file.fileName();
     table.close();
+    const OwnOpensReleased ownOpens(file.filePath());
 
     QTemporaryDir work(folder + QStringLiteral("/.rebuild-XXXXXX"));
     if (!work.isValid())

@@ -3,6 +3,7 @@
 #include "data/database_open.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "data/own_opens_released.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/table.h"
@@ -201,6 +202,7 @@ bool DatabaseEmptier::emptyWholeFile(dataset::TableComponent& table, bool soft)
         other->close();
         closed.push_back(other);
     }
+    const data::OwnOpensReleased ownOpens(path);
     bool done = true;
     try {
         const QString name = QFileInfo(path).fileName();

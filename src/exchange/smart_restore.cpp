@@ -3,6 +3,7 @@
 #include "data/database_open.h"
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "data/own_opens_released.h"
 #include "data/table_upgrade.h"
 #include "data/update_stamp.h"
 #include "exchange/backup_database.h"
@@ -15,6 +16,7 @@
 #include "platform/lha/lha_reader.h"
 #include "platform/os/clock.h"
 #include "platform/os/exception_text.h"
+#include "platform/os/found_file.h"
 #include "platform/os/heap_setup.h"
 #include "platform/os/work_aside.h"
 #include "platform/widgets/busy_cursor.h"
@@ -25,10 +27,13 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace costrel::exchange {
 
@@ -359,6 +364,8 @@ bool SmartRestore::MergeRestoredTable(const RestoreTableEntry& entry)
 
     destination.close();
     destination.setTableName(file);
+    // The merge holds the live table alone.
+    const data::OwnOpensReleased ownOpens(destination);
     try {
         destination.open();
     } catch (const dbf::DbfError& error) {
@@ -448,12 +455,18 @@ bool SmartRestore::keepDamagedFiles(const QString& file)
     for (const QString& path : files) {
         const QString copy = QFileInfo(path).dir().filePath(DamagedName(QFileInfo(path).fileName(), now));
         QFile::remove(copy);
+        QString reason;
+        // Copied by name, so the file is looked at first: a pipe under its name would hold the copy.
+        const int checked = os::OpenFoundFile(path, O_RDONLY, &reason);
+        const bool regular = checked >= 0;
+        if (regular)
+            ::close(checked);
         QFile source(path);
-        if (!source.copy(copy)) {
+        if (!regular || !source.copy(copy)) {
             for (const QString& made : kept)
                 QFile::remove(QFileInfo(table).dir().filePath(made));
-            notRestored(file,
-                        QStringLiteral("its damaged files could not be kept (%1)").arg(source.errorString()));
+            notRestored(file, QStringLiteral("its damaged files could not be kept (%1)")
+                                  .arg(regular ? source.errorString() : reason));
             return false;
         }
         kept << QFileInfo(copy).fileName();
@@ -468,6 +481,7 @@ bool SmartRestore::ReloadTableFromBackup(const QString& file)
     data_.SourceTable.close();
     data_.DestinationTable.close();
     data_.DestinationTable.setTableName(file);
+    const data::OwnOpensReleased ownOpens(data_.DestinationTable);
     if (!keepDamagedFiles(file))
         return false;
     try {

@@ -3,6 +3,7 @@
 #include "exchange/import_checks.h"
 
 #include "exchange/source_text.h"
+#include "platform/os/found_file.h"
 
 #include <QFile>
 #include <QSet>
@@ -229,9 +230,10 @@ SourceReadResult ReadSourceFile(const QString& path, const SourceFormat& format,
 {
     SourceReadResult result;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString reason;
+    if (!os::OpenFoundFile(file, QIODevice::ReadOnly, &reason)) {
         result.error = SourceError::CannotOpen;
-        result.detail = file.errorString();
+        result.detail = reason;
         return result;
     }
     try {

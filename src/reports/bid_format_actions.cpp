@@ -3,6 +3,7 @@
 #include "data/main_state.h"
 #include "data/update_stamp.h"
 #include "platform/os/exception_text.h"
+#include "platform/os/found_file.h"
 #include "platform/os/help_opener.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/file_dialog.h"
@@ -236,9 +237,9 @@ void TBidFormat::ImportLogoClick()
     if (path.isEmpty())
         return;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        widgets::showMessage(QStringLiteral("Cannot open file \"") + path + QStringLiteral("\". ") +
-                                 file.errorString(),
+    QString reason;
+    if (!os::OpenFoundFile(file, QIODevice::ReadOnly, &reason)) {
+        widgets::showMessage(QStringLiteral("Cannot open file \"") + path + QStringLiteral("\". ") + reason,
                              QStringLiteral("Costrel Works"), widgets::MessageIcon::Error);
         return;
     }

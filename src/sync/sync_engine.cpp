@@ -6,6 +6,7 @@
 #include "platform/http/url_text.h"
 #include "platform/os/exception_text.h"
 #include "platform/widgets/message_box.h"
+#include "sync/received_record_check.h"
 #include "sync/sync_record_coder.h"
 #include "sync/sync_reply.h"
 
@@ -296,9 +297,24 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
     MergeResult result;
     const QString fileName = TraceFileName(table);
     // The check reads the whole reply before anything is merged; it may still be cancelled.
-    ReplyRecords records(reply, [this](qint64 done, qint64 total) { return keepGoing(done, total); });
+    // A record the table cannot place (no usable id or stamp, an object where a value belongs) refuses
+    // the reply whole: merged in part, the rest would be lost with the batch counted as sent.
+    ReplyRecords records(
+        reply, [this](qint64 done, qint64 total) { return keepGoing(done, total); }, ReceivedRecordFault);
     if (records.stopped())
         return result;
+    if (records.refusedRecord() > 0) {
+        const QString name = table.engineStructure().fileName();
+        trace(QStringLiteral("  ") + fileName +
+              QStringLiteral(", record %1 refused: ").arg(records.refusedRecord()) + records.error());
+        showBox(
+            QStringLiteral("Record %1 the server sent for %2 cannot be merged: %3.\n\nNothing of the reply "
+                           "was merged; the table's changes are sent again at the next sync.")
+                .arg(records.refusedRecord())
+                .arg(name, records.error()),
+            QStringLiteral("Decode error"));
+        return result;
+    }
     trace(QStringLiteral("  ") + fileName + QStringLiteral(", received ") + QString::number(records.count()) +
           QStringLiteral(" records"));
     if (!records.error().isEmpty()) {
@@ -334,23 +350,17 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
             std::int64_t id = 0;
             double stamp = 0;
             bool deleted = false;
-            bool hasId = false;
             const char* key;
             json_t* value;
             json_object_foreach(object, key, value)
             {
                 if (qstricmp(key, "idv") == 0) {
                     id = ReceivedWholeNumber(value);
-                    hasId = true;
                 } else if (qstricmp(key, "update") == 0) {
                     stamp = ReceivedRealNumber(value);
                 } else if (qstricmp(key, "deletedx") == 0) {
                     deleted = ReceivedWholeNumber(value) != 0;
                 }
-            }
-            if (!hasId) {
-                trace(QStringLiteral("  ") + fileName + QStringLiteral(", a record without idv skipped"));
-                continue;
             }
             const auto found = byId.constFind(id);
             if (found != byId.cend()) {

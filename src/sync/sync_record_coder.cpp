@@ -197,6 +197,10 @@ void SyncRecordDecoder::store(json_t* object, dbf::Table& table) const
         const Target& target = targetOf(key);
         if (target.field < 0)
             continue;
+        if (json_is_null(value)) {
+            table.setBlank(target.field);
+            continue;
+        }
         switch (target.kind) {
         case ReceivedFieldKind::Text: {
             QByteArray bytes = UnescapeSyncText(ReceivedText(value));

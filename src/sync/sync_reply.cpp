@@ -145,14 +145,15 @@ Stream SyncReply::open() const
     return Stream(fmemopen(const_cast<char*>(bytes_.constData()), size_t(bytes_.size()), "r"), &std::fclose);
 }
 
-ReplyRecords::ReplyRecords(const SyncReply& reply, const std::function<bool(qint64, qint64)>& progress)
+ReplyRecords::ReplyRecords(const SyncReply& reply, const std::function<bool(qint64, qint64)>& progress,
+                           const std::function<QString(json_t*)>& recordCheck)
     : reply_(reply), stream_(noStream())
 {
     if (reply.size() == 0) {
         ended_ = true;
         return;
     }
-    if (!check(progress) || stopped_) {
+    if (!check(progress, recordCheck) || stopped_) {
         ended_ = true;
         return;
     }
@@ -163,7 +164,8 @@ ReplyRecords::ReplyRecords(const SyncReply& reply, const std::function<bool(qint
 
 ReplyRecords::~ReplyRecords() = default;
 
-bool ReplyRecords::check(const std::function<bool(qint64, qint64)>& progress)
+bool ReplyRecords::check(const std::function<bool(qint64, qint64)>& progress,
+                         const std::function<QString(json_t*)>& recordCheck)
 {
     Stream stream = reply_.open();
     if (!stream) {
@@ -179,6 +181,14 @@ bool ReplyRecords::check(const std::function<bool(qint64, qint64)>& progress)
     bool failed = false;
     while (JsonRecord record = read(stream.get(), failed)) {
         ++count_;
+        if (recordCheck) {
+            const QString fault = recordCheck(record.get());
+            if (!fault.isEmpty()) {
+                refusedRecord_ = count_;
+                error_ = fault;
+                return false;
+            }
+        }
         if (progress && count_ % RecordsPerReport == 0 &&
             !progress(std::ftell(stream.get()), reply_.size())) {
             stopped_ = true;

@@ -68,7 +68,10 @@ private:
 class ReplyRecords {
 public:
     // `progress` hears bytes read of the reply's size now and then; false stops the check.
-    explicit ReplyRecords(const SyncReply& reply, const std::function<bool(qint64, qint64)>& progress = {});
+    // `recordCheck` tells why a record cannot be used (empty when it can): the first such record
+    // refuses the reply.
+    explicit ReplyRecords(const SyncReply& reply, const std::function<bool(qint64, qint64)>& progress = {},
+                          const std::function<QString(json_t*)>& recordCheck = {});
     ~ReplyRecords();
 
     qint64 count() const { return count_; }
@@ -76,12 +79,15 @@ public:
     // something else); empty when the reply is sound.
     QString error() const { return error_; }
     bool stopped() const { return stopped_; }
+    // The position (from 1) of the record `recordCheck` refused, 0 when none was; error() says why.
+    qint64 refusedRecord() const { return refusedRecord_; }
     // The next record (a JSON object), or null after the last.
     JsonRecord next();
 
 private:
     enum class Shape { ArrayOfObjects, RunOfRecords };
-    bool check(const std::function<bool(qint64, qint64)>& progress);
+    bool check(const std::function<bool(qint64, qint64)>& progress,
+               const std::function<QString(json_t*)>& recordCheck);
     JsonRecord read(std::FILE* stream, bool& failed);
     JsonRecord readFromRun(std::FILE* stream, bool& failed);
     JsonRecord fail(const QString& reason);
@@ -96,6 +102,7 @@ private:
     qint64 read_ = 0; // records read so far by the current pass
     QString error_;
     bool stopped_ = false;
+    qint64 refusedRecord_ = 0;
 };
 
 } // namespace costrel::sync

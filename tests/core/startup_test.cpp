@@ -6,13 +6,14 @@
 #include "platform/os/alias_store.h"
 #include "platform/os/app_paths.h"
 #include "platform/os/background_tasks.h"
-#include "platform/os/published_file.h"
 #include "platform/os/file_locks.h"
+#include "platform/os/published_file.h"
 #include "platform/os/settings_store.h"
 #include "platform/widgets/radio_group.h"
 #include "program_fixture.h"
 #include "support/message_recorder.h"
 #include "support/outside_write.h"
+#include "support/pipe_in_place.h"
 #include "support/temp_folder.h"
 #include "support/test_clock.h"
 
@@ -715,6 +716,47 @@ TEST(Startup, WhatAWriterKilledPartWayLeftIsGoneAfterTheNextStart)
     EXPECT_FALSE(QFile::exists(dataFolder + "/parts.PORD.Ab12Cd.writing"));
     next.shutDown();
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
+}
+
+// Named pipes where the program looks for files it finds in its folders (a change's marker, a new file
+// a killed writer left, the side files of the orders and of the estimate items, a memo file, an
+// archive in the backup folder): the program starts, tells of the marker it could not carry out once,
+// and closes with its backup made, waiting on none of the pipes.
+TEST(Startup, NamedPipesInTheFoldersAreNeverWaitedOn)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    QString dataFolder, backupFolder;
+    {
+        auto run = firstStart();
+        dataFolder = run->screen.State.DataFolder;
+        backupFolder = run->screen.State.BackupFolder;
+        run->shutDown();
+    }
+    boxes.clear();
+    std::vector<std::unique_ptr<test::PipeInPlace>> pipes;
+    for (const QString& path : {dataFolder + "/parts.DBF.commit", dataFolder + "/labor.dbf.Ab12Cd.writing",
+                                dataFolder + "/parts.PORD", dataFolder + "/estimate.pidx",
+                                dataFolder + "/notes.dbt", backupFolder + "/CWXData-pipe.lzh"}) {
+        pipes.push_back(std::make_unique<test::PipeInPlace>(path));
+        ASSERT_TRUE(pipes.back()->made()) << path.toStdString();
+    }
+
+    ProgramRun next;
+    next.start();
+    os::waitForBackgroundTasks();
+    EXPECT_TRUE(next.screen.State.DatabaseOpen);
+    ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join(" | ").toStdString();
+    EXPECT_EQ(boxes.shown()[0].caption, "Unfinished change not carried out");
+    EXPECT_TRUE(boxes.shown()[0].text.contains(dataFolder + "/parts.DBF.commit: a named pipe, not a file"))
+        << boxes.shown()[0].text.toStdString();
+    EXPECT_GT(next.data.PartsTable.recordCount(), -1);
+    boxes.clear();
+    next.shutDown();
+    os::waitForBackgroundTasks();
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(" | ").toStdString();
+    for (const auto& pipe : pipes)
+        EXPECT_FALSE(pipe->waitedOn());
 }
 
 namespace {

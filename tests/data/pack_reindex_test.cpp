@@ -614,6 +614,46 @@ TEST_F(PackReindexTest, TablesOpenOnAnotherWorkstationAreNamedAndTheRunIsNotTake
     }
 }
 
+// The program's own opens of a table outside the data module (a look-up's file, a component a window
+// keeps) are not another workstation's: they let go of the file for the pack and hold the packed
+// file afterwards, and the run completes.
+TEST_F(PackReindexTest, ThisProgramsOwnOpensLetGoForThePackAndHoldThePackedFileAfterIt)
+{
+    CloseAllTables(state, store);
+    for (const char* table : {"parts.DBF", "estimate.dbf"}) {
+        writeTable(table, schemaFor(QString::fromLatin1(table)).definition,
+                   {{{"DELETEDX", false}}, {{"DELETEDX", false}}, {{"DELETEDX", false}}});
+        dbf::Table t;
+        t.open(dataFolder, table);
+        t.markDeleted(2);
+    }
+    setMaintenanceDate(QDate(2001, 2, 3));
+    OpenAndValidateDatabase(state, store);
+    state.StartupDone = true;
+    dbf::Table lookUp;
+    lookUp.open(dataFolder, "estimate.dbf");
+    lookUp.read(3);
+    dataset::TableComponent kept;
+    kept.setDatabase(&store.CostrelDatabase);
+    kept.setTableName("parts.DBF");
+    kept.open();
+    boxes.clear();
+    statusLog.clear();
+
+    PackAndReindexAll(state, store);
+
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+    EXPECT_EQ(recordsInFile("parts.DBF"), 2);
+    EXPECT_EQ(recordsInFile("estimate.dbf"), 2);
+    ASSERT_TRUE(lookUp.isOpen());
+    EXPECT_EQ(lookUp.recordCount(), 2);
+    ASSERT_TRUE(kept.isOpen());
+    EXPECT_EQ(kept.recordCount(), 2);
+    ASSERT_FALSE(statusLog.empty());
+    EXPECT_EQ(statusLog.back(), std::make_pair(1, QString()));
+    EXPECT_EQ(maintenanceDate(), clock.now().date());
+}
+
 // A pack that fails (a full disk: here a file size limit) shows the engine's text with the system's
 // reason and "Reindex failed", leaves that table as it was and the run goes on with the others.
 // A pack writes, forces and renames on a thread of its own: while it is held up (a disk that takes its
@@ -762,13 +802,35 @@ TEST_F(SortInPlaceTest, AFailedSortReportsFailure)
 
 TEST_F(SortInPlaceTest, ATableOpenElsewhereIsNotSortedAndNothingIsShown)
 {
-    dbf::Table elsewhere;
-    elsewhere.open(parameters, "cest.DBF");
+    QProcess elsewhere;
+    elsewhere.setProgram(QStringLiteral(DBF_PEER_PROCESS));
+    elsewhere.setArguments({"hold-all", parameters, "cest.DBF"});
+    elsewhere.start();
+    ASSERT_TRUE(elsewhere.waitForReadyRead(10000));
+    ASSERT_EQ(elsewhere.readLine().trimmed(), "ready") << elsewhere.readAllStandardError().toStdString();
     EXPECT_EQ(
         SortTableInPlace(state, store.ParametersDatabase, store.CestTable, {{fieldNumber("CODE"), false}}),
         0);
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(order(), (std::vector<int>{1, 2, 3, 4, 5}));
+    elsewhere.closeWriteChannel();
+    EXPECT_TRUE(elsewhere.waitForFinished(10000));
+}
+
+// An open of the table this program holds itself lets go of it for the sort and holds the sorted
+// file afterwards.
+TEST_F(SortInPlaceTest, ThisProgramsOwnOpenOfTheTableLetsGoForTheSort)
+{
+    dbf::Table own;
+    own.open(parameters, "cest.DBF");
+    EXPECT_EQ(
+        SortTableInPlace(state, store.ParametersDatabase, store.CestTable, {{fieldNumber("CODE"), false}}),
+        1);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(order(), (std::vector<int>{2, 3, 1, 4, 5}));
+    ASSERT_TRUE(own.isOpen());
+    own.read(1);
+    EXPECT_EQ(own.text("CODE"), "A");
 }
 
 } // namespace

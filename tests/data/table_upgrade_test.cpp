@@ -3,6 +3,7 @@
 #include "data/update_stamp.h"
 #include "maintenance_fixture.h"
 #include "platform/os/path_helpers.h"
+#include "support/tables_held_elsewhere.h"
 
 #include <QDir>
 #include <QFile>
@@ -449,8 +450,9 @@ TEST_F(TableUpgradeTest, ATableInUseElsewhereIsNotRebuiltAndStaysAsItWas)
     writeTable("estimate.dbf", oldEstimateItems(), oldEstimateRecords());
     const QByteArray before = fileBytes("estimate.dbf");
     {
-        dbf::Table elsewhere;
-        elsewhere.open(dataFolder, "estimate.dbf");
+        costrel::test::TablesHeldElsewhere elsewhere(QStringLiteral(DBF_PEER_PROCESS), dataFolder,
+                                                     {"estimate.dbf"});
+        ASSERT_TRUE(elsewhere.holding());
         EXPECT_THROW(
             CheckAndUpgradeTable(state, store.EstimateTable4, store.EstimateTableReference, dataFolder),
             dbf::DbfError);
@@ -458,6 +460,23 @@ TEST_F(TableUpgradeTest, ATableInUseElsewhereIsNotRebuiltAndStaysAsItWas)
     EXPECT_FALSE(store.EstimateTable4.isOpen());
     EXPECT_EQ(fileBytes("estimate.dbf"), before);
     EXPECT_TRUE(QDir(dataFolder).entryList({".rebuild-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+// An open of the table this program holds itself lets go of it for the rebuild and holds the rebuilt
+// file afterwards.
+TEST_F(TableUpgradeTest, ThisProgramsOwnOpenOfTheTableLetsGoForTheRebuild)
+{
+    writeTable("estimate.dbf", oldEstimateItems(), oldEstimateRecords());
+    const QByteArray before = fileBytes("estimate.dbf");
+    dbf::Table own;
+    own.open(dataFolder, "estimate.dbf");
+    const int oldFields = own.fieldCount();
+    EXPECT_NO_THROW(
+        CheckAndUpgradeTable(state, store.EstimateTable4, store.EstimateTableReference, dataFolder));
+    EXPECT_NE(fileBytes("estimate.dbf"), before);
+    ASSERT_TRUE(own.isOpen());
+    EXPECT_EQ(own.fieldCount(), static_cast<int>(schemaFor(u"estimate.dbf").definition.fields.size()));
+    EXPECT_NE(own.fieldCount(), oldFields);
 }
 
 // A crash at any step of the rebuild leaves a table that opens and holds every record, either in

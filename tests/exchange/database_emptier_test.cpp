@@ -1,7 +1,9 @@
 #include "exchange/database_emptier.h"
 
 #include "exchange/empty_choices.h"
+#include "platform/dbf/file_handle.h"
 #include "restore_fixture.h"
+#include "support/tables_held_elsewhere.h"
 
 #include <QFile>
 
@@ -184,8 +186,10 @@ TEST_F(EmptierTest, ATableHeldElsewhereIsEmptiedRecordByRecord)
         writeTable("company.dbf", {{{"CID", 1}}, {{"CID", 2}}});
         data::OpenAndValidateDatabase(state, store);
         ASSERT_TRUE(store.CompanyTable.isOpen());
-        dbf::Table held;
-        held.open(dataFolder, "company.dbf");
+        const dbf::FileStamp before = dbf::fileStamp(dataFolder + "/company.dbf");
+        costrel::test::TablesHeldElsewhere held(QStringLiteral(DBF_PEER_PROCESS), dataFolder,
+                                                {"company.dbf"});
+        ASSERT_TRUE(held.holding());
         EmptyChoices c;
         c.AllEstimates = c.AllParts = c.AllLabor = c.OtherItems = c.AllBids = false;
         c.PropagateDelete = soft;
@@ -194,7 +198,10 @@ TEST_F(EmptierTest, ATableHeldElsewhereIsEmptiedRecordByRecord)
         EXPECT_EQ(readTable("company.dbf").size(), soft ? 2u : 0u);
         if (soft)
             expectStampedWhereDeleted("company.dbf");
-        EXPECT_EQ(held.recordCount(), 2) << "changed in place, not replaced";
+        const dbf::FileStamp after = dbf::fileStamp(dataFolder + "/company.dbf");
+        EXPECT_EQ(std::pair(after.device, after.inode), std::pair(before.device, before.inode))
+            << "changed in place, not replaced";
+        held.release();
         EXPECT_TRUE(store.CompanyTable.isOpen());
         data::CloseAllTables(state, store);
     }

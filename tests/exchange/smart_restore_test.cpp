@@ -3,6 +3,7 @@
 #include "exchange/restored_table_merge.h"
 #include "exchange/win7_advice.h"
 #include "restore_fixture.h"
+#include "support/tables_held_elsewhere.h"
 #include "support/write_limits.h"
 
 #include "platform/lha/lha_writer.h"
@@ -404,16 +405,15 @@ TEST_F(SmartRestoreTest, AFailedMergeIsReportedAndLeavesTheLiveTableAsItWas)
 TEST_F(SmartRestoreTest, TablesHeldByAnotherCopyAreNamedInOneBox)
 {
     const QString archive = backUp();
-    std::vector<std::unique_ptr<dbf::Table>> held;
     QStringList names;
     for (const RestoreTableEntry& entry : RestoreTableList()) {
         if (!dbf::tableExists(dataFolder, entry.file) || names.contains(entry.file))
             continue;
-        held.push_back(std::make_unique<dbf::Table>());
-        held.back()->open(dataFolder, entry.file, dbf::OpenMode::Shared);
         names << entry.file;
     }
     ASSERT_GT(names.size(), 10);
+    costrel::test::TablesHeldElsewhere held(QStringLiteral(DBF_PEER_PROCESS), dataFolder, names);
+    ASSERT_TRUE(held.holding());
 
     restoreYes(archive);
 
@@ -431,11 +431,11 @@ TEST_F(SmartRestoreTest, ATableHeldByAnotherCopyIsReportedAndLeftAlone)
     writeTable("estnames.dbf", {{{"PID", 1}, {"NAME", "Ann"}}});
     const QString archive = backUp();
     writeTable("estnames.dbf", {{{"PID", 2}, {"NAME", "Live"}}});
-    dbf::Table held;
-    held.open(dataFolder, "estnames.dbf", dbf::OpenMode::Shared);
+    costrel::test::TablesHeldElsewhere held(QStringLiteral(DBF_PEER_PROCESS), dataFolder, {"estnames.dbf"});
+    ASSERT_TRUE(held.holding());
 
     restoreYes(archive);
-    held.close();
+    held.release();
 
     const auto rows = readTable("estnames.dbf");
     ASSERT_EQ(rows.size(), 1u);

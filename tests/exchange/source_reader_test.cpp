@@ -1,5 +1,7 @@
 #include "exchange/source_reader.h"
 #include "exchange/source_text.h"
+#include "support/pipe_in_place.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +318,19 @@ TEST(SourceFiles, RefusedFilesSayWhy)
         EXPECT_EQ(SourceErrorText(result), QString::fromLatin1(c.message)) << c.name;
         EXPECT_EQ(result.rows.rowCount(), 0) << c.name;
     }
+}
+
+// A named pipe chosen as the file to import is refused with its reason at once, not waited on.
+TEST(SourceFiles, APipeChosenAsTheSourceIsRefusedWithoutWaiting)
+{
+    costrel::test::TempFolder folder;
+    costrel::test::PipeInPlace pipe(folder.file("prices.csv"));
+    ASSERT_TRUE(pipe.made());
+    const SourceReadResult result = ReadSourceFile(folder.file("prices.csv"), commas());
+    EXPECT_EQ(result.error, SourceError::CannotOpen);
+    EXPECT_EQ(result.detail, folder.file("prices.csv") + ": a named pipe, not a file");
+    EXPECT_EQ(result.rows.rowCount(), 0);
+    EXPECT_FALSE(pipe.waitedOn());
 }
 
 TEST(SourceDecoding, UnstorableCharacters)

@@ -9,6 +9,7 @@
 #include "platform/widgets/radio_group.h"
 #include "reports_fixture.h"
 #include "support/file_dialog_answers.h"
+#include "support/pipe_in_place.h"
 #include "support/write_limits.h"
 
 #include <QBuffer>
@@ -43,6 +44,16 @@ protected:
     }
 
     int spin(const char* field) { return editor.Positions.at(field)->value(); }
+    // The editor shown with a logo imported by its button, as a user does; the logo's bytes.
+    QByteArray showWithLogo(costrel::test::FileDialogAnswers& files)
+    {
+        editor.ShowDialog();
+        const QByteArray good = greenJpeg(160, 40);
+        files.enqueue(folder.write("good.jpg", good));
+        QTest::mouseClick(editor.ImportLogo, Qt::LeftButton);
+        EXPECT_EQ(data.BidFormatTable.bytes("IMAGE"), good);
+        return good;
+    }
     void setCount1(int code)
     {
         data.ParamsTable.edit();
@@ -233,17 +244,34 @@ TEST_F(BidFormatTest, AnUnusableLogoIsRefusedAndTheStoredOneStays)
     }
 }
 
+// A named pipe picked as the logo (by its button, as a user does) is refused at once with its reason;
+// the stored logo stays.
+TEST_F(BidFormatTest, APipePickedAsTheLogoIsRefusedWithoutWaiting)
+{
+    costrel::test::FileDialogAnswers files;
+    const QByteArray good = showWithLogo(files);
+    boxes.clear();
+
+    const QString path = folder.file("pipe.jpg");
+    costrel::test::PipeInPlace pipe(path);
+    ASSERT_TRUE(pipe.made());
+    files.enqueue(path);
+    QTest::mouseClick(editor.ImportLogo, Qt::LeftButton);
+    EXPECT_FALSE(pipe.waitedOn());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text,
+              "Cannot open file \"" + path + "\". " + path + ": a named pipe, not a file");
+    EXPECT_EQ(data.BidFormatTable.bytes("IMAGE"), good);
+    EXPECT_EQ(editor.LastFile->text(), "good.jpg");
+}
+
 // A full disk (a file size limit standing in for it) while "Import logo from file" stores the picture:
 // the reason is shown, the template keeps the logo it had and the editor stays up; the table and its
 // memo file are byte for byte as before.
 TEST_F(BidFormatTest, ALogoThatCannotBeStoredShowsTheReasonAndChangesNothing)
 {
     costrel::test::FileDialogAnswers files;
-    editor.ShowDialog();
-    const QByteArray good = greenJpeg(160, 40);
-    files.enqueue(folder.write("good.jpg", good));
-    QTest::mouseClick(editor.ImportLogo, Qt::LeftButton);
-    ASSERT_EQ(data.BidFormatTable.bytes("IMAGE"), good);
+    const QByteArray good = showWithLogo(files);
 
     QImage noise(400, 300, QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y)

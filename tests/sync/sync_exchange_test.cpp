@@ -1,3 +1,4 @@
+#include "platform/dbf/table.h"
 #include "sync/sync_engine_fixture.h"
 #include "sync/sync_table_plan.h"
 
@@ -261,6 +262,89 @@ TEST_F(TableExchange, AReceivedKeyThatNamesNoFieldEndsTheExchangeAtThatRecord)
         << engine.Memo.join('\n').toStdString();
     EXPECT_TRUE(statuses.contains("0:Decode Failure on syncing: Estnames table"))
         << statuses.join('|').toStdString();
+}
+
+// Records the server holds with values of the wrong kind. The reply is refused whole: not even the
+// well-formed record before the bad one is merged, the table's files stay as they were, and the part
+// changed here goes out again with the next run, whose well-formed reply merges.
+TEST_F(TableExchange, AReplyWithARecordOfTheWrongKindMergesNothingAndTheBatchGoesAgain)
+{
+    for (const SyncTableStep& step : SyncTablePlan())
+        if (step.serverName == "Parts")
+            step.fillLists(engine.Lists);
+    auto& parts = store.data.PartsTable4;
+    // Another installation's part reaches the server first, so it is the reply's first record.
+    const QString url = server.baseUrl() + "SyncTable.php?id=" + QString::number(store.state.OrganizationId) +
+                        "&tablename=Parts&allowoutput=no";
+    const QByteArray body = R"(json=[{"idv":"500","desc":"Five hundred","code":"P-500","update":"6000",)"
+                            R"("deletedx":"0","orgid":"77"}])";
+    ASSERT_TRUE(engine.Transport(url, &body).ok);
+    SyncStore::add(parts, [](dataset::TableComponent& t) {
+        t.setNumber("PARTID", 1);
+        t.setText("CODE", "P-1");
+        t.setNumber("UPDATE", 5000.5);
+        t.setNumber("ORGID", 77);
+    });
+    server.clearLog();
+    const QMap<QString, QByteArray> before = costrel::test::FilesIn(store.folder.path());
+    auto sentOwnPart = [&] {
+        const auto posts = server.posts();
+        return !posts.isEmpty() && posts.last().body.contains(R"("idv":1.0)") &&
+               posts.last().query("allowoutput") == "yes";
+    };
+
+    struct Case {
+        const char* fault;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"objectid", R"(the value of "idv" is an object ({"x":1}))"},
+        {"listupdate", R"(the value of "update" is a list ([1,2]))"},
+        {"hugeid", R"(its id ("idv") "1e400" is not a whole number above 0)"},
+        {"nulls", R"(its update stamp ("update") null is not a number)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        boxes.clear();
+        statuses.clear();
+        server.clearLog();
+        server.control(QString("fault=") + c.fault);
+        EXPECT_FALSE(engine.SyncOneTable("Parts", parts));
+        EXPECT_TRUE(sentOwnPart());
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].caption, QString("Decode error"));
+        EXPECT_TRUE(boxes.shown()[0].text.startsWith(
+            "Record 2 the server sent for parts.DBF cannot be merged: " + QString(c.reason)))
+            << boxes.shown()[0].text.toStdString();
+        EXPECT_TRUE(statuses.contains("0:Decode Failure on syncing: Parts table"))
+            << statuses.join('|').toStdString();
+        EXPECT_TRUE(statuses.contains("1:PARTS sync failure"));
+        EXPECT_EQ(engine.InsertedCount + engine.UpdatedCount, 0);
+        EXPECT_TRUE(costrel::test::FilesIn(store.folder.path()) == before) << "the table's files changed";
+    }
+
+    // A null in a record leaves its field blank; the rest of the reply merges as it always did.
+    boxes.clear();
+    server.clearLog();
+    server.control("fault=nullfield");
+    ASSERT_TRUE(engine.SyncOneTable("Parts", parts)) << statuses.join('|').toStdString();
+    EXPECT_TRUE(sentOwnPart());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(engine.InsertedCount, 1);
+    EXPECT_EQ(unsentCount(parts), 0);
+    dbf::Table file;
+    file.open(store.folder.path(), "parts.DBF");
+    int found = 0;
+    for (int r = 1; r <= file.recordCount(); ++r) {
+        file.read(r);
+        if (file.integer(file.field("PARTID")) != 500)
+            continue;
+        ++found;
+        EXPECT_TRUE(file.isBlank(file.field("DESC")));
+        EXPECT_EQ(file.text(file.field("CODE")), QString("P-500"));
+        EXPECT_EQ(file.number(file.field("UPDATE")), 6000.0);
+    }
+    EXPECT_EQ(found, 1);
 }
 
 // A second installation of the same organisation, for replies with records to merge.

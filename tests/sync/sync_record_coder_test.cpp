@@ -1,4 +1,5 @@
 #include "platform/dbf/table.h"
+#include "sync/received_record_check.h"
 #include "sync/sync_engine.h"
 #include "sync/sync_field_lists.h"
 #include "sync/sync_record_coder.h"
@@ -154,6 +155,46 @@ TEST_F(RecordCoding, KeysNotReceivedAreSkippedAndAnUnknownKeyStoresNothing)
     }
     json_decref(object);
     EXPECT_EQ(file.integer("TTYPE"), 3) << "nothing of the object is stored";
+}
+
+// Which records of a reply a table can place: the ids and stamps the server writes as strings or
+// numbers pass; no id, no stamp, or a value of another kind refuses the record.
+TEST(ReceivedRecords, OnlyUsableIdsStampsAndSingleValuesPass)
+{
+    struct Case {
+        const char* record;
+        bool usable;
+    };
+    const Case cases[] = {
+        {R"({"idv":"12","update":"5000.25","desc":"a"})", true},
+        {R"({"idv":"12.0","update":"5000","deletedx":"1"})", true}, // ids sent as reals come back so
+        {R"({"idv":" 7 ","update":5000.5})", true},
+        {R"({"IDV":9999999999,"UPDATE":5000,"desc":null})", true},
+        {R"({"idv":"0","update":"1"})", false},
+        {R"({"idv":-3,"update":"1"})", false},
+        {R"({"idv":2.5,"update":"1"})", false},
+        {R"({"idv":"12abc","update":"1"})", false},
+        {R"({"idv":"1e400","update":"1"})", false},
+        {R"({"idv":"9007199254740993","update":"1"})", false}, // two such ids would read as one
+        {R"({"idv":true,"update":"1"})", false},
+        {R"({"idv":null,"update":"1"})", false},
+        {R"({"update":"1"})", false},
+        {R"({"idv":"1"})", false},
+        {R"({"idv":"1","update":true})", false},
+        {R"({"idv":"1","update":"soon"})", false},
+        {R"({"idv":"1","update":null})", false},
+        {R"({"idv":"1","update":"1","desc":{"x":1}})", false},
+        {R"({"idv":"1","update":"1","desc":[]})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        json_error_t error;
+        json_t* record = json_loads(c.record, 0, &error);
+        ASSERT_NE(record, nullptr) << error.text;
+        const QString fault = ReceivedRecordFault(record);
+        json_decref(record);
+        EXPECT_EQ(fault.isEmpty(), c.usable) << fault.toStdString();
+    }
 }
 
 TEST(SyncFieldLists, NamesMapWithoutRegardToCase)

@@ -7,6 +7,7 @@
 #include "platform/dataset/table_caches.h"
 #include "platform/dataset/table_record.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/own_opens.h"
 #include "platform/os/work_aside.h"
 
 #include <algorithm>
@@ -62,6 +63,9 @@ private:
 TableComponent::TableComponent(const QString& name, QObject* parent) : QObject(parent)
 {
     setObjectName(name);
+    // A step that needs the file to itself closes the component, so that its rows and views follow,
+    // and opens it again afterwards.
+    dbf::setOwnOpenRelease(table_, {[this] { close(); }, [this] { open(); }});
 }
 
 TableComponent::~TableComponent()

@@ -2,6 +2,7 @@
 
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/table_paths.h"
+#include "platform/os/found_file.h"
 
 #include <QFile>
 
@@ -23,7 +24,7 @@ void readAheadInBackground(const QString& folder, const QStringList& tables)
             // Its orders and live records are kept beside it: the start reads only what it shows.
             if (hasMatchingSideOrders(path))
                 continue;
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+            const int fd = os::OpenFoundFile(path, O_RDONLY);
             if (fd < 0)
                 continue;
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);

@@ -5,6 +5,7 @@
 #include "platform/dbf/table_paths.h"
 #include "platform/os/background_tasks.h"
 #include "platform/os/file_writes.h"
+#include "platform/os/found_file.h"
 #include "platform/os/published_file.h"
 
 #include <QDir>
@@ -108,7 +109,8 @@ std::optional<TableState> readTableState(const QString& tablePath)
 SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], const QString& tablePath,
                                const std::optional<TableState>& now)
 {
-    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Anything but a regular file under the name is no side file: the table is read as if none were.
+    fd_ = os::OpenFoundFile(path, O_RDONLY);
     if (fd_ < 0)
         return;
     struct stat st;
@@ -173,7 +175,7 @@ SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], cons
         std::memcpy(directory.data() + n, &sum, sizeof sum);
         // In place and without a sync: a head torn by a crash fails its checksum, and the side file is
         // made again. A folder the program cannot write to keeps the old head, taken as a copy again.
-        const int out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        const int out = os::OpenFoundFile(path, O_WRONLY);
         if (out >= 0) {
             os::WriteAll(out, directory.data(), directory.size(), 0);
             ::close(out);
@@ -301,7 +303,7 @@ SideFileWriter::SideFileWriter(const QString& path, const QString& tablePath)
     // page: pages it dirtied before are written back now, so that any write of its after the read
     // begins moves them. Only for a table that is settled, whose read can be kept at all.
     if (settled(startedNs_, fileStamp(tablePath))) {
-        const int table = ::open(QFile::encodeName(tablePath).constData(), O_RDONLY | O_CLOEXEC);
+        const int table = os::OpenFoundFile(tablePath, O_RDONLY);
         if (table >= 0) {
             ::sync_file_range(table, 0, 0,
                               SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |

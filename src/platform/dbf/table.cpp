@@ -1,6 +1,7 @@
 #include "platform/dbf/table.h"
 
 #include "platform/dbf/codepage.h"
+#include "platform/dbf/own_opens.h"
 #include "platform/dbf/table_commit.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/table_paths.h"
@@ -384,13 +385,18 @@ Table::Table() : d(std::make_unique<Impl>()) {}
 Table::~Table()
 {
     close();
+    own_opens::destroyed(*this);
 }
-Table::Table(Table&&) noexcept = default;
+Table::Table(Table&& other) noexcept : d(std::move(other.d))
+{
+    own_opens::moved(other, *this);
+}
 Table& Table::operator=(Table&& other) noexcept
 {
     if (this != &other) {
         close();
         d = std::move(other.d);
+        own_opens::moved(other, *this);
     }
     return *this;
 }
@@ -503,6 +509,7 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
         }
         t.pendingMemo.assign(t.header.fields.size(), PendingMemo{});
         adoptParkedOrders(t);
+        own_opens::opened(*this);
     } catch (...) {
         t.memo.close();
         t.file.close();
@@ -530,6 +537,7 @@ void Table::close()
     std::unique_ptr<ParkedOrders> parked = parkOrders(*d);
     d = std::make_unique<Impl>();
     d->parkedOrders = std::move(parked);
+    own_opens::closed(*this);
 }
 
 std::uint64_t Table::outsideWrites()

@@ -4,6 +4,7 @@
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/os/file_writes.h"
+#include "platform/os/found_file.h"
 #include "platform/os/published_file.h"
 
 #include <QDir>
@@ -94,10 +95,17 @@ constexpr qint64 markerLimit = 64 * 1024;
 std::vector<MarkedAction> readMarker(const QString& tablePath, const QString& marker, QString& refused)
 {
     QFile f(marker);
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbfError(ErrorCode::OpenFailed, marker + QStringLiteral(": ") + f.errorString());
-    const QDir folder(QFileInfo(tablePath).path());
+    QString reason;
     std::vector<MarkedAction> actions;
+    if (!os::OpenFoundFile(f, QIODevice::ReadOnly, &reason)) {
+        // A pipe or a device under the marker's name was never written by a change: waited on, it
+        // would hold every open of the table for ever.
+        if (errno != EINVAL)
+            throw DbfError(ErrorCode::OpenFailed, reason);
+        refused = reason + QStringLiteral(", so the unfinished change it should record was not carried out");
+        return actions;
+    }
+    const QDir folder(QFileInfo(tablePath).path());
     if (f.size() > markerLimit) {
         refused = QStringLiteral("%1 holds %2 bytes, far more than a record of a change of the table's files "
                                  "would, so it was not carried out")

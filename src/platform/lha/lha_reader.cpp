@@ -3,6 +3,7 @@
 #include "platform/lha/crc16.h"
 #include "platform/lha/lh5_decoder.h"
 #include "platform/lha/lha_error.h"
+#include "platform/os/found_file.h"
 #include "platform/os/mapped_region_watch.h"
 #include "platform/os/published_file.h"
 #include "platform/os/work_aside.h"
@@ -51,10 +52,11 @@ int WindowBitsOf(const QByteArray& method)
 
 class LhaReader::Mapping {
 public:
-    explicit Mapping(const QString& path) : file(path)
+    explicit Mapping(const QString& path) : file(path), path(path)
     {
-        if (!file.open(QIODevice::ReadOnly))
-            throw LhaError(QStringLiteral("Cannot open the archive %1: %2").arg(path, file.errorString()));
+        QString reason;
+        if (!os::OpenFoundFile(file, QIODevice::ReadOnly, &reason))
+            throw LhaError(QStringLiteral("Cannot open the archive %1").arg(reason));
         size = static_cast<std::size_t>(file.size());
         if (size > 0) {
             data = file.map(0, file.size());
@@ -78,10 +80,10 @@ public:
     void checkNotCut()
     {
         if (watch.cut() || static_cast<std::size_t>(file.size()) < size)
-            throw LhaError(
-                QStringLiteral("The archive %1 became shorter while it was read").arg(file.fileName()));
+            throw LhaError(QStringLiteral("The archive %1 became shorter while it was read").arg(path));
     }
     QFile file;
+    QString path; // the file opened on its checked handle has no name of its own
     os::MappedRegionWatch watch;
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;

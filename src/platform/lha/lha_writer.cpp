@@ -6,6 +6,7 @@
 #include "platform/lha/lha_header.h"
 #include "platform/lha/lha_reader.h"
 #include "platform/os/file_writes.h"
+#include "platform/os/found_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,9 +69,10 @@ void LhaWriter::writeAt(qint64 offset, const char* data, qint64 size)
 void LhaWriter::addFile(const QString& sourcePath, const QString& name)
 {
     QFile in(sourcePath);
-    if (!in.open(QIODevice::ReadOnly))
-        throw LhaError(QStringLiteral("Cannot read %1: %2").arg(sourcePath, in.errorString()));
-    addStream(name, static_cast<std::uint64_t>(in.size()), QFileInfo(in).lastModified(),
+    QString reason;
+    if (!os::OpenFoundFile(in, QIODevice::ReadOnly, &reason))
+        throw LhaError(QStringLiteral("Cannot read %1").arg(reason));
+    addStream(name, static_cast<std::uint64_t>(in.size()), QFileInfo(sourcePath).lastModified(),
               [&in, &sourcePath](std::uint8_t* data, std::size_t size) {
                   const qint64 n = in.read(reinterpret_cast<char*>(data), static_cast<qint64>(size));
                   if (n < 0)

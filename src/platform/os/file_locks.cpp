@@ -1,5 +1,6 @@
 #include "platform/os/file_locks.h"
 
+#include "platform/os/found_file.h"
 #include "platform/os/real_paths.h"
 
 #include <QDir>
@@ -64,8 +65,7 @@ FolderLocks ProbeFolderLocks(const QString& folder)
     int fd = -1;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
     for (const QFileInfo& file : files) {
-        fd = ::open(QFile::encodeName(file.filePath()).constData(),
-                    O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        fd = OpenFoundFile(file.filePath(), O_RDONLY | O_NOFOLLOW);
         if (fd >= 0)
             break;
     }

@@ -1,6 +1,7 @@
 #include "platform/os/ini_file.h"
 
 #include "platform/os/file_replace.h"
+#include "platform/os/found_file.h"
 #include "platform/os/os_error.h"
 
 #include <QDir>
@@ -142,9 +143,9 @@ IniDocument IniDocument::load(const QString& path)
             return it->second.document; // shared, not copied
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw OsError(OsError::Code::ReadFailed,
-                      QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!OpenFoundFile(file, QIODevice::ReadOnly, &reason))
+        throw OsError(OsError::Code::ReadFailed, QStringLiteral("Cannot read %1").arg(reason));
     const CachedRead read{*before, parse(file.readAll())};
     // Kept only when the file did not change while it was read.
     if (stateOf(path, &error) == *before) {

@@ -1,6 +1,7 @@
 #include "platform/os/secret_box.h"
 
 #include "platform/os/app_paths.h"
+#include "platform/os/found_file.h"
 #include "platform/os/os_error.h"
 #include "platform/os/published_file.h"
 
@@ -46,9 +47,9 @@ bool readKey(const QString& path, Key& key)
     QFile file(path);
     if (!file.exists())
         return false;
-    if (!file.open(QIODevice::ReadOnly))
-        throw OsError(OsError::Code::ReadFailed,
-                      QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QString reason;
+    if (!OpenFoundFile(file, QIODevice::ReadOnly, &reason))
+        throw OsError(OsError::Code::ReadFailed, QStringLiteral("Cannot read %1").arg(reason));
     const QByteArray bytes = file.read(KeyBytes + 1);
     if (bytes.size() != KeyBytes)
         throw OsError(OsError::Code::KeyFileDamaged, QStringLiteral("The key file %1 is damaged").arg(path));

@@ -2,8 +2,9 @@
 // type is an error that names it, so a hand-edited file never loads half.
 #include "platform/qbsdk/company_file.h"
 
-#include "platform/os/file_replace.h"
 #include "platform/os/exception_text.h"
+#include "platform/os/file_replace.h"
+#include "platform/os/found_file.h"
 
 #include <QFile>
 
@@ -634,8 +635,9 @@ CompanyFileResult ParseCompanyFile(const QByteArray& json)
 CompanyFileResult ReadCompanyFile(const QString& path, const ReadProgress& progress)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {std::nullopt, path + QStringLiteral(": ") + f.errorString()};
+    QString reason;
+    if (!os::OpenFoundFile(f, QIODevice::ReadOnly, &reason))
+        return {std::nullopt, reason};
     // Mapped rather than read, so that the pages already parsed can be let go: the file then
     // takes memory only for the entry in hand.
     const qint64 size = f.size();

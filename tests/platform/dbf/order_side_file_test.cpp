@@ -8,6 +8,7 @@
 #include "platform/dbf/tag_file.h"
 #include "platform/os/background_tasks.h"
 #include "support/outside_write.h"
+#include "support/pipe_in_place.h"
 #include "support/quick_settling.h"
 #include "support/temp_folder.h"
 #include "support/write_limits.h"
@@ -145,6 +146,24 @@ TEST_F(OrderSideFile, AnotherOpenTakesTheOrdersAndLiveRecordsOfTheFirst)
 
 // A table written within the last moments is read whole each time: a write in the same tick of the
 // file system's clock would leave its times as they were.
+// A named pipe under the side file's name (put there by another program) is not waited on: the open
+// reads the table as if there were no side file, and the one it writes takes the pipe's place.
+TEST_F(OrderSideFile, APipeInPlaceOfTheSideFileIsReadAroundAndReplaced)
+{
+    const Read whole = readWhole();
+    QFile::remove(sideFile());
+    costrel::test::PipeInPlace pipe(sideFile());
+    ASSERT_TRUE(pipe.made());
+    const Read first = open();
+    EXPECT_EQ(first, whole);
+    EXPECT_EQ(first.takes, 0);
+    EXPECT_FALSE(pipe.waitedOn()) << "the open waited on the pipe";
+    EXPECT_TRUE(QFileInfo(sideFile()).isFile());
+    const Read again = open();
+    EXPECT_EQ(again, whole);
+    EXPECT_GT(again.takes, 0);
+}
+
 TEST_F(OrderSideFile, NothingIsKeptOfATableWrittenJustNow)
 {
     const costrel::test::UnsettledTables unsettled;

@@ -2,6 +2,7 @@
 #include "platform/dbf/file_handle.h"
 #include "platform/dbf/table.h"
 #include "platform/os/published_file.h"
+#include "support/pipe_in_place.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -11,7 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <memory>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace costrel::dbf;
@@ -154,6 +159,75 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
         Table labor;
         labor.open(dir, "labor");
         EXPECT_EQ(labor.recordCount(), 2);
+    }
+}
+
+// Something other than a file under the name of a change's marker or of a new file a killed writer
+// left (a named pipe, a folder, a socket: put there by another program) is never opened and waited on.
+// The table opens as it stands, a marker that is no file being told as any refused marker is, and a
+// pack of the table goes through.
+TEST(DbfRecovery, WhatIsNoFileUnderTheNamesOfAChangeIsNotWaitedOn)
+{
+    struct Case {
+        const char* name;
+        const char* kind;    // pipe, folder or socket
+        const char* refused; // the end of the reason the open tells; empty: none
+    };
+    const Case cases[] = {
+        {"parts.dbf.commit", "pipe", "parts.dbf.commit: a named pipe, not a file"},
+        {"parts.dbf.commit", "folder", "parts.dbf.commit: a folder, not a file"},
+        {"parts.dbf.commit", "socket", "parts.dbf.commit: a socket, not a file"},
+        {"parts.dbf.Ab12Cd.writing", "pipe", ""},
+        {"parts.dbt.Ab12Cd.writing", "pipe", ""},
+        {"parts.dbf.commit.Ab12Cd.writing", "pipe", ""},
+        {"parts.dbf.new", "pipe", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.kind);
+        TempFolder dir;
+        fillParts(dir.path(), "parts", 3);
+        {
+            Table t;
+            t.open(dir.path(), "parts");
+            t.markDeleted(2);
+        }
+        const QString path = dir.file(c.name);
+        std::unique_ptr<costrel::test::PipeInPlace> pipe;
+        int socketFd = -1;
+        if (QByteArray(c.kind) == "pipe") {
+            pipe = std::make_unique<costrel::test::PipeInPlace>(path);
+            ASSERT_TRUE(pipe->made());
+        } else if (QByteArray(c.kind) == "folder") {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray native = QFile::encodeName(path);
+            ASSERT_LT(native.size(), int(sizeof address.sun_path));
+            std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+            ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        }
+
+        Table t;
+        ASSERT_NO_THROW(t.open(dir.path(), "parts"));
+        EXPECT_EQ(names(t), (QStringList{"parts-1", "parts-2", "parts-3"}));
+        if (*c.refused)
+            EXPECT_EQ(t.refusedChange(),
+                      dir.path() + "/" + c.refused +
+                          ", so the unfinished change it should record was not carried out");
+        else
+            EXPECT_EQ(t.refusedChange(), QString());
+        t.close();
+        if (QByteArray(c.kind) != "folder") {
+            EXPECT_NO_THROW(packTable(dir.path(), "parts"));
+            t.open(dir.path(), "parts");
+            EXPECT_EQ(names(t), (QStringList{"parts-1", "parts-3"}));
+        }
+        if (pipe)
+            EXPECT_FALSE(pipe->waitedOn()) << "the open waited on the pipe";
+        if (socketFd >= 0)
+            ::close(socketFd);
     }
 }
 

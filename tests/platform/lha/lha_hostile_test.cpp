@@ -7,6 +7,7 @@
 #include "platform/lha/lha_reader.h"
 #include "platform/lha/lha_writer.h"
 #include "platform/os/published_file.h"
+#include "support/pipe_in_place.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -232,4 +233,36 @@ TEST(LhaHostile, AnArchiveCutWhileItIsReadFailsWithItsReason)
             EXPECT_EQ(live.readAll(), "the live table");
         }
     }
+}
+
+// A named pipe, a device or a folder where an archive or a file to archive is expected is refused
+// with a reason that names it; neither the reader nor the writer waits on the pipe.
+TEST(LhaHostile, AnArchiveOrAFileToArchiveThatIsNoFileIsRefusedWithoutWaiting)
+{
+    test::TempFolder folder;
+    test::PipeInPlace archivePipe(folder.file("backup.lzh"));
+    test::PipeInPlace sourcePipe(folder.file("parts.DBF"));
+    ASSERT_TRUE(archivePipe.made() && sourcePipe.made());
+    QDir(folder.path()).mkdir("folder.lzh");
+    for (const QString& path : {folder.file("backup.lzh"), folder.file("folder.lzh"), QString("/dev/null")}) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            LhaReader reader(path);
+            ADD_FAILURE() << "opened";
+        } catch (const LhaError& e) {
+            const QString kind = path.endsWith("backup.lzh") ? "a named pipe"
+                                 : path.endsWith(".lzh")     ? "a folder"
+                                                             : "a device";
+            EXPECT_EQ(e.text(), "Cannot open the archive " + path + ": " + kind + ", not a file");
+        }
+    }
+    LhaWriter writer(folder.file("out.lzh"));
+    try {
+        writer.addFile(folder.file("parts.DBF"), "parts.DBF");
+        ADD_FAILURE() << "archived";
+    } catch (const LhaError& e) {
+        EXPECT_EQ(e.text(), "Cannot read " + folder.file("parts.DBF") + ": a named pipe, not a file");
+    }
+    EXPECT_FALSE(archivePipe.waitedOn());
+    EXPECT_FALSE(sourcePipe.waitedOn());
 }

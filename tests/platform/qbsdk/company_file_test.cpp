@@ -2,6 +2,7 @@
 // foreign document is refused with a text that says where.
 #include "platform/qbsdk/company_file.h"
 #include "platform/qbsdk/sample_company.h"
+#include "support/pipe_in_place.h"
 #include "support/temp_folder.h"
 #include "support/write_limits.h"
 
@@ -116,6 +117,19 @@ TEST(CompanyFile, AMissingFileIsAnErrorNamingIt)
     const CompanyFileResult r = ReadCompanyFile(folder.file(QStringLiteral("none.qbw")));
     EXPECT_FALSE(r.file);
     EXPECT_TRUE(r.error.contains(QStringLiteral("none.qbw")));
+}
+
+// A named pipe chosen as the company file is refused with its reason at once, not waited on.
+TEST(CompanyFile, APipeChosenAsTheCompanyFileIsRefusedWithoutWaiting)
+{
+    test::TempFolder folder;
+    test::PipeInPlace pipe(folder.file(QStringLiteral("pipe.qbw")));
+    ASSERT_TRUE(pipe.made());
+    const CompanyFileResult r = ReadCompanyFile(folder.file(QStringLiteral("pipe.qbw")));
+    EXPECT_FALSE(r.file);
+    EXPECT_EQ(r.error,
+              folder.file(QStringLiteral("pipe.qbw")) + QStringLiteral(": a named pipe, not a file"));
+    EXPECT_FALSE(pipe.waitedOn());
 }
 
 TEST(CompanyFile, NewIdsNeverRepeatAndFullNamesFollowParents)
