@@ -140,10 +140,11 @@ void AsideTask::await(const AsideProgress& between)
         throw;
     }
     run->join();
+    // What the work told last, after the caller's last call, is heard too; so is work that ended
+    // before the caller first looked, failed or not: the caller is called at least once.
+    hear();
     if (run->failure)
         std::rethrow_exception(run->failure);
-    // What the work told last, after the caller's last call, is heard too.
-    hear();
 }
 
 void AsideTask::await(const std::function<void()>& between)

@@ -51,9 +51,10 @@ public:
     // Whether the work started has ended, so that await() would not wait.
     bool ended() const;
 
-    // Returns when the work has ended, calling `between` meanwhile as runAside does (and once at the
-    // end, with the last progress told); what the work threw is thrown here. Without `between` the
-    // caller's thread simply waits. Nothing pending: returns at once, calling nothing.
+    // Returns when the work has ended, calling `between` meanwhile as runAside does, and once more at
+    // the end (with the last progress told), so at least once however soon the work ended; what the
+    // work threw is thrown here, after that call. Without `between` the caller's thread simply waits.
+    // Nothing pending: returns at once, calling nothing.
     void await(const AsideProgress& between = {});
     void await(const std::function<void()>& between);
 

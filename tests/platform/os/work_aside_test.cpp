@@ -35,7 +35,11 @@ TEST(WorkAside, TheCallerGoesOnWhileTheWorkWaits)
     EXPECT_NE(ranOn, caller);
     EXPECT_TRUE(sawCallerGoOn);
 
-    EXPECT_THROW(runAside([] { throw std::runtime_error("disk full"); }, [] {}), std::runtime_error);
+    // Work that fails before the caller first looks still gives the caller its turn once.
+    int turns = 0;
+    EXPECT_THROW(runAside([] { throw std::runtime_error("disk full"); }, [&] { ++turns; }),
+                 std::runtime_error);
+    EXPECT_GE(turns, 1);
 
     // A failure of the caller's own is thrown once the work has ended.
     std::atomic<bool> workEnded{false};
