@@ -68,6 +68,19 @@ function(costrel_check_layers)
   endif()
 endfunction()
 
+# costrel_check_layers_at_end(): runs costrel_check_layers once, when the configure of the top folder
+# ends: after src/, tests/ and bench/ have all added their links, so that a link made in any of them to
+# a library (target_link_libraries(costrel_lha PRIVATE costrel_qbsdk) in tests/) is seen. Called from
+# the top folder's CMakeLists.txt; a second call schedules nothing more.
+function(costrel_check_layers_at_end)
+  get_property(scheduled GLOBAL PROPERTY COSTREL_LAYER_CHECK_SCHEDULED)
+  if(scheduled)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY COSTREL_LAYER_CHECK_SCHEDULED TRUE)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL costrel_check_layers)
+endfunction()
+
 # _costrel_upward_paths(LIBRARY LAYERS OUT): the paths (as "a -> b -> c") by which LIBRARY reaches a
 # library of LAYERS not below it, itself included. The walk goes breadth first, so each path is a
 # shortest one; it goes on through every target that is not one of LAYERS and stops at those that

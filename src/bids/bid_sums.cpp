@@ -310,87 +310,88 @@ MarkupFractions ComputeMarkupRates(const std::vector<BidOtherItem>& items)
     return fractions;
 }
 
-std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::EstimateItemIndex& index,
-                                          RecordId bidId, const MarkupFractions& markup,
-                                          const SumStamps& stamps)
-{
-    FileScope linkScope(data.IProjectTable2);
-    dbf::Table& links = linkScope.file();
-    const std::unordered_map<std::int64_t, int> linked = LiveLinks(links, bidId);
-    std::vector<LiveEstimate> liveEstimates;
-    {
-        FileScope projects(data.ProjectsTable3);
-        liveEstimates = LiveEstimates(projects.file(), linked);
-    }
+namespace {
 
+// What a bid's estimates add up to, by labor rate, section and location, as the sum tables hold it.
+struct BidBlocks {
     OrderedRows<double, RateRow> rates;
     OrderedRows<QString, BlockRow> sections;
     OrderedRows<QString, BlockRow> locations;
-    std::vector<EstimateCosts> costs;
-    for (const LiveEstimate& live : liveEstimates) {
-        const std::int64_t pid = live.pid;
-        const std::string estimateName = "Estimate \"" + live.desc.toStdString() + "\"";
-        const std::vector<SumItem> items = ReadItems(index, pid);
-        const HeaderQuantities headerQty = HeaderQuantitiesOf(items);
-        std::vector<money::Cents> amounts;
-        try {
-            amounts = ItemCents(items, headerQty);
-        } catch (const money::OutOfRange& e) {
-            throw money::OutOfRange(estimateName + ", " + e.what());
-        }
+};
 
-        EstimateCosts estimate{pid};
-        money::Cents material = 0, labor = 0;
-        const QString named = QString::fromStdString(estimateName) + QStringLiteral(", ");
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const SumItem& item = items[i];
-            const EstimateRowKind kind = estimates::RowKindOf(item.row.s4, item.row.s5);
-            if (kind == EstimateRowKind::AssemblyHeader)
-                continue;
-            estimates::LineInputs line = item.row.line;
-            line.tType = 0; // every per-item line costs quantity x price here
-            const money::Cents amount = amounts[i];
-            if (kind == EstimateRowKind::AssemblyMember) {
-                auto it = headerQty.find(item.row.assyId);
-                const double assemblies = it == headerQty.end() ? 1.0 : it->second;
-                line.qty = money::DecimalProduct(line.qty, assemblies); // the hours of all of them
-            }
-            const QString sectionName = item.section.trimmed(), locationName = item.location.trimmed();
-            BlockRow& section = sections.at(sectionName);
-            BlockRow& location = locations.at(locationName);
-            const QString inSection = QStringLiteral(" of section \"%1\"").arg(sectionName);
-            const QString inLocation = QStringLiteral(" of location \"%1\"").arg(locationName);
-            const money::Cents taxable = item.taxable ? amount : 0;
-            if (line.isPart) {
-                Grow(material, amount, named + QStringLiteral("material cost (MATCOST)"));
-                Grow(section.material, amount, named + QStringLiteral("material (MATSSUM)") + inSection);
-                Grow(section.taxMaterial, taxable,
-                     named + QStringLiteral("taxable material (MTAXAMT)") + inSection);
-                Grow(location.material, amount, named + QStringLiteral("material (MATSSUM)") + inLocation);
-            } else {
-                const money::Exact hours =
-                    money::Exact::OfFigure(line.qty) * money::Exact::OfFigure(line.hours);
-                Grow(labor, amount, named + QStringLiteral("labor cost (LABORCOST)"));
-                // The rate as stored, so 20.005 is stored and printed as typed.
-                RateRow& rate = rates.at(line.rate);
-                if (rate.cost == 0 && rate.laborId == 0)
-                    rate.laborId = item.laborId;
-                Grow(rate.cost, amount,
-                     named + QStringLiteral("labor at the rate %1 (HOURSSUM)")
-                                 .arg(QString::number(line.rate, 'f', QLocale::FloatingPointShortest)));
-                Grow(section.labor, amount, named + QStringLiteral("labor (LABORSUM)") + inSection);
-                section.hours += hours;
-                Grow(section.taxLabor, taxable,
-                     named + QStringLiteral("taxable labor (LTAXAMT)") + inSection);
-                Grow(location.labor, amount, named + QStringLiteral("labor (LABORSUM)") + inLocation);
-                location.hours += hours;
-            }
-        }
-        estimate.material = money::FromCents(material);
-        estimate.labor = money::FromCents(labor);
-        costs.push_back(estimate);
+// Costs one estimate of the bid, adding its lines to the blocks.
+EstimateCosts CostEstimate(estimates::EstimateItemIndex& index, const LiveEstimate& live, BidBlocks& blocks)
+{
+    OrderedRows<double, RateRow>& rates = blocks.rates;
+    OrderedRows<QString, BlockRow>& sections = blocks.sections;
+    OrderedRows<QString, BlockRow>& locations = blocks.locations;
+    const std::int64_t pid = live.pid;
+    const std::string estimateName = "Estimate \"" + live.desc.toStdString() + "\"";
+    const std::vector<SumItem> items = ReadItems(index, pid);
+    const HeaderQuantities headerQty = HeaderQuantitiesOf(items);
+    std::vector<money::Cents> amounts;
+    try {
+        amounts = ItemCents(items, headerQty);
+    } catch (const money::OutOfRange& e) {
+        throw money::OutOfRange(estimateName + ", " + e.what());
     }
 
+    EstimateCosts estimate{pid};
+    money::Cents material = 0, labor = 0;
+    const QString named = QString::fromStdString(estimateName) + QStringLiteral(", ");
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const SumItem& item = items[i];
+        const EstimateRowKind kind = estimates::RowKindOf(item.row.s4, item.row.s5);
+        if (kind == EstimateRowKind::AssemblyHeader)
+            continue;
+        estimates::LineInputs line = item.row.line;
+        line.tType = 0; // every per-item line costs quantity x price here
+        const money::Cents amount = amounts[i];
+        if (kind == EstimateRowKind::AssemblyMember) {
+            auto it = headerQty.find(item.row.assyId);
+            const double assemblies = it == headerQty.end() ? 1.0 : it->second;
+            line.qty = money::DecimalProduct(line.qty, assemblies); // the hours of all of them
+        }
+        const QString sectionName = item.section.trimmed(), locationName = item.location.trimmed();
+        BlockRow& section = sections.at(sectionName);
+        BlockRow& location = locations.at(locationName);
+        const QString inSection = QStringLiteral(" of section \"%1\"").arg(sectionName);
+        const QString inLocation = QStringLiteral(" of location \"%1\"").arg(locationName);
+        const money::Cents taxable = item.taxable ? amount : 0;
+        if (line.isPart) {
+            Grow(material, amount, named + QStringLiteral("material cost (MATCOST)"));
+            Grow(section.material, amount, named + QStringLiteral("material (MATSSUM)") + inSection);
+            Grow(section.taxMaterial, taxable,
+                 named + QStringLiteral("taxable material (MTAXAMT)") + inSection);
+            Grow(location.material, amount, named + QStringLiteral("material (MATSSUM)") + inLocation);
+        } else {
+            const money::Exact hours = money::Exact::OfFigure(line.qty) * money::Exact::OfFigure(line.hours);
+            Grow(labor, amount, named + QStringLiteral("labor cost (LABORCOST)"));
+            // The rate as stored, so 20.005 is stored and printed as typed.
+            RateRow& rate = rates.at(line.rate);
+            if (rate.cost == 0 && rate.laborId == 0)
+                rate.laborId = item.laborId;
+            Grow(rate.cost, amount,
+                 named + QStringLiteral("labor at the rate %1 (HOURSSUM)")
+                             .arg(QString::number(line.rate, 'f', QLocale::FloatingPointShortest)));
+            Grow(section.labor, amount, named + QStringLiteral("labor (LABORSUM)") + inSection);
+            section.hours += hours;
+            Grow(section.taxLabor, taxable, named + QStringLiteral("taxable labor (LTAXAMT)") + inSection);
+            Grow(location.labor, amount, named + QStringLiteral("labor (LABORSUM)") + inLocation);
+            location.hours += hours;
+        }
+    }
+    estimate.material = money::FromCents(material);
+    estimate.labor = money::FromCents(labor);
+    return estimate;
+}
+
+// Replaces the bid's rows of the hours, material and location sums with the blocks.
+void WriteSumRows(data::TEstimateData& data, RecordId bidId, const SumStamps& stamps, const BidBlocks& blocks)
+{
+    const OrderedRows<double, RateRow>& rates = blocks.rates;
+    const OrderedRows<QString, BlockRow>& sections = blocks.sections;
+    const OrderedRows<QString, BlockRow>& locations = blocks.locations;
     std::vector<RecordId> laborIds;
     for (const auto& [rate, row] : rates.rows())
         laborIds.push_back(row.laborId);
@@ -429,6 +430,28 @@ std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::
         }
         Refresh(scope);
     }
+}
+
+} // namespace
+
+std::vector<EstimateCosts> ComputeBidSums(data::TEstimateData& data, estimates::EstimateItemIndex& index,
+                                          RecordId bidId, const MarkupFractions& markup,
+                                          const SumStamps& stamps)
+{
+    FileScope linkScope(data.IProjectTable2);
+    dbf::Table& links = linkScope.file();
+    const std::unordered_map<std::int64_t, int> linked = LiveLinks(links, bidId);
+    std::vector<LiveEstimate> liveEstimates;
+    {
+        FileScope projects(data.ProjectsTable3);
+        liveEstimates = LiveEstimates(projects.file(), linked);
+    }
+
+    BidBlocks blocks;
+    std::vector<EstimateCosts> costs;
+    for (const LiveEstimate& live : liveEstimates)
+        costs.push_back(CostEstimate(index, live, blocks));
+    WriteSumRows(data, bidId, stamps, blocks);
 
     for (EstimateCosts& estimate : costs) {
         auto it = linked.find(estimate.pid);

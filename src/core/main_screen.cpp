@@ -40,7 +40,10 @@ void tellOnScreen(TMainScreen& screen)
 // The start-up begins once the window is on the screen, or a fifth of a second after it was shown at
 // the latest (a window shown minimised is not on the screen): the window's first paint then comes
 // before the start-up's first step, not at the end of that step's slice. The event loop runs
-// meanwhile, which puts the window on the screen.
+// meanwhile, which puts the window on the screen. WhenOnScreen is told either way, so whoever waits
+// for the window (the splash) waits no longer than that.
+constexpr int StartAtTheLatestMilliseconds = 200;
+
 void startWhenOnScreen(TMainScreen& screen, QDeadlineTimer latest)
 {
     if (screen.State.StartAborted) {
@@ -180,7 +183,7 @@ void TMainScreen::FormShow()
         tellOnScreen(*this);
         return;
     }
-    startWhenOnScreen(*this, QDeadlineTimer(200));
+    startWhenOnScreen(*this, QDeadlineTimer(StartAtTheLatestMilliseconds));
 }
 
 void TMainScreen::setVisible(bool visible)

@@ -80,8 +80,9 @@ public:
 
     QTabWidget* TabControl = nullptr;
     QTimer* Start = nullptr;
-    // Called once, when the window is first on the screen (or the start-up goes on without that),
-    // before the start-up's first step: the program entry takes its splash away there.
+    // Called once, when the window is first on the screen, or when the start-up goes on without that (a
+    // fifth of a second after the show at the latest, or a start-up called off), before the start-up's
+    // first step: the program entry takes its splash away there.
     std::function<void()> WhenOnScreen;
 
     // Tab sheets, in tab order.

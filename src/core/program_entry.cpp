@@ -52,8 +52,8 @@ template <typename Form> std::unique_ptr<QObject> make()
 
 } // namespace
 
-// Above the main window, which comes on the screen before its first paint: the splash is taken away
-// only once the main window has painted.
+// Above every window, the main window included, which comes on the screen before its first paint; see
+// createForms for when the splash is taken away.
 TOpeningScreen::TOpeningScreen(QWidget* owner)
     : QWidget(owner, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -251,7 +251,10 @@ void ProgramEntry::createForms()
                              widgets::MessageIcon::Error);
     }
 
-    // The splash stays until the main window is on the screen: one of the two is always there.
+    // The splash stays until the main window is on the screen, so that one of the two is always there;
+    // but no longer than the start-up waits for that window (TMainScreen::FormShow): a window shown
+    // minimised, or under a window manager that never maps it, never comes on the screen, and a splash
+    // kept above every window would then cover the user's other programs and the start-up's boxes.
     if (built && main_)
         main_->WhenOnScreen = [this] { putSplashAway(); };
     else

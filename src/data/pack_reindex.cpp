@@ -252,6 +252,11 @@ struct PassRecord {
 // rows are the whole file, the file is read a block at a time and nothing is loaded into the buffer:
 // most records are decided on a few of their bytes, and a call, a decoding or a copy per record would
 // cost as much as the read. Progress is told every few thousand records.
+//
+// That pass waits for the disk: it runs on a thread of its own, with `visit` called there, while the
+// window paints and hears the progress. The caller must pass a component no control shows, which
+// nothing the window runs meanwhile uses (a work instance of the file: the table is lent aside), and a
+// `visit` that touches nothing but the pass's own state and the component's engine table.
 template <typename Visit>
 void forEachRow(TableComponent& table, const MaintenanceProgress& progress, Visit visit)
 {
@@ -260,8 +265,7 @@ void forEachRow(TableComponent& table, const MaintenanceProgress& progress, Visi
     if (table.showsWholeFile()) {
         const int total = file.recordCount();
         const std::ptrdiff_t length = file.recordLength();
-        // The pass waits for the disk: it runs aside while the window paints and shows how far it
-        // is. Nothing reads the file through this component meanwhile.
+        const TableComponent::LentAside lent(table);
         os::runAside(
             [&](const os::AsideProgress& tell) {
                 dbf::forEachStoredBlock(file, 1, total, [&](int first, int count, const char* bytes) {
@@ -392,7 +396,8 @@ namespace {
 // Marks the records deleted. The marking of a fifth of a large file is a pass over most of it, a
 // wait for the disk: it runs on a thread of its own while the window paints and shows how far it is,
 // and only the component's rows are brought up to date on the window's thread. The table holds one
-// lock over the records' range until every flag is written.
+// lock over the records' range until every flag is written. As for forEachRow, the caller must pass a
+// component no control shows and nothing the window runs meanwhile uses.
 void deleteAside(TableComponent& table, const std::vector<int>& records, const MaintenanceProgress& progress)
 {
     table.deleteRecords(records, toldAside(progress));
@@ -581,6 +586,195 @@ int SortTableInPlace(MainState& state, dataset::Database& sortDatabase, TableCom
     return result;
 }
 
+namespace {
+
+// Where the window stood before the run: put back once the tables are open again.
+struct WindowPlace {
+    std::int64_t customer = 0;
+    std::int64_t estimate = 0;
+    std::int64_t bid = 0;
+};
+
+WindowPlace placeOf(TEstimateData& d)
+{
+    return {currentKey(d.CompanyTable, "CID"), currentKey(d.ProjectsTable, "PID"),
+            currentKey(d.BidTable, "BIDID")};
+}
+
+using FieldOf = std::pair<TableComponent*, const char*>;
+
+// The work instances the run goes through: no control shows them, so their files can be read and
+// marked aside while the window paints.
+struct MaintainedTables {
+    explicit MaintainedTables(TEstimateData& d)
+        : trimmed{
+              {&d.ProjectsTable3, "DESC"}, {&d.BidTable2, "DESC"},          {&d.CompanyTable3, "NAME"},
+              {&d.PartsTable3, "DESC"},    {&d.LaborTable3, "DESC"},        {&d.OtherTable2, "DESC"},
+              {&d.RatesTable2, "DESC"},    {&d.EstimateTable4, "LOCATION"},
+          },
+          purged{
+              &d.MyCompanyTable2, &d.CompanyTable2,   &d.ProjectsTable4,   &d.PartsTable4,
+              &d.LaborTable4,     &d.IPartsTable2,    &d.ILaborTable2,     &d.IProjectTable2,
+              &d.EstimateTable6,  &d.AssyTable2,      &d.RatesTable2,      &d.EstimatorTable2,
+              &d.BidTable3,       &d.BidFormatTable3, &d.FieldsTable,      &d.OtherTable4,
+              &d.IOtherTable2,    &d.WorkOrder1aTable, &d.WorkOrder2aTable,
+          },
+          packed{
+              {&d.MyCompanyTable2, "my company"},
+              {&d.CompanyTable2, "companies"},
+              {&d.ProjectsTable4, "projects"},
+              {&d.PartsTable4, "parts"},
+              {&d.LaborTable4, "labor"},
+              {&d.IPartsTable2, "parts"},
+              {&d.ILaborTable2, "labor"},
+              {&d.IProjectTable2, "projects"},
+              {&d.EstimateTable6, "estimates"},
+              {&d.AssyTable2, "assemblies"},
+              {&d.RatesTable2, "rates"},
+              {&d.EstimatorTable2, "estimators"},
+              {&d.BidTable3, "bids"},
+              {&d.BidFormatTable3, "bids"},
+              {&d.FieldsTable, "estimate fields"},
+              {&d.CostFieldsTable2, "parts fields"},
+              {&d.OtherTable4, "other items"},
+              {&d.IOtherTable2, "other items"},
+              {&d.HourssumTable, "hours sum"},
+              {&d.MatssumTable, "mats sum"},
+              {&d.LocssumTable, "locs sum"},
+              {&d.CestTable, "sorted estimate"},
+              {&d.WorkOrder1Table, "work order"},
+              {&d.WorkOrder2Table, "work order"},
+          }
+    {
+    }
+    // Texts trimmed, each in the pass that purges its file where there is one.
+    const std::vector<FieldOf> trimmed;
+    // Soft-deleted records removed for good, unless the installation syncs.
+    const std::vector<TableComponent*> purged;
+    // Every table packed, with the name its status text gives it.
+    const std::vector<FieldOf> packed;
+};
+
+// Told between the steps of the run too: many are small enough to tell no progress of their own.
+void tellStep(const MaintenanceProgress& progress, size_t done, size_t total)
+{
+    if (progress)
+        progress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+}
+
+// What the purge and the trims look for is read on another thread while the tables are packed and
+// opened again: a file the pack leaves as it was needs no pass of its own after the reopen.
+void startScans(const MainState& state, const MaintainedTables& tables, PurgeScans& scans)
+{
+    std::vector<PurgeScanRequest> requests;
+    auto requestFor = [&](TableComponent& t) -> PurgeScanRequest* {
+        const QString path = pathOf(t);
+        if (path.isEmpty())
+            return nullptr;
+        for (PurgeScanRequest& r : requests)
+            if (os::sameFilePath(r.path, path))
+                return &r;
+        return &requests.emplace_back(PurgeScanRequest{path, false, {}});
+    };
+    if (!state.SyncEnabled)
+        for (TableComponent* t : tables.purged)
+            if (PurgeScanRequest* r = requestFor(*t))
+                r->purge = true;
+    for (const auto& [t, field] : tables.trimmed)
+        if (PurgeScanRequest* r = requestFor(*t))
+            r->trimFields << QString::fromLatin1(field);
+    // The largest first: it is the one the reopen leaves least time for.
+    std::stable_sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) {
+        return QFileInfo(a.path).size() > QFileInfo(b.path).size();
+    });
+    scans.start(std::move(requests));
+}
+
+// Packs every table; returns the files another workstation held, named as the folder holds them.
+QStringList packAll(MainState& state, const MaintainedTables& tables, const MaintenanceProgress& progress)
+{
+    state.ShowStatusText(1, QStringLiteral("Re-indexing"));
+    QStringList inUse;
+    for (size_t i = 0; i < tables.packed.size(); ++i) {
+        TableComponent& table = *tables.packed[i].first;
+        if (packOne(state, table, QString::fromLatin1(tables.packed[i].second), progress) ==
+            PackOutcome::InUse) {
+            const QString file = QFileInfo(pathOf(table)).fileName();
+            const QString name = file.isEmpty() ? table.tableName() : file;
+            if (!inUse.contains(name, Qt::CaseInsensitive))
+                inUse << name;
+        }
+        tellStep(progress, i + 1, tables.packed.size());
+    }
+    return inUse;
+}
+
+// Removes the soft-deleted records of every purged table (with the trim of its file in the same pass
+// where one serves both), then trims the texts left.
+void purgeAndTrimAll(MainState& state, const MaintainedTables& tables, const MaintenanceProgress& progress,
+                     PurgeScans& scans)
+{
+    std::set<TableComponent*> trimDone;
+    // While the installation syncs, soft-deleted records wait for the sync to send the deletion.
+    if (!state.SyncEnabled) {
+        for (size_t i = 0; i < tables.purged.size(); ++i) {
+            TableComponent* table = tables.purged[i];
+            tellStep(progress, i + 1, tables.purged.size());
+            if (!table->isOpen())
+                continue;
+            const auto shared =
+                std::find_if(tables.trimmed.begin(), tables.trimmed.end(), [&](const FieldOf& t) {
+                    return !trimDone.count(t.first) && onePassServes(*table, *t.first);
+                });
+            if (shared == tables.trimmed.end()) {
+                purgeDeletedRecords(*table, progress, &scans);
+                continue;
+            }
+            PurgeAndTrim(state, *table, *shared->first, QString::fromLatin1(shared->second), progress,
+                         &scans);
+            trimDone.insert(shared->first);
+        }
+    }
+    for (size_t i = 0; i < tables.trimmed.size(); ++i) {
+        const auto& [table, field] = tables.trimmed[i];
+        if (!trimDone.count(table))
+            trimFieldInAllRecords(state, *table, QString::fromLatin1(field), progress, &scans);
+        tellStep(progress, i + 1, tables.trimmed.size());
+    }
+}
+
+// The steps that put the window back, each short on its own but not all together on a large database:
+// told between them, so that the window paints.
+void putWindowBack(MainState& state, TEstimateData& d, const MaintenanceHooks& hooks,
+                   const WindowPlace& place, const MaintenanceProgress& progress)
+{
+    const std::function<void()> steps[] = {
+        // Walked through the work instances, so a note view's filter hides none of them.
+        [&] { retireEmptyNotes(state, d.WorkOrder1aTable, d.WorkOrder1Table); },
+        [&] { retireEmptyNotes(state, d.WorkOrder2aTable, d.WorkOrder2Table); },
+        [&] {
+            if (hooks.RebuildPickLists)
+                hooks.RebuildPickLists();
+        },
+        [&] { locateKey(d.CompanyTable, "CID", place.customer); },
+        [&] {
+            if (hooks.ApplyCustomerFilters)
+                hooks.ApplyCustomerFilters();
+        },
+        [&] { locateKey(d.ProjectsTable, "PID", place.estimate); },
+        [&] { locateKey(d.BidTable, "BIDID", place.bid); },
+        [&] { refreshIfOpen(d.LaborTable); },
+        [&] { refreshIfOpen(d.PartsTable); },
+        [&] { refreshIfOpen(d.EstimateTable); },
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        steps[i]();
+        tellStep(progress, i + 1, std::size(steps));
+    }
+}
+
+} // namespace
+
 void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHooks& hooks,
                        const MaintenanceProgress& progress)
 {
@@ -590,163 +784,27 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
         if (progress)
             progress(0, 0);
     });
-    const std::int64_t customer = currentKey(d.CompanyTable, "CID");
-    const std::int64_t estimate = currentKey(d.ProjectsTable, "PID");
-    const std::int64_t bid = currentKey(d.BidTable, "BIDID");
-
-    // Texts trimmed, each in the pass that purges its file where there is one.
-    const std::pair<TableComponent*, const char*> trimmed[] = {
-        {&d.ProjectsTable3, "DESC"}, {&d.BidTable2, "DESC"},          {&d.CompanyTable3, "NAME"},
-        {&d.PartsTable3, "DESC"},    {&d.LaborTable3, "DESC"},        {&d.OtherTable2, "DESC"},
-        {&d.RatesTable2, "DESC"},    {&d.EstimateTable4, "LOCATION"},
-    };
-    TableComponent* const purged[] = {
-        &d.MyCompanyTable2, &d.CompanyTable2,   &d.ProjectsTable4,   &d.PartsTable4,      &d.LaborTable4,
-        &d.IPartsTable2,    &d.ILaborTable2,    &d.IProjectTable2,   &d.EstimateTable6,   &d.AssyTable2,
-        &d.RatesTable2,     &d.EstimatorTable2, &d.BidTable3,        &d.BidFormatTable3,  &d.FieldsTable,
-        &d.OtherTable4,     &d.IOtherTable2,    &d.WorkOrder1aTable, &d.WorkOrder2aTable,
-    };
+    const WindowPlace place = placeOf(d);
+    const MaintainedTables tables(d);
 
     CloseAllTables(state, d);
-    // What the purge and the trims look for is read on another thread while the tables are packed
-    // and opened again: a file the pack leaves as it was needs no pass of its own after the reopen.
     PurgeScans scans;
-    {
-        std::vector<PurgeScanRequest> requests;
-        auto requestFor = [&](TableComponent& t) -> PurgeScanRequest* {
-            const QString path = pathOf(t);
-            if (path.isEmpty())
-                return nullptr;
-            for (PurgeScanRequest& r : requests)
-                if (os::sameFilePath(r.path, path))
-                    return &r;
-            return &requests.emplace_back(PurgeScanRequest{path, false, {}});
-        };
-        if (!state.SyncEnabled)
-            for (TableComponent* t : purged)
-                if (PurgeScanRequest* r = requestFor(*t))
-                    r->purge = true;
-        for (const auto& [t, field] : trimmed)
-            if (PurgeScanRequest* r = requestFor(*t))
-                r->trimFields << QString::fromLatin1(field);
-        // The largest first: it is the one the reopen leaves least time for.
-        std::stable_sort(requests.begin(), requests.end(), [](const auto& a, const auto& b) {
-            return QFileInfo(a.path).size() > QFileInfo(b.path).size();
-        });
-        scans.start(std::move(requests));
-    }
-    state.ShowStatusText(1, QStringLiteral("Re-indexing"));
-    const std::pair<TableComponent*, const char*> packed[] = {
-        {&d.MyCompanyTable2, "my company"},
-        {&d.CompanyTable2, "companies"},
-        {&d.ProjectsTable4, "projects"},
-        {&d.PartsTable4, "parts"},
-        {&d.LaborTable4, "labor"},
-        {&d.IPartsTable2, "parts"},
-        {&d.ILaborTable2, "labor"},
-        {&d.IProjectTable2, "projects"},
-        {&d.EstimateTable6, "estimates"},
-        {&d.AssyTable2, "assemblies"},
-        {&d.RatesTable2, "rates"},
-        {&d.EstimatorTable2, "estimators"},
-        {&d.BidTable3, "bids"},
-        {&d.BidFormatTable3, "bids"},
-        {&d.FieldsTable, "estimate fields"},
-        {&d.CostFieldsTable2, "parts fields"},
-        {&d.OtherTable4, "other items"},
-        {&d.IOtherTable2, "other items"},
-        {&d.HourssumTable, "hours sum"},
-        {&d.MatssumTable, "mats sum"},
-        {&d.LocssumTable, "locs sum"},
-        {&d.CestTable, "sorted estimate"},
-        {&d.WorkOrder1Table, "work order"},
-        {&d.WorkOrder2Table, "work order"},
-    };
-    // Told between the tables too: many are small enough to tell no progress of their own.
-    auto tell = [&progress](size_t done, size_t total) {
-        if (progress)
-            progress(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
-    };
-    QStringList inUse;
-    for (size_t i = 0; i < std::size(packed); ++i) {
-        TableComponent& table = *packed[i].first;
-        if (packOne(state, table, QString::fromLatin1(packed[i].second), progress) == PackOutcome::InUse) {
-            // Named as the folder holds it.
-            const QString file = QFileInfo(pathOf(table)).fileName();
-            const QString name = file.isEmpty() ? table.tableName() : file;
-            if (!inUse.contains(name, Qt::CaseInsensitive))
-                inUse << name;
-        }
-        tell(i + 1, std::size(packed));
-    }
-
+    startScans(state, tables, scans);
+    const QStringList inUse = packAll(state, tables, progress);
     if (hooks.TablesPacked)
         hooks.TablesPacked();
     OpenAndValidateDatabase(state, d, progress);
-    if (!state.DatabaseOpen) {
-        if (!inUse.isEmpty())
-            reportTablesInUse(state, inUse);
-        return;
+    if (state.DatabaseOpen) {
+        purgeAndTrimAll(state, tables, progress, scans);
+        putWindowBack(state, d, hooks, place, progress);
     }
-
-    std::set<TableComponent*> trimDone;
-    // While the installation syncs, soft-deleted records wait for the sync to send the deletion.
-    if (!state.SyncEnabled) {
-        for (size_t i = 0; i < std::size(purged); ++i) {
-            TableComponent* table = purged[i];
-            tell(i + 1, std::size(purged));
-            if (!table->isOpen())
-                continue;
-            const auto shared = std::find_if(std::begin(trimmed), std::end(trimmed), [&](const auto& t) {
-                return !trimDone.count(t.first) && onePassServes(*table, *t.first);
-            });
-            if (shared == std::end(trimmed)) {
-                purgeDeletedRecords(*table, progress, &scans);
-                continue;
-            }
-            PurgeAndTrim(state, *table, *shared->first, QString::fromLatin1(shared->second), progress,
-                         &scans);
-            trimDone.insert(shared->first);
-        }
-    }
-    for (size_t i = 0; i < std::size(trimmed); ++i) {
-        if (!trimDone.count(trimmed[i].first))
-            trimFieldInAllRecords(state, *trimmed[i].first, QString::fromLatin1(trimmed[i].second), progress,
-                                  &scans);
-        tell(i + 1, std::size(trimmed));
-    }
-
-    // The steps that put the window back, each short on its own but not all together on a large
-    // database: told between them, so that the window paints.
-    const std::function<void()> closingSteps[] = {
-        // Walked through the work instances, so a note view's filter hides none of them.
-        [&] { retireEmptyNotes(state, d.WorkOrder1aTable, d.WorkOrder1Table); },
-        [&] { retireEmptyNotes(state, d.WorkOrder2aTable, d.WorkOrder2Table); },
-        [&] {
-            if (hooks.RebuildPickLists)
-                hooks.RebuildPickLists();
-        },
-        [&] { locateKey(d.CompanyTable, "CID", customer); },
-        [&] {
-            if (hooks.ApplyCustomerFilters)
-                hooks.ApplyCustomerFilters();
-        },
-        [&] { locateKey(d.ProjectsTable, "PID", estimate); },
-        [&] { locateKey(d.BidTable, "BIDID", bid); },
-        [&] { refreshIfOpen(d.LaborTable); },
-        [&] { refreshIfOpen(d.PartsTable); },
-        [&] { refreshIfOpen(d.EstimateTable); },
-    };
-    for (size_t i = 0; i < std::size(closingSteps); ++i) {
-        closingSteps[i]();
-        tell(i + 1, std::size(closingSteps));
-    }
-
     if (!inUse.isEmpty()) {
         // Not done: the date stays, so that the run comes again at the next start.
         reportTablesInUse(state, inUse);
         return;
     }
+    if (!state.DatabaseOpen)
+        return;
     writeMaintenanceDate(d.ParamsTable);
     // A run the user asked for says that it ended; at start-up the panels are left for the counts.
     state.ShowStatusText(0, QString());

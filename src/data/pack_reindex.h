@@ -46,11 +46,15 @@ void PackAndReindexAll(MainState& state, TEstimateData& data, const MaintenanceH
 int PackAndReindexTable(MainState& state, dataset::TableComponent& table, const QString& label,
                         const MaintenanceProgress& progress = {});
 
-// Removes every record whose DELETEDX is set; returns how many.
+// Removes every record whose DELETEDX is set; returns how many. With `progress`, the pass over the file
+// and the marking run on another thread while the window paints: the caller must pass a component that
+// no control shows and that nothing the window runs from `progress` uses (a work instance of the file);
+// debug builds assert it (dataset::TableComponent::LentAside).
 int PurgeDeletedRecords(dataset::TableComponent& table, const MaintenanceProgress& progress = {});
 
 // Trims blanks and control characters from both ends of a text field in every record; UPDATE is
-// left alone. A closed component is opened for it and closed again.
+// left alone. A closed component is opened for it and closed again. The pass over the file runs aside
+// as the purge's does, with the same guarantee asked of the caller.
 void TrimFieldInAllRecords(MainState& state, dataset::TableComponent& table, const QString& field,
                            const MaintenanceProgress& progress = {});
 

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 
 namespace costrel::data {
 
@@ -91,35 +90,19 @@ PurgeScan ScanForPurge(const PurgeScanRequest& request)
     return scan;
 }
 
-PurgeScans::~PurgeScans()
-{
-    wait();
-}
-
 void PurgeScans::start(std::vector<PurgeScanRequest> requests)
 {
-    wait();
-    running_ = std::async(std::launch::async, [requests = std::move(requests)] {
-        std::vector<PurgeScan> scans;
+    running_.await();
+    done_.clear();
+    running_.start([this, requests = std::move(requests)] {
         for (const PurgeScanRequest& request : requests)
-            scans.push_back(ScanForPurge(request));
-        return scans;
+            done_.push_back(ScanForPurge(request));
     });
-}
-
-void PurgeScans::wait(const std::function<void()>& waiting)
-{
-    if (!running_.valid())
-        return;
-    if (waiting)
-        while (running_.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-            waiting();
-    done_ = running_.get();
 }
 
 const PurgeScan* PurgeScans::holdingFor(dbf::Table& file, const std::function<void()>& waiting)
 {
-    wait(waiting);
+    running_.await(waiting);
     for (const PurgeScan& scan : done_) {
         if (scan.holdsFor(file)) {
             ++scansTaken;

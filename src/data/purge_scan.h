@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/dbf/file_handle.h"
+#include "platform/os/work_aside.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <future>
 #include <map>
 #include <vector>
 
@@ -49,7 +49,6 @@ public:
     PurgeScans() = default;
     PurgeScans(const PurgeScans&) = delete;
     PurgeScans& operator=(const PurgeScans&) = delete;
-    ~PurgeScans();
 
     void start(std::vector<PurgeScanRequest> requests);
     // The scan of the open file, waiting for it if need be (calling `waiting` every few milliseconds
@@ -61,9 +60,8 @@ public:
     static int taken();
 
 private:
-    void wait(const std::function<void()>& waiting = {});
-    std::future<std::vector<PurgeScan>> running_;
-    std::vector<PurgeScan> done_;
+    std::vector<PurgeScan> done_; // written by the running scans, read once they are awaited
+    os::AsideTask running_;       // last: destroyed first, it waits for the scans writing done_
 };
 
 } // namespace costrel::data

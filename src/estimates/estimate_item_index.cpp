@@ -13,7 +13,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <chrono>
 
 namespace costrel::estimates {
 
@@ -171,40 +170,35 @@ void EstimateItemIndex::prefetch(const QString& folder)
 
 void EstimateItemIndex::startRead(const QString& path)
 {
+    prefetch_.await();
+    prefetched_.reset();
     prefetchedStamp_ = dbf::fileStamp(path);
-    prefetchProgress_ = std::make_shared<ReadProgress>();
-    prefetched_ = std::async(std::launch::async, [path, progress = prefetchProgress_] {
-        return readKeptOrWholeFile(path, progress);
-    });
+    prefetch_.start(
+        [this, path](const os::AsideProgress& tell) { prefetched_ = readKeptOrWholeFile(path, tell); });
 }
 
 void EstimateItemIndex::awaitPrefetch()
 {
-    using namespace std::chrono_literals;
-    if (!prefetched_.valid() || prefetched_.wait_for(0s) == std::future_status::ready)
+    if (prefetch_.ended())
         return;
     std::optional<widgets::LongWork> own;
     if (!widgets::LongWork::current())
         own.emplace();
     widgets::LongWork& work = *widgets::LongWork::current();
-    while (prefetched_.wait_for(10ms) != std::future_status::ready)
-        work.step(prefetchProgress_->done.load(), prefetchProgress_->total.load());
+    prefetch_.await([&work](std::int64_t done, std::int64_t total) { work.step(done, total); });
 }
 
 void EstimateItemIndex::keepForNextStart(const QString& folder)
 {
     if (!walker_ || folder.isEmpty())
         return;
-    const QString path = dbf::resolveTablePath(folder, walker_->tableName());
-    if (prefetched_.valid())
-        prefetched_.wait();
-    startRead(path);
+    startRead(dbf::resolveTablePath(folder, walker_->tableName()));
 }
 
 // Off the main thread: the side file when it matches the file, else the whole file, from which the
 // side file is then made.
-EstimateItemIndex::Prefetched
-EstimateItemIndex::readKeptOrWholeFile(const QString& path, const std::shared_ptr<ReadProgress>& progress)
+EstimateItemIndex::Prefetched EstimateItemIndex::readKeptOrWholeFile(const QString& path,
+                                                                     const os::AsideProgress& tell)
 {
     ItemFileState state;
     if (std::optional<RowLists> kept = loadItemSideFile(path, state)) {
@@ -218,7 +212,7 @@ EstimateItemIndex::readKeptOrWholeFile(const QString& path, const std::shared_pt
         return read;
     }
     ItemSideFileWriter side(path); // before the read: see its comment
-    Prefetched read = readWholeFile(path, *progress);
+    Prefetched read = readWholeFile(path, tell);
     if (read.count >= 0)
         side.commit({read.stamp, read.counter, read.count}, read.rowsOf);
     return read;
@@ -240,7 +234,8 @@ bool EstimateItemIndex::takeSideFile(dbf::Table& file, int count)
 }
 
 // Off the main thread: touches nothing of the index, and no lock of the file's.
-EstimateItemIndex::Prefetched EstimateItemIndex::readWholeFile(const QString& path, ReadProgress& progress)
+EstimateItemIndex::Prefetched EstimateItemIndex::readWholeFile(const QString& path,
+                                                               const os::AsideProgress& tell)
 {
     Prefetched read;
     read.path = path;
@@ -256,7 +251,6 @@ EstimateItemIndex::Prefetched EstimateItemIndex::readWholeFile(const QString& pa
                         throw dbf::DbfError(dbf::ErrorCode::InvalidDefinition, path);
                     const dbf::FieldDef& field = header.fields[size_t(at)];
                     pid = dbf::NumericPlan::make(header.offsets[size_t(at)], field.width, field.decimals);
-                    progress.total = header.recordCount;
                 }
                 double number = 0;
                 std::int64_t value = 0;
@@ -264,7 +258,7 @@ EstimateItemIndex::Prefetched EstimateItemIndex::readWholeFile(const QString& pa
                     pid.decode(bytes + std::int64_t(i) * header.recordLength, number, value);
                     runs.add(first + i, value);
                 }
-                progress.done = first + count - 1;
+                tell(first + count - 1, header.recordCount);
             });
         read.stamp = done.stamp;
         read.counter = done.header.changeCounter;
@@ -280,9 +274,11 @@ EstimateItemIndex::Prefetched EstimateItemIndex::readWholeFile(const QString& pa
 // Taken or not, it is used up.
 bool EstimateItemIndex::takePrefetched(dbf::Table& file, int count)
 {
-    if (!prefetched_.valid())
+    prefetch_.await();
+    if (!prefetched_)
         return false;
-    Prefetched read = prefetched_.get();
+    Prefetched read = std::move(*prefetched_);
+    prefetched_.reset();
     if (read.count != count || read.counter != file.changeCounter() || read.stamp != prefetchedStamp_ ||
         !os::sameFilePath(read.path, file.filePath()) || dbf::fileStamp(file.filePath()) != read.stamp)
         return false;

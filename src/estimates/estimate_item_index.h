@@ -7,10 +7,9 @@
 
 #include "estimates/item_index_side_file.h"
 #include "platform/dbf/file_handle.h"
+#include "platform/os/work_aside.h"
 
-#include <atomic>
 #include <cstdint>
-#include <future>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -89,12 +88,9 @@ private:
         RowLists rowsOf;
         bool fromSideFile = false;
     };
-    // How far a read on another thread has come, in records.
-    struct ReadProgress {
-        std::atomic<qint64> done{0}, total{0};
-    };
-    static Prefetched readWholeFile(const QString& path, ReadProgress& progress);
-    static Prefetched readKeptOrWholeFile(const QString& path, const std::shared_ptr<ReadProgress>& progress);
+    // Both tell how far they are in records.
+    static Prefetched readWholeFile(const QString& path, const os::AsideProgress& tell);
+    static Prefetched readKeptOrWholeFile(const QString& path, const os::AsideProgress& tell);
     void startRead(const QString& path);
     bool takeSideFile(dbf::Table& file, int count);
     bool takePrefetched(dbf::Table& file, int count);
@@ -119,9 +115,9 @@ private:
     QString path_;
     std::uint32_t counter_ = 0;
     std::optional<dbf::FileStamp> parked_;
-    std::future<Prefetched> prefetched_;
-    dbf::FileStamp prefetchedStamp_; // the file's when the prefetch was asked for
-    std::shared_ptr<ReadProgress> prefetchProgress_;
+    dbf::FileStamp prefetchedStamp_;       // the file's when the prefetch was asked for
+    std::optional<Prefetched> prefetched_; // written by the read aside, taken once it is awaited
+    os::AsideTask prefetch_;               // last: destroyed first, it waits for the read
 };
 
 } // namespace costrel::estimates

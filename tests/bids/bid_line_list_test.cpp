@@ -13,13 +13,6 @@
 
 #include <cmath>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace costrel::bids {
 namespace {
 

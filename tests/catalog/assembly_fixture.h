@@ -12,12 +12,6 @@
 
 #include <ostream>
 
-// Readable failures for text comparisons.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace costrel::catalog::test {
 
 using dataset::TableComponent;

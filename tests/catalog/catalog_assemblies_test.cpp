@@ -23,11 +23,6 @@
 #include <QTest>
 #include <QTimer>
 
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace costrel::catalog::test {
 namespace {
 

@@ -4,6 +4,7 @@
 #include "catalog/find_assy.h"
 #include "platform/widgets/data_grid_model.h"
 #include "platform/widgets/radio_group.h"
+#include "support/test_cases.h"
 #include "typing_fixture.h"
 
 #include <QGroupBox>
@@ -247,10 +248,12 @@ TEST_P(CatalogTyping, ANumberPastItsFieldIsRefusedByCaptionAndTheCloseWaitsForIt
     EXPECT_EQ(liveValues(g.file, g.numberField).value(0), stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Grids, CatalogTyping, ::testing::ValuesIn(catalogGrids), [](const auto& info) {
-    QString name = QString::fromLatin1(info.param.name);
-    return name.replace(' ', '_').toStdString();
-});
+void PrintTo(const CatalogGrid& c, std::ostream* out)
+{
+    test::printCase(c, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, CatalogTyping, ::testing::ValuesIn(catalogGrids), test::ByCaseName());
 
 // Row commands pressed while a cell editor is open: the navigator's ">" and "<" and Remove store
 // what was typed first; a refused value is reported once and stops the command; Remove on the last
@@ -317,10 +320,7 @@ TEST_P(CatalogRowCommands, StoreTheOpenEditorFirst)
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, CatalogRowCommands, ::testing::Values(catalogGrids[1], catalogGrids[2]),
-                         [](const auto& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.replace(' ', '_').toStdString();
-                         });
+                         test::ByCaseName());
 
 // An editor opened by a click on the current cell, with nothing typed or with a value typed, then a
 // command that changes the grid's rows before the editor closes: the typed value goes to the record
@@ -405,10 +405,7 @@ TEST_P(CatalogOpenEditor, StoresIntoItsOwnRecordOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, CatalogOpenEditor, ::testing::Values(catalogGrids[1], catalogGrids[2]),
-                         [](const auto& info) {
-                             QString name = QString::fromLatin1(info.param.name);
-                             return name.replace(' ', '_').toStdString();
-                         });
+                         test::ByCaseName());
 
 // The assemblies are typed in place on both catalog tabs: code and description after "+", the code
 // kept in upper case.

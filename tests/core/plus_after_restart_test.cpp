@@ -5,6 +5,7 @@
 #include "navigator_lists.h"
 #include "platform/widgets/db_edit.h"
 #include "platform/widgets/radio_group.h"
+#include "support/test_cases.h"
 #include "typing_fixture.h"
 
 #include <QLineEdit>
@@ -145,8 +146,12 @@ TEST_F(PlusAfterRestartParts, TypingAfterASortAndAFindGoesIntoTheNewPart)
     EXPECT_EQ(stored(c), c.stored);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, PlusAfterRestart, ::testing::ValuesIn(plusCases),
-                         [](const auto& info) { return std::string(info.param.list.name); });
+void PrintTo(const PlusCase& c, std::ostream* out)
+{
+    test::printCase(c, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, PlusAfterRestart, ::testing::ValuesIn(plusCases), test::ByCaseName());
 
 } // namespace
 } // namespace costrel::test

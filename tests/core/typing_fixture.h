@@ -24,12 +24,6 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-// Readable texts in the failure messages.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace costrel::test {
 
 // The index of the grid's column of a field; -1, and a failure, when it has none.

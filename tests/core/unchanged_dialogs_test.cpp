@@ -10,6 +10,7 @@
 #include "catalog/set_assy_detail.h"
 #include "estimates/enter_price.h"
 #include "platform/widgets/radio_group.h"
+#include "support/test_cases.h"
 #include "typing_fixture.h"
 
 #include <QDateEdit>
@@ -406,8 +407,12 @@ TEST_F(UnchangedDialogs, TheHoursDialogOpensWithHoursSelectedEveryTime)
         EXPECT_DOUBLE_EQ(row.value("HOURS").toDouble(), 3.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, UnchangedDialogs, ::testing::ValuesIn(dialogCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+void PrintTo(const DialogCase& c, std::ostream* out)
+{
+    test::printCase(c, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, UnchangedDialogs, ::testing::ValuesIn(dialogCases), test::ByCaseName());
 
 } // namespace
 } // namespace costrel::test

@@ -9,6 +9,7 @@
 #include "platform/widgets/db_edit.h"
 #include "platform/widgets/radio_group.h"
 #include "reports/bid_format.h"
+#include "support/test_cases.h"
 #include "typing_fixture.h"
 
 #include <QDir>
@@ -251,8 +252,12 @@ TEST_P(UnwantedNewRows, PlusLeftUntouchedLeavesEveryFileAsItWas)
     EXPECT_EQ(changedFiles(files, c.list.file), QStringList()) << "through the close";
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, UnwantedNewRows, ::testing::ValuesIn(newRowCases),
-                         [](const auto& info) { return std::string(info.param.list.name); });
+void PrintTo(const NewRowCase& c, std::ostream* out)
+{
+    test::printCase(c, out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, UnwantedNewRows, ::testing::ValuesIn(newRowCases), test::ByCaseName());
 
 const NewRowCase& otherItems()
 {

@@ -10,6 +10,7 @@
 #include "platform/os/path_helpers.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
+#include "support/test_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -219,11 +220,16 @@ TEST_P(DamagedTablesTest, OnlyTheFirstFailureOfTheRunIsReported)
     EXPECT_EQ(boxes.shown().size(), 1);
 }
 
+void PrintTo(const DamageCase& c, std::ostream* out)
+{
+    test::printCase(c, out);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedTablesTest,
     ::testing::Values(DamageCase{"CheckedTables", false, {"taxes.DBF", "parts.DBF"}, "Error code -1"},
                       DamageCase{"PlainlyOpenedTable", true, {"params.dbf"}, "Error code 11"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByCaseName());
 
 TEST_F(DatabaseOpenTest, DamagedTablesStayClosedAndTheOthersOpen)
 {

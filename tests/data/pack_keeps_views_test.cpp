@@ -2,6 +2,7 @@
 // its views' rows: they are not read again, and show what they showed. A packed table is read again.
 
 #include "data/pack_reindex.h"
+#include "support/list_compare.h"
 
 #include "maintenance_fixture.h"
 
@@ -42,7 +43,7 @@ TEST_F(PackKeepsViewsTest, APartsFileLeftAsItWasKeepsTheViewsRows)
     PackAndReindexAll(state, store);
 
     ASSERT_TRUE(view().isOpen());
-    EXPECT_EQ(view().visibleRecords(), rows);
+    EXPECT_TRUE(test::sameList(view().visibleRecords(), rows));
     EXPECT_EQ(view().rowBuilds(), builds);
 }
 
@@ -63,7 +64,7 @@ TEST_F(PackKeepsViewsTest, APackedPartsFileIsReadAgain)
     for (int recno = 39; recno >= 1; --recno)
         if (recno != 4) // part 5, soft-deleted
             expected.push_back(recno);
-    EXPECT_EQ(view().visibleRecords(), expected);
+    EXPECT_TRUE(test::sameList(view().visibleRecords(), expected));
     EXPECT_GT(view().rowBuilds(), builds);
 }
 

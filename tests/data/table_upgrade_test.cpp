@@ -1,4 +1,5 @@
 #include "data/table_upgrade.h"
+#include "support/test_cases.h"
 
 #include "data/update_stamp.h"
 #include "maintenance_fixture.h"
@@ -414,6 +415,11 @@ TEST_P(TableDifferenceTest, IsRebuiltOnALocalDisk)
     EXPECT_EQ(CheckAndUpgradeTable(state, store.PartsTable4, store.RPartsTable, dataFolder), TableMatches);
 }
 
+void PrintTo(const DifferenceCase& c, std::ostream* out)
+{
+    test::printCase(c, out);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Differences, TableDifferenceTest,
     ::testing::Values(DifferenceCase{"ExtraField", MissingRefField,
@@ -443,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                                          def.tags.pop_back();
                                          return def;
                                      }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::ByCaseName());
 
 TEST_F(TableUpgradeTest, ATableInUseElsewhereIsNotRebuiltAndStaysAsItWas)
 {

@@ -6,18 +6,31 @@
 set(failures "")
 
 # layer_case(NAME PATCH [PATH ...]): with no PATH the configure must go through; otherwise it must stop
-# with the layer check's message naming every PATH.
+# with the layer check's message, once, naming every PATH. The patch is read in the fixture's own folder.
 function(layer_case name patch)
+  _layer_case(${name} COSTREL_LAYER_PATCH "${patch}" ${ARGN})
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+# tests_layer_case(NAME PATCH [PATH ...]): the same with the patch read in the fixture's tests/ folder.
+function(tests_layer_case name patch)
+  _layer_case(${name} COSTREL_TESTS_PATCH "${patch}" ${ARGN})
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+function(_layer_case name where patch)
   set(build ${WORK_DIR}/${name})
   file(REMOVE_RECURSE ${build})
   file(MAKE_DIRECTORY ${build})
   file(WRITE ${build}/patch.cmake "${patch}\n")
   execute_process(
     COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/layers/fixture -B ${build}/tree -G ${GENERATOR}
-            -DCOSTREL_CMAKE_DIR=${SOURCE_DIR}/cmake -DCOSTREL_LAYER_PATCH=${build}/patch.cmake
+            -DCOSTREL_CMAKE_DIR=${SOURCE_DIR}/cmake -D${where}=${build}/patch.cmake
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   # CMake indents and may break a message's lines; the paths are looked for in the joined text.
   string(REGEX REPLACE "[ \n]+" " " joined "${output} ")
+  string(REGEX MATCHALL "The libraries' layer order is broken" told "${joined}")
+  list(LENGTH told times)
   set(failure "")
   if(NOT ARGN)
     if(NOT result EQUAL 0)
@@ -25,8 +38,10 @@ function(layer_case name patch)
     endif()
   elseif(result EQUAL 0)
     set(failure "${name}: the configure went through; expected it to stop on ${ARGN}")
-  elseif(NOT joined MATCHES "The libraries' layer order is broken")
+  elseif(times EQUAL 0)
     set(failure "${name}: the configure failed, but not in the layer check:\n${output}")
+  elseif(NOT times EQUAL 1)
+    set(failure "${name}: the layer check ran ${times} times:\n${output}")
   else()
     foreach(path ${ARGN})
       string(FIND "${joined}" " ${path} " at)
@@ -118,6 +133,24 @@ target_link_libraries(helper_iface INTERFACE core)
 target_link_libraries(lha PRIVATE helper_iface quickbooks)
 target_link_libraries(os PRIVATE helper_iface)
 ]=] "lha -> quickbooks" "lha -> helper_iface -> core" "os -> helper_iface -> core")
+
+# Links made where the test programs are made, after every library: the check runs at the end of the
+# whole configure, so it sees them too.
+tests_layer_case(link_made_in_tests [=[
+target_link_libraries(lha PRIVATE quickbooks)
+]=] "lha -> quickbooks")
+
+tests_layer_case(helper_made_in_tests [=[
+add_library(test_helper INTERFACE)
+target_link_libraries(test_helper INTERFACE core)
+target_link_libraries(os INTERFACE test_helper)
+]=] "os -> test_helper -> core")
+
+tests_layer_case(test_program_links_every_layer [=[
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/test.cpp "int main() { return 0; }\n")
+add_executable(some_test ${CMAKE_CURRENT_BINARY_DIR}/test.cpp)
+target_link_libraries(some_test PRIVATE os lha quickbooks core)
+]=] "")
 
 if(failures)
   message(FATAL_ERROR "The layer check did not hold:${failures}")

@@ -15,12 +15,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable failures for text comparisons.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace costrel::quickbooks::test {
 
 class EstimateSendFixture : public QuickBooksFixture {

@@ -10,6 +10,8 @@
 #include "platform/dbf/own_opens.h"
 #include "platform/os/work_aside.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -105,8 +107,28 @@ void TableComponent::addCalculatedField(const QString& name, int width)
     calculatedDefs_.emplace_back(name, width);
 }
 
+TableComponent::LentAside::LentAside(TableComponent& table) : table_(table)
+{
+    Q_ASSERT_X(table.thread() == QThread::currentThread(), "TableComponent::LentAside",
+               "a table is lent aside only by the thread that owns its component");
+    Q_ASSERT_X(!table.isEditing(), "TableComponent::LentAside", "a table is lent aside with no edit pending");
+    ++table_.lentAside_;
+}
+
+TableComponent::LentAside::~LentAside()
+{
+    --table_.lentAside_;
+}
+
+void TableComponent::requireNotLent() const
+{
+    Q_ASSERT_X(lentAside_ == 0, "TableComponent",
+               "a component is used while its table is lent to work on another thread");
+}
+
 void TableComponent::requireOpen() const
 {
+    requireNotLent();
     if (!isOpen())
         throw DataSetError(DataSetErrorCode::NotOpen, objectName().isEmpty() ? tableName_ : objectName());
 }
@@ -189,6 +211,7 @@ void TableComponent::open()
 
 void TableComponent::close()
 {
+    requireNotLent();
     if (!isOpen())
         return;
     emit rowsAboutToChange();
@@ -219,6 +242,7 @@ void TableComponent::close()
 void TableComponent::buildDeferredRows() const
 {
     // Only the row list is built here, as Open would have built it; no events.
+    requireNotLent();
     auto* self = const_cast<TableComponent*>(this);
     self->rowsDeferred_ = false;
     self->readFileAside();
@@ -500,6 +524,7 @@ dbf::Table& TableComponent::engineTable()
 {
     // Each component holds an engine table of its own, whose header counts the records as they were
     // when it last looked: another component's appends to the same file are beyond that count.
+    requireNotLent();
     if (isOpen())
         table_.refresh();
     return table_;
@@ -939,6 +964,7 @@ int TableComponent::readRecord() const
 
 void TableComponent::loadRecord(int recno) const
 {
+    requireNotLent();
     if (table_.recno() != recno)
         table_.read(recno);
 }

@@ -192,7 +192,9 @@ public:
     // without reading the file again; events as for Delete. RecordLocked when another holds one.
     // With `between`, the marking (a wait for the disk on a large file) runs on a thread of its own
     // while `between` hears how many records are marked, every few milliseconds on this thread (the
-    // window paints); the rows follow here once it is done. Nothing may use this component meanwhile.
+    // window paints); the rows follow here once it is done. The table is lent aside meanwhile
+    // (LentAside): with `between`, the caller must pass a component that no control shows and that
+    // nothing the window runs from `between` uses.
     void deleteRecords(const std::vector<int>& recnos,
                        const std::function<void(std::int64_t done, std::int64_t total)>& between = {});
     // Whether the rows are every live record of the file (no filter, no master): a pass over the
@@ -273,6 +275,24 @@ public:
     // across a close and a reopen of the file left untouched are not read again.
     int rowBuilds() const { return rowBuilds_; }
 
+    // Lends the component's table to work on another thread (os::runAside) while this lives: a pass
+    // over its file, or a marking of its records, that waits for the disk while the window paints. The
+    // lender must guarantee that nothing uses the component until the work has ended: no control shows
+    // it (a grid reads its rows as the window paints), and no handler the window runs meanwhile moves,
+    // reads, refreshes or closes it; a work instance of the file, which no control is bound to, is what
+    // to lend. Debug builds assert that it is lent from its own thread with no edit pending, and that
+    // nothing uses it while it is lent.
+    class LentAside {
+    public:
+        explicit LentAside(TableComponent& table);
+        ~LentAside();
+        LentAside(const LentAside&) = delete;
+        LentAside& operator=(const LentAside&) = delete;
+
+    private:
+        TableComponent& table_;
+    };
+
 signals:
     // Emitted before anything moves the cursor, changes or re-reads the rows, or closes the table,
     // while they are still as they were: a control holding a value typed for the current record
@@ -292,6 +312,8 @@ private:
 
     void requireOpen() const;
     void requireCurrent() const;
+    // Asserts in debug builds that the table is not lent to work on another thread.
+    void requireNotLent() const;
     // Open leaves the rows unread until something asks for them (a grid, a field, a move).
     void ensureRows() const
     {
@@ -427,6 +449,7 @@ private:
     Handler onCalcFields_;
     Handler beforeOpen_;
     int controlsDisabled_ = 0;
+    int lentAside_ = 0; // how many LentAside hold the table
 };
 
 } // namespace costrel::dataset

@@ -296,6 +296,7 @@ void TableComponent::deleteRecords(const std::vector<int>& recnos,
         return;
     checkBrowseMode();
     auto mark = [&] {
+        const LentAside lent(*this);
         os::runAside([&](const os::AsideProgress& tell) { table_.markDeleted(recnos, tell); }, between);
     };
     if (rowsDeferred_) {

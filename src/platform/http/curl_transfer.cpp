@@ -1,12 +1,12 @@
 #include "platform/http/curl_transfer.h"
 
+#include "platform/os/work_aside.h"
+
 #include <sys/socket.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace costrel::http {
@@ -43,7 +43,6 @@ struct AsideTransfer {
     std::mutex mutex;
     std::vector<curl_socket_t> sockets; // under mutex
     std::atomic<bool> stop{false};
-    std::atomic<bool> finished{false};
     std::atomic<qint64> done{0};
     std::atomic<qint64> total{0};
     CURLcode code = CURLE_OK; // read after the thread ended
@@ -127,20 +126,27 @@ TransferOutcome runTransferAside(CURL* easy, const TransferProgress& progress)
     AsideTransfer shared;
     curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, noteAsideSocket);
     curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, &shared);
-    std::thread libcurl([easy, &shared] {
-        runOnMulti(easy, shared);
-        shared.finished = true;
-    });
     TransferOutcome outcome;
-    while (!shared.finished) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(PollMilliseconds));
-        if (!outcome.cancelled && progress && !progress(shared.done, shared.total)) {
+    os::AsideTask libcurl;
+    libcurl.start([easy, &shared] { runOnMulti(easy, shared); });
+    libcurl.await([&] {
+        if (outcome.cancelled || !progress)
+            return;
+        bool goOn = false;
+        try {
+            goOn = progress(shared.done, shared.total);
+        } catch (...) {
+            // The transfer stops before what the caller threw goes on to the caller.
+            shared.stop = true;
+            shared.shutSockets();
+            throw;
+        }
+        if (!goOn) {
             outcome.cancelled = true;
             shared.stop = true;
             shared.shutSockets();
         }
-    }
-    libcurl.join();
+    });
     outcome.code = outcome.cancelled ? CURLE_ABORTED_BY_CALLBACK : shared.code;
     return outcome;
 }

@@ -3,13 +3,12 @@
 #include "platform/lha/bit_writer.h"
 #include "platform/lha/huffman_code.h"
 #include "platform/lha/lh5_format.h"
+#include "platform/os/work_aside.h"
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
 #include <cstring>
 #include <deque>
-#include <future>
 #include <memory>
 #include <thread>
 
@@ -425,6 +424,12 @@ Segment EncodeSegment(const std::vector<std::uint8_t>& input, const Lh5Effort& e
     return s;
 }
 
+// A segment being encoded on a thread of its own, and what it will hand back.
+struct RunningSegment {
+    Segment encoded;
+    os::AsideTask task; // last: destroyed first, it waits for the encoding
+};
+
 } // namespace encoding
 
 // Input is cut into segments, each encoded on a thread of its own with fresh match state (no match
@@ -436,7 +441,7 @@ struct Lh5Stream::Impl {
     std::function<void()> waiting;
     std::size_t inFlight = 1;
     std::vector<std::uint8_t> gathering;
-    std::deque<std::future<Segment>> running;
+    std::deque<std::unique_ptr<RunningSegment>> running;
     std::vector<std::uint8_t> out;
     std::uint64_t acc = 0;
     unsigned accBits = 0;
@@ -452,20 +457,20 @@ struct Lh5Stream::Impl {
             join(EncodeSegment(*input, effort));
             return;
         }
-        running.push_back(
-            std::async(std::launch::async, [input, e = effort] { return EncodeSegment(*input, e); }));
+        auto segment = std::make_unique<RunningSegment>();
+        RunningSegment& started = *segment;
+        running.push_back(std::move(segment));
+        started.task.start([&started, input, e = effort] { started.encoded = EncodeSegment(*input, e); });
         while (running.size() >= inFlight)
             joinFirst();
     }
 
     void joinFirst()
     {
-        if (waiting)
-            while (running.front().wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-                waiting();
-        Segment s = running.front().get();
+        const std::unique_ptr<RunningSegment> first = std::move(running.front());
         running.pop_front();
-        join(s);
+        first->task.await(waiting);
+        join(first->encoded);
     }
 
     void put(unsigned n, std::uint32_t value)
@@ -514,11 +519,8 @@ Lh5Stream::Lh5Stream(Sink sink, const Lh5Effort& effort, int threads)
         d_->gathering.reserve(effort.segmentBytes);
 }
 
-Lh5Stream::~Lh5Stream()
-{
-    for (auto& f : d_->running) // a failed write left segments running: let them end
-        f.wait();
-}
+// A failed write may leave segments running: each waits for its encoding as it goes.
+Lh5Stream::~Lh5Stream() = default;
 
 void Lh5Stream::setWaiting(std::function<void()> waiting)
 {

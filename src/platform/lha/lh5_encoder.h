@@ -38,7 +38,7 @@ public:
     Lh5Stream(const Lh5Stream&) = delete;
     Lh5Stream& operator=(const Lh5Stream&) = delete;
 
-    // Called every few tens of milliseconds while the stream waits for a segment's thread, so that
+    // Called every few milliseconds while the stream waits for a segment's thread, so that
     // a caller can keep its window painting; what it throws ends the stream.
     void setWaiting(std::function<void()> waiting);
 

@@ -11,41 +11,146 @@
 
 namespace costrel::os {
 
-namespace {
+// One piece of work on its thread, and what it leaves for the owner.
+struct AsideTask::Run {
+    // What the work told since the caller last heard: the first of it and the latest, each read as a pair
+    // so that a done never meets another total. Told faster than the caller hears, the ones between are
+    // passed over.
+    class ToldProgress {
+    public:
+        using Told = std::pair<std::int64_t, std::int64_t>;
+        void tell(std::int64_t done, std::int64_t total)
+        {
+            const std::lock_guard hold(lock_);
+            latest_ = {done, total};
+            if (unheard_.size() < 2)
+                unheard_.push_back(latest_);
+            else
+                unheard_.back() = latest_;
+        }
+        // What is unheard, or else the latest again.
+        std::vector<Told> take()
+        {
+            const std::lock_guard hold(lock_);
+            std::vector<Told> now;
+            now.swap(unheard_);
+            if (now.empty())
+                now.push_back(latest_);
+            return now;
+        }
 
-// What the work told since the caller last heard: the first of it and the latest, each read as a pair
-// so that a done never meets another total. Told faster than the caller hears, the ones between are
-// passed over.
-class ToldProgress {
-public:
-    using Told = std::pair<std::int64_t, std::int64_t>;
-    void tell(std::int64_t done, std::int64_t total)
-    {
-        const std::lock_guard hold(lock_);
-        latest_ = {done, total};
-        if (unheard_.size() < 2)
-            unheard_.push_back(latest_);
-        else
-            unheard_.back() = latest_;
-    }
-    // What is unheard, or else the latest again.
-    std::vector<Told> take()
-    {
-        const std::lock_guard hold(lock_);
-        std::vector<Told> now;
-        now.swap(unheard_);
-        if (now.empty())
-            now.push_back(latest_);
-        return now;
-    }
+    private:
+        std::mutex lock_;
+        Told latest_{0, 0};
+        std::vector<Told> unheard_;
+    };
 
-private:
-    std::mutex lock_;
-    Told latest_{0, 0};
-    std::vector<Told> unheard_;
+    std::function<void(const AsideProgress& tell)> work;
+    ToldProgress told;
+    std::mutex endLock;
+    std::condition_variable ended;
+    bool finished = false;
+    std::exception_ptr failure;
+    std::thread worker;
+
+    void perform()
+    {
+        try {
+            work([this](std::int64_t done, std::int64_t total) { told.tell(done, total); });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard hold(endLock);
+        finished = true;
+        ended.notify_one();
+    }
+    void join()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
 };
 
-} // namespace
+AsideTask::AsideTask() = default;
+
+AsideTask::~AsideTask()
+{
+    if (run_)
+        run_->join();
+}
+
+void AsideTask::start(std::function<void(const AsideProgress& tell)> work)
+{
+    await();
+    run_ = std::make_unique<Run>();
+    Run* run = run_.get();
+    run->work = std::move(work);
+    try {
+        run->worker = std::thread([run] { run->perform(); });
+    } catch (const std::system_error&) {
+        run->perform();
+    }
+}
+
+void AsideTask::start(std::function<void()> work)
+{
+    start([work = std::move(work)](const AsideProgress&) { work(); });
+}
+
+bool AsideTask::pending() const
+{
+    return run_ != nullptr;
+}
+
+bool AsideTask::ended() const
+{
+    if (!run_)
+        return true;
+    const std::lock_guard hold(run_->endLock);
+    return run_->finished;
+}
+
+void AsideTask::await(const AsideProgress& between)
+{
+    if (!run_)
+        return;
+    const std::unique_ptr<Run> run = std::move(run_);
+    const auto hear = [&] {
+        if (between)
+            for (const auto& [done, total] : run->told.take())
+                between(done, total);
+    };
+    // The caller waits for the end of the work between its calls to `between`, and goes on the moment
+    // the work ends rather than at the end of its wait.
+    try {
+        std::unique_lock waiting(run->endLock);
+        const auto finished = [&run] { return run->finished; };
+        while (!run->finished) {
+            if (!between) {
+                run->ended.wait(waiting, finished);
+                break;
+            }
+            waiting.unlock();
+            hear();
+            waiting.lock();
+            run->ended.wait_for(waiting, std::chrono::milliseconds(2), finished);
+        }
+    } catch (...) {
+        run->join();
+        throw;
+    }
+    run->join();
+    // What the work told last, after the caller's last call, is heard too; so is work that ended
+    // before the caller first looked, failed or not: the caller is called at least once.
+    hear();
+    if (run->failure)
+        std::rethrow_exception(run->failure);
+}
+
+void AsideTask::await(const std::function<void()>& between)
+{
+    await(between ? AsideProgress([&between](std::int64_t, std::int64_t) { between(); }) : AsideProgress());
+}
 
 void runAside(const std::function<void(const AsideProgress& tell)>& work, const AsideProgress& between)
 {
@@ -53,52 +158,9 @@ void runAside(const std::function<void(const AsideProgress& tell)>& work, const 
         work([](std::int64_t, std::int64_t) {});
         return;
     }
-    ToldProgress told;
-    const AsideProgress tell = [&told](std::int64_t done, std::int64_t total) { told.tell(done, total); };
-    const auto hear = [&] {
-        for (const auto& [done, total] : told.take())
-            between(done, total);
-    };
-    // The caller waits for the end of the work between its calls to `between`, and goes on the moment
-    // the work ends rather than at the end of its wait.
-    std::mutex endLock;
-    std::condition_variable ended;
-    bool finished = false;
-    std::exception_ptr failure;
-    std::thread worker;
-    try {
-        worker = std::thread([&] {
-            try {
-                work(tell);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            const std::lock_guard hold(endLock);
-            finished = true;
-            ended.notify_one();
-        });
-    } catch (const std::system_error&) {
-        work(tell);
-        hear();
-        return;
-    }
-    try {
-        std::unique_lock waiting(endLock);
-        while (!finished) {
-            waiting.unlock();
-            hear();
-            waiting.lock();
-            ended.wait_for(waiting, std::chrono::milliseconds(2), [&finished] { return finished; });
-        }
-    } catch (...) {
-        worker.join();
-        throw;
-    }
-    worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
-    // What the work told last, after the caller's last call, is heard too.
-    hear();
+    AsideTask task;
+    task.start([&work](const AsideProgress& tell) { work(tell); });
+    task.await(between);
 }
 
 void runAside(const std::function<void()>& work, const std::function<void()>& between)

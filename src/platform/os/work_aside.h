@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace costrel::os {
 
@@ -25,5 +26,41 @@ void runAside(const std::function<void(const AsideProgress& tell)>& work, const 
 
 // The same for work that tells no progress.
 void runAside(const std::function<void()>& work, const std::function<void()>& between);
+
+// Work started on a thread of its own now and awaited later, as runAside runs it: a start reads a
+// large file while it opens the other tables, and waits for the read only where it needs what was
+// read. What the work hands back it leaves where the owner looks once await() has returned; the work
+// must touch nothing the owner's thread touches before then.
+class AsideTask {
+public:
+    AsideTask();
+    // Destroyed before it is awaited, the task waits for its work and drops what it threw: its owner
+    // gave up on the result.
+    ~AsideTask();
+    AsideTask(const AsideTask&) = delete;
+    AsideTask& operator=(const AsideTask&) = delete;
+
+    // Starts the work and returns at once; when no thread can be had, the work runs here first. Work
+    // started earlier and not yet awaited is awaited first, with nobody called between (what it threw
+    // is thrown, and the new work is not started).
+    void start(std::function<void(const AsideProgress& tell)> work);
+    void start(std::function<void()> work);
+
+    // Whether work was started and not yet awaited.
+    bool pending() const;
+    // Whether the work started has ended, so that await() would not wait.
+    bool ended() const;
+
+    // Returns when the work has ended, calling `between` meanwhile as runAside does, and once more at
+    // the end (with the last progress told), so at least once however soon the work ended; what the
+    // work threw is thrown here, after that call. Without `between` the caller's thread simply waits.
+    // Nothing pending: returns at once, calling nothing.
+    void await(const AsideProgress& between = {});
+    void await(const std::function<void()>& between);
+
+private:
+    struct Run;
+    std::unique_ptr<Run> run_;
+};
 
 } // namespace costrel::os

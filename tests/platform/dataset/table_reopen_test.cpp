@@ -8,6 +8,7 @@
 #include "platform/dataset/table_fixture.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_paths.h"
+#include "support/list_compare.h"
 #include "support/outside_write.h"
 
 #include <QFile>
@@ -31,12 +32,16 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
-void PrintTo(const Shown& shown, std::ostream* out)
+// Whether a view shows what it should; when not, where its rows part from the expected ones.
+::testing::AssertionResult sameShown(const Shown& actual, const Shown& expected)
 {
-    *out << "records";
-    for (int recno : shown.records)
-        *out << ' ' << recno;
-    *out << ", current " << shown.current;
+    ::testing::AssertionResult rows = test::sameList(actual.records, expected.records);
+    if (!rows)
+        return rows;
+    if (actual.current != expected.current)
+        return ::testing::AssertionFailure()
+               << "the same rows, on record " << actual.current << " instead of " << expected.current;
+    return ::testing::AssertionSuccess();
 }
 
 Shown shown(TableComponent& view)
@@ -222,7 +227,7 @@ TEST(TableReopen, AReopenedViewShowsWhatAFreshViewShowsAndReadsTheFileOnlyWhenIt
                 c.whileClosed(parts, view);
             view.open();
             const Shown reopened = shown(view);
-            EXPECT_EQ(reopened, freshlyOpened(parts, view));
+            EXPECT_TRUE(sameShown(reopened, freshlyOpened(parts, view)));
             EXPECT_EQ(view.rowBuilds(), c.reused ? builds : builds + 1);
         }
     }
@@ -242,13 +247,13 @@ TEST(TableReopen, AWriteInPlaceByAnotherProgramIsFollowedAtRefreshAndAtTheNextOr
         ASSERT_EQ(view.visibleRecords().front(), 20); // P980
         renameAsAnotherProgram(parts.folder.path(), 5, keepTimes);
         view.refresh();
-        EXPECT_EQ(shown(view).records, freshlyOpened(parts, view).records);
+        EXPECT_TRUE(test::sameList(shown(view).records, freshlyOpened(parts, view).records));
         EXPECT_EQ(view.visibleRecords().front(), 5);
 
         renameAsAnotherProgram(parts.folder.path(), 8, keepTimes);
         view.setIndexName("ASSYID");
         view.setIndexName("CODE");
-        EXPECT_EQ(shown(view).records, freshlyOpened(parts, view).records);
+        EXPECT_TRUE(test::sameList(shown(view).records, freshlyOpened(parts, view).records));
         EXPECT_EQ(view.visibleRecords().front(), 5); // A5 before A8
         EXPECT_EQ(view.visibleRecords()[1], 8);
         const std::vector<int>& order = view.engineTable().order("CODE");
@@ -276,7 +281,7 @@ TEST(TableReopen, ADetailKeepsItsRowsOnlyForTheSameMasterRecord)
 
     lines.close();
     lines.open();
-    EXPECT_EQ(lines.visibleRecords(), ofAssembly1);
+    EXPECT_TRUE(test::sameList(lines.visibleRecords(), ofAssembly1));
     EXPECT_EQ(lines.rowBuilds(), 1);
 
     lines.close();
@@ -328,7 +333,7 @@ TEST(TableReopen, AFindUndoneTakesTheRowsShownBeforeWhileTheFileIsUntouched)
     EXPECT_EQ(view.physicalRecord(), 3);
     const int builds = view.rowBuilds();
     view.setFilter(live);
-    EXPECT_EQ(view.visibleRecords(), every);
+    EXPECT_TRUE(test::sameList(view.visibleRecords(), every));
     EXPECT_EQ(view.rowBuilds(), builds);
     ASSERT_TRUE(view.moveToRecord(3));
     EXPECT_EQ(view.physicalRecord(), 3);
@@ -340,7 +345,7 @@ TEST(TableReopen, AFindUndoneTakesTheRowsShownBeforeWhileTheFileIsUntouched)
         writeCode(file, 8, "A8");
     }
     view.setFilter(live);
-    EXPECT_EQ(shown(view).records, freshlyOpened(parts, view).records);
+    EXPECT_TRUE(test::sameList(shown(view).records, freshlyOpened(parts, view).records));
     EXPECT_EQ(view.visibleRecords().front(), 8);
     EXPECT_EQ(view.rowBuilds(), builds + 2);
 }
@@ -372,9 +377,9 @@ TEST(TableReopen, AFilterInParenthesesKeepsTheRowsOfTheSameFilterWithout)
         const int builds = view.rowBuilds();
         view.setFilter(QString::fromLatin1(c.filter));
         EXPECT_EQ(view.rowBuilds(), builds + (c.sameRows ? 0 : 1));
-        EXPECT_EQ(shown(view).records, freshlyOpened(parts, view).records);
+        EXPECT_TRUE(test::sameList(shown(view).records, freshlyOpened(parts, view).records));
     }
-    EXPECT_EQ(view.visibleRecords(), live);
+    EXPECT_TRUE(test::sameList(view.visibleRecords(), live));
 }
 
 // Opened and closed again without its rows read (as a pack opens a table only to pack it), a view
@@ -393,7 +398,7 @@ TEST(TableReopen, AnOpenThatReadsNoRowsKeepsWhatWasParked)
     view.close();
     view.setExclusive(false);
     view.open();
-    EXPECT_EQ(view.visibleRecords(), rows);
+    EXPECT_TRUE(test::sameList(view.visibleRecords(), rows));
     EXPECT_EQ(view.rowBuilds(), 1);
 }
 
@@ -421,7 +426,7 @@ TEST(TableReopen, AViewReadingItsFileAsideShowsWhatAViewReadingInPlaceShows)
             view.first();
         }
         EXPECT_EQ(calls > 0, c.aside);
-        EXPECT_EQ(shown(view), freshlyOpened(parts, view));
+        EXPECT_TRUE(sameShown(shown(view), freshlyOpened(parts, view)));
         EXPECT_EQ(view.rowCount(), c.parts);
     }
 }
@@ -454,7 +459,7 @@ TEST(TableReopen, AReadStartedWhileTheCallerIsCalledReadsInPlace)
     EXPECT_GT(calls, 0);
     EXPECT_EQ(deepest, 1);
     ASSERT_TRUE(inner.isOpen());
-    EXPECT_EQ(shown(inner), freshlyOpened(parts, inner));
+    EXPECT_TRUE(sameShown(shown(inner), freshlyOpened(parts, inner)));
 }
 
 // The window handles its events while a view's file is read aside, and a handler may change that very
@@ -484,7 +489,7 @@ TEST(TableReopen, AViewChangedWhileItsFileIsReadAsideShowsWhatAFreshViewShows)
                 view.first();
             }
             EXPECT_GT(calls, 0);
-            EXPECT_EQ(shown(view), freshlyOpened(parts, view));
+            EXPECT_TRUE(sameShown(shown(view), freshlyOpened(parts, view)));
         }
     }
 }

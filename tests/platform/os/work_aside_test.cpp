@@ -35,7 +35,11 @@ TEST(WorkAside, TheCallerGoesOnWhileTheWorkWaits)
     EXPECT_NE(ranOn, caller);
     EXPECT_TRUE(sawCallerGoOn);
 
-    EXPECT_THROW(runAside([] { throw std::runtime_error("disk full"); }, [] {}), std::runtime_error);
+    // Work that fails before the caller first looks still gives the caller its turn once.
+    int turns = 0;
+    EXPECT_THROW(runAside([] { throw std::runtime_error("disk full"); }, [&] { ++turns; }),
+                 std::runtime_error);
+    EXPECT_GE(turns, 1);
 
     // A failure of the caller's own is thrown once the work has ended.
     std::atomic<bool> workEnded{false};
@@ -105,6 +109,100 @@ TEST(WorkAside, TheCallerHearsTheProgressTheWorkTells)
         },
         AsideProgress());
     EXPECT_EQ(ranOn, caller);
+}
+
+} // namespace
+
+namespace {
+
+// Work started early runs while the owner goes on with other things; await() hands back what it left,
+// hears its last progress on the owner's thread, and throws what it threw once.
+TEST(AsideTask, WorkStartedNowIsAwaitedLater)
+{
+    const std::thread::id owner = std::this_thread::get_id();
+    std::atomic<bool> ownerWentOn{false};
+    std::thread::id ranOn;
+    int result = 0;
+    AsideTask task;
+    EXPECT_FALSE(task.pending());
+    task.start([&](const AsideProgress& tell) {
+        ranOn = std::this_thread::get_id();
+        for (int i = 0; i < 5000 && !ownerWentOn; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        tell(3, 4);
+        result = ownerWentOn ? 42 : -1;
+    });
+    EXPECT_TRUE(task.pending());
+    ownerWentOn = true; // the start has returned before the work ended
+    std::vector<std::pair<std::int64_t, std::int64_t>> heard;
+    bool heardOnOwner = true;
+    task.await([&](std::int64_t done, std::int64_t total) {
+        heardOnOwner = heardOnOwner && std::this_thread::get_id() == owner;
+        heard.emplace_back(done, total);
+    });
+    EXPECT_NE(ranOn, owner);
+    EXPECT_EQ(result, 42);
+    EXPECT_TRUE(heardOnOwner);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), (std::pair<std::int64_t, std::int64_t>(3, 4)));
+    EXPECT_FALSE(task.pending());
+    EXPECT_TRUE(task.ended());
+
+    // Awaited with nobody to call, the owner just waits; a failure is thrown once.
+    task.start([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        throw std::runtime_error("disk full");
+    });
+    EXPECT_THROW(task.await(), std::runtime_error);
+    EXPECT_NO_THROW(task.await());
+    int calls = 0;
+    task.await([&] { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
+// A task knows when its work has ended without waiting for it; a second start awaits the first work
+// before the second begins; a task dropped unawaited waits for its work and drops its failure.
+TEST(AsideTask, EndsInOrderAndNeverLeavesWorkBehind)
+{
+    AsideTask task;
+    std::atomic<bool> release{false};
+    task.start([&] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_FALSE(task.ended());
+    release = true;
+    for (int i = 0; i < 5000 && !task.ended(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(task.ended());
+    EXPECT_TRUE(task.pending()); // ended, but what it left is not taken yet
+
+    std::vector<int> order;
+    task.start([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        order.push_back(1);
+    });
+    task.start([&] { order.push_back(2); });
+    task.await();
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+
+    // The earlier work's failure stops the later work from starting.
+    bool laterRan = false;
+    task.start([] { throw std::runtime_error("cut short"); });
+    EXPECT_THROW(task.start([&] { laterRan = true; }), std::runtime_error);
+    task.await();
+    EXPECT_FALSE(laterRan);
+
+    std::atomic<bool> ended{false};
+    {
+        AsideTask dropped;
+        dropped.start([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ended = true;
+            throw std::runtime_error("nobody asked");
+        });
+    }
+    EXPECT_TRUE(ended);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/pending_edits.h"
 #include "platform/widgets/radio_group.h"
+#include "support/list_compare.h"
 #include "support/message_recorder.h"
 #include "support/write_limits.h"
 
@@ -804,7 +805,7 @@ TEST(OrderAsideTest, AGridKeepsPaintingTheOldOrderWhileTheNewOneIsBuiltAside)
             EXPECT_TRUE(w.messages.shown().front().text.contains("parts"))
                 << w.messages.texts().join("|").toStdString();
             EXPECT_EQ(w.table.indexName(), tags[c.from]);
-            EXPECT_EQ(w.table.visibleRecords(), before);
+            EXPECT_TRUE(test::sameList(w.table.visibleRecords(), before));
             EXPECT_EQ(w.grid.model()->index(0, 0).data().toString(), firstBefore);
             ASSERT_TRUE(QFile::rename(renamed, w.file()));
             continue;
@@ -819,7 +820,7 @@ TEST(OrderAsideTest, AGridKeepsPaintingTheOldOrderWhileTheNewOneIsBuiltAside)
         inPlace.setIndexName(tags[c.to]);
         inPlace.open();
         EXPECT_EQ(w.table.indexName(), tags[c.to]);
-        EXPECT_EQ(w.table.visibleRecords(), inPlace.visibleRecords());
+        EXPECT_TRUE(test::sameList(w.table.visibleRecords(), inPlace.visibleRecords()));
         EXPECT_NE(w.table.visibleRecords(), before);
         EXPECT_EQ(w.grid.model()->index(0, 0).data().toString(), inPlace.text("CODE"));
     }

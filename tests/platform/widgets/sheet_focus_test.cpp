@@ -14,12 +14,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-// Readable texts in the failure messages.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 using namespace costrel;
 
 namespace {
