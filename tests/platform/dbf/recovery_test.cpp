@@ -224,8 +224,9 @@ TEST(DbfRecovery, WhatIsNoFileUnderTheNamesOfAChangeIsNotWaitedOn)
             t.open(dir.path(), "parts");
             EXPECT_EQ(names(t), (QStringList{"parts-1", "parts-3"}));
         }
-        if (pipe)
+        if (pipe) {
             EXPECT_FALSE(pipe->waitedOn()) << "the open waited on the pipe";
+        }
         if (socketFd >= 0)
             ::close(socketFd);
     }
