@@ -92,7 +92,7 @@ TEST_F(PackAfterTyping, APartTypedAndRemovedIsPackedAwayWithNoOtherWorkstationNa
         EXPECT_FALSE(text.contains("another workstation")) << text.toStdString();
     boxes.clear();
     EXPECT_EQ(statusText(0), QString());
-    EXPECT_EQ(statusText(1), QString()) << "the run did not complete";
+    EXPECT_EQ(statusText(1), "Pack and re-index completed");
     // Read back by dbfread: the removed part is gone from the file's records, not only marked.
     const QList<QVariantMap> parts = rows("parts.DBF");
     ASSERT_EQ(parts.size(), 1);
