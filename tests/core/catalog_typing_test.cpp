@@ -299,7 +299,10 @@ TEST_P(CatalogRowCommands, StoreTheOpenEditorFirst)
     // A refused value: one message, the editor keeps the focus and the text, nothing is removed.
     typeInCell(grid, 1, column(grid, g.numberField), "abc");
     press(remove);
-    EXPECT_EQ(boxes.texts(), QStringList{"'abc' is not a number"});
+    ASSERT_EQ(boxes.texts().size(), 1);
+    EXPECT_TRUE(
+        boxes.texts()[0].contains(": 'abc' is not a number.\n\nCorrect it, or press Esc to drop the edit."))
+        << boxes.texts()[0];
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "abc");

@@ -195,7 +195,9 @@ protected:
     {
         typeInCell(grid, row, column, "abc\r");
         ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(boxes.shown()[0].text, "'abc' is not a number");
+        const QString caption = grid->model()->headerData(column, Qt::Horizontal).toString().simplified();
+        EXPECT_EQ(boxes.shown()[0].text,
+                  caption + ": 'abc' is not a number.\n\nCorrect it, or press Esc to drop the edit.");
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(editor->text(), "abc");

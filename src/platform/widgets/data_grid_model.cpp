@@ -114,6 +114,14 @@ QString kindName(dataset::FieldKind kind)
     }
 }
 
+// "Price per: 'abc' is not a number": the column's caption, the text as typed and what to do.
+QString notAValueText(const QString& caption, const QString& typed, const dataset::FieldInfo& field)
+{
+    const QString name = caption.simplified().isEmpty() ? field.name : caption.simplified();
+    return QStringLiteral("%1: '%2' is not %3.\n\nCorrect it, or press Esc to drop the edit.")
+        .arg(name, typed, kindName(field.kind));
+}
+
 } // namespace
 
 DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -278,7 +286,7 @@ DataGridModel::CellStore DataGridModel::storeCellText(int row, int column, const
     const dataset::FieldInfo& info = t->fields().at(field);
     const std::optional<QVariant> value = typedValue(info, text);
     if (!value) {
-        showRefusal(QStringLiteral("'%1' is not %2").arg(text.trimmed(), kindName(info.kind)));
+        showRefusal(notAValueText(columns_[static_cast<size_t>(column)].title, text.trimmed(), info));
         return CellStore::ValueRefused;
     }
     // A number the field cannot hold is refused here, named as the user knows it, rather than by the
