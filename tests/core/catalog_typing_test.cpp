@@ -302,7 +302,7 @@ TEST_P(CatalogRowCommands, StoreTheOpenEditorFirst)
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_TRUE(
         boxes.texts()[0].contains(": 'abc' is not a number.\n\nCorrect it, or press Esc to drop the edit."))
-        << boxes.texts()[0];
+        << boxes.texts()[0].toStdString();
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "abc");

@@ -310,8 +310,10 @@ TEST_F(DataAwareTest, AnEditableGridConvertsTypedTextByFieldAndPostsWhenTheRowIs
                                         std::pair{3, QString("31/31/2026")}})
         EXPECT_FALSE(model.setCellText(1, column, typed)) << typed.toStdString();
     EXPECT_EQ(boxes.shown().size(), 3u);
-    EXPECT_TRUE(boxes.shown()[0].text.contains("'12,5x' is not a number.")) << boxes.shown()[0].text;
-    EXPECT_TRUE(boxes.shown()[0].text.endsWith("press Esc to drop the edit.")) << boxes.shown()[0].text;
+    EXPECT_TRUE(boxes.shown()[0].text.contains("'12,5x' is not a number."))
+        << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown()[0].text.endsWith("press Esc to drop the edit."))
+        << boxes.shown()[0].text.toStdString();
     EXPECT_EQ(edited.size(), 6u);
     const qint64 id = table.integer("PARTID");
 
