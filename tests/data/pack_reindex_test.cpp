@@ -650,7 +650,7 @@ TEST_F(PackReindexTest, ThisProgramsOwnOpensLetGoForThePackAndHoldThePackedFileA
     ASSERT_TRUE(kept.isOpen());
     EXPECT_EQ(kept.recordCount(), 2);
     ASSERT_FALSE(statusLog.empty());
-    EXPECT_EQ(statusLog.back(), std::make_pair(1, QString()));
+    EXPECT_EQ(statusLog.back(), std::make_pair(1, QStringLiteral("Pack and re-index completed")));
     EXPECT_EQ(maintenanceDate(), clock.now().date());
 }
 
