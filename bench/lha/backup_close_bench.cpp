@@ -8,9 +8,8 @@
 //                                      a home of the bench's own, which is removed afterwards
 #include "common/large_database.h"
 #include "common/paint_gap_meter.h"
+#include "common/program_in_process.h"
 #include "core/main_screen.h"
-#include "core/program_entry.h"
-#include "core/startup_services.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,10 +86,8 @@ void resetPeakMemory()
 int runChild(const QString& mode, int argc, char** argv)
 {
     QApplication app(argc, argv);
-    core::StartupServices services;
-    core::ProgramEntry entry(services);
-    entry.createForms();
-    core::TMainScreen* screen = entry.mainScreen();
+    const bench::ProgramInProcess program;
+    core::TMainScreen* screen = program.screen;
     if (!screen)
         return 1;
     bench::PaintGapMeter meter;
@@ -100,31 +97,29 @@ int runChild(const QString& mode, int argc, char** argv)
         shown(panel, text);
         paints.doing = meter.doing = QString::number(panel) + QStringLiteral(": ") + text;
     };
-    QObject::connect(screen->Start, &QTimer::timeout, &app, [&] {
-        QTimer::singleShot(0, qApp, [&] {
-            if (mode != u"close") { // the first start of the home: its first-run work is done
-                std::fflush(stdout);
-                std::_Exit(0);
-            }
-            resetPeakMemory();
-            const double before = bench::peakMemoryMegabytes();
-            meter.restart();
-            paints.restart();
-            QElapsedTimer clock;
-            clock.start();
-            screen->close(); // the close event: options saved, tables closed, the automatic backup
-            const double seconds = clock.elapsed() / 1000.0;
-            std::printf("close_s %.3f\npeak_mb %.1f\nstart_mb %.1f\nmeter_gap_ms %lld\nmeter_paints %d\n"
-                        "window_gap_ms %lld\nwindow_paints %d\n",
-                        seconds, bench::peakMemoryMegabytes(), before,
-                        static_cast<long long>(meter.longestGapMilliseconds()), meter.paints(),
-                        static_cast<long long>(paints.longest()), paints.count());
-            std::printf("meter_at %s\nwindow_at %s\n",
-                        qPrintable(QString(meter.longestGapAt()).replace(' ', '_')),
-                        qPrintable(QString(paints.longestAt).replace(' ', '_')));
+    program.whenStartedUp([&] {
+        if (mode != u"close") { // the first start of the home: its first-run work is done
             std::fflush(stdout);
             std::_Exit(0);
-        });
+        }
+        resetPeakMemory();
+        const double before = bench::peakMemoryMegabytes();
+        meter.restart();
+        paints.restart();
+        QElapsedTimer clock;
+        clock.start();
+        screen->close(); // the close event: options saved, tables closed, the automatic backup
+        const double seconds = clock.elapsed() / 1000.0;
+        std::printf("close_s %.3f\npeak_mb %.1f\nstart_mb %.1f\nmeter_gap_ms %lld\nmeter_paints %d\n"
+                    "window_gap_ms %lld\nwindow_paints %d\n",
+                    seconds, bench::peakMemoryMegabytes(), before,
+                    static_cast<long long>(meter.longestGapMilliseconds()), meter.paints(),
+                    static_cast<long long>(paints.longest()), paints.count());
+        std::printf("meter_at %s\nwindow_at %s\n",
+                    qPrintable(QString(meter.longestGapAt()).replace(' ', '_')),
+                    qPrintable(QString(paints.longestAt).replace(' ', '_')));
+        std::fflush(stdout);
+        std::_Exit(0);
     });
     screen->show();
     return QApplication::exec();

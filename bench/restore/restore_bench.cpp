@@ -21,9 +21,8 @@
 #include "common/offscreen_benchmarks.h"
 #include "common/outside_paint_probe.h"
 #include "common/paint_gap_meter.h"
+#include "common/program_in_process.h"
 #include "core/main_screen.h"
-#include "core/program_entry.h"
-#include "core/startup_services.h"
 #include "data/database_creation.h"
 #include "data/database_open.h"
 #include "data/estimate_data.h"
@@ -249,25 +248,20 @@ int runWindowChild(const QString& home, const QString& archive, int argc, char**
     bench::showOnDisplayWhenProbed();
     QApplication app(argc, argv);
     bench::setLastPack(false);
-    core::StartupServices services;
-    core::ProgramEntry entry(services);
-    entry.createForms();
-    core::TMainScreen* screen = entry.mainScreen();
+    const bench::ProgramInProcess program;
+    core::TMainScreen* screen = program.screen;
     if (!screen)
         return 1;
     int result = 0;
-    // Connected after the window's own handler: runs once the start-up is through.
-    QObject::connect(screen->Start, &QTimer::timeout, &app, [&] {
-        QTimer::singleShot(0, qApp, [&] {
-            try {
-                if (!archive.isEmpty())
-                    clickRestore(*screen, archive);
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "%s\n", error.what());
-                result = 1;
-            }
-            QCoreApplication::exit(0);
-        });
+    program.whenStartedUp([&] {
+        try {
+            if (!archive.isEmpty())
+                clickRestore(*screen, archive);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            result = 1;
+        }
+        QCoreApplication::exit(0);
     });
     screen->show();
     QApplication::exec();

@@ -3,9 +3,8 @@
 #include "common/database_aging.h"
 #include "common/offscreen_benchmarks.h"
 #include "common/outside_paint_probe.h"
+#include "common/program_in_process.h"
 #include "core/main_screen.h"
-#include "core/program_entry.h"
-#include "core/startup_services.h"
 #include "exchange/backup_media_panel.h"
 #include "exchange/restore_extraction.h"
 #include "platform/os/heap_setup.h"
@@ -206,28 +205,23 @@ int runStepChild(int argc, char** argv)
     StepSpan span;
     if (wholeStart)
         span.begin();
-    core::StartupServices services;
-    core::ProgramEntry entry(services);
-    entry.createForms();
-    core::TMainScreen* screen = entry.mainScreen();
+    const ProgramInProcess program;
+    core::TMainScreen* screen = program.screen;
     if (!screen)
         return 1;
     int result = 0;
-    // Connected after the window's own handler: runs once the start-up is through.
-    QObject::connect(screen->Start, &QTimer::timeout, &app, [&] {
-        QTimer::singleShot(0, qApp, [&] {
-            if (wholeStart)
-                span.end();
-            try {
-                doStep(*screen, step, argument, span);
-            } catch (const std::exception& error) {
-                std::printf("failed\t%s\n", error.what());
-                result = 1;
-            }
-            if (step == u"close")
-                screen->close(); // the shut-down runs inside
-            QCoreApplication::exit(0);
-        });
+    program.whenStartedUp([&] {
+        if (wholeStart)
+            span.end();
+        try {
+            doStep(*screen, step, argument, span);
+        } catch (const std::exception& error) {
+            std::printf("failed\t%s\n", error.what());
+            result = 1;
+        }
+        if (step == u"close")
+            screen->close(); // the shut-down runs inside
+        QCoreApplication::exit(0);
     });
     screen->show();
     QApplication::exec();
