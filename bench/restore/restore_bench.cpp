@@ -15,6 +15,7 @@
 //   COSTREL_BENCH_STATUS=1: each status text and each rise of the resident memory on the standard error
 //   COSTREL_BENCH_RESTORE_WRAPPER="strace -f -c -A -o FILE": a command each restoring child runs under
 //   COSTREL_BENCH_PROBE=xpaint with DISPLAY: the window on the display, watched by the outside probe
+#include "common/archive_choice.h"
 #include "common/child_output.h"
 #include "common/database_aging.h"
 #include "common/large_database.h"
@@ -76,17 +77,6 @@ QString BenchRoot()
     const QByteArray dir = qgetenv("COSTREL_BENCH_DIR");
     return dir.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(dir);
 }
-
-// Every box answered Yes.
-class YesToAll : public widgets::MessageSink {
-public:
-    YesToAll() { widgets::installMessageSink(this); }
-    ~YesToAll() override { widgets::installMessageSink(nullptr); }
-    widgets::MessageButton show(const widgets::MessageRequest&) override
-    {
-        return widgets::MessageButton::Yes;
-    }
-};
 
 struct Installation {
     QTemporaryDir root{BenchRoot() + "/costrel-restore-XXXXXX"};
@@ -163,20 +153,9 @@ qint64 BytesUnder(const QString& folder)
 // restore took, the longest time the window went without painting and the status it ended with.
 void clickRestore(core::TMainScreen& screen, const QString& archive)
 {
-    auto* panel = screen.Utilities ? screen.Utilities->findChild<exchange::BackupMediaPanel*>() : nullptr;
-    if (!panel)
-        throw std::runtime_error("no backup panel");
+    exchange::BackupMediaPanel& panel = bench::chooseArchiveToRestore(screen, archive);
     data::MainState& state = screen.State;
-    state.BackupFolder = QFileInfo(archive).path();
-    panel->ShowBackupFolder();
-    const QList<QListWidgetItem*> items =
-        panel->FileListBox->findItems(QFileInfo(archive).fileName(), Qt::MatchExactly);
-    if (items.isEmpty())
-        throw std::runtime_error("the archive is not in the file list");
-    panel->FileListBox->setCurrentItem(items.first());
-    YesToAll yes;
-    // After the restore the program asks for a restart and closes; here it stays to be measured.
-    state.CloseMainWindow = [] {};
+    bench::YesToAll yes;
     bench::PaintGapMeter meter;
     const bool timeline = qEnvironmentVariableIsSet("COSTREL_BENCH_STATUS");
     QElapsedTimer clock;
@@ -227,7 +206,7 @@ void clickRestore(core::TMainScreen& screen, const QString& archive)
             inner(panelNumber, text);
         };
     }
-    panel->Restore->click();
+    panel.Restore->click();
     sampling = false;
     sampler.join();
     meter.repaint(); // a gap that lasted to the end counts too

@@ -1,5 +1,6 @@
 #include "ui_thread_syscalls/step_child.h"
 
+#include "common/archive_choice.h"
 #include "common/database_aging.h"
 #include "common/offscreen_benchmarks.h"
 #include "common/outside_paint_probe.h"
@@ -35,17 +36,6 @@
 namespace costrel::bench {
 
 namespace {
-
-// Every box answered Yes.
-class YesToAll : public widgets::MessageSink {
-public:
-    YesToAll() { widgets::installMessageSink(this); }
-    ~YesToAll() override { widgets::installMessageSink(nullptr); }
-    widgets::MessageButton show(const widgets::MessageRequest&) override
-    {
-        return widgets::MessageButton::Yes;
-    }
-};
 
 // The window thread's major page faults so far: the pages of mapped files it waited for.
 long majorFaults()
@@ -108,21 +98,10 @@ template <typename Widget> Widget* named(QObject* root, const char* name)
 
 void clickRestore(core::TMainScreen& screen, const QString& archive, StepSpan& span)
 {
-    auto* panel = screen.Utilities ? screen.Utilities->findChild<exchange::BackupMediaPanel*>() : nullptr;
-    if (!panel)
-        throw std::runtime_error("no backup panel");
-    screen.State.BackupFolder = QFileInfo(archive).path();
-    panel->ShowBackupFolder();
-    const QList<QListWidgetItem*> items =
-        panel->FileListBox->findItems(QFileInfo(archive).fileName(), Qt::MatchExactly);
-    if (items.isEmpty())
-        throw std::runtime_error("the archive is not in the file list");
-    panel->FileListBox->setCurrentItem(items.first());
+    exchange::BackupMediaPanel& panel = chooseArchiveToRestore(screen, archive);
     YesToAll yes;
-    // After the restore the program asks for a restart and closes; here it stays to be measured.
-    screen.State.CloseMainWindow = [] {};
     span.begin();
-    panel->Restore->click();
+    panel.Restore->click();
     span.end();
 }
 
