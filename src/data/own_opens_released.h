@@ -1,7 +1,8 @@
 #pragma once
 
-// While a step has a table file to itself (pack, sort, structure upgrade, restore, emptying), the
-// other components and indexes of this program that hold the file let go of it, so that only
+// While a step has a table file to itself (pack, sort, structure upgrade, restore, emptying, an
+// import), the other components and indexes of this program that hold the file let go of it, and work
+// run aside that reads it is waited for (the windows paint meanwhile and ignore input), so that only
 // another workstation's open can keep the step from it. They take it back when the step ends; one
 // that cannot is named in one box.
 
@@ -9,8 +10,14 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace costrel::dataset {
 class TableComponent;
+}
+
+namespace costrel::widgets {
+class LongWork;
 }
 
 namespace costrel::data {
@@ -26,6 +33,7 @@ public:
 
 private:
     QString path_;
+    std::unique_ptr<widgets::LongWork> waiting_; // made only if work aside is waited for
     dbf::OwnOpensLetGo letGo_;
 };
 

@@ -1,6 +1,7 @@
 #include "exchange/import_target.h"
 
 #include "data/main_state.h"
+#include "data/own_opens_released.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/database.h"
 #include "platform/dataset/table_component.h"
@@ -55,6 +56,7 @@ ImportTarget::ImportTarget(data::MainState& state, dataset::TableComponent& comp
         }
     } catch (...) {
         table_.close();
+        otherOpens_.reset();
         reopenClosed();
         throw;
     }
@@ -73,6 +75,7 @@ void ImportTarget::open(dataset::TableComponent& component)
         other->close();
         closed_.push_back(other);
     }
+    otherOpens_ = std::make_unique<data::OwnOpensReleased>(path);
     try {
         table_.open(folder, component.tableName(), dbf::OpenMode::Exclusive);
         table_.beginBatch();
@@ -87,6 +90,7 @@ void ImportTarget::open(dataset::TableComponent& component)
 ImportTarget::~ImportTarget()
 {
     table_.close();
+    otherOpens_.reset();
     reopenClosed();
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -17,7 +18,8 @@ class TableComponent;
 
 namespace costrel::data {
 struct MainState;
-}
+class OwnOpensReleased;
+} // namespace costrel::data
 
 namespace costrel::exchange {
 
@@ -25,10 +27,10 @@ namespace costrel::exchange {
 // a text key (CODE, NAME, ...), the ids in its whole file, and the record being written. Everything is
 // read once, so each row's look-up costs the same however large the table is.
 //
-// While no other workstation has the file open, the program's own components over it let go of it
-// for the run (an edit in progress is posted first) and the file is held alone, so that appends are
-// gathered and written together; they are opened again when the target goes. Otherwise the file is
-// shared and every record is written as it is made.
+// While no other workstation has the file open, the program's own components and other opens of it
+// let go of it for the run (an edit in progress is posted first) and the file is held alone, so that
+// appends are gathered and written together; they are opened again when the target goes. Otherwise
+// the file is shared and every record is written as it is made.
 class ImportTarget {
 public:
     using Reading = std::function<bool(qint64 done, qint64 total)>;
@@ -78,8 +80,9 @@ private:
     void reopenClosed();
 
     data::MainState& state_;
-    dbf::Table table_;
     std::vector<dataset::TableComponent*> closed_;
+    std::unique_ptr<data::OwnOpensReleased> otherOpens_; // this program's other opens, let go of
+    dbf::Table table_;
     int keyField_ = -1, idField_ = -1, deletedField_ = -1;
     QHash<QString, int> live_;
     std::unordered_set<std::int64_t> ids_;

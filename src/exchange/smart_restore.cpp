@@ -27,13 +27,10 @@
 #include <QFileInfo>
 
 #include <exception>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 namespace costrel::exchange {
 
@@ -104,6 +101,34 @@ bool IsRestoredTableFile(const QString& name)
 QString lines(const QStringList& items)
 {
     return items.join(QLatin1Char('\n'));
+}
+
+// Copies a file found in the data folder from the one open that found it a regular file, so that a
+// pipe put under its name meanwhile is never read; the copy takes the file's permissions. Empty when
+// done, else the reason.
+QString copyFoundFile(const QString& path, const QString& copy)
+{
+    QFile source(path);
+    QString reason;
+    if (!os::OpenFoundFile(source, QIODevice::ReadOnly, &reason))
+        return reason;
+    QFile target(copy);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return QStringLiteral("%1: %2").arg(copy, target.errorString());
+    QByteArray block;
+    for (;;) {
+        block = source.read(1 << 20);
+        if (block.isEmpty())
+            break;
+        if (target.write(block) != block.size())
+            return QStringLiteral("%1: %2").arg(copy, target.errorString());
+    }
+    if (source.error() != QFileDevice::NoError)
+        return QStringLiteral("%1: %2").arg(path, source.errorString());
+    if (!target.flush())
+        return QStringLiteral("%1: %2").arg(copy, target.errorString());
+    target.setPermissions(QFileInfo(path).permissions());
+    return {};
 }
 
 } // namespace
@@ -455,18 +480,12 @@ bool SmartRestore::keepDamagedFiles(const QString& file)
     for (const QString& path : files) {
         const QString copy = QFileInfo(path).dir().filePath(DamagedName(QFileInfo(path).fileName(), now));
         QFile::remove(copy);
-        QString reason;
-        // Copied by name, so the file is looked at first: a pipe under its name would hold the copy.
-        const int checked = os::OpenFoundFile(path, O_RDONLY, &reason);
-        const bool regular = checked >= 0;
-        if (regular)
-            ::close(checked);
-        QFile source(path);
-        if (!regular || !source.copy(copy)) {
+        const QString reason = copyFoundFile(path, copy);
+        if (!reason.isEmpty()) {
+            QFile::remove(copy);
             for (const QString& made : kept)
                 QFile::remove(QFileInfo(table).dir().filePath(made));
-            notRestored(file, QStringLiteral("its damaged files could not be kept (%1)")
-                                  .arg(regular ? source.errorString() : reason));
+            notRestored(file, QStringLiteral("its damaged files could not be kept (%1)").arg(reason));
             return false;
         }
         kept << QFileInfo(copy).fileName();

@@ -5,6 +5,7 @@
 #include "maintenance_fixture.h"
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/stored_text.h"
+#include "platform/os/work_aside.h"
 #include "platform/widgets/failure_guard.h"
 #include "support/write_limits.h"
 
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -652,6 +654,49 @@ TEST_F(PackReindexTest, ThisProgramsOwnOpensLetGoForThePackAndHoldThePackedFileA
     ASSERT_FALSE(statusLog.empty());
     EXPECT_EQ(statusLog.back(), std::make_pair(1, QStringLiteral("Pack and re-index completed")));
     EXPECT_EQ(maintenanceDate(), clock.now().date());
+}
+
+// Work run aside that reads a table (an order built, a find) holds it on a thread of its own. A pack
+// started meanwhile waits for that work, the window given its turns, instead of naming another
+// workstation; here the work ends only once the window has had a turn.
+TEST_F(PackReindexTest, APackStartedWhileWorkAsideReadsTheTableWaitsForItAndCompletes)
+{
+    CloseAllTables(state, store);
+    writeTable("parts.DBF", schemaFor(u"parts.DBF").definition,
+               {{{"DELETEDX", false}}, {{"DELETEDX", false}}, {{"DELETEDX", false}}});
+    {
+        dbf::Table t;
+        t.open(dataFolder, "parts.DBF");
+        t.markDeleted(2);
+    }
+    setMaintenanceDate(QDate(2001, 2, 3));
+    OpenAndValidateDatabase(state, store);
+    state.StartupDone = true;
+    std::promise<void> reading;
+    std::atomic<bool> windowHadATurn{false};
+    os::AsideTask aside;
+    aside.start([&] {
+        dbf::Table file;
+        file.open(dataFolder, "parts.DBF");
+        for (int r = 1; r <= file.recordCount(); ++r)
+            file.read(r);
+        reading.set_value();
+        while (!windowHadATurn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    reading.get_future().wait();
+    QTimer::singleShot(50, [&windowHadATurn] { windowHadATurn = true; });
+    boxes.clear();
+    statusLog.clear();
+
+    PackAndReindexAll(state, store);
+    windowHadATurn = true;
+    aside.await();
+
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+    EXPECT_EQ(recordsInFile("parts.DBF"), 2);
+    ASSERT_FALSE(statusLog.empty());
+    EXPECT_EQ(statusLog.back(), std::make_pair(1, QStringLiteral("Pack and re-index completed")));
 }
 
 // A pack that fails (a full disk: here a file size limit) shows the engine's text with the system's

@@ -3,6 +3,7 @@
 #include "exchange/catalog_import.h"
 #include "exchange/import_target.h"
 #include "exchange/unit_keywords.h"
+#include "support/tables_held_elsewhere.h"
 
 using namespace costrel;
 using namespace costrel::exchange;
@@ -299,30 +300,61 @@ TEST_F(CatalogImportTest, SharedWhenAnotherHoldsTheFileAndViewsOpenAgain)
 {
     data.PartsTable.open();
     data.PartsTable3.open();
-    dbf::Table otherWorkstation;
-    otherWorkstation.open(folder.path(), "parts.DBF");
-    const ImportOutcome outcome = ImportCatalogItems(
-        state, data, rowsOf("Code,Material,Hours\r\nA1,2,1\r\nA1,3,\r\nB2,4,\r\n"), priceBookMapping());
+    const ImportOutcome outcome = [&] {
+        const costrel::test::TablesHeldElsewhere otherWorkstation(QStringLiteral(DBF_PEER_PROCESS),
+                                                                  folder.path(), {"parts.DBF"});
+        return ImportCatalogItems(state, data, rowsOf("Code,Material,Hours\r\nA1,2,1\r\nA1,3,\r\nB2,4,\r\n"),
+                                  priceBookMapping());
+    }();
     EXPECT_EQ(outcome.PartsAdded, 2);
     EXPECT_EQ(outcome.LaborAdded, 1);
-    otherWorkstation.refresh();
-    EXPECT_EQ(otherWorkstation.recordCount(), 2);
+    EXPECT_EQ(RecordsOnDisk(dbf::resolveTablePath(folder.path(), "parts.DBF")), 2);
     EXPECT_TRUE(data.PartsTable.isOpen());
     EXPECT_TRUE(data.PartsTable3.isOpen());
     EXPECT_EQ(data.PartsTable.recordCount(), 2);
     EXPECT_FALSE(data.LaborTable.isOpen()) << "closed components stay closed";
 }
 
-TEST_F(CatalogImportTest, FileHeldAloneOnlyWhileNoOtherHasIt)
+// The file is held alone unless another process has it: this program's own opens of it outside the
+// data module (a look-up's file a visited tab keeps) let go of it for the import and hold it again
+// afterwards, seeing what was imported.
+TEST_F(CatalogImportTest, FileHeldAloneOnlyWhileNoOtherProcessHasIt)
 {
     {
         ImportTarget alone(state, data.PartsTable4, "CODE", "PARTID");
         EXPECT_TRUE(alone.heldAlone());
     }
-    dbf::Table otherWorkstation;
-    otherWorkstation.open(folder.path(), "parts.DBF");
+    dbf::Table lookUp;
+    lookUp.open(folder.path(), "parts.DBF");
+    {
+        ImportTarget aloneBesideOwnOpens(state, data.PartsTable4, "CODE", "PARTID");
+        EXPECT_TRUE(aloneBesideOwnOpens.heldAlone());
+        aloneBesideOwnOpens.openRow("A1");
+        aloneBesideOwnOpens.postRow();
+        aloneBesideOwnOpens.finish();
+    }
+    ASSERT_TRUE(lookUp.isOpen());
+    EXPECT_EQ(lookUp.recordCount(), 1);
+    const costrel::test::TablesHeldElsewhere otherWorkstation(QStringLiteral(DBF_PEER_PROCESS), folder.path(),
+                                                              {"parts.DBF"});
     ImportTarget shared(state, data.PartsTable4, "CODE", "PARTID");
     EXPECT_FALSE(shared.heldAlone());
+}
+
+// The import as the user reaches it after a visit of the Parts tab: the opens that visit left are
+// given back their table with the imported rows in it.
+TEST_F(CatalogImportTest, AnImportAfterTheTabWasVisitedGivesItsOpensBackTheImportedRows)
+{
+    data.PartsTable.open();
+    dbf::Table lookUp;
+    lookUp.open(folder.path(), "parts.DBF");
+    const ImportOutcome outcome = ImportCatalogItems(
+        state, data, rowsOf("Code,Material,Hours\r\nA1,2,1\r\nB2,4,\r\n"), priceBookMapping());
+    EXPECT_EQ(outcome.PartsAdded, 2);
+    ASSERT_TRUE(lookUp.isOpen());
+    EXPECT_EQ(lookUp.recordCount(), 2);
+    EXPECT_TRUE(data.PartsTable.isOpen());
+    EXPECT_EQ(data.PartsTable.recordCount(), 2);
 }
 
 // Codes are matched exactly: two that share their first 20 characters would become one item. The

@@ -3,11 +3,13 @@
 #include "exchange/restored_table_merge.h"
 #include "exchange/win7_advice.h"
 #include "restore_fixture.h"
+#include "support/pipe_in_place.h"
 #include "support/tables_held_elsewhere.h"
 #include "support/write_limits.h"
 
 #include "platform/lha/lha_writer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -320,6 +322,49 @@ TEST_F(SmartRestoreTest, ALiveTableThatCannotBeOpenedIsReplacedByTheRestoredCopy
                                        "estnames.dbf.damaged-20260302-091540\n"
                                        "estnames.ctg.damaged-20260302-091540");
     EXPECT_EQ(texts.back(), SmartRestore::RestartAdvice);
+}
+
+// A damaged table is kept beside itself before the backup's copy replaces it. A named pipe among its
+// files (the table's own name, or its tag file's) is refused at once, never waited on: the table is
+// named as not restored with the pipe, and the live files are left as they stand.
+TEST_F(SmartRestoreTest, APipeAmongADamagedTablesFilesIsRefusedWithoutAWait)
+{
+    struct PipeCase {
+        const char* what;
+        const char* pipe; // beside the data, where one of the table's files belongs
+    };
+    const PipeCase cases[] = {
+        {"the table itself", "estnames.dbf"},
+        {"its tag file", "estnames.ctg"},
+    };
+    for (const PipeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeTable("estnames.dbf", {{{"PID", 1}, {"NAME", "Ann"}}});
+        const QString archive = backUp();
+        const QString table = dbf::resolveTablePath(dataFolder, "estnames.dbf");
+        {
+            QFile damaged(table);
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            damaged.write("not a table at all");
+        }
+        const QString pipePath = dataFolder + "/" + c.pipe;
+        QFile::remove(pipePath);
+        costrel::test::PipeInPlace pipe(pipePath);
+        ASSERT_TRUE(pipe.made());
+        boxes.clear();
+
+        restoreYes(archive);
+
+        EXPECT_FALSE(pipe.waitedOn());
+        const QString failures = boxes.texts().join("\n");
+        EXPECT_TRUE(failures.contains("estnames.dbf was not restored")) << failures.toStdString();
+        EXPECT_TRUE(failures.contains(pipePath + ": a named pipe, not a file")) << failures.toStdString();
+        EXPECT_FALSE(failures.contains("were kept")) << failures.toStdString();
+        EXPECT_TRUE(QDir(dataFolder).entryList({"estnames.*.damaged-*"}).isEmpty())
+            << "no copy is left of a table whose files could not all be kept";
+        QFile::remove(pipePath);
+        QFile::remove(table);
+    }
 }
 
 // An archive may hold anything; only the files of the restored tables are ever extracted, so a

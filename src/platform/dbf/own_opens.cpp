@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -17,7 +19,9 @@ namespace {
 
 struct OwnOpenEntry {
     bool open = false;
+    bool opening = false; // the file may be locked already, the open not yet complete
     std::thread::id thread;
+    FileStamp file; // which file on the disk, as the opening thread saw it
     QString path;
     OpenMode mode = OpenMode::Shared;
     OwnOpenRelease release;
@@ -25,6 +29,7 @@ struct OwnOpenEntry {
 };
 
 std::mutex ownOpensMutex;
+std::condition_variable ownOpensClosed; // told at every close, move and end of a table
 std::map<Table*, OwnOpenEntry>& ownOpenTables()
 {
     static std::map<Table*, OwnOpenEntry> tables;
@@ -34,6 +39,40 @@ std::map<Table*, OwnOpenEntry>& ownOpenTables()
 bool sameFileOnDisk(const FileStamp& a, const FileStamp& b)
 {
     return a.size >= 0 && b.size >= 0 && a.device == b.device && a.inode == b.inode;
+}
+
+// Whether another thread of this process holds the file or is opening it. Judged on what that thread
+// saw when it opened the file: its table is that thread's to touch. Called under ownOpensMutex.
+bool heldByAnotherThread(const FileStamp& target)
+{
+    for (const auto& [table, entry] : ownOpenTables()) {
+        if ((entry.open || entry.opening) && entry.thread != std::this_thread::get_id() &&
+            sameFileOnDisk(entry.file, target))
+            return true;
+    }
+    return false;
+}
+
+// Another thread's open is work run aside (an order built, a find, a read of the whole file), which
+// ends by itself and closes the file; it is waited for rather than taken for another workstation's.
+// Work that has not let go after this long is left to the step, which then cannot have the file.
+constexpr std::chrono::seconds asideWorkLimit{120};
+
+void waitForOtherThreads(const FileStamp& target, const std::function<void()>& between)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + asideWorkLimit;
+    std::unique_lock lock(ownOpensMutex);
+    while (heldByAnotherThread(target) && std::chrono::steady_clock::now() < giveUp) {
+        if (!between) {
+            ownOpensClosed.wait_until(lock, giveUp);
+            continue;
+        }
+        // Outside the lock: what the window does meanwhile may open and close tables.
+        lock.unlock();
+        between();
+        lock.lock();
+        ownOpensClosed.wait_for(lock, std::chrono::milliseconds(5));
+    }
 }
 
 } // namespace
@@ -47,7 +86,7 @@ void setOwnOpenRelease(Table& table, OwnOpenRelease release)
         ownOpenTables().erase(&table);
 }
 
-OwnOpensLetGo::OwnOpensLetGo(const QString& tablePath)
+OwnOpensLetGo::OwnOpensLetGo(const QString& tablePath, const std::function<void()>& between)
 {
     const FileStamp target = fileStamp(tablePath);
     if (target.size < 0)
@@ -56,8 +95,7 @@ OwnOpensLetGo::OwnOpensLetGo(const QString& tablePath)
     {
         const std::lock_guard lock(ownOpensMutex);
         for (auto& [table, entry] : ownOpenTables()) {
-            // Another thread's open is that thread's to close: it is told apart from another
-            // workstation's only by the step that fails on it.
+            // Another thread's open is that thread's to close: waited for below.
             if (!entry.open || entry.thread != std::this_thread::get_id())
                 continue;
             if (!sameFileOnDisk(fileStamp(TableAccess::impl(*table).file), target))
@@ -74,6 +112,7 @@ OwnOpensLetGo::OwnOpensLetGo(const QString& tablePath)
         else
             table->close();
     }
+    waitForOtherThreads(target, between);
 }
 
 OwnOpensLetGo::~OwnOpensLetGo()
@@ -114,12 +153,25 @@ QStringList OwnOpensLetGo::takeBack()
 
 namespace own_opens {
 
+void opening(Table& table, const QString& path)
+{
+    const FileStamp file = fileStamp(path);
+    const std::lock_guard lock(ownOpensMutex);
+    OwnOpenEntry& entry = ownOpenTables()[&table];
+    entry.opening = true;
+    entry.thread = std::this_thread::get_id();
+    entry.file = file;
+}
+
 void opened(Table& table)
 {
+    const FileStamp file = fileStamp(TableAccess::impl(table).file);
     const std::lock_guard lock(ownOpensMutex);
     OwnOpenEntry& entry = ownOpenTables()[&table];
     entry.open = true;
+    entry.opening = false;
     entry.thread = std::this_thread::get_id();
+    entry.file = file;
     entry.path = table.filePath();
     entry.mode = table.mode();
     entry.releasedBy = nullptr;
@@ -127,13 +179,17 @@ void opened(Table& table)
 
 void closed(Table& table)
 {
-    const std::lock_guard lock(ownOpensMutex);
-    const auto it = ownOpenTables().find(&table);
-    if (it == ownOpenTables().end())
-        return;
-    it->second.open = false;
-    if (!it->second.release.letGo && !it->second.releasedBy)
-        ownOpenTables().erase(it);
+    {
+        const std::lock_guard lock(ownOpensMutex);
+        const auto it = ownOpenTables().find(&table);
+        if (it == ownOpenTables().end())
+            return;
+        it->second.open = false;
+        it->second.opening = false;
+        if (!it->second.release.letGo && !it->second.releasedBy)
+            ownOpenTables().erase(it);
+    }
+    ownOpensClosed.notify_all();
 }
 
 void moved(Table& from, Table& to)
@@ -157,8 +213,11 @@ void moved(Table& from, Table& to)
 
 void destroyed(Table& table)
 {
-    const std::lock_guard lock(ownOpensMutex);
-    ownOpenTables().erase(&table);
+    {
+        const std::lock_guard lock(ownOpensMutex);
+        ownOpenTables().erase(&table);
+    }
+    ownOpensClosed.notify_all();
 }
 
 } // namespace own_opens

@@ -3,7 +3,9 @@
 // This process's own opens of table files. Locks belong to each open, so two opens in one process
 // exclude each other as two workstations do: a step that needs a table to itself (pack, sort,
 // structure upgrade, restore, emptying) first has every open this thread holds let go of the file,
-// and takes them back when it is done. Only an open still held after that is another process's.
+// and takes them back when it is done. Opens that other threads of this process hold (work run aside:
+// an order built, a find, a read of the whole file) are theirs to close: the step waits until that
+// work has let go of the file. Only an open still held after that is another process's.
 //
 //   dbf::OwnOpensLetGo letGo(tablePath);   // this thread's opens of the file closed
 //   ... open the table exclusively, replace its files ...
@@ -30,8 +32,10 @@ void setOwnOpenRelease(Table& table, OwnOpenRelease release);
 
 class OwnOpensLetGo {
 public:
-    // Lets go of every open of the file at tablePath that this thread made.
-    explicit OwnOpensLetGo(const QString& tablePath);
+    // Lets go of every open of the file at tablePath that this thread made, then waits until no other
+    // thread of this process holds the file, calling `between` every few milliseconds meanwhile (the
+    // window paints); without `between` the thread simply waits.
+    explicit OwnOpensLetGo(const QString& tablePath, const std::function<void()>& between = {});
     // Takes back what takeBack() has not, quietly: call takeBack() to hear of a failure.
     ~OwnOpensLetGo();
     OwnOpensLetGo(const OwnOpensLetGo&) = delete;
@@ -47,8 +51,10 @@ private:
     std::vector<Table*> released_;
 };
 
-// For the table engine: an open, a close, a move and the end of a table.
+// For the table engine: an open begun (before the file is locked), an open, a close, a move and the
+// end of a table.
 namespace own_opens {
+void opening(Table& table, const QString& path);
 void opened(Table& table);
 void closed(Table& table);
 void moved(Table& from, Table& to);

@@ -425,6 +425,9 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
         refused = recoverInterruptedCommit(path);
 
     Impl& t = *d;
+    // Known as this thread's from before its lock: a step on another thread waits for the open to end
+    // rather than take it for another workstation's.
+    own_opens::opening(*this, path);
     try {
         // A file replaced between its open and its lock (by a change that held the table until then) is
         // not the table any more: what was written to it would be lost. The new one is opened instead.
@@ -514,6 +517,7 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
         t.memo.close();
         t.file.close();
         d = std::make_unique<Impl>();
+        own_opens::closed(*this);
         throw;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/http/curl_transfer.h"
 #include "platform/http/url_text.h"
+#include "platform/os/found_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -197,11 +198,10 @@ MailStatus SmtpChannel::send(const MailMessage& message)
     QByteArray attachment;
     QString attachmentName;
     if (!message.attachmentPath.isEmpty()) {
-        QFile file(message.attachmentPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return {false, QStringLiteral("Send mail failed "),
-                    QStringLiteral("Cannot read %1: %2").arg(message.attachmentPath, file.errorString())};
-        attachment = file.readAll();
+        // Read from its folder as found there: a pipe put under its name is refused, not waited on.
+        QString reason;
+        if (!os::ReadFoundFile(message.attachmentPath, attachment, &reason))
+            return {false, QStringLiteral("Send mail failed "), QStringLiteral("Cannot read %1").arg(reason)};
         attachmentName = QFileInfo(message.attachmentPath).fileName();
     }
     const QByteArray payload =

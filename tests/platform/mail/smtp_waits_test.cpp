@@ -1,5 +1,6 @@
 #include "platform/mail/smtp_channel.h"
 #include "smtp_test_server.h"
+#include "support/pipe_in_place.h"
 #include "support/silent_server.h"
 #include "support/temp_folder.h"
 
@@ -171,6 +172,22 @@ TEST(SmtpWaits, AServerThatClosesAfterTheMessageIsToldWithItsLastReply)
         << status.right.toStdString();
     EXPECT_TRUE(status.unconfirmed);
     EXPECT_EQ(server.messageCount(), 1);
+}
+
+// The bid's PDF is read from the folder it was written to: a named pipe put under its name is refused
+// with the reason before any server is asked, never waited on.
+TEST(SmtpWaits, APipeWhereTheAttachmentBelongsIsRefusedWithoutAWait)
+{
+    costrel::test::TempFolder folder;
+    const QString attachment = folder.file("Kitchen remodel.pdf");
+    costrel::test::PipeInPlace pipe(attachment);
+    ASSERT_TRUE(pipe.made());
+    // No server listens there: a send that got past the attachment would fail on the connection.
+    const MailStatus status = SmtpChannel(settingsFor("127.0.0.1", 1, false)).send(messageWith(attachment));
+    EXPECT_FALSE(pipe.waitedOn());
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.left, "Send mail failed ");
+    EXPECT_EQ(status.right, "Cannot read " + attachment + ": a named pipe, not a file");
 }
 
 } // namespace
