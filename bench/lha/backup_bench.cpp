@@ -202,8 +202,8 @@ int main(int argc, char** argv)
         };
         constexpr std::size_t MiB = std::size_t{1} << 20;
         for (const lha::Lh5Effort& e :
-             {lha::Lh5Effort{}, effort(128, 32, 128, MiB, 0), effort(64, 16, 64, MiB, 32),
-              effort(256, 64, 256, MiB, 32), effort(128, 32, 128, 4 * MiB, 32),
+             {lha::Lh5Effort{}, effort(128, 32, 128, MiB, 32), effort(128, 32, 128, MiB, 0),
+              effort(64, 16, 64, MiB, 32), effort(256, 64, 256, MiB, 32), effort(128, 32, 128, 4 * MiB, 32),
               effort(256, 64, 256, 4 * MiB, 32), effort(64, 16, 64, MiB, 16)}) {
             const QString out = work + "/tradeoff.lzh";
             const Run r = runChild(QStringList{"--encode", folder, out} + effortArguments(e));

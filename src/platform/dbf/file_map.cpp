@@ -3,6 +3,7 @@
 #include "platform/dbf/file_handle.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -59,8 +60,16 @@ void FileMap::unmap()
 
 void FileMap::releaseResident()
 {
-    if (data_ && valid_ > 0)
-        ::madvise(const_cast<char*>(data_), static_cast<size_t>(valid_), MADV_DONTNEED);
+    releaseResident(0, valid_);
+}
+
+void FileMap::releaseResident(std::int64_t from, std::int64_t to)
+{
+    static const std::int64_t page = ::sysconf(_SC_PAGESIZE);
+    from = std::max<std::int64_t>(0, from) / page * page; // madvise takes whole pages only
+    to = std::min(to, valid_);
+    if (data_ && to > from)
+        ::madvise(const_cast<char*>(data_) + from, static_cast<size_t>(to - from), MADV_DONTNEED);
 }
 
 bool FileMap::ensure(const FileHandle& file, std::int64_t needed)

@@ -39,6 +39,9 @@ public:
     // next read of them maps them again. Keeps long passes over a big file from counting it all
     // against the process.
     void releaseResident();
+    // The same for the bytes from `from` up to `to` only: a pass that read a part of the file gives
+    // back that part, without a look at the rest of the map.
+    void releaseResident(std::int64_t from, std::int64_t to);
 
     const char* data() const { return data_; }
     std::int64_t validLength() const { return valid_; }

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -133,8 +134,13 @@ struct Table::Impl {
     };
     std::vector<NumericSlot> numericFields;
 
-    FileMap view;            // records on disk, read in place
-    int mappedReads = 0;     // reads in place since the map's pages were last given back
+    FileMap view; // records on disk, read in place
+    // Pieces of the map touched by reads in place since its pages were last given back, the last of
+    // them, and the span they lie in (pieces mappedFrom up to mappedTo).
+    std::int64_t mappedPieces = 0;
+    std::int64_t lastMappedPiece = -1;
+    std::int64_t mappedFrom = std::numeric_limits<std::int64_t>::max();
+    std::int64_t mappedTo = 0;
     std::vector<char> cache; // read-ahead of whole records, where the file cannot be mapped
     int cacheFirst = 0;
     int cacheCount = 0;

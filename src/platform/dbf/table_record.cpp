@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace costrel::dbf {
 
@@ -19,15 +20,31 @@ namespace {
 
 // Small enough that one block's write does not hold the window long when the disk is busy.
 constexpr size_t appendFlushBytes = 1024 * 1024;
-// Bytes of records read in place after which the map's pages are given back.
-constexpr int residentReadBytes = 32 * 1024 * 1024;
+// Bytes of the map touched by reads in place after which its pages are given back: small beside a
+// large file, so that a pass over it or a find's matches hold about the same whatever its size.
+constexpr std::int64_t residentReadBytes = 8 * 1024 * 1024;
+// A fault in a file's map maps the pages around it too (Linux maps 64 KB that lie in the page cache):
+// the map is counted in pieces of this size.
+constexpr std::int64_t mapPieceBytes = 64 * 1024;
 
 // A pass over a large file would otherwise keep every page it read in place resident in this process.
-void CountReadInPlace(TableAccess::Impl& t)
+// Pieces are counted, not records: reads scattered over the file (a find's matches put in tag order)
+// make a piece resident each, while a pass in file order makes each piece resident once. Only the
+// part of the file read since the last release is given back.
+void CountReadInPlace(TableAccess::Impl& t, int recno)
 {
-    if (++t.mappedReads >= std::max(1, residentReadBytes / t.header.recordLength)) {
-        t.mappedReads = 0;
-        t.view.releaseResident();
+    const std::int64_t at = t.recordOffset(recno);
+    const std::int64_t first = at / mapPieceBytes, last = (at + t.header.recordLength - 1) / mapPieceBytes;
+    t.mappedPieces += last - first + (first == t.lastMappedPiece ? 0 : 1);
+    t.lastMappedPiece = last;
+    t.mappedFrom = std::min(t.mappedFrom, first);
+    t.mappedTo = std::max(t.mappedTo, last + 1);
+    if (t.mappedPieces >= residentReadBytes / mapPieceBytes) {
+        t.view.releaseResident(t.mappedFrom * mapPieceBytes, t.mappedTo * mapPieceBytes);
+        t.mappedPieces = 0;
+        t.lastMappedPiece = -1;
+        t.mappedFrom = std::numeric_limits<std::int64_t>::max();
+        t.mappedTo = 0;
     }
 }
 
@@ -101,7 +118,7 @@ void Table::read(int recno)
     t.inPlace = bytes != nullptr;
     t.recno = recno;
     if (bytes)
-        CountReadInPlace(t);
+        CountReadInPlace(t, recno);
         // Scans read in file order: start loading a record a few ahead, so that decoding this one does
         // not wait on memory. (A prefetch never faults.)
 #if defined(__GNUC__) || defined(__clang__)
@@ -644,7 +661,7 @@ bool Table::isDeleted(int recno) const
     const char* bytes = d->mappedRecord(recno);
     if (!bytes)
         return d->recordBytesSlow(recno)[0] == '*';
-    CountReadInPlace(*d);
+    CountReadInPlace(*d, recno);
     return bytes[0] == '*';
 }
 

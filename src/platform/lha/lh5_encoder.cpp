@@ -23,6 +23,9 @@ constexpr std::uint32_t WindowMask = WindowSize - 1;
 constexpr int HashBits = 15;
 // A three-byte match further back than this costs more than three literals.
 constexpr std::uint32_t FarShortMatch = 4096;
+// With a match this long at the position before, a longer one is searched for among a quarter of the
+// candidates: it seldom pays for the whole chain.
+constexpr int GoodMatch = 8;
 
 struct Token {
     std::uint16_t code;     // literal byte, or 256 + length - 3
@@ -108,9 +111,11 @@ private:
         while (p < stop) {
             int curLen = 0;
             std::uint32_t curDist = 0;
+            // Hashed once for the search and the chains alike.
+            const std::uint32_t h = p + MinMatch <= n_ ? hash(p) : 0;
             if (prevLen_ < effort_.lazyBelow)
-                findMatch(p, prevLen_, curLen, curDist);
-            insert(p);
+                findMatch(p, h, prevLen_, curLen, curDist);
+            insertHashed(p, h);
             if (prevLen_ >= MinMatch && curLen <= prevLen_) {
                 emitMatch(prevLen_, prevDist_);
                 const std::size_t end = p - 1 + prevLen_;
@@ -151,9 +156,15 @@ private:
 
     void insert(std::size_t p)
     {
+        if (p + MinMatch <= n_)
+            insertHashed(p, hash(p));
+    }
+
+    // h: hash(p), or anything when fewer than MinMatch bytes are left at p.
+    void insertHashed(std::size_t p, std::uint32_t h)
+    {
         if (p + MinMatch > n_ || insideRun(p))
             return;
-        const std::uint32_t h = hash(p);
         prev_[p & WindowMask] = head_[h];
         head_[h] = static_cast<std::uint32_t>(p + 1);
     }
@@ -181,8 +192,8 @@ private:
         return len;
     }
 
-    // The longest match at p that is longer than shorter (0 when none is).
-    void findMatch(std::size_t p, int shorter, int& bestLen, std::uint32_t& bestDist) const
+    // The longest match at p (whose hash is h) that is longer than shorter (0 when none is).
+    void findMatch(std::size_t p, std::uint32_t h, int shorter, int& bestLen, std::uint32_t& bestDist) const
     {
         bestLen = 0;
         const int maxLen = static_cast<int>(std::min<std::size_t>(MaxMatch, n_ - p));
@@ -201,8 +212,8 @@ private:
                     return;
             }
         }
-        int chain = shorter >= 16 ? effort_.maxChain / 4 : effort_.maxChain;
-        std::uint32_t cand = head_[hash(p)];
+        int chain = shorter >= GoodMatch ? effort_.maxChain / 4 : effort_.maxChain;
+        std::uint32_t cand = head_[h];
         while (cand != 0 && chain-- > 0) {
             const std::size_t c = cand - 1;
             if (c < limit || c >= p)

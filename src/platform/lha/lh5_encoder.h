@@ -9,14 +9,15 @@
 namespace costrel::lha {
 
 // How hard the match search tries; the defaults are what the archive writer uses. On table files a
-// longer search (512, 256, 256, every position hashed, one stream) gives an archive about 5% smaller
-// for well over half as much time again; `bench_backup --tradeoffs` prints the choices.
+// longer search (512, 256, 256, every position hashed, one stream) gives an archive about 8% smaller
+// for 1.7 times the processor time, and 128 candidates with the lazy step below 32 one about 2%
+// smaller for a quarter more; `bench_backup --tradeoffs` prints the choices.
 struct Lh5Effort {
-    int maxChain = 128;     // candidates tried per position
-    int lazyBelow = 32;     // a match this long is taken without looking one byte further
+    int maxChain = 32;      // candidates tried per position
+    int lazyBelow = 16;     // a match this long is taken without looking one byte further
     int niceLength = 128;   // a match this long ends the search
     int blockCodes = 12288; // codes per block (at most 65535), each block with its own code tables
-    int insertBelow = 32;   // a match this long has only its last 8 positions hashed (0: all)
+    int insertBelow = 16;   // a match this long has only its last 8 positions hashed (0: all)
     // Lh5Stream's segments (see there); 0: one stream, every match free to reach a window back.
     std::size_t segmentBytes = std::size_t{1} << 20;
 };

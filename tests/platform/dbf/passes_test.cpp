@@ -7,9 +7,11 @@
 #include "support/temp_folder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 #include <string>
@@ -379,5 +381,70 @@ TEST(DbfPasses, AnUnlockedReadSeesEveryRecordAndRefusesNoExclusiveOpen)
         ADD_FAILURE() << "a missing file was read";
     } catch (const DbfError& e) {
         EXPECT_EQ(e.code(), ErrorCode::TableNotFound);
+    }
+}
+
+namespace {
+
+// Kilobytes of the file resident in this process's maps of it, by /proc/self/smaps; -1 when none
+// maps it.
+long residentKbOf(const QString& path)
+{
+    const QByteArray file = QFileInfo(path).canonicalFilePath().toLocal8Bit();
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    long kb = -1;
+    bool ours = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        // A map's own line begins with its address range, "start-end", in hexadecimal.
+        const qsizetype dash = line.indexOf('-'), space = line.indexOf(' ');
+        bool range = false;
+        if (dash > 0 && space > dash)
+            line.left(dash).toULongLong(&range, 16);
+        if (range)
+            ours = line.endsWith(file);
+        else if (ours && line.startsWith("Rss:"))
+            kb = std::max(0L, kb) + line.mid(4).trimmed().split(' ').front().toLong();
+    }
+    return kb;
+}
+
+} // namespace
+
+// Reads in place of a file three times the part of it the table holds resident: in file order, and
+// one record every 64 KB (as the matches of a find are put in tag order), by reading the record or
+// asking whether it is deleted. Whatever the order, the file's pages held stay well under the file.
+TEST(DbfPasses, ReadsInPlaceHoldAPartOfALargeFileWhateverTheirOrder)
+{
+    TempFolder dir;
+    constexpr int count = 250'000; // 25 MB of 101-byte records
+    fillItems(dir.path(), count);
+    Table t;
+    t.open(dir.path(), "items");
+    const long fileKb = QFileInfo(t.filePath()).size() / 1024;
+    enum class Read { Record, DeletionFlag };
+    struct Case {
+        const char* name;
+        int step; // records from one read to the next
+        Read read;
+    };
+    for (const Case& c :
+         {Case{"file order", 1, Read::Record}, Case{"a record every 64 KB", 650, Read::Record},
+          Case{"a flag every 64 KB", 650, Read::DeletionFlag}}) {
+        long most = -1;
+        int reads = 0;
+        for (int recno = 1; recno <= count; recno += c.step) {
+            if (c.read == Read::Record) {
+                t.read(recno);
+                ASSERT_EQ(t.integer("ID"), recno) << c.name;
+            } else {
+                ASSERT_EQ(t.isDeleted(recno), recno == 3) << c.name;
+            }
+            if (++reads % std::max(1, 2000 / c.step) == 0)
+                most = std::max(most, residentKbOf(t.filePath()));
+        }
+        ASSERT_GE(most, 0) << c.name << ": the file was not read in place";
+        EXPECT_LT(most, fileKb / 2) << c.name << ": " << most << " kB of the file's " << fileKb << " kB held";
     }
 }
