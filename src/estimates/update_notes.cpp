@@ -5,6 +5,7 @@
 #include "estimates/edit_colour.h"
 #include "estimates/note_rules.h"
 #include "platform/dbf/table.h"
+#include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/screen_fit.h"
@@ -31,8 +32,7 @@ TUpdateNotes::TUpdateNotes(EstimatesContext& context, QWidget* parent) : QDialog
     setObjectName(QStringLiteral("UpdateNotes"));
     setWindowTitle(QStringLiteral("Update notes"));
     setToolTip(QStringLiteral("Stretch and move this window to any size, position desired"));
-    // No close box: the window closes through "Ok" (or "Delete note").
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
     setModal(false);
     setMinimumSize(MinimumWidth, MinimumHeight);
     NotesMemo = new QPlainTextEdit(this);
@@ -50,6 +50,8 @@ TUpdateNotes::TUpdateNotes(EstimatesContext& context, QWidget* parent) : QDialog
     connect(DeleteNote, &QPushButton::clicked, this, widgets::guarded([this] { DeleteNoteClick(); }));
     connect(Ok, &QPushButton::clicked, this, widgets::guarded([this] { OkClick(); }));
     resize(400, 400);
+    // No title bar buttons, not even a close box: the window closes through "Ok" (or "Delete note").
+    widgets::UseButtonlessTitleBar(*this);
 }
 
 dbf::Table& TUpdateNotes::notesFile(bool section)
@@ -157,11 +159,13 @@ void TUpdateNotes::closeEvent(QCloseEvent* event)
 void TUpdateNotes::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    const int w = width(), h = height();
-    NotesMemo->setGeometry(8, 8, w - 16, h - 8 - 10 - 25 - 10);
+    // Inside the title strip and border the window draws itself.
+    const QRect inside = contentsRect();
+    const int w = inside.width(), h = inside.height();
+    NotesMemo->setGeometry(inside.left() + 8, inside.top() + 8, w - 16, h - 8 - 10 - 25 - 10);
     const int buttonsTop = NotesMemo->geometry().bottom() + 1 + 10;
-    DeleteNote->setGeometry(8, buttonsTop, std::max(90, DeleteNote->sizeHint().width()), 25);
-    Ok->setGeometry(w - 8 - 75, buttonsTop, 75, 25);
+    DeleteNote->setGeometry(inside.left() + 8, buttonsTop, std::max(90, DeleteNote->sizeHint().width()), 25);
+    Ok->setGeometry(inside.right() + 1 - 8 - 75, buttonsTop, 75, 25);
 }
 
 } // namespace costrel::estimates

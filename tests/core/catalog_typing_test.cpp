@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 
 namespace costrel::test {
 namespace {
@@ -483,6 +484,31 @@ TEST_P(AssemblyTyping, NewAssembliesTypedInARowOverALongerListEachKeepTheirCode)
         EXPECT_EQ(codes(), expected) << keys[0].toStdString();
     }
     EXPECT_EQ(grid->model()->rowCount(), 7);
+}
+
+// A new assembly typed with a description longer than the grid shows: the grid scrolls sideways
+// only as far as the description's start, so the code column stays in sight while the description
+// is typed and after it is stored.
+TEST_P(AssemblyTyping, ANewAssemblyWithALongDescriptionLeavesTheCodeInSight)
+{
+    const auto& [page, navigator] = GetParam();
+    const bool partsPage = QLatin1String(navigator) == QLatin1String("AssyNavigator1");
+    showTab(screen().*page);
+    auto* plus = screen().findChild<widgets::DBNavigator*>(QLatin1String(navigator));
+    auto* grid = screen().findChild<widgets::DBGrid*>(partsPage ? "AssyGrid1" : "AssyGrid2");
+    ASSERT_TRUE(plus && grid);
+    for (const char* code : {"RF-ASSEMBLY-0001", "GUTTER-SEAMLESS-6"}) {
+        SCOPED_TRACE(code);
+        press(plus, NavigateButton::Insert);
+        typeKeys(QString::fromLatin1(code) + "\t");
+        typeKeys("Tear-off and reroof with architectural shingles, thirty year, ice and water shield");
+        EXPECT_EQ(grid->columnViewportPosition(0), 0) << "while the description is typed";
+        typeKeys("\r");
+        ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0) << "the grid does not scroll sideways at all";
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(grid->columnViewportPosition(0), 0);
+        EXPECT_EQ(rows("assy.DBF").back().value("CODE").toString().trimmed(), QLatin1String(code));
+    }
 }
 
 // Esc in "Find an Assembly" leaves it as "Close" does: the whole list and its caption come back, the

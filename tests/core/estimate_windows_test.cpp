@@ -10,6 +10,7 @@
 #include "estimates/estimate_updater.h"
 #include "estimates/update_notes.h"
 #include "platform/dbf/table.h"
+#include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
 #include "support/held_disk_step.h"
@@ -31,6 +32,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -335,8 +337,19 @@ TEST_F(EstimateWindowsTest, TheNoteWindowCreatesRecordsAndRemovesTheNote)
     tab().grid().EstimateGridDblClick(EstimateGrid::SectionColumn);
     ASSERT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), "Update Roof notes");
-    EXPECT_FALSE(window.windowFlags() & Qt::WindowCloseButtonHint);
+    // No title bar button of any kind: the manager's frame would draw them, so the window goes
+    // without it and shows its title in a strip of its own, above the memo and the buttons.
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(window.windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint));
     EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    const auto* strip = window.findChild<QWidget*>(QLatin1String(widgets::ButtonlessTitleName));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->isVisible());
+    for (const QWidget* control :
+         {static_cast<QWidget*>(window.NotesMemo), static_cast<QWidget*>(window.DeleteNote),
+          static_cast<QWidget*>(window.Ok)})
+        EXPECT_GT(control->y(), strip->geometry().bottom()) << control->objectName().toStdString();
     EXPECT_EQ(window.DeleteNote->toolTip(), "Permanently remove this note");
     EXPECT_EQ(window.Ok->toolTip(), "Close this window");
     ASSERT_EQ(liveNotes().size(), 1u); // made on opening, before any typing
@@ -415,7 +428,22 @@ TEST_F(EstimateWindowsTest, TheNoteWindowKeepsItsBoundsAndReopensLongNamesOnThei
     tab().grid().EstimateGridDblClick(EstimateGrid::SectionColumn);
     EXPECT_EQ(window.geometry(), QRect(40, 30, 500, 420));
     EXPECT_EQ(window.NotesMemo->toPlainText(), "keep");
+    // Stretched by its bottom-right corner with the mouse: the memo takes the room, the buttons stay
+    // under it and "Ok" in the corner, all inside the border.
+    const QPoint corner(window.width() - 2, window.height() - 2);
+    QTest::mousePress(&window, Qt::LeftButton, {}, corner);
+    QTest::mouseMove(&window, corner + QPoint(60, 40));
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, corner + QPoint(60, 40));
+    QApplication::processEvents();
+    EXPECT_EQ(window.geometry(), QRect(40, 30, 560, 460));
+    const QRect inside = window.contentsRect();
+    EXPECT_EQ(window.NotesMemo->geometry().right(), inside.right() - 8);
+    EXPECT_EQ(window.Ok->geometry().right(), inside.right() - 8);
+    EXPECT_EQ(window.Ok->geometry().bottom(), inside.bottom() - 10);
+    EXPECT_LT(window.NotesMemo->geometry().bottom(), window.Ok->geometry().top());
     window.OkClick();
+    EXPECT_EQ(run.screen.State.NotesWindowBounds.width, 560);
+    EXPECT_EQ(run.screen.State.NotesWindowBounds.height, 460);
     ASSERT_EQ(liveNotes().size(), 1u);
     EXPECT_EQ(liveNotes()[0].name, "Basement north wall"); // 20 characters, the blank dropped
 }

@@ -85,11 +85,17 @@ protected:
     static void whileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act)
     {
         bool acted = false;
+        int polls = 0;
         QTimer poll;
         poll.setInterval(10);
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
             if (!dialog || acted)
+                return;
+            // A user types into the dialog once it is the active window: until then the keys go to
+            // the window that had them, and a timer that fires first sees the dialog shown but not
+            // yet active. A dialog that never becomes active is used after a second all the same.
+            if (QApplication::activeWindow() != dialog && ++polls < 100)
                 return;
             acted = true;
             poll.stop();

@@ -134,11 +134,14 @@ std::vector<LaidOutLine> layOutText(const QFont& font, const QString& text, doub
                     piece.text.chop(1);
                 breakLine();
             }
-            // A word longer than a whole line goes in character by character.
+            // A word longer than a whole line goes in after the last of its hyphens that fits, so the
+            // part after it (a code's "TYPEL") stays whole; with no hyphen in reach, character by character.
             while (wordWidth > width && word.size() > 1) {
                 qsizetype fit = 1;
                 while (fit < word.size() && metrics.horizontalAdvance(word.left(fit + 1)) <= width - x)
                     ++fit;
+                if (const qsizetype hyphen = word.left(fit).lastIndexOf(QLatin1Char('-')); hyphen > 0)
+                    fit = hyphen + 1;
                 piece.text += word.left(fit);
                 word = word.mid(fit);
                 breakLine();

@@ -28,7 +28,8 @@ using LaidOutLine = std::vector<LinePiece>;
 
 // Breaks text into lines no wider than width: at line feeds, then between words. A tab moves to
 // the next of tabStops (units from the left edge; past the last stop, every tabInterval). A word
-// wider than the whole line is broken between characters, so no text is ever dropped.
+// wider than the whole line is broken after its last hyphen that fits, or else between characters,
+// so no text is ever dropped.
 std::vector<LaidOutLine> layOutText(const QFont& font, const QString& text, double width,
                                     const std::vector<double>& tabStops = {}, double tabInterval = 48);
 

@@ -439,6 +439,17 @@ int DBGrid::keptWidth(const QString& text, const QFontMetrics& metrics) const
     return width;
 }
 
+void DBGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    const int across = horizontalScrollBar()->value();
+    const int left = index.isValid() ? columnViewportPosition(index.column()) : -1;
+    QTableView::scrollTo(index, hint);
+    // A narrow column only peeking in at the right is brought whole into sight as before.
+    const int room = viewport()->width() - left;
+    if (hint == EnsureVisible && left >= 0 && room >= viewport()->width() / 3)
+        horizontalScrollBar()->setValue(across);
+}
+
 void DBGrid::followCursor(int row)
 {
     // An open editor keeps its cell; the grid follows the cursor when the editor closes.

@@ -90,6 +90,12 @@ public:
     // The field whose column a new row is typed in first, where the columns before it are set otherwise.
     void setFirstTypedField(const QString& field) { firstTypedField_ = field; }
 
+    // Brings a cell into sight. A cell whose left edge is in sight already, with a third of the grid's
+    // width or more from there, is read from there: the grid then keeps its sideways place, so that a
+    // long column (a description) does not push the columns before it (a code) out of sight when it
+    // becomes current.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     // The grid changed the width some of its columns show with, to follow their values.
     void valueWidthsChanged();

@@ -113,4 +113,59 @@ TEST(ButtonlessTitle, ControlsPlacedByHandMoveUnderTheStripAndTheFixedWindowGrow
     EXPECT_EQ(strip->geometry(), QRect(1, 1, 281, strip->height()));
 }
 
+// A window that may change size is stretched from its left, right and bottom edges and the corners
+// between them, as the manager's frame would let it be, never below its least size; a window of one
+// size is not stretched at all. Controls placed by hand find their room in the contents rectangle.
+TEST(ButtonlessTitle, AStretchableWindowIsStretchedFromItsEdgesAndAFixedOneIsNot)
+{
+    struct Stretch {
+        const char* name;
+        QPoint at; // where the press is, from the window's bottom-right corner
+        QPoint by;
+        QRect expected; // from the window's geometry before
+    };
+    const QRect start(200, 150, 400, 300);
+    const Stretch cases[] = {
+        {"right edge", {-2, -150}, {40, 25}, QRect(200, 150, 440, 300)},
+        {"bottom edge", {-200, -2}, {40, 25}, QRect(200, 150, 400, 325)},
+        {"bottom-right corner", {-2, -2}, {40, 25}, QRect(200, 150, 440, 325)},
+        {"left edge", {-398, -150}, {-30, 10}, QRect(170, 150, 430, 300)},
+        {"bottom-left corner", {-398, -2}, {30, -20}, QRect(230, 150, 370, 280)},
+        {"below the least size", {-2, -2}, {-300, -250}, QRect(200, 150, 340, 250)},
+        {"inside, away from the edges", {-200, -150}, {40, 25}, QRect(200, 150, 400, 300)},
+    };
+    for (const Stretch& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+        dialog.setWindowTitle(QStringLiteral("Update Roof notes"));
+        UseButtonlessTitleBar(dialog);
+        dialog.setMinimumSize(340, 250);
+        dialog.setGeometry(start);
+        dialog.show();
+        QApplication::processEvents();
+        ASSERT_EQ(dialog.geometry(), start);
+        const QPoint press = QPoint(dialog.width(), dialog.height()) + c.at;
+        QTest::mousePress(&dialog, Qt::LeftButton, {}, press);
+        QTest::mouseMove(&dialog, press + c.by);
+        QTest::mouseRelease(&dialog, Qt::LeftButton, {}, press + c.by);
+        QApplication::processEvents();
+        EXPECT_EQ(dialog.geometry(), c.expected);
+        const auto* strip = dialog.findChild<QWidget*>(QLatin1String(ButtonlessTitleName));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->width(), dialog.width() - 2);
+        EXPECT_EQ(dialog.contentsRect(),
+                  QRect(1, strip->height() + 1, dialog.width() - 2, dialog.height() - strip->height() - 2));
+    }
+
+    Built fixed = buttonlessDialog(QStringLiteral("Edit Bid Number"));
+    fixed.dialog->show();
+    QApplication::processEvents();
+    const QRect before = fixed.dialog->geometry();
+    const QPoint corner(fixed.dialog->width() - 2, fixed.dialog->height() - 2);
+    QTest::mousePress(fixed.dialog.get(), Qt::LeftButton, {}, corner);
+    QTest::mouseMove(fixed.dialog.get(), corner + QPoint(40, 25));
+    QTest::mouseRelease(fixed.dialog.get(), Qt::LeftButton, {}, corner + QPoint(40, 25));
+    EXPECT_EQ(fixed.dialog->geometry(), before);
+}
+
 } // namespace

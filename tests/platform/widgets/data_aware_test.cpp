@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -960,6 +961,54 @@ TEST(CutTableTest, AChangeTheFileCannotTakeIsToldOnceAndDropped)
     EXPECT_TRUE(widgets::postPendingEdits(&w.window));
     EXPECT_EQ(w.messages.shown().size(), 1u);
     EXPECT_TRUE(w.bytes() == before) << "parts.dbf was written";
+}
+
+// A cell reached by the arrow keys: a long column whose start shows already is read from there, the grid
+// keeping its sideways place and its first column in sight; a narrow column only peeking in at the
+// right is brought whole into sight.
+TEST_F(DataAwareTest, AGridBroughtToACellScrollsSidewaysOnlyForACellThatBarelyShows)
+{
+    struct Case {
+        const char* name;
+        int vendorPast; // how far the long column after the code reaches past the grid's right edge
+        int reached;    // the column reached from the first by the right arrow
+        bool keepsItsPlace;
+    };
+    const Case cases[] = {
+        {"a long column wider than the grid", 600, 1, true},
+        {"a long column cut at the right", 40, 1, true},
+        {"a narrow column peeking in", -20, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        widgets::DBGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumns({{"CODE", "Code", 12}, {"VENDOR", "Vendor", 30}, {"PRICE", "Price", 8}});
+        grid.resize(400, 300);
+        grid.show();
+        QApplication::processEvents();
+        const int shownWidth = grid.viewport()->width();
+        grid.setColumnWidth(0, 80);
+        grid.setColumnWidth(1, shownWidth - 80 + c.vendorPast);
+        grid.setColumnWidth(2, 80);
+        QApplication::processEvents();
+        ASSERT_EQ(grid.viewport()->width(), shownWidth);
+        const int left = grid.columnViewportPosition(c.reached);
+        ASSERT_GT(shownWidth, left + 2);
+        ASSERT_GT(left + grid.columnWidth(c.reached), shownWidth) << "the column reached is cut";
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(40, grid.rowViewportPosition(2) + 5));
+        for (int column = 0; column < c.reached; ++column)
+            QTest::keyClick(grid.viewport(), Qt::Key_Right);
+        QApplication::processEvents();
+        EXPECT_EQ(grid.currentIndex().column(), c.reached);
+        if (c.keepsItsPlace) {
+            EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+            EXPECT_EQ(grid.columnViewportPosition(0), 0);
+        } else {
+            EXPECT_LE(grid.columnViewportPosition(c.reached) + grid.columnWidth(c.reached), shownWidth)
+                << "brought whole into sight";
+        }
+    }
 }
 
 TEST_F(DataAwareTest, AColumnThatFollowsItsValuesIsMeasuredAgainInALargerFont)
