@@ -13,6 +13,8 @@
 //                       which marks them
 //   pack start, removes the start after it, on the same files: the marked items leave the file
 //   pack start, nothing the start after that: nothing left to remove
+//   after a first start the first start over a folder made elsewhere, the two starts after it and one
+//                       after a close, every table out of the page cache: the bytes each reads
 //
 // Beside each start that does work in proportion to the data stands its floor, timed in the same run:
 // a normal start on the same files, plus the least work of its steps done with plain reads and
@@ -970,6 +972,57 @@ void BM_StartupCopiedFolder(benchmark::State& state)
 }
 BENCHMARK(BM_StartupCopiedFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The first start over a folder made elsewhere (a new workstation's first run: every record stamped,
+// every estimate refreshed, the packs) and the two starts after it, then a start after the program was
+// closed once showing an estimate, each with every table out of the page cache: the bytes each reads
+// from the disk. The second start reads no more than a normal start (the third); a cold start reads at
+// most 128 MB at any size.
+void afterFirstStart(benchmark::State& state, double scale)
+{
+    for (auto _ : state) {
+        QTemporaryDir root;
+        const QString database = root.filePath(QStringLiteral("data/database"));
+        const QString program = root.filePath(QStringLiteral("data/program"));
+        bench::LargeDatabaseSizes sizes;
+        sizes.scale = scale;
+        bench::generateLargeDatabase(database, sizes);
+        ::sync();
+        auto cold = [&] {
+            ::sync();
+            dropFromPageCache(database, [](const QString&) { return true; });
+            dropFromPageCache(program, [](const QString&) { return true; });
+            return startChild(root.path(), "nopack");
+        };
+        note(sized("after_first_load", scale), loadNow());
+        const ChildResult first = cold();
+        const ChildResult second = cold();
+        const ChildResult third = cold();
+        // Then as users meet it: closed once with a customer and its estimate remembered, started cold.
+        startChild(root.path(), "close");
+        const ChildResult closedOnce = cold();
+        note(sized("after_first_closed_mb", scale), closedOnce.value("read_bytes") / 1e6);
+        note(sized("after_first_closed_s", scale), closedOnce.seconds);
+        note(sized("after_first_first_mb", scale), first.value("read_bytes") / 1e6);
+        note(sized("after_first_second_mb", scale), second.value("read_bytes") / 1e6);
+        note(sized("after_first_third_mb", scale), third.value("read_bytes") / 1e6);
+        note(sized("after_first_second_s", scale), second.seconds);
+        note(sized("after_first_third_s", scale), third.seconds);
+        state.SetIterationTime(second.seconds);
+    }
+}
+
+void BM_StartupAfterFirstStart(benchmark::State& state)
+{
+    afterFirstStart(state, 1.0);
+}
+BENCHMARK(BM_StartupAfterFirstStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_StartupAfterFirstStartDouble(benchmark::State& state)
+{
+    afterFirstStart(state, 2.0);
+}
+BENCHMARK(BM_StartupAfterFirstStartDouble)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The Parts tab's find and its Undo through the window (a child started on the large home), beside a
 // raw read of the parts file in the same child.
 void findThroughWindow(benchmark::State& state, double scale)
@@ -1239,6 +1292,28 @@ void printSummary()
         std::printf("  %-58s %8.1f MB\n", "     its next start, read", f("copy_second_read_mb"));
         line("cached start of the copy after its first (median of 5)", f("copy_cached_s"), "/ the original's",
              f("copy_cached_ratio"), 1.1);
+    }
+    for (double scale : {1.0, 2.0}) {
+        if (!has(sized("after_first_second_mb", scale)))
+            continue;
+        auto g = [&](const char* name) { return f(sized(name, scale)); };
+        std::printf(
+            "  -- a first start over a folder made elsewhere and the starts after it, every table out of "
+            "the page cache, %s (load %.1f)\n",
+            scale > 1 ? "double size" : "full size", g("after_first_load"));
+        std::printf("  %-58s %8.1f MB\n", "first start, read", g("after_first_first_mb"));
+        // Two cold starts of the same files differ by several per cent in what they read (which pages
+        // the read-ahead brings): the goal allows 10 %.
+        std::printf("  %-58s %8.1f MB  %.3f s  goal <= the third start's %.1f MB (+10 %%)  %s\n",
+                    "second start, read", g("after_first_second_mb"), g("after_first_second_s"),
+                    g("after_first_third_mb"),
+                    g("after_first_second_mb") <= 1.1 * g("after_first_third_mb") ? "met" : "NOT MET");
+        std::printf("  %-58s %8.1f MB  %.3f s  goal <= 128 MB  %s\n",
+                    "third start (a normal cold start), read", g("after_first_third_mb"),
+                    g("after_first_third_s"), g("after_first_third_mb") <= 128 ? "met" : "NOT MET");
+        std::printf("  %-58s %8.1f MB  %.3f s  goal <= 128 MB  %s\n", "then closed once, started cold: read",
+                    g("after_first_closed_mb"), g("after_first_closed_s"),
+                    g("after_first_closed_mb") <= 128 ? "met" : "NOT MET");
     }
     for (double scale : {1.0, 0.5, 2.0}) {
         const char* size = scale < 1 ? "half size" : scale > 1 ? "double size" : "full size";

@@ -110,6 +110,8 @@ ItemSideFileWriter::ItemSideFileWriter(const QString& tablePath)
 bool ItemSideFileWriter::commit(const ItemFileState& read, const ItemRowLists& lists)
 {
     side_.add(runsSection, encode(lists));
+    // The lists hold every record, deleted ones too, by its PID alone.
+    side_.derivesFrom({"PID"});
     return side_.commit(read, magic);
 }
 

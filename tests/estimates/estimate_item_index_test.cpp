@@ -392,7 +392,9 @@ TEST_P(ItemIndexSideFileChangeTest, AStaleOrDamagedSideFileIsNotTakenAndIsMadeAg
         if (c.change == SideChange::SideFileCut) {
             bytes.chop(bytes.size() / 2);
         } else {
-            bytes[124] = 1; // the first run, estimate 70 from record 1: two records long, now one
+            // The first run, estimate 70 from record 1 (of the two runs that end the file): two
+            // records long, now one.
+            bytes[bytes.size() - 32 + 12] = 1;
         }
         side.resize(0);
         side.seek(0);
@@ -431,6 +433,56 @@ INSTANTIATE_TEST_SUITE_P(Changes, ItemIndexSideFileChangeTest,
                                            SideFileCase{SideChange::SideFileDamaged, {1, 2}, {3}},
                                            SideFileCase{SideChange::SideFileCut, {1, 2}, {3}}));
 
+// A rewrite of every item in place that moves none to another estimate (as the refresh of every
+// estimate makes) takes the side file with the items file to its new state: the next start takes it,
+// and it is byte for byte what a read of the whole file makes. One that moves an item leaves it to be
+// made again.
+TEST_F(ItemIndexSideFileTest, ARewriteThatMovesNoItemCarriesTheSideFileAlong)
+{
+    item(1, 70, Row::Free);
+    item(2, 70, Row::Free);
+    item(3, 80, Row::Free);
+    settle();
+    EXPECT_EQ(start().sideFilesTaken, 0);
+    ASSERT_EQ(sideFiles(), QStringList{QStringLiteral("estimate.pidx")});
+    auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    struct Case {
+        const char* name;
+        bool movesAnItem;
+        std::vector<RecordId> rows70, rows80;
+    };
+    for (const Case& c : {Case{"quantities", false, {1, 2}, {3}}, Case{"an item moved", true, {2}, {1, 3}}}) {
+        SCOPED_TRACE(c.name);
+        {
+            dbf::Table items;
+            items.open(folder.path(), "estimate.dbf");
+            ASSERT_GT(items.rewriteRecords(1, items.recordCount(),
+                                           [&] {
+                                               if (c.movesAnItem && items.recno() == 1)
+                                                   items.setInteger("PID", 80);
+                                               items.setNumber("QTY", items.number("QTY") + 1);
+                                               return true;
+                                           }),
+                      0);
+        }
+        const QByteArray carried = bytesOf(sideFile());
+        const Start next = start();
+        EXPECT_EQ(next.sideFilesTaken, c.movesAnItem ? 0 : 1);
+        EXPECT_EQ(next.rows70, c.rows70);
+        EXPECT_EQ(next.rows80, c.rows80);
+        // Made again from a whole read once the file has settled (its times kept, unlike settle()).
+        QFile::remove(sideFile());
+        quick.settle();
+        EXPECT_EQ(start().sideFilesTaken, 0);
+        if (!c.movesAnItem) {
+            EXPECT_EQ(bytesOf(sideFile()), carried);
+        }
+    }
+}
+
 // A session that wrote the items file makes the side file again as the program closes, so that the next
 // start need not read the whole file.
 TEST_F(ItemIndexSideFileTest, TheCloseMakesTheSideFileForTheNextStart)
@@ -447,7 +499,7 @@ TEST_F(ItemIndexSideFileTest, TheCloseMakesTheSideFileForTheNextStart)
         EstimateItemIndex closing;
         closing.attach(&data.EstimateTable2);
         closing.keepForNextStart(folder.path());
-    } // the close waits for the read
+    }                             // the close waits for the read
     os::waitForBackgroundTasks(); // and the program's end for the write
     const Start next = start();
     EXPECT_EQ(next.sideFilesTaken, 1);

@@ -281,6 +281,16 @@ void SideOrdersWrite::commit()
             writer.add(keysSection(name), QByteArray(o.keys.data(), qsizetype(o.keys.size())));
         }
     }
+    // The orders follow their tags' fields and the live records the deletion flags.
+    std::vector<std::string> derivedFrom{deletionFlags};
+    try {
+        for (const TagDef& tag : t.tags)
+            derivedFrom.push_back(
+                t.header.fields[std::size_t(parseTagExpression(tag.expression, t.header.fields).field)].name);
+        writer.derivesFrom(derivedFrom);
+    } catch (const DbfError&) {
+        // A tag that names no field: the side file is made again after any change.
+    }
     // What the side file held for the same state and this object never needed stays.
     const SideFileReader old(sidePathOf(t), magic, t.path, before);
     if (old.valid())

@@ -109,6 +109,17 @@ std::optional<TableState> readTableState(const QString& tablePath)
 SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], const QString& tablePath,
                                const std::optional<TableState>& now)
 {
+    open(path, magic, tablePath, now);
+}
+
+SideFileReader::SideFileReader(const QString& path, const QString& tablePath, const TableState& now)
+{
+    open(path, nullptr, tablePath, now);
+}
+
+void SideFileReader::open(const QString& path, const char* magic, const QString& tablePath,
+                          const std::optional<TableState>& now)
+{
     // Anything but a regular file under the name is no side file: the table is read as if none were.
     fd_ = os::OpenFoundFile(path, O_RDONLY);
     if (fd_ < 0)
@@ -119,7 +130,7 @@ SideFileReader::SideFileReader(const QString& path, const char (&magic)[8], cons
         ::fstat(fd_, &st) == 0 && readExactly(fd_, 0, reinterpret_cast<char*>(&head), sizeof head);
     size_ = headRead ? st.st_size : 0;
     std::vector<char> directory;
-    if (headRead && std::memcmp(head.magic, magic, sizeof magic) == 0) {
+    if (headRead && (!magic || std::memcmp(head.magic, magic, sizeof head.magic) == 0)) {
         const std::size_t n = sizeof head + std::size_t(head.sections) * sizeof(SideFileEntry);
         if (head.sections <= 1024 && std::int64_t(n + sizeof(std::uint64_t)) <= size_) {
             directory.resize(n + sizeof(std::uint64_t));
@@ -265,6 +276,59 @@ std::vector<std::string> SideFileReader::names() const
 
 namespace {
 std::atomic<std::int64_t> settleTimeForTests{0};
+}
+
+void SideFileWriter::derivesFrom(const std::vector<std::string>& fields)
+{
+    QByteArray names;
+    for (const std::string& field : fields)
+        names.append(field.data(), qsizetype(field.size())).append('\0');
+    add(derivedFromSection, names);
+}
+
+bool restampSideFile(const QString& path, const TableState& from, const TableState& to,
+                     std::uint32_t headerSum)
+{
+    const int fd = os::OpenFoundFile(path, O_RDWR);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    SideFileHead head;
+    std::vector<char> directory;
+    if (::fstat(fd, &st) == 0 && readExactly(fd, 0, reinterpret_cast<char*>(&head), sizeof head)) {
+        const std::size_t n = sizeof head + std::size_t(head.sections) * sizeof(SideFileEntry);
+        if (head.sections <= 1024 && std::int64_t(n + sizeof(std::uint64_t)) <= st.st_size) {
+            directory.resize(n + sizeof(std::uint64_t));
+            if (!readExactly(fd, 0, directory.data(), directory.size()))
+                directory.clear();
+        }
+    }
+    bool written = false;
+    if (!directory.empty()) {
+        const std::size_t n = directory.size() - sizeof(std::uint64_t);
+        std::uint64_t sum = 0;
+        std::memcpy(&sum, directory.data() + n, sizeof sum);
+        const TableState recorded{{head.device, head.inode, head.size, head.modifiedNs, head.changedNs},
+                                  head.counter,
+                                  static_cast<int>(head.count)};
+        if (sum == sideFileChecksum(directory.data(), n) && recorded == from && headerSum != 0 &&
+            to.count >= 0) {
+            head.device = to.stamp.device;
+            head.inode = to.stamp.inode;
+            head.size = to.stamp.size;
+            head.modifiedNs = to.stamp.modifiedNs;
+            head.changedNs = to.stamp.changedNs;
+            head.counter = to.counter;
+            head.count = static_cast<std::uint32_t>(to.count);
+            head.headerSum = headerSum;
+            std::memcpy(directory.data(), &head, sizeof head);
+            sum = sideFileChecksum(directory.data(), n);
+            std::memcpy(directory.data() + n, &sum, sizeof sum);
+            written = os::WriteAll(fd, directory.data(), directory.size(), 0);
+        }
+    }
+    ::close(fd);
+    return written;
 }
 
 void SideFileWriter::setSettleTime(std::int64_t ns)

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace costrel::dbf {
 
@@ -42,6 +43,13 @@ struct SideFileEntry {
     std::uint64_t offset, length, checksum;
 };
 static_assert(sizeof(SideFileHead) == 64 && sizeof(SideFileEntry) == 40);
+// The section in which a side file names what of each record it is read from: field names, each
+// followed by a zero byte, with "*" for the deletion flags. A change in place that touched none of them
+// and no record count leaves the side file as a read of the table would make it again, so the change
+// carries it to the table's new state (see SideFileCarry); a side file without it is made again.
+inline const std::string derivedFromSection = "derived from";
+inline const std::string deletionFlags = "*";
+
 // A checksum of the table's header (its field list included), never 0; 0 when it cannot be read. It
 // tells a copy of the table from another file of the same size and times.
 std::uint32_t tableHeaderSum(const QString& tablePath);
@@ -90,6 +98,8 @@ public:
     // has just read it).
     SideFileReader(const QString& path, const char (&magic)[8], const QString& tablePath,
                    const std::optional<TableState>& now = std::nullopt);
+    // The same for a side file of any kind.
+    SideFileReader(const QString& path, const QString& tablePath, const TableState& now);
     ~SideFileReader();
     SideFileReader(const SideFileReader&) = delete;
     SideFileReader& operator=(const SideFileReader&) = delete;
@@ -107,6 +117,8 @@ public:
     bool cut() const;
 
 private:
+    void open(const QString& path, const char* magic, const QString& tablePath,
+              const std::optional<TableState>& now);
     struct Entry {
         std::uint64_t offset = 0, length = 0, checksum = 0;
     };
@@ -145,6 +157,8 @@ public:
     // ones) may lie up to a tick of theirs before the write: that tick is waited for as well.
     static bool settled(std::int64_t startedNs, const FileStamp& table);
     void add(const std::string& name, QByteArray bytes) { sections_[name] = std::move(bytes); }
+    // Names what of each record the side file is read from (see derivedFromSection).
+    void derivesFrom(const std::vector<std::string>& fields);
     bool has(const std::string& name) const { return sections_.count(name) > 0; }
     // Writes the sections read from the table in `read`, if the table is still in that state. The
     // write, its sync and its rename are done by a background task (os::runInBackground), so that a
@@ -166,5 +180,13 @@ private:
     std::int64_t startedNs_ = 0;              // the temporary file's modification time when made
     std::map<std::string, QByteArray> sections_;
 };
+
+// Puts the table's state `to` (and the checksum of its header now) into the head of the side file at
+// path when its head records `from` exactly and is whole: a change of the table that left everything
+// the side file is read from as it was. One write in place of the head and directory, without a sync:
+// a head torn by a crash fails its checksum and one never written records `from`, so either way the
+// side file is refused and made again. Returns whether the head was written.
+bool restampSideFile(const QString& path, const TableState& from, const TableState& to,
+                     std::uint32_t headerSum);
 
 } // namespace costrel::dbf

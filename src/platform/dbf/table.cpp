@@ -2,6 +2,7 @@
 
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/own_opens.h"
+#include "platform/dbf/side_file_carry.h"
 #include "platform/dbf/table_commit.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/table_paths.h"
@@ -210,8 +211,17 @@ void Table::Impl::noteChange()
     try {
         const std::uint32_t count = header.recordCount;
         readCountAndCounter();
+        const std::uint32_t counterBefore = header.changeCounter;
+        const FileStamp stampBefore = carry ? fileStamp(file) : FileStamp{};
         ownCounter = ++header.changeCounter;
         writeHeaderCounts(file, header.recordCount, header.lastUpdate, header.changeCounter);
+        if (carry) {
+            // Still under the header lock, with the records claimed: nobody else can write meanwhile.
+            const TableState now{fileStamp(file), header.changeCounter, static_cast<int>(header.recordCount)};
+            carry->ownWrite(stampBefore, now.stamp);
+            if (header.recordCount == count)
+                carry->restamp(counterBefore, now);
+        }
         header.recordCount = std::max(header.recordCount, count);
     } catch (...) {
         unlockHeader();
@@ -356,7 +366,10 @@ void Table::Impl::writeInPlace(std::int64_t offset, const char* bytes, std::int6
     // Held for the write alone, never while waiting for another lock.
     file.lock(locks::inPlace, 1, true, true);
     try {
+        const FileStamp before = carry ? fileStamp(file) : FileStamp{};
         file.writeAt(offset, bytes, n);
+        if (carry)
+            carry->ownWrite(before, fileStamp(file));
     } catch (...) {
         file.unlock(locks::inPlace, 1);
         throw;

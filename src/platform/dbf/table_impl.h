@@ -21,6 +21,8 @@
 
 namespace costrel::dbf {
 
+class SideFileCarry;
+
 // Lock bytes lie far beyond any table's end so they never cover data (readers need no locks).
 namespace locks {
 constexpr std::int64_t base = std::int64_t(1) << 40;
@@ -161,6 +163,8 @@ struct Table::Impl {
     QString sidePath;                           // of the side file of orders, once asked for
     std::unique_ptr<ParkedOrders> parkedOrders; // while closed, from the last close
     std::set<int> lockedRecords;
+    // The side files a change in progress carries to the table's new state; null when none.
+    SideFileCarry* carry = nullptr;
 
     void requireOpen() const
     {

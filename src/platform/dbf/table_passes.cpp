@@ -4,12 +4,14 @@
 // few records, which costs ten times a plain read of the same bytes in blocks; a pass that writes
 // many records one by one pays a lock, a write and a header update for each.
 
+#include "platform/dbf/side_file_carry.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/write_journal.h"
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace costrel::dbf {
@@ -125,6 +127,22 @@ int Table::Impl::rewriteRange(int first, int last, const BlockVisitor& edit, con
         throw DbfError(ErrorCode::RecordLocked,
                        QStringLiteral("records %1 to %2 of %3").arg(first).arg(last).arg(path));
     int changed = 0, lastChanged = 0;
+    // Side files of the table that this change leaves as they are go to its new state with it; only in
+    // a shared open, whose header goes out with the change, and with every record in the file.
+    std::optional<SideFileCarry> carried;
+    if (mode == OpenMode::Shared && flushedCount == static_cast<int>(header.recordCount) && !headerDirty &&
+        SideFileCarry::hasSideFiles(path))
+        if (const std::optional<TableState> now = readTableState(path);
+            now && now->stamp == fileStamp(file) && now->counter == header.changeCounter) {
+            carried.emplace(path, header, *now);
+            if (!carried->carries())
+                carried.reset();
+        }
+    struct CarryInUse {
+        SideFileCarry*& slot;
+        ~CarryInUse() { slot = nullptr; }
+    } inUse{carry};
+    carry = carried ? &*carried : nullptr;
     auto finish = [&] {
         if (changed > 0) {
             dropCache();
@@ -140,15 +158,23 @@ int Table::Impl::rewriteRange(int first, int last, const BlockVisitor& edit, con
         forEachBlock(
             first, last, true,
             [&](int r, char* bytes) {
+                if (carry)
+                    carry->before(bytes);
                 if (!edit(r, bytes))
                     return false;
+                if (carry)
+                    carry->after(bytes);
                 ++changed;
                 lastChanged = r;
                 return true;
             },
             only);
+        if (changed > 0)
+            maintenanceStep("records rewritten");
     } catch (...) {
-        // What was written stays written (each record whole): others must hear of the change.
+        // What was written stays written (each record whole): others must hear of the change. Side
+        // files are not carried across a change that failed part-way.
+        carry = nullptr;
         try {
             finish();
         } catch (...) {

@@ -10,6 +10,8 @@
 //   dbf_peer_process pause-at <step> <op> <folder> <table> [<source folder> <source>]
 //       runs op (copy, move, pack, sort, empty) on the table; says "paused" the first time the change
 //       reaches the step and goes on when a line comes on stdin; says "done" at the end
+//   dbf_peer_process pause-at <step> rewrite <folder> <table> <field>
+//       the same for a shared open's rewrite of every record that adds 1 to a number field
 #include "platform/dbf/table.h"
 
 #include <csignal>
@@ -51,7 +53,15 @@ int changePausedAt(int argc, char** argv)
             sortTable(folder, table, {SortKey{0, true}});
         else if (op == "empty")
             emptyTable(folder, table);
-        else
+        else if (op == "rewrite" && argc == 7) {
+            Table t;
+            t.open(folder, table);
+            const int field = t.field(argv[6]);
+            t.rewriteRecords(1, t.recordCount(), [&] {
+                t.setNumber(field, t.number(field) + 1);
+                return true;
+            });
+        } else
             return 2;
     } catch (const DbfError& e) {
         std::cerr << e.what() << std::endl;
