@@ -14,8 +14,9 @@
 // Mapped reads do not show as calls: beside the counts stand the bytes the thread read with calls and
 // the major page faults it took during the step (the pages it waited for).
 //
-//   bench_ui_thread_syscalls [full|double|both]   (default both: restore at both sizes, pack starts
-//                                                  and the copied folder at double, the parts list at full)
+//   bench_ui_thread_syscalls [full|double|both] [STEPS]   (default both: restore at both sizes, pack
+//                                       starts and the copied folder at double, the parts list at full)
+//   STEPS: the kinds of step to run, comma-separated, of restore, pack, copied, parts (default all)
 //   COSTREL_BENCH_DIR: where the data go (default /tmp)
 //   COSTREL_BENCH_PROBE=xpaint with DISPLAY: no strace; each step's longest gap between paints on X, as
 //   the outside paint probe saw it, instead of the counts
@@ -230,19 +231,26 @@ void printRows()
     }
 }
 
-int runParent(const QString& which)
+int runParent(const QString& which, const QString& steps)
 {
     const bool full = which != u"double", doubled = which != u"full";
-    if (full) {
+    const QStringList kinds = steps.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    auto wanted = [&](const char* kind) { return kinds.isEmpty() || kinds.contains(QLatin1String(kind)); };
+    if (full && (wanted("parts") || wanted("restore"))) {
         Home home(1.0, 0);
-        partsListSteps(home);
-        restoreStep(home);
+        if (wanted("parts"))
+            partsListSteps(home);
+        if (wanted("restore"))
+            restoreStep(home);
     }
-    if (doubled) {
+    if (doubled && (wanted("pack") || wanted("restore") || wanted("copied"))) {
         Home home(2.0, 0.2);
-        packStarts(home);
-        restoreStep(home);
-        copiedFolderStart(home);
+        if (wanted("pack"))
+            packStarts(home);
+        if (wanted("restore"))
+            restoreStep(home);
+        if (wanted("copied"))
+            copiedFolderStart(home);
     }
     printRows();
     return 0;
@@ -257,7 +265,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     self = QString::fromStdString(std::filesystem::canonical("/proc/self/exe").string());
     try {
-        return runParent(argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("both"));
+        return runParent(argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("both"),
+                         argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString());
     } catch (const std::exception& error) {
         printRows();
         std::fprintf(stderr, "%s\n", error.what());

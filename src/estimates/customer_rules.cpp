@@ -5,8 +5,11 @@
 #include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/stored_text.h"
 #include "platform/dbf/table.h"
 #include "platform/os/work_aside.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <functional>
@@ -42,20 +45,24 @@ const FieldPair AlternateAddressPairs[9] = {
 
 namespace {
 
-// The order of `tag` built by another open of the file on a thread of its own while reads go aside
-// (the window painting meanwhile), when it is not at hand: the whole file is read for it.
+// The order of `tag` with its keys, ready for a seek, read on a thread of its own while reads go aside
+// (the window painting meanwhile): built by another open of the file when it is not at hand (the whole
+// file is read for it), its keys read from the side file when they wait there.
 void readyOrderAside(dbf::Table& file, const std::string& tag)
 {
     const std::function<void()>& between = dataset::RowReadsAside::between();
-    if (!between || file.mode() == dbf::OpenMode::Exclusive || file.hasOrder(tag))
+    if (!between || file.mode() == dbf::OpenMode::Exclusive)
         return;
-    dbf::BuiltOrder built;
-    try {
-        os::runAside([&] { built = dbf::BuiltOrder::build(file.filePath(), tag, false); }, between);
-    } catch (const dbf::DbfError&) {
-        return; // read in place below, which tells what is wrong
+    if (!file.hasOrder(tag)) {
+        dbf::BuiltOrder built;
+        try {
+            os::runAside([&] { built = dbf::BuiltOrder::build(file.filePath(), tag, false); }, between);
+        } catch (const dbf::DbfError&) {
+            return; // read in place below, which tells what is wrong
+        }
+        file.takeOrder(std::move(built));
     }
-    file.takeOrder(std::move(built));
+    file.readWaitingKeys(tag, between);
 }
 
 } // namespace
@@ -97,8 +104,56 @@ QString CustomerEstimateFilter(RecordId cid)
     return QStringLiteral("(NOT DELETEDX) AND (") + data::IdTerm(CID, cid) + QLatin1Char(')');
 }
 
+namespace {
+
+// The counts of a view that shows the whole of a large file, taken by another open of the file on a
+// thread of its own while reads go aside (the window painting meanwhile): a walk through the view
+// would read every record on the window's thread. Nothing when the count is left to the walk.
+std::optional<CustomerCounts> countFileAside(dataset::TableComponent& customers)
+{
+    const std::function<void()>& between = dataset::RowReadsAside::between();
+    if (!between || !customers.isOpen() || !customers.showsWholeFile())
+        return std::nullopt;
+    dbf::Table& file = customers.engineTable();
+    // Below this many bytes one read takes the whole file: no wait worth a thread.
+    constexpr std::int64_t smallest = std::int64_t(64) << 10;
+    if (file.mode() == dbf::OpenMode::Exclusive ||
+        std::int64_t(file.recordCount()) * file.recordLength() < smallest)
+        return std::nullopt;
+    const QFileInfo path(file.filePath());
+    CustomerCounts counts;
+    try {
+        os::runAside(
+            [&] {
+                dbf::Table other;
+                other.open(path.path(), path.fileName());
+                const int deleted = dbf::storedLogicalOffset(other, other.field("DELETEDX"));
+                const int inactive = dbf::storedLogicalOffset(other, other.field("S1"));
+                const std::ptrdiff_t length = other.recordLength();
+                dbf::forEachStoredBlock(
+                    other, 1, other.recordCount(), [&](int, int count, const char* bytes) {
+                        for (const char* record = bytes; record < bytes + count * length; record += length) {
+                            if (record[0] == '*' || dbf::storedTrue(record[deleted]))
+                                continue;
+                            ++counts.total;
+                            if (!dbf::storedTrue(record[inactive]))
+                                ++counts.active;
+                        }
+                    });
+            },
+            between);
+    } catch (const dbf::DbfError&) {
+        return std::nullopt; // the walk reads in place, and tells what is wrong
+    }
+    return counts;
+}
+
+} // namespace
+
 CustomerCounts CountCustomerRecords(dataset::TableComponent& customers)
 {
+    if (const std::optional<CustomerCounts> counted = countFileAside(customers))
+        return *counted;
     CustomerCounts counts;
     walk(customers, [&] {
         if (customers.boolean(DELETEDX))

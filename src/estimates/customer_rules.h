@@ -45,7 +45,8 @@ struct CustomerCounts {
     int total = 0;  // live customers
     int active = 0; // live customers not marked inactive
 };
-// Walks every record of an unfiltered customer view.
+// Walks every record of an unfiltered customer view; while reads go aside (dataset::RowReadsAside), a
+// view of a large file is counted by another open of it on a thread of its own instead.
 CustomerCounts CountCustomerRecords(dataset::TableComponent& customers);
 
 struct CustomerFind {

@@ -48,15 +48,16 @@ std::size_t LiveKeyIndex::slotOf(std::int64_t key, std::uint32_t hash) const
     }
 }
 
-void LiveKeyIndex::add(std::int64_t key, int recno)
+bool LiveKeyIndex::add(std::int64_t key, int recno)
 {
     const std::uint32_t hash = HashOf(key);
     Slot& slot = slots_[slotOf(key, hash)];
     if (slot.recno != 0)
-        return;
+        return false;
     slot = {hash, recno};
     if (++size_ * 4 > slots_.size() * 3)
         grow();
+    return true;
 }
 
 int LiveKeyIndex::find(std::int64_t key) const

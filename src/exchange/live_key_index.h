@@ -20,7 +20,8 @@ public:
     LiveKeyIndex(std::size_t expected, KeyOf keyOf);
 
     // Records a key's record; a key already there keeps its first record. Record numbers from 1.
-    void add(std::int64_t key, int recno);
+    // Returns whether the key was new.
+    bool add(std::int64_t key, int recno);
     // The record of a key; 0 when the key is not there.
     int find(std::int64_t key) const;
     std::size_t size() const { return size_; }

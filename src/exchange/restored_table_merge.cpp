@@ -72,10 +72,29 @@ void RestoredTableMerge::indexDestination(const std::function<void()>& betweenRe
             continue;
         destination_.readValues(wanted, values);
         // The first record of a key is the one a look-up finds.
-        live_->add(values[0].integer, r);
+        if (!live_->add(values[0].integer, r))
+            keysUnique_ = false;
         if (betweenRecords && r % 4096 == 0)
             betweenRecords();
     }
+}
+
+// A backup of the same table holds its records mostly in the live table's order: the live record after
+// the last one found is tried first, a read the merge makes next anyway, and the look-up (a miss of the
+// processor's cache per key on a large table) only when that record does not hold the key.
+int RestoredTableMerge::liveRecordOf(std::int64_t key)
+{
+    int recno = 0;
+    if (keysUnique_ && nextGuess_ <= destination_.recordCount()) {
+        destination_.read(nextGuess_);
+        if (!destination_.isDeleted() && destination_.integer(destKey_) == key)
+            recno = nextGuess_;
+    }
+    if (recno == 0)
+        recno = live_->find(key);
+    if (recno != 0)
+        nextGuess_ = recno + 1;
+    return recno;
 }
 
 void RestoredTableMerge::copyFields()
@@ -126,7 +145,7 @@ MergeCounts RestoredTableMerge::run(std::int64_t organizationId, double updateSt
         const std::int64_t key = values[0].integer;
         const double restoredUpdate = sourceUpdate_ >= 0 ? values[1].number : 0.0;
         const bool restoredDeleted = sourceDeleted_ >= 0 && values.back().boolean;
-        if (const int recno = live_->find(key)) {
+        if (const int recno = liveRecordOf(key)) {
             // The look-up read the record to confirm its key, as a rule.
             if (destination_.recno() != recno)
                 destination_.read(recno);

@@ -53,6 +53,7 @@ private:
     };
 
     void indexDestination(const std::function<void()>& betweenRecords);
+    int liveRecordOf(std::int64_t key);
     void copyFields();
     void stamp(std::int64_t organizationId, double updateStamp, bool appended);
 
@@ -63,6 +64,9 @@ private:
     std::vector<FieldCopy> copies_;
     std::unique_ptr<LiveKeyIndex> live_;
     int sourceCount_ = 0;
+    // Whether no key is on two live records: a record that holds the key is then the one to merge.
+    bool keysUnique_ = true;
+    int nextGuess_ = 1; // the live record after the last one found
 };
 
 // Deletes (physically) every record of a single-record table but the newest: the greatest UPDATE,

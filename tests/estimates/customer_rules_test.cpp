@@ -1,7 +1,9 @@
 #include "estimates/customer_rules.h"
 
 #include "data/store_fixture.h"
+#include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/table.h"
 
 #include <set>
 
@@ -56,6 +58,38 @@ TEST_F(CustomerRulesTest, CountsLiveAndActiveCustomers)
     const CustomerCounts counts = CountCustomerRecords(data.CompanyTable2);
     EXPECT_EQ(counts.total, 9);
     EXPECT_EQ(counts.active, 6);
+}
+
+// While reads go aside, a large file is counted by another open of it on another thread: the same
+// counts as the walk, records removed from the file, soft-deleted and inactive ones included.
+TEST_F(CustomerRulesTest, ALargeFileCountedAsideCountsAsTheWalk)
+{
+    constexpr int customers = 400;
+    for (int i = 1; i <= customers; ++i)
+        customer(i, QStringLiteral("Customer %1").arg(i), /*inactive*/ i % 3 == 0, /*deleted*/ i % 7 == 0);
+    TableComponent& view = data.CompanyTable2;
+    ASSERT_GE(std::int64_t(view.engineTable().recordCount()) * view.engineTable().recordLength(), 64 << 10)
+        << "too small a file to be counted aside";
+    // Removed from the file: one live active, one inactive, one soft-deleted.
+    view.deleteRecords({1, 3, 7});
+    int total = 0, active = 0;
+    for (int i = 1; i <= customers; ++i)
+        if (i != 1 && i != 3 && i % 7 != 0) {
+            ++total;
+            active += i % 3 != 0;
+        }
+    const CustomerCounts walked = CountCustomerRecords(view);
+    int calls = 0;
+    CustomerCounts aside;
+    {
+        const dataset::RowReadsAside reads([&calls] { ++calls; });
+        aside = CountCustomerRecords(view);
+    }
+    EXPECT_GT(calls, 0) << "not counted aside";
+    for (const CustomerCounts& counts : {walked, aside}) {
+        EXPECT_EQ(counts.total, total);
+        EXPECT_EQ(counts.active, active);
+    }
 }
 
 TEST_F(CustomerRulesTest, CountsAClosedOrEmptyViewAsNothing)

@@ -1,7 +1,9 @@
 // Orders built by an open of their own and handed to the table in use: the table a window shows keeps
 // answering while another open of its file reads and sorts it on another thread.
 
+#include "platform/dbf/side_file.h"
 #include "platform/dbf/table_impl.h"
+#include "platform/os/work_aside.h"
 
 #include <QFileInfo>
 
@@ -64,6 +66,27 @@ bool Table::hasLiveRecords()
     const LiveRecords& live = d->live;
     return live.built && live.counter == d->header.changeCounter &&
            live.count == static_cast<int>(d->header.recordCount) && live.stamp == fileStamp(d->path);
+}
+
+bool Table::readWaitingKeys(std::string_view tag, const std::function<void()>& between)
+{
+    if (!hasOrder(tag))
+        return false;
+    const QString name = QString::fromUtf8(tag.data(), static_cast<qsizetype>(tag.size())).toUpper();
+    const std::shared_ptr<const SideFileSection> waiting = d->orders[name].waitingKeys;
+    if (!waiting)
+        return true;
+    std::string keys;
+    bool read = false;
+    // The section keeps its own descriptor, which the other thread alone reads meanwhile.
+    os::runAside([&] { read = waiting->read(keys); }, between);
+    const auto it = d->orders.find(name);
+    if (!read || it == d->orders.end() || it->second.waitingKeys != waiting ||
+        keys.size() != it->second.recnos.size() * std::size_t(it->second.keyWidth))
+        return false;
+    it->second.keys = std::move(keys);
+    it->second.waitingKeys.reset();
+    return true;
 }
 
 bool Table::takeOrder(BuiltOrder built)

@@ -277,6 +277,12 @@ public:
     bool hasOrder(std::string_view tag);
     // The same for liveRecords().
     bool hasLiveRecords();
+    // An order taken from the side file leaves its keys there until a seek needs them: this reads them
+    // now, on a thread of its own while `between` runs on this one (os::runAside), when order(tag) is
+    // at hand and they still wait. Returns whether order(tag) is at hand with its keys. Keys that
+    // cannot be read, or an order that `between` changed meanwhile, are left to the seek, which reads
+    // them or builds the order as before.
+    bool readWaitingKeys(std::string_view tag, const std::function<void()>& between);
     // Takes over an order built aside (see BuiltOrder) from the same file, with its live records when
     // it holds them: a move, nothing read. Taken only when the file is still as the order was built
     // from (same change counter, record count, stamp and tags, as this table sees it now); returns

@@ -421,14 +421,15 @@ TEST_P(OrderSideFileKeys, KeysReadWhenFirstNeededGiveTheAnswersOfAWholeRead)
         std::vector<int> afterWrite;
         bool operator==(const Answers&) const = default;
     };
-    enum class Use { Seek, Key, Write };
+    // SeekKeysReadAside: the keys read on another thread first, as a window does before its seek.
+    enum class Use { Seek, SeekKeysReadAside, Key, Write };
     // Each use as the first to need the keys, on a table opened afresh (the write last: it changes the
     // table).
-    for (const Use use : {Use::Seek, Use::Key, Use::Write}) {
+    for (const Use use : {Use::Seek, Use::SeekKeysReadAside, Use::Key, Use::Write}) {
         SCOPED_TRACE(static_cast<int>(use));
         auto answer = [&](Table& t) {
             Answers a;
-            if (use == Use::Seek)
+            if (use == Use::Seek || use == Use::SeekKeysReadAside)
                 for (const QString& key : wanted)
                     a.seeks.push_back(t.seek("NAME", key));
             if (use == Use::Key && !t.order("NAME").empty()) // keys as the order was last built
@@ -467,6 +468,13 @@ TEST_P(OrderSideFileKeys, KeysReadWhenFirstNeededGiveTheAnswersOfAWholeRead)
             ASSERT_TRUE(file.resize(changed.size()));
             break;
         }
+        }
+        if (use == Use::SeekKeysReadAside) {
+            int calls = 0;
+            const bool ready = t.readWaitingKeys("NAME", [&calls] { ++calls; });
+            EXPECT_GT(calls, 0);
+            // Whole through the descriptor taken with the order, even once the file is gone.
+            EXPECT_EQ(ready, GetParam() == AfterTake::Untouched || GetParam() == AfterTake::Removed);
         }
         const Answers got = answer(t);
         t.close();
