@@ -733,11 +733,16 @@ TEST(Startup, NamedPipesInTheFoldersAreNeverWaitedOn)
         backupFolder = run->screen.State.BackupFolder;
         run->shutDown();
     }
+    // The first start's side files are written in the background, and only for a table that had
+    // settled before its read (as it has on a slow machine): each is in place, or never comes, before
+    // a pipe takes its place.
+    os::waitForBackgroundTasks();
     boxes.clear();
     std::vector<std::unique_ptr<test::PipeInPlace>> pipes;
     for (const QString& path : {dataFolder + "/parts.DBF.commit", dataFolder + "/labor.dbf.Ab12Cd.writing",
                                 dataFolder + "/parts.PORD", dataFolder + "/estimate.pidx",
                                 dataFolder + "/notes.dbt", backupFolder + "/CWXData-pipe.lzh"}) {
+        QFile::remove(path);
         pipes.push_back(std::make_unique<test::PipeInPlace>(path));
         ASSERT_TRUE(pipes.back()->made()) << path.toStdString();
     }

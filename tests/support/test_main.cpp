@@ -2,6 +2,7 @@
 // folder and current folder, so no test reads or writes the user's real settings or databases, and
 // nothing a test writes through a home-relative or relative path lands outside its temporary folder.
 #include "platform/widgets/failure_guard.h"
+#include "support/child_sanitizer_reports.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     qputenv("HOME", home.filePath(QStringLiteral("home")).toLocal8Bit());
     QDir::setCurrent(home.filePath(QStringLiteral("work")));
+    const costrel::test::ChildSanitizerReports childReports(
+        home.filePath(QStringLiteral("sanitizer-reports")));
 
     costrel::widgets::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
@@ -45,5 +48,5 @@ int main(int argc, char** argv)
     costrel::widgets::watchDispatchFailures([](const QString& reason) {
         ADD_FAILURE() << "a failure got past its handler to the event dispatch: " << reason.toStdString();
     });
-    return RUN_ALL_TESTS();
+    return childReports.failOnReports(RUN_ALL_TESTS());
 }
