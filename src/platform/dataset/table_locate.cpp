@@ -337,7 +337,14 @@ bool TableComponent::keyExistsInFile(const QString& name, const QVariant& value)
         fileKeys_->counter = counter + 1; // forces the first scan
     }
     if (fileKeys_->counter != counter || fileKeys_->scanned < count) {
+        const FileKeyCache* reading = fileKeys_.get();
         readFileKeys(index, kind, count);
+        if (fileKeys_.get() != reading) {
+            // Closed, or its keys dropped, while the window painted during a read aside: looked for
+            // afresh in the file as it is now.
+            requireOpen();
+            return keyExistsInFile(name, value);
+        }
         fileKeys_->scanned = count;
         fileKeys_->counter = counter;
     }
@@ -348,11 +355,15 @@ bool TableComponent::keyExistsInFile(const QString& name, const QVariant& value)
     return fileKeys_->texts.contains(withoutTrailingBlanks(value.toString()));
 }
 
-// The keys of the records after those already kept, up to `count`, into the kept keys.
+// The keys of the records after those already kept, up to `count`, into the kept keys; nothing when
+// the kept keys were dropped meanwhile.
 void TableComponent::readFileKeys(int field, FieldKind kind, int count)
 {
+    const FileKeyCache* reading = fileKeys_.get();
     if (kind == FieldKind::Integer && readFileKeysAside(field, count))
         return;
+    if (fileKeys_.get() != reading)
+        return; // the caller looks for the key afresh
     FileKeyCache& keys = *fileKeys_;
     if (kind == FieldKind::Integer) {
         integerKeysOf(table_, field, keys.scanned + 1, count, keys.integers);

@@ -3,6 +3,7 @@
 // freshly opened view of the same file and settings shows.
 
 #include "platform/dataset/data_source.h"
+#include "platform/dataset/dataset_error.h"
 #include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dataset/table_fixture.h"
@@ -642,6 +643,36 @@ TEST(TableReopen, AKeyLookedForInTheWholeFileAsideIsFoundAsInPlace)
             EXPECT_EQ(inPlace.keyExistsInFile("PARTID", key), held);
         }
         EXPECT_EQ(calls > 0, c.readAgainAside);
+    }
+}
+
+// The window may close a view while its file's keys are read aside (a handler run as it paints): the
+// look-up then says the view is not open, or, reopened by then, looks in the file as it is, and its keys
+// are read again for the next look-up.
+TEST(TableReopen, AViewClosedWhileItsKeysAreReadAsideTellsSoOrLooksAgain)
+{
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "closed and reopened" : "closed");
+        test::PartsFolder parts(12000);
+        TableComponent view("View");
+        parts.setUp(view);
+        view.open();
+        bool closed = false;
+        const dataset::RowReadsAside reads([&] {
+            if (closed)
+                return;
+            closed = true;
+            view.close();
+            if (reopened)
+                view.open();
+        });
+        if (!reopened) {
+            EXPECT_THROW(view.keyExistsInFile("PARTID", 6000), dataset::DataSetError);
+            continue;
+        }
+        EXPECT_TRUE(view.keyExistsInFile("PARTID", 6000));
+        EXPECT_FALSE(view.keyExistsInFile("PARTID", 12001));
+        EXPECT_TRUE(closed);
     }
 }
 
