@@ -239,7 +239,9 @@ public:
     // among the rows. No record is read.
     bool moveToRecord(int recno);
     // Whether any record of the file holds the value in the field: filters, master range and delete
-    // flags are ignored, so a new id can never collide with a record this view does not show.
+    // flags are ignored, so a new id can never collide with a record this view does not show. The keys
+    // are read once and kept; where rows are read aside (RowReadsAside), a large file's whole-number
+    // keys are read by an open of its own on another thread while the window paints.
     bool keyExistsInFile(const QString& field, const QVariant& value);
     bool keyExistsInFile(const QString& field, std::int64_t id)
     {
@@ -380,6 +382,8 @@ private:
     template <typename Visit> void visitRows(Visit visit);
     int findRow(const std::vector<int>& fieldNumbers, const QVariantList& values, LocateOptions options);
     void cacheIntegerKeys(int field);
+    void readFileKeys(int field, FieldKind kind, int count);
+    bool readFileKeysAside(int field, int count);
     bool keyMatches(int field, const QVariant& key, LocateOptions options) const;
 
     Database* database_ = nullptr;

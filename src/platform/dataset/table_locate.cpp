@@ -137,6 +137,27 @@ void keysByRow(dbf::Table& file, int field, int records, const std::vector<int>&
     });
 }
 
+// Every whole-number key of records first..last, deleted records included, a few bytes of each
+// looked at in blocks of stored records.
+void integerKeysOf(dbf::Table& file, int field, int first, int last, std::unordered_set<std::int64_t>& into)
+{
+    if (first > last)
+        return;
+    const dbf::FieldDef& def = file.fields()[static_cast<size_t>(field)];
+    const int offset = dbf::storedFieldOffset(file, field);
+    const int length = file.recordLength();
+    into.reserve(into.size() + static_cast<size_t>(last - first + 1));
+    dbf::forEachStoredBlock(file, first, last, [&](int, int blockCount, const char* bytes) {
+        for (int i = 0; i < blockCount; ++i) {
+            double unused = 0;
+            std::int64_t key = 0;
+            if (dbf::decodeNumericIn(bytes + std::ptrdiff_t(i) * length, offset, def.width, def.decimals,
+                                     unused, key))
+                into.insert(key);
+        }
+    });
+}
+
 } // namespace
 
 // Every visible row's key of a whole-number field, the first row of each key kept. A view of most of
@@ -316,14 +337,13 @@ bool TableComponent::keyExistsInFile(const QString& name, const QVariant& value)
         fileKeys_->counter = counter + 1; // forces the first scan
     }
     if (fileKeys_->counter != counter || fileKeys_->scanned < count) {
-        for (int recno = fileKeys_->scanned + 1; recno <= count; ++recno) {
-            table_.read(recno);
-            if (table_.isBlank(index))
-                continue;
-            if (kind == FieldKind::Integer)
-                fileKeys_->integers.insert(table_.integer(index));
-            else
-                fileKeys_->texts.insert(table_.text(index));
+        const FileKeyCache* reading = fileKeys_.get();
+        readFileKeys(index, kind, count);
+        if (fileKeys_.get() != reading) {
+            // Closed, or its keys dropped, while the window painted during a read aside: looked for
+            // afresh in the file as it is now.
+            requireOpen();
+            return keyExistsInFile(name, value);
         }
         fileKeys_->scanned = count;
         fileKeys_->counter = counter;
@@ -333,6 +353,68 @@ bool TableComponent::keyExistsInFile(const QString& name, const QVariant& value)
     if (kind == FieldKind::Integer)
         return fileKeys_->integers.count(value.toLongLong()) != 0;
     return fileKeys_->texts.contains(withoutTrailingBlanks(value.toString()));
+}
+
+// The keys of the records after those already kept, up to `count`, into the kept keys; nothing when
+// the kept keys were dropped meanwhile.
+void TableComponent::readFileKeys(int field, FieldKind kind, int count)
+{
+    const FileKeyCache* reading = fileKeys_.get();
+    if (kind == FieldKind::Integer && readFileKeysAside(field, count))
+        return;
+    if (fileKeys_.get() != reading)
+        return; // the caller looks for the key afresh
+    FileKeyCache& keys = *fileKeys_;
+    if (kind == FieldKind::Integer) {
+        integerKeysOf(table_, field, keys.scanned + 1, count, keys.integers);
+        return;
+    }
+    for (int recno = keys.scanned + 1; recno <= count; ++recno) {
+        table_.read(recno);
+        if (!table_.isBlank(field))
+            keys.texts.insert(table_.text(field));
+    }
+}
+
+// The whole-number keys read by another open of the file on another thread, so that the window
+// paints meanwhile; false when they are to be read in place: no reads aside here, a file too small
+// to be worth a thread, or a file another program changed since this table last looked (the read in
+// place sees that change, and tells what is wrong with the file).
+bool TableComponent::readFileKeysAside(int field, int count)
+{
+    const std::function<void()>& between = RowReadsAside::between();
+    const int from = fileKeys_->scanned + 1;
+    constexpr std::int64_t smallest = std::int64_t(64) << 10;
+    if (!between || table_.mode() == dbf::OpenMode::Exclusive ||
+        std::int64_t(count - from + 1) * table_.recordLength() < smallest)
+        return false;
+    const QFileInfo path(table_.filePath());
+    const std::uint32_t counter = table_.changeCounter();
+    const FileKeyCache* reading = fileKeys_.get();
+    std::unordered_set<std::int64_t> read;
+    bool taken = false;
+    try {
+        os::runAside(
+            [&] {
+                dbf::Table file;
+                file.open(path.path(), path.fileName());
+                if (file.changeCounter() != counter || file.recordCount() != count)
+                    return;
+                integerKeysOf(file, field, from, count, read);
+                taken = true;
+            },
+            between);
+    } catch (const dbf::DbfError&) {
+        return false;
+    }
+    // Closed, or its keys dropped, while the window painted: the caller's keys are no longer these.
+    if (!taken || fileKeys_.get() != reading || fileKeys_->scanned != from - 1)
+        return false;
+    if (from == 1)
+        fileKeys_->integers.swap(read);
+    else
+        fileKeys_->integers.insert(read.begin(), read.end());
+    return true;
 }
 
 } // namespace costrel::dataset

@@ -3,6 +3,7 @@
 // freshly opened view of the same file and settings shows.
 
 #include "platform/dataset/data_source.h"
+#include "platform/dataset/dataset_error.h"
 #include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dataset/table_fixture.h"
@@ -558,7 +559,122 @@ TEST(TableReopen, ALookUpReadingKeysAsideLandsOnTheFirstRowHoldingTheKey)
     }
 }
 
+// Whether a record of the file holds `key` in PARTID, blank fields holding none: by a walk of the file.
+bool heldByARecord(const QString& folder, qint64 key)
+{
+    dbf::Table file;
+    file.open(folder, "parts.dbf");
+    for (int recno = 1; recno <= file.recordCount(); ++recno) {
+        file.read(recno);
+        if (!file.isBlank("PARTID") && file.integer("PARTID") == key)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+// While reads go aside, whether a large file holds a new id is read from its keys on another thread with
+// the caller called meanwhile, and answers as the same look-up in place: soft-deleted and filtered-out
+// records hold their keys, a blank key is none, and another handle's appends (many or one) and change in
+// place are seen by the next look.
+TEST(TableReopen, AKeyLookedForInTheWholeFileAsideIsFoundAsInPlace)
+{
+    struct Case {
+        const char* name;
+        std::function<void(dbf::Table& other)> change;
+        bool readAgainAside;
+    };
+    const auto append = [](dbf::Table& other, int from, int count) {
+        for (int id = from; id < from + count; ++id) {
+            other.clearBuffer();
+            other.setInteger("PARTID", id);
+            other.append();
+        }
+    };
+    const Case cases[] = {
+        {"nothing changed", [](dbf::Table&) {}, false},
+        {"another handle appends many parts", [&](dbf::Table& other) { append(other, 50000, 1500); }, true},
+        {"another handle appends one part and one with no id",
+         [&](dbf::Table& other) {
+             append(other, 60000, 1);
+             other.clearBuffer();
+             other.append();
+         },
+         false},
+        {"another handle writes a new key into a stored part",
+         [](dbf::Table& other) {
+             other.read(6001);
+             other.setInteger("PARTID", 77777);
+             other.write();
+         },
+         true},
+    };
+    const qint64 keys[] = {1, 7, 6001, 12000, 0, 12001, 50000, 51499, 51500, 60000, 77777};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PartsFolder parts(12000);
+        TableComponent aside("Aside");
+        TableComponent inPlace("InPlace");
+        for (TableComponent* view : {&aside, &inPlace}) {
+            parts.setUp(*view);
+            view->setFilter(QStringLiteral("NOT DELETEDX"));
+            view->setFiltered(true);
+            view->open();
+        }
+        int calls = 0;
+        const auto lookAside = [&](qint64 key) {
+            const dataset::RowReadsAside reads([&calls] { ++calls; });
+            return aside.keyExistsInFile("PARTID", key);
+        };
+        EXPECT_TRUE(lookAside(7)); // soft-deleted, and not shown by the filter
+        EXPECT_GT(calls, 0);
+        EXPECT_TRUE(inPlace.keyExistsInFile("PARTID", 7));
+        {
+            dbf::Table other;
+            other.open(parts.folder.path(), "parts.dbf");
+            c.change(other);
+        }
+        calls = 0;
+        for (const qint64 key : keys) {
+            SCOPED_TRACE(testing::Message() << "PARTID " << key);
+            const bool held = heldByARecord(parts.folder.path(), key);
+            EXPECT_EQ(lookAside(key), held);
+            EXPECT_EQ(inPlace.keyExistsInFile("PARTID", key), held);
+        }
+        EXPECT_EQ(calls > 0, c.readAgainAside);
+    }
+}
+
+// The window may close a view while its file's keys are read aside (a handler run as it paints): the
+// look-up then says the view is not open, or, reopened by then, looks in the file as it is, and its keys
+// are read again for the next look-up.
+TEST(TableReopen, AViewClosedWhileItsKeysAreReadAsideTellsSoOrLooksAgain)
+{
+    for (const bool reopened : {false, true}) {
+        SCOPED_TRACE(reopened ? "closed and reopened" : "closed");
+        test::PartsFolder parts(12000);
+        TableComponent view("View");
+        parts.setUp(view);
+        view.open();
+        bool closed = false;
+        const dataset::RowReadsAside reads([&] {
+            if (closed)
+                return;
+            closed = true;
+            view.close();
+            if (reopened)
+                view.open();
+        });
+        if (!reopened) {
+            EXPECT_THROW(view.keyExistsInFile("PARTID", 6000), dataset::DataSetError);
+            continue;
+        }
+        EXPECT_TRUE(view.keyExistsInFile("PARTID", 6000));
+        EXPECT_FALSE(view.keyExistsInFile("PARTID", 12001));
+        EXPECT_TRUE(closed);
+    }
+}
 
 // A filtered view of a large file sorted anew picks the records it showed, without a pass over the
 // file, only while the file is as it was when they were picked: after another handle's change in
