@@ -1,10 +1,8 @@
 #include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dataset/table_record.h"
+#include "platform/dataset/unchanged_file_aside.h"
 #include "platform/dbf/dbf_error.h"
-#include "platform/os/work_aside.h"
-
-#include <QFileInfo>
 
 namespace costrel::dataset {
 
@@ -16,20 +14,13 @@ std::optional<std::vector<int>> TableComponent::filteredAside()
     // Another open of the file passes every record through a filter of its own, so that the rows
     // shown meanwhile (a grid painting them from this component's table) stay as they are.
     Filter filter = Filter::compile(filterText_, fields_);
-    const QFileInfo file(table_.filePath());
-    const std::uint32_t counter = table_.changeCounter();
     const int count = table_.recordCount();
     std::vector<int> passed;
     bool sameFile = false;
     try {
-        os::runAside(
-            [&] {
-                dbf::Table other;
-                other.open(file.path(), file.fileName());
-                // What another program wrote since this table last looked is read in place instead.
-                sameFile = other.changeCounter() == counter && other.recordCount() == count;
-                if (!sameFile)
-                    return;
+        sameFile = readUnchangedFileAside(
+            table_.filePath(), table_.changeCounter(), count,
+            [&](dbf::Table& other) {
                 const TableRecord record(other);
                 other.forEachRecord(1, count, [&] {
                     if (!other.isDeleted() && filter.matches(record))

@@ -2,11 +2,9 @@
 #include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_caches.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dataset/unchanged_file_aside.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/stored_text.h"
-#include "platform/os/work_aside.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -188,21 +186,15 @@ void TableComponent::cacheIntegerKeys(int field)
     cache->integers.reserve(rows_.size());
     const std::function<void()>& between = RowReadsAside::between();
     if (between && largeFile() && table_.mode() != dbf::OpenMode::Exclusive) {
-        const QFileInfo path(table_.filePath());
-        const std::uint32_t counter = table_.changeCounter();
         const int builds = rowBuilds_;
         const size_t rows = rows_.size();
         bool taken = false;
         try {
-            os::runAside(
-                [&] {
-                    dbf::Table file;
-                    file.open(path.path(), path.fileName());
-                    if (file.changeCounter() != counter || file.recordCount() != records)
-                        return;
+            taken = readUnchangedFileAside(
+                table_.filePath(), table_.changeCounter(), records,
+                [&](dbf::Table& file) {
                     keysByRow(file, field, records, rowOf, keep);
                     cache->sealIntegers();
-                    taken = true;
                 },
                 between);
         } catch (const dbf::DbfError&) {
@@ -388,22 +380,13 @@ bool TableComponent::readFileKeysAside(int field, int count)
     if (!between || table_.mode() == dbf::OpenMode::Exclusive ||
         std::int64_t(count - from + 1) * table_.recordLength() < smallest)
         return false;
-    const QFileInfo path(table_.filePath());
-    const std::uint32_t counter = table_.changeCounter();
     const FileKeyCache* reading = fileKeys_.get();
     std::unordered_set<std::int64_t> read;
     bool taken = false;
     try {
-        os::runAside(
-            [&] {
-                dbf::Table file;
-                file.open(path.path(), path.fileName());
-                if (file.changeCounter() != counter || file.recordCount() != count)
-                    return;
-                integerKeysOf(file, field, from, count, read);
-                taken = true;
-            },
-            between);
+        taken = readUnchangedFileAside(
+            table_.filePath(), table_.changeCounter(), count,
+            [&](dbf::Table& file) { integerKeysOf(file, field, from, count, read); }, between);
     } catch (const dbf::DbfError&) {
         return false;
     }

@@ -69,6 +69,25 @@ bool readExactly(int fd, std::uint64_t offset, char* into, std::size_t n)
     return true;
 }
 
+// The table state a side file's head records, and the head made to record another.
+TableState stateInHead(const SideFileHead& head)
+{
+    return {{head.device, head.inode, head.size, head.modifiedNs, head.changedNs},
+            head.counter,
+            static_cast<int>(head.count)};
+}
+
+void putStateInHead(SideFileHead& head, const TableState& state)
+{
+    head.device = state.stamp.device;
+    head.inode = state.stamp.inode;
+    head.size = state.stamp.size;
+    head.modifiedNs = state.stamp.modifiedNs;
+    head.changedNs = state.stamp.changedNs;
+    head.counter = state.counter;
+    head.count = static_cast<std::uint32_t>(state.count);
+}
+
 } // namespace
 
 std::uint32_t tableHeaderSum(const QString& tablePath)
@@ -146,9 +165,7 @@ void SideFileReader::open(const QString& path, const char* magic, const QString&
     if (sum != sideFileChecksum(directory.data(), n))
         return;
 
-    const TableState recorded{{head.device, head.inode, head.size, head.modifiedNs, head.changedNs},
-                              head.counter,
-                              static_cast<int>(head.count)};
+    const TableState recorded = stateInHead(head);
     const std::optional<TableState> table = now ? now : readTableState(tablePath);
     if (!table)
         return;
@@ -308,18 +325,10 @@ bool restampSideFile(const QString& path, const TableState& from, const TableSta
         const std::size_t n = directory.size() - sizeof(std::uint64_t);
         std::uint64_t sum = 0;
         std::memcpy(&sum, directory.data() + n, sizeof sum);
-        const TableState recorded{{head.device, head.inode, head.size, head.modifiedNs, head.changedNs},
-                                  head.counter,
-                                  static_cast<int>(head.count)};
+        const TableState recorded = stateInHead(head);
         if (sum == sideFileChecksum(directory.data(), n) && recorded == from && headerSum != 0 &&
             to.count >= 0) {
-            head.device = to.stamp.device;
-            head.inode = to.stamp.inode;
-            head.size = to.stamp.size;
-            head.modifiedNs = to.stamp.modifiedNs;
-            head.changedNs = to.stamp.changedNs;
-            head.counter = to.counter;
-            head.count = static_cast<std::uint32_t>(to.count);
+            putStateInHead(head, to);
             head.headerSum = headerSum;
             std::memcpy(directory.data(), &head, sizeof head);
             sum = sideFileChecksum(directory.data(), n);
@@ -392,13 +401,7 @@ bool SideFileWriter::commit(const TableState& read, const char (&magic)[8])
 
     SideFileHead head{};
     std::memcpy(head.magic, magic, sizeof magic);
-    head.device = read.stamp.device;
-    head.inode = read.stamp.inode;
-    head.size = read.stamp.size;
-    head.modifiedNs = read.stamp.modifiedNs;
-    head.changedNs = read.stamp.changedNs;
-    head.counter = read.counter;
-    head.count = static_cast<std::uint32_t>(read.count);
+    putStateInHead(head, read);
     head.headerSum = tableHeaderSum(tablePath_);
     head.sections = static_cast<std::uint32_t>(sections_.size());
     QByteArray bytes(reinterpret_cast<const char*>(&head), sizeof head);
