@@ -13,6 +13,7 @@
 #include "support/help_pages.h"
 #include "support/message_recorder.h"
 #include "support/silent_server.h"
+#include "support/temp_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,12 +31,6 @@ namespace costrel::reports::test {
 namespace {
 
 using costrel::test::SmtpTestServer;
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The dialog over fakes: the bid's title, the customer and an exporter writing a small file.
 struct DialogRun {
@@ -142,7 +137,7 @@ TEST(SendEmail, AnEmptyTitleGivesDocumentAndAnEmptyToListStillWritesThePdf)
     run.send();
     ASSERT_EQ(run.exportedTo.size(), 1);
     EXPECT_TRUE(run.exportedTo[0].endsWith("/Document.pdf"));
-    EXPECT_EQ(fileBytes(run.exportedTo[0]), run.pdf);
+    EXPECT_EQ(costrel::test::BytesOf(run.exportedTo[0]), run.pdf);
     EXPECT_EQ(run.dialog->leftStatus(), "");
     EXPECT_EQ(run.dialog->rightStatus(), "No mailing address");
     EXPECT_EQ(server.messageCount(), 0);
@@ -364,7 +359,7 @@ TEST(SendEmail, TheDocumentsFileGoesAfterAServerSendAndStaysForAMailProgram)
     run.send();
     EXPECT_EQ(run.dialog->rightStatus(), "Mail handed to the mail program");
     ASSERT_EQ(run.exportedTo.size(), 1);
-    EXPECT_EQ(fileBytes(run.exportedTo[0]), run.pdf);
+    EXPECT_EQ(costrel::test::BytesOf(run.exportedTo[0]), run.pdf);
 }
 
 TEST(BidAttachment, FilesOfTheMailFolderADayOldAreRemoved)

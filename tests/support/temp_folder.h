@@ -21,6 +21,9 @@ private:
     QTemporaryDir dir_;
 };
 
+// The bytes of a file as stored; empty when it cannot be read.
+QByteArray BytesOf(const QString& path);
+
 // Every file of a folder (hidden ones too, not those below it) by name, as stored: two calls compare
 // equal when nothing in the folder was written.
 QMap<QString, QByteArray> FilesIn(const QString& folder);

@@ -22,12 +22,6 @@ QByteArray run(const QString& program, const QStringList& args, const QString& f
     return p.readAllStandardOutput();
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Three records without memo: text with cp1252 letters, numbers, logical, date, and a blank record.
 void writePlainTable(const QString& folder)
 {
@@ -169,7 +163,7 @@ TEST(DbfPeers, DBaseIIIMemosAreReadAndWrittenInTheirOwnKind)
          "$t->set_record(1, 2, 'x' x 600) or die $t->errstr;"
          "$t->set_record(2, 3, undef) or die $t->errstr; $t->close;"},
         dir.path());
-    ASSERT_EQ(static_cast<unsigned char>(fileBytes(dir.file("old.dbf")).at(0)), 0x83);
+    ASSERT_EQ(static_cast<unsigned char>(costrel::test::BytesOf(dir.file("old.dbf")).at(0)), 0x83);
     {
         Table t;
         t.open(dir.path(), "old");
@@ -205,7 +199,7 @@ TEST(DbfPeers, DBaseIIIMemosAreReadAndWrittenInTheirOwnKind)
                                                                        QByteArray(700, 'y') + "\n");
     packTable(dir.path(), "old");
     EXPECT_EQ(run("/usr/bin/python3", {"-c", dbfread, dir.file("old.dbf")}), expected);
-    EXPECT_FALSE(fileBytes(dir.file("old.dbt")).contains(QByteArray("\xff\xff\x08\x00", 4)));
+    EXPECT_FALSE(costrel::test::BytesOf(dir.file("old.dbt")).contains(QByteArray("\xff\xff\x08\x00", 4)));
 }
 
 // Text is read and written in the code page the table's language driver byte names; a code page the
@@ -242,7 +236,7 @@ TEST(DbfPeers, TextFollowsTheLanguageDriver)
         TempFolder dir;
         createTable(dir.path(), "cp",
                     TableDef{{{"NAME", FieldType::Character, 20, 0}, {"NOTE", FieldType::Memo, 10, 0}}, {}});
-        QByteArray bytes = fileBytes(dir.file("cp.dbf"));
+        QByteArray bytes = costrel::test::BytesOf(dir.file("cp.dbf"));
         bytes[29] = static_cast<char>(c.driver);
         dir.write("cp.dbf", bytes);
         {
@@ -276,7 +270,7 @@ TEST(DbfPeers, TextFollowsTheLanguageDriver)
     for (const unsigned char driver : {0x13, 0x7F}) {
         TempFolder dir;
         createTable(dir.path(), "cp", TableDef{{{"NAME", FieldType::Character, 20, 0}}, {}});
-        QByteArray bytes = fileBytes(dir.file("cp.dbf"));
+        QByteArray bytes = costrel::test::BytesOf(dir.file("cp.dbf"));
         bytes[29] = static_cast<char>(driver);
         dir.write("cp.dbf", bytes);
         try {
@@ -307,7 +301,7 @@ TEST(DbfPeers, BlanksOfOtherWritersAreBlank)
         t.clearBuffer();
         t.append();
     }
-    QByteArray bytes = fileBytes(dir.file("blanks.dbf"));
+    QByteArray bytes = costrel::test::BytesOf(dir.file("blanks.dbf"));
     const int record = 32 + 3 * 32 + 1;
     bytes.replace(record + 1, 24, "******   *******00000000");
     dir.write("blanks.dbf", bytes);

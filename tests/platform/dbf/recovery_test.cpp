@@ -46,12 +46,6 @@ void fillParts(const QString& folder, const QString& name, int count)
     }
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QStringList names(const Table& t)
 {
     Table& table = const_cast<Table&>(t);
@@ -134,7 +128,7 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
         marker.write(c.marker);
         marker.close();
         const QStringList before = QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-        const QByteArray partsBefore = bytesOf(dir + "/parts.dbf");
+        const QByteArray partsBefore = costrel::test::BytesOf(dir + "/parts.dbf");
 
         Table t;
         try {
@@ -152,10 +146,10 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
             EXPECT_EQ(QByteArray(c.what), "a folder") << e.what();
         }
         t.close();
-        EXPECT_EQ(bytesOf(victim), "keep me");
+        EXPECT_EQ(costrel::test::BytesOf(victim), "keep me");
         EXPECT_FALSE(QFile::exists(outside.file("owned.sh")));
         EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), before);
-        EXPECT_EQ(bytesOf(dir + "/parts.dbf"), partsBefore);
+        EXPECT_EQ(costrel::test::BytesOf(dir + "/parts.dbf"), partsBefore);
         Table labor;
         labor.open(dir, "labor");
         EXPECT_EQ(labor.recordCount(), 2);
@@ -323,7 +317,7 @@ TEST(DbfRecovery, FailedAppendLeavesTheFileAsItWas)
             t.append();
         }
         t.flush();
-        const QByteArray before = bytesOf(dir.file("parts.dbf"));
+        const QByteArray before = costrel::test::BytesOf(dir.file("parts.dbf"));
         rlimit old{};
         getrlimit(RLIMIT_FSIZE, &old);
         rlimit capped = old;
@@ -333,7 +327,7 @@ TEST(DbfRecovery, FailedAppendLeavesTheFileAsItWas)
         t.setText("NAME", "lost");
         EXPECT_THROW(t.append(), DbfError);
         setrlimit(RLIMIT_FSIZE, &old);
-        EXPECT_EQ(bytesOf(dir.file("parts.dbf")), before);
+        EXPECT_EQ(costrel::test::BytesOf(dir.file("parts.dbf")), before);
         EXPECT_EQ(t.recordCount(), 3);
     }
 }
@@ -443,8 +437,8 @@ TEST(DbfRecovery, WritesToACutTableAreRefusedAndWriteNothing)
             const qint64 kept =
                 c.keptBytesOfRecords < 0 ? qint64(c.written - 1) * 37 + 5 : c.keptBytesOfRecords;
             ASSERT_TRUE(table.cutTo(kept));
-            const QByteArray cut = bytesOf(file);
-            const QByteArray memo = bytesOf(table.dir.file("parts.dbt"));
+            const QByteArray cut = costrel::test::BytesOf(file);
+            const QByteArray memo = costrel::test::BytesOf(table.dir.file("parts.dbt"));
 
             t.setInteger("N", 7);
             t.setText("NOTE", "new note");
@@ -464,8 +458,8 @@ TEST(DbfRecovery, WritesToACutTableAreRefusedAndWriteNothing)
                 DbfError);
             EXPECT_THROW(t.markDeleted(1), DbfError);
             EXPECT_THROW(t.read(c.written), DbfError);
-            EXPECT_EQ(bytesOf(file), cut);
-            EXPECT_EQ(bytesOf(table.dir.file("parts.dbt")), memo);
+            EXPECT_EQ(costrel::test::BytesOf(file), cut);
+            EXPECT_EQ(costrel::test::BytesOf(table.dir.file("parts.dbt")), memo);
         }
     }
 }
@@ -480,7 +474,7 @@ TEST(DbfRecovery, AShortTableIsShortenedOnlyWhenAsked)
     const QString file = dir.file("parts.dbf");
     const qint64 headerLength = QFile(file).size() - 1 - qint64(1000) * 37;
     ASSERT_TRUE(QFile::resize(file, headerLength + 600 * 37 + 20)); // 600 whole records and part of one
-    const QByteArray cut = bytesOf(file);
+    const QByteArray cut = costrel::test::BytesOf(file);
 
     for (const OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
         Table t;
@@ -493,13 +487,13 @@ TEST(DbfRecovery, AShortTableIsShortenedOnlyWhenAsked)
         }
     }
     EXPECT_THROW(packTable(dir.path(), "parts"), DbfError);
-    EXPECT_EQ(bytesOf(file), cut);
+    EXPECT_EQ(costrel::test::BytesOf(file), cut);
 
     const std::optional<RecordShortfall> found = findRecordShortfall(dir.path(), "parts");
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->headerCount, 1000);
     EXPECT_EQ(found->inFile, 600);
-    EXPECT_EQ(bytesOf(file), cut);
+    EXPECT_EQ(costrel::test::BytesOf(file), cut);
 
     {
         Table holder; // another user has it open: refused, nothing changed
@@ -507,7 +501,7 @@ TEST(DbfRecovery, AShortTableIsShortenedOnlyWhenAsked)
         holder.open(dir.path(), "parts");
         ASSERT_TRUE(QFile::resize(file, cut.size()));
         EXPECT_THROW(shortenToFile(dir.path(), "parts"), DbfError);
-        EXPECT_EQ(bytesOf(file), cut);
+        EXPECT_EQ(costrel::test::BytesOf(file), cut);
     }
     const RecordShortfall done = shortenToFile(dir.path(), "parts");
     EXPECT_EQ(done.dropped(), 400);
@@ -529,7 +523,7 @@ TEST(DbfRecovery, ACopyWhoseHeaderLengthDisagreesWithItsFieldsIsRefused)
 {
     TempFolder dir;
     fillParts(dir.path(), "parts", 3);
-    const QByteArray good = bytesOf(dir.file("parts.dbf"));
+    const QByteArray good = costrel::test::BytesOf(dir.file("parts.dbf"));
     const int headerLength = quint8(good[8]) | (quint8(good[9]) << 8);
     ASSERT_EQ(headerLength, 32 + 3 * 32 + 1);
     auto withHeaderLength = [](QByteArray bytes, int length) {
@@ -592,10 +586,10 @@ TEST(DbfRecovery, AChangeAWriterStillPutsInPlaceRefusesTheOpen)
     fillParts(dir.path(), "parts", 3);
     TempFolder other;
     fillParts(other.path(), "parts", 5);
-    const QByteArray memoBefore = bytesOf(dir.file("parts.dbt"));
+    const QByteArray memoBefore = costrel::test::BytesOf(dir.file("parts.dbt"));
     costrel::os::PublishedFile staged(dir.file("parts.dbt"));
     ASSERT_TRUE(staged.create());
-    const QByteArray newMemo = bytesOf(other.file("parts.dbt"));
+    const QByteArray newMemo = costrel::test::BytesOf(other.file("parts.dbt"));
     ASSERT_TRUE(staged.write(newMemo.constData(), std::size_t(newMemo.size())));
     QFile marker(dir.file("parts.dbf.commit"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
@@ -610,10 +604,10 @@ TEST(DbfRecovery, AChangeAWriterStillPutsInPlaceRefusesTheOpen)
         EXPECT_EQ(e.code(), ErrorCode::TableBusy);
         EXPECT_EQ(e.detail(), "Table parts.dbf is being replaced by another workstation, try again");
     }
-    EXPECT_EQ(bytesOf(dir.file("parts.dbt")), memoBefore);
+    EXPECT_EQ(costrel::test::BytesOf(dir.file("parts.dbt")), memoBefore);
 
     staged.release();
     t.open(dir.path(), "parts");
-    EXPECT_EQ(bytesOf(dir.file("parts.dbt")), newMemo);
+    EXPECT_EQ(costrel::test::BytesOf(dir.file("parts.dbt")), newMemo);
     EXPECT_FALSE(QFile::exists(dir.file("parts.dbf.commit")));
 }

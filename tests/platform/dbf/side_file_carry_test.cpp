@@ -40,12 +40,6 @@ TableDef definition()
                     {{"NAME", "UPPER(NAME)", false}}};
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -125,7 +119,7 @@ protected:
         QFile::remove(orderSide());
         quick.settle();
         makeSideFiles();
-        return {bytesOf(pidSide()), bytesOf(orderSide())};
+        return {costrel::test::BytesOf(pidSide()), costrel::test::BytesOf(orderSide())};
     }
 
     void startPeer(QProcess& peer, const QStringList& args)
@@ -174,8 +168,8 @@ TEST_F(SideFileCarryTest, ARewriteCarriesTheSideFilesThatDoNotReadWhatItChanged)
         ASSERT_GT(rewrite(c.change), 0);
         EXPECT_EQ(pidSideMatches(), c.pidsCarried);
         EXPECT_EQ(orderSideMatches(), c.ordersCarried);
-        const QByteArray pids = bytesOf(pidSide());
-        const QByteArray orders = bytesOf(orderSide());
+        const QByteArray pids = costrel::test::BytesOf(pidSide());
+        const QByteArray orders = costrel::test::BytesOf(orderSide());
         // The next open takes what was carried, and it is what a read of the whole table gives.
         const int takes = Table::sideFileTakes();
         {
@@ -234,12 +228,12 @@ TEST_F(SideFileCarryTest, AWriteOfAnotherBetweenTheRewriteAndTheRestampKeepsTheS
 
 TEST_F(SideFileCarryTest, ARewriteKilledBeforeTheRestampLeavesSideFilesTheNextOpenRefusesAndMakesAgain)
 {
-    const QByteArray pidsBefore = bytesOf(pidSide());
+    const QByteArray pidsBefore = costrel::test::BytesOf(pidSide());
     QProcess peer;
     startPeer(peer, {"pause-at", "records rewritten", "rewrite", dir.path(), "items", "PRICE"});
     ::kill(static_cast<pid_t>(peer.processId()), SIGKILL);
     ASSERT_TRUE(peer.waitForFinished(20000));
-    EXPECT_EQ(bytesOf(pidSide()), pidsBefore);
+    EXPECT_EQ(costrel::test::BytesOf(pidSide()), pidsBefore);
     EXPECT_FALSE(pidSideMatches());
     EXPECT_FALSE(orderSideMatches());
 
@@ -267,9 +261,9 @@ TEST_F(SideFileCarryTest, ARewriteKilledBeforeTheRestampLeavesSideFilesTheNextOp
 
 TEST_F(SideFileCarryTest, AHeadTornPartWayIsRefused)
 {
-    const QByteArray before = bytesOf(pidSide());
+    const QByteArray before = costrel::test::BytesOf(pidSide());
     ASSERT_GT(rewrite([](Table& t) { t.setNumber("PRICE", t.number("PRICE") + 1); }), 0);
-    const QByteArray carried = bytesOf(pidSide());
+    const QByteArray carried = costrel::test::BytesOf(pidSide());
     ASSERT_TRUE(pidSideMatches());
     ASSERT_EQ(before.size(), carried.size());
     // The restamp writes the head and directory as one piece: cut after any of its bytes.

@@ -30,13 +30,6 @@ TableDef allTypes()
                     {{"NAME", "UPPER(NAME)", false}, {"BID", "ID", true}}};
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
 } // namespace
 
 TEST(DbfTable, EveryTypeRoundTripsAndBlankDiffersFromZero)
@@ -98,7 +91,7 @@ TEST(DbfTable, EveryTypeRoundTripsAndBlankDiffersFromZero)
     EXPECT_TRUE(storedText(t, t.field("NAME")).empty());
 
     // The header: dBASE IV with memo, cp1252 driver, end marker after the records.
-    const QByteArray raw = fileBytes(t.filePath());
+    const QByteArray raw = costrel::test::BytesOf(t.filePath());
     EXPECT_EQ(static_cast<unsigned char>(raw[0]), 0x8B);
     EXPECT_EQ(static_cast<unsigned char>(raw[29]), 0x57);
     EXPECT_EQ(static_cast<unsigned char>(raw.back()), 0x1A);
@@ -296,7 +289,7 @@ TEST(DbfTable, HeaderCountIsRepairedFromCompleteRecords)
         }
     }
     const QString path = dir.file("r.dbf");
-    QByteArray raw = fileBytes(path);
+    QByteArray raw = costrel::test::BytesOf(path);
     struct Case {
         const char* what;
         int headerCount;
@@ -328,7 +321,7 @@ TEST(DbfTable, HeaderCountIsRepairedFromCompleteRecords)
                                                  .arg(c.headerCount)
                                                  .arg(c.expected));
             }
-            EXPECT_EQ(fileBytes(path), bytes);
+            EXPECT_EQ(costrel::test::BytesOf(path), bytes);
             EXPECT_EQ(shortenToFile(dir.path(), "r").dropped(), c.headerCount - c.expected);
         }
         Table t;
@@ -337,7 +330,7 @@ TEST(DbfTable, HeaderCountIsRepairedFromCompleteRecords)
         t.read(c.expected);
         EXPECT_FALSE(t.text("A").isEmpty());
         t.close();
-        EXPECT_EQ(static_cast<unsigned char>(fileBytes(path)[4]), c.expected);
+        EXPECT_EQ(static_cast<unsigned char>(costrel::test::BytesOf(path)[4]), c.expected);
     }
 }
 
@@ -412,8 +405,8 @@ TEST(DbfTable, DamagedFilesGiveEngineErrors)
         t.setText("NOTES", "hello");
         t.append();
     }
-    const QByteArray good = fileBytes(dir.file("good.dbf"));
-    const QByteArray memo = fileBytes(dir.file("good.dbt"));
+    const QByteArray good = costrel::test::BytesOf(dir.file("good.dbf"));
+    const QByteArray memo = costrel::test::BytesOf(dir.file("good.dbt"));
     struct Case {
         const char* what;
         QByteArray dbf;
@@ -547,7 +540,7 @@ TEST(DbfTable, ExclusiveAppendsAreWrittenWhenMade)
     TempFolder dir;
     createTable(dir.path(), "x", TableDef{{{"A", FieldType::Character, 5, 0}}, {}});
     const QString path = dir.file("x.dbf");
-    auto countOnDisk = [&] { return static_cast<int>(fileBytes(path)[4]); };
+    auto countOnDisk = [&] { return static_cast<int>(costrel::test::BytesOf(path)[4]); };
     Table t;
     t.open(dir.path(), "x", OpenMode::Exclusive);
     auto add = [&](const char* text) {
@@ -557,14 +550,14 @@ TEST(DbfTable, ExclusiveAppendsAreWrittenWhenMade)
     };
     add("one");
     EXPECT_EQ(countOnDisk(), 1);
-    EXPECT_TRUE(fileBytes(path).contains("one"));
+    EXPECT_TRUE(costrel::test::BytesOf(path).contains("one"));
     t.beginBatch();
     add("two");
     add("three");
     EXPECT_EQ(countOnDisk(), 1);
     t.flush();
     EXPECT_EQ(countOnDisk(), 3);
-    EXPECT_TRUE(fileBytes(path).contains("three"));
+    EXPECT_TRUE(costrel::test::BytesOf(path).contains("three"));
 
     // The file may not grow: writes fail as on a full disk.
     std::signal(SIGXFSZ, SIG_IGN);

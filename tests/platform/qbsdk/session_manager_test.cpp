@@ -277,12 +277,6 @@ TEST(SessionManager, OnErrorStopEndsTheSetAtTheFirstError)
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Runs one customer addition in a session of its own; the response's code and message.
 std::pair<int, QString> addCustomer(const QString& name)
 {
@@ -304,7 +298,7 @@ std::pair<int, QString> addCustomer(const QString& name)
 TEST(SessionManager, ASaveCutShortKeepsTheFileAndSaysWhy)
 {
     Program p;
-    const QByteArray before = bytesOf(p.path);
+    const QByteArray before = costrel::test::BytesOf(p.path);
     std::pair<int, QString> add;
     {
         test::FileSizeLimit limit(before.size() / 2);
@@ -312,7 +306,7 @@ TEST(SessionManager, ASaveCutShortKeepsTheFileAndSaysWhy)
     }
     EXPECT_EQ(add.first, StatusSaveFailed);
     EXPECT_EQ(add.second, "Unable to save the company file: " + p.path + ": File too large");
-    EXPECT_EQ(bytesOf(p.path), before);
+    EXPECT_EQ(costrel::test::BytesOf(p.path), before);
 }
 
 // The counter of new ids stops where a file may still hold it: the last addition that fits is made,
@@ -329,9 +323,9 @@ TEST(SessionManager, AnAdditionWithNoIdsLeftIsRefusedAndWritesNothing)
     EXPECT_EQ(full.file->NextId, MaxNextId);
     ASSERT_TRUE(full.file->customerByFullName(QStringLiteral("Last one")));
 
-    const QByteArray before = bytesOf(p.path);
+    const QByteArray before = costrel::test::BytesOf(p.path);
     EXPECT_EQ(addCustomer(QStringLiteral("One too many")),
               std::pair(StatusSaveFailed,
                         QStringLiteral("Unable to add to the company file: no record ids are left")));
-    EXPECT_EQ(bytesOf(p.path), before);
+    EXPECT_EQ(costrel::test::BytesOf(p.path), before);
 }
