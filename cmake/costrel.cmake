@@ -12,6 +12,11 @@ if(COSTREL_SPLIT_DWARF AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_compile_options($<$<CONFIG:RelWithDebInfo,Debug>:-gsplit-dwarf>)
 endif()
 
+# The libraries are static, as the program ships. A build that only tests may link them as shared
+# libraries instead: then each test program no longer carries its own copy of all it uses, which for the
+# sanitizer build came to some 200 MB a program and 20 GB in all.
+option(COSTREL_SHARED_LIBRARIES "Link the program's libraries as shared libraries (for test builds)" OFF)
+
 # costrel_library(NAME SOURCES ... [HEADERS ...] LIBS ... [PRIVATE ...]): one static library per source
 # folder. LIBS are the libraries its headers include (its users need them too), PRIVATE those only its
 # sources include.
@@ -23,7 +28,11 @@ endif()
 # headers and FOLDER (the path under src/) the folder of one defined elsewhere.
 function(costrel_library name)
   cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;HEADERS;LIBS;PRIVATE" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(COSTREL_SHARED_LIBRARIES)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   set(root ${PROJECT_BINARY_DIR}/include/${name})
   if(ARG_FOLDER)
     set(folder ${ARG_FOLDER})
@@ -42,6 +51,13 @@ function(costrel_library name)
   endif()
   target_include_directories(${name} PUBLIC ${root})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE})
+  if(COSTREL_SHARED_LIBRARIES)
+    # Static, a library's private links reach its users' links; shared, they are passed on by hand, so
+    # that a test that calls into them links as it does in the static build.
+    foreach(private ${ARG_PRIVATE})
+      target_link_libraries(${name} INTERFACE $<LINK_ONLY:${private}>)
+    endforeach()
+  endif()
   costrel_combined_units(${name})
   set_property(GLOBAL APPEND PROPERTY COSTREL_LAYERS ${name})
 endfunction()
