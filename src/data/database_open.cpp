@@ -187,7 +187,8 @@ void OpenAndValidateDatabase(MainState& state, TEstimateData& d, const OpenProgr
 namespace {
 
 // A table opened as it stands beside the record of a change its open refused: the user hears which
-// file and what is wrong with it, once a run. The table itself is whole, so nothing advises a restore.
+// file (named as it is on the disk) and what is wrong with it, once a run. The table itself is whole, so
+// nothing advises a restore.
 void reportRefusedChange(MainState& state, TableComponent& table)
 {
     const QString reason = table.engineTable().refusedChange();
@@ -197,7 +198,7 @@ void reportRefusedChange(MainState& state, TableComponent& table)
     widgets::showError(QStringLiteral("Table %1 was opened as it stands: a record of an unfinished change "
                                       "beside it was not carried out.\n%2\nIf no other workstation is "
                                       "changing the table, that file can be removed.")
-                           .arg(table.tableName(), reason),
+                           .arg(table.engineTable().fileName(), reason),
                        QStringLiteral("Unfinished change not carried out"));
 }
 

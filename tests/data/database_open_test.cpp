@@ -281,7 +281,9 @@ TEST_F(DatabaseOpenTest, ARefusedChangeIsShownWithItsReasonAndTheTableOpensWhole
         EXPECT_FALSE(fresh.DamageReported);
         const QStringList texts = boxes.texts();
         ASSERT_EQ(texts.size(), 1) << texts.join("\n").toStdString();
-        EXPECT_TRUE(texts[0].startsWith("Table parts.dbf was opened as it stands")) << texts[0].toStdString();
+        // The file as it is named on the disk, which the user looks for beside the marker.
+        EXPECT_TRUE(texts[0].startsWith("Table " + QFileInfo(table).fileName() + " was opened as it stands"))
+            << texts[0].toStdString();
         EXPECT_TRUE(texts[0].contains(table + ".commit")) << texts[0].toStdString();
         EXPECT_TRUE(texts[0].contains(c.reason)) << texts[0].toStdString();
         EXPECT_FALSE(texts[0].contains("Smart restore"));
