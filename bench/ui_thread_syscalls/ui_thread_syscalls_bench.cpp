@@ -14,8 +14,8 @@
 // Mapped reads do not show as calls: beside the counts stand the bytes the thread read with calls and
 // the major page faults it took during the step (the pages it waited for).
 //
-//   bench_ui_thread_syscalls [full|double|both] [STEPS]   (default both: restore at both sizes, pack
-//                                       starts and the copied folder at double, the parts list at full)
+//   bench_ui_thread_syscalls [full|double|both] [STEPS]   (default both: every step at full size, then
+//                                       at double size)
 //   STEPS: the kinds of step to run, comma-separated, of restore, pack, copied, parts (default all)
 //   COSTREL_BENCH_DIR: where the data go (default /tmp)
 //   COSTREL_BENCH_PROBE=xpaint with DISPLAY: no strace; each step's longest gap between paints on X, as
@@ -233,20 +233,21 @@ void printRows()
 
 int runParent(const QString& which, const QString& steps)
 {
-    const bool full = which != u"double", doubled = which != u"full";
     const QStringList kinds = steps.split(QLatin1Char(','), Qt::SkipEmptyParts);
     auto wanted = [&](const char* kind) { return kinds.isEmpty() || kinds.contains(QLatin1String(kind)); };
-    if (full && (wanted("parts") || wanted("restore"))) {
-        Home home(1.0, 0);
-        if (wanted("parts"))
-            partsListSteps(home);
-        if (wanted("restore"))
-            restoreStep(home);
-    }
-    if (doubled && (wanted("pack") || wanted("restore") || wanted("copied"))) {
-        Home home(2.0, 0.2);
+    std::vector<double> scales;
+    if (which != u"double")
+        scales.push_back(1.0);
+    if (which != u"full")
+        scales.push_back(2.0);
+    for (const double scale : scales) {
+        // A fifth of the estimate items deleted, for the pack starts; the other steps take the
+        // database as it then stands.
+        Home home(scale, 0.2);
         if (wanted("pack"))
             packStarts(home);
+        if (wanted("parts"))
+            partsListSteps(home);
         if (wanted("restore"))
             restoreStep(home);
         if (wanted("copied"))
