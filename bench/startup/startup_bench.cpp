@@ -354,6 +354,35 @@ double processCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The program's resident memory in kB, from /proc/self/status: the peak since the last reset
+// ("VmHWM:") or now ("VmRSS:"). Mapped pages of files the program touched count in both.
+long residentKb(const char* line)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char text[256];
+    long kb = -1;
+    const size_t length = std::strlen(line);
+    while (std::fgets(text, sizeof text, status))
+        if (std::strncmp(text, line, length) == 0) {
+            kb = std::strtol(text + length, nullptr, 10);
+            break;
+        }
+    std::fclose(status);
+    return kb;
+}
+
+// Starts the peak of the resident memory again from what is resident now; returns that.
+long restartResidentPeak()
+{
+    if (std::FILE* reset = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", reset);
+        std::fclose(reset);
+    }
+    return residentKb("VmRSS:");
+}
+
 // The Parts tab's find as a user meets it: the phrase in the box, "Find" clicked and the window painted
 // with the matches; "Undo" clicked and the window painted with every part again. Each round beside a raw
 // read of the parts file and one repaint of the parts grid as it stands, its cells and headers with its
@@ -382,6 +411,8 @@ void findRounds(core::TMainScreen& screen, const QString& words, const char* pre
     const int everyPart = parts.recordCount();
     std::vector<double> finds, undos, raws, repaints, frameRepaints, findRatios, floorRatios,
         frameFloorRatios, undoRatios, findCpus, rawCpus, findCpuRatios;
+    double addedPeakMb = 0; // the most a click on "Find" added to the resident peak, its paint included
+    double undoAddedPeakMb = 0;
     bool exact = true;
     const int rounds = qEnvironmentVariableIntValue("COSTREL_BENCH_FIND_ROUNDS") > 0
                            ? qEnvironmentVariableIntValue("COSTREL_BENCH_FIND_ROUNDS")
@@ -405,18 +436,22 @@ void findRounds(core::TMainScreen& screen, const QString& words, const char* pre
         grid->repaint(); // with the parts marked above, in one paint
         const double repaint = timer.nsecsElapsed() / 1e9;
         settle();
+        const long residentBefore = restartResidentPeak();
         timer.restart();
         cpu = processCpuSeconds();
         find->click();
         settle();
         const double found = timer.nsecsElapsed() / 1e9;
         const double foundCpu = processCpuSeconds() - cpu;
+        addedPeakMb = std::max(addedPeakMb, (residentKb("VmHWM:") - residentBefore) / 1024.0);
         exact = exact && parts.recordCount() == expected;
         const int current = parts.physicalRecord();
+        const long residentBeforeUndo = restartResidentPeak();
         timer.restart();
         undo->click();
         settle();
         const double undone = timer.nsecsElapsed() / 1e9;
+        undoAddedPeakMb = std::max(undoAddedPeakMb, (residentKb("VmHWM:") - residentBeforeUndo) / 1024.0);
         exact = exact && parts.recordCount() == everyPart && parts.physicalRecord() == current;
         raws.push_back(raw);
         repaints.push_back(repaint);
@@ -451,6 +486,8 @@ void findRounds(core::TMainScreen& screen, const QString& words, const char* pre
     print("cpu_s", "%.6f", median(findCpus));
     print("raw_cpu_s", "%.6f", median(rawCpus));
     print("cpu_ratio", "%.4f", median(findCpuRatios));
+    print("added_peak_mb", "%.2f", addedPeakMb);
+    print("undo_added_peak_mb", "%.2f", undoAddedPeakMb);
 }
 
 int runChild(const QString& home, const QString& mode, int argc, char** argv)
@@ -1036,7 +1073,8 @@ void findThroughWindow(benchmark::State& state, double scale)
         for (const std::string prefix : {"find_", "find_beyond_"})
             for (const char* name :
                  {"s", "undo_s", "raw_s", "repaint_s", "ratio", "floor_ratio", "frame_repaint_s",
-                  "frame_floor_ratio", "undo_ratio", "matches", "parts", "cpu_s", "raw_cpu_s", "cpu_ratio"})
+                  "frame_floor_ratio", "undo_ratio", "matches", "parts", "cpu_s", "raw_cpu_s", "cpu_ratio",
+                  "added_peak_mb", "undo_added_peak_mb"})
                 note(sized((prefix + name).c_str(), scale), child.value((prefix + name).c_str()));
         note(sized("find_load", scale), loadNow());
         note(sized("find_pss_mb", scale), child.pssMb);
@@ -1438,6 +1476,19 @@ void printSummary()
         std::printf("  %-58s %8.1f MB / full size's %.1f MB ratio %5.2f  goal <= 1.1  %s\n",
                     "peak memory of a start with its finds, double size", twice, full, twice / full,
                     twice / full <= 1.1 ? "met" : "NOT MET");
+    }
+    // What a find itself adds to the resident memory: its matches' records and keys, and the pages of
+    // the parts file it touches in place.
+    for (const std::string prefix : {"find_", "find_beyond_"}) {
+        const std::string full = sized((prefix + "added_peak_mb").c_str(), 1.0),
+                          twice = sized((prefix + "added_peak_mb").c_str(), 2.0);
+        if (!has(full) || !has(twice))
+            continue;
+        const std::string what = prefix == "find_" ? "\"copper pipe\"" : "\"coud\u00e9\"";
+        const double ratio = figures[twice] / std::max(figures[full], 0.01);
+        std::printf("  %-58s %8.1f MB / full size's %.1f MB ratio %5.2f  goal <= 1.1  %s\n",
+                    ("resident peak a find " + what + " adds, double size").c_str(), figures[twice],
+                    figures[full], ratio, ratio <= 1.1 ? "met" : "NOT MET");
     }
     if (has("upgrade_s"))
         std::printf(

@@ -6,6 +6,7 @@
 #include "data/view_filter.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/stored_sort_key.h"
 #include "platform/dbf/stored_text.h"
 
 #include <algorithm>
@@ -14,6 +15,9 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -33,16 +37,19 @@ struct FindPlan {
     StoredWords::Layout layout; // of the searched text
     int flagOffset;             // of DELETEDX
     int keyOffset, keyWidth, keyDecimals;
+    const dbf::StoredSortKey* sortKey; // of the order the matches will be listed in, if any
 };
 
-// What the scan of one part of a file found: the live records that match with their keys, and in
-// their places (key unset) the records whose text only the full rule can judge, copied, with room
-// after the last for a scan's loads past a field's end. Records that do not match leave nothing.
+// What the scan of one part of a file found: the live records that match with their ids and sort
+// keys, and in their places (id unset, no sort key) the records whose text only the full rule can
+// judge, copied, with room after the last for a scan's loads past a field's end. Records that do not
+// match leave nothing.
 struct FoundInPart {
     std::vector<int> records;
     std::vector<std::int64_t> ids;
     std::vector<char> copied; // 1 for a record of `bytes`
     std::vector<char> bytes;
+    std::string sortKeys; // of the records not copied, in their order
 };
 
 // A record's text decided in full by the find's rule, on one thread's own string and find.
@@ -62,6 +69,8 @@ void keepMatch(const FindPlan& plan, FoundInPart& part, int recno, const char* r
     part.records.push_back(recno);
     part.ids.push_back(id);
     part.copied.push_back(0);
+    if (plan.sortKey)
+        plan.sortKey->append(part.sortKeys, record);
 }
 
 FoundInPart findIn(dbf::Table& table, const FindPlan& plan, int first, int last)
@@ -236,7 +245,7 @@ std::vector<FoundInPart> findOnThreads(dbf::Table& table, const FindPlan& plan)
 } // namespace
 
 FindResult FindByWords(dataset::TableComponent& all, const QString& field, const QString& keyField,
-                       const QString& phrase)
+                       const QString& phrase, const QString& orderTag)
 {
     const QString trimmed = phrase.trimmed();
     FindResult result;
@@ -249,6 +258,17 @@ FindResult FindByWords(dataset::TableComponent& all, const QString& field, const
     dbf::Table& table = all.engineTable();
     table.refresh();
     const StoredWords words(trimmed, find, dbf::storedCodePage(table));
+    std::optional<dbf::StoredSortKey> sortKey;
+    const auto hasTag = [&](const QString& name) {
+        return std::any_of(table.tags().begin(), table.tags().end(), [&](const dbf::TagDef& tag) {
+            return QString::fromStdString(tag.name).compare(name, Qt::CaseInsensitive) == 0;
+        });
+    };
+    // An order the file has no tag for is the list's to report; the matches then come without keys.
+    if (!orderTag.isEmpty() && hasTag(orderTag)) {
+        sortKey.emplace(table, orderTag.toStdString());
+        result.keys.tag = orderTag;
+    }
     result.counter = table.changeCounter();
     const int text = table.field(field.toStdString());
     const int key = table.field(keyField.toStdString());
@@ -271,14 +291,17 @@ FindResult FindByWords(dataset::TableComponent& all, const QString& field, const
                         dbf::storedLogicalOffset(table, flag),
                         dbf::storedFieldOffset(table, key),
                         keyDef.width,
-                        keyDef.decimals};
+                        keyDef.decimals,
+                        sortKey ? &*sortKey : nullptr};
     QString value;
     for (const FoundInPart& part : findOnThreads(table, plan)) {
         size_t copied = 0;
+        std::string_view keyed = part.sortKeys;
         for (size_t i = 0; i < part.records.size(); ++i) {
             std::int64_t id = part.ids[i];
+            const char* record = nullptr;
             if (part.copied[i]) {
-                const char* record = part.bytes.data() + std::ptrdiff_t(copied++) * plan.layout.length;
+                record = part.bytes.data() + std::ptrdiff_t(copied++) * plan.layout.length;
                 dbf::loadStoredRecord(table, part.records[i], record);
                 table.readText(text, value);
                 if (!find.matches(value) || table.boolean(flag))
@@ -287,6 +310,15 @@ FindResult FindByWords(dataset::TableComponent& all, const QString& field, const
             }
             result.records.push_back(part.records[i]);
             result.ids.push_back(id);
+            if (!sortKey)
+                continue;
+            if (record) {
+                sortKey->append(result.keys.keys, record);
+            } else {
+                const auto width = static_cast<size_t>(sortKey->width());
+                result.keys.keys.append(keyed.substr(0, width));
+                keyed.remove_prefix(width);
+            }
         }
     }
     result.matches = static_cast<int>(result.records.size());

@@ -565,7 +565,7 @@ void applyFilter(TableComponent& view, bool& busy, const QString& keyField, cons
     const QScopedValueRollback filtering(busy, true);
     if (view.filter() != filter || !view.filtered()) {
         if (found)
-            view.setFilter(filter, found->records, found->counter);
+            view.setFilter(filter, found->records, found->counter, found->keys);
         else
             view.setFilter(filter);
         view.setFiltered(true);

@@ -157,10 +157,12 @@ void CatalogPage::find(RecordKind kind)
         if (auto* group = sheet->findChild<widgets::RadioGroup*>(QString::fromLatin1(name)))
             group->setItemIndex(0);
     const int by = std::max(0, (parts ? SelectPartsLookup : SelectLaborLookup)->itemIndex());
+    // The matches come keyed in the order the list shows, so that it sorts them without reading them.
     const FindResult found =
         FindByWords(parts ? data_.PartsTable3 : data_.LaborTable3,
                     FindField(by, parts ? QStringLiteral("VENDOR") : QStringLiteral("SUBC")),
-                    parts ? QStringLiteral("PARTID") : QStringLiteral("LABORID"), phrase);
+                    parts ? QStringLiteral("PARTID") : QStringLiteral("LABORID"), phrase,
+                    (parts ? data_.PartsTable : data_.LaborTable).indexName());
     if (found.matches == 0) {
         showStatus(1, QStringLiteral("No matches found"));
         return;

@@ -4,10 +4,12 @@
 #include "catalog/stored_words.h"
 #include "data/free_text_find.h"
 #include "data/view_filter.h"
+#include "platform/dbf/table.h"
 #include "platform/money/cents.h"
 
 #include "catalog_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -258,6 +260,18 @@ TEST_F(FindTest, MatchesAsTheFullRuleOnEveryKindOfText)
               (std::vector<int>{11, 13}));
 }
 
+// The rows of a list in a tag's order showing the given records, as a table opened now orders them.
+std::vector<int> listedInOrder(const QString& folder, const char* tag, const std::vector<int>& records)
+{
+    dbf::Table fresh;
+    fresh.open(folder, "parts.DBF");
+    std::vector<int> rows;
+    for (int recno : fresh.order(tag))
+        if (std::binary_search(records.begin(), records.end(), recno))
+            rows.push_back(recno);
+    return rows;
+}
+
 // A catalog large enough that the walk splits it into parts scanned side by side: the matches come back
 // exactly, in file order, wherever they lie against the parts' bounds (the file is split in two, three
 // or four), texts beyond ASCII and soft-deleted records among them.
@@ -295,7 +309,98 @@ TEST_F(FindTest, LargeCatalogMatchesInFileOrderAcrossItsParts)
     for (int round = 0; round < 3; ++round) {
         EXPECT_TRUE(FindByWords(data.PartsTable3, "DESC", "PARTID", "pipe bronze").records.empty());
         EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "copper pipe").records, expected);
+    } // The keys each part handed over list the matches as the whole order of the descriptions does.
+    TableComponent& view = data.PartsTable;
+    view.setIndexName("DESC");
+    const FindResult keyed = FindByWords(data.PartsTable3, "DESC", "PARTID", "pipe copper", "DESC");
+    view.setFilter(keyed.filter, keyed.records, keyed.counter, keyed.keys);
+    view.setFiltered(true);
+    EXPECT_EQ(view.visibleRecords(), listedInOrder(folder.path(), "DESC", expected));
+}
+
+// The parts list shows a find's matches in its order from the keys the find handed over with them:
+// the rows are exactly those of the whole order, in every order of the file (descending and upper-cased
+// ones, numbers, blanks, many equal keys kept in record order, long texts alike in their first bytes),
+// soft-deleted and deleted records among them, a text the scan leaves to the full rule (ß) too; and
+// once the file changed after the find, from the records as they are then.
+TEST_F(FindTest, MatchesAreListedInTheOrderOfTheWholeFileFromTheKeysHandedOverWithThem)
+{
+    static const char* const codes[] = {"", "b-2", "A-1", "a-1", "B-2"};
+    static const char* const vendors[] = {"Zeta", "", "alpha", "ALPHA", "Beta supply"};
+    std::vector<int> deleted;
+    for (int i = 1; i <= 60; ++i) {
+        add(data.PartsTable3, [&](TableComponent& t) {
+            t.setInteger("PARTID", i);
+            t.setText("DESC", i % 7 == 0   ? QStringLiteral("Copper pipe coupling straße %1").arg(i % 3)
+                              : i % 2 == 0 ? QStringLiteral("Copper pipe coupling 1/2 %1").arg(i % 4)
+                                           : QStringLiteral("brass elbow %1").arg(i));
+            t.setText("CODE", codes[i % 5]);
+            t.setText("VENDOR", vendors[(i / 3) % 5]);
+            if (i % 6 != 0)
+                t.setNumber("PRICE", (i % 4) * 2.5 - 2.5);
+            t.setInteger("TYPE", i % 3);
+            t.setNumber("WEIGHTPER", i % 11 == 0 ? -1.0 : 0.25 * (i % 2));
+            t.setInteger("ORDER", 100 - i % 9);
+            t.setInteger("RN", i % 4 == 0 ? 0 : 61 - i);
+            t.setBoolean("DELETEDX", i == 14 || i == 40);
+        });
+        if (i == 22 || i == 50)
+            deleted.push_back(i);
     }
+    for (int recno : deleted)
+        data.PartsTable3.engineTable().markDeleted(recno);
+    TableComponent& view = data.PartsTable;
+    view.setFilter(data::LiveRecordsFilter);
+    view.setFiltered(true);
+    std::vector<std::string> tags;
+    for (const dbf::TagDef& tag : data.PartsTable3.engineTable().tags())
+        tags.push_back(tag.name);
+    ASSERT_EQ(tags.size(), 10u);
+    const auto showFound = [&](const std::string& tag) {
+        view.setIndexName(QString::fromStdString(tag));
+        const FindResult found =
+            FindByWords(data.PartsTable3, "DESC", "PARTID", "pipe copper", QString::fromStdString(tag));
+        view.setFilter(found.filter, found.records, found.counter, found.keys);
+        return found;
+    };
+    for (const std::string& tag : tags) {
+        const FindResult found = showFound(tag);
+        ASSERT_EQ(found.matches, 30) << tag; // the even ones and the sevens, but 14, 22, 40 and 50
+        EXPECT_EQ(view.visibleRecords(), listedInOrder(folder.path(), tag.c_str(), found.records)) << tag;
+    }
+    // Changed after the find: a match's keys rewritten (another match each time) and a match appended by
+    // another table of the file. The list orders the matches by their keys as they are now.
+    for (size_t changed = 0; changed < tags.size(); ++changed) {
+        const std::string& tag = tags[changed];
+        SCOPED_TRACE(tag);
+        view.setFilter(data::LiveRecordsFilter);
+        view.setIndexName(QString::fromStdString(tag));
+        const FindResult found =
+            FindByWords(data.PartsTable3, "DESC", "PARTID", "pipe copper", QString::fromStdString(tag));
+        dbf::Table other;
+        other.open(folder.path(), "parts.DBF");
+        other.read(found.records[changed]);
+        other.setText("CODE", "zz-9");
+        other.setText("VENDOR", "zz");
+        other.setNumber("PRICE", 1e6);
+        other.setInteger("TYPE", 9);
+        other.setNumber("WEIGHTPER", 9);
+        other.setInteger("ORDER", 999);
+        other.setInteger("RN", 999);
+        other.setText("DESC", "ZZ copper pipe");
+        other.write();
+        other.clearBuffer();
+        other.setInteger("PARTID", 99);
+        other.setText("DESC", "copper pipe, new");
+        other.append();
+        view.setFilter(found.filter, found.records, found.counter, found.keys);
+        EXPECT_EQ(view.visibleRecords(), listedInOrder(folder.path(), tag.c_str(), found.records));
+    }
+    // Keys for another order than the list's are not used.
+    const FindResult byCode = FindByWords(data.PartsTable3, "DESC", "PARTID", "pipe copper", "CODE");
+    view.setIndexName("RN");
+    view.setFilter(byCode.filter, byCode.records, byCode.counter, byCode.keys);
+    EXPECT_EQ(view.visibleRecords(), listedInOrder(folder.path(), "RN", byCode.records));
 }
 
 // Under Turkish casing an i of the phrase is upper-cased to a dotted capital, which an I of the text

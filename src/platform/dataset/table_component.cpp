@@ -232,6 +232,7 @@ void TableComponent::close()
     fileKeys_.reset();      // the file may be replaced (pack, restore) before the next Open
     filterRecords_.reset(); // so may its record numbers; the filter alone still holds
     filterRecordsExactAt_.reset();
+    filterRecordKeys_.reset();
     emit stateChanged();
     emit rowsReset();
     emit scrolled();
@@ -342,22 +343,7 @@ void TableComponent::rebuild()
                 else
                     consider(recno);
             }
-        if (!indexName_.isEmpty() && rows_.size() > 1) {
-            if (rows_.size() * fewRowsShare < static_cast<size_t>(count)) {
-                // Tag order for a few rows (one estimate's items of a large file): sorted by their own
-                // keys, not picked out of an order of the whole file that would be read for them.
-                rows_ = table_.inTagOrder(indexName_.toStdString(), std::move(rows_));
-            } else {
-                // Tag order: the rows are picked out of the tag's order of the whole file.
-                std::vector<char> visible(static_cast<size_t>(count) + 1, 0);
-                for (int recno : rows_)
-                    visible[static_cast<size_t>(recno)] = 1;
-                rows_.clear();
-                for (int recno : table_.order(indexName_.toStdString()))
-                    if (recno > 0 && recno <= count && visible[static_cast<size_t>(recno)])
-                        rows_.push_back(recno);
-            }
-        }
+        orderNamedRows(exact, rows_.size() == named.size());
     } else if (indexName_.isEmpty() && showsWholeFile()) {
         rows_ = table_.liveRecords();
     } else if (indexName_.isEmpty() && picked) {
@@ -737,6 +723,32 @@ void TableComponent::setFilter(const QString& text)
     replaceFilter(text, std::nullopt);
 }
 
+void TableComponent::orderNamedRows(bool exact, bool everyNamed)
+{
+    if (indexName_.isEmpty() || rows_.size() < 2)
+        return;
+    const std::string tag = indexName_.toStdString();
+    const int count = table_.recordCount();
+    if (exact && everyNamed && filterRecordKeys_ &&
+        filterRecordKeys_->tag.compare(indexName_, Qt::CaseInsensitive) == 0) {
+        // Keyed by the pass that named them, from the records as they still are: none is read.
+        rows_ = table_.inTagOrder(tag, rows_, filterRecordKeys_->keys);
+    } else if (rows_.size() * fewRowsShare < static_cast<size_t>(count)) {
+        // Tag order for a few rows (one estimate's items of a large file): sorted by their own keys,
+        // not picked out of an order of the whole file that would be read for them.
+        rows_ = table_.inTagOrder(tag, std::move(rows_));
+    } else {
+        // Tag order: the rows are picked out of the tag's order of the whole file.
+        std::vector<char> visible(static_cast<size_t>(count) + 1, 0);
+        for (int recno : rows_)
+            visible[static_cast<size_t>(recno)] = 1;
+        rows_.clear();
+        for (int recno : table_.order(tag))
+            if (recno > 0 && recno <= count && visible[static_cast<size_t>(recno)])
+                rows_.push_back(recno);
+    }
+}
+
 void TableComponent::setFilter(const QString& text, std::vector<int> records)
 {
     replaceFilter(text, std::move(records));
@@ -747,20 +759,31 @@ void TableComponent::setFilter(const QString& text, std::vector<int> records, st
     replaceFilter(text, std::move(records), counter);
 }
 
-void TableComponent::replaceFilter(const QString& text, std::optional<std::vector<int>> records,
-                                   std::optional<std::uint32_t> exactAt)
+void TableComponent::setFilter(const QString& text, std::vector<int> records, std::uint32_t counter,
+                               RecordKeys keys)
 {
-    // A find names its records rising, as its pass met them: nothing to sort then.
+    replaceFilter(text, std::move(records), counter, std::move(keys));
+}
+
+void TableComponent::replaceFilter(const QString& text, std::optional<std::vector<int>> records,
+                                   std::optional<std::uint32_t> exactAt, std::optional<RecordKeys> keys)
+{
+    // A find names its records rising, as its pass met them: nothing to sort then. Keys in the order
+    // the records were named no longer fit them sorted.
     if (records &&
         std::adjacent_find(records->begin(), records->end(), std::greater_equal<>()) != records->end()) {
         std::sort(records->begin(), records->end());
         records->erase(std::unique(records->begin(), records->end()), records->end());
+        keys.reset();
     }
+    if (!exactAt)
+        keys.reset();
     if (!isOpen()) {
         parseFilter(text); // a syntax error shows now; the fields are checked at Open
         filterText_ = text;
         filterRecords_ = std::move(records);
         filterRecordsExactAt_ = exactAt;
+        filterRecordKeys_ = std::move(keys);
         return;
     }
     // Records named exactly spare the compile until a record must be tested (after a change).
@@ -771,6 +794,7 @@ void TableComponent::replaceFilter(const QString& text, std::optional<std::vecto
         filterText_ = text;
         filterRecords_ = std::move(records);
         filterRecordsExactAt_ = exactAt;
+        filterRecordKeys_ = std::move(keys);
         filterCompiled_ = compiled.has_value();
         compiledFilter_ = compiled ? std::move(*compiled) : Filter();
     };

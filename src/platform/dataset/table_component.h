@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace costrel::dataset {
@@ -79,6 +80,16 @@ public:
     // changed the file, each is tested as above. The text is compiled only when a record must be
     // tested, so it must be one the caller built and knows to be good (a find's id set).
     void setFilter(const QString& text, std::vector<int> records, std::uint32_t counter);
+    // The sort keys of named records in one tag's order, one after another in the records' order, as
+    // dbf::StoredSortKey builds them from the records as the pass that named them met them.
+    struct RecordKeys {
+        QString tag;
+        std::string keys;
+    };
+    // As setFilter(text, records, counter), with the records' keys in a tag's order: while the file's
+    // counter is still that and the view is in that tag's order, its rows are put in order by those
+    // keys, no record read. Keys that do not fit the records (records not rising) are not used.
+    void setFilter(const QString& text, std::vector<int> records, std::uint32_t counter, RecordKeys keys);
     void setFiltered(bool filtered);
     bool filtered() const { return filtered_; }
     // Follows the current record of source's table: shows only records whose field equals the master's.
@@ -330,7 +341,10 @@ private:
     bool largeFile() const;
     void checkBrowseMode();
     void replaceFilter(const QString& text, std::optional<std::vector<int>> records,
-                       std::optional<std::uint32_t> exactAt = std::nullopt);
+                       std::optional<std::uint32_t> exactAt = std::nullopt,
+                       std::optional<RecordKeys> keys = std::nullopt);
+    // The rows of named records, exactly those the filter passes, put in the order of indexName_.
+    void orderNamedRows(bool exact, bool everyNamed);
     void postPending(bool dropUntouchedNewRow);
     void discardEdit();
     void rebuild();
@@ -399,6 +413,7 @@ private:
     RecordSource recordSource_;
     std::optional<std::vector<int>> filterRecords_;     // the records the filter can pass, when named
     std::optional<std::uint32_t> filterRecordsExactAt_; // the counter at which they are exactly those
+    std::optional<RecordKeys> filterRecordKeys_;        // their keys in a tag's order, as of that counter
     QMetaObject::Connection masterScrolled_;
     QMetaObject::Connection masterReset_;
     QString masterField_;

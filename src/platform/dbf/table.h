@@ -266,6 +266,10 @@ public:
     // the records themselves: a few records of a large file without the whole file's order. Loads
     // each record into the buffer; TagNotFound, RecordOutOfRange as read().
     std::vector<int> inTagOrder(std::string_view tag, std::vector<int> recnos);
+    // The same for records named rising (no repeat) with their keys, one after another as StoredSortKey
+    // builds them for the tag from the records as they stand: no record is read. std::invalid_argument
+    // when the records do not rise or the keys are not one of the tag's width for each.
+    std::vector<int> inTagOrder(std::string_view tag, const std::vector<int>& recnos, std::string_view keys);
     // A record's sort key in order(tag) as last built: orders compare keys bytewise (memcmp), equal
     // keys by record number. Valid until the next change; RecordOutOfRange when not built.
     std::string_view orderKey(std::string_view tag, int recno);

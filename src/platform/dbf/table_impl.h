@@ -71,6 +71,8 @@ struct TagOrder {
 // damaged or cut since): the order is then dropped, to be built again from the table.
 bool takeWaitingKeys(TagOrder& order);
 
+// The tag of that name (case-insensitive; the last one when names repeat), else TagNotFound.
+const TagDef& tagNamed(const std::vector<TagDef>& tags, std::string_view tag, const QString& path);
 // Width of a field's sort key; keys compare with memcmp.
 int sortKeyWidth(const FieldDef& field);
 // Appends a field's sort key: text (upper-cased when asked) as stored, numbers as order-preserving

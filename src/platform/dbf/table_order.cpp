@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -56,7 +57,8 @@ std::uint64_t prefixOf(const unsigned char* p, int width)
     return v;
 }
 
-// The tag of that name (case-insensitive; the last one when names repeat), else TagNotFound.
+} // namespace
+
 const TagDef& tagNamed(const std::vector<TagDef>& tags, std::string_view tag, const QString& path)
 {
     const QString name = upperName(tag);
@@ -68,8 +70,6 @@ const TagDef& tagNamed(const std::vector<TagDef>& tags, std::string_view tag, co
         throw DbfError(ErrorCode::TagNotFound, name + QStringLiteral(" of ") + path);
     return *def;
 }
-
-} // namespace
 
 int sortKeyWidth(const FieldDef& field)
 {
@@ -363,6 +363,27 @@ std::vector<int> Table::inTagOrder(std::string_view tag, std::vector<int> recnos
     std::vector<int> sorted = sortByKeys(keys, keyWidth, count);
     for (int& at : sorted)
         at = recnos[static_cast<size_t>(at - 1)];
+    return sorted;
+}
+
+std::vector<int> Table::inTagOrder(std::string_view tag, const std::vector<int>& recnos,
+                                   std::string_view keys)
+{
+    d->requireOpen();
+    const TagDef& def = tagNamed(d->tags, tag, d->path);
+    const int keyWidth =
+        sortKeyWidth(d->header.fields[parseTagExpression(def.expression, d->header.fields).field]);
+    if (keys.size() != recnos.size() * static_cast<size_t>(keyWidth) ||
+        std::adjacent_find(recnos.begin(), recnos.end(), std::greater_equal<>()) != recnos.end())
+        throw std::invalid_argument("the keys do not fit the records named");
+    // Ties keep the records' order, which is record order: as order() breaks them.
+    const auto* base = reinterpret_cast<const unsigned char*>(keys.data());
+    const int count = static_cast<int>(recnos.size());
+    const std::vector<SortEntry> entries = entriesInKeyOrder(
+        [base, keyWidth](int i) { return base + std::int64_t(i) * keyWidth; }, keyWidth, count);
+    std::vector<int> sorted(recnos.size());
+    for (int i = 0; i < count; ++i)
+        sorted[static_cast<size_t>(i)] = recnos[static_cast<size_t>(entries[static_cast<size_t>(i)].index)];
     return sorted;
 }
 

@@ -5,7 +5,10 @@
 #include "platform/dbf/table_impl.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <dirent.h>
 
 namespace costrel::dbf {
 
@@ -14,11 +17,27 @@ QString findFileNoCase(const QString& folder, const QString& name)
     const QString exact = QDir(folder).filePath(name);
     if (QFileInfo::exists(exact))
         return exact;
-    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return QDir(folder).filePath(entry);
-    return {};
+    // The folder's names read as they come, nothing looked up or sorted for the names that differ:
+    // every open of a table asks for its companions, most of which a folder lacks, and a sorted list of
+    // file information for each of them cost the window's thread tens of milliseconds at a start.
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return {};
+    QString found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString entryName = QFile::decodeName(entry->d_name);
+        if (entryName.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        // Anything but a folder, as a listing of files, hidden and system ones too, gives it.
+        const bool file = entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK
+                              ? !QFileInfo(QDir(folder).filePath(entryName)).isDir()
+                              : entry->d_type != DT_DIR;
+        // Of names that differ only in case, the first in name order, as a sorted listing gives it.
+        if (file && (found.isEmpty() || entryName < found))
+            found = entryName;
+    }
+    ::closedir(dir);
+    return found.isEmpty() ? QString() : QDir(folder).filePath(found);
 }
 
 QString resolveTablePath(const QString& folder, const QString& name)

@@ -1,5 +1,7 @@
 // Tag orders kept up to date in place after single-record writes must equal a full rebuild.
 
+#include "platform/dbf/stored_sort_key.h"
+#include "platform/dbf/stored_text.h"
 #include "platform/dbf/table.h"
 #include "support/temp_folder.h"
 
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 using namespace costrel::dbf;
@@ -164,6 +167,40 @@ TEST_F(OrderUpdate, RecordsPutInTagOrderByTheirOwnKeysAreListedAsTheWholeOrderLi
         }
     }
     EXPECT_THROW(viewer.inTagOrder("NOSUCH", {1, 2}), DbfError);
+}
+
+TEST_F(OrderUpdate, RecordsPutInTagOrderByKeysHandedWithThemAreListedAsTheWholeOrderListsThem)
+{
+    // Keys built from the records' stored bytes, as a block pass hands them, for every tag and several
+    // choices of rising records; none is read by the table that orders them.
+    const std::vector<std::vector<int>> choices = {{7},
+                                                   {1, 2, 3},
+                                                   {2, 9, 10, 11, 17, 33, 45, 60},
+                                                   {1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 41, 45, 49, 53}};
+    std::vector<std::string> stored(61);
+    forEachStoredBlock(viewer, 1, 60, [&](int first, int count, const char* bytes) {
+        for (int i = 0; i < count; ++i)
+            stored[static_cast<size_t>(first + i)].assign(bytes + std::ptrdiff_t(i) * viewer.recordLength(),
+                                                          static_cast<size_t>(viewer.recordLength()));
+    });
+    for (const char* tag : tagNames) {
+        const StoredSortKey key(viewer, tag);
+        for (const std::vector<int>& records : choices) {
+            std::string keys;
+            for (int recno : records)
+                key.append(keys, stored[static_cast<size_t>(recno)].data());
+            std::vector<int> expected;
+            for (int recno : viewer.order(tag))
+                if (std::binary_search(records.begin(), records.end(), recno))
+                    expected.push_back(recno);
+            EXPECT_EQ(viewer.inTagOrder(tag, records, keys), expected) << tag << " first " << records.front();
+        }
+        // Keys that do not fit the records named are refused, not read past.
+        EXPECT_THROW(viewer.inTagOrder(tag, {1, 2}, std::string(3, 'x')), std::invalid_argument) << tag;
+        EXPECT_THROW(viewer.inTagOrder(tag, {2, 1}, std::string(2 * key.width(), 'x')), std::invalid_argument)
+            << tag;
+    }
+    EXPECT_THROW(StoredSortKey(viewer, "NOSUCH"), DbfError);
 }
 
 TEST(InTagOrder, WideKeysSharingTheirFirstBytesKeepTheWholeOrdersPlaceWhetherReadOrTakenFromTheOrder)

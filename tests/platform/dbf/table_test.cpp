@@ -1,5 +1,6 @@
 #include "platform/dbf/stored_text.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/table_paths.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -245,6 +246,33 @@ TEST(DbfTable, NamesResolveWithoutCaseAndGetDbfAdded)
         EXPECT_EQ(e.code(), ErrorCode::TableNotFound);
         EXPECT_FALSE(errorText(e.number()).isEmpty());
     }
+}
+
+TEST(DbfTable, AFileIsFoundWithoutCaseAmongOthersNamedAlike)
+{
+    // A folder's entries of every kind: the name asked for in another case, two names that differ only
+    // in case, a folder, a link, a hidden file and a pipe bearing the name asked for.
+    TempFolder dir;
+    const auto make = [&](const char* name) {
+        QFile file(dir.file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    for (const char* name : {"Memo.DBT", "b.tag", "B.TAG", "target.ctg", ".Hidden.dbt", "other.dbt"})
+        make(name);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub.dbt"));
+    ASSERT_TRUE(QFile::link(dir.file("target.ctg"), dir.file("Link.ctg")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("Pipe.pord")).constData(), 0600), 0);
+    struct Case {
+        const char* asked;
+        QString found;
+    };
+    const Case cases[] = {{"memo.dbt", dir.file("Memo.DBT")},   {"Memo.DBT", dir.file("Memo.DBT")},
+                          {"b.Tag", dir.file("B.TAG")},         {"SUB.DBT", QString()},
+                          {"link.CTG", dir.file("Link.ctg")},   {".hidden.DBT", dir.file(".Hidden.dbt")},
+                          {"pipe.PORD", dir.file("Pipe.pord")}, {"missing.dbt", QString()}};
+    for (const Case& c : cases)
+        EXPECT_EQ(findFileNoCase(dir.path(), c.asked), c.found) << c.asked;
+    EXPECT_EQ(findFileNoCase(dir.file("no such folder"), "memo.dbt"), QString());
 }
 
 TEST(DbfTable, DeletionFlagAndUndelete)
