@@ -5,20 +5,54 @@
 #include "platform/dbf/table_impl.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <dirent.h>
+
+#include <cctype>
+
 namespace costrel::dbf {
+
+namespace {
+
+bool sameNoCase(const char* entry, const QByteArray& wanted)
+{
+    for (qsizetype i = 0;; ++i) {
+        const auto a = static_cast<unsigned char>(entry[i]);
+        const auto b = i < wanted.size() ? static_cast<unsigned char>(wanted[i]) : 0;
+        if (a >= 0x80 || b >= 0x80) // beyond ASCII: compared as texts
+            return QFile::decodeName(entry).compare(QFile::decodeName(wanted), Qt::CaseInsensitive) == 0;
+        if (std::tolower(a) != std::tolower(b))
+            return false;
+        if (a == 0)
+            return true;
+    }
+}
+
+} // namespace
 
 QString findFileNoCase(const QString& folder, const QString& name)
 {
     const QString exact = QDir(folder).filePath(name);
     if (QFileInfo::exists(exact))
         return exact;
-    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries)
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return QDir(folder).filePath(entry);
-    return {};
+    // The folder's names read as they come, none looked at or sorted: an open asks for each companion
+    // of its table, most of which do not exist. Of two spellings the first in order of names wins.
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return {};
+    const QByteArray wanted = QFile::encodeName(name);
+    QString found;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!sameNoCase(entry->d_name, wanted))
+            continue;
+        const QString path = QDir(folder).filePath(QFile::decodeName(entry->d_name));
+        if (!QFileInfo(path).isDir() && (found.isEmpty() || path < found))
+            found = path;
+    }
+    ::closedir(dir);
+    return found;
 }
 
 QString resolveTablePath(const QString& folder, const QString& name)

@@ -1,5 +1,6 @@
 #include "platform/dbf/stored_text.h"
 #include "platform/dbf/table.h"
+#include "platform/dbf/table_paths.h"
 #include "support/temp_folder.h"
 
 #include <QDir>
@@ -244,6 +245,34 @@ TEST(DbfTable, NamesResolveWithoutCaseAndGetDbfAdded)
     } catch (const DbfError& e) {
         EXPECT_EQ(e.code(), ErrorCode::TableNotFound);
         EXPECT_FALSE(errorText(e.number()).isEmpty());
+    }
+}
+
+TEST(DbfTable, CompanionFilesAreFoundWhateverTheCaseOfTheirNames)
+{
+    TempFolder dir;
+    dir.write("parts.PORD", "x");
+    dir.write("Coud\xc3\xa9.ctg", "x"); // "Coudé.ctg"
+    QDir(dir.path()).mkdir("wo1.pord");
+    dir.write("Labor.Ctg", "x");
+    dir.write("LABOR.CTG", "x");
+    struct Case {
+        const char* name;
+        QString found;
+    };
+    const Case cases[] = {
+        {"parts.PORD", dir.file("parts.PORD")},
+        {"PARTS.pord", dir.file("parts.PORD")},
+        {"coud\xc3\xa9.CTG", dir.file("Coud\xc3\xa9.ctg")},
+        {"COUD\xc3\x89.ctg", dir.file("Coud\xc3\xa9.ctg")},
+        {"coude.ctg", QString()},
+        {"WO1.PORD", QString()}, // a folder of that name
+        {"parts.por", QString()},
+        {"labor.ctg", dir.file("LABOR.CTG")}, // of two spellings, the first by name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(findFileNoCase(dir.path(), QString::fromUtf8(c.name)), c.found);
     }
 }
 
