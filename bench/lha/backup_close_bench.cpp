@@ -10,6 +10,7 @@
 #include "common/paint_gap_meter.h"
 #include "common/program_in_process.h"
 #include "core/main_screen.h"
+#include "platform/os/settings_writer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,6 +101,8 @@ int runChild(const QString& mode, int argc, char** argv)
     program.whenStartedUp([&] {
         if (mode != u"close") { // the first start of the home: its first-run work is done
             std::fflush(stdout);
+            // What the start saved is on disk for the next start.
+            os::SettingsWriter::waitForSaves();
             std::_Exit(0);
         }
         resetPeakMemory();
@@ -119,6 +122,8 @@ int runChild(const QString& mode, int argc, char** argv)
                     qPrintable(QString(meter.longestGapAt()).replace(' ', '_')),
                     qPrintable(QString(paints.longestAt).replace(' ', '_')));
         std::fflush(stdout);
+        // What the start saved is on disk for the next start.
+        os::SettingsWriter::waitForSaves();
         std::_Exit(0);
     });
     screen->show();

@@ -41,6 +41,7 @@
 #include "platform/os/app_paths.h"
 #include "platform/os/clock.h"
 #include "platform/os/file_writes.h"
+#include "platform/os/settings_writer.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 
@@ -247,6 +248,8 @@ int runWindowChild(const QString& home, const QString& archive, int argc, char**
     // As the program's exit does: what it removes in the background is gone before it ends.
     exchange::WaitForExtractionRemovals();
     std::fflush(stdout);
+    // What the start saved is on disk for the next start.
+    os::SettingsWriter::waitForSaves();
     std::_Exit(result); // the shut-down (with its backup) is not part of the restore
 }
 

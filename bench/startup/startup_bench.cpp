@@ -42,6 +42,7 @@
 #include "platform/os/app_paths.h"
 #include "platform/os/clock.h"
 #include "platform/os/heap_setup.h"
+#include "platform/os/settings_writer.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 #include "startup/startup_floors.h"
@@ -555,7 +556,9 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
     paints.print();
     std::fflush(stdout);
     if (close)
-        return 0;  // the shut-down ran with the close, and the exit waits for its work
+        return 0; // the shut-down ran with the close, and the exit waits for its work
+    // What the start saved is on disk for the next start.
+    os::SettingsWriter::waitForSaves();
     std::_Exit(0); // the shut-down is not part of the start-up
 }
 

@@ -18,6 +18,7 @@
 #include "data/estimate_data.h"
 #include "data/main_state.h"
 #include "platform/os/heap_setup.h"
+#include "platform/os/settings_writer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -162,5 +163,7 @@ int main(int argc, char** argv)
     screen->show();
     QApplication::exec();
     std::fflush(stdout);
+    // What the start saved is on disk for the next start.
+    os::SettingsWriter::waitForSaves();
     std::_Exit(result);
 }

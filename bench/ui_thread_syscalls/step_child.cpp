@@ -1,4 +1,5 @@
 #include "ui_thread_syscalls/step_child.h"
+#include "platform/os/settings_writer.h"
 
 #include "common/archive_choice.h"
 #include "common/database_aging.h"
@@ -208,6 +209,8 @@ int runStepChild(int argc, char** argv)
     std::fflush(stdout);
     if (step == u"close")
         return result;
+    // What the start saved is on disk for the next start.
+    os::SettingsWriter::waitForSaves();
     std::_Exit(result); // the shut-down (with its backup) is no part of the step
 }
 

@@ -9,6 +9,7 @@
 #include "core/import_wizard_wiring.h"
 #include "core/main_screen.h"
 #include "core/quickbooks_wiring.h"
+#include "core/settings_saves_aside.h"
 #include "core/startup_services.h"
 #include "data/change_tracking.h"
 #include "data/estimate_data.h"
@@ -74,6 +75,7 @@ ProgramEntry::ProgramEntry(StartupServices& services) : services_(services)
     // Before the forms and the data module allocate anything.
     os::PrepareHeapForLargeLists();
     os::TellFileSizeLimitAsError();
+    settingsSaves_ = std::make_unique<SettingsSavesAside>();
 }
 
 ProgramEntry::~ProgramEntry()
@@ -82,6 +84,7 @@ ProgramEntry::~ProgramEntry()
     forms_.clear();
     main_.reset();
     data_.reset();
+    settingsSaves_.reset(); // waits for the settings still going out
 }
 
 const QStringList& ProgramEntry::formOrder()

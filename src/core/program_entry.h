@@ -16,6 +16,7 @@ namespace costrel::core {
 
 class TMainScreen;
 class StartupServices;
+class SettingsSavesAside;
 
 // The splash window shown while the forms are created.
 class TOpeningScreen : public QWidget {
@@ -61,6 +62,8 @@ private:
     void putSplashAway();
 
     StartupServices& services_;
+    // Made first and ended last: every form's settings go out through it.
+    std::unique_ptr<SettingsSavesAside> settingsSaves_;
     std::unique_ptr<TOpeningScreen> splash_;
     std::unique_ptr<TOpeningScreen> spentSplash_; // hidden
     std::unique_ptr<TMainScreen> main_;

@@ -373,6 +373,8 @@ void StartupSequence::runRefreshStep(int step)
     }
     case 25:
         if (databaseOpen()) {
+            // A table the pack rewrote has no order at hand: its large file is read on another thread.
+            const dataset::RowReadsAside readsAside([] { letWindowPaint(); });
             for (TableComponent* table : {&data->CompanyTable, &data->ProjectsTable, &data->EstimateTable,
                                           &data->OtherTable, &data->PartsTable, &data->LaborTable}) {
                 refreshIfOpen(*table);

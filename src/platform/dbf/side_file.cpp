@@ -25,13 +25,59 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
 namespace costrel::dbf {
+
+namespace {
+
+// The side files written in the background and not yet in place, counted by table; and the lock under
+// which a side file lands or is restamped, so that neither comes between the other's check and write.
+struct Landings {
+    std::mutex mutex;
+    std::condition_variable landed;
+    std::map<QString, int> pending;
+    std::mutex placing;
+};
+
+Landings& landings()
+{
+    static Landings all;
+    return all;
+}
+
+// Puts a side file read from the table in `read` in place, unless the table moved on while it was
+// written: it would then record a state the table has left, and a side file carried to the table's
+// new state meanwhile would be lost under it.
+void land(os::PublishedFile& file, const QString& tablePath, const TableState& read)
+{
+    if (!file.sync())
+        return;
+    bool placed = false;
+    {
+        const std::lock_guard lock(landings().placing);
+        const std::optional<TableState> now = readTableState(tablePath);
+        placed = now && *now == read && file.publishTogether();
+    }
+    if (placed)
+        os::PublishedFile::SyncFolderOf(file.target());
+}
+
+} // namespace
+
+void waitForSideFileWrites(const QString& tablePath)
+{
+    Landings& all = landings();
+    std::unique_lock lock(all.mutex);
+    all.landed.wait(lock, [&] { return all.pending.count(tablePath) == 0; });
+}
 
 std::uint64_t sideFileChecksum(const char* bytes, std::size_t n)
 {
@@ -306,6 +352,7 @@ void SideFileWriter::derivesFrom(const std::vector<std::string>& fields)
 bool restampSideFile(const QString& path, const TableState& from, const TableState& to,
                      std::uint32_t headerSum)
 {
+    const std::lock_guard placing(landings().placing);
     const int fd = os::OpenFoundFile(path, O_RDWR);
     if (fd < 0)
         return false;
@@ -430,15 +477,25 @@ bool SideFileWriter::commit(const TableState& read, const char (&magic)[8])
     // leaves it; the background tasks run one after another, so that of two commits of the same side
     // file the later one is put in place last. Readers check the stamp whenever the side file comes.
     std::shared_ptr<os::PublishedFile> file(std::move(file_));
-    os::runInBackground([file, bytes = std::move(bytes), sections = std::move(sections_)] {
-        // A full disk or a size limit: the old side file stays, and does not match.
-        bool written = file->write(bytes.constData(), std::size_t(bytes.size()));
-        for (auto it = sections.begin(); written && it != sections.end(); ++it)
-            written = file->write(it->second.constData(), std::size_t(it->second.size()));
-        if (written)
-            file->publish();
-        file->discard();
-    });
+    {
+        const std::lock_guard lock(landings().mutex);
+        ++landings().pending[tablePath_];
+    }
+    os::runInBackground(
+        [file, bytes = std::move(bytes), sections = std::move(sections_), tablePath = tablePath_, read] {
+            // A full disk or a size limit: the old side file stays, and does not match.
+            bool written = file->write(bytes.constData(), std::size_t(bytes.size()));
+            for (auto it = sections.begin(); written && it != sections.end(); ++it)
+                written = file->write(it->second.constData(), std::size_t(it->second.size()));
+            if (written)
+                land(*file, tablePath, read);
+            file->discard();
+            Landings& all = landings();
+            const std::lock_guard lock(all.mutex);
+            if (--all.pending[tablePath] == 0)
+                all.pending.erase(tablePath);
+            all.landed.notify_all();
+        });
     sections_.clear();
     return true;
 }

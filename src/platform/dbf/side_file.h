@@ -163,7 +163,8 @@ public:
     // Writes the sections read from the table in `read`, if the table is still in that state. The
     // write, its sync and its rename are done by a background task (os::runInBackground), so that a
     // disk still busy with an earlier write does not hold up the caller; commits of the same side file
-    // are published in the order they were made. Returns whether the write was given to that task.
+    // are published in the order they were made. A write that finds the table moved on from `read`
+    // when it is ready to land is dropped. Returns whether the write was given to that task.
     bool commit(const TableState& read, const char (&magic)[8]);
 
     // How long before the read the table must have been last written.
@@ -188,5 +189,10 @@ private:
 // side file is refused and made again. Returns whether the head was written.
 bool restampSideFile(const QString& path, const TableState& from, const TableState& to,
                      std::uint32_t headerSum);
+
+// Returns once the side files of the table at tablePath given to the background are in place or
+// dropped: a change of the table about to carry its side files waits for them, so that they are carried
+// rather than dropped.
+void waitForSideFileWrites(const QString& tablePath);
 
 } // namespace costrel::dbf

@@ -130,8 +130,12 @@ int Table::Impl::rewriteRange(int first, int last, const BlockVisitor& edit, con
     // Side files of the table that this change leaves as they are go to its new state with it; only in
     // a shared open, whose header goes out with the change, and with every record in the file.
     std::optional<SideFileCarry> carried;
-    if (mode == OpenMode::Shared && flushedCount == static_cast<int>(header.recordCount) && !headerDirty &&
-        SideFileCarry::hasSideFiles(path))
+    const bool mayCarry =
+        mode == OpenMode::Shared && flushedCount == static_cast<int>(header.recordCount) && !headerDirty;
+    // A side file read from the table as it is now and still going out lands first, to be carried.
+    if (mayCarry)
+        waitForSideFileWrites(path);
+    if (mayCarry && SideFileCarry::hasSideFiles(path))
         if (const std::optional<TableState> now = readTableState(path);
             now && now->stamp == fileStamp(file) && now->counter == header.changeCounter) {
             carried.emplace(path, header, *now);

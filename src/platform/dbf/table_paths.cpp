@@ -10,7 +10,27 @@
 
 #include <dirent.h>
 
+#include <cctype>
+
 namespace costrel::dbf {
+
+namespace {
+
+bool sameNoCase(const char* entry, const QByteArray& wanted)
+{
+    for (qsizetype i = 0;; ++i) {
+        const auto a = static_cast<unsigned char>(entry[i]);
+        const auto b = i < wanted.size() ? static_cast<unsigned char>(wanted[i]) : 0;
+        if (a >= 0x80 || b >= 0x80) // beyond ASCII: compared as texts
+            return QFile::decodeName(entry).compare(QFile::decodeName(wanted), Qt::CaseInsensitive) == 0;
+        if (std::tolower(a) != std::tolower(b))
+            return false;
+        if (a == 0)
+            return true;
+    }
+}
+
+} // namespace
 
 QString findFileNoCase(const QString& folder, const QString& name)
 {
@@ -23,11 +43,12 @@ QString findFileNoCase(const QString& folder, const QString& name)
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir)
         return {};
+    const QByteArray wanted = QFile::encodeName(name);
     QString found;
     while (const dirent* entry = ::readdir(dir)) {
-        const QString entryName = QFile::decodeName(entry->d_name);
-        if (entryName.compare(name, Qt::CaseInsensitive) != 0)
+        if (!sameNoCase(entry->d_name, wanted))
             continue;
+        const QString entryName = QFile::decodeName(entry->d_name);
         // Anything but a folder, as a listing of files, hidden and system ones too, gives it.
         const bool file = entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK
                               ? !QFileInfo(QDir(folder).filePath(entryName)).isDir()

@@ -16,7 +16,8 @@ struct Alias {
 
 // The aliases of the installation, in an INI file beside the settings (one section per alias with
 // TYPE=DBASE and PATH=). Names compare without regard to case and keep the spelling they were created
-// with. The file is read afresh by every call and every change is saved at once, atomically.
+// with. The file is read afresh by every call and every change is saved at once, atomically
+// (through the SettingsWriter while one lives).
 // Write failures throw OsError.
 class AliasStore {
 public:

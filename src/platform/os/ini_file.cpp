@@ -3,6 +3,7 @@
 #include "platform/os/file_replace.h"
 #include "platform/os/found_file.h"
 #include "platform/os/os_error.h"
+#include "platform/os/settings_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,6 +126,8 @@ std::map<QString, CachedRead>& cache()
 
 IniDocument IniDocument::load(const QString& path)
 {
+    if (std::optional<IniDocument> pending = SettingsWriter::pending(path))
+        return *std::move(pending);
     int error = 0;
     const std::optional<FileState> before = stateOf(path, &error);
     if (!before) {
@@ -218,6 +221,12 @@ QByteArray IniDocument::serialize() const
 }
 
 void IniDocument::save(const QString& path) const
+{
+    if (!SettingsWriter::handOver(path, *this))
+        saveNow(path);
+}
+
+void IniDocument::saveNow(const QString& path) const
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))

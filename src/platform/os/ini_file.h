@@ -27,7 +27,8 @@ class IniDocument {
 public:
     // A missing file reads as an empty document; an unreadable one throws OsError. A file is parsed
     // once per change of it: while it stays as it was (the same file, size and times), the document
-    // read last is given again.
+    // read last is given again. A document handed to a SettingsWriter and not yet on disk is given
+    // in place of the file.
     static IniDocument load(const QString& path);
     // A line longer than MaxLineBytes is no setting: it is left out (named by ignoredLines()), and a
     // save writes the file without it.
@@ -37,8 +38,11 @@ public:
     const QList<int>& ignoredLines() const { return ignoredLines_; }
 
     QByteArray serialize() const;
-    // Writes the whole file through a temporary file and a rename, creating the folder if needed.
+    // Writes the whole file through a temporary file and a rename, creating the folder if needed; while
+    // a SettingsWriter lives, hands the document to it instead and returns at once.
     void save(const QString& path) const;
+    // The same, always at once on the caller's thread (the writer's own save).
+    void saveNow(const QString& path) const;
 
     // Sections and names compare without regard to case, as registry keys and alias names do.
     int sectionIndex(const QString& name) const;

@@ -20,7 +20,8 @@ inline const QString VersionSettingsKey = ProgramSettingsKey + QStringLiteral("\
 //
 // Every call reads the file as it is now, so several stores on the same file agree (it is parsed
 // once per change of it, IniDocument::load); every change is saved at once through a temporary file
-// and a rename, or once at the end of a Batch.
+// and a rename, or once at the end of a Batch (handed to the SettingsWriter while one lives, and read
+// back from it until it is on disk).
 // A missing file reads as empty; a file that cannot be read or written throws OsError.
 class SettingsStore {
 public:

@@ -8,6 +8,7 @@
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/os/background_tasks.h"
+#include "platform/os/published_file.h"
 #include "support/outside_write.h"
 #include "support/quick_settling.h"
 #include "support/temp_folder.h"
@@ -19,9 +20,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 
 using namespace costrel::dbf;
 using costrel::test::TempFolder;
@@ -256,6 +260,80 @@ TEST_F(SideFileCarryTest, ARewriteKilledBeforeTheRestampLeavesSideFilesTheNextOp
         costrel::os::waitForBackgroundTasks();
     }
     EXPECT_EQ(Table::sideFileTakes(), takes + 1);
+    EXPECT_TRUE(orderSideMatches());
+}
+
+// Holds every side file given to the background at its first write until released (or destroyed).
+class HeldSideFileWrites {
+public:
+    HeldSideFileWrites()
+    {
+        costrel::os::PublishedFile::setStepHookForTests(
+            [until = released_](costrel::os::PublishedFile::Step step) {
+                if (step == costrel::os::PublishedFile::Step::Write)
+                    until.wait_for(std::chrono::seconds(60));
+            });
+    }
+    ~HeldSideFileWrites()
+    {
+        release();
+        costrel::os::waitForBackgroundTasks();
+        costrel::os::PublishedFile::setStepHookForTests({});
+    }
+    void release()
+    {
+        if (!std::exchange(done_, true))
+            release_.set_value();
+    }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    bool done_ = false;
+};
+
+// The orders read again while the side file of the last read is still going out to the disk.
+void readOrdersAgain(const QString& folder)
+{
+    Table t;
+    t.open(folder, "items");
+    t.order("NAME");
+    t.liveRecords();
+}
+
+TEST_F(SideFileCarryTest, ARewriteWaitsForTheSideFileStillGoingOutAndCarriesIt)
+{
+    ASSERT_TRUE(QFile::remove(orderSide()));
+    HeldSideFileWrites held;
+    readOrdersAgain(dir.path());
+    ASSERT_FALSE(QFile::exists(orderSide())) << "the side file is held";
+    auto rewriting =
+        std::async(std::launch::async, [&] { return rewrite([](Table& t) { t.setNumber("PRICE", 1); }); });
+    // The rewrite begins meanwhile; had it not waited for the side file, it would find none to carry.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    held.release();
+    ASSERT_GT(rewriting.get(), 0);
+    costrel::os::waitForBackgroundTasks();
+    ASSERT_TRUE(orderSideMatches());
+    const QByteArray carried = costrel::test::BytesOf(orderSide());
+    EXPECT_EQ(carried, rebuilt().second);
+}
+
+TEST_F(SideFileCarryTest, ASideFileWhoseTableMovedOnBeforeItLandedIsDropped)
+{
+    ASSERT_TRUE(QFile::remove(orderSide()));
+    {
+        HeldSideFileWrites held;
+        readOrdersAgain(dir.path());
+        // Another program changes an indexed field after the read, before the side file is in place.
+        costrel::test::WriteTextInPlace(dir.path(), "items", 10, "NAME", "AAA", false);
+    }
+    EXPECT_FALSE(QFile::exists(orderSide())) << "a side file of a state the table left";
+    EXPECT_FALSE(orderSideMatches());
+    // With nothing between the read and the landing the side file lands.
+    quick.settle();
+    readOrdersAgain(dir.path());
+    costrel::os::waitForBackgroundTasks();
     EXPECT_TRUE(orderSideMatches());
 }
 

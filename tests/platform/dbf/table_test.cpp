@@ -251,13 +251,14 @@ TEST(DbfTable, NamesResolveWithoutCaseAndGetDbfAdded)
 TEST(DbfTable, AFileIsFoundWithoutCaseAmongOthersNamedAlike)
 {
     // A folder's entries of every kind: the name asked for in another case, two names that differ only
-    // in case, a folder, a link, a hidden file and a pipe bearing the name asked for.
+    // in case, a name beyond ASCII, a folder, a link, a hidden file and a pipe bearing the name asked for.
     TempFolder dir;
     const auto make = [&](const char* name) {
-        QFile file(dir.file(name));
+        QFile file(dir.file(QString::fromUtf8(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     };
-    for (const char* name : {"Memo.DBT", "b.tag", "B.TAG", "target.ctg", ".Hidden.dbt", "other.dbt"})
+    for (const char* name :
+         {"Memo.DBT", "b.tag", "B.TAG", "target.ctg", ".Hidden.dbt", "other.dbt", "Coud\xc3\xa9.ctg"})
         make(name);
     ASSERT_TRUE(QDir(dir.path()).mkdir("sub.dbt"));
     ASSERT_TRUE(QFile::link(dir.file("target.ctg"), dir.file("Link.ctg")));
@@ -266,12 +267,21 @@ TEST(DbfTable, AFileIsFoundWithoutCaseAmongOthersNamedAlike)
         const char* asked;
         QString found;
     };
-    const Case cases[] = {{"memo.dbt", dir.file("Memo.DBT")},   {"Memo.DBT", dir.file("Memo.DBT")},
-                          {"b.Tag", dir.file("B.TAG")},         {"SUB.DBT", QString()},
-                          {"link.CTG", dir.file("Link.ctg")},   {".hidden.DBT", dir.file(".Hidden.dbt")},
-                          {"pipe.PORD", dir.file("Pipe.pord")}, {"missing.dbt", QString()}};
+    const QString accented = dir.file(QString::fromUtf8("Coud\xc3\xa9.ctg")); // "Coudé.ctg"
+    const Case cases[] = {{"memo.dbt", dir.file("Memo.DBT")},
+                          {"Memo.DBT", dir.file("Memo.DBT")},
+                          {"b.Tag", dir.file("B.TAG")},
+                          {"SUB.DBT", QString()},
+                          {"link.CTG", dir.file("Link.ctg")},
+                          {".hidden.DBT", dir.file(".Hidden.dbt")},
+                          {"pipe.PORD", dir.file("Pipe.pord")},
+                          {"missing.dbt", QString()},
+                          {"memo.db", QString()},
+                          {"coud\xc3\xa9.CTG", accented},
+                          {"COUD\xc3\x89.ctg", accented},
+                          {"coude.ctg", QString()}};
     for (const Case& c : cases)
-        EXPECT_EQ(findFileNoCase(dir.path(), c.asked), c.found) << c.asked;
+        EXPECT_EQ(findFileNoCase(dir.path(), QString::fromUtf8(c.asked)), c.found) << c.asked;
     EXPECT_EQ(findFileNoCase(dir.file("no such folder"), "memo.dbt"), QString());
 }
 
