@@ -1,7 +1,7 @@
 #include "platform/dataset/row_reads_aside.h"
+#include "platform/dataset/same_file_aside.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dataset/table_record.h"
-#include "platform/dataset/unchanged_file_aside.h"
 #include "platform/dbf/dbf_error.h"
 
 namespace costrel::dataset {
@@ -18,8 +18,8 @@ std::optional<std::vector<int>> TableComponent::filteredAside()
     std::vector<int> passed;
     bool sameFile = false;
     try {
-        sameFile = readUnchangedFileAside(
-            table_.filePath(), table_.changeCounter(), count,
+        sameFile = readSameFileAside(
+            table_, count,
             [&](dbf::Table& other) {
                 const TableRecord record(other);
                 other.forEachRecord(1, count, [&] {

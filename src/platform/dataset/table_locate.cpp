@@ -1,8 +1,8 @@
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/row_reads_aside.h"
+#include "platform/dataset/same_file_aside.h"
 #include "platform/dataset/table_caches.h"
 #include "platform/dataset/table_component.h"
-#include "platform/dataset/unchanged_file_aside.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/stored_text.h"
 
@@ -161,8 +161,7 @@ void integerKeysOf(dbf::Table& file, int field, int first, int last, std::unorde
 // Every visible row's key of a whole-number field, the first row of each key kept. A view of most of
 // a large file is read in blocks of stored records, a few bytes of each looked at; a view of a few of
 // its records reads just those. Where the rows are read aside (RowReadsAside), a large file is read by
-// an open of its own on another thread while the window paints; its keys are taken when the file is
-// still as this component's rows were built from.
+// an open of its own on another thread while the window paints, as a read in place would read it.
 void TableComponent::cacheIntegerKeys(int field)
 {
     auto cache = std::make_unique<LocateCache>();
@@ -190,8 +189,8 @@ void TableComponent::cacheIntegerKeys(int field)
         const size_t rows = rows_.size();
         bool taken = false;
         try {
-            taken = readUnchangedFileAside(
-                table_.filePath(), table_.changeCounter(), records,
+            taken = readSameFileAside(
+                table_, records,
                 [&](dbf::Table& file) {
                     keysByRow(file, field, records, rowOf, keep);
                     cache->sealIntegers();
@@ -370,8 +369,8 @@ void TableComponent::readFileKeys(int field, FieldKind kind, int count)
 
 // The whole-number keys read by another open of the file on another thread, so that the window
 // paints meanwhile; false when they are to be read in place: no reads aside here, a file too small
-// to be worth a thread, or a file another program changed since this table last looked (the read in
-// place sees that change, and tells what is wrong with the file).
+// to be worth a thread, or a file replaced or cut short since this table opened it (the read in place
+// tells what is wrong with the file).
 bool TableComponent::readFileKeysAside(int field, int count)
 {
     const std::function<void()>& between = RowReadsAside::between();
@@ -384,9 +383,8 @@ bool TableComponent::readFileKeysAside(int field, int count)
     std::unordered_set<std::int64_t> read;
     bool taken = false;
     try {
-        taken = readUnchangedFileAside(
-            table_.filePath(), table_.changeCounter(), count,
-            [&](dbf::Table& file) { integerKeysOf(file, field, from, count, read); }, between);
+        taken = readSameFileAside(
+            table_, count, [&](dbf::Table& file) { integerKeysOf(file, field, from, count, read); }, between);
     } catch (const dbf::DbfError&) {
         return false;
     }

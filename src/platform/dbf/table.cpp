@@ -660,6 +660,12 @@ QDate Table::lastUpdate() const
     return d->header.lastUpdate;
 }
 
+FileStamp Table::openFileStamp() const
+{
+    d->requireOpen();
+    return fileStamp(d->file);
+}
+
 std::uint32_t Table::changeCounter() const
 {
     d->requireOpen();

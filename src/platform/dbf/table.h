@@ -70,6 +70,7 @@ namespace costrel::dbf {
 enum class OpenMode { Shared, Exclusive };
 
 class BuiltOrder;
+struct FileStamp;
 
 // One field's value from Table::readValues(). Callers keep these and reuse them record after record,
 // so that text is decoded into storage already there. Only the members of the field's type are set.
@@ -132,6 +133,9 @@ public:
     // was moved by nobody else; changeCounter() == lastOwnChangeCounter() means no one changed the
     // file since this table last did.
     std::uint32_t lastOwnChangeCounter() const;
+    // Which file this open reads, though another may have replaced it under its path since (see
+    // file_handle.h); a size of -1 where it cannot be told.
+    FileStamp openFileStamp() const;
     // Re-reads the header and drops cached records and orders when another process changed the file,
     // by its change counter or, for a write in place that moved no counter, by the file's stamp (its
     // size and times). Returns true when something had changed.

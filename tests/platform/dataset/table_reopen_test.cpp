@@ -500,15 +500,20 @@ TEST(TableReopen, AViewChangedWhileItsFileIsReadAsideShowsWhatAFreshViewShows)
 // key, in any order, after another handle's change and with an append still in the view's batch too.
 TEST(TableReopen, ALookUpReadingKeysAsideLandsOnTheFirstRowHoldingTheKey)
 {
+    enum class Behind { No, Appended, Replaced }; // the view's file as another handle left it
     struct Case {
         const char* name;
         QString index;
         bool changedElsewhere, appended;
+        Behind behind = Behind::No;
     };
-    const Case cases[] = {{"natural order", "", false, false},
-                          {"code order", "CODE", false, false},
-                          {"a key changed by another handle", "CODE", true, false},
-                          {"an append in the batch", "", false, true}};
+    const Case cases[] = {
+        {"natural order", "", false, false},
+        {"code order", "CODE", false, false},
+        {"a key changed by another handle", "CODE", true, false},
+        {"an append in the batch", "", false, true},
+        {"parts appended by another handle since the view looked", "", false, false, Behind::Appended},
+        {"the file replaced under its name since the view looked", "CODE", false, false, Behind::Replaced}};
     const std::pair<const char*, qint64> keys[] = {{"PARTID", 1},    {"PARTID", 6000},  {"PARTID", 12000},
                                                    {"PARTID", 7},    {"PARTID", 77777}, {"PARTID", 88888},
                                                    {"ASSYID", 1000}, {"ASSYID", 3},     {"ASSYID", 5000}};
@@ -533,6 +538,30 @@ TEST(TableReopen, ALookUpReadingKeysAsideLandsOnTheFirstRowHoldingTheKey)
             view.append();
             view.setInteger("PARTID", 88888);
             view.post();
+        }
+        if (c.behind == Behind::Appended) {
+            dbf::Table other;
+            other.open(parts.folder.path(), "parts.dbf");
+            for (const qint64 id : {77777, 88888}) {
+                other.clearBuffer();
+                other.setInteger("PARTID", id);
+                other.append();
+            }
+        }
+        if (c.behind == Behind::Replaced) {
+            // The file moved aside and a copy with other keys put in its place: the view still reads
+            // the file it opened.
+            const QString path = view.engineTable().filePath();
+            ASSERT_TRUE(QFile::rename(path, path + ".old"));
+            ASSERT_TRUE(QFile::copy(path + ".old", path));
+            dbf::Table copy;
+            copy.open(parts.folder.path(), "parts.dbf");
+            for (int recno = 1; recno <= 6001; recno += 1000) {
+                copy.read(recno);
+                copy.setInteger("PARTID", 77777);
+                copy.setInteger("ASSYID", 3);
+                copy.write();
+            }
         }
         for (const auto& [field, key] : keys) {
             SCOPED_TRACE(testing::Message() << field << " " << key);
