@@ -166,7 +166,8 @@ void CalculatedFields::LaborTableCalcFields(dataset::TableComponent& table)
 {
     if (!live())
         return;
-    const dataset::TableComponent* rate = rates_.find(table.integer(QStringLiteral("RATEID")));
+    const dataset::TableComponent* rate =
+        rates_.find(table.integer(QStringLiteral("RATEID")), &table, [&table] { table.recalculate(); });
     table.setText(QStringLiteral("cRate"),
                   rate ? FormatMoney(rate->number(QStringLiteral("RATE")), 4) : QString());
 }
@@ -237,7 +238,8 @@ void CalculatedFields::ProjectsTableCalcFields(dataset::TableComponent& table)
 {
     if (!live())
         return;
-    const dataset::TableComponent* customer = customers_.find(table.integer(QStringLiteral("CID")));
+    const dataset::TableComponent* customer =
+        customers_.find(table.integer(QStringLiteral("CID")), &table, [&table] { table.recalculate(); });
     table.setText(QStringLiteral("cCustomer"), customer ? customer->text(QStringLiteral("NAME")) : QString());
 }
 

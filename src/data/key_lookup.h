@@ -3,9 +3,13 @@
 #include "platform/dataset/table_component.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace costrel::data {
 
@@ -22,13 +26,21 @@ public:
 
     // The private cursor on the record whose key equals id; nullptr when the model is closed or
     // no visible record has that key.
-    const dataset::TableComponent* find(std::int64_t id);
+    // Reading a large file, a look-up lets the window handle events, and a paint among them may ask
+    // again: that look-up finds nothing at once rather than read the file on the window's thread, and
+    // `retry` is posted to run once the first has ended (once per context, dropped with it).
+    const dataset::TableComponent* find(std::int64_t id, QObject* retryContext = nullptr,
+                                        std::function<void()> retry = {});
 
 private:
+    void postRetries();
+
     dataset::TableComponent& model_;
     QString keyField_;
     dataset::TableComponent cursor_;
     QMetaObject::Connection modelState_;
+    bool finding_ = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> retries_;
 };
 
 } // namespace costrel::data

@@ -323,11 +323,15 @@ void TEditSLNames::showNoteOwner(Side& side)
     const TableComponent& view = noteView(side);
     if (side.found <= 0 || !view.hasRecord() || !estimateById_)
         return;
-    const TableComponent* estimate = estimateById_->find(view.integer(QStringLiteral("PID")));
+    // A look-up turned away while another reads its file shows the names again once that has ended.
+    auto again = [this, &side] { showNoteOwner(side); };
+    const TableComponent* estimate =
+        estimateById_->find(view.integer(QStringLiteral("PID")), side.projectName, again);
     if (!estimate)
         return;
     const QString description = estimate->text(QStringLiteral("DESC"));
-    const TableComponent* customer = customerById_->find(estimate->integer(QStringLiteral("CID")));
+    const TableComponent* customer =
+        customerById_->find(estimate->integer(QStringLiteral("CID")), side.companyName, again);
     if (!customer)
         return;
     side.companyName->setText(customer->text(QStringLiteral("NAME")));

@@ -2,6 +2,10 @@
 
 #include "store_fixture.h"
 
+#include "platform/dataset/row_reads_aside.h"
+
+#include <QCoreApplication>
+
 namespace costrel::data::test {
 namespace {
 
@@ -219,6 +223,50 @@ TEST_F(CalculatedFieldsTest, CustomerOfAnEstimateAndOfOneRemovedForGood)
     data.CompanyTable2.close();
     data.ProjectsTable.first();
     EXPECT_EQ(data.ProjectsTable.text("cCustomer"), "");
+}
+
+// The company file is read aside the first time a customer is looked up, and the window paints
+// meanwhile. A paint that asks for a customer then gets none at once, rather than having the file read
+// on the window's thread, and its rows are worked out again once the first look-up has ended.
+TEST_F(CalculatedFieldsTest, ACustomerAskedForWhileTheCompanyFileIsReadAsideShowsOnceItIsRead)
+{
+    data.CompanyTable2.open();
+    {
+        dbf::Table& file = data.CompanyTable2.engineTable();
+        for (int cid = 1; cid <= 3000; ++cid) { // well past what is read in place
+            file.clearBuffer();
+            file.setInteger("CID", cid);
+            file.setText("NAME", QStringLiteral("Company %1").arg(cid));
+            file.append();
+        }
+    }
+    data.CompanyTable2.close();
+    data.ProjectsTable.open();
+    add(data.ProjectsTable, [](TableComponent& t) { t.setInteger("PID", 1), t.setInteger("CID", 2999); });
+    add(data.ProjectsTable, [](TableComponent& t) { t.setInteger("PID", 2), t.setInteger("CID", 7); });
+    data.ProjectsTable.first();
+    data.CompanyTable2.open(); // the look-up's own cursor opens at the next look-up
+
+    const int customer = data.ProjectsTable.field("cCustomer");
+    std::vector<QString> paintedMeanwhile;
+    {
+        const dataset::RowReadsAside reads([&] {
+            paintedMeanwhile.push_back(
+                data.ProjectsTable.rowValues(1).at(static_cast<size_t>(customer)).toString());
+        });
+        data.ProjectsTable.refresh();
+    }
+    EXPECT_EQ(data.ProjectsTable.text("cCustomer"), "Company 2999");
+    ASSERT_FALSE(paintedMeanwhile.empty()); // the file was read aside
+    for (const QString& painted : paintedMeanwhile)
+        EXPECT_EQ(painted, "");
+
+    int resets = 0;
+    QObject::connect(&data.ProjectsTable, &TableComponent::rowsReset, [&resets] { ++resets; });
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(resets, 1); // once, however many paints were turned away
+    EXPECT_EQ(data.ProjectsTable.rowValues(1).at(static_cast<size_t>(customer)).toString(), "Company 7");
+    EXPECT_EQ(data.ProjectsTable.text("cCustomer"), "Company 2999");
 }
 
 TEST_F(CalculatedFieldsTest, FieldsStayEmptyUntilStartUpHasFinished)

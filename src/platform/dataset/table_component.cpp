@@ -1207,6 +1207,14 @@ void TableComponent::catchUpCalc() const
     }
 }
 
+void TableComponent::recalculate()
+{
+    if (!isOpen() || rowsDeferred_)
+        return; // nothing shown yet: the fields are worked out when the rows are read
+    calcPending_ = true;
+    emit rowsReset();
+}
+
 std::vector<QVariant> TableComponent::rowValues(int row)
 {
     std::vector<QVariant> values;

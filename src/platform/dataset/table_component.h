@@ -275,6 +275,9 @@ public:
     void moveToRow(int row);
     // Values of a row without moving the cursor; calculated fields are computed for that row.
     std::vector<QVariant> rowValues(int row);
+    // Works the calculated fields out again and tells the views (rowsReset), no record read: for a
+    // handler whose look-up had nothing to give a moment ago and has now.
+    void recalculate();
 
     // The engine table, for work the components do not cover (structure, tags, passes over the file).
     // While open it is first brought up to the file as it is now: a pass over it sees every record
