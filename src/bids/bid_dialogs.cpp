@@ -61,10 +61,6 @@ TEditBidNumber::TEditBidNumber(const BidsContext& context, QWidget* parent) : QD
         auto* edit = new QLineEdit(group);
         edit->setObjectName(QString::fromLatin1(b.editName));
         edit->setToolTip(QString::fromLatin1(b.hint));
-        auto* validator = new QDoubleValidator(-99999999.0, 99999999.0, 4, edit);
-        validator->setNotation(QDoubleValidator::StandardNotation);
-        validator->setLocale(QLocale::c());
-        edit->setValidator(validator);
         auto* ok = new QPushButton(QStringLiteral("Ok"), group);
         ok->setObjectName(QString::fromLatin1(b.buttonName));
         ok->setToolTip(QStringLiteral("Use this bid number"));
@@ -86,9 +82,20 @@ std::optional<BidNumber> TEditBidNumber::ParseBidNumber(const QString& text)
 {
     bool ok = false;
     const BidNumber number = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(number))
+    if (!ok || !std::isfinite(number) || !BidNumberFits(text))
         return std::nullopt;
     return number;
+}
+
+bool TEditBidNumber::BidNumberFits(const QString& text)
+{
+    // Checked as typed, so that no digit past these is cut or rounded away.
+    QDoubleValidator range(-99999999.0, 99999999.0, 4);
+    range.setNotation(QDoubleValidator::StandardNotation);
+    range.setLocale(QLocale::c());
+    QString typed = text.trimmed();
+    int position = 0;
+    return range.validate(typed, position) == QValidator::Acceptable;
 }
 
 QLineEdit* TEditBidNumber::edit(int box) const
@@ -126,8 +133,15 @@ bool TEditBidNumber::OkClick(int box)
     QLineEdit* source = edit(box);
     const std::optional<BidNumber> value = ParseBidNumber(source->text());
     if (!value) {
-        widgets::showMessage(QStringLiteral("'%1' is not a bid number").arg(source->text().trimmed()),
-                             QStringLiteral("Error"), widgets::MessageIcon::Error);
+        const QString typed = source->text().trimmed();
+        bool number = false;
+        QLocale::c().toDouble(typed, &number);
+        widgets::showMessage(
+            number ? QStringLiteral("'%1' is not a bid number: a bid number is from -99999999 to "
+                                    "99999999, with up to 4 decimals.")
+                         .arg(typed)
+                   : QStringLiteral("'%1' is not a bid number").arg(typed),
+            QStringLiteral("Error"), widgets::MessageIcon::Error);
         return false;
     }
     if (!ctx_.Data)

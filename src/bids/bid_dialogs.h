@@ -34,8 +34,10 @@ public:
     bool Ok2Click() { return OkClick(2); }
     bool Ok3Click() { return OkClick(3); }
 
-    // The number an edit holds; nullopt when its text is not a number.
+    // The number an edit holds; nullopt when its text is not a number or not one BidNumberFits.
     static std::optional<BidNumber> ParseBidNumber(const QString& text);
+    // Whether a typed bid number is within -99999999 to 99999999 with up to 4 decimals.
+    static bool BidNumberFits(const QString& text);
 
     QLineEdit* DBEdit21 = nullptr; // Sequential
     QLineEdit* DBEdit22 = nullptr; // Random, read only

@@ -108,4 +108,14 @@ int TextFieldWidth(QStringView fileName, std::string_view field)
     return found->width;
 }
 
+dataset::FieldInfo NumberFieldInfo(QStringView fileName, std::string_view field)
+{
+    const dbf::FieldDef* found = findField(schemaFor(fileName), field);
+    if (!found || found->type != dbf::FieldType::Numeric)
+        throw std::out_of_range(std::string(field) + " is not a number field");
+    return {QString::fromLatin1(field.data(), static_cast<qsizetype>(field.size())),
+            found->decimals > 0 ? dataset::FieldKind::Float : dataset::FieldKind::Integer, found->width,
+            found->decimals};
+}
+
 } // namespace costrel::data

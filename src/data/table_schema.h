@@ -5,6 +5,7 @@
 // start-up structure check compares it with. Table creation, the check and the data module all
 // take their field and tag lists from here, so a table and its reference can never drift apart.
 
+#include "platform/dataset/record_access.h"
 #include "platform/dbf/field.h"
 
 #include <QString>
@@ -49,5 +50,8 @@ const dbf::FieldDef* findField(const TableSchema& schema, std::string_view name)
 // The characters a character field of a table holds: what an edit bound to it may take. Throws
 // std::out_of_range for a table or field that is not a character field.
 int TextFieldWidth(QStringView fileName, std::string_view field);
+// A number field of a table as the boxes that edit it check what is typed. Throws std::out_of_range for
+// a table or field that is not a number field.
+dataset::FieldInfo NumberFieldInfo(QStringView fileName, std::string_view field);
 
 } // namespace costrel::data

@@ -1,11 +1,13 @@
 #include "estimates/assy_quantity_dialog.h"
 
+#include "data/table_schema.h"
 #include "estimates/entry_rules.h"
 #include "platform/os/help_opener.h"
 #include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/column_fit.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/typed_number.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -34,13 +36,21 @@ class QuantityBox : public QDoubleSpinBox {
 public:
     using QDoubleSpinBox::QDoubleSpinBox;
 
-    // Text that does not yet read as a number ("", "-") stays as typed when the box is left or
-    // Return is pressed, for OK to refuse, instead of being replaced by the last value.
-    bool typedIsNumber() const
+    // Text the box would not take as its value ("", "-", a fifth decimal, a number past its range)
+    // stays as typed when the box is left or Return is pressed, for OK to refuse or take as typed,
+    // instead of being replaced by the last value.
+    bool takenAsValue() const
     {
-        bool ok = false;
-        locale().toDouble(cleanText().trimmed(), &ok);
-        return ok;
+        QString typed = text();
+        int position = 0;
+        return QDoubleSpinBox::validate(typed, position) == QValidator::Acceptable;
+    }
+
+    // Every key is taken: a number is never cut while it is typed.
+    QValidator::State validate(QString& typed, int& position) const override
+    {
+        const QValidator::State state = QDoubleSpinBox::validate(typed, position);
+        return state == QValidator::Invalid ? QValidator::Intermediate : state;
     }
 
     void stepBy(int steps) override
@@ -60,7 +70,7 @@ protected:
 
     void focusOutEvent(QFocusEvent* event) override
     {
-        if (typedIsNumber())
+        if (takenAsValue())
             return QDoubleSpinBox::focusOutEvent(event);
         QCoreApplication::sendEvent(lineEdit(), event);
         QWidget::focusOutEvent(event);
@@ -69,7 +79,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const bool confirm = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-        if (confirm && !typedIsNumber()) {
+        if (confirm && !takenAsValue()) {
             event->ignore(); // on to the dialog's OK
             return;
         }
@@ -184,9 +194,14 @@ void TEditAssyDetail::DoneClick()
     // The typed text, as typed: a quantity of 0 or below, or too large for the quantity field, is
     // refused with a word instead of being quietly changed.
     const std::optional<double> quantity = ParseAssemblyQuantity(Qty->cleanText());
-    if (!quantity) {
+    const QString tooLong =
+        quantity
+            ? widgets::NumberFitRefusal(QStringLiteral("Quantity"), Qty->cleanText(),
+                                        data::NumberFieldInfo(u"estimate.dbf", "QTY"), widgets::TypedIn::Box)
+            : QString();
+    if (!quantity || !tooLong.isEmpty()) {
         widgets::MessageRequest request;
-        request.text = AssemblyQuantityError();
+        request.text = quantity ? tooLong : AssemblyQuantityError();
         request.caption = QStringLiteral("Enter Assembly quantity");
         request.icon = widgets::MessageIcon::Warning;
         widgets::showMessage(request);

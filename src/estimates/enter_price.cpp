@@ -1,8 +1,11 @@
 #include "estimates/enter_price.h"
 
+#include "data/table_schema.h"
 #include "estimates/entry_rules.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/message_box.h"
 #include "platform/widgets/screen_fit.h"
+#include "platform/widgets/typed_number.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +65,14 @@ void TEnterPrice::OkClick()
     const std::optional<double> amount = ParsePriceEntry(Amount->text());
     if (!amount) {
         status(QStringLiteral("Invalid amount entered"));
+        return;
+    }
+    // Stored whole or not at all: a price the field would cut or round is refused.
+    const QString tooLong = widgets::NumberFitRefusal(
+        windowTitle(), Amount->text(), data::NumberFieldInfo(u"estimate.dbf", row_.isPart ? "PRICE" : "RATE"),
+        widgets::TypedIn::Box);
+    if (!tooLong.isEmpty()) {
+        widgets::showMessage(tooLong, windowTitle(), widgets::MessageIcon::Error);
         return;
     }
     if (!WriteAmount || !WriteAmount(row_, *amount)) {

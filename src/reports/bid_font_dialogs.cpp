@@ -4,6 +4,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/stepped_spin_box.h"
 #include "reports/bid_fonts.h"
 
 #include <QCheckBox>
@@ -57,8 +58,9 @@ public:
         face_ = new QFontComboBox(this);
         face_->setFontFilters(QFontComboBox::ScalableFonts);
         face_->setCurrentFont(stored.font);
-        size_ = new QSpinBox(this);
-        size_->setRange(SmallestSize, LargestSize);
+        auto* size = new widgets::SteppedSpinBox(SmallestSize, LargestSize, SmallestSize, LargestSize, this);
+        size->setCaption(QStringLiteral("Size"));
+        size_ = size;
         size_->setValue(std::clamp(stored.font.pointSize(), SmallestSize, LargestSize));
         bold_ = new QCheckBox(QStringLiteral("Bold"), this);
         bold_->setChecked(stored.font.bold());

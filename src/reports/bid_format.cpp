@@ -8,6 +8,7 @@
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/radio_group.h"
+#include "platform/widgets/stepped_spin_box.h"
 #include "reports/bid_fonts.h"
 
 #include <QCheckBox>
@@ -29,10 +30,11 @@ namespace costrel::reports {
 
 namespace {
 
-QSpinBox* positionBox(QWidget* parent, int minimum, int maximum)
+// Every key is taken; a position outside its range is refused with a message naming the box.
+QSpinBox* positionBox(QWidget* parent, int minimum, int maximum, const char* caption)
 {
-    auto* box = new QSpinBox(parent);
-    box->setRange(minimum, maximum);
+    auto* box = new widgets::SteppedSpinBox(minimum, maximum, minimum, maximum, parent);
+    box->setCaption(QLatin1String(caption));
     box->setSingleStep(10);
     return box;
 }
@@ -126,7 +128,7 @@ QGroupBox* TBidFormat::buildPositions()
         }
         auto* label = new QLabel(QLatin1String(b.caption), group);
         label->setObjectName(QLatin1String(b.field) + QStringLiteral("Label"));
-        QSpinBox* box = positionBox(group, b.minimum, b.maximum);
+        QSpinBox* box = positionBox(group, b.minimum, b.maximum, b.caption);
         box->setObjectName(QLatin1String(b.field));
         Positions[QLatin1String(b.field)] = box;
         if (column == 4) {
@@ -146,7 +148,7 @@ QGroupBox* TBidFormat::buildLogo()
     grid->addWidget(new QLabel(QStringLiteral("Logo position"), group), 0, 0, 1, 4);
     for (auto [field, caption, column] :
          {std::tuple{"LOGOTOP", "From top", 0}, std::tuple{"LOGOLEFT", "From left", 2}}) {
-        QSpinBox* box = positionBox(group, 0, 999);
+        QSpinBox* box = positionBox(group, 0, 999, caption);
         box->setObjectName(QLatin1String(field));
         Positions[QLatin1String(field)] = box;
         grid->addWidget(new QLabel(QLatin1String(caption), group), 1, column);

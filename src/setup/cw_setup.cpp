@@ -11,6 +11,7 @@
 #include "platform/widgets/building_splash.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
+#include "platform/widgets/stepped_spin_box.h"
 #include "setup/colour_settings.h"
 #include "setup/email_settings_page.h"
 #include "setup/settings_record.h"

@@ -29,7 +29,8 @@ class QProgressDialog;
 
 namespace costrel::widgets {
 class RadioGroup;
-}
+class SteppedSpinBox;
+} // namespace costrel::widgets
 namespace costrel::exchange {
 class DriveSpaceChart;
 }
@@ -172,7 +173,7 @@ private:
     QScrollArea* pickerRoom_ = nullptr;
     std::array<QLineEdit*, 14> sampleEdits_{};
     // Organization ID.
-    QSpinBox* orgId_ = nullptr;
+    widgets::SteppedSpinBox* orgId_ = nullptr;
     // Estimate fields: the drop-downs by slot (null for slots without one).
     std::array<QComboBox*, 16> fieldBoxes_{};
     // Section field.
@@ -201,7 +202,7 @@ private:
     QComboBox* qbDrives_ = nullptr;
     QLineEdit* companyPath_ = nullptr;
     QCheckBox *enableAutoAccess_ = nullptr, *useGroups_ = nullptr;
-    QSpinBox* matching_ = nullptr;
+    widgets::SteppedSpinBox* matching_ = nullptr;
     QPushButton* installQBAccess_ = nullptr;
 };
 

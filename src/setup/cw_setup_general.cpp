@@ -14,6 +14,7 @@
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
+#include "platform/widgets/stepped_spin_box.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -267,9 +268,10 @@ void TCWSetup::buildOrgIdPage(QWidget* page)
 {
     auto* grid = new QGridLayout(page);
     grid->addWidget(new QLabel(QStringLiteral("Your organization ID:"), page), 0, 0);
-    orgId_ = new QSpinBox(page);
+    const int highest = static_cast<int>(HighestOrganizationId);
+    orgId_ = new widgets::SteppedSpinBox(1, highest, 1, highest, page);
+    orgId_->setCaption(QStringLiteral("Your organization ID"));
     orgId_->setObjectName(QStringLiteral("OrgID"));
-    orgId_->setRange(1, static_cast<int>(HighestOrganizationId));
     orgId_->setGroupSeparatorShown(false);
     orgId_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     orgId_->setToolTip(QStringLiteral("Enter new ID, click Change ID"));
@@ -286,6 +288,8 @@ void TCWSetup::buildOrgIdPage(QWidget* page)
 
 void TCWSetup::ChangeIdClick()
 {
+    if (!orgId_->takeTyped())
+        return;
     const std::int64_t id = orgId_->value();
     if (id == c_.State->OrganizationId) {
         status(QStringLiteral("No change"));

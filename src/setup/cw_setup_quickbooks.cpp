@@ -108,8 +108,8 @@ void TCWSetup::buildQuickBooksPage(QWidget* page)
         "the group item will be matched with estimate Section fields.\n\nIf not checked, match "
         "non-group line item names directly. The exported estimate will consist of each matched "
         "item name."));
-    // The arrows step from 0 to 19; a number typed is taken as typed up to what MATCH, N(4,0), holds.
-    matching_ = new widgets::SteppedSpinBox(0, 19, 0, 9999, options);
+    // A prefix of 0 to 19 characters, typed or stepped.
+    matching_ = new widgets::SteppedSpinBox(0, 19, 0, 19, options);
     matching_->setObjectName(QStringLiteral("MatchingUpDown"));
     matching_->setWrapping(false);
     matching_->setValue(1);
@@ -117,6 +117,7 @@ void TCWSetup::buildQuickBooksPage(QWidget* page)
         edit->setObjectName(QStringLiteral("MatchingCharPosition"));
     auto* matchLabel =
         new QLabel(QStringLiteral("Ignore QB line item name prefix\nof this many characters long:"), options);
+    matching_->setCaption(QStringLiteral("Ignore QB line item name prefix"));
     optionsGrid->addWidget(useGroups_, 0, 0, 1, 2);
     optionsGrid->addWidget(matchLabel, 1, 0);
     optionsGrid->addWidget(matching_, 1, 1, Qt::AlignLeft);
@@ -301,7 +302,8 @@ void TCWSetup::QBOkClick()
         return;
     data::QuickBooksChoices& settings = c_.State->QuickBooksSettings;
     const QString path = companyPath_->text().trimmed();
-    matching_->interpretText(); // what is typed in the box, also before Return
+    if (!matching_->takeTyped()) // what is typed in the box, also before Return
+        return;
     settings.IgnoredPrefixLength = matching_->value();
     dataset::TableComponent& qb = c_.Data->QBSetupTable;
     if (quickbooks::EditOptionsRecord(qb)) {

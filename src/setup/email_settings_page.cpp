@@ -83,6 +83,7 @@ EmailSettingsPage::EmailSettingsPage(SetupContext context, QWidget* page, QStatu
     from_ = fieldEdit(smtpGroup_, source, "EMAILFR", "FromAddress");
     auto* portLabel = new QLabel(QStringLiteral("SMTP port number"), smtpGroup_);
     port_ = fieldEdit(smtpGroup_, source, "EMAILPRT", "SmtpPort");
+    port_->setCaption(portLabel->text());
     useAuth_ = new QCheckBox(QStringLiteral("Use SMTP Authentication"), smtpGroup_);
     useAuth_->setObjectName(QStringLiteral("UseAuth"));
     const std::pair<QLabel*, QWidget*> rows[] = {{hostLabel_, host_},
@@ -205,7 +206,7 @@ void EmailSettingsPage::BrowseForOutlookClick()
 bool EmailSettingsPage::SaveEMailSettingsClick()
 {
     dataset::TableComponent& table = c_.Data->ETable;
-    if (!table.isOpen())
+    if (!table.isOpen() || !port_->takeTyped())
         return false;
     // The password is protected before anything is posted, so a refusal loses nothing typed.
     QString protectedPassword;

@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -389,6 +390,21 @@ TEST_F(BidContentsTabTest, TheBidNumberDialogStoresOnlyOnOk)
     EXPECT_FALSE(dialog.Ok3Click());
     EXPECT_EQ(boxes.shown().back().text, "'abc' is not a bid number");
     EXPECT_EQ(run.data.BidTable.number("BIDNO"), 500);
+
+    // Every key is taken; a number past the box's range or decimals is refused whole, not cut.
+    for (const char* typed : {"123456789", "1.23456", "-123456789"}) {
+        SCOPED_TRACE(typed);
+        dialog.Prepare(1);
+        dialog.DBEdit23->selectAll();
+        QTest::keyClicks(dialog.DBEdit23, QString::fromLatin1(typed));
+        EXPECT_EQ(dialog.DBEdit23->text(), QString::fromLatin1(typed));
+        EXPECT_FALSE(dialog.Ok3Click());
+        EXPECT_EQ(boxes.shown().back().text,
+                  QStringLiteral("'%1' is not a bid number: a bid number is from -99999999 to 99999999, with "
+                                 "up to 4 decimals.")
+                      .arg(typed));
+        EXPECT_EQ(run.data.BidTable.number("BIDNO"), 500);
+    }
 }
 
 TEST_F(BidContentsTabTest, TheSequentialBoxOffersTheLastNumberWhole)

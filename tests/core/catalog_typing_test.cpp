@@ -205,9 +205,10 @@ TEST_P(CatalogTyping, KeysTypedQuicklyAfterPlusAreAllKept)
         expectColumn(g, f.field, stored(f));
 }
 
-// A number column takes no more digits before the point than its field holds; a number that does not
-// fit all the same ("1e14") is refused naming the column as its header shows it and the number as
-// typed. At the close the refusal also says that the program stays open; after Esc it closes.
+// A number column takes every key typed; a number its field cannot hold whole (14 digits, a negative
+// of 13, "1e14") is refused at Return naming the column as its header shows it and the number as
+// typed, and the stored value stays. At the close the refusal also says that the program stays
+// open; after Esc it closes.
 TEST_P(CatalogTyping, ANumberPastItsFieldIsRefusedByCaptionAndTheCloseWaitsForIt)
 {
     const CatalogGrid& g = GetParam();
@@ -216,18 +217,28 @@ TEST_P(CatalogTyping, ANumberPastItsFieldIsRefusedByCaptionAndTheCloseWaitsForIt
     addRateForLaborItems(g);
     addRow(g, 0);
     const int number = column(grid, g.numberField);
-    const QModelIndex cell = grid->model()->index(0, number);
-    const int before = cell.data(widgets::DataGridModel::NumberDigitsRole).toPoint().x();
-    ASSERT_GT(before, 0);
     const QString stored = liveValues(g.file, g.numberField).value(0);
-
-    typeInCell(grid, 0, number, QString(before + 1, u'7'));
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->text(), QString(before, u'7')) << "the digit past the field is not taken";
-    typeKeys("\x1b");
-
     const QString caption = grid->model()->headerData(number, Qt::Horizontal).toString().simplified();
+
+    for (const QString typed : {QStringLiteral("12345678901234"), QStringLiteral("-1234567890123")}) {
+        typeInCell(grid, 0, number, typed);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), typed) << "every key is taken";
+        typeKeys("\r");
+        EXPECT_EQ(boxes.texts(),
+                  QStringList{caption + ": " + typed +
+                              " does not fit this column, which holds numbers of up to 13 digits before the "
+                              "point (12 for a negative number) and 6 after it, 15 significant digits in "
+                              "all.\n\nCorrect it, or press Esc to drop the edit."});
+        boxes.clear();
+        editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), typed);
+        typeKeys("\x1b");
+        EXPECT_EQ(liveValues(g.file, g.numberField).value(0), stored);
+    }
+
     typeInCell(grid, 0, number, "1e14");
     screen().close();
     settle();
@@ -237,7 +248,7 @@ TEST_P(CatalogTyping, ANumberPastItsFieldIsRefusedByCaptionAndTheCloseWaitsForIt
     EXPECT_TRUE(told.contains("press Esc to drop the edit")) << told.toStdString();
     EXPECT_TRUE(told.contains("stays open so that nothing typed is lost")) << told.toStdString();
     EXPECT_TRUE(screen().isVisible());
-    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->text(), "1e14");
     boxes.clear();

@@ -32,7 +32,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
+#include <string>
 
 namespace costrel {
 namespace {
@@ -240,38 +243,24 @@ TEST_F(TextFieldEditsTest, EveryBoundEditAndGridEditorTakesNoMoreThanItsField)
     EXPECT_GT(columns, 0);
 }
 
-// Digits a numeric field N(width, decimals) holds before the point (a minus sign takes one) and after.
-QPoint digitsOf(const dataset::FieldInfo& field)
-{
-    return {field.width - (field.decimals > 0 ? field.decimals + 1 : 0), field.decimals};
-}
+// What each number column of the grids holds: digits before the point (a minus sign takes one of
+// them) and after it, as the table structures give them (N(20,6) and N(11,0)).
+const struct NumberColumn {
+    const char* grid;
+    const char* field;
+    int before;
+    int after;
+} numberColumns[] = {
+    {"EstimateGrid", "QTY", 13, 6},    {"EstimateGrid", "FEET", 13, 6},  {"EstimateGrid", "INCHES", 13, 6},
+    {"EstimateGrid", "METERS", 13, 6}, {"EstimateGrid", "ORDER", 11, 0}, {"LaborRateGrid", "RATE", 13, 6},
+};
 
-// What a number editor keeps of keys typed past its field: the key that would go past is not taken.
-void expectDigitsKept(QLineEdit* edit, QPoint digits, const std::string& where)
+// Every number column of every grid with a row takes every key typed into its editor, and refuses a
+// number with one digit too many before the point, a negative one with as many digits as the column
+// holds, and one with a decimal too many, naming what the column holds.
+TEST_F(TextFieldEditsTest, EveryNumberColumnTakesEveryKeyAndRefusesWhatItsFieldCannotHoldWhole)
 {
-    const int before = digits.x(), after = digits.y();
-    const struct {
-        QString keys;
-        QString kept;
-    } cases[] = {
-        {QString(before + 1, u'7'), QString(before, u'7')},
-        {QStringLiteral("-") + QString(before, u'7'), QStringLiteral("-") + QString(before - 1, u'7')},
-        {QStringLiteral("1.") + QString(after + 1, u'5'),
-         QStringLiteral("1") +
-             (after > 0 ? QStringLiteral(".") + QString(after, u'5') : QStringLiteral("."))},
-    };
-    for (const auto& c : cases) {
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, c.keys);
-        EXPECT_EQ(edit->text(), c.kept) << where << " typed " << c.keys.toStdString();
-    }
-}
-
-// Every number column of every grid with a row takes no more digits before the point, and none more
-// after it, than its field holds, typed key by key.
-TEST_F(TextFieldEditsTest, EveryNumberEditorTakesNoMoreDigitsThanItsField)
-{
-    int columns = 0;
+    std::set<std::string> seen;
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* grid = qobject_cast<widgets::DBGrid*>(widget);
         dataset::TableComponent* table = grid && grid->dataSource() ? grid->dataSource()->dataSet() : nullptr;
@@ -285,17 +274,62 @@ TEST_F(TextFieldEditsTest, EveryNumberEditorTakesNoMoreDigitsThanItsField)
             const dataset::FieldInfo& info = table->fields().at(field);
             if (info.kind != dataset::FieldKind::Float && info.kind != dataset::FieldKind::Integer)
                 continue;
-            ++columns;
+            const std::string where = grid->objectName().toStdString() + " " + info.name.toStdString();
+            const auto expected =
+                std::find_if(std::begin(numberColumns), std::end(numberColumns), [&](auto& n) {
+                    return grid->objectName() == QLatin1String(n.grid) && info.name == QLatin1String(n.field);
+                });
+            if (expected == std::end(numberColumns)) {
+                ADD_FAILURE() << where << " is not in the table of number columns";
+                continue;
+            }
+            seen.insert(where);
+            const int before = expected->before, after = expected->after;
+
             QStyleOptionViewItem option;
             QWidget* editor = grid->itemDelegateForIndex(cell)->createEditor(grid->viewport(), option, cell);
             QLineEdit* line = lineEditOf(editor);
-            const std::string where = grid->objectName().toStdString() + " " + info.name.toStdString();
             ASSERT_NE(line, nullptr) << where;
-            expectDigitsKept(line, digitsOf(info), where);
+            const QString longest =
+                QString(before + 1, u'7') + QStringLiteral(".") + QString(after + 1, u'5');
+            line->clear();
+            QTest::keyClicks(line, longest);
+            EXPECT_EQ(line->text(), longest) << where;
             delete editor;
+
+            const QString holds =
+                after > 0
+                    ? QStringLiteral(" does not fit this column, which holds numbers of up to %1 digits "
+                                     "before the point (%2 for a negative number) and %3 after it")
+                          .arg(before)
+                          .arg(before - 1)
+                          .arg(after)
+                    : QStringLiteral(" does not fit this column, which holds whole numbers of up to %1 "
+                                     "digits (%2 for a negative number)")
+                          .arg(before)
+                          .arg(before - 1);
+            QStringList refused = {QString(before + 1, u'7'), QStringLiteral("-") + QString(before, u'7')};
+            if (after > 0)
+                refused << QStringLiteral("1.") + QString(after + 1, u'5');
+            for (const QString& typed : refused) {
+                boxes.clear();
+                EXPECT_FALSE(grid->model()->setData(cell, typed, Qt::EditRole))
+                    << where << " " << typed.toStdString();
+                ASSERT_EQ(boxes.shown().size(), 1) << where << " " << typed.toStdString();
+                // A column without a header caption (the estimate's, captioned above the grid) is named by
+                // its field.
+                QString caption = grid->model()->headerData(c, Qt::Horizontal).toString().simplified();
+                if (caption.isEmpty())
+                    caption = info.name;
+                EXPECT_TRUE(boxes.shown()[0].text.startsWith(caption + ": " + typed + holds))
+                    << where << ": " << boxes.shown()[0].text.toStdString();
+            }
+            boxes.clear();
         }
     }
-    EXPECT_GT(columns, 0);
+    for (const NumberColumn& n : numberColumns)
+        EXPECT_TRUE(seen.count(std::string(n.grid) + " " + n.field))
+            << n.grid << " " << n.field << " not shown";
 }
 
 // Every work-order text typed to its end, the boxes changed, the dialog closed and the program

@@ -12,11 +12,13 @@
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace costrel;
@@ -212,3 +214,60 @@ TEST(EmailSettings, HelpOpensItsPage)
 }
 
 } // namespace
+
+// The port box takes every key; a port that is no whole number, or more than the field holds, is
+// refused with a message at Return and at "Save", and the port stored before the typing stays
+// (eparams.dbf read back by dbfread).
+TEST(EmailSettings, APortThatIsNoWholeNumberIsRefusedAndTheStoredPortStays)
+{
+    MailSetup s;
+    test::MessageRecorder messages;
+    s.open();
+    QApplication::setActiveWindow(s.dialog.get());
+    const QString file =
+        dbf::resolveTablePath(s.run->screen.State.ParametersFolder, QStringLiteral("eparams.dbf"));
+    auto* port = s.control<QLineEdit>("SmtpPort");
+    const QString kept = QStringLiteral("\n\nThe value the box held is kept.");
+    const struct {
+        const char* typed;
+        bool save; // "Save" clicked rather than Return pressed
+        QString told;
+        int stored;
+    } cases[] = {
+        {"587", true, "", 587},
+        {"25x", false, "SMTP port number: '25x' is not a whole number." + kept, 587},
+        {"80abc", true, "SMTP port number: '80abc' is not a whole number." + kept, 587},
+        {"2.5", true, "SMTP port number: '2.5' is not a whole number." + kept, 587},
+        {"65535", true,
+         "SMTP port number: 65535 does not fit this box, which holds whole numbers of up to 4 digits (3 for "
+         "a "
+         "negative number)." +
+             kept,
+         587},
+        {"25", false, "", 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (!s.dialog->isVisible())
+            s.open();
+        port->setFocus();
+        QTest::keyClick(port, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(port, QString::fromLatin1(c.typed));
+        EXPECT_EQ(port->text(), QString::fromLatin1(c.typed));
+        if (c.save)
+            s.control<QPushButton>("SaveEMailSettings")->click();
+        else {
+            QTest::keyClick(port, Qt::Key_Return);
+            s.control<QPushButton>("SaveEMailSettings")->click();
+        }
+        EXPECT_EQ(messages.texts(), c.told.isEmpty() ? QStringList() : QStringList{c.told});
+        messages.clear();
+        EXPECT_EQ(test::dbfRows(file).value(0).value("EMAILPRT").toInt(), c.stored);
+        if (!c.told.isEmpty()) {
+            EXPECT_EQ(port->text(), QString::number(c.stored));
+            s.control<QPushButton>("SaveEMailSettings")->click(); // the kept port saves as it was
+            EXPECT_EQ(test::dbfRows(file).value(0).value("EMAILPRT").toInt(), c.stored);
+        }
+        EXPECT_EQ(s.settings().Port, c.stored);
+    }
+}

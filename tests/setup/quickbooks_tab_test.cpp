@@ -142,9 +142,9 @@ TEST(QuickBooksPage, ChoicesTakeEffectAtOnceAndSaveStoresThem)
     EXPECT_FALSE(qb.Verified);
 }
 
-// The prefix box takes a number typed into it as typed, its arrows keeping to 0 to 19, and "Save"
-// stores it (qbsetup.dbf read back by dbfread). The path box is disabled while automatic access is
-// ticked, for no path is stored then.
+// The prefix box takes a number of 0 to 19 typed into it and refuses any other text, its arrows
+// keeping to 0 to 19, and "Save" stores it (qbsetup.dbf read back by dbfread). The path box is disabled while
+// automatic access is ticked, for no path is stored then.
 TEST(QuickBooksPage, ATypedPrefixIsSavedAndThePathBoxFollowsAutomaticAccess)
 {
     QuickBooksPage p;
@@ -162,10 +162,22 @@ TEST(QuickBooksPage, ATypedPrefixIsSavedAndThePathBoxFollowsAutomaticAccess)
     }
 
     const QString file = p.state().ParametersFolder + QStringLiteral("/qbsetup.dbf");
+    // A prefix of 0 to 19 is stored; anything else is refused with a message, every key of it taken,
+    // and the stored prefix stays.
+    const QString range = QStringLiteral("' is not a whole number from 0 to 19.\n\nThe box keeps ");
     const struct {
         const char* typed;
         int stored;
-    } cases[] = {{"3", 3}, {"0", 0}, {"25", 25}};
+        QString told;
+    } cases[] = {
+        {"3", 3, ""},
+        {"0", 0, ""},
+        {"19", 19, ""},
+        {"25", 19, "Ignore QB line item name prefix: '25" + range + "19."},
+        {"999", 19, "Ignore QB line item name prefix: '999" + range + "19."},
+        {"7x", 19, "Ignore QB line item name prefix: '7x" + range + "19."},
+        {"-1", 19, "Ignore QB line item name prefix: '-1" + range + "19."},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         if (!p.dialog->isVisible())
@@ -176,22 +188,23 @@ TEST(QuickBooksPage, ATypedPrefixIsSavedAndThePathBoxFollowsAutomaticAccess)
         QTest::keyClicks(prefix, QString::fromLatin1(c.typed));
         EXPECT_EQ(prefix->text(), QString::fromLatin1(c.typed));
         QTest::mouseClick(p.control<QPushButton>("QBOk"), Qt::LeftButton);
-        EXPECT_FALSE(p.dialog->isVisible());
+        EXPECT_EQ(p.boxes.texts(), c.told.isEmpty() ? QStringList() : QStringList{c.told});
+        p.boxes.clear();
+        if (c.told.isEmpty())
+            EXPECT_FALSE(p.dialog->isVisible());
         const QList<QVariantMap> rows = test::dbfRows(file);
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].value("MATCH").toInt(), c.stored);
         EXPECT_EQ(p.state().QuickBooksSettings.IgnoredPrefixLength, c.stored);
     }
-    // The arrows step within 0 to 19: from a typed 25 up goes no further and down comes back to 19.
+    // The arrows step within 0 to 19.
     p.open();
     auto* box = p.control<QSpinBox>("MatchingUpDown");
-    ASSERT_EQ(box->value(), 25);
+    ASSERT_EQ(box->value(), 19);
     QTest::keyClick(box, Qt::Key_Up);
-    EXPECT_EQ(box->value(), 25);
+    EXPECT_EQ(box->value(), 19);
     QTest::keyClick(box, Qt::Key_Down);
-    EXPECT_EQ(box->value(), 19);
-    QTest::keyClick(box, Qt::Key_Up);
-    EXPECT_EQ(box->value(), 19);
+    EXPECT_EQ(box->value(), 18);
     box->setValue(0);
     QTest::keyClick(box, Qt::Key_Down);
     EXPECT_EQ(box->value(), 0);

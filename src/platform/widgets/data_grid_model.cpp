@@ -6,10 +6,9 @@
 #include "platform/os/exception_text.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
-#include "platform/widgets/number_field_validator.h"
+#include "platform/widgets/typed_number.h"
 
 #include <QLocale>
-#include <QPoint>
 
 #include <cmath>
 #include <optional>
@@ -82,44 +81,10 @@ std::optional<QVariant> typedValue(const dataset::FieldInfo& field, const QStrin
     }
 }
 
-// "Price per: 100000000000000 does not fit this column, which holds ...": the column's caption, the
-// number as typed, what the column holds and what to do.
-QString tooLongNumberText(const QString& caption, const QString& typed, const dataset::FieldInfo& field)
+// The refusal as the column's caption names it, and what to do.
+QString columnRefusal(const QString& refusal)
 {
-    const NumberFieldDigits digits = DigitsOf(field);
-    const QString holds = digits.afterPoint > 0
-                              ? QStringLiteral("numbers of up to %1 digits before the point and %2 after it")
-                                    .arg(digits.beforePoint)
-                                    .arg(digits.afterPoint)
-                              : QStringLiteral("whole numbers of up to %1 digits").arg(digits.beforePoint);
-    const QString name = caption.simplified().isEmpty() ? field.name : caption.simplified();
-    return QStringLiteral("%1: %2 does not fit this column, which holds %3.\n\nCorrect the number, or "
-                          "press Esc to drop the edit.")
-        .arg(name, typed, holds);
-}
-
-QString kindName(dataset::FieldKind kind)
-{
-    switch (kind) {
-    case dataset::FieldKind::Integer:
-        return QStringLiteral("a whole number");
-    case dataset::FieldKind::Float:
-        return QStringLiteral("a number");
-    case dataset::FieldKind::Logical:
-        return QStringLiteral("True or False");
-    case dataset::FieldKind::Date:
-        return QStringLiteral("a date (month/day/year)");
-    default:
-        return QStringLiteral("a value for this field");
-    }
-}
-
-// "Price per: 'abc' is not a number": the column's caption, the text as typed and what to do.
-QString notAValueText(const QString& caption, const QString& typed, const dataset::FieldInfo& field)
-{
-    const QString name = caption.simplified().isEmpty() ? field.name : caption.simplified();
-    return QStringLiteral("%1: '%2' is not %3.\n\nCorrect it, or press Esc to drop the edit.")
-        .arg(name, typed, kindName(field.kind));
+    return refusal + QStringLiteral("\n\nCorrect it, or press Esc to drop the edit.");
 }
 
 } // namespace
@@ -285,15 +250,19 @@ DataGridModel::CellStore DataGridModel::storeCellText(int row, int column, const
         return CellStore::Failed;
     const dataset::FieldInfo& info = t->fields().at(field);
     const std::optional<QVariant> value = typedValue(info, text);
+    const QString& caption = columns_[static_cast<size_t>(column)].title;
     if (!value) {
-        showRefusal(notAValueText(columns_[static_cast<size_t>(column)].title, text.trimmed(), info));
+        showRefusal(columnRefusal(NotAValueRefusal(caption, text, info)));
         return CellStore::ValueRefused;
     }
-    // A number the field cannot hold is refused here, named as the user knows it, rather than by the
-    // table when the row is stored.
-    if (!value->isNull() && !NumberFitsField(value->toDouble(), info)) {
-        showRefusal(tooLongNumberText(columns_[static_cast<size_t>(column)].title, text.trimmed(), info));
-        return CellStore::ValueRefused;
+    // A number the field cannot hold whole is refused here, named as the user knows it, rather than
+    // cut or rounded, or refused by the table when the row is stored.
+    if (!value->isNull()) {
+        if (const QString refusal = NumberFitRefusal(caption, text, info, TypedIn::Column);
+            !refusal.isEmpty()) {
+            showRefusal(columnRefusal(refusal));
+            return CellStore::ValueRefused;
+        }
     }
     try {
         if (t->currentRow() != row)
@@ -388,16 +357,11 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
     dataset::TableComponent* t = table();
     if (!t)
         return {};
-    if (role == LogicalRole || role == FieldWidthRole || role == NumberDigitsRole) {
+    if (role == LogicalRole || role == FieldWidthRole) {
         const int f = t->fieldIndex(column.field);
         if (f < 0)
             return {};
         const dataset::FieldInfo& info = t->fields().at(f);
-        if (role == NumberDigitsRole) {
-            const NumberFieldDigits digits = DigitsOf(info);
-            return digits.beforePoint > 0 ? QVariant(QPoint(digits.beforePoint, digits.afterPoint))
-                                          : QVariant();
-        }
         return role == LogicalRole ? QVariant(info.kind == dataset::FieldKind::Logical)
                                    : QVariant(info.kind == dataset::FieldKind::Text ? info.width : 0);
     }

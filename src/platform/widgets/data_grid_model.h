@@ -49,9 +49,8 @@ public:
     void setColumns(std::vector<GridColumn> columns);
     const std::vector<GridColumn>& columns() const { return columns_; }
 
-    // Roles the cell editors ask for. NumberDigitsRole: for a numeric field, the digits it holds
-    // before the point (the sign among them) and after it, as a QPoint (x before, y after).
-    enum Role { PickListRole = Qt::UserRole + 1, LogicalRole, FieldWidthRole, NumberDigitsRole };
+    // Roles the cell editors ask for.
+    enum Role { PickListRole = Qt::UserRole + 1, LogicalRole, FieldWidthRole };
 
     // Whether the user may type into the cells of the table's own fields. A typed value is set on the
     // record (edit mode); moving to another row posts it, as every move of the table does.

@@ -4,11 +4,14 @@
 #include "platform/dataset/table_component.h"
 #include "platform/os/exception_text.h"
 #include "platform/widgets/data_grid_model.h"
+#include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
-#include "platform/widgets/number_field_validator.h"
 #include "platform/widgets/pending_edits.h"
+#include "platform/widgets/typed_number.h"
 
 #include <QKeyEvent>
+
+#include <utility>
 
 namespace costrel::widgets {
 
@@ -63,15 +66,6 @@ void DBEdit::load()
     const int field = t && t->isOpen() ? t->fieldIndex(link_.dataField()) : -1;
     const bool isText = field >= 0 && t->fields().at(field).kind == dataset::FieldKind::Text;
     setMaxLength(isText && t->fields().at(field).width > 0 ? t->fields().at(field).width : 32767);
-    // Nor more digits of a number than its field holds.
-    const NumberFieldDigits digits = field >= 0 ? DigitsOf(t->fields().at(field)) : NumberFieldDigits{};
-    const auto* numbers = qobject_cast<const NumberFieldValidator*>(validator());
-    const bool same = numbers && numbers->digits().beforePoint == digits.beforePoint &&
-                      numbers->digits().afterPoint == digits.afterPoint;
-    if (digits.beforePoint > 0 && !same)
-        setValidator(new NumberFieldValidator(digits, this));
-    else if (digits.beforePoint == 0 && numbers)
-        setValidator(nullptr);
     QString text = DataGridModel::defaultText(link_.value());
     if (text != this->text())
         setText(text);
@@ -82,13 +76,48 @@ void DBEdit::typed(const QString& text)
     dataset::TableComponent* t = link_.table();
     if (!t || !t->isOpen() || t->fieldIndex(link_.dataField()) < 0)
         return;
-    dataset::FieldKind kind = t->fields().at(t->fieldIndex(link_.dataField())).kind;
-    QVariant value = parseTyped(kind, text);
-    if (!value.isValid())
+    const dataset::FieldInfo& info = t->fields().at(t->fieldIndex(link_.dataField()));
+    QVariant value = parseTyped(info.kind, text);
+    // A number is written only once it reads and fits whole; until then it waits for more keys.
+    if (!value.isValid() ||
+        (!text.trimmed().isEmpty() && !NumberFitRefusal(caption_, text, info, TypedIn::Box).isEmpty()))
         return;
     if (value.typeId() == QMetaType::QString && value.isNull())
         value = QVariant();
+    if (!edited_) {
+        before_ = link_.value();
+        edited_ = true;
+    }
     link_.write(value);
+}
+
+QString DBEdit::refusal() const
+{
+    dataset::TableComponent* t = link_.table();
+    if (!t || !t->isOpen() || t->fieldIndex(link_.dataField()) < 0 || text().trimmed().isEmpty())
+        return {};
+    const dataset::FieldInfo& info = t->fields().at(t->fieldIndex(link_.dataField()));
+    if (info.kind != dataset::FieldKind::Integer && info.kind != dataset::FieldKind::Float)
+        return {};
+    if (!parseTyped(info.kind, text()).isValid())
+        return NotAValueRefusal(caption_, text(), info);
+    return NumberFitRefusal(caption_, text(), info, TypedIn::Box);
+}
+
+bool DBEdit::takeTyped()
+{
+    const QString why = refusal();
+    const bool wrote = std::exchange(edited_, false);
+    if (why.isEmpty())
+        return true;
+    // What the first keys wrote on the way to the refused text is taken back.
+    if (wrote)
+        runShowingFailure([&] { link_.write(before_); });
+    load();
+    selectAll();
+    showMessage(why + QStringLiteral("\n\nThe value the box held is kept."), QStringLiteral("Error"),
+                MessageIcon::Error);
+    return false;
 }
 
 void DBEdit::keyPressEvent(QKeyEvent* event)
@@ -107,7 +136,12 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (newRecord && plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    const bool enter = plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+    if (enter && !takeTyped()) {
+        event->accept();
+        return;
+    }
+    if (newRecord && enter) {
         try {
             t->postChanges();
         } catch (const std::exception& error) {
@@ -125,6 +159,8 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
 
 void DBEdit::finished()
 {
+    if (!takeTyped())
+        return;
     load();
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/widgets/data_grid_model.h"
 #include "platform/widgets/failure_guard.h"
-#include "platform/widgets/number_field_validator.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -77,9 +76,6 @@ QWidget* GridCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     edit->setFrame(false);
     if (width > 0)
         edit->setMaxLength(width);
-    // A number column's editor takes no more digits before and after the point than its field holds.
-    if (const QVariant digits = index.data(DataGridModel::NumberDigitsRole); digits.isValid())
-        edit->setValidator(new NumberFieldValidator({digits.toPoint().x(), digits.toPoint().y()}, edit));
     return edit;
 }
 

@@ -175,18 +175,48 @@ TEST_F(DataAwareTest, BoundEditShowsAndEditsItsField)
     table.post();
     EXPECT_EQ(table.text("CODE"), QString(20, u'w'));
 
-    // A number stops at the digits its field holds before the point, and after it.
-    const dataset::FieldInfo& field = table.fields().at(table.fieldIndex("PRICE"));
-    const int before = field.width - (field.decimals > 0 ? field.decimals + 1 : 0);
-    price.clear();
-    QTest::keyClicks(&price, QString(before + 1, u'7'));
-    EXPECT_EQ(price.text(), QString(before, u'7'));
-    price.clear();
-    QTest::keyClicks(&price, QStringLiteral("2.") + QString(field.decimals + 1, u'5'));
-    EXPECT_EQ(price.text(), QStringLiteral("2.") + QString(field.decimals, u'5'));
+    // Every key of a number is taken; at Return a number PRICE, N(12,2), cannot hold whole is refused
+    // and the field keeps the value it held before the typing, also when the first keys were written.
+    test::MessageRecorder boxes;
+    const QString holds =
+        QStringLiteral(" does not fit this box, which holds numbers of up to 9 digits before "
+                       "the point (8 for a negative number) and 2 after it.");
+    const struct {
+        const char* typed;
+        QString told;
+        double stored;
+    } cases[] = {
+        {"0.75", "", 0.75},
+        {"7777777777", "PRICE: 7777777777" + holds, 0.75},
+        {"-777777777", "PRICE: -777777777" + holds, 0.75},
+        {"2.555", "PRICE: 2.555" + holds, 0.75},
+        {"-77777777", "", -77777777},
+        {"1e9", "PRICE: 1e9" + holds, -77777777},
+        {"123456789.12", "", 123456789.12},
+        {"2.50", "", 2.5},
+        {"0.00", "", 0},
+        {"4x", "PRICE: '4x' is not a number.", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        price.selectAll();
+        QTest::keyClicks(&price, QString::fromLatin1(c.typed));
+        EXPECT_EQ(price.text(), QString::fromLatin1(c.typed));
+        QTest::keyClick(&price, Qt::Key_Return);
+        if (c.told.isEmpty())
+            EXPECT_EQ(boxes.texts(), QStringList());
+        else
+            EXPECT_EQ(boxes.texts(), QStringList{c.told + "\n\nThe value the box held is kept."});
+        boxes.clear();
+        EXPECT_EQ(table.number("PRICE"), c.stored);
+    }
+    const qint64 edited = table.integer("PARTID");
     table.post();
-    EXPECT_DOUBLE_EQ(table.number("PRICE"),
-                     (QStringLiteral("2.") + QString(field.decimals, u'5')).toDouble());
+    TableComponent after("PartsTable4");
+    parts.setUp(after);
+    after.open();
+    ASSERT_TRUE(after.locate("PARTID", edited));
+    EXPECT_EQ(after.number("PRICE"), 0);
 }
 
 TEST_F(DataAwareTest, CheckBoxMemoAndDatePicker)
