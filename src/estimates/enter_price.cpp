@@ -69,8 +69,8 @@ void TEnterPrice::OkClick()
     }
     // Stored whole or not at all: a price the field would cut or round is refused.
     const QString tooLong = widgets::NumberFitRefusal(
-        windowTitle(), Amount->text(), data::NumberFieldInfo(u"estimate.dbf", row_.isPart ? "PRICE" : "RATE"),
-        widgets::TypedIn::Box);
+        row_.isPart ? QStringLiteral("Price per") : QStringLiteral("Labor rate"), Amount->text(),
+        data::NumberFieldInfo(u"estimate.dbf", row_.isPart ? "PRICE" : "RATE"), widgets::TypedIn::Box);
     if (!tooLong.isEmpty()) {
         widgets::showMessage(tooLong, windowTitle(), widgets::MessageIcon::Error);
         return;

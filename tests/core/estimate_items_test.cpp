@@ -384,6 +384,20 @@ TEST_F(EstimateItemsTest, PriceOverrideShowsFourDecimalsAndWritesTheRowItOpenedO
     window.OkClick();
     EXPECT_EQ(status[0], "Invalid amount entered");
     EXPECT_TRUE(window.isVisible());
+    // A price the field cannot hold whole is refused, every key of it taken.
+    for (const char* typed : {"12345678901234", "-1234567890123", "12.1234567"}) {
+        boxes.clear();
+        window.Amount->selectAll();
+        QTest::keyClicks(window.Amount, QLatin1String(typed));
+        EXPECT_EQ(window.Amount->text(), QLatin1String(typed));
+        QTest::keyClick(window.Amount, Qt::Key_Return);
+        EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("Price per: ") + typed +
+                                             " does not fit this box, which holds numbers of up to 13 digits "
+                                             "before the point (12 for a negative number) and 6 after it, 15 "
+                                             "significant digits in all."});
+        EXPECT_TRUE(window.isVisible());
+    }
+    boxes.clear();
     // The grid moves on; the window still writes the row it opened on.
     ASSERT_TRUE(items().locate("CODE", QVariant("TEE")));
     window.Amount->setText("13");
@@ -453,6 +467,7 @@ TEST_F(EstimateItemsTest, AnAssemblyGoesInAtTheQuantityTypedIntoItsDialog)
         bool byReturn;                       // Return in the dialog, else a click on OK
         std::map<QString, double> memberQty; // by CODE; empty when refused
         double header;                       // PRICE of the header row, when single
+        QString told = {};                   // the refusal, when not the range's
     };
     const Case cases[] = {
         {"0.125", false, true, {{"HEAD", 1}, {"CTRL", 0.015625}, {"TRENCH", 0.3125}}, 0},
@@ -465,6 +480,15 @@ TEST_F(EstimateItemsTest, AnAssemblyGoesInAtTheQuantityTypedIntoItsDialog)
         {"0", false, true, {}, 0},
         {"-1", true, true, {}, 0},
         {"", false, false, {}, 0},
+        // Every decimal typed is kept, up to the six the quantity field holds.
+        {"0.00008", false, true, {{"HEAD", 0.00064}, {"CTRL", 0.00001}, {"TRENCH", 0.0002}}, 0},
+        {"1.0000001",
+         false,
+         true,
+         {},
+         0,
+         "Quantity: 1.0000001 does not fit this box, which holds numbers of up to 13 digits before the point "
+         "(12 for a negative number) and 6 after it, 15 significant digits in all."},
     };
     const QString file = run.data.CostrelDatabase.folder() + "/estimate.dbf";
     RecordId pid = 100;
@@ -518,7 +542,8 @@ TEST_F(EstimateItemsTest, AnAssemblyGoesInAtTheQuantityTypedIntoItsDialog)
             EXPECT_TRUE(stillOpen) << "a refused quantity keeps the dialog open";
             ASSERT_EQ(boxes.shown().size(), 1);
             EXPECT_EQ(boxes.shown().front().text,
-                      "The quantity must be a number above 0 and at most 9999999999999.");
+                      c.told.isEmpty() ? "The quantity must be a number above 0 and at most 9999999999999."
+                                       : c.told);
             EXPECT_EQ(header, -1);
         } else {
             EXPECT_EQ(boxes.shown().size(), 0);
