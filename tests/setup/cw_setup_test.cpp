@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -176,6 +177,33 @@ TEST(SetupDialog, DefaultColoursAreStoredAndBlackSurvivesARestart)
     again.LoadColors();
     EXPECT_EQ(again.ColourSamples()[setup::EditColourIndex], 0x010101);
     EXPECT_EQ(setup::ShownColour(again.ColourSamples()[setup::EditColourIndex]), QColor(1, 1, 1));
+}
+
+// The organization ID box takes every key; an ID outside 1 to 999999999, or no whole number, is
+// refused at "Change ID" with a message, and the stored ID stays.
+TEST(SetupDialog, ATypedOrganizationIdOutsideItsRangeIsRefusedAndTheStoredIdStays)
+{
+    OpenSetup s;
+    s.open(s.dialog->OrgIDTab());
+    const std::int64_t stored = s.run->options().ORGID;
+    auto* edit = s.control<QSpinBox>("OrgID")->findChild<QLineEdit*>();
+    test::MessageRecorder boxes;
+    for (const char* typed : {"1234567890", "0", "12x"}) {
+        SCOPED_TRACE(typed);
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(typed));
+        EXPECT_EQ(edit->text(), QLatin1String(typed));
+        s.dialog->ChangeIdClick();
+        EXPECT_EQ(
+            boxes.texts(),
+            QStringList{QStringLiteral("Your organization ID: '%1' is not a whole number from 1 to 999999999."
+                                       "\n\nThe box keeps %2.")
+                            .arg(QLatin1String(typed))
+                            .arg(stored)});
+        boxes.clear();
+        EXPECT_EQ(s.run->options().ORGID, stored);
+    }
+    s.dialog->close();
 }
 
 TEST(SetupDialog, ChangeIdWithTheSameValueSaysNoChange)
