@@ -3,6 +3,7 @@
 // order, read back with pdftotext, every line multiplies out from what it prints (hours x rate,
 // quantity [x length] x price, weight x price), hours are the whole product QTY x HOURS and every
 // total is the sum of the figures above it.
+#include "bids/bid_line_list.h"
 #include "reports/estimate_copy.h"
 #include "reports/estimate_report.h"
 #include "reports/page_format.h"
@@ -292,6 +293,61 @@ protected:
     TWorkOrderReport workOrder;
     TPrintPreviewWO workOrderDialog;
 };
+
+// The same lines in the addendum of the bid document, marked up, with units and lengths and without:
+// every line's printed figures x its price give its amount, hours are whole, and the estimate's
+// total adds the amounts.
+TEST_F(GeneratedBidsTest, AddendumLinesMultiplyOut)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::vector<bids::LineListItem> items;
+        const std::vector<Expected> lines = generate(seed, 40);
+        for (const Expected& e : lines) {
+            bids::LineListItem item;
+            item.row.pid = 100;
+            estimates::LineInputs& l = item.row.line;
+            l.isPart = e.item.isPart;
+            l.type = e.item.type;
+            l.hours = e.item.hours;
+            l.rate = e.item.rate;
+            l.qty = e.item.qty;
+            l.price = e.item.price;
+            l.weightPer = e.item.weightPer;
+            l.lenType = e.item.lenType;
+            l.inches = e.item.inches;
+            l.feet = e.item.feet;
+            l.meters = e.item.meters;
+            item.desc = e.item.desc;
+            item.typeStr = e.type;
+            items.push_back(item);
+        }
+        for (bool unitsShown : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << (unitsShown ? ", units" : ", no units"));
+            const QStringList printed = bids::EstimateDetailLines("Warehouse", 100, items, {0.125, 0.0875},
+                                                                  state.CostBasisNames, unitsShown);
+            ASSERT_EQ(printed.size(), qsizetype(lines.size()) + 4);
+            long long sum = 0;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const Expected& e = lines[i];
+                const QStringList f = printed[qsizetype(i) + 2].split('\t');
+                SCOPED_TRACE(printed[qsizetype(i) + 2].toStdString());
+                ASSERT_EQ(f.size(), 7);
+                const Decimal qty = decimalOf(f[2]), price = decimalOf(f[5]);
+                Decimal product = times(qty, price);
+                if (e.type == "Labor")
+                    EXPECT_TRUE(same(qty, e.hours)) << text(e.hours);
+                else if (unitsShown && e.byWeight)
+                    product = times(decimalOf(f[4]), price);
+                else if (unitsShown && e.length)
+                    product = times(product, decimalOf(f[3]));
+                const long long amount = cents(decimalOf(f[6]));
+                EXPECT_EQ(cents(product), amount);
+                sum += amount;
+            }
+            EXPECT_EQ(cents(decimalOf(printed.last().split('\t').last())), sum);
+        }
+    }
+}
 
 TEST_F(GeneratedBidsTest, FirstBidMultipliesOut)
 {
