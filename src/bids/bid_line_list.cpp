@@ -39,14 +39,14 @@ struct Shown {
 };
 Shown shown(double value, int least, int most)
 {
-    const int decimals = std::clamp(money::DecimalsOf(value), least, std::max(least, most));
-    const double rounded = money::RoundDecimals(value, decimals);
-    return {rounded, report::fixedText(rounded, decimals, 18)};
+    const int decimals = std::clamp(money::DecimalsOf(value, most), least, std::max(least, most));
+    const money::Exact exact = money::Exact::OfFigure(value);
+    return {exact.ToFigure(decimals), report::exactText(exact, decimals)};
 }
 
-// Quantities (hours) print every decimal a stored figure can have; lengths and weights, often
-// repeating decimals, to the sixth.
-constexpr int QuantityDecimals = 9;
+// Quantities print every decimal a stored figure can have, hours (quantity x hours per unit)
+// all twelve of their product; lengths and weights, often repeating decimals, to the sixth.
+constexpr int QuantityDecimals = 12;
 constexpr int LengthDecimals = 6;
 
 QString join(std::initializer_list<QString> fields)
@@ -162,7 +162,7 @@ PrintedFigures PrintedFiguresOf(const LineFigures& f, Cents amount, const Figure
             perPiece = perPiece * weightPer;
         price = money::PriceThatMultipliesOut(amount, {qty.value}, perPiece, columns.priceDecimals);
     }
-    printed.price = report::moneyText(price.value, price.decimals);
+    printed.price = report::moneyText(price.exact, price.decimals);
     return printed;
 }
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace costrel::estimates {
 
@@ -12,6 +14,9 @@ using money::Cents;
 using money::Exact;
 using Wide = __int128;
 using UWide = unsigned __int128;
+
+// Hours are quantity x hours per unit: six decimals each give twelve, all kept.
+constexpr int HoursDecimals = 12;
 
 bool isImperialLength(int type)
 {
@@ -77,7 +82,7 @@ Exact exactLine(const LineInputs& line, LineCostState& state)
     const Exact qty = Exact::OfFigure(line.qty);
     if (!line.isPart) {
         const Exact hours = qty * Exact::OfFigure(line.hours);
-        state.LastLineHours = hours.ToFigure();
+        state.LastLineHours = hours.ToFigure(HoursDecimals);
         return hours * Exact::OfFigure(line.rate);
     }
     state.LastLineWeight = 0;
@@ -158,6 +163,23 @@ double figureOfNanos(std::int64_t nanos)
     return static_cast<double>(nanos) / 1e9;
 }
 
+// numerator / 10^decimals exactly, as the double whose shortest text it is (up to 15 digits).
+double figureOfUnits(Wide numerator, int decimals)
+{
+    const bool negative = numerator < 0;
+    UWide n = negative ? UWide(-numerator) : UWide(numerator);
+    char digits[48];
+    int end = int(sizeof digits);
+    do {
+        digits[--end] = char('0' + int(n % 10));
+        n /= 10;
+    } while (n != 0 || sizeof digits - std::size_t(end) <= std::size_t(decimals));
+    std::string text(digits + end, sizeof digits - std::size_t(end));
+    text.insert(text.size() - std::size_t(decimals), 1, '.');
+    const double value = std::strtod(text.c_str(), nullptr);
+    return negative ? -value : value;
+}
+
 // numerator / (10^decimals x divisor) to nine decimals.
 bool nanosOf(Wide numerator, int decimals, std::uint32_t divisor, double& out)
 {
@@ -193,11 +215,10 @@ bool fastLine(const LineInputs& line, LineCostState& state, Cents& cents)
     if (!line.isPart) {
         std::int64_t hours = 0, rate = 0;
         Wide h = 0, a = 0;
-        double shownHours = 0;
         if (!micro(line.hours, hours) || !micro(line.rate, rate) || !product(qty, hours, h) ||
-            !product(h, rate, a) || !nanosOf(h, 12, 1, shownHours) || !centsOf(a, 18, 1, cents))
+            !product(h, rate, a) || !centsOf(a, 18, 1, cents))
             return false;
-        state.LastLineHours = shownHours;
+        state.LastLineHours = figureOfUnits(h, HoursDecimals); // exact: both figures are millionths
         return true;
     }
     std::int64_t price = 0, weightPer = 0;

@@ -46,9 +46,10 @@ struct LineCostState {
 
 // Amount of one estimate row in cents: the exact product of its stored numbers (quantity, length,
 // weight per unit, price; quantity, hours, rate), the lengths from feet and inches by exactly 1/12,
-// 1/3 and 1/5280, rounded once, half away from zero. The weight and hours of the side results are
-// the exact figures rounded to nine decimals. Empty fields read as 0 and an empty row costs 0; a
-// product beyond any amount cents can hold throws money::OutOfRange.
+// 1/3 and 1/5280, rounded once, half away from zero. The weight of the side results is the exact
+// figure rounded to nine decimals, the hours to twelve (11.0625 x 0.433333 is 4.7937463125, whole). Empty
+// fields read as 0 and an empty row costs 0; a product beyond any amount cents can hold throws
+// money::OutOfRange.
 money::Cents LineCents(const LineInputs& line, LineCostState& state);
 // The same amount as a figure (the double whose shortest text is the cents).
 double ComputeLineTotal(const LineInputs& line, LineCostState& state);

@@ -499,10 +499,11 @@ bool TBidSummaryReport::OtherBandBeforePrint(Band& band)
     collector_.addOtherItem(item);
     if (item.type > 1)
         return false; // taxes, markups and commissions show in the totals block only
-    band.label(QStringLiteral("Qty"))->setCaption(report::fixedText(item.quantity, 4));
+    // Quantity and price with every decimal they have: the line multiplies out as printed.
+    band.label(QStringLiteral("Qty"))->setCaption(report::figureText(item.quantity, 4));
     band.label(QStringLiteral("Type"))->setCaption(bids::OtherItemTypeText(item, collector_.exemptGeneral()));
     band.label(QStringLiteral("Desc"))->setCaption(item.desc);
-    band.label(QStringLiteral("PricePer"))->setCaption(report::moneyText(item.price, 5));
+    band.label(QStringLiteral("PricePer"))->setCaption(report::moneyTextWhole(item.price, 5));
     band.label(QStringLiteral("OtherTotal"))
         ->setCaption(money(money::FromCents(money::ProductCents(item.price, item.quantity))));
     figureRow(band).fit();

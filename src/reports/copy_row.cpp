@@ -62,6 +62,7 @@ RowFigures computeRowFigures(const CopyRow& row, bool pricePerFootForLongUnits)
     figures.amount = ComputeLineTotal(line, state);
     figures.weight = state.LastLineWeight;
     figures.pricePer = row.price;
+    figures.exactPricePer = money::Exact::OfFigure(row.price);
     const bool imperial = figures.type == PerFootType || figures.type == PerFootPoundType;
     const bool metric = figures.type == PerMeterType || figures.type == PerMeterKiloType;
     figures.hasLength = imperial || metric;
@@ -70,11 +71,18 @@ RowFigures computeRowFigures(const CopyRow& row, bool pricePerFootForLongUnits)
         LineInputs feet = line;
         feet.lenType = 2;
         figures.length = LineLength(feet);
-        if (pricePerFootForLongUnits && figures.type == PerFootType)
+        figures.exactLength = LineLengthExact(feet);
+        if (pricePerFootForLongUnits && figures.type == PerFootType) {
             figures.pricePer = row.price / (row.lenType == 0 ? 5280.0 : 3.0);
+            figures.exactPricePer = figures.exactPricePer.DividedBy(row.lenType == 0 ? 5280 : 3);
+        }
     } else if (figures.hasLength) {
         figures.length = LineLength(line);
+        figures.exactLength = LineLengthExact(line);
     }
+    // Per the length in its own unit, as the weight per unit is.
+    const money::Exact per = money::Exact::OfFigure(row.weightPer) * money::Exact::OfFigure(row.qty);
+    figures.exactWeight = figures.hasLength ? per * LineLengthExact(line) : per;
     return figures;
 }
 

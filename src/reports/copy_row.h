@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/money/exact.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,8 +29,11 @@ struct RowFigures {
     double weight = 0; // part rows
     double hours = 0;  // labor rows
     double amount = 0;
-    double pricePer = 0; // the price per foot for per-foot rows in miles or yards, when asked for
-    int type = 0;        // TYPE as costed (below 2 counts as 4)
+    double pricePer = 0;        // the price per foot for per-foot rows in miles or yards, when asked for
+    int type = 0;               // TYPE as costed (below 2 counts as 4)
+    money::Exact exactLength;   // the shown length exactly: 42 ft 7 in is 511/12 ft
+    money::Exact exactPricePer; // pricePer exactly: $1 a yard is 1/3 a foot
+    money::Exact exactWeight;   // the weight exactly: quantity [x length] x weight per unit
 };
 RowFigures computeRowFigures(const CopyRow& row, bool pricePerFootForLongUnits);
 

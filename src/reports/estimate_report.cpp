@@ -6,6 +6,7 @@
 #include "platform/report/number_text.h"
 #include "platform/report/text_measure.h"
 #include "reports/copy_row.h"
+#include "reports/printed_row.h"
 #include "reports/report_columns.h"
 
 namespace costrel::reports {
@@ -121,31 +122,30 @@ bool TEstimateReport::DataBandBeforePrint()
     Band& band = *report_.detail;
     const CopyRow row = readCopyRow(data_.CestTable);
     band.label(QStringLiteral("Code"))->setCaption(row.code);
-    band.label(QStringLiteral("Qty"))->setCaption(report::fixedText(row.qty, 3, 15));
-    if (data_.CestTable.isEmpty() || !row.s4)
+    if (data_.CestTable.isEmpty() || !row.s4) {
+        band.label(QStringLiteral("Qty"))->setCaption(report::fixedText(row.qty, 3, 15));
         return false; // assembly member lines are neither printed nor summed
+    }
     fillLeftCells(band, columns_, row);
     const RowFigures figures = computeRowFigures(row, true);
     band.label(QStringLiteral("Type"))->setCaption(typeText(row, state_.CostBasisNames));
-    // A rate prints as stored, so that the hours beside it multiply out to the amount.
-    band.label(QStringLiteral("PricePer"))
-        ->setCaption(row.isPart ? report::fixedText(figures.pricePer, 4, 15)
-                                : report::figureText(row.rate, 4));
+    // Every figure prints as stored, with every decimal it has, so that the line multiplies out.
+    const PrintedRow printed = printedRowOf(row, figures, figures.type == 5 ? 3 : figures.type == 6 ? 4 : 2);
+    band.label(QStringLiteral("Qty"))->setCaption(printed.qty);
+    band.label(QStringLiteral("PricePer"))->setCaption(printed.price);
     QString length, weight, hours;
     if (row.isPart) {
         if (figures.hasLength)
-            length = report::fixedText(figures.length, 2, 10);
-        if (columns_.titled(EstimateGridColumns::TotalWeight)) {
-            const int decimals = figures.type == 5 ? 3 : figures.type == 6 ? 4 : 2;
-            weight = report::fixedText(figures.weight, decimals, decimals == 2 ? 10 : 15);
-        }
-        WeightSum += figures.weight;
+            length = printed.length;
+        if (columns_.titled(EstimateGridColumns::TotalWeight))
+            weight = printed.weight;
+        WeightSum += printed.weightFigure;
         MaterialsTotal = money::AddShown(MaterialsTotal, figures.amount);
     } else {
         TotalHours += figures.hours;
         LaborTotal = money::AddShown(LaborTotal, figures.amount);
         if (columns_.titled(EstimateGridColumns::TotalHours))
-            hours = report::figureText(figures.hours, 2);
+            hours = printed.hours;
     }
     band.label(QStringLiteral("Length"))->setCaption(length);
     band.label(QStringLiteral("Weight"))->setCaption(weight);
@@ -168,11 +168,11 @@ void TEstimateReport::SummaryBandBeforePrint()
                      QStringLiteral("    Labor Total:  ") + report::moneyText(LaborTotal));
     band.label(QStringLiteral("HoursTotal"))
         ->setCaption(HoursColumnShown
-                         ? QStringLiteral("Total hours:  ") + report::figureText(TotalHours.figure(), 2)
+                         ? QStringLiteral("Total hours:  ") + report::figureText(TotalHours.figure(12), 2)
                          : QString());
     band.label(QStringLiteral("WeightTotal"))
         ->setCaption(columns_.titled(EstimateGridColumns::TotalWeight)
-                         ? QStringLiteral("Total weight:  ") + report::fixedText(WeightSum.figure(), 2, 10)
+                         ? QStringLiteral("Total weight:  ") + report::figureText(WeightSum.figure(12), 2)
                          : QString());
     placeGrandTotal(band, anchor - 125, report_.bandWidth(), 2, SummaryBandHeight);
 }

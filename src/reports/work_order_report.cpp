@@ -6,6 +6,7 @@
 #include "platform/report/number_text.h"
 #include "platform/report/text_measure.h"
 #include "reports/copy_row.h"
+#include "reports/printed_row.h"
 #include "reports/report_columns.h"
 
 namespace costrel::reports {
@@ -247,33 +248,35 @@ bool TWorkOrderReport::EstimateDataBandBeforePrint()
         return false;
     const data::WorkOrderChoices& c = Run.choices;
     const CopyRow row = readCopyRow(data_.CestTable);
-    band.label(QStringLiteral("Qty"))->setCaption(report::fixedText(row.qty, 3, 15));
     fillLeftCells(band, columns_, row);
     band.label(QStringLiteral("Type"))->setCaption(typeText(row, state_.CostBasisNames));
-    const RowFigures figures = computeRowFigures(row, false);
+    // A per-foot row kept in miles or yards prints its price per foot, as its length is in feet.
+    const RowFigures figures = computeRowFigures(row, true);
+    // Every figure prints as stored, with every decimal it has, so that the line multiplies out.
+    const PrintedRow printed = printedRowOf(row, figures, figures.type == 6 ? 3 : 2);
+    band.label(QStringLiteral("Qty"))->setCaption(printed.qty);
     QString pricePer, length, weight, hours, total;
     const bool weightShown = columns_.titled(EstimateGridColumns::TotalWeight);
     if (row.isPart) {
         if (c.SPPM)
-            pricePer = report::fixedText(row.price, 4, 15);
+            pricePer = printed.price;
         const bool imperial = figures.type == 2 || figures.type == 3;
         const bool metric = figures.type == 5 || figures.type == 6;
         if ((imperial && columns_.titled(EstimateGridColumns::Feet)) ||
             (metric && columns_.titled(EstimateGridColumns::Meters)))
-            length = report::fixedText(figures.length, 2, 10);
+            length = printed.length;
         if (weightShown)
-            weight = figures.type == 6 ? report::fixedText(figures.weight, 3, 15)
-                                       : report::fixedText(figures.weight, 2, 10);
+            weight = printed.weight;
         if (c.SMT) {
             MaterialsTotal = money::AddShown(MaterialsTotal, figures.amount);
             total = report::moneyText(figures.amount);
         }
     } else {
         if (c.SPPL)
-            pricePer = report::figureText(row.rate, 4);
+            pricePer = printed.price;
         TotalHours += figures.hours;
         if (HoursColumnShown)
-            hours = report::figureText(figures.hours, 2);
+            hours = printed.hours;
         if (c.SLT) {
             LaborTotal = money::AddShown(LaborTotal, figures.amount);
             total = report::moneyText(figures.amount);
@@ -294,7 +297,7 @@ void TWorkOrderReport::EstimateDataFooterBandBeforePrint()
     const data::WorkOrderChoices& c = Run.choices;
     band.label(QStringLiteral("HoursTotal"))
         ->setCaption(HoursColumnShown
-                         ? QStringLiteral("Total hours:  ") + report::figureText(TotalHours.figure(), 2)
+                         ? QStringLiteral("Total hours:  ") + report::figureText(TotalHours.figure(12), 2)
                          : QString());
     const QString materials =
         QStringLiteral("Parts and Material total:  ") + report::moneyText(MaterialsTotal);

@@ -487,7 +487,8 @@ TEST_F(LineListTest, APrintedPriceIsTheExactNaturalPriceOrTheShortestThatMultipl
         // The markup goes on the line's cents: $1,167.58 x 1.1 is $1,284.34, as 30.625 h x $41.9375 is.
         {"labor marked up", labor("Crew", 1, 30.625, 38.125), 0.1, true, "$41.9375", "$1,284.34"},
         // $1,167.58 x 1.1275 is $1,316.45, which the natural $42.9859375 misses by a cent.
-        {"labor marked up off the cent", labor("Crew", 1, 30.625, 38.125), 0.1275, true, "$42.9861", "$1,316.45"},
+        {"labor marked up off the cent", labor("Crew", 1, 30.625, 38.125), 0.1275, true, "$42.9861",
+         "$1,316.45"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -498,6 +499,51 @@ TEST_F(LineListTest, APrintedPriceIsTheExactNaturalPriceOrTheShortestThatMultipl
         EXPECT_EQ(report::moneyText(f.amount), c.amount);
         const PrintedFigures printed = PrintedFiguresOf(f, amount, AddendumColumns(c.unitsShown));
         EXPECT_EQ(printed.price, c.price);
+    }
+}
+
+// Hours print whole (QTY x HOURS to its last decimal) and the rate as entered on the addendum and
+// in the project description, with units and lengths or without; a natural price keeps every digit
+// at any size.
+TEST_F(LineListTest, HoursPrintWholeAndTheRateAsEnteredOnEveryPage)
+{
+    const struct {
+        const char* what;
+        LineListItem item;
+        double markup;
+        const char* qty;
+        // The addendum's price (four decimals at least) and the description's (two).
+        const char* addendumPrice;
+        const char* descriptionPrice;
+        const char* amount;
+    } cases[] = {
+        {"ten decimals of hours", labor("Crew", 11.0625, 0.433333, 42.375), 0, "4.7937463125", "$42.3750",
+         "$42.375", "$203.13"},
+        // The markup goes on the line's cents ($203.13 x 1.1 is $223.44) where the natural rate
+        // $46.6125 gives $223.45: the rate is fitted.
+        {"marked up a cent off", labor("Crew", 11.0625, 0.433333, 42.375), 0.1, "4.7937463125", "$46.6107",
+         "$46.61", "$223.44"},
+        {"natural price above $100 million", part("Chiller plant", 4, 1, 78079967.9132325), 0.5, nullptr,
+         "$117,119,951.86984875", "$117,119,951.86984875", "$117,119,951.87"},
+        {"natural price above $1 billion", part("Tower", 4, 1, 1944687311.991765), 0.125, nullptr,
+         "$2,187,773,225.990735625", "$2,187,773,225.990735625", "$2,187,773,225.99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<estimates::EstimateItemRow> rows{c.item.row};
+        const LineFigures f = LineFiguresOf(c.item, rows, MarkupFractions{c.markup, c.markup});
+        const money::Cents amount = money::ToCents(f.amount);
+        EXPECT_EQ(report::moneyText(f.amount), c.amount);
+        for (bool unitsShown : {true, false}) {
+            const PrintedFigures addendum = PrintedFiguresOf(f, amount, AddendumColumns(unitsShown));
+            const PrintedFigures description = PrintedFiguresOf(f, amount, DescriptionColumns(unitsShown));
+            if (c.qty) {
+                EXPECT_EQ(addendum.qty, c.qty);
+                EXPECT_EQ(description.qty, c.qty);
+            }
+            EXPECT_EQ(addendum.price, c.addendumPrice);
+            EXPECT_EQ(description.price, c.descriptionPrice);
+        }
     }
 }
 

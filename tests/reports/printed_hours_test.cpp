@@ -14,23 +14,24 @@
 namespace costrel::reports::test {
 namespace {
 
-// A printed figure ("30.625", "$1,167.58") in millionths.
-__int128 millionths(QString text)
+// A printed figure ("30.625", "$1,167.58", "4.7937463125") in units of 10^-12.
+__int128 picos(QString text)
 {
     text.remove('$').remove(',');
     const qsizetype point = text.indexOf('.');
     const QString whole = point < 0 ? text : text.left(point);
     QString decimals = point < 0 ? QString() : text.mid(point + 1);
-    EXPECT_LE(decimals.size(), 6) << text.toStdString();
-    decimals = decimals.leftJustified(6, '0');
-    return __int128(whole.toLongLong()) * 1000000 + decimals.toLongLong();
+    EXPECT_LE(decimals.size(), 12) << text.toStdString();
+    decimals = decimals.leftJustified(12, '0');
+    return __int128(whole.toLongLong()) * 1000000000000 + decimals.toLongLong();
 }
 
 // Hours x rate in cents, rounded half away from zero (both positive here).
 long long centsOf(__int128 hours, __int128 rate)
 {
-    const __int128 product = hours * rate; // in 10^-12
-    return static_cast<long long>((product + 5000000000) / 10000000000);
+    const __int128 product = hours * rate;                       // in 10^-24
+    const __int128 cent = __int128(10000000000) * 1000000000000; // 10^22
+    return static_cast<long long>((product + cent / 2) / cent);
 }
 
 struct LaborLine {
@@ -68,6 +69,7 @@ protected:
         state.WorkOrderOptions.SMT = true;
         state.WorkOrderOptions.SLT = true;
         state.WorkOrderOptions.SPPL = true;
+        state.WorkOrderOptions.SPPM = true;
         state.WorkOrderOptions.WOTITLE = "Job";
     }
 
@@ -128,14 +130,75 @@ TEST_F(PrintedHoursTest, EveryPrintedHoursTimesRateGivesItsAmountAndTheTotalAdds
         for (size_t i = 0; i < printed.size(); ++i) {
             const LaborLine& p = printed[i];
             EXPECT_EQ(p.hours, expectedHours[qsizetype(i)]);
-            EXPECT_EQ(centsOf(millionths(p.hours), millionths(p.rate)), millionths(p.amount) / 10000)
+            EXPECT_EQ(centsOf(picos(p.hours), picos(p.rate)), picos(p.amount) / 10000000000)
                 << p.hours.toStdString() << " x " << p.rate.toStdString() << " = " << p.amount.toStdString();
-            sum += millionths(p.hours);
+            sum += picos(p.hours);
         }
         const QRegularExpressionMatch total = QRegularExpression("Total hours:\\s+([0-9.]+)").match(text);
         ASSERT_TRUE(total.hasMatch()) << text.toStdString();
         EXPECT_EQ(total.captured(1), "97.525");
-        EXPECT_TRUE(millionths(total.captured(1)) == sum);
+        EXPECT_TRUE(picos(total.captured(1)) == sum);
+    }
+}
+
+// Each figure as stored, with every decimal it has: hours are the whole product QTY x HOURS and the
+// rate prints as entered, so no price is fitted; a repeating length prints six decimals, more only
+// where six would not give the amount.
+TEST_F(PrintedHoursTest, EachLinePrintsItsFiguresWholeSoThatItMultipliesOut)
+{
+    auto part = [](const char* code, int type, double qty, double price) {
+        Item item;
+        item.code = code;
+        item.desc = code; // the work order prints no code
+        item.type = type;
+        item.qty = qty;
+        item.price = price;
+        return item;
+    };
+    Item crew = laborItem(part("CREW", 1, 11.0625, 0), 0.433333, 42.375);
+    Item conduit = part("CONDUIT", 2, 1, 4.6875); // 42 ft 7 in
+    conduit.feet = 42;
+    conduit.inches = 7;
+    Item pipe = part("PIPE", 2, 3, 12.4); // 6 ft 1 in
+    pipe.feet = 6;
+    pipe.inches = 1;
+    Item rail = part("RAIL", 2, 1250, 12.4); // 5 ft 1 in: 5.083333 x 1250 x 12.40 is $78,791.66
+    rail.feet = 5;
+    rail.inches = 1;
+    Item strut = part("STRUT", 5, 3, 13.57); // 2.2 m
+    strut.lenType = 1;
+    strut.meters = 2.2;
+    Item anchors = part("ANCHOR", 4, 2.125, 0.437512);
+    const struct {
+        Item item;
+        QString type;
+        QStringList printed; // left to right after the type
+    } cases[] = {
+        {crew, "Labor", {"11.0625", "42.3750", "4.7937463125", "$203.13"}},
+        {conduit, "Per foot", {"1.000", "42.583333", "4.6875", "$199.61"}},
+        {pipe, "Per foot", {"3.000", "6.083333", "12.4000", "$226.30"}},
+        {rail, "Per foot", {"1250.000", "5.0833333", "12.4000", "$78,791.67"}},
+        {strut, "Per meter", {"3.000", "2.20", "13.5700", "$89.56"}},
+        {anchors, "Per item", {"2.125", "0.437512", "$0.93"}},
+    };
+    for (const auto& c : cases)
+        addItem(c.item);
+
+    estimateDialog.PreviewEstimateClick();
+    workOrderDialog.prepare(QString(), QString());
+    ASSERT_EQ(workOrderDialog.RunWorkOrders(false), 1);
+    ASSERT_EQ(output.previews.size(), 2u) << boxes.texts().join('|').toStdString();
+    const char* names[] = {"estimate report", "work order"};
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(names[r]);
+        const report::ReportPage& page = output.previews[size_t(r)].pages[0];
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.item.desc.toStdString());
+            const QStringList line = lineOf(page, c.item.desc);
+            const qsizetype type = line.indexOf(c.type);
+            ASSERT_GE(type, 0) << line.join('|').toStdString();
+            EXPECT_EQ(line.mid(type + 1), c.printed);
+        }
     }
 }
 

@@ -338,22 +338,42 @@ Cents Exact::FloorCents() const
     return *this < OfUnits(rounded, 2) ? rounded - 1 : rounded;
 }
 
-double Exact::ToFigure(int decimals) const
+std::string Exact::Text(int decimals) const
 {
-    const int Decimals = decimals < 0 ? 0 : decimals > 18 ? 18 : decimals;
+    const int Decimals = decimals < 0 ? 0 : decimals > 40 ? 40 : decimals;
     Words n = magnitude_;
     int tens = scale_ - Decimals;
     if (tens < 0) {
         MultiplyByPowerOfTen(n, -tens);
         tens = 0;
     }
-    std::string digits = DecimalDigits(RoundedQuotient(n, tens, divisor_));
+    const Words rounded = RoundedQuotient(n, tens, divisor_);
+    std::string digits = DecimalDigits(rounded);
     if (digits.size() <= std::size_t(Decimals))
         digits.insert(0, std::size_t(Decimals) + 1 - digits.size(), '0');
     if (Decimals > 0)
         digits.insert(digits.size() - std::size_t(Decimals), 1, '.');
+    return negative_ && !IsZeroWords(rounded) ? "-" + digits : digits;
+}
+
+int Exact::Decimals(int most) const
+{
+    for (int d = 0; d < most; ++d) {
+        try {
+            if ((OfUnits(RoundedUnits(d), d) - *this).IsZero())
+                return d;
+        } catch (const OutOfRange&) {
+            return most; // too many digits for whole units: taken as the most
+        }
+    }
+    return most;
+}
+
+double Exact::ToFigure(int decimals) const
+{
+    const std::string digits = Text(decimals < 0 ? 0 : decimals > 18 ? 18 : decimals);
     double result = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), result);
+    std::from_chars(digits.data() + (digits[0] == '-' ? 1 : 0), digits.data() + digits.size(), result);
     return negative_ ? -result : result;
 }
 

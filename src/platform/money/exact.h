@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace costrel::money {
 
@@ -44,6 +45,12 @@ public:
     // unless given): its shortest text reads as the figure does (a weight of 35.05495 is 35.05495).
     // A figure to be stored is rounded to its field's decimals by it, once.
     double ToFigure(int decimals = 9) const;
+    // The figure rounded half away from zero to the decimals (0 to 40) in plain digits, "-" before
+    // a negative one: 117119951.86984875 to eight decimals is "117119951.86984875", to two
+    // "117119951.87". No double comes between, so every digit is the figure's.
+    std::string Text(int decimals) const;
+    // The fewest decimals that hold the figure exactly, or most when it needs more (73/12 ft).
+    int Decimals(int most) const;
 
 private:
     using Words = std::array<std::uint64_t, 10>;

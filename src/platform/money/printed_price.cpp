@@ -40,7 +40,7 @@ std::pair<Exact, bool> NineDecimalsOf(const Exact& natural)
 
 } // namespace
 
-int DecimalsOf(double figure)
+int DecimalsOf(double figure, int most)
 {
     if (!std::isfinite(figure))
         return 0;
@@ -53,14 +53,14 @@ int DecimalsOf(double figure)
     const std::size_t point = text.find('.');
     if (point == std::string_view::npos)
         return 0;
-    return int(std::min<std::size_t>(text.size() - point - 1, MostDecimals));
+    return int(std::min<std::size_t>(text.size() - point - 1, std::size_t(std::max(most, 0))));
 }
 
 PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const double> figures, double natural,
                                     int minDecimals)
 {
     if (!std::isfinite(natural))
-        return {natural, std::clamp(minDecimals, 0, MostDecimals)};
+        return {natural, std::clamp(minDecimals, 0, MostDecimals), {}};
     return PriceThatMultipliesOut(amount, figures, Exact::OfFigure(natural), minDecimals);
 }
 
@@ -74,14 +74,14 @@ PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const double> figure
     double basis = 1; // the same product as a figure, to find the price it implies
     for (double figure : figures) {
         if (!std::isfinite(figure))
-            return {shown, minDecimals};
+            return {shown, minDecimals, nine};
         product = product * Exact::OfFigure(figure);
         basis = DecimalProduct(basis, figure);
     }
     // A natural price of more decimals than a price prints (a repeating length's, or a marked-up
     // assembly's of ten) is no candidate.
     if (product.IsZero() || (whole && MultipliesOut(amount, product, nine)))
-        return {shown, std::max(minDecimals, DecimalsOf(shown))};
+        return {shown, std::max(minDecimals, nine.Decimals(MostDecimals)), nine};
     for (int decimals = minDecimals; decimals <= MostDecimals; ++decimals) {
         // The price the amount implies, and its neighbours should the figure of the product not
         // be its exact decimal.
@@ -90,10 +90,11 @@ PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const double> figure
         for (double candidate : {implied, implied - unit, implied + unit}) {
             const double price = RoundDecimals(candidate, decimals);
             if (MultipliesOut(amount, product, price))
-                return {price, decimals};
+                return {price, decimals, Exact::OfFigure(price)};
         }
     }
-    return {PriceOf(amount, basis, MostDecimals), MostDecimals};
+    const double nearest = PriceOf(amount, basis, MostDecimals);
+    return {nearest, MostDecimals, Exact::OfFigure(nearest)};
 }
 
 } // namespace costrel::money

@@ -12,11 +12,13 @@ namespace costrel::money {
 struct PrintedPrice {
     double value = 0;
     int decimals = 0;
+    Exact exact; // the price printed, every digit of it: a price above $100 million has more
+                 // digits than value holds
 };
 
-// The decimals a figure's shortest text has: 0.125 has 3, 12 has 0; at most 9 (a figure with more
-// is printed rounded to 9).
-int DecimalsOf(double figure);
+// The decimals a figure's shortest text has: 0.125 has 3, 12 has 0; at most `most` (a figure with
+// more is printed rounded to that).
+int DecimalsOf(double figure, int most = 9);
 
 // The price a line prints so that it multiplies out: the printed figures it is per (the quantity,
 // or the quantity and the length, or the weight) x the price, rounded half away from zero, gives

@@ -83,6 +83,35 @@ QString roundedDigits(double value, int decimals)
     return result;
 }
 
+namespace {
+
+// Plain digits ("-1234.50") as money: symbol, groups, the locale's point, parentheses if negative.
+QString moneyOfDigits(QString digits)
+{
+    const QLocale locale = reportLocale();
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative)
+        digits.remove(0, 1);
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    const QString whole = point < 0 ? digits : digits.left(point);
+    QString text = locale.currencySymbol(QLocale::CurrencySymbol) + grouped(whole, locale.groupSeparator());
+    if (point >= 0)
+        text += locale.decimalPoint() + digits.mid(point + 1);
+    return negative ? QLatin1Char('(') + text + QLatin1Char(')') : text;
+}
+
+} // namespace
+
+QString moneyText(const money::Exact& value, int decimals)
+{
+    return moneyOfDigits(QString::fromStdString(value.Text(decimals)));
+}
+
+QString exactText(const money::Exact& value, int decimals)
+{
+    return withDecimalPoint(QString::fromStdString(value.Text(decimals)), reportLocale().decimalPoint());
+}
+
 QString moneyText(double value, int decimals)
 {
     const QLocale locale = reportLocale();
@@ -134,7 +163,10 @@ QString fixedText(double value, int decimals, int precision)
 
 QString figureText(double value, int least)
 {
-    return fixedText(value, std::max(least, money::DecimalsOf(value)), 18);
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    // The decimal the figure is (its shortest text), not the double's binary digits.
+    return exactText(money::Exact::OfFigure(value), std::max(least, money::DecimalsOf(value, 12)));
 }
 
 QString moneyTextWhole(double value, int least)

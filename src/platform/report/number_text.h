@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/money/exact.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -22,6 +24,10 @@ QString roundedDigits(double value, int decimals);
 // Why not data::FormatMoney: paper prints in the one report locale, the screen in the user's.
 QString moneyText(double value, int decimals = 2);
 
+// The same of a figure held exactly, rounded once half away from zero to the decimals: a price of
+// 117119951.86984875 with eight gives "$117,119,951.86984875", every digit its own.
+QString moneyText(const money::Exact& value, int decimals);
+
 // The same right-aligned in a field of width characters (never cut).
 QString moneyField(double value, int width, int decimals = 2);
 
@@ -32,10 +38,14 @@ QString moneyField(double value, int width, int decimals = 2);
 QString fixedText(double value, int decimals, int precision = 15);
 QString fixedText(int value, int decimals, int precision = 15);
 
-// A figure with every decimal its shortest text has (up to nine) and at least `least`, as fixedText
-// lays it out: hours of 30.625 give "30.625" and 197.5 "197.50", so hours printed beside a rate
-// multiply out to the amount printed with them.
+// A figure with every decimal its shortest text has (up to twelve) and at least `least`, as
+// fixedText lays it out: hours of 30.625 give "30.625", 197.5 "197.50" and 4.7937463125 (11.0625 x
+// 0.433333) every decimal, so hours printed beside a rate multiply out to the amount printed with
+// them.
 QString figureText(double value, int least);
+
+// A figure held exactly in plain digits rounded to the decimals, the report locale's point.
+QString exactText(const money::Exact& value, int decimals);
 
 // Money with every decimal the amount has (up to nine) and at least `least`: a rate of 38.125 gives
 // "$38.125", 40 gives "$40.00".

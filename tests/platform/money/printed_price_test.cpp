@@ -46,6 +46,54 @@ TEST(PriceThatMultipliesOut, PrintsTheNaturalPriceWhereItWorksElseTheShortestTha
     }
 }
 
+// A natural price above $100 million has more digits than a double holds: it is judged and printed
+// exactly, every digit its own.
+TEST(PriceThatMultipliesOut, ANaturalPriceOfAnySizeKeepsEveryDigit)
+{
+    const struct {
+        double stored, markup, qty;
+        Cents amount;
+        const char* price;
+        int decimals;
+    } cases[] = {
+        {93695961.495879, 0.25, 1, 11711995187, "117119951.86984875", 8},
+        {1944687311.991765, 0.125, 1, 218777322599, "2187773225.990735625", 9},
+        {93695961.495879, 0.25, 0.5, 5855997593, "117119951.86984875", 8},
+        // With four decimals in the column and an exact natural of two.
+        {80000000, 0.25, 3, 30000000000, "100000000.0000", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        const Exact natural = Exact::OfFigure(c.stored) * Exact::OfFigure(1 + c.markup);
+        const PrintedPrice p = PriceThatMultipliesOut(c.amount, {c.qty}, natural, 4);
+        EXPECT_EQ(p.decimals, c.decimals);
+        EXPECT_EQ(p.exact.Text(p.decimals), c.price);
+    }
+}
+
+TEST(ExactText, PrintsEveryDigitRoundedHalfAwayFromZero)
+{
+    const struct {
+        Exact figure;
+        int decimals;
+        const char* text;
+        int own; // the decimals it has, at most 12
+    } cases[] = {
+        {Exact::OfUnits(47937463125, 10), 10, "4.7937463125", 10},
+        {Exact::OfUnits(47937463125, 10), 9, "4.793746313", 10},
+        {Exact::OfUnits(511, 0).DividedBy(12), 6, "42.583333", 12}, // 42 ft 7 in
+        {Exact::OfUnits(-5, 3), 2, "-0.01", 3},
+        {Exact::OfUnits(-4, 3), 2, "0.00", 3},
+        {Exact::OfUnits(12, 0), 2, "12.00", 0},
+        {Exact::OfUnits(0, 0), 0, "0", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.figure.Text(c.decimals), c.text);
+        EXPECT_EQ(c.figure.Decimals(12), c.own);
+    }
+}
+
 TEST(DecimalsOf, CountsTheDecimalsOfTheShortestText)
 {
     EXPECT_EQ(DecimalsOf(0.125), 3);
@@ -53,6 +101,7 @@ TEST(DecimalsOf, CountsTheDecimalsOfTheShortestText)
     EXPECT_EQ(DecimalsOf(1333.333), 3);
     EXPECT_EQ(DecimalsOf(-0.47355), 5);
     EXPECT_EQ(DecimalsOf(1.0 / 3.0), 9); // at most nine
+    EXPECT_EQ(DecimalsOf(4.7937463125, 12), 10);
 }
 
 // Hours and weights added as their decimals: a total on a half rounds away from zero where it is

@@ -30,6 +30,31 @@ TEST_F(NumberTextTest, MoneyAsTheCurrencyFormatShowsIt)
         EXPECT_EQ(moneyText(c.value, c.decimals), QString::fromUtf8(c.text)) << c.value;
 }
 
+// Figures that multiply print every decimal they have; money held exactly prints every digit.
+TEST_F(NumberTextTest, FiguresAndExactMoneyKeepEveryDecimal)
+{
+    const struct {
+        double value;
+        int least;
+        const char* text;
+    } figures[] = {
+        {4.7937463125, 2, "4.7937463125"}, // 11.0625 x 0.433333 hours
+        {30.625, 2, "30.625"},
+        {197.5, 2, "197.50"},
+        {42.375, 4, "42.3750"},
+        {0.000000000001, 2, "0.000000000001"},
+        {-2.5, 3, "-2.500"},
+        {1234567.891234, 4, "1234567.891234"},
+    };
+    for (const auto& f : figures)
+        EXPECT_EQ(figureText(f.value, f.least), QString::fromUtf8(f.text)) << f.value;
+    const money::Exact big = money::Exact::OfFigure(93695961.495879) * money::Exact::OfFigure(1.25);
+    EXPECT_EQ(moneyText(big, 8), QStringLiteral("$117,119,951.86984875"));
+    EXPECT_EQ(moneyText(big, 2), QStringLiteral("$117,119,951.87"));
+    EXPECT_EQ(moneyText(-big, 4), QStringLiteral("($117,119,951.8698)"));
+    EXPECT_EQ(moneyText(money::Exact::OfUnits(-4, 3), 2), QStringLiteral("$0.00"));
+}
+
 TEST_F(NumberTextTest, MoneyFieldIsPaddedNeverCut)
 {
     EXPECT_EQ(moneyField(5, 15), QStringLiteral("          $5.00"));
