@@ -10,6 +10,7 @@
 #include "platform/os/clock.h"
 #include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/fixed_dialog.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/screen_fit.h"
 
@@ -23,16 +24,6 @@
 #include <QToolButton>
 
 namespace costrel::bids {
-
-namespace {
-
-Qt::WindowFlags dialogFlags()
-{
-    return Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
-           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint;
-}
-
-} // namespace
 
 TEditBidNumber::TEditBidNumber(const BidsContext& context, QWidget* parent) : QDialog(parent), ctx_(context)
 {
@@ -185,7 +176,7 @@ TEditBidDate::TEditBidDate(const BidsContext& context, QWidget* parent) : QDialo
 {
     setObjectName(QStringLiteral("EditBidDate"));
     setWindowTitle(QStringLiteral("Edit bid date"));
-    setWindowFlags(dialogFlags());
+    setWindowFlags(widgets::SystemMenuOnlyFlags(true));
     setModal(true);
     DatePicker = new QDateEdit(this);
     DatePicker->setObjectName(QStringLiteral("DatePicker"));
@@ -209,7 +200,8 @@ TEditBidDate::TEditBidDate(const BidsContext& context, QWidget* parent) : QDialo
     connect(DateUp, &QToolButton::clicked, this, widgets::guarded([this] { DateUpDownClick(true); }));
     connect(DateDown, &QToolButton::clicked, this, widgets::guarded([this] { DateUpDownClick(false); }));
     connect(Ok, &QPushButton::clicked, this, widgets::guarded([this] { OkClick(); }));
-    widgets::WidenForTitle(*this);
+    widgets::FixSizeToLayout(*this);
+    widgets::CentreOnScreenAtFirstShow(*this);
 }
 
 void TEditBidDate::done(int result)

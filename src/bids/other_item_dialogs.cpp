@@ -6,6 +6,7 @@
 #include "data/estimate_data.h"
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/fixed_dialog.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/screen_fit.h"
 
@@ -31,16 +32,17 @@ QPushButton* makeOk(QDialog* dialog)
 
 OtherItemDialog::OtherItemDialog(const BidsContext& context, QWidget* parent) : QDialog(parent), ctx_(context)
 {
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(widgets::SystemMenuOnlyFlags(true));
     setModal(true);
+    widgets::CentreOnScreenAtFirstShow(*this);
     Ok = makeOk(this);
 }
 
 void OtherItemDialog::setVisible(bool visible)
 {
+    // The title differs from one opening to the next (markup or commission).
     if (visible)
-        setMinimumWidth(widgets::WidthForTitle(windowTitle()));
+        widgets::FixSizeToLayout(*this);
     QDialog::setVisible(visible);
 }
 

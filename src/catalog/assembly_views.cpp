@@ -5,7 +5,6 @@
 #include "catalog/file_scan.h"
 #include "data/update_stamp.h"
 #include "data/view_filter.h"
-#include "platform/widgets/fitted_title.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QGroupBox>
@@ -21,7 +20,7 @@ namespace {
 void setText(QLabel* label, const QString& text)
 {
     if (label) {
-        widgets::SetFittedText(*label, text);
+        label->setText(text);
         label->repaint();
     }
 }

@@ -46,6 +46,8 @@ QLabel* makeStatusBar(QWidget* parent, const char* name)
     bar->setObjectName(QString::fromLatin1(name));
     bar->setFrameShape(QFrame::Panel);
     bar->setFrameShadow(QFrame::Sunken);
+    // A long assembly code takes the bar to a second line rather than cutting its text.
+    bar->setWordWrap(true);
     return bar;
 }
 
@@ -278,10 +280,20 @@ void CatalogAssemblies::placeAssemblyPanel(bool partsPage)
     // moves the panel as well as a resize of the window).
     if (auto* find = child<QWidget>(panel, partsPage ? "CallFind1" : "CallFind2"))
         find->setGeometry(8 + 83 + 10, top + 50, find->width(), find->height());
-    at(partsPage ? "AssyStatusBar3" : "AssyStatusBar1", 8, top + 77, width, 18);
-    at(partsPage ? "AssyStatusBar4" : "AssyStatusBar2", 8, top + 95, width, 18);
-    at(partsPage ? "AssySelection1" : "AssySelection2", 8, top + 114, width,
-       std::max(52, panel->height() - top - 116));
+    // Each count bar as tall as its text needs at the bar's width; what follows moves down.
+    auto barHeight = [panel, width](const char* name) {
+        const auto* bar = child<QLabel>(panel, name);
+        return bar && !bar->text().isEmpty() ? std::max(18, bar->heightForWidth(std::max(10, width))) : 18;
+    };
+    const char* first = partsPage ? "AssyStatusBar3" : "AssyStatusBar1";
+    const char* second = partsPage ? "AssyStatusBar4" : "AssyStatusBar2";
+    const int firstHeight = barHeight(first);
+    const int secondHeight = barHeight(second);
+    const int below = firstHeight + secondHeight - 36;
+    at(first, 8, top + 77, width, firstHeight);
+    at(second, 8, top + 77 + firstHeight, width, secondHeight);
+    at(partsPage ? "AssySelection1" : "AssySelection2", 8, top + 114 + below, width,
+       std::max(52, panel->height() - top - 116 - below));
 }
 
 // The Display and item groups right of the sort choice (the find group runs under it); the change
@@ -344,6 +356,12 @@ bool CatalogAssemblies::eventFilter(QObject* watched, QEvent* event)
             QWidget* panel = child<QWidget>(root_, partsPage ? "AssyPanel" : "AssyPanel2");
             QWidget* grid = child<QWidget>(root_, partsPage ? "AssyGrid1" : "AssyGrid2");
             if (watched == panel || watched == grid)
+                placeAssemblyPanel(partsPage);
+        }
+    } else if (event->type() == QEvent::LayoutRequest) {
+        // A count bar's new text may need another line.
+        for (bool partsPage : {true, false}) {
+            if (watched == child<QWidget>(root_, partsPage ? "AssyPanel" : "AssyPanel2"))
                 placeAssemblyPanel(partsPage);
         }
     } else if (event->type() == QEvent::FocusIn && !widgets::DBGrid::isOwnEditorFocusChange(watched)) {

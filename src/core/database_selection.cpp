@@ -15,6 +15,7 @@
 #include "platform/os/settings_store.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/fixed_dialog.h"
 #include "platform/widgets/message_box.h"
 
 #include <QComboBox>
@@ -79,8 +80,8 @@ void TDatabaseSelection::build()
 {
     setObjectName("DatabaseSelection");
     setWindowTitle("Database management");
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(widgets::SystemMenuOnlyFlags(false));
+    widgets::CentreOnScreenAtFirstShow(*this);
     auto* layout = new QVBoxLayout(this);
     auto* pages = new QTabWidget(this);
     layout->addWidget(pages);
@@ -155,6 +156,7 @@ void TDatabaseSelection::build()
     connect(Help, &QPushButton::clicked, this, widgets::guarded([this] { HelpClick(); }));
     connect(DirectoryListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
             widgets::guarded([this] { fillFileList(); }));
+    widgets::FixSizeToLayout(*this);
 }
 
 void TDatabaseSelection::prepare()

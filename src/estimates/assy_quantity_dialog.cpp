@@ -6,6 +6,7 @@
 #include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/column_fit.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/fixed_dialog.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/typed_number.h"
 
@@ -151,6 +152,8 @@ TEditAssyDetail::TEditAssyDetail(QWidget* parent) : QDialog(parent)
     connect(BidFormatHelp, &QPushButton::clicked, this, widgets::guarded([this] { BidFormatHelpClick(); }));
     // No border icons: "OK" or "Cancel" closes it.
     widgets::UseButtonlessTitleBar(*this);
+    widgets::FixSizeToLayout(*this);
+    widgets::CentreOnScreenAtFirstShow(*this);
 }
 
 void TEditAssyDetail::ShowAssyQuantity(const QString& code, const QString& description, double proposed)
@@ -181,7 +184,7 @@ void TEditAssyDetail::ShowAssyQuantity(const QString& code, const QString& descr
                               ? shown->text()
                               : QString());
     }
-    adjustSize();
+    widgets::FixSizeToLayout(*this);
     proposed_ = proposed;
     Qty->setValue(proposed);
     Qty->setFocus();

@@ -12,6 +12,7 @@
 #include "platform/os/help_opener.h"
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/fixed_dialog.h"
 #include "platform/widgets/message_box.h"
 
 #include <QCloseEvent>
@@ -39,6 +40,9 @@ const char* fieldOf(bool section)
     return section ? "SECTION" : "LOCATION";
 }
 
+// The dialog's size as designed; a longer title or larger text makes it larger.
+constexpr QSize DesignSize(520, 470);
+
 // Width of SECTION and LOCATION in estimate.dbf.
 constexpr int ItemNameWidth = 40;
 
@@ -49,8 +53,7 @@ TEditSLNames::TEditSLNames(EstimatesContext& context, EstimateItemIndex& items, 
 {
     setObjectName(QStringLiteral("EditSLNames"));
     setWindowTitle(QStringLiteral("Edit section / location names"));
-    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(widgets::SystemMenuOnlyFlags(true));
     auto* layout = new QVBoxLayout(this);
     Pages = new QTabWidget(this);
     Pages->setObjectName(QStringLiteral("Pages"));
@@ -101,7 +104,8 @@ TEditSLNames::TEditSLNames(EstimatesContext& context, EstimateItemIndex& items, 
     Sections.navigator->setOnClick([this](NavigateButton) { SectionNoteNavigatorClick(); });
     Locations.navigator->setOnClick([this](NavigateButton) { LocationNoteNavigatorClick(); });
     connect(Help, &QPushButton::clicked, this, widgets::guarded([this] { HelpClick(); }));
-    resize(520, 470);
+    widgets::FixSizeToLayout(*this, DesignSize);
+    widgets::CentreOnScreenAtFirstShow(*this);
 }
 
 TEditSLNames::~TEditSLNames() = default;
@@ -227,6 +231,8 @@ void TEditSLNames::ShowDialog()
     else if (l.isEmpty())
         Pages->setCurrentWidget(Sections.tab);
     status(QString());
+    // Its size follows the fields in use and the title.
+    widgets::FixSizeToLayout(*this, DesignSize);
     setWindowModality(Qt::ApplicationModal);
     show();
 }

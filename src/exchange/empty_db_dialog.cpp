@@ -6,6 +6,7 @@
 #include "platform/os/help_opener.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/fixed_dialog.h"
 #include "platform/widgets/message_box.h"
 
 #include <QCheckBox>
@@ -33,13 +34,13 @@ void call(const std::function<void()>& hook)
 } // namespace
 
 TEmptyDB::TEmptyDB(data::MainState& state, data::TEstimateData& data, EmptyDbHooks hooks, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      state_(state), data_(data), hooks_(std::move(hooks))
+    : QDialog(parent, widgets::SystemMenuOnlyFlags(false)), state_(state), data_(data),
+      hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("TEmptyDB"));
     setWindowTitle(QStringLiteral("Empty database"));
     setFixedSize(440, 452);
+    widgets::CentreOnScreenAtFirstShow(*this);
 
     FileSelectionPanel = new QGroupBox(QStringLiteral("Select files to empty"), this);
     FileSelectionPanel->setObjectName(QStringLiteral("FileSelectionPanel"));

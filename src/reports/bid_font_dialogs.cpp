@@ -19,6 +19,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace costrel::reports {
 
 namespace {
@@ -45,7 +47,8 @@ void showAtCorner(QDialog& dialog, bool& openFlag, int top, int height, int left
 
 void showColor(QPushButton& button, const QColor& color)
 {
-    button.setStyleSheet(QStringLiteral("background-color: %1").arg(color.name()));
+    button.setStyleSheet(
+        QStringLiteral("background-color: %1; color: %2").arg(color.name(), CaptionColorOn(color).name()));
 }
 
 // The font dialog: face, style, size 4 to 14 points and colour. Underline and strike-out are
@@ -185,6 +188,21 @@ bool TSpecifyFonts::ChooseSlotFont(const QString& slot)
         templates_.refresh();
         return true;
     }
+}
+
+QColor CaptionColorOn(const QColor& swatch)
+{
+    // Relative luminance as the contrast of printed and shown text is reckoned: each channel made
+    // linear, then weighted by how bright the eye finds it.
+    auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    const double luminance =
+        0.2126 * linear(swatch.redF()) + 0.7152 * linear(swatch.greenF()) + 0.0722 * linear(swatch.blueF());
+    // Contrast with black (luminance + 0.05) / 0.05 against white 1.05 / (luminance + 0.05).
+    const double withBlack = (luminance + 0.05) / 0.05;
+    const double withWhite = 1.05 / (luminance + 0.05);
+    return withBlack >= withWhite ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 TSpecifyColors::TSpecifyColors(data::MainState& state, dataset::TableComponent& templates, QWidget* parent)

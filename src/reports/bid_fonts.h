@@ -100,6 +100,10 @@ private:
     QColor color_;
 };
 
+// The colour a caption takes on a swatch of the given colour: black on light colours, white on dark
+// ones, whichever stands out more.
+QColor CaptionColorOn(const QColor& swatch);
+
 // Windows colour values (red in the low byte) to and from colours.
 QColor ColorFromStoredValue(std::int64_t value);
 std::int64_t StoredValueOfColor(const QColor& color);

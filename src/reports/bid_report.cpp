@@ -93,9 +93,19 @@ TBidReport::~TBidReport() = default;
 
 void TBidReport::build()
 {
-    report::Report& r = report_;
-    r.title = QStringLiteral("Bid report");
+    report_.title = QStringLiteral("Bid report");
+    buildPageHeader();
+    buildProjectBands();
+    buildTotalsTermsAndSignature();
+    buildLineItems();
+    buildPageFooter();
+    connectBandEvents();
+}
 
+// The customer's block ("To:" to "Date:"), the logo and the title of pages after the signature.
+void TBidReport::buildPageHeader()
+{
+    report::Report& r = report_;
     PageHeaderBand = &r.createBand(QStringLiteral("PageHeaderBand"), report::BandKind::PageHeader, 145);
     const char* captions[] = {"To:", "Attn:", "Address:", "Phone:", "Date:", "Date:"};
     const int tops[] = {8, 30, 52, 74, 96, 116};
@@ -110,7 +120,13 @@ void TBidReport::build()
     Label& pageTitle = PageHeaderBand->addLabel(QStringLiteral("PageTitle"), QRectF(0, 0, 720, 20));
     pageTitle.alignment = Qt::AlignHCenter;
     pageTitle.enabled = false;
+    r.pageHeader = PageHeaderBand;
+}
 
+// The detail band that runs once, and under it the project's title, lines and description.
+void TBidReport::buildProjectBands()
+{
+    report::Report& r = report_;
     BlankBand = &r.createBand(QStringLiteral("BlankBand"), report::BandKind::Detail, 3);
     r.detail = BlankBand;
 
@@ -148,7 +164,12 @@ void TBidReport::build()
         DataBand->addTextBlock(QStringLiteral("BodyTextLine3"), QRectF(8, 8, 697, 265));
     description.font = report::reportFont(QStringLiteral("Arial"), 8, true);
     ProjectHeaderBand->child = DataBand;
+}
 
+// The totals, the terms of sale and the signature lines, chained under the description.
+void TBidReport::buildTotalsTermsAndSignature()
+{
+    report::Report& r = report_;
     TotalsBand = &r.createBand(QStringLiteral("TotalsBand"), report::BandKind::Child, 80);
     for (int i = 0; i < 3; ++i) {
         const int top = 8 + 24 * i;
@@ -184,7 +205,12 @@ void TBidReport::build()
         sig.setAutoSize(true);
     }
     TermsBand->child = SignatureBand;
+}
 
+// The addendum: one band of seven columns per line item.
+void TBidReport::buildLineItems()
+{
+    report::Report& r = report_;
     LineItemsBand = &r.createBand(QStringLiteral("LineItemsBand"), report::BandKind::Strings, 32);
     const int lefts[] = {16, 136, 256, 360, 464, 547, 641};
     for (int i = 0; i < 7; ++i) {
@@ -194,7 +220,12 @@ void TBidReport::build()
         item.wordWrap = i == 0;
     }
     r.subDetails.push_back({nullptr, LineItemsBand, &lines_, nullptr});
+}
 
+// The colour bar, the line and the page numbers.
+void TBidReport::buildPageFooter()
+{
+    report::Report& r = report_;
     PageFooterBand = &r.createBand(QStringLiteral("PageFooterBand"), report::BandKind::PageFooter, 40);
     Shape& bottomShape = PageFooterBand->addShape(QStringLiteral("BottomShape"), Shape::Kind::Rectangle,
                                                   QRectF(0, 5, 721, 33));
@@ -205,10 +236,12 @@ void TBidReport::build()
     bottomLine.penWidth = 5;
     autoLabel(*PageFooterBand, QStringLiteral("PageNumber"), 8, 12, QStringLiteral("Page "));
     autoLabel(*PageFooterBand, QStringLiteral("PageOf"), 56, 12, QStringLiteral("PageOf"));
-
-    r.pageHeader = PageHeaderBand;
     r.pageFooter = PageFooterBand;
+}
 
+void TBidReport::connectBandEvents()
+{
+    report::Report& r = report_;
     r.onBeforePrint = [this](report::PrintContext&) { QuickRepBeforePrint(); };
     r.onEndPage = [this](report::PrintContext&) { QuickRepEndPage(); };
     PageHeaderBand->beforePrint = [this](report::Band& b, report::PrintContext&) {

@@ -85,6 +85,12 @@ public:
 
 private:
     void build();
+    void buildPageHeader();
+    void buildProjectBands();
+    void buildTotalsTermsAndSignature();
+    void buildLineItems();
+    void buildPageFooter();
+    void connectBandEvents();
     // The bid template's places, named as its fields.
     struct TemplatePlaces {
         int CNTOP = 0, CNLEFT = 0, LOGOTOP = 0, LOGOLEFT = 0, BTTOP = 0, BTLEFT = 0, BTHEI = 0, TRTOP = 0,

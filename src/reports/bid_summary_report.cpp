@@ -338,7 +338,6 @@ void TBidSummaryReport::PrepareReport(int otherItemCount, int pageFormat, bids::
         for (const char* line : {"TopLine1", "BottomLine", "SummaryLine"})
             if (report::Element* shape = band->find(QLatin1String(line)))
                 shape->geometry.setWidth(width);
-    report_.pageHeader->label(QStringLiteral("BidDesc"))->geometry.setWidth(width);
     const double middle = double(int(width) / 3);
     for (const char* name : {"Mrkup2", "Profit2", "Comm2", "Tax2", "Ta2"})
         report_.summary->label(QLatin1String(name))->geometry.moveLeft(middle);
@@ -358,8 +357,13 @@ void TBidSummaryReport::PrepareReport(int otherItemCount, int pageFormat, bids::
     report_.pageFooter->label(QStringLiteral("MyCompany"))->setCaption(myCompany.trimmed());
     report_.pageFooter->label(QStringLiteral("PageOf"))->setCaption(QStringLiteral("of  %1").arg(pageCount));
     const QString titleText = customerName.trimmed() + QStringLiteral(":  ") + bidDesc.trimmed();
-    report_.pageHeader->label(QStringLiteral("BidDesc"))
-        ->setCaption(QStringLiteral("Bid Summary for ") + titleText);
+    // A title too long for one line takes more, and the line under it moves down.
+    Band& header = *report_.pageHeader;
+    Label* title = header.label(QStringLiteral("BidDesc"));
+    title->setCaption(QStringLiteral("Bid Summary for ") + titleText);
+    const double extra = wrapTitle(*title, width);
+    header.find(QStringLiteral("TopLine1"))->geometry.moveTop(22 + extra);
+    header.height = 30 + extra;
     report_.title = titleText;
     collector_.begin(Markup, Country);
     totals_ = bids::BidTotals();

@@ -1,6 +1,7 @@
 #include "reports/page_format.h"
 
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/fixed_dialog.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QGridLayout>
@@ -11,9 +12,9 @@ namespace costrel::reports {
 TPageFormat::TPageFormat(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Page format"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(widgets::SystemMenuOnlyFlags(true));
     setFixedSize(307, 134);
+    widgets::CentreOnScreenAtFirstShow(*this);
 
     SizeGroup = new widgets::RadioGroup(QStringLiteral("Size"), this);
     SizeGroup->setObjectName(QStringLiteral("SizeGroup"));

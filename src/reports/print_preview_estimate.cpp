@@ -6,6 +6,7 @@
 #include "platform/report/report_runner.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/fixed_dialog.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/screen_fit.h"
 #include "reports/estimate_copy.h"
@@ -47,9 +48,9 @@ TPrintPreviewEstimate::TPrintPreviewEstimate(data::MainState& state, data::TEsti
     : QDialog(parent), state_(state), data_(data), copy_(copy), report_(report), pageFormat_(pageFormat)
 {
     setWindowTitle(QStringLiteral("Preview and print estimate"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(widgets::SystemMenuOnlyFlags(true));
     setFixedSize(230, 100);
+    widgets::CentreOnScreenAtFirstShow(*this);
     auto button = [this](const char* name, const QString& caption, const QString& hint) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QLatin1String(name));

@@ -186,6 +186,28 @@ bool shareRoom(std::vector<WrappedColumn*>& columns, WrappedColumn& description,
 
 } // namespace
 
+namespace {
+
+// The widest part of a word broken after each of its hyphens, as the page breaks a word too long
+// for its line; parts longer than LongestWholeWord characters break anyway and do not count.
+double widestPiece(const QFont& font, const QString& word, double whole)
+{
+    if (!word.contains(QLatin1Char('-')))
+        return word.size() <= LongestWholeWord ? whole : 0;
+    double widest = 0;
+    qsizetype start = 0;
+    while (start < word.size()) {
+        qsizetype end = word.indexOf(QLatin1Char('-'), start);
+        end = end < 0 ? word.size() : end + 1;
+        if (end - start <= LongestWholeWord)
+            widest = std::max(widest, report::textWidth(font, word.mid(start, end - start)));
+        start = end;
+    }
+    return widest;
+}
+
+} // namespace
+
 CellTexts measureCells(Band& cells, report::RowSource& rows, const std::function<bool()>& fill)
 {
     CellTexts out;
@@ -228,6 +250,7 @@ CellTexts measureCells(Band& cells, report::RowSource& rows, const std::function
                 if (word.size() <= LongestWholeWord)
                     text.longestWord = std::max(text.longestWord, *it);
                 text.widestWord = std::max(text.widestWord, *it);
+                text.widestPiece = std::max(text.widestPiece, widestPiece(font, word, *it));
             }
             text.whole = report::textWidth(font, caption);
             double& widest = out.widest[name];
@@ -326,6 +349,10 @@ double totalAnchor(const report::PageSetup& setup)
 namespace {
 
 enum class Fit { Fits, TooNarrowForTheGrid, TooNarrowForTheTexts };
+
+// How far words may break: not at all; a code after its hyphens only; anywhere, the columns keeping
+// the grid's widths.
+enum class Breaks { None, AfterHyphens, Anywhere };
 
 // The right-hand columns, leftwards from the total: weight, hours, price per, length, quantity and
 // type, headings and cells; takes their widths off `gridRoom` and gives the type column's left.
@@ -430,11 +457,11 @@ void stretchPageLines(report::Report& report)
     }
 }
 
-// Places the columns with the texts at `scale` of 10 points. With breakWords the codes, names and
-// descriptions start at the grid's widths and a word longer than its column breaks inside it;
-// otherwise each of them is at least as wide as its longest word.
+// Places the columns with the texts at `scale` of 10 points. With Breaks::Anywhere the codes, names
+// and descriptions start at the grid's widths and a word longer than its column breaks inside it;
+// otherwise each of them is at least as wide as its longest word, or its longest part between hyphens.
 Fit layOutAt(report::Report& report, Band& cells, const EstimateGridColumns& columns, ItemColumnStyle style,
-             const ItemColumnChoices& choices, double scale, bool breakWords)
+             const ItemColumnChoices& choices, double scale, Breaks breaks)
 {
     Band& header = *report.pageHeader;
     const double bandWidth = report.bandWidth();
@@ -459,11 +486,11 @@ Fit layOutAt(report::Report& report, Band& cells, const EstimateGridColumns& col
             if (auto it = choices.texts->wrapped.find(cell); it != choices.texts->wrapped.end()) {
                 column.texts = &it->second;
                 for (const MeasuredText& text : it->second)
-                    word = std::max(word, text.longestWord);
+                    word = std::max(word, breaks == Breaks::None ? text.longestWord : text.widestPiece);
             }
         }
         column.least = std::max({scale < 1 ? 0.0 : base, headingWidth(heading) * scale + CellPadding,
-                                 breakWords ? 0.0 : word * scale + CellPadding});
+                                 breaks == Breaks::Anywhere ? 0.0 : word * scale + CellPadding});
         return column;
     };
     WrappedColumn code;
@@ -538,13 +565,21 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
     // points: finer print is hard to read on paper, and the page is refused instead. Text is drawn at
     // whole pixels, so the sizes are those of 13, 12 and 11 pixels, and the texts measured at 10
     // points take the share of their width that a sample takes.
-    // Where even 8 points would break a word, the columns keep the grid's widths at 10 points and a
+    // Where even 8 points would break a word, a code may break after its hyphens ("LAB-" over
+    // "RECOVERY"); where even that does not fit, the columns keep the grid's widths at 10 points and a
     // code or a word longer than its column breaks inside it, onto lines of its own: the page is
     // refused only when the grid's own widths leave no room for the description.
     const QString sample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789");
     const double full = report::textWidth(report::reportFont(), sample);
-    for (const auto& [points, breakWords] :
-         {std::pair{10.0, false}, {9.0, false}, {8.25, false}, {10.0, true}, {9.0, true}, {8.25, true}}) {
+    for (const auto& [points, breaks] : {std::pair{10.0, Breaks::None},
+                                         {9.0, Breaks::None},
+                                         {8.25, Breaks::None},
+                                         {10.0, Breaks::AfterHyphens},
+                                         {9.0, Breaks::AfterHyphens},
+                                         {8.25, Breaks::AfterHyphens},
+                                         {10.0, Breaks::Anywhere},
+                                         {9.0, Breaks::Anywhere},
+                                         {8.25, Breaks::Anywhere}}) {
         const QFont plain = report::reportFont(QStringLiteral("Arial"), points);
         for (const auto& element : cells.elements())
             if (auto* label = dynamic_cast<Label*>(element.get()))
@@ -554,7 +589,7 @@ bool layOutItemColumns(report::Report& report, Band& cells, const EstimateGridCo
                 label->setFont(report::reportFont(QStringLiteral("Arial"), points, true));
         const double scale =
             points == 10 ? 1.0 : std::min(1.0, report::textWidth(plain, sample) * 1.01 / full);
-        const Fit fit = layOutAt(report, cells, columns, style, choices, scale, breakWords);
+        const Fit fit = layOutAt(report, cells, columns, style, choices, scale, breaks);
         if (fit != Fit::TooNarrowForTheTexts)
             return fit == Fit::Fits;
     }

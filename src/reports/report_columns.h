@@ -33,6 +33,7 @@ struct MeasuredText {
     double whole = 0;           // the caption on one line
     double longestWord = 0;     // its widest word of at most LongestWholeWord characters
     double widestWord = 0;      // its widest word of any length
+    double widestPiece = 0;     // its widest part of a word broken after its hyphens ("LAB-", "RECOVERY")
 };
 
 // A description wraps only at its blanks: a word of up to this many characters is never broken.
@@ -72,7 +73,8 @@ void addItemCells(report::Band& band, ItemColumnStyle style);
 // Places headings and cells. False when the grid's widths leave 40 units or less for the
 // description, or when the figures whole do not fit between the margins. Codes, names and
 // descriptions print at their longest words where the page has room, at a smaller size down to 8
-// points if need be; beyond that they keep the grid's widths and a long word breaks inside its column.
+// points if need be; then with codes broken only after their hyphens; beyond that they keep the
+// grid's widths and a long word breaks inside its column.
 bool layOutItemColumns(report::Report& report, report::Band& cells, const EstimateGridColumns& columns,
                        ItemColumnStyle style, const ItemColumnChoices& choices);
 

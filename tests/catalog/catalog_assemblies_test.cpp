@@ -303,10 +303,9 @@ TEST_F(CatalogAssembliesTest, ChangingAGroupFromCodeRunsItsHandlerOnceAndChainsT
     EXPECT_FALSE(related->isEnabled());
     EXPECT_EQ(data.PartsTable.filter(), "((PARTID = 11) OR (PARTID = 12)) AND (NOT DELETEDX)");
     EXPECT_EQ(screen.MaterialsPanel->title(), "Parts and materials assigned to PIPE-2IN assembly");
-    // The counter whole, or cut to the bar with the whole text as its hint.
+    // The counter whole.
     const QLabel* counter = screen.findChild<QLabel*>("AssyStatusBar3");
-    EXPECT_EQ(counter->toolTip().isEmpty() ? counter->text() : counter->toolTip(),
-              "2 part & material items in PIPE-2IN assembly");
+    EXPECT_EQ(counter->text(), "2 part & material items in PIPE-2IN assembly");
     EXPECT_TRUE(screen.findChild<QPushButton*>("RemovePartFromThisAssy")->isEnabled());
     EXPECT_FALSE(screen.findChild<QPushButton*>("AddPartToAssy")->isEnabled());
 
@@ -317,6 +316,32 @@ TEST_F(CatalogAssembliesTest, ChangingAGroupFromCodeRunsItsHandlerOnceAndChainsT
     group("PartsSelection")->setItemIndex(0);
     EXPECT_EQ(data.PartsTable.filter(), "NOT DELETEDX");
     EXPECT_TRUE(related->isEnabled());
+}
+
+// A count bar too narrow for its text on one line takes a second line: the text shows whole, the
+// bar is as tall as its lines, and the bar and the Display group under it move down clear of it.
+TEST_F(CatalogAssembliesTest, ACountBarWrapsALongAssemblyCodeWhole)
+{
+    assembly(400, "ASSY-LONG-CODE-0001", "Long");
+    data.AssyTable.refresh();
+    screen.show();
+    data.AssyTable.locate("ASSYID", 400);
+    QApplication::processEvents();
+    const QString whole = "0 part & material items in ASSY-LONG-CODE-0001 assembly";
+    auto* bar = screen.findChild<QLabel*>("AssyStatusBar3");
+    auto* labor = screen.findChild<QLabel*>("AssyStatusBar4");
+    auto* display = screen.findChild<QWidget*>("AssySelection1");
+    ASSERT_TRUE(bar && labor && display);
+    bar->parentWidget()->resize(260, bar->parentWidget()->height());
+    QApplication::processEvents();
+    EXPECT_EQ(bar->text(), whole);
+    EXPECT_GT(bar->fontMetrics().horizontalAdvance(whole), bar->contentsRect().width())
+        << "the bar is wide enough for one line: nothing to wrap";
+    EXPECT_GE(bar->height(), bar->heightForWidth(bar->width()));
+    EXPECT_GT(bar->height(), 18);
+    EXPECT_GE(labor->y(), bar->geometry().bottom() + 1);
+    EXPECT_GE(labor->height(), labor->heightForWidth(labor->width()));
+    EXPECT_GT(display->y(), labor->geometry().bottom());
 }
 
 TEST_F(CatalogAssembliesTest, FindNarrowsBothAssemblyListsUntilClosed)

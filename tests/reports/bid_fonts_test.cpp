@@ -2,12 +2,15 @@
 
 #include "data/database_creation.h"
 #include "data/estimate_data.h"
+#include "data/main_state.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace costrel::reports {
 namespace {
@@ -123,6 +126,38 @@ TEST_F(BidFontTest, TheBidDocumentEditsGetTheirSlotsAndMissingOnesAreLeftOut)
     EXPECT_EQ(terms->font().family(), "Face Four");
     EXPECT_EQ(signature1->font().family(), "Face Five");
     EXPECT_EQ(signature1->palette().color(QPalette::Text), QColor(0, 0, 255));
+}
+
+// The colour bar button's caption stands out on whatever colour it shows: black on light swatches,
+// white on dark ones, and read off the drawn button as well.
+TEST_F(BidFontTest, TheColourBarCaptionIsReadableOnAnySwatch)
+{
+    const struct {
+        QColor swatch;
+        QColor caption;
+    } cases[] = {
+        {QColor(0, 0, 0), Qt::white},       {QColor(255, 255, 255), Qt::black},
+        {QColor(204, 255, 255), Qt::black}, {QColor(0, 0, 128), Qt::white},
+        {QColor(255, 255, 0), Qt::black},   {QColor(255, 0, 0), Qt::black},
+        {QColor(0, 0, 255), Qt::white},     {QColor(128, 128, 128), Qt::black},
+        {QColor(96, 96, 96), Qt::white},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CaptionColorOn(c.swatch), c.caption) << c.swatch.name().toStdString();
+
+    data::MainState state;
+    TSpecifyColors dialog(state, data.BidFormatTable);
+    for (const QColor& swatch : {QColor(Qt::black), QColor(Qt::white)}) {
+        dialog.setColor(swatch);
+        dialog.Picker->resize(160, 30);
+        const QImage drawn = dialog.Picker->grab().toImage();
+        // The caption's strokes: pixels far from the swatch's colour in the button's middle.
+        int strokes = 0;
+        for (int y = 8; y < drawn.height() - 8; ++y)
+            for (int x = 20; x < drawn.width() - 20; ++x)
+                strokes += std::abs(qGray(drawn.pixel(x, y)) - qGray(swatch.rgb())) > 128;
+        EXPECT_GT(strokes, 20) << swatch.name().toStdString();
+    }
 }
 
 } // namespace

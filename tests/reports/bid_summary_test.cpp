@@ -508,6 +508,36 @@ TEST_F(BidSummaryTest, ThePdfReadsBackWithAnIndependentReader)
     }
 }
 
+// A customer's name of 76 characters and a long bid description: the centred title wraps onto a second
+// line and prints whole on Letter portrait and A4 landscape, the line under it below both lines.
+TEST_F(BidSummaryTest, ALongTitleWrapsAndPrintsWhole)
+{
+    const QString name = "Willowbrook Terrace Condominium Association of the Greater Riverside Valleys";
+    ASSERT_EQ(name.size(), 76);
+    customer(2, name);
+    const QString desc = "Willowbrook Terrace Condominium Association Bid 2";
+    bid(12, 2, desc, 19);
+    estimateLink(3, 12, 100);
+    selectBid(12);
+    add(data.ParamsTable, [](TableComponent& t) { t.setInteger("PAPERO", 0); });
+    for (int code : {0, 5}) {
+        SCOPED_TRACE(code);
+        data.ParamsTable.edit();
+        data.ParamsTable.setInteger("PAPERO", code);
+        data.ParamsTable.post();
+        ASSERT_TRUE(preview());
+        const report::ReportDocument& document = output.previews.back();
+        const QString pdf = folder.path() + QString("/long-title-%1.pdf").arg(code);
+        QString error;
+        ASSERT_TRUE(report::writePdf(document, pdf, &error)) << error.toStdString();
+        const QString text = runTool("pdftotext", {pdf, "-"});
+        EXPECT_TRUE(text.simplified().contains("Bid Summary for " + name + ": " + desc))
+            << text.toStdString();
+        for (const report::ReportPage& page : document.pages)
+            EXPECT_EQ(PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
+    }
+}
+
 // A company name as long as its field allows and the bid's date share the footer without one
 // printed over the other: a 63-character name puts the date after it on Letter portrait and
 // landscape, and a 100-character name wraps in the room left of the date, the page numbers apart.

@@ -345,6 +345,101 @@ TEST_F(EstimateReportTest, LongCodesNamesAndFiguresPrintWhole)
     }
 }
 
+// The lines of a cell that read as the code: whole, or broken only after its hyphens.
+bool CodeBrokenOnlyAtHyphens(const QStringList& lines, const QString& code)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString rest = code;
+        for (qsizetype j = i; j < lines.size() && rest.startsWith(lines[j]) && !lines[j].isEmpty(); ++j) {
+            rest = rest.mid(lines[j].size());
+            if (rest.isEmpty())
+                return true;
+            if (!lines[j].endsWith('-'))
+                break;
+        }
+    }
+    return false;
+}
+
+// The default fields with codes of 16 to 20 characters, too long to print whole beside the names on
+// a portrait sheet: Letter and Legal portrait, wider than A4, give the code and the description no
+// less room than A4 does and take no more pages; a code breaks only after its hyphens and every word
+// of the descriptions prints whole (read back with pdftotext).
+TEST_F(EstimateReportTest, DefaultFieldsBreakLongCodesOnlyAfterHyphensOnEveryPortraitSheet)
+{
+    const struct {
+        const char* code;
+        const char* assy;
+        const char* location;
+        const char* desc;
+    } rows[] = {
+        {"LAB-REFRIG-RECOVERY", "ASSY-RTU-CHANGEOUT", "Roof", "Refrigerant recovery and evacuation"},
+        {"DUCT-GALV-24GA-RECT", "ASSY-RTU-CHANGEOUT", "Mechanical Room", "Rectangular galvanized duct"},
+        {"RTU-ECONOMIZER-KIT", "", "Roof", "Economizer kit, downflow, with barometric relief"},
+        {"LAB-00-ELEC-FOREMAN", "", "Basement", "Electrical foreman, overtime schedule"},
+        {"PVC-SCH40-CPLG-075", "", "Corridor 2B", "Schedule 40 PVC coupling"},
+        {"FIRESTOP-SEAL-10OZ", "", "Corridor 2B", "Firestop sealant, intumescent"},
+        {"CU-THHN-12-SOL-500", "", "Electrical Closet", "Copper THHN wire, solid, 500 ft reel"},
+        {"PNLBD-225A-42CKT", "", "Electrical Closet", "Panelboard, main lugs only, surface mount"},
+        {"HANGER-THREADROD-38", "", "Mechanical Room", "Threaded rod hanger assembly"},
+        {"INSUL-DUCTWRAP-2IN", "", "Attic", "Ductwrap insulation with vapour retarder"},
+        {"LAB-SHEETMETAL-JRNY", "", "Attic", "Sheet metal journeyman installation"},
+        {"THERMOSTAT-PROG-7DAY", "", "Office 101", "Programmable thermostat, seven day schedule"},
+        {"CONDENSATE-PUMP-120V", "", "Mechanical Room", "Condensate pump with safety switch"},
+    };
+    QStringList values;
+    for (const auto& r : rows) {
+        Item item;
+        item.code = r.code;
+        item.assy = r.assy;
+        item.location = r.location;
+        item.desc = r.desc;
+        item.qty = 2;
+        item.price = 123.45;
+        addItem(item);
+        values << r.desc;
+    }
+    struct Sheet {
+        const char* name;
+        int format;
+        double code = 0, desc = 0;
+        int pages = 0;
+    };
+    Sheet sheets[] = {{"A4 portrait", 4}, {"Letter portrait", 0}, {"Legal portrait", 2}};
+    for (Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        setPageFormat(sheet.format);
+        const report::ReportDocument document = preview();
+        ASSERT_GE(document.pageCount(), 1) << boxes.texts().join('|').toStdString();
+        sheet.pages = document.pageCount();
+        const report::TextItem* code = document.pages[0].findText("Code");
+        const report::TextItem* desc = document.pages[0].findText("Desc");
+        ASSERT_TRUE(code && desc);
+        sheet.code = code->rect.width();
+        sheet.desc = desc->rect.width();
+        EXPECT_EQ(BrokenWords(document, values), QStringList());
+        QStringList lines;
+        for (const report::ReportPage& page : document.pages)
+            lines += page.texts();
+        for (const auto& r : rows)
+            EXPECT_TRUE(CodeBrokenOnlyAtHyphens(lines, r.code)) << r.code << "\n"
+                                                                << lines.join('|').toStdString();
+        const QString pdf = folder.path() + QString("/portrait-%1.pdf").arg(sheet.format);
+        QString error;
+        ASSERT_TRUE(report::writePdf(document, pdf, &error)) << error.toStdString();
+        const QString text = runTool("pdftotext", {"-layout", pdf, "-"});
+        for (const auto& r : rows)
+            for (const QString& word : QString(r.desc).split(' '))
+                EXPECT_TRUE(text.contains(word)) << word.toStdString() << "\n" << text.toStdString();
+    }
+    for (const Sheet& wider : {sheets[1], sheets[2]}) {
+        SCOPED_TRACE(wider.name);
+        EXPECT_GE(wider.code, sheets[0].code);
+        EXPECT_GE(wider.desc, sheets[0].desc);
+        EXPECT_LE(wider.pages, sheets[0].pages);
+    }
+}
+
 // Every field in use at the grid's default widths, with the long values contractors type: Legal
 // landscape prints, codes and figures whole, names and descriptions wrapped at their blanks, no
 // text over another, the title whole and no print finer than 8 points. Letter landscape, where
