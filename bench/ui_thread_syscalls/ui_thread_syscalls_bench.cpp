@@ -20,8 +20,8 @@
 //
 //   bench_ui_thread_syscalls [full|double|both] [STEPS]   (default both: every step at full size, then
 //                                       at double size)
-//   STEPS: the kinds of step to run, comma-separated, of start, pack, parts, tabs, backup, restore,
-//          copied (default all)
+//   STEPS: the kinds of step to run, comma-separated, of start, pack, parts, changeid, tabs, backup,
+//          restore, copied (default all)
 //   COSTREL_BENCH_DIR: where the data go (default /tmp)
 //   COSTREL_BENCH_PROBE=xpaint with DISPLAY: no strace; each step's longest gap between paints on X, as
 //   the outside paint probe saw it, instead of the counts
@@ -112,7 +112,12 @@ bench::ChildOutput runStep(const std::string& name, const QString& home, const Q
     auto value = [&](const char* key) { return printed.values.count(key) ? printed.values.at(key) : -1.0; };
     row.majorFaults = value("major_faults");
     row.seconds = value("step_s");
-    if (probe)
+    // A start is measured from its first paint (the splash's): before it there is no window to watch.
+    const bool start = step.value(0) == u"start" || step.value(0) == u"pack";
+    if (probe && start)
+        row.probeGapMs =
+            probe->longestGapMilliseconds(probe->firstPaintFrom(value("step_from")), value("step_to"));
+    else if (probe)
         row.probeGapMs = probe->longestGapMilliseconds(value("step_from"), value("step_to"));
     else
         row.calls = bench::countThreadCalls(traces + "/t." + QString::number(qint64(value("pid"))), home);
@@ -209,7 +214,6 @@ void partsListSteps(const Home& home)
     runStep(home.sized("first sort by \"Code\""), home.path(),
             {QStringLiteral("sort"), QStringLiteral("Code")});
     runStep(home.sized("first \"+\" on the parts list"), home.path(), {QStringLiteral("plus")});
-    runStep(home.sized("Change ID"), home.path(), {QStringLiteral("changeid")});
 }
 
 // The program's first start after its first run on the folder (the home's making was that run), then
@@ -276,6 +280,8 @@ int runParent(const QString& which, const QString& steps, const QStringList& tab
             packStarts(home);
         if (wanted("parts"))
             partsListSteps(home);
+        if (wanted("changeid"))
+            runStep(home.sized("Change ID"), home.path(), {QStringLiteral("changeid")});
         if (wanted("tabs"))
             tabsAfterSort(home, tabTitles);
         if (wanted("backup"))
