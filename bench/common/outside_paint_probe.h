@@ -56,6 +56,23 @@ public:
         probe_.terminate();
         probe_.waitForFinished(-1);
     }
+    // The wall-clock time of the first paint at `from` or later; -1 when the probe saw none.
+    double firstPaintFrom(double from)
+    {
+        finish();
+        QFile file(log_);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        double first = -1;
+        for (const QByteArray& line : file.readAll().split('\n'))
+            if (line.startsWith("D ")) {
+                const double at = line.split(' ').value(1).toDouble();
+                if (at >= from && (first < 0 || at < first))
+                    first = at;
+            }
+        return first;
+    }
+
     // The longest time between two paints from `from` to `to` (wall-clock seconds), in milliseconds;
     // -1 when the probe saw no paint.
     double longestGapMilliseconds(double from, double to)

@@ -69,14 +69,25 @@ void idle(int milliseconds)
 // The begin and the end of a step, in the trace and on the wall clock.
 class StepSpan {
 public:
+    // A span that is not marked: what sets a step up.
+    static StepSpan unmarked()
+    {
+        StepSpan span;
+        span.marked_ = false;
+        return span;
+    }
     void begin()
     {
+        if (!marked_)
+            return;
         stepMarker(QStringLiteral("begin"));
         faults_ = majorFaults();
         from_ = wallClockSeconds();
     }
     void end()
     {
+        if (!marked_)
+            return;
         const double to = wallClockSeconds();
         const long faults = majorFaults();
         stepMarker(QStringLiteral("end"));
@@ -87,6 +98,7 @@ public:
 private:
     double from_ = 0;
     long faults_ = 0;
+    bool marked_ = true;
 };
 
 template <typename Widget> Widget* named(QObject* root, const char* name)
@@ -157,6 +169,36 @@ void clickChangeId(StepSpan& span)
     span.end();
 }
 
+// "Backup to file" in the Utilities tab, into the home's folder of backups.
+void clickBackup(core::TMainScreen& screen, StepSpan& span)
+{
+    screen.TabControl->setCurrentWidget(screen.Utilities);
+    idle(1500);
+    auto* backup = named<QPushButton>(screen.Utilities, "BackupAll");
+    YesToAll yes;
+    span.begin();
+    backup->click();
+    idle(300);
+    span.end();
+}
+
+// The parts list sorted by "Description" first (no part of the step), then the tab titled `title`.
+void switchTabAfterSort(core::TMainScreen& screen, const QString& title, StepSpan& span)
+{
+    StepSpan sorting = StepSpan::unmarked();
+    clickSort(screen, QStringLiteral("Description"), sorting);
+    int index = -1;
+    for (int i = 0; i < screen.TabControl->count(); ++i)
+        if (screen.TabControl->tabText(i).remove(u'&') == title)
+            index = i;
+    if (index < 0)
+        throw std::runtime_error("no such tab");
+    span.begin();
+    screen.TabControl->setCurrentIndex(index);
+    idle(300);
+    span.end();
+}
+
 void doStep(core::TMainScreen& screen, const QString& step, const QString& argument, StepSpan& span)
 {
     if (step == u"restore")
@@ -167,6 +209,10 @@ void doStep(core::TMainScreen& screen, const QString& step, const QString& argum
         clickPlus(screen, span);
     else if (step == u"changeid")
         clickChangeId(span);
+    else if (step == u"backup")
+        clickBackup(screen, span);
+    else if (step == u"tab")
+        switchTabAfterSort(screen, argument, span);
 }
 
 } // namespace

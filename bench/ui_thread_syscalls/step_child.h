@@ -11,6 +11,8 @@ namespace costrel::bench {
 //   sort ITEM          the Parts tab shown, then the item of its "Sort by" group clicked
 //   plus               the Parts tab shown, then the parts navigator's "+" clicked
 //   changeid           the setup's organization ID raised by one and "Change ID" clicked
+//   backup             the Utilities tab shown, then "Backup to file" clicked
+//   tab TITLE          the parts list sorted by "Description" (not counted), then the tab TITLE shown
 // Prints "pid N", the step's wall-clock span (step_from, step_to), its seconds and the window thread's
 // major page faults during it, and "failed<TAB>why" when the step could not be done.
 int runStepChild(int argc, char** argv);

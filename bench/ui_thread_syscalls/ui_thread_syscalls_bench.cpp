@@ -10,13 +10,18 @@
 //   first "+"           the first "+" of the parts navigator
 //   Change ID           a new organization ID, every record stamped with it
 //   copied folder start the first start over the database copied file by file to a new place
+//   first start after the first run, and a plain start
+//   "Backup to file"    the whole database into the home's folder of backups
+//   tab ... after a sort each tab of COSTREL_BENCH_TABS (default Customers) shown after the first sort
+//                       of the parts list by "Description"
 //
 // Mapped reads do not show as calls: beside the counts stand the bytes the thread read with calls and
 // the major page faults it took during the step (the pages it waited for).
 //
 //   bench_ui_thread_syscalls [full|double|both] [STEPS]   (default both: every step at full size, then
 //                                       at double size)
-//   STEPS: the kinds of step to run, comma-separated, of restore, pack, copied, parts (default all)
+//   STEPS: the kinds of step to run, comma-separated, of start, pack, parts, changeid, tabs, backup,
+//          restore, copied (default all)
 //   COSTREL_BENCH_DIR: where the data go (default /tmp)
 //   COSTREL_BENCH_PROBE=xpaint with DISPLAY: no strace; each step's longest gap between paints on X, as
 //   the outside paint probe saw it, instead of the counts
@@ -107,7 +112,12 @@ bench::ChildOutput runStep(const std::string& name, const QString& home, const Q
     auto value = [&](const char* key) { return printed.values.count(key) ? printed.values.at(key) : -1.0; };
     row.majorFaults = value("major_faults");
     row.seconds = value("step_s");
-    if (probe)
+    // A start is measured from its first paint (the splash's): before it there is no window to watch.
+    const bool start = step.value(0) == u"start" || step.value(0) == u"pack";
+    if (probe && start)
+        row.probeGapMs =
+            probe->longestGapMilliseconds(probe->firstPaintFrom(value("step_from")), value("step_to"));
+    else if (probe)
         row.probeGapMs = probe->longestGapMilliseconds(value("step_from"), value("step_to"));
     else
         row.calls = bench::countThreadCalls(traces + "/t." + QString::number(qint64(value("pid"))), home);
@@ -204,7 +214,27 @@ void partsListSteps(const Home& home)
     runStep(home.sized("first sort by \"Code\""), home.path(),
             {QStringLiteral("sort"), QStringLiteral("Code")});
     runStep(home.sized("first \"+\" on the parts list"), home.path(), {QStringLiteral("plus")});
-    runStep(home.sized("Change ID"), home.path(), {QStringLiteral("changeid")});
+}
+
+// The program's first start after its first run on the folder (the home's making was that run), then
+// a plain start.
+void starts(const Home& home)
+{
+    runStep(home.sized("first start after the first run"), home.path(), {QStringLiteral("start")});
+    runStep(home.sized("plain start"), home.path(), {QStringLiteral("start")});
+}
+
+void backupStep(const Home& home)
+{
+    runStep(home.sized("\"Backup to file\""), home.path(), {QStringLiteral("backup")});
+}
+
+// Each tab shown after the parts list is sorted by "Description" (tab titles, comma-separated).
+void tabsAfterSort(const Home& home, const QStringList& titles)
+{
+    for (const QString& title : titles)
+        runStep(home.sized(qPrintable("tab " + title + " after a sort by \"Description\"")), home.path(),
+                {QStringLiteral("tab"), title});
 }
 
 void printRows()
@@ -231,7 +261,7 @@ void printRows()
     }
 }
 
-int runParent(const QString& which, const QString& steps)
+int runParent(const QString& which, const QString& steps, const QStringList& tabTitles)
 {
     const QStringList kinds = steps.split(QLatin1Char(','), Qt::SkipEmptyParts);
     auto wanted = [&](const char* kind) { return kinds.isEmpty() || kinds.contains(QLatin1String(kind)); };
@@ -244,10 +274,18 @@ int runParent(const QString& which, const QString& steps)
         // A fifth of the estimate items deleted, for the pack starts; the other steps take the
         // database as it then stands.
         Home home(scale, 0.2);
+        if (wanted("start"))
+            starts(home);
         if (wanted("pack"))
             packStarts(home);
         if (wanted("parts"))
             partsListSteps(home);
+        if (wanted("changeid"))
+            runStep(home.sized("Change ID"), home.path(), {QStringLiteral("changeid")});
+        if (wanted("tabs"))
+            tabsAfterSort(home, tabTitles);
+        if (wanted("backup"))
+            backupStep(home);
         if (wanted("restore"))
             restoreStep(home);
         if (wanted("copied"))
@@ -266,8 +304,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     self = QString::fromStdString(std::filesystem::canonical("/proc/self/exe").string());
     try {
+        const QByteArray tabs = qgetenv("COSTREL_BENCH_TABS");
         return runParent(argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("both"),
-                         argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString());
+                         argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString(),
+                         QString::fromLocal8Bit(tabs.isEmpty() ? QByteArray("Customers") : tabs)
+                             .split(QLatin1Char(','), Qt::SkipEmptyParts));
     } catch (const std::exception& error) {
         printRows();
         std::fprintf(stderr, "%s\n", error.what());

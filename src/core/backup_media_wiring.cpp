@@ -14,6 +14,7 @@
 #include "platform/widgets/radio_group.h"
 
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace costrel::core {
@@ -56,18 +57,23 @@ exchange::RestoreHooks RestoreHooksFor(TMainScreen& screen, StartupServices& ser
 namespace {
 
 // A backup as long work: the windows keep painting and the progress bar fills while the archive is
-// written; the backup runs to its end (no Cancel).
+// written aside; Cancel stops it, which leaves the data as they are and no archive.
 struct BackupWork {
-    BackupWork(TMainScreen& screen, const exchange::BackupHooks& backupHooks)
-        : work(optionsFor(screen)), hooks(backupHooks)
+    BackupWork(TMainScreen& screen, exchange::BackupMediaPanel& panel,
+               const exchange::BackupHooks& backupHooks)
+        : work(optionsFor(screen, panel)), hooks(backupHooks)
     {
         hooks.Progress = work.progress();
+        hooks.Stopped = [this] { return work.cancelled(); };
     }
-    static widgets::LongWorkOptions optionsFor(TMainScreen& screen)
+    BackupWork(const BackupWork&) = delete;
+    BackupWork& operator=(const BackupWork&) = delete;
+    static widgets::LongWorkOptions optionsFor(TMainScreen& screen, exchange::BackupMediaPanel& panel)
     {
         widgets::LongWorkOptions options;
         if (screen.Utilities)
             options.progressBar = screen.Utilities->findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
+        options.cancelButton = panel.CancelBackup;
         return options;
     }
     widgets::LongWork work;
@@ -103,8 +109,8 @@ exchange::BackupMediaPanel* ConnectBackupMedia(TMainScreen& screen, StartupServi
     hooks.RedrawFileList = [panel] { panel->RedrawFileList(); };
     hooks.ShowDriveSpace = [s, panel] { exchange::ShowDriveSpace(*s->Utilities, panel->backupDrive()); };
 
-    panel->BackupAllClicked = [s, hooks] {
-        BackupWork work(*s, hooks);
+    panel->BackupAllClicked = [s, panel, hooks] {
+        BackupWork work(*s, *panel, hooks);
         exchange::BackupAllClick(s->State, work.hooks);
     };
     panel->RestoreClicked = [s, v, panel] {
@@ -130,8 +136,8 @@ exchange::BackupMediaPanel* ConnectBackupMedia(TMainScreen& screen, StartupServi
     };
     screen.Hooks.ShowBackupFolder = [panel] { panel->ShowBackupFolder(); };
     // At shut-down the tables are closed already and stay closed; a failure ends in its box.
-    screen.Hooks.BackupDatabase = [s, hooks] {
-        BackupWork work(*s, hooks);
+    screen.Hooks.BackupDatabase = [s, panel, hooks] {
+        BackupWork work(*s, *panel, hooks);
         exchange::BackupDatabase(s->State, work.hooks);
     };
     return panel;

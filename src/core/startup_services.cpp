@@ -103,6 +103,18 @@ setup::SetupServices setupFor(TMainScreen& screen)
     return setup::SetupServices(SetupContextFor(screen));
 }
 
+// The headers the opens of the tables read, read aside first: a slow disk delays the data, not the
+// window's painting.
+void readHeadersWhilePainting(TMainScreen& screen)
+{
+    dbf::readHeadersAside({data::ParametersFolderOf(screen.State, *screen.Data),
+                           data::DataFolderOf(screen.State, *screen.Data)},
+                          [] {
+                              if (widgets::LongWork* work = widgets::LongWork::current())
+                                  work->step();
+                          });
+}
+
 } // namespace
 
 bool StartupServices::IsAnotherInstanceRunning(TMainScreen&)
@@ -133,6 +145,7 @@ void StartupServices::OpenAndValidateDatabase(TMainScreen& screen)
                                 QStringLiteral("projects.dbf"), QStringLiteral("company.dbf"),
                                 QStringLiteral("assy.dbf")});
     prefetchEstimateItems(screen);
+    readHeadersWhilePainting(screen);
     data::OpenAndValidateDatabase(screen.State, *screen.Data, widgets::LongWork::currentProgress());
 }
 
@@ -176,6 +189,7 @@ void StartupServices::PackAndReindexAll(TMainScreen& screen)
     hooks.TablesPacked = [&screen] { prefetchEstimateItems(screen); };
     // Seconds on a large database: the window paints the status texts meanwhile and ignores input.
     widgets::LongWork work;
+    readHeadersWhilePainting(screen);
     data::PackAndReindexAll(screen.State, *screen.Data, hooks, work.progress());
 }
 

@@ -1,7 +1,7 @@
 #include "exchange/backup_database.h"
 
 #include "data/main_state.h"
-#include "exchange/backup_archive.h"
+#include "exchange/backup_archive_aside.h"
 #include "platform/os/clock.h"
 #include "platform/os/exception_text.h"
 #include "platform/widgets/message_box.h"
@@ -49,12 +49,19 @@ bool RunArchiveCompress(data::MainState& state, const BackupHooks& hooks, const 
         if (hooks.Compress)
             hooks.Compress(archivePath, state.DataFolder, names, afterEach);
         else
-            WriteBackupArchive(archivePath, state.DataFolder, names, afterEach, hooks.Progress, &leftOut);
+            // Every table read, the archive forced out and renamed: all waits for the disk, aside.
+            WriteBackupArchiveAside(archivePath, state.DataFolder, names, afterEach, hooks.Progress,
+                                    &leftOut);
         return true;
     } catch (const std::exception& error) {
         reason = os::exceptionText(error);
     }
     cursor.release();
+    if (hooks.Stopped && hooks.Stopped()) {
+        state.ShowStatusText(0, QStringLiteral("Backup stopped"));
+        state.ShowStatusText(1, QString());
+        return false;
+    }
     QString failure = reason;
     failure.replace(archivePath, QString());
     if (!failure.isEmpty() && failure == state.ShownBackupFailure)
@@ -122,7 +129,7 @@ void BackupAllClick(data::MainState& state, const BackupHooks& hooks)
     call(hooks.CloseAllTables);
     const bool done = BackupDatabase(state, hooks);
     call(hooks.OpenAndValidateDatabase);
-    if (!done)
+    if (!done && !(hooks.Stopped && hooks.Stopped()))
         state.CloseMainWindow();
 }
 

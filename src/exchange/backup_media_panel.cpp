@@ -85,6 +85,9 @@ BackupMediaPanel::BackupMediaPanel(data::MainState& state, QWidget* parent)
         button("Restore", QStringLiteral("Smart restore"), QStringLiteral("Restore selected backup file"));
     BackupAll = button("BackupAll", QStringLiteral("Backup to file"),
                        QStringLiteral("Backup entire database to selected drive and folder"));
+    // Shown only while a backup runs: stopping one leaves the data as they are and no archive.
+    CancelBackup = button("CancelBackup", QStringLiteral("Cancel"), QStringLiteral("Stop this backup"));
+    CancelBackup->hide();
 
     BackupStatusBar = new QStatusBar(this);
     BackupStatusBar->setObjectName(QStringLiteral("BackupStatusBar"));
@@ -119,7 +122,7 @@ BackupMediaPanel::BackupMediaPanel(data::MainState& state, QWidget* parent)
     side->addWidget(SpaceChart);
     side->addWidget(SizeLabel);
     side->addStretch(1);
-    for (QPushButton* b : {BackupAll, Restore, RemoveFile})
+    for (QPushButton* b : {BackupAll, CancelBackup, Restore, RemoveFile})
         side->addWidget(b);
     grid->addLayout(side, 0, 2, 3, 1);
     grid->addWidget(BackupStatusBar, 3, 0, 1, 3);

@@ -58,7 +58,8 @@ public:
     QComboBox* DriveComboBox = nullptr;
     QTreeWidget* DirectoryListBox = nullptr;
     QListWidget* FileListBox = nullptr;
-    QPushButton *Up = nullptr, *RemoveFile = nullptr, *Restore = nullptr, *BackupAll = nullptr;
+    QPushButton *Up = nullptr, *RemoveFile = nullptr, *Restore = nullptr, *BackupAll = nullptr,
+                *CancelBackup = nullptr;
     QStatusBar* BackupStatusBar = nullptr;
     DriveSpaceChart* SpaceChart = nullptr;
     QLabel* SizeLabel = nullptr;

@@ -13,8 +13,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -107,6 +110,59 @@ TEST(BackupMedia, AFailedBackupToFileReopensAndClosesTheProgram)
     EXPECT_TRUE(run.screen.State.DatabaseOpen);
     EXPECT_EQ(run.closeRequests, 1);
     EXPECT_NE(run.screen.statusText(0), "Backup completed");
+}
+
+// While the archive is written the window paints and takes only Cancel: a second "Backup to file"
+// does nothing, and Cancel stops the backup, leaving no archive, the database open and the program
+// running.
+TEST(BackupMedia, CancelStopsABackupToFileLeavingNoArchiveAndTheProgramRunning)
+{
+    test::ScopedHome home;
+    test::MessageRecorder boxes;
+    test::TempFolder target;
+    ProgramRun run;
+    run.start();
+    // Bytes that do not compress: the archive takes a while to write.
+    QByteArray noise(32 << 20, Qt::Uninitialized);
+    QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+    QFile large(QDir(run.screen.State.DataFolder).filePath("notes.bin"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_EQ(large.write(noise), noise.size());
+    large.close();
+    run.screen.TabControl->setCurrentWidget(run.screen.Utilities);
+    run.screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&run.screen));
+    exchange::BackupMediaPanel* panel = panelOf(run);
+    run.screen.State.BackupFolder = target.path();
+    EXPECT_FALSE(panel->CancelBackup->isVisible());
+
+    bool clicked = false;
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (clicked || !panel->CancelBackup->isVisible())
+            return;
+        clicked = true;
+        QTest::mouseClick(panel->BackupAll, Qt::LeftButton);
+        QTest::mouseClick(panel->CancelBackup, Qt::LeftButton);
+    });
+    user.start();
+    QTest::mouseClick(panel->BackupAll, Qt::LeftButton);
+    user.stop();
+
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join(", ").toStdString();
+    EXPECT_EQ(run.closeRequests, 0);
+    EXPECT_TRUE(run.screen.State.DatabaseOpen);
+    EXPECT_EQ(run.screen.statusText(0), "Backup stopped");
+    EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_FALSE(panel->CancelBackup->isVisible());
+
+    // The next backup runs whole.
+    QTest::mouseClick(panel->BackupAll, Qt::LeftButton);
+    EXPECT_EQ(run.screen.statusText(0), "Backup completed");
+    ASSERT_EQ(archivesIn(target.path()).size(), 1);
+    EXPECT_TRUE(entriesOf(target.file(archivesIn(target.path())[0])).contains("notes.bin"));
 }
 
 TEST(BackupMedia, ShutDownWritesTheAutomaticBackup)

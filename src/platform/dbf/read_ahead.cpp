@@ -3,7 +3,9 @@
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/os/found_file.h"
+#include "platform/os/work_aside.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
@@ -31,6 +33,28 @@ void readAheadInBackground(const QString& folder, const QStringList& tables)
             ::close(fd);
         }
     }).detach();
+}
+
+void readHeadersAside(const QStringList& folders, const std::function<void()>& between)
+{
+    // A header with its field list, or a tag file's header with its list of tags, fits in this.
+    constexpr std::size_t headerBytes = 8192;
+    os::runAside(
+        [&folders] {
+            char buffer[headerBytes];
+            for (const QString& folder : folders) {
+                if (folder.isEmpty())
+                    continue;
+                for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+                    const int fd = os::OpenFoundFile(QDir(folder).filePath(name), O_RDONLY);
+                    if (fd < 0)
+                        continue;
+                    (void)!::pread(fd, buffer, sizeof buffer, 0);
+                    ::close(fd);
+                }
+            }
+        },
+        between);
 }
 
 } // namespace costrel::dbf

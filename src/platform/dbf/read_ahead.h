@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace costrel::dbf {
 
 // Asks the system, on a thread of its own, to start reading the named tables of a folder into the page
@@ -10,5 +12,12 @@ namespace costrel::dbf {
 // the window waits. Only advice: a table that is missing or cannot be opened is passed over, and so is
 // one whose orders and live records are kept beside it (it is not read whole).
 void readAheadInBackground(const QString& folder, const QStringList& tables);
+
+// Reads the first pages of every file in the folders (the headers and field lists of the tables, the
+// headers of their memo and tag files) on a thread of its own while the calling thread calls `between`
+// every few milliseconds, and returns once they are in memory: the opens that follow on the window's
+// thread then find them there, however slow the disk is meanwhile. Files that cannot be read are
+// passed over.
+void readHeadersAside(const QStringList& folders, const std::function<void()>& between);
 
 } // namespace costrel::dbf
