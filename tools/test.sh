@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test; ends with CTest's summary line.
+# Builds everything and runs every test; ends with CTest's summary line and the tests that skipped.
 # JOBS=n limits the parallel compiles and tests (every core by default); arguments go to the configure
 # (for example -DCOSTREL_SANITIZE=ON, with COSTREL_BUILD_DIR naming a build folder of its own).
 set -euo pipefail
@@ -7,4 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${COSTREL_BUILD_DIR:-$root/build}
 bash "$root/tools/build.sh" "$@"
 cd "$build"
-ctest --output-on-failure --parallel "${JOBS:-$(nproc)}" --timeout 600
+# A run that finds no test at all fails: a broken build folder must not pass for a green one.
+status=0
+ctest --output-on-failure --no-tests=error --parallel "${JOBS:-$(nproc)}" --timeout 600 || status=$?
+# A test that cannot run on this machine passes for CTest; each one is listed with its reason.
+bash "$root/tools/skipped-tests.sh" "$build/Testing/Temporary/LastTest.log"
+exit "$status"

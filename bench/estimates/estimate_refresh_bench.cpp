@@ -125,8 +125,8 @@ void BM_UpdateAllEstimatesOneByOne(benchmark::State& state)
         auto refresher = w.refresher();
         int rows = 0;
         for (const auto& [pid, recno] : estimates::EstimateRecordsByPid(projects)) {
-            const bool all = estimates::ConsumeRefreshAllFlag(projects, recno, true, 1);
-            rows += refresher.RefreshEstimate(pid, all);
+            rows += refresher.RefreshEstimate(pid, true);
+            estimates::ClearRefreshAllFlag(projects, recno, 1);
         }
         state.counters["rows"] = rows;
     }
@@ -134,7 +134,7 @@ void BM_UpdateAllEstimatesOneByOne(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateAllEstimatesOneByOne)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The same as the program runs it: the flags cleared and every row refreshed in one pass each.
+// The same as the program runs it: every row refreshed and the flags cleared in one pass each.
 void BM_UpdateAllEstimates(benchmark::State& state)
 {
     Workplace& w = place(state.range(0) / 100.0);

@@ -63,8 +63,6 @@ int RefreshAllEstimates(const AllEstimatesFiles& files, SectionFillMode& section
     }
     dbf::Table projects = openAt(files.estimates);
     const std::unordered_set<std::int64_t> estimates = liveEstimatesOf(projects, customers);
-    // Every estimate is rewritten whole, so their flags are spent.
-    ClearRefreshAllFlags(projects, estimates, stamp());
     projects.close();
     dbf::Table items = openAt(files.items);
     dbf::Table parts = openIfThere(files.parts);
@@ -76,10 +74,14 @@ int RefreshAllEstimates(const AllEstimatesFiles& files, SectionFillMode& section
     refreshed.labor = &labor;
     refreshed.rates = &rates;
     CatalogRefresher refresh(refreshed, sections, stamp);
-    return refresh.RefreshEstimates(estimates, true, [&tell](int done, int total) {
+    const int rows = refresh.RefreshEstimates(estimates, true, [&tell](int done, int total) {
         if (tell)
             tell(done, total);
     });
+    // Every estimate was rewritten whole, so their flags are spent.
+    dbf::Table spent = openAt(files.estimates);
+    ClearRefreshAllFlags(spent, estimates, stamp());
+    return rows;
 }
 
 } // namespace costrel::estimates

@@ -20,9 +20,9 @@ struct AllEstimatesFiles {
 };
 
 // Every live row of every live estimate of a live customer rewritten from the catalog in refresh-all
-// mode, the estimates' own refresh-all flags cleared and stamped. Writes under the same locks as any
-// many-record change (one lock over the range a block rewrite covers). `tell` hears the item records
-// passed of all of them. Returns the rows rewritten.
+// mode, then the estimates' own refresh-all flags cleared and stamped (a failure leaves them asking).
+// Writes under the same locks as any many-record change (one lock over the range a block rewrite
+// covers). `tell` hears the item records passed of all of them. Returns the rows rewritten.
 int RefreshAllEstimates(const AllEstimatesFiles& files, SectionFillMode& sections,
                         const std::function<data::UpdateStamp()>& stamp, const os::AsideProgress& tell);
 

@@ -404,18 +404,24 @@ void ClearRefreshAllFlags(dbf::Table& projects, const std::unordered_set<std::in
     });
 }
 
-bool ConsumeRefreshAllFlag(dbf::Table& projects, int recno, bool refreshAll, UpdateStamp stamp)
+bool RefreshAllAsked(dbf::Table& projects, int recno)
 {
     if (recno <= 0)
         return false;
-    bool mode = refreshAll;
+    projects.refresh();
+    projects.read(recno);
+    return projects.boolean("S1");
+}
+
+void ClearRefreshAllFlag(dbf::Table& projects, int recno, UpdateStamp stamp)
+{
+    if (recno <= 0)
+        return;
     WriteLocked(projects, recno, [&] {
-        mode = refreshAll || projects.boolean("S1");
         projects.setBoolean("S1", false);
         projects.setNumber("UPDATE", stamp);
         return true;
     });
-    return mode;
 }
 
 } // namespace costrel::estimates

@@ -81,12 +81,12 @@ private:
     KeyMap partAt_, laborAt_, rateAt_;
 };
 
-// The estimate's own flag (`S1` of projects.dbf) asks for a full rewrite at its next update; the
-// update clears it and stamps the estimate. Returns the mode to refresh in (refreshAll, or the
-// flag when refreshAll is false); false when the estimate is not in the file (recno 0).
-bool ConsumeRefreshAllFlag(dbf::Table& projects, int recno, bool refreshAll, UpdateStamp stamp);
-// The same for many estimates at once, in one pass over projects.dbf (refresh-all mode is on for
-// every one of them, so the flags are only cleared).
+// The estimate's own flag (`S1` of projects.dbf) asks for a full rewrite at its next update; once
+// that update has run, it clears the flag and stamps the estimate, so that an update that fails leaves
+// the flag asking. RefreshAllAsked is false when the estimate is not in the file (recno 0).
+bool RefreshAllAsked(dbf::Table& projects, int recno);
+void ClearRefreshAllFlag(dbf::Table& projects, int recno, UpdateStamp stamp);
+// The clearing for many estimates at once, in one pass over projects.dbf.
 void ClearRefreshAllFlags(dbf::Table& projects, const std::unordered_set<std::int64_t>& pids,
                           UpdateStamp stamp);
 // Record numbers of projects.dbf by PID, read once for a run over many estimates.

@@ -147,13 +147,13 @@ int EstimateUpdater::UpdateEstimateFromCatalog(bool refreshAll)
         if (const auto found = records.find(pid); found != records.end())
             recno = found->second;
     }
-    const bool mode = ConsumeRefreshAllFlag(projects.engineTable(), recno, refreshAll,
-                                            data::CurrentUpdateStamp(state.NoDaylightSaving));
+    const bool mode = refreshAll || RefreshAllAsked(projects.engineTable(), recno);
     int rows = 0;
     {
         const QScopedValueRollback busy(state.BusyGuard, true);
         rows = pid != 0 ? refresh.RefreshEstimate(pid, mode) : 0;
     }
+    ClearRefreshAllFlag(projects.engineTable(), recno, data::CurrentUpdateStamp(state.NoDaylightSaving));
     state.SectionFillMode.SectionCopyCount = sections_.SectionCopyCount;
     if (recno)
         projects.refresh();

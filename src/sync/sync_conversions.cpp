@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace costrel::sync {
 
@@ -378,46 +379,130 @@ void refreshBoth(TableComponent& work, TableComponent* view, const Pause& pause)
     pause(0, 0);
 }
 
+// A table the server names: the work component merged into, its key field and the view shown.
+struct ReceivedTable {
+    TableComponent* work = nullptr;
+    const char* key = nullptr;
+    TableComponent* view = nullptr;
+};
+
+std::optional<ReceivedTable> receivedTableNamed(data::TEstimateData& d, const QString& serverName)
+{
+    const struct {
+        const char* server;
+        ReceivedTable table;
+    } tables[] = {
+        {"Customers", {&d.CompanyTable2, "CID", &d.CompanyTable}},
+        {"Projects", {&d.ProjectsTable4, "PID", &d.ProjectsTable}},
+        {"Estimates", {&d.EstimateTable6, "ESTID", &d.EstimateTable}},
+        {"Taxes", {&d.TaxesTable, "IDV", nullptr}},
+        {"Markups", {&d.MarkupsTable, "IDV", nullptr}},
+        {"Other", {&d.OtherTable4, "OTHERID", &d.OtherTable}},
+        {"Iother", {&d.IOtherTable2, "IOTHERID", &d.IOtherTable}},
+        {"Parts", {&d.PartsTable4, "PARTID", &d.PartsTable}},
+        {"Labor", {&d.LaborTable4, "LABORID", &d.LaborTable}},
+        {"Rates", {&d.RatesTable2, "RATEID", &d.RatesTable}},
+        {"Iparts", {&d.IPartsTable2, "IPARTID", &d.IPartsTable}},
+        {"Ilabor", {&d.ILaborTable2, "ILABORID", &d.ILaborTable}},
+        {"Assy", {&d.AssyTable2, "ASSYID", &d.AssyTable}},
+        {"Estnames", {&d.EstimatorTable2, "PID", &d.EstimatorTable}},
+        {"Iproj", {&d.IProjectTable2, "IPID", &d.IProjectTable}},
+        {"Bid", {&d.BidTable3, "BIDID", &d.BidTable}},
+        {"Bidformat", {&d.BidFormatTable3, "BIDFID2", &d.BidFormatTable}},
+        {"Fields", {&d.FieldsTable, "FLDSID", nullptr}},
+        {"WCfields", {&d.CostFieldsTable2, "COSTID", nullptr}},
+        {"WO1", {&d.WorkOrder1aTable, "WID", &d.WorkOrder1Table}},
+        {"WO2", {&d.WorkOrder2aTable, "WID", &d.WorkOrder2Table}},
+        {"Mycomp", {&d.MyCompanyTable2, "CID", &d.MyCompanyTable}},
+    };
+    for (const auto& candidate : tables)
+        if (serverName == QLatin1String(candidate.server))
+            return candidate.table;
+    return std::nullopt;
+}
+
+// An estimate line received: its kind and its length columns worked out again from the part it names.
+bool convertReceivedEstimateLine(dbf::Table& line, const QHash<std::int64_t, int>& parts)
+{
+    if (!line.boolean("S4") && !line.boolean("S5")) {
+        line.setBoolean("S4", true);
+        line.setBoolean("S5", true);
+        line.setInteger("ASSYID", 0);
+    }
+    const auto part = parts.constFind(line.integer("PARTID"));
+    if (!line.boolean("ISPART") || part == parts.cend()) {
+        line.setInteger("TYPE", line.boolean("ISPART") ? 4 : 1);
+        line.setText("TYPESTR", QStringLiteral("cw"));
+        line.setNumber("FEET", 0);
+        line.setNumber("INCHES", 0);
+        line.setNumber("METERS", 0);
+        return true;
+    }
+    const int ttype = static_cast<int>(line.integer("TTYPE"));
+    const double length = line.number("LENGTH");
+    if (ttype == 1 || ttype == 3) {
+        if (line.boolean("S1")) {
+            line.setInteger("TYPE", ttype == 1 ? 5 : 6);
+            line.setNumber("METERS", length);
+        } else {
+            double feet = 0, inches = 0;
+            SyncConversions::SplitFeet(length, feet, inches);
+            line.setInteger("TYPE", ttype == 1 ? 2 : 3);
+            line.setNumber("FEET", feet);
+            line.setNumber("INCHES", inches);
+        }
+    } else {
+        line.setInteger("TYPE", 4);
+        line.setNumber("FEET", 0);
+        line.setNumber("INCHES", 0);
+        line.setNumber("METERS", 0);
+    }
+    return true;
+}
+
+// A part received: its basis slot from its kind.
+bool convertReceivedPart(dbf::Table& part)
+{
+    const int ttype = static_cast<int>(part.integer("TTYPE"));
+    const bool metric = part.boolean("METRIC");
+    const PartKind current = kindOfSlot(static_cast<int>(part.integer("TYPE")));
+    // A local slot of the same kind stays: the server cannot tell "Per item" from a user-named basis.
+    if (part.isBlank("TYPE") || current.ttype != ttype || current.metric != metric)
+        part.setInteger("TYPE", slotOfKind(ttype, metric));
+    return true;
+}
+
+// An assembly's part line received: its length columns from the part's kind; false for a line whose
+// part is not in the file.
+bool convertReceivedAssemblyPart(dbf::Table& line, const QHash<std::int64_t, int>& parts,
+                                 dbf::Table& partFile)
+{
+    const auto found = parts.constFind(line.integer("PARTID"));
+    if (found == parts.cend())
+        return false;
+    partFile.read(*found);
+    const int ttype = static_cast<int>(partFile.integer("TTYPE"));
+    const double length = line.number("LENGTH");
+    double feet = 0, inches = 0, meters = 0;
+    if (ttype == 1 || ttype == 3) {
+        if (partFile.boolean("METRIC"))
+            meters = length;
+        else
+            SyncConversions::SplitFeet(length, feet, inches);
+    }
+    line.setNumber("FEET", feet);
+    line.setNumber("INCHES", inches);
+    line.setNumber("METERS", meters);
+    return true;
+}
+
 } // namespace
 
 bool SyncConversions::ApplyReceivedTable(const SyncReply& reply, const QString& serverName)
 {
     const Pause pause = [this](qint64 done, qint64 total) { engine_.pause(done, total); };
-    struct Row {
-        const char* server;
-        TableComponent* work;
-        const char* key;
-        TableComponent* view;
-    };
     data::TEstimateData& d = data_;
-    const Row rows[] = {
-        {"Customers", &d.CompanyTable2, "CID", &d.CompanyTable},
-        {"Projects", &d.ProjectsTable4, "PID", &d.ProjectsTable},
-        {"Estimates", &d.EstimateTable6, "ESTID", &d.EstimateTable},
-        {"Taxes", &d.TaxesTable, "IDV", nullptr},
-        {"Markups", &d.MarkupsTable, "IDV", nullptr},
-        {"Other", &d.OtherTable4, "OTHERID", &d.OtherTable},
-        {"Iother", &d.IOtherTable2, "IOTHERID", &d.IOtherTable},
-        {"Parts", &d.PartsTable4, "PARTID", &d.PartsTable},
-        {"Labor", &d.LaborTable4, "LABORID", &d.LaborTable},
-        {"Rates", &d.RatesTable2, "RATEID", &d.RatesTable},
-        {"Iparts", &d.IPartsTable2, "IPARTID", &d.IPartsTable},
-        {"Ilabor", &d.ILaborTable2, "ILABORID", &d.ILaborTable},
-        {"Assy", &d.AssyTable2, "ASSYID", &d.AssyTable},
-        {"Estnames", &d.EstimatorTable2, "PID", &d.EstimatorTable},
-        {"Iproj", &d.IProjectTable2, "IPID", &d.IProjectTable},
-        {"Bid", &d.BidTable3, "BIDID", &d.BidTable},
-        {"Bidformat", &d.BidFormatTable3, "BIDFID2", &d.BidFormatTable},
-        {"Fields", &d.FieldsTable, "FLDSID", nullptr},
-        {"WCfields", &d.CostFieldsTable2, "COSTID", nullptr},
-        {"WO1", &d.WorkOrder1aTable, "WID", &d.WorkOrder1Table},
-        {"WO2", &d.WorkOrder2aTable, "WID", &d.WorkOrder2Table},
-        {"Mycomp", &d.MyCompanyTable2, "CID", &d.MyCompanyTable},
-    };
-    const Row* row = nullptr;
-    for (const Row& candidate : rows)
-        if (serverName == QLatin1String(candidate.server))
-            row = &candidate;
+    const std::optional<ReceivedTable> row = receivedTableNamed(d, serverName);
     if (!row)
         return false;
 
@@ -442,75 +527,13 @@ bool SyncConversions::ApplyReceivedTable(const SyncReply& reply, const QString& 
 
     if (serverName == QLatin1String("Estimates") && changed) {
         const QHash<std::int64_t, int> parts = liveIds(d.PartsTable4, "PARTID", pause);
-        forMerged([&](dbf::Table& line) {
-            if (!line.boolean("S4") && !line.boolean("S5")) {
-                line.setBoolean("S4", true);
-                line.setBoolean("S5", true);
-                line.setInteger("ASSYID", 0);
-            }
-            const auto part = parts.constFind(line.integer("PARTID"));
-            if (!line.boolean("ISPART") || part == parts.cend()) {
-                line.setInteger("TYPE", line.boolean("ISPART") ? 4 : 1);
-                line.setText("TYPESTR", QStringLiteral("cw"));
-                line.setNumber("FEET", 0);
-                line.setNumber("INCHES", 0);
-                line.setNumber("METERS", 0);
-                return true;
-            }
-            const int ttype = static_cast<int>(line.integer("TTYPE"));
-            const double length = line.number("LENGTH");
-            if (ttype == 1 || ttype == 3) {
-                if (line.boolean("S1")) {
-                    line.setInteger("TYPE", ttype == 1 ? 5 : 6);
-                    line.setNumber("METERS", length);
-                } else {
-                    double feet = 0, inches = 0;
-                    SplitFeet(length, feet, inches);
-                    line.setInteger("TYPE", ttype == 1 ? 2 : 3);
-                    line.setNumber("FEET", feet);
-                    line.setNumber("INCHES", inches);
-                }
-            } else {
-                line.setInteger("TYPE", 4);
-                line.setNumber("FEET", 0);
-                line.setNumber("INCHES", 0);
-                line.setNumber("METERS", 0);
-            }
-            return true;
-        });
+        forMerged([&](dbf::Table& line) { return convertReceivedEstimateLine(line, parts); });
     } else if (serverName == QLatin1String("Parts") && changed) {
-        forMerged([&](dbf::Table& part) {
-            const int ttype = static_cast<int>(part.integer("TTYPE"));
-            const bool metric = part.boolean("METRIC");
-            const PartKind current = kindOfSlot(static_cast<int>(part.integer("TYPE")));
-            // A local slot of the same kind stays: the server cannot tell "Per item" from a
-            // user-named basis.
-            if (part.isBlank("TYPE") || current.ttype != ttype || current.metric != metric)
-                part.setInteger("TYPE", slotOfKind(ttype, metric));
-            return true;
-        });
+        forMerged(convertReceivedPart);
     } else if (serverName == QLatin1String("Iparts") && changed) {
         const QHash<std::int64_t, int> parts = liveIds(d.PartsTable4, "PARTID", pause);
         dbf::Table& partFile = d.PartsTable4.engineTable();
-        forMerged([&](dbf::Table& line) {
-            const auto found = parts.constFind(line.integer("PARTID"));
-            if (found == parts.cend())
-                return false;
-            partFile.read(*found);
-            const int ttype = static_cast<int>(partFile.integer("TTYPE"));
-            const double length = line.number("LENGTH");
-            double feet = 0, inches = 0, meters = 0;
-            if (ttype == 1 || ttype == 3) {
-                if (partFile.boolean("METRIC"))
-                    meters = length;
-                else
-                    SplitFeet(length, feet, inches);
-            }
-            line.setNumber("FEET", feet);
-            line.setNumber("INCHES", inches);
-            line.setNumber("METERS", meters);
-            return true;
-        });
+        forMerged([&](dbf::Table& line) { return convertReceivedAssemblyPart(line, parts, partFile); });
     } else if (serverName == QLatin1String("Bid") && changed) {
         forMerged([&](dbf::Table& bid) {
             bid.setDate("DATE", DateOfDayNumber(bid.number("ADATE")));

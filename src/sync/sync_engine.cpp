@@ -291,18 +291,11 @@ bool SyncEngine::DoSync(const QString& name, bool allowOutput, int recordsOut, i
     return false;
 }
 
-MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, const SyncReply& reply,
-                                              const QString& keyField)
+bool SyncEngine::ReplyIsMergeable(dataset::TableComponent& table, const ReplyRecords& records)
 {
-    MergeResult result;
     const QString fileName = TraceFileName(table);
-    // The check reads the whole reply before anything is merged; it may still be cancelled.
-    // A record the table cannot place (no usable id or stamp, an object where a value belongs) refuses
-    // the reply whole: merged in part, the rest would be lost with the batch counted as sent.
-    ReplyRecords records(
-        reply, [this](qint64 done, qint64 total) { return keepGoing(done, total); }, ReceivedRecordFault);
     if (records.stopped())
-        return result;
+        return false;
     if (records.refusedRecord() > 0) {
         const QString name = table.engineStructure().fileName();
         trace(QStringLiteral("  ") + fileName +
@@ -313,23 +306,19 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
                 .arg(records.refusedRecord())
                 .arg(name, records.error()),
             QStringLiteral("Decode error"));
-        return result;
+        return false;
     }
     trace(QStringLiteral("  ") + fileName + QStringLiteral(", received ") + QString::number(records.count()) +
           QStringLiteral(" records"));
     if (!records.error().isEmpty()) {
         showBox(records.error(), QStringLiteral("JSON decode error"));
-        return result;
+        return false;
     }
+    return true;
+}
 
-    dbf::Table& file = table.engineTable();
-    file.refresh();
-    const int keyColumn = file.field(keyField.toStdString());
-    const int updateField = file.field("UPDATE");
-    const int creationField = file.field("CREATION");
-    const int deletedField = file.field("DELETEDX");
-    // Every record of the file by its id, soft-deleted ones too: a received record must find the
-    // local one whatever view the component has.
+QHash<std::int64_t, int> SyncEngine::RecordsById(dbf::Table& file, int keyColumn)
+{
     QHash<std::int64_t, int> byId;
     const int count = file.recordCount();
     byId.reserve(count);
@@ -340,57 +329,120 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
         file.read(recno);
         byId.insert(file.integer(keyColumn), recno);
     }
+    return byId;
+}
 
-    SyncRecordDecoder decoder(file, Lists);
+namespace {
+
+// Merges received records into a table's file one by one, finding the local record by its id.
+class ReceivedRecordMerger {
+public:
+    enum class Outcome { Kept, Added, Updated, DeletionTaken };
+
+    ReceivedRecordMerger(dbf::Table& file, const QString& keyField, QHash<std::int64_t, int> byId,
+                         const SyncFieldLists& lists)
+        : file_(file), keyColumn_(file.field(keyField.toStdString())), updateField_(file.field("UPDATE")),
+          creationField_(file.field("CREATION")), deletedField_(file.field("DELETEDX")),
+          byId_(std::move(byId)), decoder_(file, lists)
+    {
+    }
+
+    // Stores the record unless the local one is as new, or it deletes a record this table never had;
+    // the record number written is added to `changed`.
+    Outcome merge(json_t* object, std::vector<int>& changed)
+    {
+        const Header header = headerOf(object);
+        const auto found = byId_.constFind(header.id);
+        if (found != byId_.cend()) {
+            file_.read(*found);
+            if (!IsNewerStamp(header.stamp, file_.number(updateField_)))
+                return Outcome::Kept;
+        } else {
+            if (header.deleted)
+                return Outcome::Kept;
+            file_.clearBuffer();
+            file_.setBoolean(deletedField_, false);
+        }
+        decoder_.store(object, file_);
+        file_.setNumber(keyColumn_, static_cast<double>(header.id));
+        file_.setNumber(updateField_, header.stamp);
+        file_.setNumber(creationField_, header.stamp);
+        if (found == byId_.cend()) {
+            const int recno = file_.append();
+            byId_.insert(header.id, recno);
+            changed.push_back(recno);
+            return Outcome::Added;
+        }
+        file_.write();
+        changed.push_back(*found);
+        return header.deleted ? Outcome::DeletionTaken : Outcome::Updated;
+    }
+
+private:
+    struct Header {
+        std::int64_t id = 0;
+        double stamp = 0;
+        bool deleted = false;
+    };
+    static Header headerOf(json_t* object)
+    {
+        Header header;
+        const char* key;
+        json_t* value;
+        json_object_foreach(object, key, value)
+        {
+            if (qstricmp(key, "idv") == 0)
+                header.id = ReceivedWholeNumber(value);
+            else if (qstricmp(key, "update") == 0)
+                header.stamp = ReceivedRealNumber(value);
+            else if (qstricmp(key, "deletedx") == 0)
+                header.deleted = ReceivedWholeNumber(value) != 0;
+        }
+        return header;
+    }
+
+    dbf::Table& file_;
+    const int keyColumn_, updateField_, creationField_, deletedField_;
+    QHash<std::int64_t, int> byId_;
+    SyncRecordDecoder decoder_;
+};
+
+} // namespace
+
+MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, const SyncReply& reply,
+                                              const QString& keyField)
+{
+    MergeResult result;
+    const QString fileName = TraceFileName(table);
+    // The check reads the whole reply before anything is merged; it may still be cancelled.
+    // A record the table cannot place (no usable id or stamp, an object where a value belongs) refuses
+    // the reply whole: merged in part, the rest would be lost with the batch counted as sent.
+    ReplyRecords records(
+        reply, [this](qint64 done, qint64 total) { return keepGoing(done, total); }, ReceivedRecordFault);
+    if (!ReplyIsMergeable(table, records))
+        return result;
+
+    dbf::Table& file = table.engineTable();
+    file.refresh();
+    // Every record of the file by its id, soft-deleted ones too: a received record must find the
+    // local one whatever view the component has.
+    ReceivedRecordMerger merger(file, keyField, RecordsById(file, file.field(keyField.toStdString())), Lists);
     qint64 merged = 0;
     try {
         while (const JsonRecord record = records.next()) {
             pause(++merged, records.count());
-            json_t* object = record.get();
-            std::int64_t id = 0;
-            double stamp = 0;
-            bool deleted = false;
-            const char* key;
-            json_t* value;
-            json_object_foreach(object, key, value)
-            {
-                if (qstricmp(key, "idv") == 0) {
-                    id = ReceivedWholeNumber(value);
-                } else if (qstricmp(key, "update") == 0) {
-                    stamp = ReceivedRealNumber(value);
-                } else if (qstricmp(key, "deletedx") == 0) {
-                    deleted = ReceivedWholeNumber(value) != 0;
-                }
-            }
-            const auto found = byId.constFind(id);
-            if (found != byId.cend()) {
-                file.read(*found);
-                if (!IsNewerStamp(stamp, file.number(updateField)))
-                    continue;
-            } else {
-                if (deleted)
-                    continue;
-                file.clearBuffer();
-                file.setBoolean(deletedField, false);
-            }
-            decoder.store(object, file);
-            if (found == byId.cend()) {
+            switch (merger.merge(record.get(), result.changedRecords)) {
+            case ReceivedRecordMerger::Outcome::Added:
                 ++InsertedCount;
                 ++result.added;
-            } else if (!deleted) {
+                break;
+            case ReceivedRecordMerger::Outcome::Updated:
                 ++UpdatedCount;
                 ++result.updated;
-            }
-            file.setNumber(keyColumn, static_cast<double>(id));
-            file.setNumber(updateField, stamp);
-            file.setNumber(creationField, stamp);
-            if (found != byId.cend()) {
-                file.write();
-                result.changedRecords.push_back(*found);
-            } else {
-                const int recno = file.append();
-                byId.insert(id, recno);
-                result.changedRecords.push_back(recno);
+                break;
+            case ReceivedRecordMerger::Outcome::Kept:
+            case ReceivedRecordMerger::Outcome::DeletionTaken:
+                break;
             }
         }
     } catch (const UnmatchedReceivedField& e) {

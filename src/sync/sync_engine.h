@@ -9,14 +9,19 @@
 #include "sync/sync_reply.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace costrel::dataset {
 class TableComponent;
+}
+namespace costrel::dbf {
+class Table;
 }
 
 namespace costrel::sync {
@@ -106,6 +111,10 @@ public:
 
 private:
     bool failTable(const QString& panel0, const QString& name);
+    // Whether a reply's records, read through, can be merged; tells why not when they cannot.
+    bool ReplyIsMergeable(dataset::TableComponent& table, const ReplyRecords& records);
+    // Every live record of the file by its id in keyColumn, the window painting meanwhile.
+    QHash<std::int64_t, int> RecordsById(dbf::Table& file, int keyColumn);
 };
 
 // Whether stamp a is newer than stamp b: by more than 0.001, stamps being kept to the millisecond

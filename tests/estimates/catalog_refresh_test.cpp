@@ -336,7 +336,7 @@ TEST_F(CatalogRefreshTest, LaborRowTakesItemAndRate)
     EXPECT_EQ(refresher().RefreshEstimate(7, false), 0);
 }
 
-TEST_F(CatalogRefreshTest, EstimateFlagIsConsumedAndStamped)
+TEST_F(CatalogRefreshTest, EstimateFlagAsksUntilClearedAndTheClearStamps)
 {
     add(data.ProjectsTable, [](TableComponent& t) {
         t.setInteger("PID", 7);
@@ -346,10 +346,12 @@ TEST_F(CatalogRefreshTest, EstimateFlagIsConsumedAndStamped)
     dbf::Table& projects = data.ProjectsTable.engineTable();
     const auto at = EstimateRecordsByPid(projects);
     ASSERT_EQ(at.count(7), 1u);
-    EXPECT_TRUE(ConsumeRefreshAllFlag(projects, at.at(7), false, 42));
-    EXPECT_FALSE(ConsumeRefreshAllFlag(projects, at.at(7), false, 43));
-    EXPECT_TRUE(ConsumeRefreshAllFlag(projects, at.at(7), true, 44));
-    EXPECT_FALSE(ConsumeRefreshAllFlag(projects, 0, true, 45));
+    EXPECT_TRUE(RefreshAllAsked(projects, at.at(7)));
+    EXPECT_TRUE(RefreshAllAsked(projects, at.at(7))); // reading leaves it asking
+    ClearRefreshAllFlag(projects, at.at(7), 44);
+    EXPECT_FALSE(RefreshAllAsked(projects, at.at(7)));
+    EXPECT_FALSE(RefreshAllAsked(projects, 0));
+    ClearRefreshAllFlag(projects, 0, 45); // no estimate: nothing written
     projects.read(at.at(7));
     EXPECT_EQ(projects.number("UPDATE"), 44);
 }

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <ostream>
+#include <string>
 
 QT_BEGIN_NAMESPACE
 // In double quotes, with control characters, quotes and backslashes escaped.
@@ -15,3 +18,16 @@ void PrintTo(const QString& text, std::ostream* out);
 // The texts in braces; a long list shows its first texts and its count.
 void PrintTo(const QStringList& texts, std::ostream* out);
 QT_END_NAMESPACE
+
+// gtest prints a plain literal compared with anything but a std::string as its address; compared with
+// a QString it is a text too, and prints as one.
+namespace testing::internal {
+template <> class FormatForComparison<const char*, QString> {
+public:
+    static std::string Format(const char* text) { return ::testing::PrintToString(QString::fromUtf8(text)); }
+};
+template <> class FormatForComparison<char*, QString> {
+public:
+    static std::string Format(const char* text) { return ::testing::PrintToString(QString::fromUtf8(text)); }
+};
+} // namespace testing::internal

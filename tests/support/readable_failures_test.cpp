@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,39 @@ TEST(ReadableFailures, TextsPrintAsTexts)
     const std::string printed = ::testing::PrintToString(many);
     EXPECT_LT(printed.size(), 200u);
     EXPECT_NE(printed.find("\"19\", ... (5000 texts)}"), std::string::npos) << printed;
+}
+
+// What a check that fails reports.
+std::string failureOf(const std::function<void()>& check)
+{
+    ::testing::TestPartResultArray results;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        check();
+    }
+    return results.size() == 1 ? results.GetTestPartResult(0).message() : "no single failure";
+}
+
+// A QString compared with a plain literal, either way round, prints the literal as a text, never as
+// where it lies in memory.
+TEST(ReadableFailures, ALiteralComparedWithATextPrintsAsText)
+{
+    const QString paid = QStringLiteral("Paid");
+    const struct {
+        const char* name;
+        std::function<void()> check;
+    } cases[] = {
+        {"text first", [&] { EXPECT_EQ(paid, "Unpaid"); }},
+        {"literal first", [&] { EXPECT_EQ("Unpaid", paid); }},
+        {"unequal", [&] { EXPECT_NE(paid, "Paid"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = failureOf(c.check);
+        EXPECT_NE(message.find("\"Paid\""), std::string::npos) << message;
+        EXPECT_EQ(message.find("0x"), std::string::npos) << message;
+    }
 }
 
 // Two lists that differ are told by their counts and their first differences, never printed whole.

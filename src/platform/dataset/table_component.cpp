@@ -315,100 +315,124 @@ void TableComponent::rebuild()
     // The order and the live records the rows are picked from, when a pass over the file builds them.
     if (!named)
         readFileAside();
-    TableRecord record(table_);
-    auto inRange = [&] { return !key || keyMatches(masterFieldIndex_, *key, {}); };
-    auto consider = [&](int recno) {
-        table_.read(recno);
-        if (table_.isDeleted() || !inRange() || !passes(record))
-            return;
-        rows_.push_back(recno);
-    };
-    if ((filterRecords_ || recordSource_) && filtered_) {
-        // Either names every record the filter can pass; each is tested below, unless named as exactly
-        // those passing at the counter the file still has.
-        const int count = table_.recordCount();
-        std::vector<int> sourced;
-        if (!filterRecords_) {
-            sourced = recordSource_();
-            std::sort(sourced.begin(), sourced.end());
-            sourced.erase(std::unique(sourced.begin(), sourced.end()), sourced.end());
+    if (named)
+        pickNamedRows(key);
+    else if (indexName_.isEmpty())
+        pickRowsInFileOrder(key, picked);
+    else
+        pickRowsInTagOrder(key, picked);
+    sortByOrderField();
+    rowsBuilt(std::move(settings), !named);
+}
+
+bool TableComponent::inMasterRange(const std::optional<QVariant>& key) const
+{
+    return !key || keyMatches(masterFieldIndex_, *key, {});
+}
+
+bool TableComponent::showsRecordRead(const RecordAccess& record, const std::optional<QVariant>& key) const
+{
+    return !table_.isDeleted() && inMasterRange(key) && passes(record);
+}
+
+void TableComponent::pickNamedRows(const std::optional<QVariant>& key)
+{
+    // Either names every record the filter can pass; each is tested below, unless named as exactly
+    // those passing at the counter the file still has.
+    const TableRecord record(table_);
+    const int count = table_.recordCount();
+    std::vector<int> sourced;
+    if (!filterRecords_) {
+        sourced = recordSource_();
+        std::sort(sourced.begin(), sourced.end());
+        sourced.erase(std::unique(sourced.begin(), sourced.end()), sourced.end());
+    }
+    const std::vector<int>& named = filterRecords_ ? *filterRecords_ : sourced;
+    const bool exact = filterRecords_ && !masterSource_ && filterRecordsExactAt_ &&
+                       *filterRecordsExactAt_ == table_.changeCounter();
+    for (int recno : named) {
+        if (recno < 1 || recno > count)
+            continue;
+        if (!exact) {
+            table_.read(recno);
+            if (!showsRecordRead(record, key))
+                continue;
         }
-        const std::vector<int>& named = filterRecords_ ? *filterRecords_ : sourced;
-        const bool exact = filterRecords_ && !masterSource_ && filterRecordsExactAt_ &&
-                           *filterRecordsExactAt_ == table_.changeCounter();
-        for (int recno : named)
-            if (recno >= 1 && recno <= count) {
-                if (exact)
-                    rows_.push_back(recno);
-                else
-                    consider(recno);
-            }
-        orderNamedRows(exact, rows_.size() == named.size());
-    } else if (indexName_.isEmpty() && showsWholeFile()) {
+        rows_.push_back(recno);
+    }
+    orderNamedRows(exact, rows_.size() == named.size());
+}
+
+void TableComponent::pickRowsInFileOrder(const std::optional<QVariant>& key,
+                                         const std::optional<std::vector<int>>& picked)
+{
+    if (showsWholeFile()) {
         rows_ = table_.liveRecords();
-    } else if (indexName_.isEmpty() && picked) {
+    } else if (picked) {
         rows_ = *picked; // in file order
         std::sort(rows_.begin(), rows_.end());
-    } else if (std::optional<std::vector<int>> passed; indexName_.isEmpty() && (passed = filteredAside())) {
+    } else if (std::optional<std::vector<int>> passed = filteredAside()) {
         rows_ = std::move(*passed);
-    } else if (indexName_.isEmpty()) {
-        int count = table_.recordCount();
+    } else {
+        const TableRecord record(table_);
+        const int count = table_.recordCount();
         rows_.reserve(static_cast<size_t>(count));
         // Read in blocks: in place from the map, a large file costs a page fault every few records.
         table_.forEachRecord(1, count, [&] {
-            if (!table_.isDeleted() && inRange() && passes(record))
+            if (showsRecordRead(record, key))
                 rows_.push_back(table_.recno());
         });
-    } else {
-        const std::string tagName = indexName_.toStdString();
-        const dbf::TagDef* tag = nullptr;
-        for (const dbf::TagDef& def : table_.tags())
-            if (QString::fromStdString(def.name) == indexName_)
-                tag = &def;
-        bool seekable =
-            key && !key->isNull() && tag && !tag->descending &&
-            QString::fromStdString(tag->expression).compare(masterField_, Qt::CaseInsensitive) == 0;
-        if (seekable) {
-            // A detail on its own index reads only its range.
-            const std::vector<int> order = table_.order(tagName);
-            int start = table_.seek(tagName, *key);
-            for (size_t i = start < 0 ? order.size() : static_cast<size_t>(start); i < order.size(); ++i) {
-                table_.read(order[i]);
-                if (!inRange())
-                    break;
-                if (!table_.isDeleted() && passes(record))
-                    rows_.push_back(order[i]);
-            }
-        } else {
-            // Records are read in file order, in blocks; reading them in tag order would jump about
-            // the file for every record.
-            int count = table_.recordCount();
-            std::vector<char> visible(static_cast<size_t>(count) + 1, 0);
-            if (showsWholeFile()) {
-                for (int recno : table_.liveRecords())
-                    visible[static_cast<size_t>(recno)] = 1;
-            } else if (picked) {
-                for (int recno : *picked)
-                    if (recno > 0 && recno <= count)
-                        visible[static_cast<size_t>(recno)] = 1;
-            } else if (const std::optional<std::vector<int>> passed = filteredAside()) {
-                for (int recno : *passed)
-                    visible[static_cast<size_t>(recno)] = 1;
-            } else {
-                table_.forEachRecord(1, count, [&] {
-                    visible[static_cast<size_t>(table_.recno())] =
-                        !table_.isDeleted() && inRange() && passes(record);
-                });
-            }
-            rows_.reserve(static_cast<size_t>(count));
-            // Not copied: nothing below changes the table's order.
-            for (int recno : table_.order(tagName))
-                if (recno > 0 && recno <= count && visible[static_cast<size_t>(recno)])
-                    rows_.push_back(recno);
-        }
     }
-    sortByOrderField();
-    rowsBuilt(std::move(settings), !named);
+}
+
+void TableComponent::pickRowsInTagOrder(const std::optional<QVariant>& key,
+                                        const std::optional<std::vector<int>>& picked)
+{
+    const TableRecord record(table_);
+    const std::string tagName = indexName_.toStdString();
+    const dbf::TagDef* tag = nullptr;
+    for (const dbf::TagDef& def : table_.tags())
+        if (QString::fromStdString(def.name) == indexName_)
+            tag = &def;
+    const bool seekable =
+        key && !key->isNull() && tag && !tag->descending &&
+        QString::fromStdString(tag->expression).compare(masterField_, Qt::CaseInsensitive) == 0;
+    if (seekable) {
+        // A detail on its own index reads only its range.
+        const std::vector<int> order = table_.order(tagName);
+        const int start = table_.seek(tagName, *key);
+        for (size_t i = start < 0 ? order.size() : static_cast<size_t>(start); i < order.size(); ++i) {
+            table_.read(order[i]);
+            if (!inMasterRange(key))
+                break;
+            if (!table_.isDeleted() && passes(record))
+                rows_.push_back(order[i]);
+        }
+        return;
+    }
+    // Records are read in file order, in blocks; reading them in tag order would jump about the file
+    // for every record.
+    const int count = table_.recordCount();
+    std::vector<char> visible(static_cast<size_t>(count) + 1, 0);
+    if (showsWholeFile()) {
+        for (int recno : table_.liveRecords())
+            visible[static_cast<size_t>(recno)] = 1;
+    } else if (picked) {
+        for (int recno : *picked)
+            if (recno > 0 && recno <= count)
+                visible[static_cast<size_t>(recno)] = 1;
+    } else if (const std::optional<std::vector<int>> passed = filteredAside()) {
+        for (int recno : *passed)
+            visible[static_cast<size_t>(recno)] = 1;
+    } else {
+        table_.forEachRecord(
+            1, count, [&] { visible[static_cast<size_t>(table_.recno())] = showsRecordRead(record, key); });
+    }
+    rows_.reserve(static_cast<size_t>(count));
+    // Not copied: nothing below changes the table's order.
+    for (int recno : table_.order(tagName))
+        if (recno > 0 && recno <= count && visible[static_cast<size_t>(recno)])
+            rows_.push_back(recno);
 }
 
 void TableComponent::rowsBuilt(RowSettings settings, bool parkable)

@@ -351,6 +351,18 @@ private:
     void postPending(bool dropUntouchedNewRow);
     void discardEdit();
     void rebuild();
+    // The rows rebuild picks with the master's key being `key`: the records a find or a record source
+    // names; or those of the file, in file order or in the order of indexName_, taking `picked` (see
+    // takeParkedPicks) when there are such.
+    void pickNamedRows(const std::optional<QVariant>& key);
+    void pickRowsInFileOrder(const std::optional<QVariant>& key,
+                             const std::optional<std::vector<int>>& picked);
+    void pickRowsInTagOrder(const std::optional<QVariant>& key,
+                            const std::optional<std::vector<int>>& picked);
+    // Whether the table's record read now lies in the master's range; whether it is shown: live, in
+    // that range and passing the filter.
+    bool inMasterRange(const std::optional<QVariant>& key) const;
+    bool showsRecordRead(const RecordAccess& record, const std::optional<QVariant>& key) const;
     // The records of the whole file that pass the filter, in file order, read on another thread while
     // the window is called meanwhile (RowReadsAside); nothing when the rows are read in place.
     std::optional<std::vector<int>> filteredAside();

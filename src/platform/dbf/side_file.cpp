@@ -72,11 +72,11 @@ void land(os::PublishedFile& file, const QString& tablePath, const TableState& r
 
 } // namespace
 
-void waitForSideFileWrites(const QString& tablePath)
+bool waitForSideFileWrites(const QString& tablePath, std::chrono::milliseconds limit)
 {
     Landings& all = landings();
     std::unique_lock lock(all.mutex);
-    all.landed.wait(lock, [&] { return all.pending.count(tablePath) == 0; });
+    return all.landed.wait_for(lock, limit, [&] { return all.pending.count(tablePath) == 0; });
 }
 
 std::uint64_t sideFileChecksum(const char* bytes, std::size_t n)

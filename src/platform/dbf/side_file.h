@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -191,8 +192,11 @@ bool restampSideFile(const QString& path, const TableState& from, const TableSta
                      std::uint32_t headerSum);
 
 // Returns once the side files of the table at tablePath given to the background are in place or
-// dropped: a change of the table about to carry its side files waits for them, so that they are carried
-// rather than dropped.
-void waitForSideFileWrites(const QString& tablePath);
+// dropped, or once `limit` has passed: a change of the table about to carry its side files waits for
+// them, so that they are carried rather than dropped, but not for long with its records locked: a write
+// queued behind other background work then finds the table moved on and is dropped. Returns whether
+// none is left to land.
+constexpr std::chrono::milliseconds sideFileWaitLimit{2000};
+bool waitForSideFileWrites(const QString& tablePath, std::chrono::milliseconds limit = sideFileWaitLimit);
 
 } // namespace costrel::dbf

@@ -5,22 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSet>
 #include <QTimer>
 
 namespace costrel::mail {
-namespace {
-
-// The mail programs still running when their watch ended: each is deleted when it ends, and until
-// then it stays known here, since deleting it would close the user's compose window. The list is
-// never destroyed: a program may outlive this one.
-QSet<QProcess*>& handedOver()
-{
-    static auto* processes = new QSet<QProcess*>;
-    return *processes;
-}
-
-} // namespace
 
 QStringList SystemProcessTable::programNames() const
 {
@@ -73,11 +60,7 @@ ProgramOutcome SystemProgramStarter::startWatched(const QString& program, const 
         loop.exec();
     if (process->state() != QProcess::NotRunning) {
         QObject::disconnect(process, nullptr, &loop, nullptr);
-        handedOver().insert(process);
-        QObject::connect(process, &QProcess::finished, process, [process] {
-            handedOver().remove(process);
-            process->deleteLater();
-        });
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         return {true, false, {}};
     }
     ProgramOutcome outcome{true, false, {}};

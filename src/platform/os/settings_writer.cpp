@@ -2,11 +2,10 @@
 
 #include "platform/os/exception_text.h"
 #include "platform/os/os_error.h"
+#include "platform/os/work_aside.h"
 
-#include <condition_variable>
-#include <deque>
+#include <map>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 namespace costrel::os {
@@ -18,17 +17,16 @@ struct Save {
     IniDocument document;
 };
 
-// The one writer's state; `writing` is the save taken off the queue and not yet done, `telling` a
-// failure being told.
+// The one writer's state. `waiting` holds, for each file whose turn has not come, the document last
+// handed over; `writing` is the save whose turn came and that is not yet done.
 struct WriterState {
     std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Save> queue;
+    std::map<QString, IniDocument> waiting;
     std::optional<Save> writing;
     QStringList failures;
     std::function<void()> failed;
-    std::thread thread;
-    bool live = false, stopping = false, telling = false;
+    AsideQueue turns;
+    bool live = false, stopping = false;
 };
 
 WriterState& state()
@@ -37,37 +35,30 @@ WriterState& state()
     return writer;
 }
 
-void writeInTurn()
+// A file's turn: what was handed over for it last goes out.
+void writeTurn(const QString& path)
 {
     WriterState& writer = state();
     std::unique_lock lock(writer.mutex);
-    for (;;) {
-        writer.changed.wait(lock, [&] { return writer.stopping || !writer.queue.empty(); });
-        if (writer.queue.empty())
-            return; // stopping, with nothing left
-        writer.writing = std::move(writer.queue.front());
-        writer.queue.pop_front();
+    auto waiting = writer.waiting.find(path);
+    writer.writing = Save{path, std::move(waiting->second)};
+    writer.waiting.erase(waiting);
+    lock.unlock();
+    QString failure;
+    try {
+        writer.writing->document.saveNow(path);
+    } catch (const std::exception& error) {
+        failure = exceptionText(error);
+    }
+    lock.lock();
+    writer.writing.reset();
+    if (failure.isEmpty())
+        return;
+    writer.failures << failure;
+    // Told within the turn, so that whoever waited for the saves finds it told.
+    if (const std::function<void()> failed = writer.failed) {
         lock.unlock();
-        QString failure;
-        try {
-            writer.writing->document.saveNow(writer.writing->path);
-        } catch (const std::exception& error) {
-            failure = exceptionText(error);
-        }
-        lock.lock();
-        writer.writing.reset();
-        if (!failure.isEmpty()) {
-            writer.failures << failure;
-            // Told before the save counts as done, so that whoever waited for the saves finds it told.
-            if (const std::function<void()> failed = writer.failed) {
-                writer.telling = true;
-                lock.unlock();
-                failed();
-                lock.lock();
-                writer.telling = false;
-            }
-        }
-        writer.changed.notify_all();
+        failed();
     }
 }
 
@@ -82,7 +73,6 @@ SettingsWriter::SettingsWriter(std::function<void()> failed)
     writer.live = true;
     writer.stopping = false;
     writer.failed = std::move(failed);
-    writer.thread = std::thread(writeInTurn);
 }
 
 SettingsWriter::~SettingsWriter()
@@ -91,9 +81,8 @@ SettingsWriter::~SettingsWriter()
     {
         const std::lock_guard lock(writer.mutex);
         writer.stopping = true;
-        writer.changed.notify_all();
     }
-    writer.thread.join();
+    writer.turns.waitUntilDone();
     const std::lock_guard lock(writer.mutex);
     writer.live = false;
     writer.failed = nullptr;
@@ -108,9 +97,7 @@ bool SettingsWriter::active()
 
 void SettingsWriter::waitForSaves()
 {
-    WriterState& writer = state();
-    std::unique_lock lock(writer.mutex);
-    writer.changed.wait(lock, [&] { return writer.queue.empty() && !writer.writing && !writer.telling; });
+    state().turns.waitUntilDone();
 }
 
 QStringList SettingsWriter::takeFailures()
@@ -123,14 +110,15 @@ QStringList SettingsWriter::takeFailures()
 bool SettingsWriter::handOver(const QString& path, const IniDocument& document)
 {
     WriterState& writer = state();
-    const std::lock_guard lock(writer.mutex);
-    if (!writer.live || writer.stopping)
-        return false;
-    if (!writer.queue.empty() && writer.queue.back().path == path)
-        writer.queue.back().document = document;
-    else
-        writer.queue.push_back(Save{path, document});
-    writer.changed.notify_all();
+    {
+        const std::lock_guard lock(writer.mutex);
+        if (!writer.live || writer.stopping)
+            return false;
+        if (!writer.waiting.insert_or_assign(path, document).second)
+            return true; // its turn, still to come, takes this document
+    }
+    // Outside the lock: with no thread to be had the turn is taken here, at once.
+    writer.turns.add([path] { writeTurn(path); });
     return true;
 }
 
@@ -138,10 +126,8 @@ std::optional<IniDocument> SettingsWriter::pending(const QString& path)
 {
     WriterState& writer = state();
     const std::lock_guard lock(writer.mutex);
-    for (auto it = writer.queue.rbegin(); it != writer.queue.rend(); ++it) {
-        if (it->path == path)
-            return it->document;
-    }
+    if (const auto waiting = writer.waiting.find(path); waiting != writer.waiting.end())
+        return waiting->second;
     if (writer.writing && writer.writing->path == path)
         return writer.writing->document;
     return std::nullopt;

@@ -10,13 +10,13 @@
 
 namespace costrel::os {
 
-// The settings and alias files saved by one writer on a thread of its own, for a program whose window's
-// thread must not wait for the disk. While a SettingsWriter lives, IniDocument::save hands the document
-// over and returns, and IniDocument::load gives the document last handed over for that file until it
-// is on disk, so that every reader in the process sees a value at once. The writer publishes the files
-// in the order they were saved, each as a save does (a new file forced to disk, renamed over the old
-// one keeping its mode, the folder forced to disk); a file saved again before its turn goes out once,
-// with its latest content.
+// The settings and alias files saved aside (an os::AsideQueue), for a program whose window's thread must
+// not wait for the disk. While a SettingsWriter lives, IniDocument::save hands the document over and
+// returns, and IniDocument::load gives the document last handed over for that file until it is on
+// disk, so that every reader in the process sees a value at once. Each file takes its turn in the order
+// of the saves that gave it one, and goes out as a save does (a new file forced to disk, renamed over
+// the old one keeping its mode, the folder forced to disk); a file saved again before its turn, whatever
+// was saved between, goes out once, with its latest content.
 //
 // A save that fails is not tried again: the file keeps what it had, readers see that again, and the
 // reason is kept for takeFailures(). `failed` is called on the writer's thread after each failure, so

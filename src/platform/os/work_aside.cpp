@@ -170,4 +170,49 @@ void runAside(const std::function<void()>& work, const std::function<void()>& be
                      : AsideProgress());
 }
 
+AsideQueue::~AsideQueue()
+{
+    waitUntilDone();
+    const std::lock_guard starting(starting_);
+    runner_.await();
+}
+
+void AsideQueue::add(std::function<void()> task)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        waiting_.push_back(std::move(task));
+        if (running_)
+            return; // the run under way takes it
+        running_ = true;
+    }
+    // Outside the lock: with no thread to be had, the run happens here and takes the lock itself. The
+    // run before, if any, has found no task left and is ending, so starting this one waits for nothing.
+    const std::lock_guard starting(starting_);
+    runner_.start([this] { runWaiting(); });
+}
+
+void AsideQueue::waitUntilDone()
+{
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return waiting_.empty() && !busy_; });
+}
+
+void AsideQueue::runWaiting()
+{
+    std::unique_lock lock(mutex_);
+    while (!waiting_.empty()) {
+        std::function<void()> task = std::move(waiting_.front());
+        waiting_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        task();
+        task = nullptr; // what the task held goes before it counts as done
+        lock.lock();
+        busy_ = false;
+        done_.notify_all();
+    }
+    running_ = false;
+}
+
 } // namespace costrel::os

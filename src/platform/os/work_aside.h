@@ -1,8 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace costrel::os {
 
@@ -61,6 +64,33 @@ public:
 private:
     struct Run;
     std::unique_ptr<Run> run_;
+};
+
+// Tasks run one after another, in the order given, by an AsideTask that runs while any are waiting:
+// for work that nothing waits for as it is given (a file written out, a folder removed). When no thread
+// can be had a task runs at once, on the thread that gives it. A task must not throw. Destroyed, the
+// queue waits for the tasks given.
+class AsideQueue {
+public:
+    AsideQueue() = default;
+    ~AsideQueue();
+    AsideQueue(const AsideQueue&) = delete;
+    AsideQueue& operator=(const AsideQueue&) = delete;
+
+    void add(std::function<void()> task);
+    // Returns when every task given so far has ended.
+    void waitUntilDone();
+
+private:
+    void runWaiting();
+
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::deque<std::function<void()>> waiting_;
+    bool running_ = false; // a run of the waiting tasks is started and has not yet found none left
+    bool busy_ = false;    // a task is taken and has not yet ended
+    std::mutex starting_;  // one start of the runner at a time
+    AsideTask runner_;
 };
 
 } // namespace costrel::os

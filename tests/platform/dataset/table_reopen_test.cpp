@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 using namespace costrel;
@@ -696,12 +697,24 @@ TEST(TableReopen, AViewClosedWhileItsKeysAreReadAsideTellsSoOrLooksAgain)
                 view.open();
         });
         if (!reopened) {
-            EXPECT_THROW(view.keyExistsInFile("PARTID", 6000), dataset::DataSetError);
+            std::optional<dataset::DataSetErrorCode> error;
+            try {
+                view.keyExistsInFile("PARTID", 6000);
+            } catch (const dataset::DataSetError& e) {
+                error = e.code();
+            }
+            EXPECT_TRUE(closed); // the window's handler ran while the keys were read
+            EXPECT_EQ(error, dataset::DataSetErrorCode::NotOpen);
+            EXPECT_FALSE(view.isOpen());
             continue;
         }
         EXPECT_TRUE(view.keyExistsInFile("PARTID", 6000));
-        EXPECT_FALSE(view.keyExistsInFile("PARTID", 12001));
         EXPECT_TRUE(closed);
+        EXPECT_TRUE(view.isOpen());
+        // The reopened view answers from its file as it is now.
+        EXPECT_TRUE(view.keyExistsInFile("PARTID", 1));
+        EXPECT_TRUE(view.keyExistsInFile("PARTID", 12000));
+        EXPECT_FALSE(view.keyExistsInFile("PARTID", 12001));
     }
 }
 

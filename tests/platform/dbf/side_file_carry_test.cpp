@@ -357,4 +357,34 @@ TEST_F(SideFileCarryTest, AHeadTornPartWayIsRefused)
     EXPECT_GT(differing, 0);
 }
 
+TEST_F(SideFileCarryTest, ARewriteWaitsOnlyAWhileForASideFileHeldBehindOtherBackgroundWork)
+{
+    // Other background work that does not end until released, and a side file queued behind it.
+    std::promise<void> release;
+    costrel::os::runInBackground([held = release.get_future().share()] { held.wait(); });
+    {
+        SideFileWriter late(pidSide(), table());
+        const std::optional<TableState> state = readTableState(table());
+        ASSERT_TRUE(state);
+        late.add("pids", "written late");
+        ASSERT_TRUE(late.commit(*state, pidMagic));
+    }
+    EXPECT_FALSE(waitForSideFileWrites(table(), std::chrono::milliseconds(50)));
+
+    // The rewrite, its records locked, goes on without the side file rather than wait for the work.
+    std::future<int> rewritten = std::async(std::launch::async, [this] {
+        return rewrite([](Table& t) { t.setNumber("PRICE", t.number("PRICE") + 1); });
+    });
+    const bool ended = rewritten.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    release.set_value();
+    ASSERT_TRUE(ended) << "the rewrite waited for the background work";
+    EXPECT_GT(rewritten.get(), 0);
+
+    // The late side file finds the table moved on and is dropped; the one carried stays.
+    costrel::os::waitForBackgroundTasks();
+    EXPECT_TRUE(waitForSideFileWrites(table(), std::chrono::milliseconds(0)));
+    EXPECT_TRUE(pidSideMatches());
+    EXPECT_FALSE(costrel::test::BytesOf(pidSide()).contains("written late"));
+}
+
 } // namespace

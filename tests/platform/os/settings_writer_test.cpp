@@ -107,6 +107,28 @@ TEST(SettingsWriter, ValuesReadBackAtOnceAndAreOnDiskInOrderOnceTheWriterEnds)
     EXPECT_TRUE(BytesOf(settingsFile).contains("Top=7"));
 }
 
+TEST(SettingsWriter, AFileSavedTwiceBeforeItsTurnWithAnotherSaveBetweenIsWrittenOnce)
+{
+    costrel::test::TempFolder folder;
+    const QString firstFile = folder.file("first.ini"), settingsFile = folder.file("settings.ini");
+    const QString aliasFile = folder.file("aliases.ini");
+    SettingsStore settings(settingsFile);
+    HeldWriter hold;
+    {
+        SettingsWriter writer;
+        SettingsStore(firstFile).writeString(key, "Top", "1");
+        hold.waitUntilHeld(); // the writer is at first.ini: the saves below wait their turn
+        settings.writeString(key, "Top", "5");
+        AliasStore(aliasFile).addOrReplace("CWXData", "/data/one");
+        settings.writeInt(key, "Width", 640);
+        hold.release();
+    }
+    EXPECT_EQ(hold.renamed(), (QStringList{"first.ini", "settings.ini", "aliases.ini"}));
+    EXPECT_TRUE(BytesOf(settingsFile).contains("Top=5"));
+    EXPECT_TRUE(BytesOf(settingsFile).contains("Width=640"));
+    EXPECT_TRUE(BytesOf(aliasFile).contains("PATH=/data/one"));
+}
+
 TEST(SettingsWriter, AFailedSaveIsToldOnceWithItsReasonAndTheFileReadsAsBefore)
 {
     costrel::test::TempFolder folder;

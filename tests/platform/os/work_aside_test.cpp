@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -206,3 +207,42 @@ TEST(AsideTask, EndsInOrderAndNeverLeavesWorkBehind)
 }
 
 } // namespace
+
+// Tasks given while others wait or run go after them, in order, on a thread other than the giver's;
+// a task may give another; waitUntilDone returns once all have ended, and a queue that ran dry runs
+// the next task given.
+TEST(AsideQueue, RunsTasksOneAfterAnotherInTheOrderGiven)
+{
+    AsideQueue queue;
+    std::mutex lock;
+    std::vector<int> order;
+    const auto note = [&](int n) {
+        const std::lock_guard hold(lock);
+        order.push_back(n);
+    };
+    std::atomic<bool> release = false, ranAside = false;
+    const std::thread::id giver = std::this_thread::get_id();
+    queue.add([&] {
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ranAside = std::this_thread::get_id() != giver;
+        note(1);
+    });
+    queue.add([&] {
+        note(2);
+        queue.add([&] { note(4); }); // given by a task: after those given before it
+    });
+    queue.add([&] { note(3); });
+    {
+        const std::lock_guard hold(lock);
+        EXPECT_TRUE(order.empty()); // the first task holds the others back
+    }
+    release = true;
+    queue.waitUntilDone();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(ranAside);
+
+    queue.add([&] { note(5); });
+    queue.waitUntilDone();
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5}));
+}
