@@ -6,10 +6,12 @@
 #include "reports/reports_fixture.h"
 #include "support/dbf_rows.h"
 #include "support/test_clock.h"
+#include "support/write_limits.h"
 #include "typing_fixture.h"
 
 #include <QDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 namespace costrel::test {
@@ -102,6 +104,20 @@ TEST_F(NewBidWalk, ABidMadeWithPlusTakesEstimatesAndOtherItemsAtOnce)
     EXPECT_EQ(links[0].value("OTHERID").toLongLong(), items[1].value("OTHERID").toLongLong());
     EXPECT_EQ(screen().statusText(1), " added to bid");
 
+    // "Restrict to selected bid" shows what the bid holds; "Show all" everything again.
+    auto choose = [&](const char* text) {
+        for (QRadioButton* choice :
+             screen().findChild<QWidget*>("EstimateSelection")->findChildren<QRadioButton*>())
+            if (choice->text() == QLatin1String(text))
+                QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(6, choice->height() / 2));
+        settle();
+    };
+    choose("Restrict to selected bid");
+    EXPECT_EQ(grid("ProjectGrid2")->model()->rowCount(), 1);
+    EXPECT_EQ(grid("OtherGrid")->model()->rowCount(), 1);
+    choose("Show all");
+    EXPECT_EQ(grid("OtherGrid")->model()->rowCount(), 2);
+
     // A second bid, then a click on the first: two live bids, the first current again.
     press(navigator("BidNavigator"), NavigateButton::Insert);
     widgets::DBGrid* bidGrid = grid("BidGrid");
@@ -147,6 +163,29 @@ TEST_F(NewBidWalk, TheSummaryOfANewBidShowsItsStoredNumberAndDate)
     for (const char* expected : {"Bid number:  42", "3/5/2026", "Willowbrook Terrace Bid 1"})
         EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << " not in\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("Bid number:  0"))) << text.toStdString();
+}
+
+// A "+" the disk refuses (a size limit, as a full disk): the box gives the reason, no bid is stored
+// and the last number given stays; the next "+" gives the number that was due.
+TEST_F(NewBidWalk, APlusTheDiskRefusesStoresNoBidAndUsesNoNumber)
+{
+    {
+        const FileSizeLimit full(1024);
+        press(navigator("BidNavigator"), NavigateButton::Insert);
+    }
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join('|').toStdString();
+    EXPECT_TRUE(boxes.texts().front().contains("File too large")) << boxes.texts().front().toStdString();
+    boxes.clear();
+    EXPECT_EQ(rows("bid.dbf").size(), 0);
+    EXPECT_EQ(grid("BidGrid")->model()->rowCount(), 0);
+    EXPECT_EQ(lastNumberGiven(), 41);
+    EXPECT_EQ(screen().statusText(0).left(6), "0 bids");
+
+    press(navigator("BidNavigator"), NavigateButton::Insert);
+    const QList<QVariantMap> bids = rows("bid.dbf");
+    ASSERT_EQ(bids.size(), 1);
+    EXPECT_EQ(bids[0].value("BIDNO").toDouble(), 42);
+    EXPECT_EQ(lastNumberGiven(), 42);
 }
 
 } // namespace
