@@ -20,6 +20,8 @@
 #include "platform/widgets/radio_group.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -318,20 +320,42 @@ void BidContentsPage::BidNavigatorClick(NavigateButton button)
             throw;
         }
     }
-    // The bid filled with its name, number and date reaches the file with the first thing typed or
-    // chosen in it; left untouched (a move, a tab change, a command) or Esc drops it unwritten. The
-    // number shown now is given again when it is stored, from the last number given at that moment.
-    bids.keepAsStartingValues();
-    bids.storeNewRowThrough([this](const std::function<void()>& write) {
+    storeNewBid();
+}
+
+void BidContentsPage::storeNewBid()
+{
+    TableComponent& bids = ctx_.Data->BidTable;
+    // Waiting for another workstation that holds the options, the window goes on painting, and says
+    // why nothing happens yet; what the user clicks meanwhile waits for the bid.
+    bool told = false;
+    const auto whileWaiting = [this, &told] {
+        if (!told) {
+            ctx_.status(1, QStringLiteral("Waiting for another workstation that holds the options"));
+            told = true;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    const auto endWait = qScopeGuard([this, &told] {
+        if (told)
+            ctx_.status(1, QString());
+    });
+    try {
         const QScopedValueRollback busy(ctx_.State->BusyGuard, true);
-        StoreNewBidNumbered(ctx_.Data->BidTable, ctx_.Data->ParamsTable, write);
-    });
-    bids.whenNewRowStored([this] {
-        noteBid();
-        RefreshBidView();
+        bids.storeNewRowThrough([&](const std::function<void()>& write) {
+            StoreNewBidNumbered(bids, ctx_.Data->ParamsTable, write, std::chrono::seconds(2), whileWaiting);
+        });
+        bids.post();
+    } catch (...) {
+        // Nothing was stored: the row goes, and the reason is shown.
+        if (bids.state() == TableComponent::State::Insert)
+            bids.cancel();
         ShowBidCountStatus();
-    });
+        throw;
+    }
+    noteBid();
     RefreshBidView();
+    ShowBidCountStatus();
 }
 
 void BidContentsPage::DeleteBidClick()
@@ -464,8 +488,7 @@ void BidContentsPage::BidGridDblClick(int column)
         return;
     const QString field = columns[static_cast<size_t>(column)].field;
     const bool live = state.StartupDone && state.DatabaseOpen;
-    // The date and number dialogs find the bid in its file: a new bid nothing was chosen in is not
-    // there yet, and its number is given when it is stored.
+    // The date and number dialogs find the bid in its file.
     if (field != QLatin1String("S3") && !hasRecordToActOn(bids))
         return;
     if (field == QLatin1String("S3")) {

@@ -152,6 +152,8 @@ private:
     bool ready() const;
     bool restricted() const;
     RecordId currentBidId() const;
+    // Stores the new bid "+" filled in, numbered under the options' lock; nothing stored throws.
+    void storeNewBid();
     RecordId newId(dataset::TableComponent& table, const char* keyField);
     UpdateStamp stamp() const;
     void setCaptions();

@@ -4,8 +4,10 @@
 // grid, the number dialog, the Bid document tab, the bid summary, the bid document and the
 // accounting export).
 //
-// They are held in double precision, as the N fields of bid.dbf and params.dbf store them: a number
-// drawn from a record id above 16,777,216 stays unique, and numbering on by one never stalls.
+// They are held in double precision, as the N fields of bid.dbf and params.dbf store them. A new bid's
+// number is worked out in single precision, as bids made elsewhere are: whole numbers are exact up to
+// 16,777,216, an id above that gives the nearest single-precision value (50,000,001 gives 50,000,000),
+// and one more than a number above it is that number again.
 #include <QString>
 
 #include <cstdint>
@@ -26,13 +28,13 @@ QString FormatSequentialBidNumber(BidNumber lastGiven);
 // The number that sequential numbering gives after the last one given.
 inline BidNumber NextSequentialBidNumber(BidNumber lastGiven)
 {
-    return lastGiven + 1;
+    return static_cast<float>(static_cast<float>(lastGiven) + 1.0F);
 }
 
 // The number that random and user-select numbering give a bid: its record id.
 inline BidNumber BidNumberFromId(std::int64_t bidId)
 {
-    return static_cast<BidNumber>(bidId);
+    return static_cast<float>(bidId);
 }
 
 } // namespace costrel::bids

@@ -189,10 +189,9 @@ void BidContentsPage::OtherNavigatorClick(NavigateButton button)
         try {
             const RecordId id = newId(ctx_.Data->OtherTable2, "OTHERID");
             FillNewOtherItem(items, id, std::max(0, OtherType->itemIndex()), stamp(), state.OrganizationId);
-            // The item filled for the chosen type reaches the file with the first thing typed or chosen
-            // in it; left untouched, or Esc, drops it unwritten.
-            items.keepAsStartingValues();
-            items.whenNewRowStored([this] { LabelOtherItemColumns(); });
+            // The item filled for the chosen type is whole: it is stored at once, so that "Add other
+            // item to bid" acts on it straight away.
+            items.post();
         } catch (...) {
             items.cancel();
             throw;

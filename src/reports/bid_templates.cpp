@@ -162,9 +162,14 @@ std::int64_t AddTemplateCopy(data::MainState& state, data::TEstimateData& data, 
     t.setBoolean(QStringLiteral("DELETEDX"), false);
     t.setText(QStringLiteral("DESC"), NewTemplateName);
     t.setInteger(QStringLiteral("BIDFID2"), id);
-    // The copy reaches the file with the first value stored into it; Esc, or leaving it as it is,
-    // leaves nothing behind.
-    t.keepAsStartingValues();
+    // The copy is whole as it is: stored at once, its name then typed over (the list's Remove takes
+    // it away again).
+    try {
+        t.post();
+    } catch (...) {
+        t.cancel();
+        throw;
+    }
     return id;
 }
 

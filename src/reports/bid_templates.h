@@ -46,8 +46,8 @@ void FilterLiveTemplates(data::TEstimateData& data);
 
 // Adds a template to BidFormatTable as a copy of the live template previousId (texts, layout,
 // fonts, logo and SET), named "New template" with a new key; without such a template the new row
-// gets the defaults. The new template is the current row afterwards, unwritten until something is
-// stored into it; its key is returned.
+// gets the defaults. The new template is stored at once and is the current row afterwards; its key
+// is returned.
 std::int64_t AddTemplateCopy(data::MainState& state, data::TEstimateData& data, std::int64_t previousId);
 
 // Whether any bid of bid.dbf, soft-deleted ones included and whatever a view filters, names the

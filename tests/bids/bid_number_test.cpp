@@ -33,12 +33,16 @@ TEST(FormatBidNumber, WholeAndFractionalNumbers)
         EXPECT_EQ(FormatBidNumber(c.number), QString::fromLatin1(c.text)) << c.number;
 }
 
-TEST(BidNumbers, NumbersAboveSinglePrecisionStayDistinct)
+// A new bid's number is worked out in single precision, as bids made elsewhere are.
+TEST(BidNumbers, NewNumbersAboveSinglePrecisionAreRounded)
 {
-    EXPECT_NE(BidNumberFromId(50000001), BidNumberFromId(50000002));
-    EXPECT_EQ(BidNumberFromId(50000001), 50000001.0);
-    EXPECT_EQ(NextSequentialBidNumber(16777216), 16777217.0);
+    EXPECT_EQ(BidNumberFromId(50000001), 50000000.0);
+    EXPECT_EQ(BidNumberFromId(50000002), 50000000.0);
+    EXPECT_EQ(BidNumberFromId(16777216), 16777216.0);
+    EXPECT_EQ(NextSequentialBidNumber(16777216), 16777216.0);
+    EXPECT_EQ(NextSequentialBidNumber(16777215), 16777216.0);
     EXPECT_EQ(NextSequentialBidNumber(41), 42.0);
+    EXPECT_EQ(NextSequentialBidNumber(41.5), 42.5);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "bids/bid_rules.h"
 #include "bids/new_bid_number.h"
 #include "data/program_options.h"
+#include "platform/dbf/dbf_error.h"
+#include "platform/dbf/table.h"
 #include "support/temp_folder.h"
+#include "support/write_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +23,34 @@ TEST(NewBidRules, DescriptionAndNumbers)
 {
     EXPECT_EQ(NewBidDescription("  Riverside Roofing ", 3), "Riverside Roofing Bid 3");
     EXPECT_EQ(NewBidDescription(QString(78, 'x'), 12).size(), BidDescriptionWidth);
+}
 
-    const NewBidNumbers sequential = NumbersForNewBid(1, 41, 50000001);
-    EXPECT_EQ(sequential.number, 42);
-    EXPECT_EQ(sequential.consecutive, 42);
-    for (int numbering : {2, 3}) {
-        const NewBidNumbers random = NumbersForNewBid(numbering, 41, 50000001);
-        EXPECT_EQ(random.number, 50000001);
-        EXPECT_EQ(random.consecutive, 42);
+// How a new bid is numbered, as stored: its BIDNO and BIDCN and the last number given afterwards.
+// Worked out in single precision: whole numbers are exact up to 16,777,216, an id above that gives the
+// nearest single-precision value, and one more than a number above it is that number again.
+TEST(NewBidRules, NumbersByNumbering)
+{
+    struct Case {
+        int numbering;
+        BidNumber lastGiven;
+        RecordId bidId;
+        BidNumber number, consecutive;
+    };
+    const Case cases[] = {
+        {1, 41, 50000001, 42, 42},            // sequential
+        {2, 41, 50000001, 50000000, 42},      // random: the id, to single precision
+        {3, 41, 50000001, 50000000, 42},      // user select
+        {2, 41, 123456, 123456, 42},          // an id below 2^24 is kept whole
+        {1, 16777216, 1, 16777216, 16777216}, // counting on from 2^24 gives 2^24 again
+        {1, 0, 9, 1, 1},                      // the first bid ever
+        {2, 86400123, 86400123, 86400120, 86400120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.numbering << " after " << c.lastGiven << ", id " << c.bidId);
+        const NewBidNumbers numbers = NumbersForNewBid(c.numbering, c.lastGiven, c.bidId);
+        EXPECT_EQ(numbers.number, c.number);
+        EXPECT_EQ(numbers.consecutive, c.consecutive);
     }
-    // Held in double precision: ids above 2^24 keep their own numbers, and counting on never stalls.
-    EXPECT_NE(NumbersForNewBid(2, 0, 50000001).number, NumbersForNewBid(2, 0, 50000002).number);
-    EXPECT_EQ(NumbersForNewBid(1, 16777216, 1).number, 16777217);
 }
 
 TEST_F(BidRulesTest, ANewBidTakesItsNumbersTextsAndDates)
@@ -88,76 +107,146 @@ TEST_F(BidRulesTest, ANewBidTakesItsNumbersTextsAndDates)
         EXPECT_EQ(t.number(zero), 0) << zero;
 }
 
-// A new bid takes its number as it is stored, from the options record as stored at that moment and
-// held locked meanwhile. Another holder of the record (as another workstation) makes it wait, then
-// refuse with the reason, the bid unwritten and the options as they were; so does a write that fails.
-TEST_F(BidRulesTest, ANewBidIsNumberedAsItIsStoredUnderTheOptionsLock)
-{
-    costrel::test::TempFolder parameters;
-    data::createParametersDatabase(parameters.path());
-    data.ParametersDatabase.setFolder(parameters.path());
-    TableComponent& options = data.ParamsTable;
-    options.open();
-    data::ProgramOptions given;
-    given.BIDNOTYPE = 1;
-    given.BIDNO = 41;
-    given.write(options, {"BIDNOTYPE", "BIDNO"});
-    customer(5, "Acme");
-
-    auto newBid = [&](RecordId id) {
+// A new bid is numbered in one step under the lock on the options record: the lock first, then the
+// last number given as stored at that moment, then the options record and the bid written together.
+class NewBidNumbering : public BidFixture {
+protected:
+    void SetUp() override
+    {
+        BidFixture::SetUp();
+        data::createParametersDatabase(parameters.path());
+        data.ParametersDatabase.setFolder(parameters.path());
+        options().open();
+        data::ProgramOptions given;
+        given.BIDNOTYPE = 1;
+        given.BIDNO = 41;
+        given.write(options(), {"BIDNOTYPE", "BIDNO"});
+        customer(5, "Acme");
+    }
+    TableComponent& options() { return data.ParamsTable; }
+    void newBid(RecordId id)
+    {
         data.BidTable.append();
         data.BidTable.setInteger("BIDID", id);
         data.BidTable.setInteger("CID", 5);
-    };
-    auto storedOption = [&] {
+    }
+    // The last number given, read by a handle of its own.
+    double storedOption()
+    {
         dbf::Table file;
         file.open(parameters.path(), "params.dbf");
         file.read(1);
         return file.number("BIDNO");
-    };
-
-    // The record held elsewhere: a wait, then the reason; nothing written.
-    {
-        dbf::Table elsewhere;
-        elsewhere.open(parameters.path(), "params.dbf");
-        elsewhere.lockRecord(1);
-        newBid(7);
-        bool wrote = false;
-        try {
-            StoreNewBidNumbered(
-                data.BidTable, options, [&] { wrote = true; }, std::chrono::milliseconds(30));
-            ADD_FAILURE() << "stored while the options record was held";
-        } catch (const std::runtime_error& error) {
-            EXPECT_TRUE(QString::fromUtf8(error.what()).contains("Another workstation is numbering a bid"));
-        }
-        EXPECT_FALSE(wrote);
-        elsewhere.unlockRecord(1);
     }
-    EXPECT_EQ(storedOption(), 41);
+    // Another workstation's handle on the options.
+    void openElsewhere(dbf::Table& elsewhere) { elsewhere.open(parameters.path(), "params.dbf"); }
+    costrel::test::TempFolder parameters;
+};
 
-    // A write that fails: the last number given stays.
+// The record held elsewhere for longer than the patience: a wait that calls back meanwhile, then the
+// reason; nothing written, the options as they were.
+TEST_F(NewBidNumbering, ARecordHeldElsewhereIsWaitedForThenRefusedWithTheReason)
+{
+    dbf::Table elsewhere;
+    openElsewhere(elsewhere);
+    elsewhere.lockRecord(1);
+    newBid(7);
+    bool wrote = false;
+    int waits = 0;
     try {
-        StoreNewBidNumbered(data.BidTable, options, [] { throw std::runtime_error("disk full"); });
-        ADD_FAILURE() << "a failed write stored the number";
+        StoreNewBidNumbered(
+            data.BidTable, options(), [&] { wrote = true; }, std::chrono::milliseconds(60), [&] { ++waits; });
+        ADD_FAILURE() << "stored while the options record was held";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), OptionsHeldElsewhereText);
+    }
+    EXPECT_FALSE(wrote);
+    EXPECT_GE(waits, 2) << "the caller was not called back while it waited";
+    EXPECT_FALSE(options().isEditing());
+    elsewhere.unlockRecord(1);
+    EXPECT_EQ(storedOption(), 41);
+    data.BidTable.cancel();
+}
+
+// Another workstation gives 57 while this store waits for the lock: the bid takes 58, read once the
+// lock is had; the options record holds 58 before the bid is written, and still while it is.
+TEST_F(NewBidNumbering, TheNumberIsReadOnceTheLockIsHad)
+{
+    dbf::Table elsewhere;
+    openElsewhere(elsewhere);
+    elsewhere.lockRecord(1);
+    newBid(7);
+    bool released = false;
+    const auto elsewhereGivesOne = [&] {
+        if (released)
+            return;
+        elsewhere.read(1);
+        elsewhere.setNumber("BIDNO", 57);
+        elsewhere.write();
+        elsewhere.unlockRecord(1);
+        released = true;
+    };
+    double optionWhileBidWritten = 0;
+    bool lockedWhileBidWritten = false;
+    const BidNumber given = StoreNewBidNumbered(
+        data.BidTable, options(),
+        [&] {
+            optionWhileBidWritten = storedOption();
+            try {
+                elsewhere.lockRecord(1);
+                elsewhere.unlockRecord(1);
+            } catch (const dbf::DbfError&) {
+                lockedWhileBidWritten = true;
+            }
+        },
+        std::chrono::seconds(2), elsewhereGivesOne);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(given, 58);
+    EXPECT_EQ(data.BidTable.number("BIDNO"), 58);
+    EXPECT_EQ(data.BidTable.number("BIDCN"), 58);
+    EXPECT_EQ(optionWhileBidWritten, 58);
+    EXPECT_TRUE(lockedWhileBidWritten) << "the lock went before the bid was written";
+    EXPECT_EQ(storedOption(), 58);
+    EXPECT_FALSE(options().isEditing());
+    EXPECT_EQ(options().number("BIDNO"), 58) << "the options view shows the number given";
+    data.BidTable.cancel();
+}
+
+// Either write failing leaves both as they were: a bid the disk refuses puts the last number given
+// back; an options record the disk refuses writes no bid. The next bid then takes the same number.
+TEST_F(NewBidNumbering, AFailedWriteLeavesBothAsTheyWere)
+{
+    newBid(7);
+    try {
+        StoreNewBidNumbered(data.BidTable, options(), [] { throw std::runtime_error("disk full"); });
+        ADD_FAILURE() << "a failed bid write stored the number";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "disk full");
     }
     EXPECT_EQ(storedOption(), 41);
-    EXPECT_FALSE(options.isEditing());
+    EXPECT_FALSE(options().isEditing());
 
-    // Another workstation gave 57 meanwhile: this bid takes 58, and 58 is the last number given.
-    given.BIDNO = 57;
-    given.write(options, {"BIDNO"});
-    EXPECT_EQ(StoreNewBidNumbered(data.BidTable, options, [] {}), 58);
-    EXPECT_EQ(data.BidTable.number("BIDNO"), 58);
-    EXPECT_EQ(data.BidTable.number("BIDCN"), 58);
-    EXPECT_EQ(storedOption(), 58);
+    bool wrote = false;
+    {
+        // Every write past the first kilobyte fails: the options record lies beyond it.
+        const costrel::test::FileSizeLimit full(1024);
+        EXPECT_THROW(StoreNewBidNumbered(data.BidTable, options(), [&] { wrote = true; }), std::exception);
+    }
+    EXPECT_FALSE(wrote) << "the bid was written though the last number given was not";
+    EXPECT_EQ(storedOption(), 41);
+    EXPECT_FALSE(options().isEditing());
+
+    EXPECT_EQ(StoreNewBidNumbered(data.BidTable, options(), [] {}), 42);
+    EXPECT_EQ(storedOption(), 42);
     data.BidTable.cancel();
 }
 
-TEST_F(BidRulesTest, RandomNumbersAboveSinglePrecisionAreStoredExactly)
+// Ids above 2^24 give the nearest single-precision number, stored as it is: two ids may give one number.
+TEST_F(BidRulesTest, RandomNumbersAboveSinglePrecisionAreStoredRounded)
 {
-    for (RecordId id : {RecordId{50000001}, RecordId{50000002}, RecordId{86400123}}) {
+    const std::pair<RecordId, double> cases[] = {
+        {50000001, 50000000}, {50000002, 50000000}, {50000003, 50000004}, {86400123, 86400120}};
+    for (const auto& [id, number] : cases) {
         NewBid bid;
         bid.bidId = id;
         bid.numbering = 2;
@@ -166,9 +255,9 @@ TEST_F(BidRulesTest, RandomNumbersAboveSinglePrecisionAreStoredExactly)
         data.BidTable.post();
     }
     data.BidTable2.refresh();
-    for (RecordId id : {RecordId{50000001}, RecordId{50000002}, RecordId{86400123}}) {
+    for (const auto& [id, number] : cases) {
         ASSERT_TRUE(data.BidTable2.locate("BIDID", id));
-        EXPECT_EQ(data.BidTable2.number("BIDNO"), static_cast<double>(id));
+        EXPECT_EQ(data.BidTable2.number("BIDNO"), number) << id;
     }
 }
 

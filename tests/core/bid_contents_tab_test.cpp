@@ -134,8 +134,10 @@ TEST_F(BidContentsTabTest, ANewBidIsNamedAndNumberedForTheCustomer)
 
     page->BidNavigator->click(NavigateButton::Insert);
     TableComponent& bids = run.data.BidTable;
-    EXPECT_EQ(run.options().BIDNO, 41); // the number is used up only with the stored bid
-    bids.setText("TITLE", "Proposal");  // something typed in it: leaving the new bid stores it
+    // Stored by the "+" itself, whole, with its number given.
+    EXPECT_EQ(records("bid.dbf"), 3);
+    EXPECT_EQ(run.options().BIDNO, 42);
+    EXPECT_FALSE(bids.isEditing());
     page->BidNavigator->click(NavigateButton::First);
     EXPECT_EQ(bids.recordCount(), 3);
     ASSERT_TRUE(bids.locate("DESC", QString("Riverside Roofing Bid 3")));
@@ -246,8 +248,11 @@ TEST_F(BidContentsTabTest, OtherItemsNewRemovedAndQuantityPerBid)
     page->OtherType->setItemIndex(2);
     page->OtherNavigator->click(NavigateButton::Insert);
     TableComponent& items = run.data.OtherTable;
-    EXPECT_EQ(records("other.DBF"), 0);
-    items.setText("DESC", "Sales tax"); // typed in: leaving the new item stores it
+    EXPECT_EQ(records("other.DBF"), 1); // stored by the "+" itself
+    EXPECT_FALSE(items.isEditing());
+    items.edit();
+    items.setText("DESC", "Sales tax");
+    items.post();
     page->OtherNavigator->click(NavigateButton::First);
     ASSERT_EQ(items.recordCount(), 1);
     EXPECT_EQ(items.integer("TYPE"), 2);
@@ -435,8 +440,7 @@ TEST_F(BidContentsTabTest, TheSequentialBoxOffersTheLastNumberWhole)
     EXPECT_EQ(run.options().BIDNOTYPE, 1);
     EXPECT_EQ(run.options().BIDNO, 42);
 
-    page->BidNavigator->click(NavigateButton::Insert);
-    run.data.BidTable.setText("TITLE", "Proposal"); // typed in: leaving the new bid stores it
+    page->BidNavigator->click(NavigateButton::Insert); // stored at once
     page->BidNavigator->click(NavigateButton::First);
     ASSERT_TRUE(run.data.BidTable.locate("DESC", QString("Acme Bid 2")));
     EXPECT_EQ(run.data.BidTable.number("BIDNO"), 43);

@@ -1,16 +1,20 @@
-// Two workstations sharing one installation's folders, each its own process, both press "+" on the
-// bid list before either stores its bid, then both store: the bids get two different numbers and
-// the last number given (BIDNO of the options) is the larger. Each workstation is this test program
-// run again as BidWorkstation.StoresOneBid, steered through its standard input and output.
+// Two workstations sharing one installation's folders, each its own process, press "+" on the bid
+// list at the same moment: "+" stores the bid, so the two bids get two different numbers and the last
+// number given (BIDNO of the options) is the larger. Each workstation is this test program run again
+// as BidWorkstation.StoresOneBid, steered through its standard input and output.
 #include "core/first_run.h"
 #include "program_fixture.h"
 #include "support/dbf_rows.h"
 #include "support/temp_folder.h"
 #include "typing_fixture.h"
 
+#include "platform/dbf/table.h"
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <algorithm>
 #include <iostream>
@@ -38,15 +42,14 @@ protected:
 TEST_F(BidWorkstation, StoresOneBid)
 {
     showTab(screen().BidContents);
-    press(screen().findChild<widgets::DBNavigator*>("BidNavigator"), widgets::NavigateButton::Insert);
     widgets::DBGrid* bids = screen().findChild<widgets::DBGrid*>("BidGrid");
     ASSERT_NE(bids, nullptr);
-    const QModelIndex shown = bids->model()->index(bids->currentIndex().row(), column(bids, "BIDNO"));
-    std::cout << "plus " << shown.data().toString().toStdString() << std::endl;
+    std::cout << "ready" << std::endl;
     std::string line;
     std::getline(std::cin, line);
-    typeKeys("Spring\r");
-    std::cout << "stored" << std::endl;
+    press(screen().findChild<widgets::DBNavigator*>("BidNavigator"), widgets::NavigateButton::Insert);
+    const QModelIndex shown = bids->model()->index(bids->currentIndex().row(), column(bids, "BIDNO"));
+    std::cout << "stored " << shown.data().toString().toStdString() << std::endl;
 }
 
 class Workstation {
@@ -83,7 +86,7 @@ public:
         }
         return {};
     }
-    void store() { process_.write("store\n"); }
+    void go() { process_.write("go\n"); }
     bool endedWell()
     {
         return process_.waitForFinished(120000) && process_.exitStatus() == QProcess::NormalExit &&
@@ -96,7 +99,7 @@ private:
     QStringList output_;
 };
 
-TEST(BidNumbersOnTwoWorkstations, BidsStoredAfterBothPressedPlusGetDifferentNumbers)
+TEST(BidNumbersOnTwoWorkstations, PlusPressedAtOnceOnBothGivesTwoNumbers)
 {
     ScopedHome home;
     QString dataFolder, parametersFolder;
@@ -114,15 +117,18 @@ TEST(BidNumbersOnTwoWorkstations, BidsStoredAfterBothPressedPlusGetDifferentNumb
         run.shutDown();
     }
     Workstation first(home.path());
-    ASSERT_EQ(first.lineStartingWith("plus"), "plus 501") << first.output().toStdString();
     Workstation second(home.path());
-    ASSERT_EQ(second.lineStartingWith("plus"), "plus 501") << second.output().toStdString();
-    first.store();
-    ASSERT_EQ(first.lineStartingWith("stored"), "stored") << first.output().toStdString();
-    second.store();
-    ASSERT_EQ(second.lineStartingWith("stored"), "stored") << second.output().toStdString();
+    ASSERT_EQ(first.lineStartingWith("ready"), "ready") << first.output().toStdString();
+    ASSERT_EQ(second.lineStartingWith("ready"), "ready") << second.output().toStdString();
+    first.go();
+    second.go();
+    const QString one = first.lineStartingWith("stored");
+    const QString other = second.lineStartingWith("stored");
     EXPECT_TRUE(first.endedWell()) << first.output().toStdString();
     EXPECT_TRUE(second.endedWell()) << second.output().toStdString();
+    QStringList shown{one, other};
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({"stored 501", "stored 502"})) << "each shows the number it stored";
 
     QList<double> numbers;
     for (const QVariantMap& bid : dbfRows(dataFolder + "/bid.dbf"))
@@ -132,6 +138,116 @@ TEST(BidNumbersOnTwoWorkstations, BidsStoredAfterBothPressedPlusGetDifferentNumb
     const QList<QVariantMap> options = dbfRows(parametersFolder + "/params.dbf");
     ASSERT_EQ(options.size(), 1);
     EXPECT_EQ(options[0].value("BIDNO").toDouble(), 502);
+}
+
+const char* const HolderFolder = "COSTREL_OPTIONS_HOLDER_FOLDER";
+
+// Another workstation holding the options record: locks it, says "held", and lets it go when told.
+TEST(OptionsHolder, HoldsTheOptionsRecord)
+{
+    const QByteArray folder = qgetenv(HolderFolder);
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by OptionsHeldElsewhere as the workstation that holds the options";
+    dbf::Table options;
+    options.open(QString::fromLocal8Bit(folder), QStringLiteral("params.dbf"));
+    options.lockRecord(1);
+    std::cout << "held" << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    options.unlockRecord(1);
+}
+
+class OptionsHeldElsewhere : public TypingFixture {};
+
+// Another workstation holds the options record for 5 s while "+" is pressed on the bid list: the
+// window goes on painting (no still of 200 ms), says what it waits for, and after 2 s tells the user
+// that another workstation holds the options; nothing is stored. Once it is let go, "+" makes the bid
+// with the number that was due.
+TEST_F(OptionsHeldElsewhere, PlusWaitsPaintingThenSaysWhy)
+{
+    putRecords("company.dbf", {{{"CID", 1}, {"NAME", "Maple Ridge"}}});
+    restart();
+    data::ProgramOptions options = data::ProgramOptions::read(data().ParamsTable);
+    options.BIDNOTYPE = 1;
+    options.BIDNO = 41;
+    options.write(data().ParamsTable, {QStringLiteral("BIDNOTYPE"), QStringLiteral("BIDNO")});
+    showTab(screen().BidContents);
+    widgets::DBGrid* bids = screen().findChild<widgets::DBGrid*>("BidGrid");
+    ASSERT_NE(bids, nullptr);
+
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(HolderFolder), screen().State.ParametersFolder);
+    holder.setProcessEnvironment(environment);
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=OptionsHolder.HoldsTheOptionsRecord")});
+    QString said;
+    // Its test runner speaks first; "held" stands on a line of its own.
+    for (QDeadlineTimer deadline(60000); !said.contains("\nheld\n") && !deadline.hasExpired();)
+        if (holder.waitForReadyRead(1000))
+            said += QString::fromUtf8(holder.readAll());
+    ASSERT_TRUE(said.contains("\nheld\n")) << said.toStdString();
+    // The holder lets go 5 s from now, while the window's thread is in the "+".
+    QElapsedTimer clock;
+    clock.start();
+    QTimer letGo;
+    letGo.setSingleShot(true);
+    QObject::connect(&letGo, &QTimer::timeout, [&] { holder.write("go\n"); });
+    letGo.start(5000);
+
+    // The window's pulse: a tick every 10 ms that asks for a paint, the paints counted.
+    struct Paints : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++count;
+            return false;
+        }
+    } paints;
+    bids->viewport()->installEventFilter(&paints);
+    qint64 last = clock.elapsed(), longestStill = 0;
+    bool toldWhileWaiting = false;
+    QTimer pulse;
+    QObject::connect(&pulse, &QTimer::timeout, [&] {
+        longestStill = std::max(longestStill, clock.elapsed() - last);
+        last = clock.elapsed();
+        toldWhileWaiting = toldWhileWaiting ||
+                           screen().statusText(1) == "Waiting for another workstation that holds the options";
+        bids->viewport()->update();
+    });
+    pulse.start(10);
+
+    const qint64 pressed = clock.elapsed();
+    press(screen().findChild<widgets::DBNavigator*>("BidNavigator"), widgets::NavigateButton::Insert);
+    const qint64 took = clock.elapsed() - pressed;
+    longestStill = std::max(longestStill, clock.elapsed() - last);
+    pulse.stop();
+    EXPECT_GE(took, 1900) << "gave up before the 2 s wait";
+    EXPECT_LT(took, 4500) << "still waiting long after 2 s";
+    EXPECT_LT(longestStill, 200) << "the window stood still while it waited";
+    EXPECT_GE(paints.count, 20);
+    EXPECT_TRUE(toldWhileWaiting);
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join('|').toStdString();
+    EXPECT_TRUE(boxes.texts().front().contains("Another workstation holds the options"))
+        << boxes.texts().front().toStdString();
+    boxes.clear();
+    EXPECT_EQ(rows("bid.dbf").size(), 0);
+    EXPECT_EQ(bids->model()->rowCount(), 0);
+    EXPECT_EQ(data::ProgramOptions::read(data().ParamsTable).BIDNO, 41);
+
+    // Let go: the same "+" makes the bid, numbered 42.
+    if (letGo.isActive()) {
+        letGo.stop();
+        holder.write("go\n");
+    }
+    ASSERT_TRUE(holder.waitForFinished(60000));
+    press(screen().findChild<widgets::DBNavigator*>("BidNavigator"), widgets::NavigateButton::Insert);
+    const QList<QVariantMap> stored = rows("bid.dbf");
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].value("BIDNO").toDouble(), 42);
+    EXPECT_EQ(stored[0].value("DESC").toString(), "Maple Ridge Bid 1");
 }
 
 } // namespace

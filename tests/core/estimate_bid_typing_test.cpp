@@ -328,9 +328,9 @@ TEST_F(BidSummaryPreview, ATaxLeftInItsEditorIsInTheFirstPreview)
     EXPECT_DOUBLE_EQ(storedGrandTotal(), firstTotal);
 }
 
-// The templates of the bid document named in the template window's grid: "+" copies the current one,
-// a click and typing renames a row, Esc drops, Remove takes the clicked row, and a name still in its
-// editor is kept when the window is closed.
+// The templates of the bid document named in the template window's grid: "+" stores a copy of the
+// current one, a click and typing renames a row, Esc drops the typing, Remove takes the clicked row, and a
+// name still in its editor is kept when the window is closed.
 TEST_F(EstimateBidTyping, TemplatesAreNamedInTheirGrid)
 {
     showTab(screen().BidDocument);
@@ -350,22 +350,26 @@ TEST_F(EstimateBidTyping, TemplatesAreNamedInTheirGrid)
     };
     ASSERT_EQ(live(), QStringList{"Default template"});
 
-    // "+" and the new template's name typed at once; a copy left untyped is never written.
-    for (const char* typed : {"Service call\r", "Large job\r", "Never wanted\x1b"}) {
+    // "+" stores a copy named "New template" and its name is typed at once; Esc keeps the copy as
+    // "+" stored it.
+    for (const char* typed : {"Service call\r", "Large job\r", "Not named\x1b"}) {
         press(window->Navigator, NavigateButton::Insert);
         ASSERT_EQ(QApplication::focusWidget(), grid);
         typeKeys(QString::fromLatin1(typed));
     }
-    ASSERT_EQ(grid->model()->rowCount(), 3);
+    ASSERT_EQ(grid->model()->rowCount(), 4);
     typeInCell(grid, 1, name, "Service call\r");
     typeInCell(grid, 2, name, "Large job\r");
     typeInCell(grid, 0, name, QStringLiteral("\x02") + "Dropped\x1b");
-    EXPECT_EQ(live(), (QStringList{"Default template", "Service call", "Large job"}));
+    EXPECT_EQ(live(), (QStringList{"Default template", "Service call", "Large job", "New template"}));
 
-    clickCell(grid, 1, name);
-    boxes.answerNext(widgets::MessageButton::Yes);
-    press(window->DeleteTemplate);
-    boxes.clear();
+    // Remove takes the clicked row, the copy kept by Esc as well.
+    for (int row : {3, 1}) {
+        clickCell(grid, row, name);
+        boxes.answerNext(widgets::MessageButton::Yes);
+        press(window->DeleteTemplate);
+        boxes.clear();
+    }
     EXPECT_EQ(live(), (QStringList{"Default template", "Large job"}));
 
     // Typed and left in the editor, then the window closed.

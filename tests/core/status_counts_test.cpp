@@ -358,9 +358,9 @@ TEST_F(StatusCounts, OtherItemsAndBidsAreCountedAfterAddDuplicateAndRemove)
     EXPECT_EQ(boxes.shown().size(), 1);
 }
 
-// A customer's first bid counts once it is stored, whichever way its row is left: Return, a click in
-// another list, a tab change; "+" left untouched counts nothing.
-TEST_F(StatusCounts, ACustomersFirstBidIsCountedOnceStored)
+// A customer's first bid counts as soon as "+" has stored it, and so does each one after it, whatever
+// is typed in it and however its row is left: Return, a click in another list, a tab change.
+TEST_F(StatusCounts, ACustomersBidsAreCountedAsPlusStoresThem)
 {
     clickTab(screen.Customers);
     plusTyped("CustomerNavigator", "Alder Homes");
@@ -368,22 +368,23 @@ TEST_F(StatusCounts, ACustomersFirstBidIsCountedOnceStored)
     ASSERT_EQ(status(0).rfind("0 bids", 0), 0u) << status(0);
 
     plus("BidNavigator");
+    EXPECT_EQ(status(0).rfind("1 bids", 0), 0u) << "a bid + stored: " << status(0);
     clickTab(screen.Utilities);
     clickTab(screen.BidContents);
-    EXPECT_EQ(status(0).rfind("0 bids", 0), 0u) << "an untouched new bid: " << status(0);
+    EXPECT_EQ(status(0).rfind("1 bids", 0), 0u) << status(0);
 
     plus("BidNavigator");
     typeKeys("Spring");
     auto* others = find<widgets::DBGrid>("OtherGrid");
     QTest::mouseClick(others->viewport(), Qt::LeftButton, {}, QPoint(8, 8)); // the row is left
     settle();
-    EXPECT_EQ(status(0).rfind("1 bids", 0), 0u) << status(0);
+    EXPECT_EQ(status(0).rfind("2 bids", 0), 0u) << status(0);
 
     plus("BidNavigator");
     typeKeys("Fall");
     clickTab(screen.Utilities);
     clickTab(screen.BidContents);
-    EXPECT_EQ(status(0).rfind("2 bids", 0), 0u) << status(0);
+    EXPECT_EQ(status(0).rfind("3 bids", 0), 0u) << status(0);
     EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(u'\n').toStdString();
 }
 

@@ -1,8 +1,10 @@
-// "+" on every list with a navigator begins a new row that the table files do not see until something
-// is stored into it. "+", a value typed, Esc (once, or twice) leaves every file of the data folder
-// byte for byte as it was, on the spot and through a close; so does "+" with nothing typed, left by a
-// click on another row, by a tab change or by a command of the list; "+", a value typed, Return
-// stores the record, read back with dbfread and again after a start.
+// "+" on a list whose new row is left blank for typing begins a row that the table files do not see
+// until something is stored into it: "+", a value typed, Esc (once, or twice) leaves every file of the
+// data folder byte for byte as it was, on the spot and through a close; so does "+" with nothing
+// typed, left by a click on another row, by a tab change or by a command of the list. "+" on a list
+// that fills the new record in itself (bids, other items, bid templates) stores it at once, whole, and
+// Esc or leaving it does not take it back. On every list "+", a value typed, Return stores the record,
+// read back with dbfread and again after a start.
 #include "bids/bid_contents_page.h"
 #include "bids/bid_document_page.h"
 #include "navigator_lists.h"
@@ -33,6 +35,9 @@ struct NewRowCase {
     const char* typed;
     const char* stored;  // the field's value once the typing is stored
     const char* command; // a button of the list's tab that acts on the current row
+    // The field's value when "+" fills the record in and stores it at once (%1: the count of records
+    // with the new one); none: a blank row.
+    const char* filled = nullptr;
 };
 
 const Fields installer{{"RATEID", 2}, {"RATE", 40}, {"DESC", "Installer"}};
@@ -70,7 +75,8 @@ const NewRowCase newRowCases[] = {
      {{"other.DBF", {{{"OTHERID", 21}, {"TYPE", 1}, {"DESC", "Permit"}, {"PRICE", 250}}}}},
      "Dumpster",
      "Dumpster",
-     "DupOtherItem"},
+     "DupOtherItem",
+     ""},
     {BidsList,
      "DESC",
      {{"company.dbf", {{{"CID", 1}, {"NAME", "Maple Ridge"}}}},
@@ -78,7 +84,8 @@ const NewRowCase newRowCases[] = {
       {"other.DBF", {{{"OTHERID", 21}, {"TYPE", 1}, {"DESC", "Permit"}, {"PRICE", 250}}}}},
      "Spring",
      "Spring",
-     "AddOtherToBid"},
+     "AddOtherToBid",
+     "Maple Ridge Bid %1"},
     {CustomersList,
      "NAME",
      {{"company.dbf", {{{"CID", 1}, {"NAME", "Maple Ridge"}}}}},
@@ -151,7 +158,24 @@ protected:
     QStringList storedValues(const NewRowCase& c) { return values(c.list.file, c.field); }
 };
 
-class UnwantedNewRows : public UnwantedNewRow, public ::testing::WithParamInterface<NewRowCase> {};
+class NewRows : public UnwantedNewRow, public ::testing::WithParamInterface<NewRowCase> {};
+
+QString filledValue(const NewRowCase& c, qsizetype count)
+{
+    const QString filled = QString::fromUtf8(c.filled);
+    return filled.contains(QLatin1String("%1")) ? filled.arg(count) : filled;
+}
+class UnwantedNewRows : public NewRows {};
+class WholeNewRows : public NewRows {};
+
+std::vector<NewRowCase> casesWhere(bool filled)
+{
+    std::vector<NewRowCase> cases;
+    for (const NewRowCase& c : newRowCases)
+        if ((c.filled != nullptr) == filled)
+            cases.push_back(c);
+    return cases;
+}
 
 TEST_P(UnwantedNewRows, PlusTypingAndEscLeaveEveryFileAsItWas)
 {
@@ -184,7 +208,7 @@ TEST_P(UnwantedNewRows, PlusTypingAndEscLeaveEveryFileAsItWas)
     EXPECT_EQ(storedValues(c), before);
 }
 
-TEST_P(UnwantedNewRows, PlusTypingAndReturnStoreTheRecord)
+TEST_P(NewRows, PlusTypingAndReturnStoreTheRecord)
 {
     const NewRowCase& c = GetParam();
     seed(c);
@@ -198,31 +222,19 @@ TEST_P(UnwantedNewRows, PlusTypingAndReturnStoreTheRecord)
 }
 
 // "+" with nothing typed, then the row left as a user leaves it: every file stays byte for byte as it
-// was, on the spot and through a close; a bid left so uses up no number, the next "+" shows the same.
+// was, on the spot and through a close.
 TEST_P(UnwantedNewRows, PlusLeftUntouchedLeavesEveryFileAsItWas)
 {
     const NewRowCase& c = GetParam();
     seed(c);
     widgets::DBGrid* list = grid(c);
     const int rows = list ? list->model()->rowCount() : 0;
-    const bool bids = std::strcmp(c.list.name, BidsList.name) == 0;
-    if (bids) { // numbered in sequence after the last number given, 42
-        data::ProgramOptions options = data::ProgramOptions::read(data().ParamsTable);
-        options.BIDNOTYPE = 1;
-        options.BIDNO = 42;
-        options.write(data().ParamsTable, {QStringLiteral("BIDNOTYPE"), QStringLiteral("BIDNO")});
-    }
     const std::map<QString, QByteArray> files = folderBytes();
     for (const char* leaving : {"a click on another row", "a tab change", "a command"}) {
         SCOPED_TRACE(leaving);
         plus(c);
         if (list) {
             ASSERT_EQ(list->model()->rowCount(), rows + 1);
-        }
-        if (bids) {
-            const int newRow = list->currentIndex().row();
-            EXPECT_EQ(list->model()->index(newRow, column(list, "BIDNO")).data().toString(), "43")
-                << "the number + shows";
         }
         const std::string way = leaving;
         if (way == "a click on another row") {
@@ -252,22 +264,62 @@ TEST_P(UnwantedNewRows, PlusLeftUntouchedLeavesEveryFileAsItWas)
     EXPECT_EQ(changedFiles(files, c.list.file), QStringList()) << "through the close";
 }
 
+// "+" on a list that fills the new record in itself stores it at once with what it filled in; Esc
+// after typing takes back the typing, not the record, and leaving it (a click on another row, a tab
+// change, the list's command) keeps it; it is there after a start.
+TEST_P(WholeNewRows, PlusStoresTheFilledRecordAtOnceAndKeepsIt)
+{
+    const NewRowCase& c = GetParam();
+    seed(c);
+    widgets::DBGrid* list = grid(c);
+    ASSERT_NE(list, nullptr);
+    QStringList expected = storedValues(c);
+    for (const char* leaving : {"Esc", "a click on another row", "a tab change", "a command"}) {
+        SCOPED_TRACE(leaving);
+        plus(c);
+        expected << filledValue(c, expected.size() + 1);
+        ASSERT_EQ(storedValues(c), expected) << "not stored by the +";
+        const std::string way = leaving;
+        if (way == "Esc") {
+            typeKeys(QString::fromUtf8(c.typed) + QStringLiteral("\x1b"));
+        } else if (way == "a click on another row") {
+            clickCell(list, list->currentIndex().row() == 0 ? 1 : 0, column(list, c.field));
+        } else if (way == "a tab change") {
+            showTab(screen().Utilities);
+            showTab(screen().*c.list.page);
+        } else {
+            // The command acts on the new record: a duplicate of the new item, or the permit added to
+            // the new bid.
+            press(screen().findChild<QAbstractButton*>(QLatin1String(c.command)));
+            if (std::strcmp(c.command, "DupOtherItem") == 0)
+                expected << filledValue(c, expected.size() + 1);
+        }
+        EXPECT_EQ(storedValues(c), expected);
+        EXPECT_EQ(list->model()->rowCount(), expected.size()) << "the grid shows every stored record";
+    }
+    restart();
+    EXPECT_EQ(storedValues(c), expected) << "through the close";
+}
+
 void PrintTo(const NewRowCase& c, std::ostream* out)
 {
     test::printCase(c, out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, UnwantedNewRows, ::testing::ValuesIn(newRowCases), test::ByCaseName());
+INSTANTIATE_TEST_SUITE_P(Lists, NewRows, ::testing::ValuesIn(newRowCases), test::ByCaseName());
+INSTANTIATE_TEST_SUITE_P(BlankRows, UnwantedNewRows, ::testing::ValuesIn(casesWhere(false)),
+                         test::ByCaseName());
+INSTANTIATE_TEST_SUITE_P(FilledRows, WholeNewRows, ::testing::ValuesIn(casesWhere(true)), test::ByCaseName());
 
 const NewRowCase& otherItems()
 {
     return newRowCases[5];
 }
 
-// A new other item is filled for the type chosen in the "Type" group (a tax item's quantity 1): that
-// alone counts as untouched, so Esc or leaving the row drops it; typed into, it is stored with what
-// the type gave it.
-TEST_F(UnwantedNewRow, ANewOtherItemIsStoredOnlyWhenTypedInto)
+// A new other item is filled for the type chosen in the "Type" group and stored at once: a tax item
+// with its quantity 1 and tax kind 1, no description. Esc after typing keeps it as "+" stored it;
+// typed into and stored, it keeps what the type gave it.
+TEST_F(UnwantedNewRow, ANewOtherItemIsStoredAtOnceWithWhatItsTypeGives)
 {
     const NewRowCase& c = otherItems();
     seed(c);
@@ -279,30 +331,31 @@ TEST_F(UnwantedNewRow, ANewOtherItemIsStoredOnlyWhenTypedInto)
     settle();
     ASSERT_EQ(type->itemIndex(), 2);
 
-    const std::map<QString, QByteArray> files = folderBytes();
     plus(c);
-    typeKeys("\x1b");
-    EXPECT_EQ(changedFiles(files), QStringList());
+    typeKeys("Sales\x1b");
+    QList<QVariantMap> stored = rows(c.list.file);
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1].value("DESC").toString(), "");
+    EXPECT_EQ(stored[1].value("TYPE").toInt(), 2);
+    EXPECT_DOUBLE_EQ(stored[1].value("QTY").toDouble(), 1.0);
+    EXPECT_EQ(stored[1].value("ETAXI").toInt(), 1);
+    EXPECT_EQ(stored[1].value("OTAXI").toInt(), 0);
+    EXPECT_FALSE(stored[1].value("DELETEDX").toBool());
+    EXPECT_NE(stored[1].value("OTHERID").toLongLong(), 21);
 
-    plus(c);
-    clickCell(screen().OtherGrid, 0, column(screen().OtherGrid, "DESC")); // the row is left
-    EXPECT_EQ(changedFiles(files), QStringList());
-    EXPECT_EQ(rows(c.list.file).size(), 1);
-
-    // Typed in: the description lands in its column, the quantity keeps what the type gave it.
+    // Typed into: the description lands in its column, the quantity keeps what the type gave it.
     plus(c);
     typeKeys("Sales tax\r");
-    const QList<QVariantMap> typed = rows(c.list.file);
-    ASSERT_EQ(typed.size(), 2);
-    EXPECT_EQ(typed[1].value("DESC").toString(), "Sales tax");
-    EXPECT_EQ(typed[1].value("TYPE").toInt(), 2);
-    EXPECT_DOUBLE_EQ(typed[1].value("QTY").toDouble(), 1.0);
-    EXPECT_FALSE(typed[1].value("DELETEDX").toBool());
+    stored = rows(c.list.file);
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[2].value("DESC").toString(), "Sales tax");
+    EXPECT_EQ(stored[2].value("TYPE").toInt(), 2);
+    EXPECT_DOUBLE_EQ(stored[2].value("QTY").toDouble(), 1.0);
 }
 
-// The bid templates' window: "+" makes a copy of the current template as a new row, named and
-// filled, that reaches bidfrmt.dbf only when its name is typed and stored.
-TEST_F(UnwantedNewRow, ATemplateCopyIsWrittenOnlyWhenItsNameIsStored)
+// The bid templates' window: "+" stores a copy of the current template at once, named "New template";
+// Esc after typing a name keeps the copy as stored, and a name typed and stored renames it.
+TEST_F(UnwantedNewRow, ATemplateCopyIsStoredAtOnce)
 {
     showTab(screen().BidDocument);
     press(screen().BidDocumentTab->SetupBidFormat);
@@ -310,24 +363,21 @@ TEST_F(UnwantedNewRow, ATemplateCopyIsWrittenOnlyWhenItsNameIsStored)
     ASSERT_NE(window, nullptr);
     QApplication::setActiveWindow(window);
     widgets::DBGrid* grid = window->TemplateGrid;
-    const std::map<QString, QByteArray> files = folderBytes();
-    for (const char* escapes : {"\x1b", "\x1b\x1b"}) {
-        SCOPED_TRACE(std::strlen(escapes));
-        press(window->Navigator, NavigateButton::Insert);
-        ASSERT_EQ(QApplication::focusWidget(), grid);
-        EXPECT_EQ(grid->model()->rowCount(), 2);
-        // The second Esc, with no new row left, goes on to the window, which closes.
-        typeKeys(QStringLiteral("Service call") + QString::fromLatin1(escapes));
-        EXPECT_EQ(changedFiles(files), QStringList());
-        if (!window->isVisible()) {
-            press(screen().BidDocumentTab->SetupBidFormat);
-            QApplication::setActiveWindow(window);
-        }
-        EXPECT_EQ(grid->model()->rowCount(), 1);
-    }
+    press(window->Navigator, NavigateButton::Insert);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(values("bidfrmt.dbf", "DESC"), QStringList({"Default template", "New template"}));
+    typeKeys("Service call\x1b");
+    EXPECT_EQ(values("bidfrmt.dbf", "DESC"), QStringList({"Default template", "New template"}));
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+
     press(window->Navigator, NavigateButton::Insert);
     typeKeys("Service call\r");
-    EXPECT_EQ(values("bidfrmt.dbf", "DESC"), QStringList({"Default template", "Service call"}));
+    EXPECT_EQ(values("bidfrmt.dbf", "DESC"),
+              QStringList({"Default template", "New template", "Service call"}));
+    const QList<QVariantMap> stored = rows("bidfrmt.dbf");
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_NE(stored[1].value("BIDFID2"), stored[2].value("BIDFID2"));
+    EXPECT_EQ(stored[2].value("TEXT3"), stored[0].value("TEXT3")) << "a copy of the current template";
     window->close();
     settle();
 }

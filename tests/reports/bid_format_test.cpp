@@ -347,8 +347,9 @@ TEST_F(BidFormatTest, AddAndRemoveWorkOnTheTemplateList)
     data.BidFormatTable.post();
     const qint64 first = data.BidFormatTable.integer("BIDFID2");
     editor.Navigator->click(widgets::NavigateButton::Insert);
-    // The copy is the new row, named and filled, written once its name is typed.
-    EXPECT_EQ(data.BidFormatTable.recordCount(), 1);
+    // The copy is stored at once, named and filled; its name is typed over.
+    EXPECT_EQ(data.BidFormatTable.recordCount(), 2);
+    EXPECT_FALSE(data.BidFormatTable.isEditing());
     EXPECT_EQ(data.BidFormatTable.text("DESC"), "New template");
     const int row = data.BidFormatTable.currentRow();
     ASSERT_TRUE(editor.TemplateGrid->gridModel().setCellText(row, 0, "Quote copy"));

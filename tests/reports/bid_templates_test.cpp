@@ -150,9 +150,16 @@ TEST_F(BidTemplatesTest, AddCopiesTheCurrentTemplateWithANewKeyAndName)
     EXPECT_TRUE(t.boolean("SET"));
     EXPECT_EQ(t.integer("ORGID"), 7);
     EXPECT_FALSE(state.BusyGuard);
-    // The copy is a new row, written once something is stored into it.
-    EXPECT_EQ(t.recordCount(), 1);
-    EXPECT_TRUE(t.holdsOnlyStartingValues());
+    // The copy is stored at once, whole; a name typed afterwards renames it.
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_FALSE(t.isEditing());
+    data.BidFormatTable2.setFiltered(false);
+    data.BidFormatTable2.refresh();
+    ASSERT_TRUE(data.BidFormatTable2.locate("BIDFID2", id));
+    EXPECT_EQ(data.BidFormatTable2.text("DESC"), "New template");
+    EXPECT_EQ(data.BidFormatTable2.text("TEXT1"), "Prefix one");
+    EXPECT_EQ(data.BidFormatTable2.bytes("IMAGE"), logo);
+    t.edit();
     t.setText("DESC", "Quote copy");
     t.post();
     EXPECT_EQ(t.recordCount(), 2);
