@@ -4,10 +4,11 @@
 // grid, the number dialog, the Bid document tab, the bid summary, the bid document and the
 // accounting export).
 //
-// They are held in double precision, as the N fields of bid.dbf and params.dbf store them. A new bid's
-// number is worked out in single precision, as bids made elsewhere are: whole numbers are exact up to
-// 16,777,216, an id above that gives the nearest single-precision value (50,000,001 gives 50,000,000),
-// and one more than a number above it is that number again.
+// They are held in double precision, as the N fields of bid.dbf and params.dbf store them. A number
+// drawn from a record id is worked out in single precision, as bids made elsewhere are: whole numbers
+// are exact up to 16,777,216 and an id above that gives the nearest single-precision value (50,000,001
+// gives 50,000,000). Counting on by one stays exact, so that sequential numbering never gives two bids
+// one number.
 #include <QString>
 
 #include <cstdint>
@@ -28,7 +29,7 @@ QString FormatSequentialBidNumber(BidNumber lastGiven);
 // The number that sequential numbering gives after the last one given.
 inline BidNumber NextSequentialBidNumber(BidNumber lastGiven)
 {
-    return static_cast<float>(static_cast<float>(lastGiven) + 1.0F);
+    return lastGiven + 1;
 }
 
 // The number that random and user-select numbering give a bid: its record id.

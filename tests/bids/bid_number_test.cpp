@@ -33,13 +33,15 @@ TEST(FormatBidNumber, WholeAndFractionalNumbers)
         EXPECT_EQ(FormatBidNumber(c.number), QString::fromLatin1(c.text)) << c.number;
 }
 
-// A new bid's number is worked out in single precision, as bids made elsewhere are.
-TEST(BidNumbers, NewNumbersAboveSinglePrecisionAreRounded)
+// A number drawn from an id is worked out in single precision, as bids made elsewhere are; counting on
+// by one stays exact, so no two bids share a number.
+TEST(BidNumbers, IdsAboveSinglePrecisionAreRoundedAndCountingOnStaysExact)
 {
     EXPECT_EQ(BidNumberFromId(50000001), 50000000.0);
     EXPECT_EQ(BidNumberFromId(50000002), 50000000.0);
     EXPECT_EQ(BidNumberFromId(16777216), 16777216.0);
-    EXPECT_EQ(NextSequentialBidNumber(16777216), 16777216.0);
+    EXPECT_EQ(NextSequentialBidNumber(16777216), 16777217.0);
+    EXPECT_EQ(NextSequentialBidNumber(86400123), 86400124.0);
     EXPECT_EQ(NextSequentialBidNumber(16777215), 16777216.0);
     EXPECT_EQ(NextSequentialBidNumber(41), 42.0);
     EXPECT_EQ(NextSequentialBidNumber(41.5), 42.5);

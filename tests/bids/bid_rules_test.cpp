@@ -26,8 +26,8 @@ TEST(NewBidRules, DescriptionAndNumbers)
 }
 
 // How a new bid is numbered, as stored: its BIDNO and BIDCN and the last number given afterwards.
-// Worked out in single precision: whole numbers are exact up to 16,777,216, an id above that gives the
-// nearest single-precision value, and one more than a number above it is that number again.
+// A number drawn from an id is worked out in single precision: whole numbers are exact up to 16,777,216
+// and an id above that gives the nearest single-precision value. Counting on by one stays exact.
 TEST(NewBidRules, NumbersByNumbering)
 {
     struct Case {
@@ -41,9 +41,9 @@ TEST(NewBidRules, NumbersByNumbering)
         {2, 41, 50000001, 50000000, 42},      // random: the id, to single precision
         {3, 41, 50000001, 50000000, 42},      // user select
         {2, 41, 123456, 123456, 42},          // an id below 2^24 is kept whole
-        {1, 16777216, 1, 16777216, 16777216}, // counting on from 2^24 gives 2^24 again
+        {1, 16777216, 1, 16777217, 16777217}, // counting on past 2^24 gives no number twice
         {1, 0, 9, 1, 1},                      // the first bid ever
-        {2, 86400123, 86400123, 86400120, 86400120},
+        {2, 86400123, 86400123, 86400120, 86400124},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.numbering << " after " << c.lastGiven << ", id " << c.bidId);
