@@ -13,7 +13,7 @@ namespace costrel::os {
 
 namespace {
 
-constexpr std::chrono::milliseconds betweenCalls{10};
+constexpr std::chrono::milliseconds betweenCalls{16}; // a frame at 60 Hz
 
 } // namespace
 
