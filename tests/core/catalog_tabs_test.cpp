@@ -32,7 +32,6 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace costrel::core {
@@ -244,13 +243,12 @@ TEST_F(CatalogTabs, TheTabsSwitchedToAfterASortByDescriptionLeaveTheSortedPartsA
     writeLargePartsList(count);
     data.CompanyTable.open();
     data.CompanyTable2.open();
-    for (const auto& [cid, name, inactive] :
-         {std::tuple{1, "Alder Homes", false}, std::tuple{2, "Birch", true},
-          std::tuple{3, "Cedar Works", false}}) {
+    // Enough customers that their file is counted on another thread; every third one inactive.
+    for (int cid = 1; cid <= 400; ++cid) {
         data.CompanyTable2.append();
         data.CompanyTable2.setInteger("CID", cid);
-        data.CompanyTable2.setText("NAME", QString::fromLatin1(name));
-        data.CompanyTable2.setBoolean("S1", inactive);
+        data.CompanyTable2.setText("NAME", QStringLiteral("Customer %1").arg(cid));
+        data.CompanyTable2.setBoolean("S1", cid % 3 == 0);
         data.CompanyTable2.post();
     }
     screen.State.TrackingOn = true;
@@ -262,8 +260,8 @@ TEST_F(CatalogTabs, TheTabsSwitchedToAfterASortByDescriptionLeaveTheSortedPartsA
 
     const FileReads reads;
     clickTab(screen.Customers);
-    EXPECT_EQ(screen.statusText(0), "3 total customers");
-    EXPECT_EQ(screen.statusText(1), "2 active customers");
+    EXPECT_EQ(screen.statusText(0), "400 total customers");
+    EXPECT_EQ(screen.statusText(1), "267 active customers");
     for (QWidget* sheet : {screen.Estimate, screen.LaborRates, screen.BidContents, screen.Materials})
         clickTab(sheet);
     EXPECT_EQ(reads.all(), 0) << "a list was read whole again";
