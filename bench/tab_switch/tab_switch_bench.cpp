@@ -3,7 +3,9 @@
 // part in the parts list. Each round chooses another part; the switch back to the Estimate tab is timed
 // too. Printed per switch: the wall time until the window has painted the tab (the click and two event
 // loop turns), the processor time the window's thread spent in it, and the longest gap between two
-// paints; medians and worst over the rounds, and the part found against the part asked for.
+// paints; medians and worst over the rounds, and the part found against the part asked for. Then the
+// parts list is sorted by "Description" and every other tab is switched to from the Parts tab, as each
+// switch after that sort once worked the sorted list out again on the window's thread.
 //
 //   bench_tab_switch [ROUNDS]     COSTREL_BENCH_DIR: where the data go (default /tmp)
 //   COSTREL_BENCH_PARTS=N: parts in the catalog (default 200,000)
@@ -19,10 +21,12 @@
 #include "data/main_state.h"
 #include "platform/os/heap_setup.h"
 #include "platform/os/settings_writer.h"
+#include "platform/widgets/radio_group.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -121,6 +125,39 @@ int rounds(core::TMainScreen& screen, int count, bench::OutsidePaintProbe* probe
     return wrong == 0 ? 0 : 1;
 }
 
+// From the Parts tab with its list sorted by "Description" to each other tab and back, timed each way.
+void afterSortByDescription(core::TMainScreen& screen, int count, bench::OutsidePaintProbe* probe)
+{
+    QRadioButton* description = nullptr;
+    for (QRadioButton* button : screen.PartsSortBy->findChildren<QRadioButton*>())
+        if (button->text() == QStringLiteral("Description"))
+            description = button;
+    if (!description)
+        return;
+    screen.TabControl->setCurrentWidget(screen.Materials);
+    settle();
+    description->click();
+    settle();
+    std::printf("after a sort of the parts by \"Description\", load %.1f\n", bench::loadAverage());
+    for (int tab = 0; tab < screen.TabControl->count(); ++tab) {
+        QWidget* page = screen.TabControl->widget(tab);
+        if (page == screen.Materials)
+            continue;
+        Switch to, back;
+        for (int round = 0; round < count; ++round) {
+            timed(to, [&] { screen.TabControl->setCurrentWidget(page); });
+            timed(back, [&] { screen.TabControl->setCurrentWidget(screen.Materials); });
+        }
+        if (probe)
+            for (Switch* one : {&to, &back})
+                for (const auto& [from, till] : one->at)
+                    one->probeGap.push_back(probe->longestGapMilliseconds(from, till));
+        const QByteArray name = "to \"" + screen.TabControl->tabText(tab).toUtf8() + "\"";
+        to.print(name.constData());
+        back.print("  back to the sorted parts");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,6 +194,7 @@ int main(int argc, char** argv)
             screen->TabControl->setCurrentWidget(screen->Estimate);
             settle();
             result = rounds(*screen, count, probe.get());
+            afterSortByDescription(*screen, count, probe.get());
             QCoreApplication::exit(0);
         });
     });

@@ -220,6 +220,15 @@ private:
     void createMainGrids();
     void createWindowBehaviour();
     void showSelectionCaption();
+    // The steps of a switch of tabs: the estimates shown again, then the entered tab's own.
+    void showAllEstimatesKeepingCurrent();
+    void enterCustomersTab();
+    void enterBidDocumentTab();
+    void enterEstimateTab();
+    void enterLaborTab();
+    void enterPartsTab();
+    void enterUtilitiesTab();
+    void enterBidContentsTab();
     void installGridPainters();
     void createEstimatePages();
     void attachEstimatePages();

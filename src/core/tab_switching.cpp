@@ -268,102 +268,143 @@ void TMainScreen::TabControlChange()
     State.MyCompanyTabActive = false;
     if (!State.DatabaseOpen || !Data)
         return;
-    data::TEstimateData& d = *Data;
-    auto& ids = State.CurrentIds;
-    auto& scrolling = State.ScrollingFlags;
     // A large list's file is read on another thread while the window paints (the look-up of the item
     // the tab goes to).
     const widgets::PaintingReadsAside readsAside;
-
-    const std::int64_t pid = idOf(d.ProjectsTable, "PID");
-    if (auto* selection = findChild<widgets::RadioGroup*>(QStringLiteral("EstimateSelection")))
-        selection->setItemIndex(0);
-    call(Hooks.EstimateSelectionClick);
-    relocate(d.ProjectsTable, "PID", pid);
-
+    showAllEstimatesKeepingCurrent();
     switch (State.ActivePage) {
     case MainPage::Customers:
-        relocate(d.CompanyTable, "CID", ids[RecordKind::Customers]);
-        scrolling[RecordKind::Customers] = false;
-        State.CustomersTabActive = true;
-        call(Hooks.CountCustomers, true);
+        enterCustomersTab();
         break;
-    case MainPage::BidDocument: {
-        if (auto* memo = findChild<QWidget*>(QStringLiteral("DBMemo1"))) {
-            const std::int64_t align = idOf(d.BidFormatTable, "SIGTOP");
-            memo->setProperty("alignment", align == 0   ? int(Qt::AlignLeft)
-                                           : align == 1 ? int(Qt::AlignHCenter)
-                                                        : int(Qt::AlignRight));
-        }
-        call(Hooks.ShowBidNumber, d.BidTable.hasRecord() ? d.BidTable.number("BIDNO") : 0.0);
-        showSelectionCaption();
-        scrolling[RecordKind::Bids] = false;
+    case MainPage::BidDocument:
+        enterBidDocumentTab();
         break;
-    }
     case MainPage::Estimate:
-        if (auto* grid = findChild<QWidget*>(QStringLiteral("ProjectGrid")))
-            grid->update();
-        relocate(d.CompanyTable, "CID", ids[RecordKind::Customers]);
-        relocate(d.ProjectsTable, "PID", ids[RecordKind::Estimates]);
-        relocate(d.EstimateTable, "ESTID", State.LastEstimateItemId);
-        scrolling[RecordKind::EstimateItems] = false;
-        scrolling[RecordKind::Estimates] = false;
-        call(Hooks.ShowEstimateCounts);
-        call(Hooks.QuickTotalClick);
+        enterEstimateTab();
         break;
-    case MainPage::LaborRates: {
-        const std::int64_t labor = ids[RecordKind::LaborItems];
-        call(Hooks.AssySelection2Click);
-        if (auto* display = findChild<widgets::RadioGroup*>(QStringLiteral("VendorFilterPanel2")))
-            display->setItemIndex(0);
-        call(Hooks.VendorFilterPanel2Click);
-        scrolling[RecordKind::Assemblies] = false;
-        scrolling[RecordKind::LaborItems] = false;
-        scrolling[RecordKind::LaborRates] = false;
-        call(Hooks.LaborItemSelectionClick);
-        relocate(d.RatesTable, "RATEID", ids[RecordKind::LaborRates]);
-        relocate(d.AssyTable, "ASSYID", ids[RecordKind::Assemblies]);
-        relocate(d.LaborTable, "LABORID", labor);
-        call(Hooks.ShowEstimateCounts);
+    case MainPage::LaborRates:
+        enterLaborTab();
         break;
-    }
-    case MainPage::Materials: {
-        const std::int64_t part = ids[RecordKind::Parts];
-        call(Hooks.AssySelection1Click);
-        if (auto* display = findChild<widgets::RadioGroup*>(QStringLiteral("VendorFilterPanel1")))
-            display->setItemIndex(0);
-        call(Hooks.VendorFilterPanel1Click);
-        scrolling[RecordKind::Assemblies] = false;
-        scrolling[RecordKind::Parts] = false;
-        call(Hooks.PartsSelectionClick);
-        relocate(d.AssyTable, "ASSYID", ids[RecordKind::Assemblies]);
-        relocate(d.PartsTable, "PARTID", part);
-        call(Hooks.ShowEstimateCounts);
+    case MainPage::Materials:
+        enterPartsTab();
         break;
-    }
-    case MainPage::Utilities: {
-        const QScopedValueRollback busy(State.BusyGuard, true);
-        call(Hooks.ShowBackupFolder);
-        call(Hooks.ShowDriveSpace, State.BackupFolder);
+    case MainPage::Utilities:
+        enterUtilitiesTab();
         break;
-    }
     case MainPage::BidContents:
-        // The customer may have been named or renamed since its bids were last listed.
-        widgets::SetFittedTitle(*BidPanel,
-                                QStringLiteral("Bids for customer: ") + trimmedText(d.CompanyTable, "NAME"));
-        relocate(d.OtherTable, "OTHERID", ids[RecordKind::OtherItems]);
-        relocate(d.BidTable, "BIDID", ids[RecordKind::Bids]);
-        call(Hooks.LabelOtherItemColumns);
-        call(Hooks.ShowBidCountStatus);
-        scrolling[RecordKind::OtherItems] = false;
-        scrolling[RecordKind::Bids] = false;
+        enterBidContentsTab();
         break;
     case MainPage::MySelf:
         State.MyCompanyTabActive = true;
-        ids[RecordKind::Estimators] = idOf(d.EstimatorTable, "PID");
-        scrolling[RecordKind::Estimators] = false;
+        State.CurrentIds[RecordKind::Estimators] = idOf(Data->EstimatorTable, "PID");
+        State.ScrollingFlags[RecordKind::Estimators] = false;
         break;
     }
+}
+
+// Every tab shows the estimates of all the customer's selections again, on the estimate it showed.
+void TMainScreen::showAllEstimatesKeepingCurrent()
+{
+    const std::int64_t pid = idOf(Data->ProjectsTable, "PID");
+    if (auto* selection = findChild<widgets::RadioGroup*>(QStringLiteral("EstimateSelection")))
+        selection->setItemIndex(0);
+    call(Hooks.EstimateSelectionClick);
+    relocate(Data->ProjectsTable, "PID", pid);
+}
+
+void TMainScreen::enterCustomersTab()
+{
+    relocate(Data->CompanyTable, "CID", State.CurrentIds[RecordKind::Customers]);
+    State.ScrollingFlags[RecordKind::Customers] = false;
+    State.CustomersTabActive = true;
+    call(Hooks.CountCustomers, true);
+}
+
+void TMainScreen::enterBidDocumentTab()
+{
+    data::TEstimateData& d = *Data;
+    if (auto* memo = findChild<QWidget*>(QStringLiteral("DBMemo1"))) {
+        const std::int64_t align = idOf(d.BidFormatTable, "SIGTOP");
+        memo->setProperty("alignment", align == 0   ? int(Qt::AlignLeft)
+                                       : align == 1 ? int(Qt::AlignHCenter)
+                                                    : int(Qt::AlignRight));
+    }
+    call(Hooks.ShowBidNumber, d.BidTable.hasRecord() ? d.BidTable.number("BIDNO") : 0.0);
+    showSelectionCaption();
+    State.ScrollingFlags[RecordKind::Bids] = false;
+}
+
+void TMainScreen::enterEstimateTab()
+{
+    data::TEstimateData& d = *Data;
+    auto& ids = State.CurrentIds;
+    if (auto* grid = findChild<QWidget*>(QStringLiteral("ProjectGrid")))
+        grid->update();
+    relocate(d.CompanyTable, "CID", ids[RecordKind::Customers]);
+    relocate(d.ProjectsTable, "PID", ids[RecordKind::Estimates]);
+    relocate(d.EstimateTable, "ESTID", State.LastEstimateItemId);
+    State.ScrollingFlags[RecordKind::EstimateItems] = false;
+    State.ScrollingFlags[RecordKind::Estimates] = false;
+    call(Hooks.ShowEstimateCounts);
+    call(Hooks.QuickTotalClick);
+}
+
+void TMainScreen::enterLaborTab()
+{
+    data::TEstimateData& d = *Data;
+    auto& ids = State.CurrentIds;
+    auto& scrolling = State.ScrollingFlags;
+    const std::int64_t labor = ids[RecordKind::LaborItems];
+    call(Hooks.AssySelection2Click);
+    if (auto* display = findChild<widgets::RadioGroup*>(QStringLiteral("VendorFilterPanel2")))
+        display->setItemIndex(0);
+    call(Hooks.VendorFilterPanel2Click);
+    scrolling[RecordKind::Assemblies] = false;
+    scrolling[RecordKind::LaborItems] = false;
+    scrolling[RecordKind::LaborRates] = false;
+    call(Hooks.LaborItemSelectionClick);
+    relocate(d.RatesTable, "RATEID", ids[RecordKind::LaborRates]);
+    relocate(d.AssyTable, "ASSYID", ids[RecordKind::Assemblies]);
+    relocate(d.LaborTable, "LABORID", labor);
+    call(Hooks.ShowEstimateCounts);
+}
+
+void TMainScreen::enterPartsTab()
+{
+    data::TEstimateData& d = *Data;
+    auto& ids = State.CurrentIds;
+    const std::int64_t part = ids[RecordKind::Parts];
+    call(Hooks.AssySelection1Click);
+    if (auto* display = findChild<widgets::RadioGroup*>(QStringLiteral("VendorFilterPanel1")))
+        display->setItemIndex(0);
+    call(Hooks.VendorFilterPanel1Click);
+    State.ScrollingFlags[RecordKind::Assemblies] = false;
+    State.ScrollingFlags[RecordKind::Parts] = false;
+    call(Hooks.PartsSelectionClick);
+    relocate(d.AssyTable, "ASSYID", ids[RecordKind::Assemblies]);
+    relocate(d.PartsTable, "PARTID", part);
+    call(Hooks.ShowEstimateCounts);
+}
+
+void TMainScreen::enterUtilitiesTab()
+{
+    const QScopedValueRollback busy(State.BusyGuard, true);
+    call(Hooks.ShowBackupFolder);
+    call(Hooks.ShowDriveSpace, State.BackupFolder);
+}
+
+void TMainScreen::enterBidContentsTab()
+{
+    data::TEstimateData& d = *Data;
+    // The customer may have been named or renamed since its bids were last listed.
+    widgets::SetFittedTitle(*BidPanel,
+                            QStringLiteral("Bids for customer: ") + trimmedText(d.CompanyTable, "NAME"));
+    relocate(d.OtherTable, "OTHERID", State.CurrentIds[RecordKind::OtherItems]);
+    relocate(d.BidTable, "BIDID", State.CurrentIds[RecordKind::Bids]);
+    call(Hooks.LabelOtherItemColumns);
+    call(Hooks.ShowBidCountStatus);
+    State.ScrollingFlags[RecordKind::OtherItems] = false;
+    State.ScrollingFlags[RecordKind::Bids] = false;
 }
 
 QString SelectionCaption(bool bidDocument, const QString& alias, const QString& estimate, const QString& bid,

@@ -10,6 +10,7 @@
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/painting_reads_aside.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -357,6 +358,9 @@ void CustomersPage::CountCustomers(bool counting)
     TableComponent& all = ctx_.Data->CompanyTable2;
     if (all.isOpen()) {
         const QScopedValueRollback busy(ctx_.State->BusyGuard, true);
+        // However the tab is entered (a click on it, the focus coming to it), a large customer file is
+        // counted on another thread while the window paints, never record by record on this one.
+        const widgets::PaintingReadsAside readsAside;
         all.refresh();
         counts = CountCustomerRecords(all);
     }

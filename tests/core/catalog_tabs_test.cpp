@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
@@ -70,6 +71,78 @@ protected:
         data.PartsTable.refresh();
         data.PartsTable.first();
     }
+
+    // Parts whose descriptions run in another order than the file's ("Part 00000" to the last),
+    // some megabytes of them.
+    void writeLargePartsList(int count)
+    {
+        data.PartsTable.close();
+        data.PartsTable3.close();
+        {
+            dbf::Table parts;
+            parts.open(folder.path(), QStringLiteral("parts.DBF"), dbf::OpenMode::Exclusive);
+            parts.beginBatch();
+            for (int i = 1; i <= count; ++i) {
+                parts.clearBuffer();
+                parts.setInteger("PARTID", 1000 + i);
+                parts.setInteger("RN", i);
+                parts.setText("CODE", QStringLiteral("P-%1").arg(i));
+                parts.setText("DESC",
+                              QStringLiteral("Part %1").arg((i * 7919) % count, 5, 10, QLatin1Char('0')));
+                parts.append();
+            }
+            parts.flush();
+        }
+        data.PartsTable.open();
+        data.PartsTable3.open();
+    }
+
+    void clickSortByDescription()
+    {
+        QRadioButton* byDescription = nullptr;
+        for (QRadioButton* item : screen.PartsSortBy->findChildren<QRadioButton*>())
+            if (item->text() == QLatin1String("Description"))
+                byDescription = item;
+        ASSERT_NE(byDescription, nullptr);
+        QTest::mouseClick(byDescription, Qt::LeftButton);
+    }
+
+    void clickTab(QWidget* sheet)
+    {
+        QTabBar* bar = screen.TabControl->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(screen.TabControl->indexOf(sheet)).center());
+        QApplication::processEvents();
+    }
+
+    // The whole-file reads of a list's rows (the order of a tag, the live records), each noted with
+    // whether the window's thread made it.
+    class FileReads {
+    public:
+        FileReads()
+        {
+            dbf::setMaintenanceStepHook([this](std::string_view step) {
+                if (step != "order read" && step != "live records read")
+                    return;
+                const std::lock_guard hold(lock_);
+                onWindowThread_.push_back(QThread::currentThread() == qApp->thread());
+            });
+        }
+        ~FileReads() { dbf::setMaintenanceStepHook(nullptr); }
+        long onWindowThread() const
+        {
+            const std::lock_guard hold(lock_);
+            return std::count(onWindowThread_.begin(), onWindowThread_.end(), true);
+        }
+        long all() const
+        {
+            const std::lock_guard hold(lock_);
+            return long(onWindowThread_.size());
+        }
+
+    private:
+        mutable std::mutex lock_;
+        std::vector<bool> onWindowThread_;
+    };
 
     int column(widgets::DBGrid* grid, const char* field)
     {
@@ -136,59 +209,20 @@ TEST_F(CatalogTabs, TheNavigatorsInsertAddsAtTheEndOfTheUnsortedList)
 TEST_F(CatalogTabs, OnALargePartsListTheFirstSortAndThePlusReadTheFileAside)
 {
     constexpr int count = 15000;
-    data.PartsTable.close();
-    data.PartsTable3.close();
-    {
-        dbf::Table parts;
-        parts.open(folder.path(), QStringLiteral("parts.DBF"), dbf::OpenMode::Exclusive);
-        parts.beginBatch();
-        for (int i = 1; i <= count; ++i) {
-            parts.clearBuffer();
-            parts.setInteger("PARTID", 1000 + i);
-            parts.setInteger("RN", i);
-            parts.setText("CODE", QStringLiteral("P-%1").arg(i));
-            parts.setText("DESC", QStringLiteral("Part %1").arg((i * 7919) % count, 5, 10, QLatin1Char('0')));
-            parts.append();
-        }
-        parts.flush();
-    }
-    data.PartsTable.open();
-    data.PartsTable3.open();
+    writeLargePartsList(count);
     screen.show();
     screen.TabControl->setCurrentWidget(screen.Materials);
     QApplication::processEvents();
 
-    struct Read {
-        std::string step;
-        bool onWindowThread;
-    };
-    std::mutex lock;
-    std::vector<Read> reads;
-    dbf::setMaintenanceStepHook([&](std::string_view step) {
-        if (step != "order read" && step != "live records read")
-            return;
-        const std::lock_guard hold(lock);
-        reads.push_back({std::string(step), QThread::currentThread() == qApp->thread()});
-    });
-    const auto unhook = qScopeGuard([] { dbf::setMaintenanceStepHook(nullptr); });
-    auto readsOnWindowThread = [&] {
-        const std::lock_guard hold(lock);
-        return std::count_if(reads.begin(), reads.end(), [](const Read& r) { return r.onWindowThread; });
-    };
-
-    QRadioButton* byDescription = nullptr;
-    for (QRadioButton* item : screen.PartsSortBy->findChildren<QRadioButton*>())
-        if (item->text() == QLatin1String("Description"))
-            byDescription = item;
-    ASSERT_NE(byDescription, nullptr);
-    QTest::mouseClick(byDescription, Qt::LeftButton);
-    EXPECT_EQ(readsOnWindowThread(), 0);
-    EXPECT_FALSE(reads.empty()) << "the description order was not read";
+    const FileReads reads;
+    clickSortByDescription();
+    EXPECT_EQ(reads.onWindowThread(), 0);
+    EXPECT_GT(reads.all(), 0) << "the description order was not read";
     data.PartsTable.first();
     EXPECT_EQ(data.PartsTable.text("DESC"), "Part 00000");
 
     QTest::mouseClick(page().PartsNavigator->button(widgets::NavigateButton::Insert), Qt::LeftButton);
-    EXPECT_EQ(readsOnWindowThread(), 0);
+    EXPECT_EQ(reads.onWindowThread(), 0);
     EXPECT_EQ(screen.PartsSortBy->itemIndex(), 0);
     EXPECT_EQ(data.PartsTable.currentRow(), count); // the new row, after every part
     QTest::keyClick(screen.PartsGrid, Qt::Key_Escape);
@@ -198,6 +232,50 @@ TEST_F(CatalogTabs, OnALargePartsListTheFirstSortAndThePlusReadTheFileAside)
     dbf::Table fresh;
     fresh.open(folder.path(), QStringLiteral("parts.DBF"));
     EXPECT_EQ(fresh.recordCount(), count);
+}
+
+// After the parts are sorted by "Description", a switch to the Customers tab shows the customers'
+// counts and works out no list of the parts again; back on the Parts tab the list is still in
+// description order on the part the user was on.
+TEST_F(CatalogTabs, TheTabsSwitchedToAfterASortByDescriptionLeaveTheSortedPartsAlone)
+{
+    constexpr int count = 15000;
+    writeLargePartsList(count);
+    data.CompanyTable.open();
+    data.CompanyTable2.open();
+    // Enough customers that their file is counted on another thread; every third one inactive.
+    for (int cid = 1; cid <= 400; ++cid) {
+        data.CompanyTable2.append();
+        data.CompanyTable2.setInteger("CID", cid);
+        data.CompanyTable2.setText("NAME", QStringLiteral("Customer %1").arg(cid));
+        data.CompanyTable2.setBoolean("S1", cid % 3 == 0);
+        data.CompanyTable2.post();
+    }
+    screen.State.TrackingOn = true;
+    screen.show();
+    clickTab(screen.Materials);
+    clickSortByDescription();
+    ASSERT_TRUE(data.PartsTable.locate("DESC", QStringLiteral("Part 00100")));
+    const std::int64_t part = data.PartsTable.integer("PARTID");
+
+    const FileReads reads;
+    clickTab(screen.Customers);
+    EXPECT_EQ(screen.statusText(0), "400 total customers");
+    EXPECT_EQ(screen.statusText(1), "267 active customers");
+    for (QWidget* sheet : {screen.Estimate, screen.LaborRates, screen.BidContents, screen.Materials})
+        clickTab(sheet);
+    EXPECT_EQ(reads.all(), 0) << "a list was read whole again";
+
+    EXPECT_EQ(screen.PartsSortBy->itemIndex(), 4);
+    EXPECT_EQ(data.PartsTable.integer("PARTID"), part);
+    EXPECT_EQ(data.PartsTable.text("DESC"), "Part 00100");
+    widgets::DataGridModel& model = screen.PartsGrid->gridModel();
+    const int desc = column(screen.PartsGrid, "DESC");
+    ASSERT_EQ(model.rowCount(), count);
+    for (const auto& [row, text] :
+         {std::pair{0, "Part 00000"}, std::pair{1, "Part 00001"}, std::pair{count - 1, "Part 14999"}})
+        EXPECT_EQ(model.index(row, desc).data().toString(), text) << row;
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("|").toStdString();
 }
 
 TEST_F(CatalogTabs, ATypedLowerCaseCodeIsStoredUpperCaseAndNoted)

@@ -11,6 +11,12 @@
 
 namespace costrel::os {
 
+namespace {
+
+constexpr std::chrono::milliseconds betweenCalls{16}; // a frame at 60 Hz
+
+} // namespace
+
 // One piece of work on its thread, and what it leaves for the owner.
 struct AsideTask::Run {
     // What the work told since the caller last heard: the first of it and the latest, each read as a pair
@@ -121,7 +127,9 @@ void AsideTask::await(const AsideProgress& between)
                 between(done, total);
     };
     // The caller waits for the end of the work between its calls to `between`, and goes on the moment
-    // the work ends rather than at the end of its wait.
+    // the work ends rather than at the end of its wait. A wait well within a frame keeps the window
+    // painting; a shorter one only wakes the thread more often, and each wake costs processor time
+    // that a busy machine has least of (a long refresh woke it hundreds of times a second).
     try {
         std::unique_lock waiting(run->endLock);
         const auto finished = [&run] { return run->finished; };
@@ -133,7 +141,7 @@ void AsideTask::await(const AsideProgress& between)
             waiting.unlock();
             hear();
             waiting.lock();
-            run->ended.wait_for(waiting, std::chrono::milliseconds(2), finished);
+            run->ended.wait_for(waiting, betweenCalls, finished);
         }
     } catch (...) {
         run->join();

@@ -12,8 +12,8 @@ namespace costrel::os {
 // How far a piece of work is: `done` of `total`, in whatever the work counts.
 using AsideProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
-// Runs `work` on a thread of its own while the caller's thread calls `between` every few
-// milliseconds, and returns when the work has ended; what the work throws is thrown here, and what it
+// Runs `work` on a thread of its own while the caller's thread calls `between` about once a frame
+// (16 ms), and returns when the work has ended; what the work throws is thrown here, and what it
 // hands back it leaves where the caller looks once this returns. For work that waits for the disk
 // (forcing, renaming, removing, writing out a large file) where the caller is the window's thread:
 // the window paints and shows progress from `between` while the disk takes its time. The work must

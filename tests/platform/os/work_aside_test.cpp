@@ -60,6 +60,16 @@ TEST(WorkAside, TheCallerGoesOnWhileTheWorkWaits)
     EXPECT_EQ(ranOn, caller);
 }
 
+// A long wait calls the caller often enough to paint, not hundreds of times a second: each call wakes
+// the window's thread, and on a busy machine those wakes cost more than the painting they allow.
+TEST(WorkAside, ALongWaitWakesTheCallerAboutOnceAFrame)
+{
+    int calls = 0;
+    runAside([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }, [&] { ++calls; });
+    EXPECT_GE(calls, 2);
+    EXPECT_LE(calls, 40); // a call every 2 ms made about 150
+}
+
 // What the work tells of its progress the caller hears on its own thread, in order: the first and the
 // last told always, and never a count beside another count's total.
 TEST(WorkAside, TheCallerHearsTheProgressTheWorkTells)
