@@ -17,6 +17,7 @@
 #include "platform/os/heap_setup.h"
 #include "platform/widgets/building_splash.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/told_once.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -134,6 +135,8 @@ void ProgramEntry::createForm(int number, const QString& className)
     if (BeforeCreate)
         BeforeCreate(number, className);
     if (className == u"TMainScreen") {
+        // A new run: what the last one told is told again.
+        widgets::ForgetTellings();
         main_ = std::make_unique<TMainScreen>();
         main_->Services = &services_;
         ConnectMainWindowHooks(*main_, services_);

@@ -2,6 +2,7 @@
 
 #include "platform/os/settings_writer.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/told_once.h"
 
 #include <QMetaObject>
 
@@ -31,7 +32,8 @@ SettingsSavesAside::~SettingsSavesAside()
 void SettingsSavesAside::showFailures()
 {
     for (const QString& reason : os::SettingsWriter::takeFailures())
-        widgets::showError(QStringLiteral("The settings could not be saved.\n%1").arg(reason));
+        if (widgets::FirstTelling(reason))
+            widgets::showError(QStringLiteral("The settings could not be saved.\n%1").arg(reason));
 }
 
 } // namespace costrel::core

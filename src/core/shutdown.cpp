@@ -11,6 +11,7 @@
 #include "platform/os/exception_text.h"
 #include "platform/os/settings_store.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/told_once.h"
 
 #include <QCheckBox>
 #include <QTabWidget>
@@ -73,9 +74,10 @@ template <typename Step> void guarded(const QString& doing, Step step)
     try {
         step();
     } catch (const std::exception& error) {
-        widgets::showMessage(
-            QStringLiteral("Closing Costrel Works: %1 failed.\n%2").arg(doing, os::exceptionText(error)),
-            QStringLiteral("Error"), widgets::MessageIcon::Error);
+        const QString reason = os::exceptionText(error);
+        if (widgets::FirstTelling(reason))
+            widgets::showMessage(QStringLiteral("Closing Costrel Works: %1 failed.\n%2").arg(doing, reason),
+                                 QStringLiteral("Error"), widgets::MessageIcon::Error);
     }
 }
 

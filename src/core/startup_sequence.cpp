@@ -23,6 +23,7 @@
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
+#include "platform/widgets/told_once.h"
 #include "reports/bid_attachment.h"
 
 #include <QCheckBox>
@@ -93,8 +94,11 @@ bool StartupSequence::runNextStep()
         runStep(step);
     } catch (const std::exception& error) {
         // Nothing may escape into the event loop; say what failed and go on with the next step,
-        // as the steps that test DatabaseOpen do after a failed open.
-        widgets::showError(os::exceptionText(error));
+        // as the steps that test DatabaseOpen do after a failed open. A cause told already is not told
+        // again by each later step that meets it.
+        const QString text = os::exceptionText(error);
+        if (widgets::FirstTelling(text))
+            widgets::showError(text);
     }
     if (next_ > StepCount)
         ended_ = true;

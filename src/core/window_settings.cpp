@@ -9,6 +9,7 @@
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/screen_fit.h"
+#include "platform/widgets/told_once.h"
 
 #include <QTableView>
 #include <QWidget>
@@ -225,7 +226,9 @@ void LoadWindowSettings(TMainScreen& screen)
         ReportIgnoredLines(aliases.filePath(), aliases.ignoredLines());
         LoadWindowSettings(screen.State, controlsOf(screen), store);
     } catch (const std::exception& error) {
-        widgets::showError(os::exceptionText(error));
+        const QString text = os::exceptionText(error);
+        if (widgets::FirstTelling(text))
+            widgets::showError(text);
     }
 }
 

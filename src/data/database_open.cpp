@@ -216,6 +216,18 @@ QString busyReason(const std::exception_ptr& failure)
     return {};
 }
 
+// What the system or the engine said of a failed open (the file it concerns and why), for the box.
+QString failureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return os::exceptionText(error);
+    } catch (...) {
+    }
+    return {};
+}
+
 } // namespace
 
 void OpenTableChecked(MainState& state, TableComponent& table, TableComponent* reference, bool closeAfter,
@@ -224,11 +236,13 @@ void OpenTableChecked(MainState& state, TableComponent& table, TableComponent* r
     if (table.isOpen())
         return;
     int errorCode = -1;
+    bool upgradeRefused = false;
     try {
         if (check && reference) {
             int result = CheckAndUpgradeTable(state, table, *reference, folder);
             errorCode = result;
-            if (result > 1)
+            upgradeRefused = result > 1;
+            if (upgradeRefused)
                 throw std::runtime_error("upgrade refused");
             if (!table.isOpen()) {
                 errorCode = plainOpenErrorCode;
@@ -260,10 +274,12 @@ void OpenTableChecked(MainState& state, TableComponent& table, TableComponent* r
             return;
         }
         if (!state.DamageReported) {
+            const QString reason = upgradeRefused ? QString() : failureText(std::current_exception());
             widgets::showError(
                 QStringLiteral("Table ") + table.tableName() +
                     QStringLiteral(" may be damaged- use Smart restore to load a backup file or switch to a "
-                                   "different database"),
+                                   "different database") +
+                    (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason),
                 QStringLiteral("Error code ") + QString::number(errorCode));
             state.DamageReported = true;
         }

@@ -31,6 +31,9 @@ public:
     OwnOpensReleased(const OwnOpensReleased&) = delete;
     OwnOpensReleased& operator=(const OwnOpensReleased&) = delete;
 
+    // Whether work of this program run aside still held the file when the wait for it gave up.
+    bool heldAside() const { return letGo_.heldAside(); }
+
 private:
     QString path_;
     std::unique_ptr<widgets::LongWork> waiting_; // made only if work aside is waited for

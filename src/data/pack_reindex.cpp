@@ -13,6 +13,7 @@
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_pack.h"
 #include "platform/os/clock.h"
+#include "platform/os/exception_text.h"
 #include "platform/os/real_paths.h"
 #include "platform/os/work_aside.h"
 #include "platform/widgets/busy_cursor.h"
@@ -47,8 +48,8 @@ TableFile fileOf(TableComponent& table)
 }
 
 // Whether the component can be had exclusively now; on success it is open exclusively. A table that
-// fails to open for another reason than a user holding it (a file cut short, damage) leaves its
-// failure in `failure`.
+// fails to open for another reason than a user holding it (a file cut short, damage, a permission)
+// leaves its failure in `failure`.
 bool openExclusive(TableComponent& table, std::optional<dbf::DbfError>& failure)
 {
     table.setExclusive(true);
@@ -58,7 +59,8 @@ bool openExclusive(TableComponent& table, std::optional<dbf::DbfError>& failure)
     } catch (const dbf::DbfError& error) {
         if (error.code() != dbf::ErrorCode::TableBusy)
             failure = error;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        failure = dbf::DbfError(dbf::ErrorCode::OpenFailed, os::exceptionText(error));
     }
     table.close();
     table.setExclusive(false);
@@ -168,67 +170,108 @@ namespace {
 
 enum class PackOutcome { Packed, InUse, NotPacked };
 
-PackOutcome packOne(MainState& state, TableComponent& table, const QString& label,
-                    const MaintenanceProgress& progress)
+// What became of one table, and why it was not packed when it was not.
+struct PackResult {
+    PackOutcome outcome;
+    QString reason; // for NotPacked: the system's reason, when there was one
+};
+
+// The system's reason in an engine failure's detail ("PATH: No space left on device"), without the path.
+QString systemReason(const dbf::DbfError& error)
+{
+    const QString detail = error.detail();
+    const qsizetype colon = detail.lastIndexOf(QStringLiteral(": "));
+    return colon < 0 ? detail : detail.mid(colon + 2);
+}
+
+PackResult notPacked(const dbf::DbfError& error)
+{
+    ShowBdeError(error.number(), error.detail());
+    widgets::showError(QStringLiteral("Reindex failed"));
+    return {PackOutcome::NotPacked, systemReason(error)};
+}
+
+const QString stillHeldAside = QStringLiteral("still in use by work of this program that has not ended");
+
+PackResult packOne(MainState& state, TableComponent& table, const QString& label,
+                   const MaintenanceProgress& progress)
 {
     // Given back on every way out: left set, every change and scroll handler would ignore the user.
     const QScopedValueRollback busy(state.BusyGuard, true);
     table.close();
     if (leftShort(state, table))
-        return PackOutcome::NotPacked;
+        return {PackOutcome::NotPacked, {}};
     const OwnOpensReleased ownOpens(table);
     std::optional<dbf::DbfError> refusal;
     if (!openExclusive(table, refusal)) {
-        if (!refusal)
-            return PackOutcome::InUse;
-        ShowBdeError(refusal->number(), refusal->detail());
-        widgets::showError(QStringLiteral("Reindex failed"));
-        return PackOutcome::NotPacked;
+        if (refusal)
+            return notPacked(*refusal);
+        // Work of this program that outlasted the wait holds it, not another workstation.
+        if (ownOpens.heldAside())
+            return {PackOutcome::NotPacked, stillHeldAside};
+        return {PackOutcome::InUse, {}};
     }
     state.ShowStatusText(0, QStringLiteral("Packing and re-indexing ") + label + QStringLiteral(" table"));
     const TableFile file = fileOf(table);
     table.disableControls();
     // The engine packs through a handle of its own, which needs ours closed.
     table.close();
-    int failure = 0;
-    QString reason;
+    std::optional<dbf::DbfError> failure;
     try {
         packAside(file, progress);
     } catch (const dbf::DbfError& e) {
-        failure = e.number();
-        reason = e.detail();
+        failure = e;
     }
     table.enableControls();
     table.setExclusive(false);
-    if (failure == static_cast<int>(dbf::ErrorCode::TableBusy)) {
+    if (failure && failure->code() == dbf::ErrorCode::TableBusy) {
         // Someone opened it between our exclusive open and the pack: skipped like a busy table.
-        return PackOutcome::InUse;
+        return {PackOutcome::InUse, {}};
     }
-    if (failure != 0) {
-        ShowBdeError(failure, reason);
-        widgets::showError(QStringLiteral("Reindex failed"));
-        return PackOutcome::NotPacked;
-    }
+    if (failure)
+        return notPacked(*failure);
     state.ShowStatusText(0, QString());
-    return PackOutcome::Packed;
+    return {PackOutcome::Packed, {}};
 }
 
-// Tells which tables another workstation held, so that nobody takes the run for a complete one: in
-// the status bar, and in a box when the user asked for the run (at start-up the window is not the
-// user's yet, and the run comes again at the next start).
-void reportTablesInUse(const MainState& state, const QStringList& inUse)
+// The tables a run did not pack: those another workstation held, and those that failed, each with
+// its reason ("estimate.dbf (No space left on device)").
+struct TablesNotPacked {
+    QStringList inUse;
+    QStringList failed;
+    QStringList failedAside; // held by work of this program past the wait: no box told of them yet
+    bool any() const { return !inUse.isEmpty() || !failed.isEmpty(); }
+};
+
+// Tells which tables were not packed, so that nobody takes the run for a complete one: in the status
+// bar, and in a box when the user asked for the run (at start-up the window is not the user's yet, and
+// the run comes again at the next start). A failed pack has shown its own boxes already.
+void reportTablesNotPacked(const MainState& state, const TablesNotPacked& missed)
 {
-    state.ShowStatusText(0, QStringLiteral("Not packed, open on another workstation: ") +
-                                inUse.join(QStringLiteral(", ")));
+    QStringList status;
+    if (!missed.inUse.isEmpty())
+        status << QStringLiteral("Not packed, open on another workstation: ") +
+                      missed.inUse.join(QStringLiteral(", "));
+    if (!missed.failed.isEmpty())
+        status << QStringLiteral("Not packed: ") + missed.failed.join(QStringLiteral(", "));
+    state.ShowStatusText(0, status.join(QStringLiteral("; ")));
     state.ShowStatusText(1, QStringLiteral("Pack and re-index not completed"));
     if (!state.StartupDone)
         return;
-    widgets::showMessage(
-        QStringLiteral("These tables are open on another workstation and were not packed or re-indexed:\n") +
-            inUse.join(QStringLiteral("\n")) +
-            QStringLiteral("\n\nClose Costrel Works on the other workstations, then run Pack and re-index "
-                           "again."),
-        QStringLiteral("Pack and re-index"), widgets::MessageIcon::Warning);
+    if (!missed.inUse.isEmpty())
+        widgets::showMessage(
+            QStringLiteral(
+                "These tables are open on another workstation and were not packed or re-indexed:\n") +
+                missed.inUse.join(QStringLiteral("\n")) +
+                QStringLiteral(
+                    "\n\nClose Costrel Works on the other workstations, then run Pack and re-index "
+                    "again."),
+            QStringLiteral("Pack and re-index"), widgets::MessageIcon::Warning);
+    if (!missed.failedAside.isEmpty())
+        widgets::showMessage(QStringLiteral("These tables were not packed or re-indexed, ") + stillHeldAside +
+                                 QStringLiteral(":\n") + missed.failedAside.join(QStringLiteral("\n")) +
+                                 QStringLiteral("\n\nRun Pack and re-index again when it has ended."),
+                             QStringLiteral("Pack and re-index"), widgets::MessageIcon::Warning);
 }
 
 } // namespace
@@ -236,7 +279,7 @@ void reportTablesInUse(const MainState& state, const QStringList& inUse)
 int PackAndReindexTable(MainState& state, TableComponent& table, const QString& label,
                         const MaintenanceProgress& progress)
 {
-    return packOne(state, table, label, progress) == PackOutcome::Packed ? 1 : 0;
+    return packOne(state, table, label, progress).outcome == PackOutcome::Packed ? 1 : 0;
 }
 
 namespace {
@@ -690,23 +733,27 @@ void startScans(const MainState& state, const MaintainedTables& tables, PurgeSca
     scans.start(std::move(requests));
 }
 
-// Packs every table; returns the files another workstation held, named as the folder holds them.
-QStringList packAll(MainState& state, const MaintainedTables& tables, const MaintenanceProgress& progress)
+// Packs every table; returns those not packed, named as the folder holds them.
+TablesNotPacked packAll(MainState& state, const MaintainedTables& tables, const MaintenanceProgress& progress)
 {
     state.ShowStatusText(1, QStringLiteral("Re-indexing"));
-    QStringList inUse;
+    TablesNotPacked missed;
     for (size_t i = 0; i < tables.packed.size(); ++i) {
         TableComponent& table = *tables.packed[i].first;
-        if (packOne(state, table, QString::fromLatin1(tables.packed[i].second), progress) ==
-            PackOutcome::InUse) {
-            const QString file = QFileInfo(pathOf(table)).fileName();
-            const QString name = file.isEmpty() ? table.tableName() : file;
-            if (!inUse.contains(name, Qt::CaseInsensitive))
-                inUse << name;
+        const PackResult result =
+            packOne(state, table, QString::fromLatin1(tables.packed[i].second), progress);
+        const QString file = QFileInfo(pathOf(table)).fileName();
+        const QString name = file.isEmpty() ? table.tableName() : file;
+        if (result.outcome == PackOutcome::InUse && !missed.inUse.contains(name, Qt::CaseInsensitive))
+            missed.inUse << name;
+        if (result.outcome == PackOutcome::NotPacked && !result.reason.isEmpty()) {
+            missed.failed << name + QStringLiteral(" (") + result.reason + QLatin1Char(')');
+            if (result.reason == stillHeldAside)
+                missed.failedAside << name;
         }
         tellStep(progress, i + 1, tables.packed.size());
     }
-    return inUse;
+    return missed;
 }
 
 // Removes the soft-deleted records of every purged table (with the trim of its file in the same pass
@@ -790,7 +837,7 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
     CloseAllTables(state, d);
     PurgeScans scans;
     startScans(state, tables, scans);
-    const QStringList inUse = packAll(state, tables, progress);
+    const TablesNotPacked missed = packAll(state, tables, progress);
     if (hooks.TablesPacked)
         hooks.TablesPacked();
     OpenAndValidateDatabase(state, d, progress);
@@ -798,9 +845,9 @@ void PackAndReindexAll(MainState& state, TEstimateData& d, const MaintenanceHook
         purgeAndTrimAll(state, tables, progress, scans);
         putWindowBack(state, d, hooks, place, progress);
     }
-    if (!inUse.isEmpty()) {
+    if (missed.any()) {
         // Not done: the date stays, so that the run comes again at the next start.
-        reportTablesInUse(state, inUse);
+        reportTablesNotPacked(state, missed);
         return;
     }
     if (!state.DatabaseOpen)

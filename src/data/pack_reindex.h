@@ -34,8 +34,9 @@ struct MaintenanceHooks {
 // The whole maintenance run: close every table, pack the 24 tables (one that fails is skipped),
 // reopen, purge soft-deleted records unless SyncEnabled, trim the descriptions, soft-delete empty
 // section and location notes, put the customer, estimate and bid back and write today into RIDATE1.
-// Stops after the reopen when the database did not open. Tables another workstation has open are
-// skipped and named in the status bar, and after start-up in a box; RIDATE1 is then left as it was.
+// Stops after the reopen when the database did not open. Tables another workstation has open, and
+// tables whose pack failed (with the system's reason), are skipped and named in the status bar, the
+// former after start-up in a box too; RIDATE1 is then left as it was, so that the run comes again.
 void PackAndReindexAll(MainState& state, TEstimateData& data, const MaintenanceHooks& hooks = {},
                        const MaintenanceProgress& progress = {});
 

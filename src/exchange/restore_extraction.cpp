@@ -3,6 +3,7 @@
 #include "platform/os/background_tasks.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
@@ -34,6 +35,18 @@ void RemoveInBackground(const QString& folder)
     os::runInBackground([folder] { QDir(folder).removeRecursively(); });
 }
 
+// Why a file cannot be written in the folder (the lock file does not say): a byte written and forced.
+QString whyNotWritable(const QString& folder)
+{
+    QFile probe(QDir(folder).filePath(QStringLiteral(".probe")));
+    QString reason;
+    if (!probe.open(QIODevice::WriteOnly) || probe.write("x", 1) != 1 || !probe.flush())
+        reason = probe.errorString();
+    probe.close();
+    probe.remove();
+    return reason.isEmpty() ? QStringLiteral("the lock of the restore cannot be taken") : reason;
+}
+
 } // namespace
 
 RestoreExtraction::RestoreExtraction(const QString& restoreFolder)
@@ -50,8 +63,9 @@ RestoreExtraction::RestoreExtraction(const QString& restoreFolder)
     auto lock = std::make_unique<QLockFile>(QDir(fresh.path()).filePath(LockName));
     lock->setStaleLockTime(0); // held for as long as the restore runs, however long that is
     if (!lock->tryLock(0))
-        throw std::runtime_error(
-            QStringLiteral("Cannot write in the folder %1").arg(fresh.path()).toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot write in the folder %1: %2")
+                                     .arg(fresh.path(), whyNotWritable(fresh.path()))
+                                     .toStdString());
     fresh.setAutoRemove(false);
     path_ = fresh.path();
     lock_ = std::move(lock);

@@ -13,6 +13,7 @@
 #include "platform/dataset/row_reads_aside.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_paths.h"
+#include "platform/lha/lha_error.h"
 #include "platform/lha/lha_reader.h"
 #include "platform/os/clock.h"
 #include "platform/os/exception_text.h"
@@ -158,33 +159,41 @@ void SmartRestore::setExtractionFolder(const QString& folder)
     data_.RestoreDatabase.setFolder(folder);
 }
 
-bool SmartRestore::ExtractArchive(const QString& archivePath, QString* reason)
+SmartRestore::Extraction SmartRestore::ExtractArchive(const QString& archivePath, QString* reason)
 {
-    const auto fail = [reason](const QString& why) {
+    const auto fail = [reason](Extraction outcome, const std::exception& error) {
         if (reason)
-            *reason = why;
-        return false;
+            *reason = QString::fromUtf8(error.what());
+        return outcome;
     };
+    // Refused archives are refused before anything is written. Its headers lie all through the
+    // archive, each a wait for the disk when the archive is not in memory: they are read aside.
+    std::unique_ptr<lha::LhaReader> reader;
     try {
-        // Refused archives are refused before anything is written. Its headers lie all through the
-        // archive, each a wait for the disk when the archive is not in memory: they are read aside.
-        std::unique_ptr<lha::LhaReader> reader;
         os::runAside([&] { reader = std::make_unique<lha::LhaReader>(archivePath); }, [this] { step(); });
-        // What earlier restores left (one killed part-way) goes, in the background.
-        ClearLeftExtractions(state_.RestoreFolder);
+    } catch (const std::exception& error) {
+        return fail(Extraction::ArchiveRefused, error);
+    }
+    // What earlier restores left (one killed part-way) goes, in the background.
+    ClearLeftExtractions(state_.RestoreFolder);
+    std::unique_ptr<RestoreExtraction> extraction;
+    try {
         // Its folder and lock are made and forced out aside: the disk may be slow to take them.
-        std::unique_ptr<RestoreExtraction> extraction;
         os::runAside([&] { extraction = std::make_unique<RestoreExtraction>(state_.RestoreFolder); },
                      [this] { step(); });
         reader->extractWanted(
             extraction->path(), IsRestoredTableFile,
             [this](const QString& name) { CompLHAAfterProcessed(state_, name); }, [this] { step(); });
-        extraction_ = std::move(extraction);
-        setExtractionFolder(extraction_->path());
-        return true;
+    } catch (const lha::LhaWriteError& error) {
+        return fail(Extraction::NotWritten, error);
+    } catch (const lha::LhaError& error) {
+        return fail(Extraction::ArchiveRefused, error);
     } catch (const std::exception& error) {
-        return fail(QString::fromUtf8(error.what()));
+        return fail(Extraction::NotWritten, error);
     }
+    extraction_ = std::move(extraction);
+    setExtractionFolder(extraction_->path());
+    return Extraction::Done;
 }
 
 void SmartRestore::DropExtraction()
@@ -222,82 +231,105 @@ void SmartRestore::RestoreClick()
         return;
     }
     status({}, {});
-    std::optional<widgets::BusyCursor> busy(std::in_place);
-
     // Compared as written: ".ZIP" is not ours.
     if (extension == QLatin1String(".zip")) {
-        status(QStringLiteral("Scanning"), QStringLiteral("backup file"));
-        QString reason;
-        if (!ExtractArchive(path, &reason)) {
-            busy.reset();
-            box(QStringLiteral("Check backup file selection\n") + reason, QStringLiteral("Restore failed"),
-                widgets::MessageIcon::Error);
-            status(QStringLiteral("Invalid backup file"), {});
-            return;
-        }
-        if (!holdsRestoredTable()) {
-            busy.reset();
-            DropExtraction();
-            box(QStringLiteral("The backup file holds no Costrel Works tables"),
-                QStringLiteral("Restore failed"), widgets::MessageIcon::Error);
-            status(QStringLiteral("Invalid backup file"), {});
-            return;
-        }
-        status(QStringLiteral("Completed backup file scan"), {});
-        restored_ = 0;
-        inUse_.clear();
-        failures_.clear();
-        keptFiles_.clear();
-        call(hooks_.CloseAllTables);
-        // Every table is about to change: what the closes kept for a reopen is no use any more.
-        for (const data::TableEntry& entry : data_.tables())
-            entry.component->engineTable().forgetKeptOrders();
-        // Returning the freed memory holds the heap's lock while it walks the whole heap. On a thread of
-        // its own it kept the window waiting at its first allocation for as long as a busy machine kept
-        // that thread off the processor: the window's thread does it itself, right after a paint.
-        if (widgets::LongWork* work = widgets::LongWork::current())
-            work->pump();
-        os::GiveBackFreeHeap();
-        step();
-        mergeAll();
-        DropExtraction();
-        step();
-        // The window paints between the steps of the reopen, whichever of them tell no progress, and
-        // while the views read the large files afresh.
-        const dataset::RowReadsAside readsAside([this] { step(); });
-        const auto then = [this](const std::function<void()>& hook) {
-            call(hook);
-            step();
-        };
-        then(hooks_.OpenAndValidateDatabase);
-        // Nothing restored: nothing to pack or show afresh, and no restart to ask for.
-        if (restored_ > 0) {
-            if (state_.FieldNamesReset) {
-                state_.FieldNamesReset = false;
-                then(hooks_.SetDefaultNamesClick);
-            }
-            for (const auto* hook :
-                 {&hooks_.PackAndReindexAll, &hooks_.LoadCostBasisNames, &hooks_.ApplyEstimateFields,
-                  &hooks_.FitGridColumns, &hooks_.ShowFirstRecords, &hooks_.RefreshCatalog,
-                  &hooks_.RefreshBidView, &hooks_.ShowDriveSpace})
-                then(*hook);
-            status({}, QStringLiteral("Completed database update"));
-            call(hooks_.ResetSortChoices);
-        }
-        call(hooks_.TablesReopened);
-        busy.reset();
-        // What was not restored first: the restart advice is the last word before the window closes.
-        reportOutcome();
-        const bool restart = restored_ > 0;
-        if (restart)
-            box(RestartAdvice, QStringLiteral("Advisory"), widgets::MessageIcon::Warning);
-        if (restart)
-            state_.CloseMainWindow();
+        restoreArchive(path);
     } else if (extension == QLatin1String(".bcw")) {
-        busy.reset();
         box(QStringLiteral("Windows Costrel Works does not process Ipad backup files"),
             QStringLiteral("Advisory"), widgets::MessageIcon::Warning);
     }
+}
+
+void SmartRestore::restoreArchive(const QString& path)
+{
+    std::optional<widgets::BusyCursor> busy(std::in_place);
+    status(QStringLiteral("Scanning"), QStringLiteral("backup file"));
+    if (extractionFailed(path, busy))
+        return;
+    status(QStringLiteral("Completed backup file scan"), {});
+    mergeAndReopen();
+    busy.reset();
+    // What was not restored first: the restart advice is the last word before the window closes.
+    reportOutcome();
+    if (restored_ > 0) {
+        box(RestartAdvice, QStringLiteral("Advisory"), widgets::MessageIcon::Warning);
+        state_.CloseMainWindow();
+    }
+}
+
+bool SmartRestore::extractionFailed(const QString& path, std::optional<widgets::BusyCursor>& busy)
+{
+    QString reason;
+    const Extraction extracted = ExtractArchive(path, &reason);
+    if (extracted == Extraction::NotWritten) {
+        // The archive is not at fault: the restore folder could not take its tables.
+        busy.reset();
+        box(QStringLiteral("The backup file could not be unpacked into the restore folder\n") + reason,
+            QStringLiteral("Restore failed"), widgets::MessageIcon::Error);
+        status(QStringLiteral("Restore failed"), {});
+        return true;
+    }
+    if (extracted == Extraction::ArchiveRefused) {
+        busy.reset();
+        box(QStringLiteral("Check backup file selection\n") + reason, QStringLiteral("Restore failed"),
+            widgets::MessageIcon::Error);
+        status(QStringLiteral("Invalid backup file"), {});
+        return true;
+    }
+    if (!holdsRestoredTable()) {
+        busy.reset();
+        DropExtraction();
+        box(QStringLiteral("The backup file holds no Costrel Works tables"), QStringLiteral("Restore failed"),
+            widgets::MessageIcon::Error);
+        status(QStringLiteral("Invalid backup file"), {});
+        return true;
+    }
+    return false;
+}
+
+void SmartRestore::mergeAndReopen()
+{
+    restored_ = 0;
+    inUse_.clear();
+    failures_.clear();
+    keptFiles_.clear();
+    call(hooks_.CloseAllTables);
+    // Every table is about to change: what the closes kept for a reopen is no use any more.
+    for (const data::TableEntry& entry : data_.tables())
+        entry.component->engineTable().forgetKeptOrders();
+    // Returning the freed memory holds the heap's lock while it walks the whole heap. On a thread of
+    // its own it kept the window waiting at its first allocation for as long as a busy machine kept
+    // that thread off the processor: the window's thread does it itself, right after a paint.
+    if (widgets::LongWork* work = widgets::LongWork::current())
+        work->pump();
+    os::GiveBackFreeHeap();
+    step();
+    mergeAll();
+    DropExtraction();
+    step();
+    // The window paints between the steps of the reopen, whichever of them tell no progress, and
+    // while the views read the large files afresh.
+    const dataset::RowReadsAside readsAside([this] { step(); });
+    const auto then = [this](const std::function<void()>& hook) {
+        call(hook);
+        step();
+    };
+    then(hooks_.OpenAndValidateDatabase);
+    // Nothing restored: nothing to pack or show afresh, and no restart to ask for.
+    if (restored_ > 0) {
+        if (state_.FieldNamesReset) {
+            state_.FieldNamesReset = false;
+            then(hooks_.SetDefaultNamesClick);
+        }
+        for (const auto* hook :
+             {&hooks_.PackAndReindexAll, &hooks_.LoadCostBasisNames, &hooks_.ApplyEstimateFields,
+              &hooks_.FitGridColumns, &hooks_.ShowFirstRecords, &hooks_.RefreshCatalog,
+              &hooks_.RefreshBidView, &hooks_.ShowDriveSpace})
+            then(*hook);
+        status({}, QStringLiteral("Completed database update"));
+        call(hooks_.ResetSortChoices);
+    }
+    call(hooks_.TablesReopened);
 }
 
 bool SmartRestore::holdsRestoredTable() const

@@ -10,9 +10,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace costrel::dbf {
 class Table;
+}
+
+namespace costrel::widgets {
+class BusyCursor;
 }
 
 namespace costrel::data {
@@ -53,9 +58,12 @@ public:
     // and the steps after it; a successful restore asks for a restart and closes the main window.
     void RestoreClick();
 
+    // What became of an extraction: done, the archive refused (unreadable, damaged, unsafe), or its
+    // files not written in the restore folder (no space, no right) though the archive may be sound.
+    enum class Extraction { Done, ArchiveRefused, NotWritten };
     // Extracts the archive into a fresh folder, held until DropExtraction() or the end of the restore;
-    // false when the archive is refused or cannot be extracted, with the reason in *reason when given.
-    bool ExtractArchive(const QString& archivePath, QString* reason = nullptr);
+    // the reason of a failure in *reason when given.
+    Extraction ExtractArchive(const QString& archivePath, QString* reason = nullptr);
     // Lets go of the extraction, which is removed in the background.
     void DropExtraction();
     // The folder of the last extraction.
@@ -89,6 +97,12 @@ private:
     void abandonMerge(const RestoreTableEntry& entry);
     void mergeAside(const RestoreTableEntry& entry, dbf::Table& source, dbf::Table& destination);
     void mergeAll();
+    // The restore of a .zip archive, once the user has confirmed it.
+    void restoreArchive(const QString& path);
+    // Tells why the archive was not extracted, the busy cursor gone first; false when it was.
+    bool extractionFailed(const QString& path, std::optional<widgets::BusyCursor>& busy);
+    // The merge of every table, with every table closed, and the reopen and the steps after it.
+    void mergeAndReopen();
     // Whether the extraction holds a table of RestoreTableList.
     bool holdsRestoredTable() const;
 

@@ -2,6 +2,7 @@
 #include "platform/os/app_paths.h"
 #include "platform/os/settings_store.h"
 #include "platform/os/settings_writer.h"
+#include "platform/widgets/told_once.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
@@ -17,11 +18,13 @@ const QString key = os::VersionSettingsKey;
 
 TEST(SettingsSavesAside, AFailedSaveIsShownOnceWithItsReasonAndTheEndLeavesEverySaveOnDisk)
 {
+    widgets::ForgetTellings();
     test::ScopedHome home;
     test::MessageRecorder boxes;
     test::TempFolder folder;
     // A file where the folder should be: no save can happen there.
     const QString blockedFile = folder.write("plain-file", "x") + "/settings.ini";
+    const QString otherBlockedFile = folder.write("other-plain-file", "x") + "/settings.ini";
     {
         core::SettingsSavesAside saves;
         os::SettingsStore().writeString(key, "Top", "5");
@@ -38,11 +41,14 @@ TEST(SettingsSavesAside, AFailedSaveIsShownOnceWithItsReasonAndTheEndLeavesEvery
         QCoreApplication::processEvents();
         EXPECT_EQ(boxes.shown().size(), 1);
 
-        // A save that fails as the run ends is shown by the end itself.
+        // A save that fails as the run ends is shown by the end itself, unless its cause was told.
         os::SettingsStore(blockedFile).writeString(key, "Top", "7");
+        os::SettingsStore(otherBlockedFile).writeString(key, "Top", "8");
     }
     QCoreApplication::processEvents();
-    EXPECT_EQ(boxes.shown().size(), 2);
+    ASSERT_EQ(boxes.shown().size(), 2) << boxes.texts().join(" | ").toStdString();
+    EXPECT_TRUE(boxes.shown()[1].text.contains(QFileInfo(otherBlockedFile).path()))
+        << boxes.shown()[1].text.toStdString();
     EXPECT_TRUE(test::BytesOf(os::AppPaths::settingsFile()).contains("Top=5"));
 }
 

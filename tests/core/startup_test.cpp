@@ -764,6 +764,37 @@ TEST(Startup, NamedPipesInTheFoldersAreNeverWaitedOn)
         EXPECT_FALSE(pipe->waitedOn());
 }
 
+// The aliases, then the settings, a named pipe at a start after the first: every step that reads the
+// file meets it again, and its box comes once, naming the file and what it is; the close adds no box
+// for a cause already told.
+TEST(Startup, AnUnreadableAliasOrSettingsFileIsToldOnceARun)
+{
+    for (const auto path : {&os::AppPaths::aliasFile, &os::AppPaths::settingsFile}) {
+        test::ScopedHome home;
+        test::MessageRecorder boxes;
+        firstStart()->shutDown();
+        os::waitForBackgroundTasks();
+        const QString file = path();
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(QFile::remove(file));
+        test::PipeInPlace pipe(file);
+        ASSERT_TRUE(pipe.made());
+        boxes.clear();
+
+        {
+            ProgramRun next;
+            next.start();
+            os::waitForBackgroundTasks();
+            next.shutDown();
+            os::waitForBackgroundTasks();
+        }
+        const QStringList told = boxes.texts().filter(file);
+        ASSERT_EQ(told.size(), 1) << boxes.texts().join(" | ").toStdString();
+        EXPECT_TRUE(told[0].contains(file + ": a named pipe, not a file")) << told[0].toStdString();
+        EXPECT_FALSE(pipe.waitedOn());
+    }
+}
+
 namespace {
 
 QStringList stagedFilesIn(const QString& folder)

@@ -9,13 +9,18 @@
 #include "platform/dbf/table.h"
 #include "platform/os/path_helpers.h"
 #include "support/message_recorder.h"
+#include "support/ordinary_file_rights.h"
 #include "support/temp_folder.h"
 #include "support/test_cases.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+
+#include <functional>
+#include <sys/stat.h>
 
 #include <set>
 
@@ -208,7 +213,9 @@ TEST_P(DamagedTablesTest, OnlyTheFirstFailureOfTheRunIsReported)
     ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join("\n").toStdString();
     const widgets::MessageRequest& box = boxes.shown().front();
     EXPECT_EQ(box.caption, damageCase.caption);
-    EXPECT_EQ(box.text, "Table " + damageCase.tables.front() + damagedText);
+    EXPECT_EQ(box.text.section('\n', 0, 0), "Table " + damageCase.tables.front() + damagedText);
+    // Then the engine's words, naming the file.
+    EXPECT_TRUE(box.text.section('\n', 1).contains(damageCase.tables.front())) << box.text.toStdString();
     EXPECT_EQ(box.icon, widgets::MessageIcon::Error);
     EXPECT_TRUE(state.DamageReported);
     EXPECT_TRUE(state.DatabaseOpen); // the sound tables are usable all the same
@@ -294,6 +301,96 @@ TEST_F(DatabaseOpenTest, ARefusedChangeIsShownWithItsReasonAndTheTableOpensWhole
     EXPECT_EQ(victim.readAll(), "keep me");
 }
 
+// A table that cannot be opened for a reason of one of its files names that file and the system's
+// reason beside the damage box's words: a memo file that is a named pipe or a folder, a record of an
+// unfinished change that cannot be read. The table stays closed; the other tables open.
+TEST_F(DatabaseOpenTest, TheDamageBoxNamesTheFileAndTheReason)
+{
+    const QString memo = dataFolder + "/bid.dbt";
+    const QString parts = dbf::resolveTablePath(dataFolder, "parts.DBF");
+    const QString marker = parts + ".commit";
+    QByteArray memoBytes;
+    {
+        QFile f(memo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        memoBytes = f.readAll();
+    }
+    const auto putMemoBack = [&] {
+        QFile f(memo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(memoBytes);
+        f.close();
+        ASSERT_TRUE(QFile::setPermissions(memo, QFileDevice::Permissions(0x6666)));
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        QString table;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a memo file that is a named pipe",
+         [&] {
+             ASSERT_TRUE(QFile::remove(memo));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(memo).constData(), 0666), 0);
+             ASSERT_EQ(::chmod(QFile::encodeName(memo).constData(), 0666), 0);
+         },
+         [&] {
+             QFile::remove(memo);
+             putMemoBack();
+         },
+         "bid.dbf", memo + ": a named pipe, not a file"},
+        {"a memo file that is a folder",
+         [&] {
+             ASSERT_TRUE(QFile::remove(memo));
+             ASSERT_TRUE(QDir().mkdir(memo));
+         },
+         [&] {
+             QDir().rmdir(memo);
+             putMemoBack();
+         },
+         "bid.dbf", memo + ": a folder, not a file"},
+        {"a record of a change that cannot be read",
+         [&] {
+             QFile f(marker);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("remove\tparts.DBF.new\n");
+             f.close();
+             ASSERT_TRUE(QFile::setPermissions(marker, QFileDevice::WriteOwner));
+         },
+         [&] { QFile::remove(marker); }, "parts.dbf", marker + ": Permission denied"},
+    };
+    // The whole folder open to an ordinary user, who then cannot read the marker alone.
+    for (const QString& path : {folder.path(), parameters, dataFolder})
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0777), 0);
+    for (const QString& name : QDir(parameters).entryList(QDir::Files))
+        ASSERT_EQ(::chmod(QFile::encodeName(parameters + "/" + name).constData(), 0666), 0);
+    for (const QString& name : QDir(dataFolder).entryList(QDir::Files))
+        ASSERT_EQ(::chmod(QFile::encodeName(dataFolder + "/" + name).constData(), 0666), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        MainState fresh;
+        fresh.ParametersFolder = parameters;
+        fresh.DataFolder = dataFolder;
+        boxes.clear();
+        {
+            const test::OrdinaryFileRights ordinary;
+            ASSERT_TRUE(test::OrdinaryFileRights::held());
+            OpenAndValidateDatabase(fresh, data);
+        }
+        c.mend();
+        const QStringList texts = boxes.texts();
+        ASSERT_EQ(texts.size(), 1) << texts.join("\n").toStdString();
+        EXPECT_EQ(texts[0].section('\n', 0, 0), "Table " + c.table + damagedText);
+        EXPECT_TRUE(texts[0].section('\n', 1).contains(c.reason)) << texts[0].toStdString();
+        EXPECT_TRUE(fresh.DatabaseOpen);
+        EXPECT_TRUE(data.LaborTable.isOpen());
+        CloseAllTables(fresh, data);
+    }
+}
+
 // A table another workstation holds for itself (here another process) is no damaged table: the open
 // says so, naming it, and advises no restore; the next open, once it is free, takes it.
 TEST_F(DatabaseOpenTest, ATableAnotherWorkstationHoldsIsNotCalledDamaged)
@@ -366,7 +463,10 @@ TEST_F(DatabaseOpenTest, ATableCutShortIsShortenedOnlyWhenTheUserAgrees)
     ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join("|").toStdString();
     EXPECT_EQ(boxes.texts()[0], question);
     EXPECT_EQ(boxes.shown()[0].buttons, widgets::MessageButtons::YesNo);
-    EXPECT_EQ(boxes.texts()[1], "Table parts.dbf" + damagedText);
+    EXPECT_EQ(boxes.texts()[1].section('\n', 0, 0), "Table parts.dbf" + damagedText);
+    EXPECT_TRUE(
+        boxes.texts()[1].section('\n', 1).contains("parts.DBF: the file is shorter than its header says"))
+        << boxes.texts()[1].toStdString();
     for (TableComponent* table : {&data.PartsTable, &data.PartsTable2, &data.PartsTable3, &data.PartsTable4})
         EXPECT_FALSE(table->isOpen()) << table->name().toStdString();
     EXPECT_TRUE(data.LaborTable.isOpen());

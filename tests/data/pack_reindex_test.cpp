@@ -4,14 +4,17 @@
 #include "data/update_stamp.h"
 #include "maintenance_fixture.h"
 #include "platform/dbf/codepage.h"
+#include "platform/dbf/own_opens.h"
 #include "platform/dbf/stored_text.h"
 #include "platform/os/work_aside.h"
 #include "platform/widgets/failure_guard.h"
+#include "support/ordinary_file_rights.h"
 #include "support/write_limits.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
@@ -747,6 +750,7 @@ TEST_F(PackReindexTest, AFailedPackIsReportedAndTheRunGoesOn)
         t.open(dataFolder, table);
         t.markDeleted(1);
     }
+    setMaintenanceDate(QDate(2001, 2, 3));
     OpenAndValidateDatabase(state, store);
     // The first table packed is mycomp.dbf: its new file may not grow past 100 bytes.
     std::unique_ptr<test::FileSizeLimit> limit;
@@ -776,8 +780,136 @@ TEST_F(PackReindexTest, AFailedPackIsReportedAndTheRunGoesOn)
     EXPECT_EQ(recordsInFile("labor.dbf"), 1);  // packed all the same
     EXPECT_FALSE(state.BusyGuard);
     EXPECT_TRUE(state.DatabaseOpen);
-    store.ParamsTable.refresh();
-    EXPECT_EQ(store.ParamsTable.date("RIDATE1"), clock.now().date());
+    // Not complete: the table and the reason are named, and the date stays for the run to come again.
+    ASSERT_GE(statusLog.size(), 2u);
+    EXPECT_EQ(statusLog[statusLog.size() - 2],
+              std::make_pair(0, QString("Not packed: mycomp.dbf (File too large)")));
+    EXPECT_EQ(statusLog.back(), std::make_pair(1, QString("Pack and re-index not completed")));
+    EXPECT_EQ(maintenanceDate(), QDate(2001, 2, 3));
+}
+
+// On a full file system the table that cannot be written is named with the system's reason, the run
+// is not called complete and the date stays; with space again the next run packs it.
+TEST_F(PackReindexTest, AFullFileSystemLeavesTheTableNamedAndTheNextRunWithSpacePacksIt)
+{
+    CloseAllTables(state, store);
+    test::SmallFileSystem disk(8 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here: " << disk.reason().toStdString();
+    dataFolder = disk.path() + "/data";
+    data::createDataDatabase(dataFolder);
+    state.DataFolder = dataFolder;
+    data::PointDatabases(state, store);
+    std::vector<Record> items(3000, Record{{"DELETEDX", false}, {"DESC", QString(60, 'x')}});
+    append("estimate.dbf", items);
+    {
+        dbf::Table t;
+        t.open(dataFolder, "estimate.dbf");
+        for (int r = 1; r <= 3000; r += 2)
+            t.markDeleted(r);
+    }
+    const qint64 estimateSize = QFileInfo(dataFolder + "/estimate.dbf").size();
+    ASSERT_GT(estimateSize, 1024 * 1024);
+    // Room for the small tables' packs, not for the estimate items' half-size copy.
+    disk.fill();
+    QFile filler(disk.path() + "/filler");
+    ASSERT_TRUE(filler.resize(filler.size() - 256 * 1024));
+    setMaintenanceDate(QDate(2001, 2, 3));
+    OpenAndValidateDatabase(state, store);
+    state.StartupDone = true;
+    boxes.clear();
+    statusLog.clear();
+
+    PackAndReindexAll(state, store);
+
+    ASSERT_EQ(boxes.shown().size(), 2) << boxes.texts().join("\n").toStdString();
+    EXPECT_EQ(boxes.shown()[0].caption, "Dbi error");
+    EXPECT_TRUE(boxes.shown()[0].text.contains("estimate.dbf: No space left on device"))
+        << boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(boxes.shown()[1].text, "Reindex failed");
+    ASSERT_GE(statusLog.size(), 2u);
+    EXPECT_EQ(statusLog[statusLog.size() - 2],
+              std::make_pair(0, QString("Not packed: estimate.dbf (No space left on device)")));
+    EXPECT_EQ(statusLog.back(), std::make_pair(1, QString("Pack and re-index not completed")));
+    EXPECT_EQ(maintenanceDate(), QDate(2001, 2, 3));
+    EXPECT_EQ(recordsInFile("estimate.dbf"), 3000);
+
+    ASSERT_TRUE(filler.remove());
+    boxes.clear();
+    PackAndReindexAll(state, store);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+    EXPECT_EQ(recordsInFile("estimate.dbf"), 1500);
+    EXPECT_EQ(statusLog.back(), std::make_pair(1, QString("Pack and re-index completed")));
+    EXPECT_EQ(maintenanceDate(), clock.now().date());
+    CloseAllTables(state, store);
+}
+
+// Work of this program that still holds a table when the wait for it ends is told as what it is, not
+// as another workstation; an exclusive open refused for another reason is told with that reason.
+TEST_F(PackReindexTest, ATableStillHeldByThisProgramsWorkOrRefusedIsToldAsWhatItIs)
+{
+    CloseAllTables(state, store);
+    append("parts.DBF", {{{"DELETEDX", false}}, {{"DELETEDX", false}}});
+    {
+        dbf::Table t;
+        t.open(dataFolder, "parts.DBF");
+        t.markDeleted(1);
+    }
+    setMaintenanceDate(QDate(2001, 2, 3));
+    OpenAndValidateDatabase(state, store);
+    state.StartupDone = true;
+    const auto oldLimit = dbf::setAsideWorkLimit(std::chrono::milliseconds(300));
+    std::promise<void> holding;
+    std::atomic<bool> release{false};
+    os::AsideTask aside;
+    aside.start([&] {
+        dbf::Table file;
+        file.open(dataFolder, "parts.DBF");
+        holding.set_value();
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    holding.get_future().wait();
+    boxes.clear();
+    statusLog.clear();
+
+    PackAndReindexAll(state, store);
+    release = true;
+    aside.await();
+    dbf::setAsideWorkLimit(oldLimit);
+
+    const QString held = "still in use by work of this program that has not ended";
+    EXPECT_EQ(recordsInFile("parts.DBF"), 2);
+    ASSERT_EQ(boxes.shown().size(), 1) << boxes.texts().join("\n").toStdString();
+    EXPECT_EQ(boxes.shown()[0].text, "These tables were not packed or re-indexed, " + held +
+                                         ":\nparts.DBF\n\nRun Pack and re-index again when it has ended.");
+    ASSERT_GE(statusLog.size(), 2u);
+    EXPECT_EQ(statusLog[statusLog.size() - 2], std::make_pair(0, "Not packed: parts.DBF (" + held + ")"));
+    EXPECT_EQ(statusLog.back(), std::make_pair(1, QString("Pack and re-index not completed")));
+    EXPECT_EQ(maintenanceDate(), QDate(2001, 2, 3));
+
+    // Refused for a permission: the engine's text with the reason, nothing of another workstation.
+    CloseAllTables(state, store);
+    const QString parts = dataFolder + "/parts.DBF";
+    // The folders of this test open to an ordinary user, the table itself not.
+    const QString systemTemp = QFileInfo(QDir::tempPath()).path().section('/', 0, 1);
+    for (QDir up(dataFolder); up.absolutePath() != systemTemp && up.absolutePath().length() > 1; up.cdUp())
+        ASSERT_TRUE(QFile::setPermissions(
+            up.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(parts, QFile::ReadOwner));
+    boxes.clear();
+    {
+        const test::OrdinaryFileRights ordinary;
+        ASSERT_TRUE(test::OrdinaryFileRights::held());
+        EXPECT_EQ(PackAndReindexTable(state, store.PartsTable4, "parts"), 0);
+    }
+    ASSERT_TRUE(QFile::setPermissions(parts, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_EQ(boxes.shown().size(), 2) << boxes.texts().join("\n").toStdString();
+    EXPECT_EQ(boxes.shown()[0].caption, "Dbi error");
+    EXPECT_TRUE(boxes.shown()[0].text.contains("Permission denied")) << boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(boxes.shown()[1].text, "Reindex failed");
+    EXPECT_EQ(recordsInFile("parts.DBF"), 2);
 }
 
 class SortInPlaceTest : public ::costrel::test::MaintenanceFixture {

@@ -127,7 +127,8 @@ TEST_F(BackupFlow, FailedCompressionReportsReopensClosesAndLeavesNoArchive)
     // The system's reason on a second line.
     EXPECT_TRUE(boxes_.shown()[0].text.startsWith("Check backup media selection\n"));
     EXPECT_TRUE(boxes_.shown()[0].text.contains("unreadable.dbf")) << boxes_.shown()[0].text.toStdString();
-    EXPECT_TRUE(boxes_.shown()[0].text.contains("not a regular file"));
+    EXPECT_TRUE(boxes_.shown()[0].text.contains("unreadable.dbf: a folder, not a file"))
+        << boxes_.shown()[0].text.toStdString();
     EXPECT_EQ(boxes_.shown()[0].caption, "Backup failed");
     EXPECT_EQ(boxes_.shown()[0].icon, widgets::MessageIcon::Error);
     EXPECT_EQ(steps_.mid(steps_.size() - 2), (QStringList{"OpenAndValidateDatabase", "CloseMainWindow"}));

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <iostream>
 #include <memory>
 #include <sys/resource.h>
 
@@ -740,29 +741,58 @@ TEST_F(SmartRestoreTest, AForeignArchiveSaysItHoldsNoTables)
     EXPECT_EQ(readTable("parts.DBF").size(), 1u);
 }
 
-// No room in the restore folder (a file size limit standing in for a full disk): the boxes of a
-// refused archive, with the system's reason and the folder after them; no folder is left behind.
-TEST_F(SmartRestoreTest, AFullRestoreFolderGivesTheReason)
+// No room in the restore folder, as a file size limit or a full file system makes it: the archive is
+// not at fault, so the box gives the system's reason and the folder and does not point at the file
+// chosen; nothing is restored and no folder is left behind.
+TEST_F(SmartRestoreTest, AFullRestoreFolderGivesTheReasonAndBlamesNotTheFileChosen)
 {
     const QString archive = backUpParts(400, "backup", {part(1000, "live", Base)});
+    test::SmallFileSystem disk(256 * 1024);
+    const struct {
+        const char* what;
+        QString folder;
+        QString reason;
+    } cases[] = {
+        {"a file size limit", restoreFolder, "File too large"},
+        {"a full file system", disk.path() + "/restore", "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.folder.startsWith(disk.path()) && !disk.isMounted()) {
+            std::cout << "Skipped " << c.what
+                      << ": no small file system can be mounted here: " << disk.reason().toStdString()
+                      << std::endl;
+            continue;
+        }
+        state.RestoreFolder = c.folder;
+        boxes.clear();
+        statusLog.clear();
+        {
+            std::unique_ptr<test::FileSizeLimit> limit;
+            if (c.folder == restoreFolder)
+                limit = std::make_unique<test::FileSizeLimit>(20000);
+            else {
+                ASSERT_TRUE(QDir().mkpath(c.folder));
+                disk.fill();
+            }
+            restoreYes(archive);
+        }
+        WaitForExtractionRemovals();
 
-    {
-        test::FileSizeLimit limit(20000);
-        restoreYes(archive);
+        ASSERT_EQ(boxes.texts().size(), 3) << boxes.texts().join("|").toStdString();
+        const QString text = boxes.texts()[2];
+        EXPECT_EQ(text.section('\n', 0, 0), "The backup file could not be unpacked into the restore folder");
+        EXPECT_TRUE(text.contains(c.reason)) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.folder)) << text.toStdString();
+        EXPECT_FALSE(text.contains("Check backup file selection"));
+        EXPECT_EQ(boxes.shown()[2].caption, "Restore failed");
+        EXPECT_TRUE(statusShown(0, "Restore failed"));
+        EXPECT_FALSE(statusShown(0, "Invalid backup file"));
+        EXPECT_TRUE(steps.isEmpty());
+        EXPECT_TRUE(
+            QDir(c.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_EQ(readTable("parts.DBF").size(), 1u);
     }
-    WaitForExtractionRemovals();
-
-    ASSERT_EQ(boxes.texts().size(), 3) << boxes.texts().join("|").toStdString();
-    const QString text = boxes.texts()[2];
-    EXPECT_EQ(text.section('\n', 0, 0), "Check backup file selection");
-    EXPECT_TRUE(text.contains("File too large")) << text.toStdString();
-    EXPECT_TRUE(text.contains(restoreFolder)) << text.toStdString();
-    EXPECT_EQ(boxes.shown()[2].caption, "Restore failed");
-    EXPECT_TRUE(statusShown(0, "Invalid backup file"));
-    EXPECT_TRUE(steps.isEmpty());
-    EXPECT_TRUE(
-        QDir(restoreFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
-    EXPECT_EQ(readTable("parts.DBF").size(), 1u);
 }
 
 TEST_F(SmartRestoreTest, WithoutRightsTheAdviceIsShownAndNothingRestored)

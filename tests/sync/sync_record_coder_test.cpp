@@ -176,6 +176,11 @@ TEST(ReceivedRecords, OnlyUsableIdsStampsAndSingleValuesPass)
         {R"({"idv":"12abc","update":"1"})", false},
         {R"({"idv":"1e400","update":"1"})", false},
         {R"({"idv":"9007199254740993","update":"1"})", false}, // two such ids would read as one
+        // The same as JSON numbers: a whole number one past 2^53 rounds to 2^53 as a double.
+        {R"({"idv":9007199254740992,"update":"1"})", true},
+        {R"({"idv":9007199254740993,"update":"1"})", false},
+        {R"({"idv":18014398509481984,"update":"1"})", false},
+        {R"({"idv":9007199254740994.0,"update":"1"})", false},
         {R"({"idv":true,"update":"1"})", false},
         {R"({"idv":null,"update":"1"})", false},
         {R"({"update":"1"})", false},

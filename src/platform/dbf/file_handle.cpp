@@ -3,6 +3,7 @@
 #include "platform/dbf/dbf_error.h"
 #include "platform/os/file_locks.h"
 #include "platform/os/file_writes.h"
+#include "platform/os/found_file.h"
 #include "platform/os/published_file.h"
 
 #include <QFile>
@@ -71,25 +72,17 @@ void FileHandle::open(const QString& path, Access access, Create create)
         flags |= O_CREAT | O_EXCL;
     else if (create == Create::Keep)
         flags |= O_CREAT;
-    // Non-blocking, so that a FIFO or a device named like a table cannot hang the open; anything
-    // but a regular file is refused before a byte is read.
-    flags |= O_CLOEXEC | O_NONBLOCK;
-    QByteArray native = QFile::encodeName(path);
-    int fd;
-    do {
-        fd = ::open(native.constData(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    // A FIFO or a device named like a table must not hang the open; anything but a regular file is
+    // refused before a byte is read, named for what it is ("a named pipe, not a file").
+    QString notAFile;
+    const int fd = os::OpenFoundFile(path, flags, &notAFile);
     if (fd < 0) {
+        if (errno == EINVAL)
+            throw DbfError(ErrorCode::NotATable, notAFile);
         if (errno == ENOENT && create == Create::No)
             throw DbfError(ErrorCode::TableNotFound, path);
         throw DbfError(ErrorCode::OpenFailed, systemMessage(path));
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw DbfError(ErrorCode::NotATable, path + QStringLiteral(": not a regular file"));
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     writable_ = access == Access::ReadWrite;
     path_ = path;

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -56,11 +57,12 @@ bool heldByAnotherThread(const FileStamp& target)
 // Another thread's open is work run aside (an order built, a find, a read of the whole file), which
 // ends by itself and closes the file; it is waited for rather than taken for another workstation's.
 // Work that has not let go after this long is left to the step, which then cannot have the file.
-constexpr std::chrono::seconds asideWorkLimit{120};
+std::atomic<std::chrono::milliseconds::rep> asideWorkLimit{120'000};
 
-void waitForOtherThreads(const FileStamp& target, const std::function<void()>& between)
+// Returns whether another thread still holds the file when the wait gives up.
+bool waitForOtherThreads(const FileStamp& target, const std::function<void()>& between)
 {
-    const auto giveUp = std::chrono::steady_clock::now() + asideWorkLimit;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(asideWorkLimit.load());
     std::unique_lock lock(ownOpensMutex);
     while (heldByAnotherThread(target) && std::chrono::steady_clock::now() < giveUp) {
         if (!between) {
@@ -73,9 +75,15 @@ void waitForOtherThreads(const FileStamp& target, const std::function<void()>& b
         lock.lock();
         ownOpensClosed.wait_for(lock, std::chrono::milliseconds(5));
     }
+    return heldByAnotherThread(target);
 }
 
 } // namespace
+
+std::chrono::milliseconds setAsideWorkLimit(std::chrono::milliseconds limit)
+{
+    return std::chrono::milliseconds(asideWorkLimit.exchange(limit.count()));
+}
 
 void setOwnOpenRelease(Table& table, OwnOpenRelease release)
 {
@@ -112,7 +120,7 @@ OwnOpensLetGo::OwnOpensLetGo(const QString& tablePath, const std::function<void(
         else
             table->close();
     }
-    waitForOtherThreads(target, between);
+    heldAside_ = waitForOtherThreads(target, between);
 }
 
 OwnOpensLetGo::~OwnOpensLetGo()

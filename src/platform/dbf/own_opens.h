@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -43,13 +44,20 @@ public:
 
     // How many opens let go of the file.
     int count() const { return static_cast<int>(released_.size()); }
+    // Whether work of another thread of this process still held the file when the wait gave up.
+    bool heldAside() const { return heldAside_; }
     // Opens again each table let go of that its owner has not opened, closed for good or destroyed
     // since; the reasons of those that could not be opened again.
     QStringList takeBack();
 
 private:
     std::vector<Table*> released_;
+    bool heldAside_ = false;
 };
+
+// How long a step waits for work of another thread to let go of its file (120 seconds unless set;
+// tests shorten it). Returns the limit it replaces.
+std::chrono::milliseconds setAsideWorkLimit(std::chrono::milliseconds limit);
 
 // For the table engine: an open begun (before the file is locked), an open, a close, a move and the
 // end of a table.

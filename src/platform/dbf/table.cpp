@@ -414,15 +414,17 @@ Table& Table::operator=(Table&& other) noexcept
     return *this;
 }
 
-void Table::open(const QString& folder, const QString& name, OpenMode mode)
+namespace {
+
+using OpenedTable = TableAccess::Impl;
+
+// The table's path, a create or copy to it interrupted after its commit point finished first, and a
+// change of it interrupted before its end carried out; `refused` tells of a record of a change that
+// was not carried out.
+QString pathAfterInterruptedCommits(const QString& folder, const QString& name, QString& refused)
 {
-    close();
-    if (!d)
-        d = std::make_unique<Impl>();
     QString path = resolveTablePath(folder, name);
-    QString refused;
     if (!QFileInfo::exists(path)) {
-        // A create or copy to this name interrupted after its commit point is finished first.
         const QString unfinished = unfinishedCommitTable(folder, name);
         if (!unfinished.isEmpty()) {
             refused = recoverInterruptedCommit(unfinished);
@@ -436,94 +438,132 @@ void Table::open(const QString& folder, const QString& name, OpenMode mode)
     }
     if (refused.isEmpty())
         refused = recoverInterruptedCommit(path);
+    return path;
+}
 
+// Opens the file and takes its open lock (shared, or alone for an exclusive open). A file replaced
+// between its open and its lock (by a change that held the table until then) is not the table any
+// more: what was written to it would be lost. The new one is opened instead.
+void openAndLock(OpenedTable& t, const QString& path, OpenMode mode)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            t.file.open(path, FileHandle::Access::ReadWrite);
+        } catch (const DbfError& e) {
+            if (mode == OpenMode::Exclusive || e.code() != ErrorCode::OpenFailed)
+                throw;
+            t.file.open(path, FileHandle::Access::ReadOnly);
+        }
+        if (!t.file.lock(locks::open, 1, mode == OpenMode::Exclusive, false))
+            throw DbfError(ErrorCode::TableBusy, path);
+        if (!t.file.unlinked())
+            return;
+        t.file.close();
+        if (attempt == 5)
+            throw DbfError(ErrorCode::TableBusy, beingReplaced(path));
+        recoverInterruptedCommit(path);
+    }
+}
+
+// The header, its code page and the record count, read under the header's lock.
+void readHeader(OpenedTable& t)
+{
+    t.header = readTableHeader(t.file);
+    t.codePage = CodePage::forDriver(t.header.languageDriver);
+    if (!t.codePage) {
+        const int number = CodePage::numberOfDriver(t.header.languageDriver);
+        throw DbfError(ErrorCode::NotATable,
+                       t.path + QStringLiteral(": text in code page %1 (language driver 0x%2) cannot be read")
+                                    .arg(number ? QString::number(number) : QStringLiteral("unknown"))
+                                    .arg(t.header.languageDriver, 2, 16, QLatin1Char('0')));
+    }
+    t.lockHeader();
+    try {
+        t.readCountAndCounter();
+        t.checkCount();
+    } catch (...) {
+        t.unlockHeader();
+        throw;
+    }
+    t.unlockHeader();
+    t.flushedCount = static_cast<int>(t.header.recordCount);
+    t.noteFileState(true);
+}
+
+void openMemo(OpenedTable& t)
+{
+    if (!t.header.hasMemo())
+        return;
+    const QString memoPath = companionPath(t.path, memoExtension);
+    if (!QFileInfo::exists(memoPath))
+        throw DbfError(ErrorCode::MemoMissing, memoPath);
+    t.memo.open(memoPath, t.file.writable() ? FileHandle::Access::ReadWrite : FileHandle::Access::ReadOnly,
+                memoKindOfTable(t.header.version));
+}
+
+// The index tags: this engine's tag file, or else those of a legacy index file.
+void readTags(OpenedTable& t)
+{
+    t.tagPath = companionPath(t.path, tagExtension);
+    if (QFileInfo::exists(t.tagPath)) {
+        t.tags = readTagFile(t.tagPath);
+        try {
+            validateTags(t.tags, t.header.fields);
+        } catch (const DbfError&) {
+            throw DbfError(ErrorCode::TagFileDamaged, t.tagPath);
+        }
+        return;
+    }
+    const QString mdx = companionPath(t.path, legacyIndexExtension);
+    if (QFileInfo::exists(mdx)) {
+        t.tags = readLegacyIndexTags(mdx);
+        t.legacyTags = true;
+    }
+}
+
+// The record buffer, and the fields sorted by how their values are read.
+void prepareRecord(OpenedTable& t)
+{
+    t.record.assign(static_cast<size_t>(t.header.recordLength), ' ');
+    t.current = t.record.data();
+    t.inPlace = false;
+    for (size_t i = 0; i < t.header.fields.size(); ++i) {
+        const FieldDef& f = t.header.fields[i];
+        if (f.type == FieldType::Numeric) {
+            t.numericFields.push_back(
+                {static_cast<int>(i), NumericPlan::make(t.header.offsets[i], f.width, f.decimals)});
+            continue;
+        }
+        (f.type == FieldType::Character ? t.textFields
+         : f.type == FieldType::Logical ? t.logicalFields
+                                        : t.otherFields)
+            .push_back({static_cast<int>(i), t.header.offsets[i], f.width, f.decimals});
+    }
+    t.pendingMemo.assign(t.header.fields.size(), PendingMemo{});
+}
+
+} // namespace
+
+void Table::open(const QString& folder, const QString& name, OpenMode mode)
+{
+    close();
+    if (!d)
+        d = std::make_unique<Impl>();
+    QString refused;
+    const QString path = pathAfterInterruptedCommits(folder, name, refused);
     Impl& t = *d;
     // Known as this thread's from before its lock: a step on another thread waits for the open to end
     // rather than take it for another workstation's.
     own_opens::opening(*this, path);
     try {
-        // A file replaced between its open and its lock (by a change that held the table until then) is
-        // not the table any more: what was written to it would be lost. The new one is opened instead.
-        for (int attempt = 1;; ++attempt) {
-            try {
-                t.file.open(path, FileHandle::Access::ReadWrite);
-            } catch (const DbfError& e) {
-                if (mode == OpenMode::Exclusive || e.code() != ErrorCode::OpenFailed)
-                    throw;
-                t.file.open(path, FileHandle::Access::ReadOnly);
-            }
-            if (!t.file.lock(locks::open, 1, mode == OpenMode::Exclusive, false))
-                throw DbfError(ErrorCode::TableBusy, path);
-            if (!t.file.unlinked())
-                break;
-            t.file.close();
-            if (attempt == 5)
-                throw DbfError(ErrorCode::TableBusy, beingReplaced(path));
-            recoverInterruptedCommit(path);
-        }
+        openAndLock(t, path, mode);
         t.refusedChange = refused;
         t.path = path;
         t.mode = mode;
-        t.header = readTableHeader(t.file);
-        t.codePage = CodePage::forDriver(t.header.languageDriver);
-        if (!t.codePage) {
-            const int number = CodePage::numberOfDriver(t.header.languageDriver);
-            throw DbfError(ErrorCode::NotATable,
-                           path +
-                               QStringLiteral(": text in code page %1 (language driver 0x%2) cannot be read")
-                                   .arg(number ? QString::number(number) : QStringLiteral("unknown"))
-                                   .arg(t.header.languageDriver, 2, 16, QLatin1Char('0')));
-        }
-        t.lockHeader();
-        try {
-            t.readCountAndCounter();
-            t.checkCount();
-        } catch (...) {
-            t.unlockHeader();
-            throw;
-        }
-        t.unlockHeader();
-        t.flushedCount = static_cast<int>(t.header.recordCount);
-        t.noteFileState(true);
-        if (t.header.hasMemo()) {
-            const QString memoPath = companionPath(path, memoExtension);
-            if (!QFileInfo::exists(memoPath))
-                throw DbfError(ErrorCode::MemoMissing, memoPath);
-            t.memo.open(memoPath,
-                        t.file.writable() ? FileHandle::Access::ReadWrite : FileHandle::Access::ReadOnly,
-                        memoKindOfTable(t.header.version));
-        }
-        t.tagPath = companionPath(path, tagExtension);
-        if (QFileInfo::exists(t.tagPath)) {
-            t.tags = readTagFile(t.tagPath);
-            try {
-                validateTags(t.tags, t.header.fields);
-            } catch (const DbfError&) {
-                throw DbfError(ErrorCode::TagFileDamaged, t.tagPath);
-            }
-        } else {
-            const QString mdx = companionPath(path, legacyIndexExtension);
-            if (QFileInfo::exists(mdx)) {
-                t.tags = readLegacyIndexTags(mdx);
-                t.legacyTags = true;
-            }
-        }
-        t.record.assign(static_cast<size_t>(t.header.recordLength), ' ');
-        t.current = t.record.data();
-        t.inPlace = false;
-        for (size_t i = 0; i < t.header.fields.size(); ++i) {
-            const FieldDef& f = t.header.fields[i];
-            if (f.type == FieldType::Numeric) {
-                t.numericFields.push_back(
-                    {static_cast<int>(i), NumericPlan::make(t.header.offsets[i], f.width, f.decimals)});
-                continue;
-            }
-            (f.type == FieldType::Character ? t.textFields
-             : f.type == FieldType::Logical ? t.logicalFields
-                                            : t.otherFields)
-                .push_back({static_cast<int>(i), t.header.offsets[i], f.width, f.decimals});
-        }
-        t.pendingMemo.assign(t.header.fields.size(), PendingMemo{});
+        readHeader(t);
+        openMemo(t);
+        readTags(t);
+        prepareRecord(t);
         adoptParkedOrders(t);
         own_opens::opened(*this);
     } catch (...) {

@@ -17,4 +17,11 @@ private:
     QString text_;
 };
 
+// A file of the archive that cannot be written where it is extracted (no space, no right): the
+// archive itself may be sound.
+class LhaWriteError : public LhaError {
+public:
+    using LhaError::LhaError;
+};
+
 } // namespace costrel::lha

@@ -245,8 +245,8 @@ void LhaReader::extractChosen(const QString& targetFolder, const std::vector<con
                               const std::function<void(const QString&)>& afterEach) const
 {
     const auto cannotWrite = [&targetFolder](const QString& name, int error) {
-        return LhaError(QStringLiteral("Cannot write %1 in %2: %3")
-                            .arg(name, targetFolder, QString::fromLocal8Bit(std::strerror(error))));
+        return LhaWriteError(QStringLiteral("Cannot write %1 in %2: %3")
+                                 .arg(name, targetFolder, QString::fromLocal8Bit(std::strerror(error))));
     };
     // Each file is written beside its place and published only when every one is decoded and checked:
     // a failure anywhere leaves the folder as it was.
@@ -277,8 +277,8 @@ void LhaReader::extractChosen(const QString& targetFolder, const std::vector<con
     for (std::size_t i = 0; i < chosen.size(); ++i) {
         const QString& name = chosen[i]->name;
         if (!files[i]->publish())
-            throw LhaError(QStringLiteral("Cannot put %1 into %2: %3")
-                               .arg(name, targetFolder, QString::fromLocal8Bit(std::strerror(errno))));
+            throw LhaWriteError(QStringLiteral("Cannot put %1 into %2: %3")
+                                    .arg(name, targetFolder, QString::fromLocal8Bit(std::strerror(errno))));
         if (afterEach)
             afterEach(name);
     }

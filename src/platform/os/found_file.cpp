@@ -27,20 +27,18 @@ QString kindOf(mode_t mode)
     return QStringLiteral("not a regular file");
 }
 
-} // namespace
-
-QString SpecialFileKind(int fd)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return QStringLiteral("not readable (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    return kindOf(st.st_mode);
-}
-
-QString NotAFileReason(const QString& path, const QString& kind)
+// The reason given for a found file that is not a regular file: "PATH: a named pipe, not a file".
+QString notAFileReason(const QString& path, const QString& kind)
 {
     return QStringLiteral("%1: %2, not a file").arg(path, kind);
 }
+
+QString systemReason(const QString& path, int error)
+{
+    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+} // namespace
 
 int OpenFoundFile(const QString& path, int flags, QString* reason)
 {
@@ -59,17 +57,24 @@ int OpenFoundFile(const QString& path, int flags, QString* reason)
         if (special)
             error = EINVAL;
         if (reason)
-            *reason = special
-                          ? NotAFileReason(path, kindOf(st.st_mode))
-                          : QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+            *reason = special ? notAFileReason(path, kindOf(st.st_mode)) : systemReason(path, error);
         errno = error;
         return -1;
     }
-    const QString kind = SpecialFileKind(fd);
-    if (!kind.isEmpty()) {
+    // Judged on the file opened, not on the name: the name may lead elsewhere by now.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
         ::close(fd);
         if (reason)
-            *reason = NotAFileReason(path, kind);
+            *reason = systemReason(path, error);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (reason)
+            *reason = notAFileReason(path, kindOf(st.st_mode));
         errno = EINVAL;
         return -1;
     }
@@ -92,19 +97,11 @@ bool OpenFoundFile(QFile& file, QIODevice::OpenMode mode, QString* reason)
     return true;
 }
 
-bool ReadFoundFile(const QString& path, QByteArray& bytes, QString* reason, qint64 limit)
+bool ReadFoundFile(const QString& path, QByteArray& bytes, QString* reason)
 {
     QFile file(path);
     if (!OpenFoundFile(file, QIODevice::ReadOnly, reason))
         return false;
-    if (limit >= 0 && file.size() > limit) {
-        if (reason)
-            *reason = QStringLiteral("%1 holds %2 bytes, more than the %3 it may")
-                          .arg(path)
-                          .arg(file.size())
-                          .arg(limit);
-        return false;
-    }
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         if (reason)

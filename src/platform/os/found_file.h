@@ -14,13 +14,6 @@ class QFile;
 
 namespace costrel::os {
 
-// What the file at `path` is when it is not a regular file ("a named pipe", "a device", "a socket",
-// "a folder", "not a regular file"), judged on an open descriptor of it; empty for a regular file.
-QString SpecialFileKind(int fd);
-
-// The reason given for a found file that is not a regular file: "PATH: a named pipe, not a file".
-QString NotAFileReason(const QString& path, const QString& kind);
-
 // Opens the file at `path` with open(2) `flags` (O_CLOEXEC and, for the open itself, O_NONBLOCK are
 // added; the descriptor returned blocks as usual). Returns the descriptor, or -1 with errno set (by
 // the open, or EINVAL for a file that is not a regular one) and, when `reason` is given, a text that
@@ -31,8 +24,8 @@ int OpenFoundFile(const QString& path, int flags, QString* reason = nullptr);
 // The QFile owns the descriptor afterwards; opened on it, it has no file name of its own.
 bool OpenFoundFile(QFile& file, QIODevice::OpenMode mode, QString* reason = nullptr);
 
-// Reads the whole regular file at `path`; false with the reason when it cannot be opened, is not a
-// regular file or holds more than `limit` bytes (-1: no limit).
-bool ReadFoundFile(const QString& path, QByteArray& bytes, QString* reason = nullptr, qint64 limit = -1);
+// Reads the whole regular file at `path`; false with the reason when it cannot be opened or read, or
+// is not a regular file.
+bool ReadFoundFile(const QString& path, QByteArray& bytes, QString* reason = nullptr);
 
 } // namespace costrel::os

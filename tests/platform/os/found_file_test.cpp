@@ -34,8 +34,6 @@ TEST(FoundFile, OnlyARegularFileIsOpenedAndAnythingElseIsNamed)
     QString reason;
     EXPECT_TRUE(ReadFoundFile(file, bytes, &reason)) << reason.toStdString();
     EXPECT_EQ(bytes, "text");
-    EXPECT_FALSE(ReadFoundFile(file, bytes, &reason, 3));
-    EXPECT_TRUE(reason.contains("holds 4 bytes")) << reason.toStdString();
 
     struct Case {
         QString path;
