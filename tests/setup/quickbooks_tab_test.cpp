@@ -190,8 +190,9 @@ TEST(QuickBooksPage, ATypedPrefixIsSavedAndThePathBoxFollowsAutomaticAccess)
         QTest::mouseClick(p.control<QPushButton>("QBOk"), Qt::LeftButton);
         EXPECT_EQ(p.boxes.texts(), c.told.isEmpty() ? QStringList() : QStringList{c.told});
         p.boxes.clear();
-        if (c.told.isEmpty())
+        if (c.told.isEmpty()) {
             EXPECT_FALSE(p.dialog->isVisible());
+        }
         const QList<QVariantMap> rows = test::dbfRows(file);
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].value("MATCH").toInt(), c.stored);
