@@ -282,8 +282,9 @@ protected:
         EXPECT_EQ(cents(captured("Labor Total")), labor);
         EXPECT_EQ(cents(captured("Grand total")), material + labor);
         EXPECT_TRUE(same(captured("Total hours"), hoursSum)) << text(hoursSum);
-        if (weightTotal) // the work order prints none
+        if (weightTotal) { // the work order prints none
             EXPECT_TRUE(same(captured("Total weight"), weightSum)) << text(weightSum);
+        }
     }
 
     EstimateCopy copy;
