@@ -220,7 +220,7 @@ TEST_P(CatalogTyping, ANumberPastItsFieldIsRefusedByCaptionAndTheCloseWaitsForIt
     const QString stored = liveValues(g.file, g.numberField).value(0);
     const QString caption = grid->model()->headerData(number, Qt::Horizontal).toString().simplified();
 
-    for (const QString typed : {QStringLiteral("12345678901234"), QStringLiteral("-1234567890123")}) {
+    for (const QString& typed : {QStringLiteral("12345678901234"), QStringLiteral("-1234567890123")}) {
         typeInCell(grid, 0, number, typed);
         auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr);
