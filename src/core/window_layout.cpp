@@ -164,16 +164,30 @@ bool ShowsWholeNames(const QTableView& grid)
     return lists.contains(grid.objectName());
 }
 
-int ValueFitLimit(const widgets::DBGrid& grid, const QString& field, bool rightAligned)
+namespace {
+
+// Codes, indexes, dates and figures show whole; an estimate's assembly, vendor, section and room up
+// to forty characters.
+const QStringList& namedFields()
 {
-    // Codes, indexes, dates and figures show whole; an estimate's assembly, vendor, section and room
-    // up to forty characters.
     static const QStringList named{QStringLiteral("CODE"),     QStringLiteral("ORDER"),
                                    QStringLiteral("ASSY"),     QStringLiteral("VENDOR"),
                                    QStringLiteral("SUBC"),     QStringLiteral("SECTION"),
                                    QStringLiteral("LOCATION"), QStringLiteral("ESTNAME")};
-    const bool text = named.contains(field) && field != u"CODE" && field != u"ORDER";
-    if (!rightAligned && !named.contains(field) && !field.contains(QStringLiteral("DATE")))
+    return named;
+}
+
+} // namespace
+
+bool NameGivesWay(const QString& field)
+{
+    return namedFields().contains(field) && field != u"CODE" && field != u"ORDER";
+}
+
+int ValueFitLimit(const widgets::DBGrid& grid, const QString& field, bool rightAligned)
+{
+    const bool text = NameGivesWay(field);
+    if (!rightAligned && !namedFields().contains(field) && !field.contains(QStringLiteral("DATE")))
         return 0;
     const int characters = text ? ValueFitCharacters : 2 * ValueFitCharacters;
     return grid.cellWidthFor(QString(characters, QLatin1Char('0')));
@@ -280,7 +294,7 @@ void widenWholeColumns(QTableView* view, const QStringList& costBasisNames)
         // Other columns are left as they are (the dialogs' lists set their own).
         if (const int limit = ValueFitLimit(*grid, column.field, (column.alignment & Qt::AlignRight) != 0);
             limit > 0)
-            grid->setValueFit(c, limit);
+            grid->setValueFit(c, limit, NameGivesWay(column.field));
     }
     grid->fitColumnsToValues();
 }
@@ -289,6 +303,12 @@ void fit(QTableView* grid, const FillRule& rule)
 {
     if (!grid || !grid->model() || rule.fill >= grid->model()->columnCount())
         return;
+    // A long name keeps the columns after it within the grid, the description at its least width.
+    // The estimate's columns keep the widths its printed pages lay out by, and the lists of names
+    // scroll sideways to show them whole.
+    if (auto* dbGrid = qobject_cast<widgets::DBGrid*>(grid);
+        dbGrid && grid->objectName() != u"EstimateGrid" && !ShowsWholeNames(*grid))
+        dbGrid->setFillColumn(rule.fill, rule.margin);
     std::vector<int> widths;
     for (int column : rule.others)
         widths.push_back(countedWidth(*grid, column));

@@ -89,6 +89,9 @@ inline constexpr int ValueFitCharacters = 40;
 // grows to the longest name among its rows, and the list scrolls sideways.
 bool ShowsWholeNames(const QTableView& grid);
 int ValueFitLimit(const widgets::DBGrid& grid, const QString& field, bool rightAligned);
+// Whether a column of the field shows a name (a vendor, a section, a room) that is cut, rather than
+// pushing the columns after it past the grid's edge, where the grid has no more room.
+bool NameGivesWay(const QString& field);
 QString WidestWholeValue(const QString& field, bool rightAligned, const QStringList& costBasisNames);
 
 // The column that fills each main grid, the columns whose widths it leaves, and the margin.

@@ -12,6 +12,7 @@
 #include "data/estimate_data.h"
 #include "estimate_field_steps.h"
 #include "platform/widgets/buttonless_title.h"
+#include "platform/widgets/column_fit.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/screen_fit.h"
@@ -239,6 +240,21 @@ bool fillsGrid(const widgets::DBGrid* grid, int column)
     return false;
 }
 
+// Whether a catalog list has no room left for a long name: its columns end inside it, the column that
+// fills it at its twenty characters. Its vendor then gives way rather than push the columns after it
+// out of sight.
+bool catalogListIsFull(const widgets::DBGrid* grid)
+{
+    if (grid->objectName() != u"PartsGrid" && grid->objectName() != u"LaborItemGrid")
+        return false;
+    if (grid->horizontalHeader()->length() > grid->viewport()->width())
+        return false;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (fillsGrid(grid, c))
+            return grid->columnWidth(c) <= widgets::MinimumFillColumnWidth(*grid, c);
+    return false;
+}
+
 // Columns of names that show whole up to forty characters: an estimate's assembly, vendor, section and
 // room, a catalog item's vendor, an estimator.
 const QStringList NamedFields{QStringLiteral("ASSY"),     QStringLiteral("VENDOR"),
@@ -305,12 +321,14 @@ QStringList cutColumns(QWidget* sheet, const QStringList& costBasisNames)
                 cut << QStringLiteral("%1 %2 cuts its editor's \"False\" at %3")
                            .arg(grid->objectName(), title)
                            .arg(grid->columnWidth(c));
-            // Names that show whole up to forty characters, and the names of a list, whole.
+            // Names that show whole up to forty characters (as far as a full catalog list has room),
+            // and the names of a list, whole.
             const int nameLimit = namesShownWhole(grid, c)             ? std::numeric_limits<int>::max()
                                   : NamedFields.contains(column.field) ? 40
                                                                        : 0;
             if (nameLimit > 0)
-                if (const int needed = widestText(grid, c, nameLimit); needed > grid->columnWidth(c))
+                if (const int needed = widestText(grid, c, nameLimit);
+                    needed > grid->columnWidth(c) && !catalogListIsFull(grid))
                     cut << QStringLiteral("%1.%2 needs %3 for its values, has %4")
                                .arg(grid->objectName(), column.field)
                                .arg(needed)
@@ -1300,4 +1318,61 @@ TEST(TabFit, TheProjectDescriptionTextWindowOpensOverTheMainWindowThenWhereItWas
     EXPECT_EQ(window->frameGeometry().topLeft(), moved);
     window->close();
     settle();
+}
+
+// A vendor of forty characters in the parts list, at the size the window opens at: the vendor gives
+// way, so that every column, "Cost basis" and "Unit weight" too, ends inside the grid with its title
+// whole, and the description keeps its twenty characters.
+TEST(TabFit, ALongVendorLeavesEveryPartsColumnInsideTheGrid)
+{
+    static const QString vendor = QStringLiteral("Northern Consolidated Electric Supply Co");
+    WholeProgram program;
+    ASSERT_TRUE(program.startWith([](data::TEstimateData& d) {
+        add(d.PartsTable3, {{"PARTID", 9100},
+                            {"RN", 1},
+                            {"CODE", "CB-20"},
+                            {"ORDER", 1},
+                            {"VENDOR", vendor},
+                            {"PRICE", 12.5},
+                            {"WEIGHTPER", 0.5},
+                            {"TYPE", 2},
+                            {"DESC", "Circuit breaker 20 A"}});
+    }));
+    core::TMainScreen& screen = program.screen();
+    // The vendor field in use besides the built-in ones.
+    test::DefineEstimateFields(screen, *screen.Data,
+                               [](int slot, bool builtInUse) { return builtInUse || slot == 4; });
+    QTest::mouseClick(screen.AdjustColumns, Qt::LeftButton);
+    settle();
+    test::clickTab(screen, screen.Materials);
+    settle();
+    widgets::DBGrid* parts = screen.PartsGrid;
+    const int vendorColumn = columnOf(parts, "VENDOR");
+    const int basis = columnOf(parts, "cBasis");
+    const int description = columnOf(parts, "DESC");
+    ASSERT_TRUE(vendorColumn >= 0 && basis >= 0 && description >= 0);
+    ASSERT_FALSE(parts->isColumnHidden(basis));
+    ASSERT_EQ(parts->model()->index(0, vendorColumn).data().toString(), vendor);
+    ASSERT_EQ(parts->horizontalScrollBar()->value(), 0);
+
+    QStringList outside;
+    for (int c = 0; c < parts->model()->columnCount(); ++c) {
+        if (parts->isColumnHidden(c) || parts->columnWidth(c) == 0)
+            continue;
+        const QString title = parts->model()->headerData(c, Qt::Horizontal).toString();
+        const int right = parts->columnViewportPosition(c) + parts->columnWidth(c);
+        if (right > parts->viewport()->width())
+            outside << QStringLiteral("\"%1\" ends at %2 of %3")
+                           .arg(title)
+                           .arg(right)
+                           .arg(parts->viewport()->width());
+        if (parts->columnWidth(c) < parts->horizontalHeader()->sectionSizeHint(c))
+            outside << QStringLiteral("\"%1\" title cut at %2").arg(title).arg(parts->columnWidth(c));
+    }
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(u'\n').toStdString();
+    EXPECT_EQ(parts->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(parts->model()->headerData(basis, Qt::Horizontal).toString(), QStringLiteral("Cost basis"));
+    EXPECT_GE(parts->columnWidth(description), cellWidthFor(parts, QString::fromLatin1(TwentyCharacters)));
+    // The vendor takes what the others leave: more than its title.
+    EXPECT_GT(parts->columnWidth(vendorColumn), parts->horizontalHeader()->sectionSizeHint(vendorColumn));
 }

@@ -3,6 +3,7 @@
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/table_component.h"
 #include "platform/os/exception_text.h"
+#include "platform/widgets/column_fit.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/grid_cell_delegate.h"
 #include "platform/widgets/grid_indicator.h"
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
@@ -243,7 +245,7 @@ void DBGrid::applyShownWidth(int column)
     }
 }
 
-void DBGrid::setValueFit(int column, int limit)
+void DBGrid::setValueFit(int column, int limit, bool givesWay)
 {
     if (column < 0)
         return;
@@ -251,8 +253,10 @@ void DBGrid::setValueFit(int column, int limit)
     if (at >= valueLimit_.size()) {
         valueLimit_.resize(at + 1, 0);
         valueShown_.resize(at + 1, 0);
+        givesWay_.resize(at + 1, false);
     }
     valueLimit_[at] = std::max(0, limit);
+    givesWay_[at] = givesWay;
     if (limit <= 0) {
         valueShown_[at] = 0;
         applyShownWidth(column);
@@ -304,12 +308,69 @@ void DBGrid::fitColumnsToValues()
             continue;
         const int widest = widestValueWidth(c, valueLimit_[at]);
         valueShown_[at] = growOnly ? std::max(valueShown_[at], widest) : widest;
+    }
+    shareValueRoom();
+    for (int c = 0; c < static_cast<int>(valueLimit_.size()) && c < model_.columnCount(); ++c) {
+        if (valueLimit_[static_cast<size_t>(c)] <= 0 || isColumnHidden(c) || columnWidth(c) == 0)
+            continue;
         const int before = columnWidth(c);
         applyShownWidth(c);
         changed = changed || columnWidth(c) != before;
     }
     if (changed)
         emit valueWidthsChanged();
+}
+
+void DBGrid::setFillColumn(int column, int margin)
+{
+    if (column == fillColumn_ && margin == fillMargin_)
+        return;
+    fillColumn_ = column;
+    fillMargin_ = margin;
+    valueFitGrowOnly_ = false;
+    scheduleValueFit();
+}
+
+void DBGrid::shareValueRoom()
+{
+    if (fillColumn_ < 0 || fillColumn_ >= model_.columnCount())
+        return;
+    std::vector<int> columns;
+    std::vector<int> wanted;
+    std::vector<int> floors;
+    for (int c = 0; c < model_.columnCount(); ++c) {
+        if (c == fillColumn_ || isColumnHidden(c) || columnWidth(c) == 0)
+            continue;
+        const auto at = static_cast<size_t>(c);
+        int floor = std::max(layoutColumnWidth(c), at < minimumShown_.size() ? minimumShown_[at] : 0);
+        const bool followsValues =
+            at < valueLimit_.size() && valueLimit_[at] > 0 && !(at < userSized_.size() && userSized_[at]);
+        const int values = followsValues ? std::max(floor, valueShown_[at]) : floor;
+        // A column that gives way keeps its title whole; the others keep their values whole.
+        floor =
+            followsValues && givesWay_[at] ? std::max(floor, horizontalHeader()->sectionSizeHint(c)) : values;
+        columns.push_back(c);
+        floors.push_back(floor);
+        wanted.push_back(std::max(floor, values));
+    }
+    const bool fillShown = !isColumnHidden(fillColumn_) && columnWidth(fillColumn_) > 0;
+    const int room = width() - fillMargin_ - (fillShown ? MinimumFillColumnWidth(*this, fillColumn_) : 0);
+    const std::vector<int> shared = SharedWidths(wanted, floors, room);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const auto at = static_cast<size_t>(columns[i]);
+        if (at < valueShown_.size())
+            valueShown_[at] = std::min(valueShown_[at], shared[i]);
+    }
+}
+
+void DBGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    // A wider or narrower grid leaves its value-fitted columns another room.
+    if (fillColumn_ >= 0 && event->size().width() != event->oldSize().width()) {
+        valueFitGrowOnly_ = false;
+        scheduleValueFit();
+    }
 }
 
 void DBGrid::scheduleValueFit()

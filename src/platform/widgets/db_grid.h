@@ -55,10 +55,16 @@ public:
     // The column shows its values whole: never narrower than the widest of them among the rows the
     // grid reads (up to ValueFitRows from the top row shown), each counted up to `limit` pixels, unless
     // the user has dragged the column's width. Measured afresh as the rows change; rows scrolled into
-    // view only widen it. `limit` 0 ends it.
+    // view only widen it. `limit` 0 ends it. A column that `givesWay` (a name, cut at its end) shows
+    // less where the grid has no more room (see setFillColumn).
     // A few screens of rows: a find or a filter measures little more than it shows.
     static constexpr int ValueFitRows = 60;
-    void setValueFit(int column, int limit);
+    void setValueFit(int column, int limit, bool givesWay = false);
+    // The column that fills the grid, which the layout gives what the others leave of the grid's width
+    // less `margin` (and never less than its least width): the columns that give way to it share what
+    // room the others leave them, and no more, so that no column is pushed past the grid's edge by a
+    // long name. -1 ends it.
+    void setFillColumn(int column, int margin);
     // Measures the value-fitted columns again now (rather than with the next turn of the event loop).
     // A grid out of sight (on a tab not shown) measures them when it is shown, before it paints.
     void fitColumnsToValues();
@@ -109,6 +115,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     // A scroll moves the hover to the cell now under the pointer, which the base asks the display
     // server for (a wait for its answer) at every scroll, a find's or a filter's too: asked only while
     // the pointer is over the cells.
@@ -146,8 +153,13 @@ private:
     // Shows the column at the larger of its layout width and the least widths it was given.
     void applyShownWidth(int column);
     void scheduleValueFit();
+    // Cuts the widths the values ask for down to the room the fill column leaves.
+    void shareValueRoom();
+    int fillColumn_ = -1;
+    int fillMargin_ = 0;
     std::vector<int> valueLimit_; // per column, 0 when the column does not follow its values
     std::vector<int> valueShown_; // per column, the width its values need
+    std::vector<bool> givesWay_;  // per column, its values shown only as far as the grid has room
     std::vector<bool> userSized_; // per column, its width dragged by the user
     bool valueFitPending_ = false;
     bool valueFitGrowOnly_ = false; // the pending fit comes from scrolling only
