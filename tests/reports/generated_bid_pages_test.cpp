@@ -146,6 +146,12 @@ protected:
                 l.price = g.figure(99999, 4).value;
                 e.type = "Per foot-lb";
                 break;
+            case 4: // per item at a price of eight digits before the point: marked up, over $100 million
+                l.type = 4;
+                l.qty = g.figure(999, 1).value;
+                l.price = g.figure(999999999999LL, 4).value;
+                e.type = "Per item";
+                break;
             default: // per item
                 l.type = 4;
                 l.qty = g.figure(99999, 3).value;
