@@ -1,8 +1,9 @@
 // Generated bids with hours of up to ten decimals, lengths that are no binary fractions (6 ft 1 in,
-// 2.2 m, 30 cm) and prices of up to six decimals, marked up so that the addendum's natural prices
-// run to many decimals: the bid summary, the bid document's addendum and the item lines of its
-// project description, written as PDFs and read back with pdftotext. Every line multiplies out
-// from what it prints and every total is the sum of the printed figures above it.
+// 2.2 m, 30 cm) and prices of up to six decimals or eight digits, marked up so that natural prices
+// run to many decimals and past $100 million: the bid summary, the bid document's addendum, the
+// item lines of its project description and its estimate summaries, written as PDFs and read back
+// with pdftotext. Every line multiplies out from what it prints and every total is the sum of the
+// printed figures above it.
 #include "bid_summary_fixture.h"
 #include "bids/bid_pricing.h"
 #include "bids/estimate_summaries.h"
@@ -295,26 +296,25 @@ protected:
         EXPECT_EQ(totals[2], totals[0] + totals[1]);
     }
 
-    void checkBid(unsigned seed)
+    // The document with the project description text, as pdftotext reads it back.
+    QString printDescription(TBidReport& bidReport, const QString& text, const QString& name)
     {
-        rates();
-        const int count = int(generate(seed, 30).size());
-        bidItem(Bid, 1, "Crane hire", 1234.56789, 2.5, 0, 0, false, false, true);
-        bidItem(Bid, 0, "Scaffold", 17.03125, 3.3333);
-        bidItem(Bid, 4, "Agent", 0.03, 1, 0, 1);
-        ASSERT_TRUE(dialog->OpenBidSummary(nullptr, true));
-        ASSERT_TRUE(dialog->RunReport(false));
-        dialog->FormClose();
-        std::pair<long long, long long> summary;
-        {
-            SCOPED_TRACE("bid summary");
-            summary = checkSummary(pdfText(output.previews.back(), "summary"));
-        }
+        data.BidTable.edit();
+        data.BidTable.setText("PDESC", text);
+        data.BidTable.post();
+        BidDocumentRequest request;
+        request.bidId = Bid;
+        request.pdfPath = folder.path() + "/" + name + ".pdf";
+        EXPECT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
+        return runTool("pdftotext", {"-layout", request.pdfPath, "-"});
+    }
 
-        readyBidDocument(Bid);
-        TBidReport bidReport(state, data, [] { return allColumns(); });
-        const bids::PricingResult priced = bids::PriceBid(data, index, Bid, pricingOptions());
-        ASSERT_TRUE(priced.ok());
+    // The addendum's estimate details, with the unit columns and without: every item line multiplies
+    // out and each estimate's total adds its lines. Gives the estimate totals printed.
+    std::vector<long long> checkAddendum(TBidReport& bidReport, const bids::PricingResult& priced, int count,
+                                         std::pair<long long, long long> summary)
+    {
+        std::vector<long long> estimateTotals;
         for (bool units : {true, false}) {
             SCOPED_TRACE(units ? "addendum with units" : "addendum without units");
             BidDocumentRequest request;
@@ -325,7 +325,7 @@ protected:
                                           state.CostBasisNames, bids::SpreadMarkupOf(priced.totals), units);
             request.includeUnits = units;
             request.pdfPath = folder.path() + QString("/addendum-%1.pdf").arg(units);
-            ASSERT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
+            EXPECT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
             QStringList pages = runTool("pdftotext", {"-layout", request.pdfPath, "-"}).split('\f');
             checkTotals(pages.takeFirst(), summary);
             int items = 0, totals = 0;
@@ -345,6 +345,8 @@ protected:
                         sum += m.empty() ? 0 : m.back();
                     } else if (m.size() == 1) {
                         EXPECT_EQ(m[0], sum) << line.toStdString();
+                        if (units)
+                            estimateTotals.push_back(m[0]);
                         ++totals;
                         listed = false;
                     }
@@ -353,17 +355,17 @@ protected:
             EXPECT_EQ(items, count + 4); // the fixture's own four lines too
             EXPECT_EQ(totals, 2);
         }
+        return estimateTotals;
+    }
 
+    // The item lines of "Add estimate details" in the project description, with units and
+    // without: each line that prints multiplies out.
+    void checkItemLines(TBidReport& bidReport, std::pair<long long, long long> summary)
+    {
         for (bool units : {true, false}) {
             SCOPED_TRACE(units ? "description with units" : "description without units");
-            data.BidTable.edit();
-            data.BidTable.setText("PDESC", descriptionLines(units).join('\n'));
-            data.BidTable.post();
-            BidDocumentRequest request;
-            request.bidId = Bid;
-            request.pdfPath = folder.path() + QString("/description-%1.pdf").arg(units);
-            ASSERT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
-            const QString page = runTool("pdftotext", {"-layout", request.pdfPath, "-"});
+            const QString page = printDescription(bidReport, descriptionLines(units).join('\n'),
+                                                  QString("description-%1").arg(units));
             int items = 0;
             for (const QString& line : page.section("Item description", 1).split('\n'))
                 if (line.contains('$') && numbersIn(line).size() >= 3)
@@ -371,6 +373,81 @@ protected:
             EXPECT_GE(items, 10) << page.toStdString();
             checkTotals(page.section("Item description", 1), summary);
         }
+    }
+
+    // "Add estimate desc" with prices and totals: each estimate's price is its total in the
+    // addendum; the totals are the bid summary's and add up, in the description and in the
+    // document's own totals beneath it.
+    void checkEstimateSummaries(TBidReport& bidReport, const bids::PricingResult& priced,
+                                const std::vector<long long>& estimateTotals,
+                                std::pair<long long, long long> summary)
+    {
+        SCOPED_TRACE("estimate summaries");
+        const QString page = printDescription(
+            bidReport, estimateSummaries(priced.markup, bids::SpreadMarkupOf(priced.totals)), "summaries");
+        ASSERT_EQ(estimateTotals.size(), 2u);
+        EXPECT_EQ(after(page, "Roof job A:"), estimateTotals[0]);
+        EXPECT_EQ(after(page, "Shed B:"), estimateTotals[1]);
+        std::vector<long long> subtotals, taxes, grandTotals;
+        for (const QString& line : page.split('\n')) {
+            const std::vector<long long> m = moneyIn(line);
+            if (m.size() != 1)
+                continue;
+            if (line.contains("Subtotal:"))
+                subtotals.push_back(m[0]);
+            else if (line.contains("All taxes:"))
+                taxes.push_back(m[0]);
+            else if (line.contains("Grand total:"))
+                grandTotals.push_back(m[0]);
+        }
+        EXPECT_EQ(subtotals, std::vector<long long>(2, summary.first));
+        EXPECT_EQ(taxes, std::vector<long long>(2, summary.second));
+        EXPECT_EQ(grandTotals, std::vector<long long>(2, summary.first + summary.second));
+    }
+
+    void checkBid(unsigned seed)
+    {
+        rates();
+        const int count = int(generate(seed, 30).size());
+        bidItem(Bid, 1, "Crane hire", 1234.56789, 2.5, 0, 0, false, false, true);
+        bidItem(Bid, 0, "Scaffold", 17.03125, 3.3333);
+        bidItem(Bid, 4, "Agent", 0.03, 1, 0, 1);
+        ASSERT_TRUE(dialog->OpenBidSummary(nullptr, true));
+        ASSERT_TRUE(dialog->RunReport(false));
+        dialog->FormClose();
+        std::pair<long long, long long> summary;
+        {
+            SCOPED_TRACE("bid summary");
+            summary = checkSummary(pdfText(output.previews.back(), "summary"));
+        }
+        readyBidDocument(Bid);
+        TBidReport bidReport(state, data, [] { return allColumns(); });
+        const bids::PricingResult priced = bids::PriceBid(data, index, Bid, pricingOptions());
+        ASSERT_TRUE(priced.ok());
+        const std::vector<long long> estimateTotals = checkAddendum(bidReport, priced, count, summary);
+        checkItemLines(bidReport, summary);
+        checkEstimateSummaries(bidReport, priced, estimateTotals, summary);
+    }
+
+    // The text "Add estimate desc" writes with prices and totals: each estimate as the addendum
+    // prints it, then the bid's subtotal, taxes and grand total.
+    QString estimateSummaries(const estimates::MarkupFractions& markup, const bids::SpreadMarkup& spread)
+    {
+        std::vector<bids::EstimateSummary> estimates = bids::ReadEstimateSummaries(data, Bid);
+        for (const auto& t : bids::BidLineList(data, index).EstimateTotals(Bid, markup, spread))
+            for (bids::EstimateSummary& e : estimates)
+                if (e.pid == t.pid) {
+                    e.addendumTotal = money::FromCents(t.total);
+                    e.taxableMaterial = money::FromCents(t.taxableMaterial);
+                }
+        data.BidTable.edit();
+        data.BidTable.setText("TEXT4", "Subtotal:");
+        data.BidTable.setText("TEXT5", "All taxes:");
+        data.BidTable.setText("TEXT6", "Grand total:");
+        data.BidTable.post();
+        bids::DescriptionTotals totals = bids::DescriptionTotalsOf(data.BidTable);
+        bids::AddEstimateMarkup(totals, estimates, data, Bid);
+        return bids::AddEstimateDescText(QString(), estimates, totals, {true, true, false});
     }
 
     double rateValues[4] = {};
