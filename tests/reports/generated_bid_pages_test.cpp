@@ -10,6 +10,7 @@
 #include "bids/item_description_lines.h"
 #include "platform/report/text_measure.h"
 #include "printed_decimal.h"
+#include "printed_money.h"
 #include "reports/bid_document.h"
 #include "reports/bid_fonts.h"
 #include "reports/bid_report.h"
@@ -17,6 +18,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +360,36 @@ protected:
         return estimateTotals;
     }
 
+    // The addendum by section and by location: each row's total is its labor and material, each
+    // column's total the sum of the column, and the whole the estimates' totals in estimate details.
+    void checkSummaryModes(TBidReport& bidReport, const bids::PricingResult& priced,
+                           const std::vector<long long>& estimateTotals)
+    {
+        for (int mode : {bids::SectionSummary, bids::LocationSummary}) {
+            SCOPED_TRACE(mode == bids::SectionSummary ? "by section" : "by location");
+            BidDocumentRequest request;
+            request.bidId = Bid;
+            request.lineItemMode = mode;
+            request.sectionCaption = "Section";
+            request.locationCaption = "Location";
+            request.lineList = bids::BidLineList(data, index)
+                                   .Build(mode, Bid, priced.markup, "Section", "Location",
+                                          state.CostBasisNames, bids::SpreadMarkupOf(priced.totals));
+            request.includeUnits = true;
+            request.pdfPath = folder.path() + QString("/summary-mode-%1.pdf").arg(mode);
+            EXPECT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
+            QStringList pages = runTool("pdftotext", {"-layout", request.pdfPath, "-"}).split('\f');
+            pages.removeFirst(); // the document's own totals
+            std::vector<std::vector<qint64>> rows;
+            for (const QString& line : pages.join('\n').split('\n'))
+                if (const std::vector<long long> m = moneyIn(line); m.size() == 3)
+                    rows.push_back({m[0], m[1], m[2]});
+            ASSERT_GE(rows.size(), 3u);
+            ExpectRowsAndColumnsAddUp(rows);
+            EXPECT_EQ(rows.back()[2], std::accumulate(estimateTotals.begin(), estimateTotals.end(), 0LL));
+        }
+    }
+
     // The item lines of "Add estimate details" in the project description, with units and
     // without: each line that prints multiplies out.
     void checkItemLines(TBidReport& bidReport, std::pair<long long, long long> summary)
@@ -425,6 +457,7 @@ protected:
         const bids::PricingResult priced = bids::PriceBid(data, index, Bid, pricingOptions());
         ASSERT_TRUE(priced.ok());
         const std::vector<long long> estimateTotals = checkAddendum(bidReport, priced, count, summary);
+        checkSummaryModes(bidReport, priced, estimateTotals);
         checkItemLines(bidReport, summary);
         checkEstimateSummaries(bidReport, priced, estimateTotals, summary);
     }
