@@ -319,16 +319,8 @@ protected:
         std::vector<long long> estimateTotals;
         for (bool units : {true, false}) {
             SCOPED_TRACE(units ? "addendum with units" : "addendum without units");
-            BidDocumentRequest request;
-            request.bidId = Bid;
-            request.lineItemMode = bids::EstimateDetails;
-            request.lineList = bids::BidLineList(data, index)
-                                   .Build(bids::EstimateDetails, Bid, priced.markup, "Section", "Location",
-                                          state.CostBasisNames, bids::SpreadMarkupOf(priced.totals), units);
-            request.includeUnits = units;
-            request.pdfPath = folder.path() + QString("/addendum-%1.pdf").arg(units);
-            EXPECT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
-            QStringList pages = runTool("pdftotext", {"-layout", request.pdfPath, "-"}).split('\f');
+            QStringList pages = addendumPdfPages(bidReport, Bid, priced, bids::EstimateDetails, units,
+                                                 QString("addendum-%1").arg(units));
             checkTotals(pages.takeFirst(), summary);
             int items = 0, totals = 0;
             for (const QString& page : pages) {
@@ -367,18 +359,8 @@ protected:
     {
         for (int mode : {bids::SectionSummary, bids::LocationSummary}) {
             SCOPED_TRACE(mode == bids::SectionSummary ? "by section" : "by location");
-            BidDocumentRequest request;
-            request.bidId = Bid;
-            request.lineItemMode = mode;
-            request.sectionCaption = "Section";
-            request.locationCaption = "Location";
-            request.lineList = bids::BidLineList(data, index)
-                                   .Build(mode, Bid, priced.markup, "Section", "Location",
-                                          state.CostBasisNames, bids::SpreadMarkupOf(priced.totals));
-            request.includeUnits = true;
-            request.pdfPath = folder.path() + QString("/summary-mode-%1.pdf").arg(mode);
-            EXPECT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
-            QStringList pages = runTool("pdftotext", {"-layout", request.pdfPath, "-"}).split('\f');
+            QStringList pages =
+                addendumPdfPages(bidReport, Bid, priced, mode, true, QString("summary-mode-%1").arg(mode));
             pages.removeFirst(); // the document's own totals
             std::vector<std::vector<qint64>> rows;
             for (const QString& line : pages.join('\n').split('\n'))
