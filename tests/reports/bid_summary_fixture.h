@@ -4,10 +4,13 @@
 // summary report and its dialog over it, the output captured and the message boxes recorded.
 #include "bid_pricing_fixture.h"
 #include "bids/bid_line_list.h"
+#include "bids/bid_pricing.h"
 #include "data/database_creation.h"
 #include "platform/report/number_text.h"
 #include "platform/report/report_output.h"
 #include "quickbooks/quickbooks_link.h"
+#include "reports/bid_document.h"
+#include "reports/bid_report.h"
 #include "reports/bid_summary_report.h"
 #include "reports/bid_templates.h"
 #include "reports/page_format.h"
@@ -113,6 +116,25 @@ protected:
         data.BidFormatTable.first();
         data.CompanyTable.first();
         selectBid(bidId);
+    }
+
+    // The bid document with the addendum of a mode written to name.pdf, page by page as pdftotext
+    // reads it back.
+    QStringList addendumPdfPages(TBidReport& bidReport, RecordId bidId, const bids::PricingResult& priced,
+                                 int mode, bool units, const QString& name)
+    {
+        BidDocumentRequest request;
+        request.bidId = bidId;
+        request.lineItemMode = mode;
+        request.sectionCaption = "Section";
+        request.locationCaption = "Location";
+        request.lineList = bids::BidLineList(data, index)
+                               .Build(mode, bidId, priced.markup, "Section", "Location", state.CostBasisNames,
+                                      bids::SpreadMarkupOf(priced.totals), units);
+        request.includeUnits = units;
+        request.pdfPath = folder.path() + "/" + name + ".pdf";
+        EXPECT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
+        return runTool("pdftotext", {"-layout", request.pdfPath, "-"}).split('\f');
     }
 
     void selectBid(RecordId bidId)

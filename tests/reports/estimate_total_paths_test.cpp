@@ -130,18 +130,8 @@ protected:
         const bids::PricingResult priced = bids::PriceBid(data, index, Deck, pricingOptions());
         EXPECT_TRUE(priced.ok());
         TBidReport bidReport(state, data, [] { return allColumns(); });
-        BidDocumentRequest request;
-        request.bidId = Deck;
-        request.lineItemMode = mode;
-        request.sectionCaption = "Section";
-        request.locationCaption = "Location";
-        request.lineList = bids::BidLineList(data, index)
-                               .Build(mode, Deck, priced.markup, "Section", "Location", state.CostBasisNames,
-                                      bids::SpreadMarkupOf(priced.totals));
-        request.includeUnits = true;
-        request.pdfPath = folder.path() + QString("/deck-%1.pdf").arg(mode);
-        EXPECT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
-        QStringList pages = runTool("pdftotext", {"-layout", request.pdfPath, "-"}).split('\f');
+        QStringList pages =
+            addendumPdfPages(bidReport, Deck, priced, mode, true, QString("deck-%1").arg(mode));
         if (!pages.isEmpty())
             pages.removeFirst();
         return pages.join('\n').split('\n');
