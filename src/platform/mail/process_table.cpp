@@ -5,9 +5,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTimer>
 
 namespace costrel::mail {
+namespace {
+
+// The mail programs still running when their watch ended. This list owns them: each is deleted when
+// it ends, and until then it must not be, since deleting it would close the user's compose window.
+// The list is never destroyed, as a program may outlive this one; holding them here is what keeps
+// them owned rather than lost.
+QSet<QProcess*>& handedOver()
+{
+    static auto* processes = new QSet<QProcess*>;
+    return *processes;
+}
+
+} // namespace
 
 QStringList SystemProcessTable::programNames() const
 {
@@ -60,7 +74,11 @@ ProgramOutcome SystemProgramStarter::startWatched(const QString& program, const 
         loop.exec();
     if (process->state() != QProcess::NotRunning) {
         QObject::disconnect(process, nullptr, &loop, nullptr);
-        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        handedOver().insert(process);
+        QObject::connect(process, &QProcess::finished, process, [process] {
+            handedOver().remove(process);
+            process->deleteLater();
+        });
         return {true, false, {}};
     }
     ProgramOutcome outcome{true, false, {}};
