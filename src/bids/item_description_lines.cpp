@@ -138,14 +138,14 @@ ItemColumnTexts ItemTexts(const LineListItem& item, std::span<const estimates::E
     return t;
 }
 
-QStringList ItemDescriptionLines::Build(const std::vector<DescriptionEstimate>& estimates,
-                                        const ItemLineOptions& options, std::int64_t itemId,
-                                        const MarkupFractions& markup, const QStringList& costBasisNames,
-                                        bool& headerAdded, const SpreadFor& spreadFor) const
-{
-    const std::vector<Column> columns = columnsOf(options);
+namespace {
 
-    // The amounts the addendum prints, by line.
+using PrintedAmounts = QHash<const LineListItem*, money::Cents>;
+using EstimateTexts = std::vector<std::vector<ItemColumnTexts>>;
+using ColumnWidths = std::array<int, ColumnCount>;
+
+std::vector<DetailEstimate> detailsOf(const std::vector<DescriptionEstimate>& estimates)
+{
     std::vector<DetailEstimate> details;
     for (const DescriptionEstimate& e : estimates) {
         DetailEstimate d{e.desc, e.pid, {}};
@@ -153,34 +153,46 @@ QStringList ItemDescriptionLines::Build(const std::vector<DescriptionEstimate>& 
             d.items.push_back(line.item);
         details.push_back(std::move(d));
     }
-    QHash<const LineListItem*, money::Cents> printed;
+    return details;
+}
+
+// The amounts the addendum prints, by line of details.
+PrintedAmounts printedAmounts(const std::vector<DetailEstimate>& details, const MarkupFractions& markup,
+                              const SpreadFor& spreadFor)
+{
+    PrintedAmounts printed;
     for (const ListedLine& line : ListedLinesOf(details, markup, spreadFor))
         printed.insert(line.item, line.amount);
+    return printed;
+}
 
-    // Units, quantities and the blanks of padded texts repeat from line to line: each text is
-    // measured once.
-    TextMeasurer measure;
-    if (measure_) {
-        auto known = std::make_shared<QHash<QString, int>>();
-        measure = [known, this](const QString& s) {
-            if (const auto it = known->constFind(s); it != known->constEnd())
-                return *it;
-            const int w = measure_(s);
-            known->insert(s, w);
-            return w;
-        };
-    }
-
-    // Measuring pass: every column as wide as its widest text, header included, in the texts the
-    // lines will hold, so what is measured is what is shown.
-    std::array<int, ColumnCount> width{};
-    auto measureText = [&](Column c, const QString& text, int chars) {
-        const QString padded = PadToPixelWidth(text, chars, Rules[c].left, 0, {}, Rules[c].cut);
-        width[c] = std::max(width[c], measure ? measure(padded) : 0);
+// Units, quantities and the blanks of padded texts repeat from line to line: each text is measured
+// once.
+TextMeasurer cachedMeasurer(const TextMeasurer& measure)
+{
+    if (!measure)
+        return {};
+    auto known = std::make_shared<QHash<QString, int>>();
+    return [known, measure](const QString& s) {
+        if (const auto it = known->constFind(s); it != known->constEnd())
+            return *it;
+        const int w = measure(s);
+        known->insert(s, w);
+        return w;
     };
-    for (Column c : columns)
-        measureText(c, QString::fromLatin1(Rules[c].header), Rules[c].headerChars);
-    std::vector<std::vector<ItemColumnTexts>> texts(estimates.size());
+}
+
+bool shownIn(const DescriptionItem& line, const DescriptionEstimate& estimate)
+{
+    return visible(line.item) && line.item.row.pid == estimate.pid;
+}
+
+// The column texts of every shown line, by estimate.
+EstimateTexts columnTextsOf(const std::vector<DescriptionEstimate>& estimates,
+                            const std::vector<DetailEstimate>& details, const PrintedAmounts& printed,
+                            const MarkupFractions& markup, const QStringList& costBasisNames, bool units)
+{
+    EstimateTexts texts(estimates.size());
     for (size_t e = 0; e < estimates.size(); ++e) {
         std::vector<estimates::EstimateItemRow> rows; // for the members of assembly headers
         rows.reserve(estimates[e].items.size());
@@ -188,45 +200,100 @@ QStringList ItemDescriptionLines::Build(const std::vector<DescriptionEstimate>& 
             rows.push_back(line.item.row);
         for (std::size_t i = 0; i < estimates[e].items.size(); ++i) {
             const DescriptionItem& line = estimates[e].items[i];
-            if (!visible(line.item) || line.item.row.pid != estimates[e].pid)
+            if (!shownIn(line, estimates[e]))
                 continue;
             const auto amount = printed.constFind(&details[e].items[i]);
             texts[e].push_back(ItemTexts(
-                line.item, rows, markup, costBasisNames, options.units,
+                line.item, rows, markup, costBasisNames, units,
                 amount == printed.constEnd() ? std::nullopt : std::optional<money::Cents>(*amount)));
-            for (Column c : columns)
-                measureText(c, textOf(texts[e].back(), c), Rules[c].itemChars);
         }
     }
+    return texts;
+}
+
+// Every column as wide as its widest text, header included, in the texts the lines will hold, so
+// what is measured is what is shown.
+ColumnWidths columnWidths(const std::vector<Column>& columns, const EstimateTexts& texts,
+                          const TextMeasurer& measure)
+{
+    ColumnWidths width{};
+    auto measureText = [&](Column c, const QString& text, int chars) {
+        const QString padded = PadToPixelWidth(text, chars, Rules[c].left, 0, {}, Rules[c].cut);
+        width[c] = std::max(width[c], measure ? measure(padded) : 0);
+    };
+    for (Column c : columns)
+        measureText(c, QString::fromLatin1(Rules[c].header), Rules[c].headerChars);
+    for (const auto& estimateTexts : texts)
+        for (const ItemColumnTexts& t : estimateTexts)
+            for (Column c : columns)
+                measureText(c, textOf(t, c), Rules[c].itemChars);
     width[Desc] += 8;
     for (int& w : width)
         w = ColumnPixelWidth(w);
+    return width;
+}
 
-    auto pad = [&](Column c, const QString& text, bool header) {
-        const int chars = header ? Rules[c].headerChars : Rules[c].itemChars;
-        return PadToPixelWidth(text, chars, Rules[c].left, width[c], measure, Rules[c].cut);
-    };
-    QStringList headerFields;
-    for (Column c : columns)
-        headerFields << pad(c, QString::fromLatin1(Rules[c].header), true);
-    const QString headerLine = headerFields.join(QLatin1Char('\t'));
+// Pads the header and item texts into tab-separated lines of the measured widths.
+class LineFormatter {
+public:
+    LineFormatter(std::vector<Column> columns, const ColumnWidths& width, TextMeasurer measure)
+        : columns_(std::move(columns)), width_(width), measure_(std::move(measure))
+    {
+    }
+
+    QString header() const
+    {
+        QStringList fields;
+        for (Column c : columns_)
+            fields << pad(c, QString::fromLatin1(Rules[c].header), true);
+        return fields.join(QLatin1Char('\t'));
+    }
+
     // An item's padded column depends on its text alone: padded once per text.
-    std::array<QHash<QString, QString>, ColumnCount> padded;
-    auto itemLine = [&](const ItemColumnTexts& t) {
+    QString item(const ItemColumnTexts& t)
+    {
         QString line;
-        for (Column c : columns) {
+        for (Column c : columns_) {
             const QString text = textOf(t, c);
-            auto it = padded[c].constFind(text);
-            if (it == padded[c].constEnd())
-                it = padded[c].insert(text, pad(c, text, false));
-            if (c != columns.front())
+            auto it = padded_[c].constFind(text);
+            if (it == padded_[c].constEnd())
+                it = padded_[c].insert(text, pad(c, text, false));
+            if (c != columns_.front())
                 line += QLatin1Char('\t');
             line += *it;
         }
         return line;
-    };
+    }
 
-    // Emitting pass.
+private:
+    QString pad(Column c, const QString& text, bool header) const
+    {
+        const int chars = header ? Rules[c].headerChars : Rules[c].itemChars;
+        return PadToPixelWidth(text, chars, Rules[c].left, width_[c], measure_, Rules[c].cut);
+    }
+
+    std::vector<Column> columns_;
+    ColumnWidths width_;
+    TextMeasurer measure_;
+    std::array<QHash<QString, QString>, ColumnCount> padded_;
+};
+
+} // namespace
+
+QStringList ItemDescriptionLines::Build(const std::vector<DescriptionEstimate>& estimates,
+                                        const ItemLineOptions& options, std::int64_t itemId,
+                                        const MarkupFractions& markup, const QStringList& costBasisNames,
+                                        bool& headerAdded, const SpreadFor& spreadFor) const
+{
+    const std::vector<Column> columns = columnsOf(options);
+    const std::vector<DetailEstimate> details = detailsOf(estimates);
+    const PrintedAmounts printed = printedAmounts(details, markup, spreadFor);
+    const TextMeasurer measure = cachedMeasurer(measure_);
+    const EstimateTexts texts =
+        columnTextsOf(estimates, details, printed, markup, costBasisNames, options.units);
+    LineFormatter format(columns, columnWidths(columns, texts, measure), measure);
+    const QString headerLine = format.header();
+
     QStringList lines;
     for (size_t e = 0; e < estimates.size(); ++e) {
         const DescriptionEstimate& estimate = estimates[e];
@@ -235,10 +302,9 @@ QStringList ItemDescriptionLines::Build(const std::vector<DescriptionEstimate>& 
         size_t next = 0;
         bool first = true;
         for (const DescriptionItem& line : estimate.items) {
-            if (!visible(line.item) || line.item.row.pid != estimate.pid)
+            if (!shownIn(line, estimate))
                 continue;
-            const ItemColumnTexts& t = texts[e][next++];
-            const QString text = itemLine(t);
+            const QString text = format.item(texts[e][next++]);
             if (itemId == 0) {
                 if (first)
                     lines << headerLine;
