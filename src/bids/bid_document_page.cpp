@@ -90,23 +90,45 @@ bool BidDocumentPage::eventFilter(QObject* watched, QEvent* event)
 
 BidDocumentPage::~BidDocumentPage() = default;
 
+namespace {
+
+widgets::DBEdit* addEdit(QWidget* sheet, const char* name, const char* field, const QString& hint)
+{
+    auto* e = named(new widgets::DBEdit(sheet), name, hint);
+    e->setDataField(QString::fromLatin1(field));
+    return e;
+}
+
+QLabel* addLabel(QWidget* sheet, const char* caption, const char* name)
+{
+    return named(new QLabel(QString::fromLatin1(caption), sheet), name);
+}
+
+} // namespace
+
+QPushButton* BidDocumentPage::addButton(const char* name, const char* caption, const QString& hint,
+                                        void (BidDocumentPage::*handler)())
+{
+    auto* b = named(new QPushButton(QString::fromLatin1(caption), Sheet), name, hint);
+    connect(b, &QPushButton::clicked, this, widgets::guarded([this, handler] { (this->*handler)(); }));
+    return b;
+}
+
 void BidDocumentPage::build()
+{
+    buildTextFields();
+    buildDatePicker();
+    buildAddendumOptions();
+    buildButtons();
+}
+
+void BidDocumentPage::buildTextFields()
 {
     QWidget* s = Sheet;
     auto edit = [s](const char* name, const char* field, const QString& hint) {
-        auto* e = named(new widgets::DBEdit(s), name, hint);
-        e->setDataField(QString::fromLatin1(field));
-        return e;
+        return addEdit(s, name, field, hint);
     };
-    auto label = [s](const char* caption, const char* name) {
-        return named(new QLabel(QString::fromLatin1(caption), s), name);
-    };
-    auto button = [s, this](const char* name, const char* caption, const QString& hint,
-                            void (BidDocumentPage::*h)()) {
-        auto* b = named(new QPushButton(QString::fromLatin1(caption), s), name, hint);
-        connect(b, &QPushButton::clicked, this, widgets::guarded([this, h] { (this->*h)(); }));
-        return b;
-    };
+    auto label = [s](const char* caption, const char* name) { return addLabel(s, caption, name); };
 
     label("Description", "DescriptionLabel");
     DBEdit27 = edit("DBEdit27", "DESC", QStringLiteral("Short project description"));
@@ -148,8 +170,12 @@ void BidDocumentPage::build()
     DBEdit31 =
         edit("DBEdit31", "SIG1", QStringLiteral("The name of the person responsible for the bid document."));
     DBEdit32 = edit("DBEdit32", "SIG2", QStringLiteral("The title of the person above."));
+}
 
-    label("Pick date for bid:", "DateLabel");
+void BidDocumentPage::buildDatePicker()
+{
+    QWidget* s = Sheet;
+    addLabel(s, "Pick date for bid:", "DateLabel");
     DatePicker = named(new QDateEdit(s), "DatePicker", QStringLiteral("Click to see calendar"));
     DatePicker->setCalendarPopup(true);
     DateUpDown = named(new QSpinBox(s), "DateUpDown");
@@ -163,7 +189,11 @@ void BidDocumentPage::build()
                 DateUpDownClick(value - DateUpDown->property("last").toInt());
                 DateUpDown->setProperty("last", value);
             }));
+}
 
+void BidDocumentPage::buildAddendumOptions()
+{
+    QWidget* s = Sheet;
     TemplateGroup = named(new QGroupBox(QStringLiteral("Template selection"), s), "TemplateGroup");
     TemplateSelector = named(new QComboBox(TemplateGroup), "TemplateSelector");
     TemplateSelector->setEditable(true);
@@ -192,7 +222,12 @@ void BidDocumentPage::build()
     connect(PutTotalsInDesc, &QCheckBox::toggled, this, widgets::guarded([this] { PutTotalsInDescClick(); }));
     connect(PutEstimateSummaryInDesc, &QCheckBox::toggled, this,
             widgets::guarded([this] { PutEstimateSummaryInDescClick(); }));
+}
 
+void BidDocumentPage::buildButtons()
+{
+    auto button = [this](const char* name, const char* caption, const QString& hint,
+                         void (BidDocumentPage::*h)()) { return addButton(name, caption, hint, h); };
     BidPreview = button("BidPreview", "Preview bid document", {}, &BidDocumentPage::BidPreviewClick);
     BidPrint = button("BidPrint", "Print bid document", {}, &BidDocumentPage::BidPrintClick);
     CallSendEMail = button("CallSendEMail", "Send bid via E-Mail",

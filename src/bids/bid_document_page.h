@@ -145,6 +145,12 @@ protected:
 
 private:
     void build();
+    void buildTextFields();      // the bid's text fields and their captions
+    void buildDatePicker();      // the bid date and its one-day up-down
+    void buildAddendumOptions(); // template, addendum and description choices
+    void buildButtons();
+    QPushButton* addButton(const char* name, const char* caption, const QString& hint,
+                           void (BidDocumentPage::*handler)());
     bool hasBid() const;
     std::int64_t currentBidId() const;
     void noteBid();
