@@ -24,6 +24,7 @@ class QListView;
 class QFileSystemModel;
 class QColorDialog;
 class QGroupBox;
+class QHBoxLayout;
 class QListWidget;
 class QProgressDialog;
 
@@ -135,6 +136,10 @@ private:
     void buildBackupPage(QWidget* page);
     void buildOrgIdPage(QWidget* page);
     void buildQuickBooksPage(QWidget* page);
+    QGroupBox* buildCompanyFileGroup(QWidget* page);
+    QGroupBox* buildQuickBooksOptions(QWidget* page);
+    QHBoxLayout* buildQuickBooksButtons(QWidget* page);
+    void hearQuickBooksLink(); // the link's status and country reports
     void loadQuickBooksPage();
     void chooseCompanyFile(const QString& file);
     void FormClose();

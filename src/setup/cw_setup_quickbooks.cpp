@@ -53,7 +53,36 @@ quickbooks::QuickBooksLink& TCWSetup::quickBooks()
 void TCWSetup::buildQuickBooksPage(QWidget* page)
 {
     auto* grid = new QGridLayout(page);
+    QGroupBox* companyFile = buildCompanyFileGroup(page);
+    auto* pathLabel = new QLabel(QStringLiteral("QuickBooks company file:"), page);
+    companyPath_ = new QLineEdit(page);
+    companyPath_->setObjectName(QStringLiteral("CompanyPath"));
+    companyPath_->setReadOnly(true);
+    pathLabel->setBuddy(companyPath_);
+    enableAutoAccess_ = new QCheckBox(QStringLiteral("Enable automatic access"), page);
+    enableAutoAccess_->setObjectName(QStringLiteral("EnableAutoAccess"));
 
+    QGroupBox* options = buildQuickBooksOptions(page);
+    QHBoxLayout* buttons = buildQuickBooksButtons(page);
+
+    grid->addWidget(companyFile, 0, 0, 1, 4);
+    grid->addWidget(pathLabel, 1, 0);
+    grid->addWidget(companyPath_, 1, 1, 1, 3);
+    grid->addWidget(enableAutoAccess_, 2, 0, 1, 4);
+    grid->addWidget(options, 3, 0, 1, 4);
+    grid->addLayout(buttons, 4, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(0, 1);
+
+    connect(companyPath_, &QLineEdit::textChanged, this, widgets::guarded([this] { CompanyPathChange(); }));
+    connect(enableAutoAccess_, &QCheckBox::clicked, this,
+            widgets::guarded([this] { EnableAutoAccessClick(); }));
+    hearQuickBooksLink();
+}
+
+// The company file list, with the ways to find a file for it.
+QGroupBox* TCWSetup::buildCompanyFileGroup(QWidget* page)
+{
     companyFileGroup_ = new QGroupBox(QStringLiteral("Locate your QuickBooks company file"), page);
     companyFileGroup_->setObjectName(QStringLiteral("CompanyFile"));
     auto* fileGrid = new QGridLayout(companyFileGroup_);
@@ -89,14 +118,16 @@ void TCWSetup::buildQuickBooksPage(QWidget* page)
     fileGrid->addLayout(side, 0, 1);
     fileGrid->setColumnStretch(0, 1);
 
-    auto* pathLabel = new QLabel(QStringLiteral("QuickBooks company file:"), page);
-    companyPath_ = new QLineEdit(page);
-    companyPath_->setObjectName(QStringLiteral("CompanyPath"));
-    companyPath_->setReadOnly(true);
-    pathLabel->setBuddy(companyPath_);
-    enableAutoAccess_ = new QCheckBox(QStringLiteral("Enable automatic access"), page);
-    enableAutoAccess_->setObjectName(QStringLiteral("EnableAutoAccess"));
+    connect(browse, &QPushButton::clicked, this, widgets::guarded([this] { BrowseForCompanyFileClick(); }));
+    connect(browseTo, &QPushButton::clicked, this, widgets::guarded([this] { BrowseToQBWFileClick(); }));
+    connect(find, &QPushButton::clicked, this, widgets::guarded([this] { FindQBWFilesClick(); }));
+    connect(companyFiles_, &QListWidget::itemClicked, this,
+            widgets::guarded([this] { CompanyFilesClick(); }));
+    return companyFileGroup_;
+}
 
+QGroupBox* TCWSetup::buildQuickBooksOptions(QWidget* page)
+{
     auto* options = new QGroupBox(QStringLiteral("Options"), page);
     options->setObjectName(QStringLiteral("OptionsPanel"));
     auto* optionsGrid = new QGridLayout(options);
@@ -123,6 +154,12 @@ void TCWSetup::buildQuickBooksPage(QWidget* page)
     optionsGrid->addWidget(matching_, 1, 1, Qt::AlignLeft);
     optionsGrid->setColumnStretch(2, 1);
 
+    connect(useGroups_, &QCheckBox::clicked, this, widgets::guarded([this] { UseGroupsClick(); }));
+    return options;
+}
+
+QHBoxLayout* TCWSetup::buildQuickBooksButtons(QWidget* page)
+{
     auto* test = PageButton(page, "TestQBAccess", QStringLiteral("Test QB access"),
                             QStringLiteral("Verify QuickBook access for Costrel Works"));
     test->setFocusPolicy(Qt::ClickFocus);
@@ -133,35 +170,22 @@ void TCWSetup::buildQuickBooksPage(QWidget* page)
     auto* save = PageButton(page, "QBOk", QStringLiteral("Save"), QStringLiteral("Save settings and close"));
     auto* help = PageButton(page, "QuickBooksHelp", QStringLiteral("Help"));
 
-    grid->addWidget(companyFileGroup_, 0, 0, 1, 4);
-    grid->addWidget(pathLabel, 1, 0);
-    grid->addWidget(companyPath_, 1, 1, 1, 3);
-    grid->addWidget(enableAutoAccess_, 2, 0, 1, 4);
-    grid->addWidget(options, 3, 0, 1, 4);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {save, test, installQBAccess_})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(help);
-    grid->addLayout(buttons, 4, 0, 1, 4);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(0, 1);
 
-    connect(companyPath_, &QLineEdit::textChanged, this, widgets::guarded([this] { CompanyPathChange(); }));
-    connect(browse, &QPushButton::clicked, this, widgets::guarded([this] { BrowseForCompanyFileClick(); }));
-    connect(browseTo, &QPushButton::clicked, this, widgets::guarded([this] { BrowseToQBWFileClick(); }));
-    connect(find, &QPushButton::clicked, this, widgets::guarded([this] { FindQBWFilesClick(); }));
-    connect(companyFiles_, &QListWidget::itemClicked, this,
-            widgets::guarded([this] { CompanyFilesClick(); }));
-    connect(useGroups_, &QCheckBox::clicked, this, widgets::guarded([this] { UseGroupsClick(); }));
-    connect(enableAutoAccess_, &QCheckBox::clicked, this,
-            widgets::guarded([this] { EnableAutoAccessClick(); }));
     connect(test, &QPushButton::clicked, this, widgets::guarded([this] { TestQBAccessClick(); }));
     connect(installQBAccess_, &QPushButton::clicked, this,
             widgets::guarded([this] { InstallQBAccessClick(); }));
     connect(save, &QPushButton::clicked, this, widgets::guarded([this] { QBOkClick(); }));
     connect(help, &QPushButton::clicked, this, widgets::guarded([this] { QuickBooksHelpClick(); }));
+    return buttons;
+}
 
+void TCWSetup::hearQuickBooksLink()
+{
     // The version check shows the versions here and corrects the country radio without it counting
     // as the user's choice.
     quickbooks::QuickBooksLink& link = quickBooks();
