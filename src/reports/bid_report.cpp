@@ -323,11 +323,51 @@ bool TBidReport::LayOutBidDocument(bool preview, int pageFormat, std::int64_t bi
     clearPrintedCaptions();
     applyFonts();
 
+    const int alignment = templateNumber("SIGTOP");
+    readTemplateFlags();
+    auto& description = element<report::TextBlock>(DataBand, "BodyTextLine3");
+    description.alignment = alignment == 0   ? Qt::AlignLeft
+                            : alignment == 1 ? Qt::AlignHCenter
+                                             : Qt::AlignRight;
+
+    const int code = pageFormat & ~1;
+    if (code <= 4)
+        report::applyPageFormatCode(code, report_.setup);
+    report_.setup.orientation = report::Orientation::Portrait;
+    fitWidthsToPaper();
+    showTemplateFlags();
+    setBandHeight(*LineItemsBand, lineItemMode == 0 ? 0 : LineItemsHeight);
+
+    const BidPaperConstants paper = BidPaperConstantsFor(code <= 4 ? code : 0);
+    setBandHeight(*TotalsBand, PutTotalsInDesc ? 17 : 80);
+
+    // The logo is decoded in memory once per layout; nothing is written to the working folder.
+    dataset::TableComponent& t = data_.BidFormatTable;
+    const bool hasTemplate = t.isOpen() && !t.isEmpty();
+    logo_ = Flags.USELOGO && hasTemplate
+                ? LogoPicture(t.bytes(QStringLiteral("IMAGE")), Flags.SCALE, Flags.COLOR)
+                : QImage();
+
+    const bool fits = fitLoop(paper, templateNumber("BTWEI"));
+    placeColumns(lineItemMode);
+
+    clearPrintedCaptions();
+    return fits;
+}
+
+// A number of the bid template; 0 without one.
+int TBidReport::templateNumber(const char* field) const
+{
+    const dataset::TableComponent& t = data_.BidFormatTable;
+    return t.isOpen() && !t.isEmpty() ? int(t.integer(QLatin1String(field))) : 0;
+}
+
+// The template's choices; a template without a bar colour gets the default one stored.
+void TBidReport::readTemplateFlags()
+{
     dataset::TableComponent& t = data_.BidFormatTable;
     const bool hasTemplate = t.isOpen() && !t.isEmpty();
     auto flag = [&](const char* field) { return hasTemplate && t.boolean(QLatin1String(field)); };
-    auto number = [&](const char* field) { return hasTemplate ? int(t.integer(QLatin1String(field))) : 0; };
-    const int alignment = number("SIGTOP");
     Flags.SINGLE = flag("SINGLE");
     Flags.USELOGO = flag("USELOGO");
     Flags.OUTLINE = flag("OUTLINE");
@@ -336,7 +376,7 @@ bool TBidReport::LayOutBidDocument(bool preview, int pageFormat, std::int64_t bi
     Flags.INCBOTL = flag("INCBOTL");
     Flags.BOLDPROJ = flag("BOLDPROJ");
     Flags.NEW = flag("NEW");
-    Flags.SCALE = number("SCALE");
+    Flags.SCALE = templateNumber("SCALE");
     Flags.COLOR = flag("COLOR");
     std::int64_t barValue = hasTemplate ? t.integer(QStringLiteral("BIDFID")) : DefaultBarColorValue;
     if (barValue == 0) {
@@ -348,16 +388,11 @@ bool TBidReport::LayOutBidDocument(bool preview, int pageFormat, std::int64_t bi
         t.refresh();
     }
     Flags.barColor = ColorFromStoredValue(barValue);
+}
 
-    auto& description = element<report::TextBlock>(DataBand, "BodyTextLine3");
-    description.alignment = alignment == 0   ? Qt::AlignLeft
-                            : alignment == 1 ? Qt::AlignHCenter
-                                             : Qt::AlignRight;
-
-    const int code = pageFormat & ~1;
-    if (code <= 4)
-        report::applyPageFormatCode(code, report_.setup);
-    report_.setup.orientation = report::Orientation::Portrait;
+// Lines, shapes and right-aligned labels follow the paper's printable width.
+void TBidReport::fitWidthsToPaper()
+{
     const double printable = report_.setup.printableSize().width();
     for (auto [band, name] :
          {std::pair{PageFooterBand, "BottomLine"}, std::pair{ProjectHeaderBand, "TopLine"},
@@ -376,15 +411,18 @@ bool TBidReport::LayOutBidDocument(bool preview, int pageFormat, std::int64_t bi
     element<Label>(LineItemsBand, "LineItem7").geometry.moveLeft(printable - 79);
     for (const char* name : {"BodyTextLine4", "BodyTextLine5", "BodyTextLine6"})
         endAtRight(TotalsBand, name);
+}
 
+// Shows, hides and colours the bands' parts as the template's choices say.
+void TBidReport::showTemplateFlags()
+{
+    auto& description = element<report::TextBlock>(DataBand, "BodyTextLine3");
     auto& terms = element<report::TextBlock>(TermsBand, "BodyTextLine7");
     SignatureBand->alignToBottom = Flags.SINGLE;
     description.stretch = !Flags.SINGLE;
     terms.stretch = !Flags.SINGLE;
     if (!Flags.SINGLE)
         PreviewFlag = false;
-
-    setBandHeight(*LineItemsBand, lineItemMode == 0 ? 0 : LineItemsHeight);
 
     element<Shape>(ProjectHeaderBand, "TopLine").enabled = Flags.INCTOPL;
     element<Shape>(ProjectHeaderBand, "MiddleLine").enabled = Flags.INCTOPL;
@@ -407,20 +445,6 @@ bool TBidReport::LayOutBidDocument(bool preview, int pageFormat, std::int64_t bi
     outline.color = Flags.OUTLINE ? QColor(Qt::black) : OutlineGrey;
     // Without "Outline project description" the frame is the preview's guide only.
     outline.screenOnly = !Flags.OUTLINE;
-
-    const BidPaperConstants paper = BidPaperConstantsFor(code <= 4 ? code : 0);
-    setBandHeight(*TotalsBand, PutTotalsInDesc ? 17 : 80);
-
-    // The logo is decoded in memory once per layout; nothing is written to the working folder.
-    logo_ = Flags.USELOGO && hasTemplate
-                ? LogoPicture(t.bytes(QStringLiteral("IMAGE")), Flags.SCALE, Flags.COLOR)
-                : QImage();
-
-    const bool fits = fitLoop(paper, number("BTWEI"));
-    placeColumns(lineItemMode);
-
-    clearPrintedCaptions();
-    return fits;
 }
 
 void TBidReport::takeRecords(std::int64_t bidId)
@@ -454,7 +478,7 @@ TBidReport::TemplatePlaces TBidReport::templatePlaces()
 {
     dataset::TableComponent& t = data_.BidFormatTable;
     const bool hasTemplate = t.isOpen() && !t.isEmpty();
-    auto number = [&](const char* field) { return hasTemplate ? int(t.integer(QLatin1String(field))) : 0; };
+    auto number = [this](const char* field) { return templateNumber(field); };
     TemplatePlaces places;
     places.CNTOP = number("CNTOP");
     places.CNLEFT = number("CNLEFT");

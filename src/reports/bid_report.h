@@ -98,6 +98,10 @@ private:
         QString prefix1, prefix2; // TEXT1 and TEXT2
     };
     TemplatePlaces templatePlaces();
+    int templateNumber(const char* field) const;
+    void readTemplateFlags();
+    void fitWidthsToPaper();
+    void showTemplateFlags();
     bool fitLoop(const BidPaperConstants& paper, int descriptionWidth);
     double placeCustomerBlockAndLogo(const TemplatePlaces& places);
     void placeTitleAndProjectLines(const BidPaperConstants& paper, const TemplatePlaces& places,
