@@ -219,6 +219,12 @@ protected:
 private:
     void createMainGrids();
     void createWindowBehaviour();
+    // The steps of createWindowBehaviour.
+    void nameSheets();
+    void createTopButtons();
+    void createOpenerButtons();
+    void installPageSteps();
+    void installWindowEvents();
     void showSelectionCaption();
     // The steps of a switch of tabs: the estimates shown again, then the entered tab's own.
     void showAllEstimatesKeepingCurrent();
