@@ -219,6 +219,12 @@ protected:
 private:
     void createMainGrids();
     void createWindowBehaviour();
+    // The steps of createWindowBehaviour.
+    void nameSheets();
+    void createTopButtons();
+    void createOpenerButtons();
+    void installPageSteps();
+    void installWindowEvents();
     void showSelectionCaption();
     // The steps of a switch of tabs: the estimates shown again, then the entered tab's own.
     void showAllEstimatesKeepingCurrent();
@@ -254,6 +260,13 @@ private:
     // choices (as large as their items need).
     void placeCatalogItemPanels();
     void placeEstimateLists();
+    // The steps of FormResize, each for one part of the window.
+    void placeTopButtons(int W);
+    void placePageControl(int W, int H);
+    void placeEstimatePage(int TW, int estimateHeight, int listHeight);
+    void placeCatalogPages(int TW, int TH);
+    void placeBidContentsPage(int TW, int estimateHeight, int listHeight);
+    void placeSizedPanels(int TW, int TH);
     QLabel* statusPanels_[2] = {nullptr, nullptr};
     // The width each panel's text last needed, with that text and font: most new texts change one panel.
     struct StatusNeed {

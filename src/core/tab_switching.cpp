@@ -131,6 +131,24 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, c
 
 void TMainScreen::createWindowBehaviour()
 {
+    nameSheets();
+    createTopButtons();
+    createOpenerButtons();
+    createMyCompanyPage(*this);
+    widgets::keepSplashPainted();
+    createEstimatePages();
+    widgets::keepSplashPainted();
+    createBidPages();
+    widgets::keepSplashPainted();
+    createBidDocumentPage();
+    widgets::keepSplashPainted();
+    installGridPainters();
+    installPageSteps();
+    installWindowEvents();
+}
+
+void TMainScreen::nameSheets()
+{
     TabControl->setObjectName(QStringLiteral("TabControl"));
     TabControl->setToolTip(QStringLiteral("Labor tasks"));
     const char* const sheetNames[] = {"Customers",   "Estimate",    "Materials", "LaborRates",
@@ -141,7 +159,10 @@ void TMainScreen::createWindowBehaviour()
         sheets[i]->setObjectName(QString::fromLatin1(sheetNames[i]));
     State.HelpLevel = 0;
     ApplyHelpLevel(); // the tabs' hints
+}
 
+void TMainScreen::createTopButtons()
+{
     AdjustColumns = button(this, "AdjustColumns", QStringLiteral("Refresh"), {0, 2, 33, 20},
                            QStringLiteral("Refresh database.\n\nAdjust column widths to fit screen size."));
     Tutorial = button(this, "Tutorial", QStringLiteral("Tutorial"), {0, 2, 75, 20},
@@ -157,7 +178,10 @@ void TMainScreen::createWindowBehaviour()
     connect(Tutorial, &QPushButton::clicked, this, widgets::guarded([this] { TutorialClick(); }));
     connect(Help, &QPushButton::clicked, this, widgets::guarded([this] { HelpClick(); }));
     connect(AllHelp, &QPushButton::clicked, this, widgets::guarded([this] { AllHelpClick(); }));
+}
 
+void TMainScreen::createOpenerButtons()
+{
     // Buttons that open the dialogs of other subsystems.
     auto opener = [this](QPushButton* b, std::function<void()> TabHooks::*hook,
                          std::function<void()> after = {}) {
@@ -204,17 +228,10 @@ void TMainScreen::createWindowBehaviour()
            &TabHooks::ShowFindAssembly);
     opener(button(AssyPanel2, "CallFind2", QStringLiteral("Find"), {8, 300, 60, 25}, findHint),
            &TabHooks::ShowFindAssembly);
+}
 
-    createMyCompanyPage(*this);
-    widgets::keepSplashPainted();
-    createEstimatePages();
-    widgets::keepSplashPainted();
-    createBidPages();
-    widgets::keepSplashPainted();
-    createBidDocumentPage();
-    widgets::keepSplashPainted();
-    installGridPainters();
-
+void TMainScreen::installPageSteps()
+{
     connect(TabControl, &QTabWidget::currentChanged, this, widgets::guarded([this] { TabControlChange(); }));
     // Leaving a tab page: its exit steps; entering one: its enter steps, before the control that
     // takes the focus runs its own.
@@ -234,7 +251,10 @@ void TMainScreen::createWindowBehaviour()
             State.AssemblyGridFocused = now == AssyGrid1 || now == AssyGrid2;
             State.OtherGridFocused = now == OtherGrid;
         });
+}
 
+void TMainScreen::installWindowEvents()
+{
     KeyboardHook = new core::KeyboardHook(*this);
     auto* events = new WindowEvents(*this);
     connect(TabControl, &QTabWidget::currentChanged, events,

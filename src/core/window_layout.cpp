@@ -370,6 +370,24 @@ void TMainScreen::FormResize()
     const int W = bounded.width();
     const int H = bounded.height();
 
+    placeTopButtons(W);
+    placePageControl(W, H);
+    // The sheet sizes below are counted as the design counts them: a tab strip 20 high with 4 of frame.
+    const int TW = sheetSize(*TabControl).width();
+    const int TH = sheetSize(*TabControl).height();
+    const int estimateHeight = EstimatePanelHeight(H, TH);
+    const int listHeight = TH - estimateHeight - 50;
+    placeEstimatePage(TW, estimateHeight, listHeight);
+    placeCatalogPages(TW, TH);
+    placeBidContentsPage(TW, estimateHeight, listHeight);
+    placeSizedPanels(TW, TH);
+
+    fitStatusPanels();
+    FitGridColumns();
+}
+
+void TMainScreen::placeTopButtons(int W)
+{
     // Top buttons from W - 250, each left counted from the previous one's left; a caption wider
     // than the design's button pushes the next one on, and the row stays inside the window.
     struct TopButton {
@@ -393,19 +411,20 @@ void TMainScreen::FormResize()
     const int overflow = std::max(0, bounds.back().right() + 6 - W);
     for (size_t i = 0; i < bounds.size(); ++i)
         row[i].button->setGeometry(bounds[i].translated(-overflow, 0));
+}
 
+void TMainScreen::placePageControl(int W, int H)
+{
     // Page control at left 12, W - 30 wide, ending 5 above the status bar. It starts at 11 when its
     // tab strip ends before the top buttons, otherwise under them so that no tab is covered.
     const int stripRight = 12 + TabControl->tabBar()->sizeHint().width();
     const int top = stripRight < AdjustColumns->x() ? 11 : AdjustColumns->geometry().bottom() + 4;
     const int statusHeight = statusBar()->sizeHint().height();
     TabControl->setGeometry(12, top, W - 30, std::max(100, H - top - 5 - statusHeight));
-    // The sheet sizes below are counted as the design counts them: a tab strip 20 high with 4 of frame.
-    const int TW = sheetSize(*TabControl).width();
-    const int TH = sheetSize(*TabControl).height();
+}
 
-    // Estimate tab.
-    const int estimateHeight = EstimatePanelHeight(H, TH);
+void TMainScreen::placeEstimatePage(int TW, int estimateHeight, int listHeight)
+{
     // The Amt box of the quick totals takes a quarter of the width the page gains.
     if (EstimateTab)
         EstimateTab->widenQuickTotal((TW - DesignSheetWidth) / 4);
@@ -419,7 +438,6 @@ void TMainScreen::FormResize()
     // The estimate list panel below the items panel takes the rest of the page; its customer and
     // estimate grids are 60 shorter than it.
     const int listTop = EstimatePanel->y() + estimateHeight + 10;
-    const int listHeight = TH - estimateHeight - 50;
     auto* projectPanel = Estimate->findChild<QWidget*>(QStringLiteral("ProjectPanel"));
     if (projectPanel)
         place(projectPanel, projectPanel->x(), listTop, StretchedWidth(726, TW), listHeight);
@@ -431,7 +449,10 @@ void TMainScreen::FormResize()
     for (int i = 0; i < 4; ++i)
         if (auto* b = Estimate->findChild<QPushButton*>(QString::fromLatin1(column[i])))
             place(b, columnLeft, listTop + 23 + 26 * i, b->width(), b->height());
+}
 
+void TMainScreen::placeCatalogPages(int TW, int TH)
+{
     // Parts and materials, and Labor with the same rules.
     placeCatalogItemPanels();
     const int catalogWidth = CatalogPanelWidth(TW);
@@ -444,8 +465,10 @@ void TMainScreen::FormResize()
     place(LaborRateGrid, 8, 16, RatesPanel->width() - 16, RatesPanel->height() - 40);
     place(AssyPanel2, sideLeft, RatesPanel->y() + RatesPanel->height() + 2, sideWidth, TH - 188);
     place(AssyGrid2, 8, 16, AssyPanel2->width() - 16, AssyPanel2->height() - 191);
+}
 
-    // Bid contents.
+void TMainScreen::placeBidContentsPage(int TW, int estimateHeight, int listHeight)
+{
     const int otherWidth = OtherItemsPanelWidth(TW);
     place(SelectOtherPanel, 8, 8, otherWidth, estimateHeight);
     place(OtherGrid, 8, 16, otherWidth - 16, estimateHeight - 140);
@@ -463,7 +486,10 @@ void TMainScreen::FormResize()
     placeEstimateLists();
     if (BidsTab)
         BidsTab->placeControls();
+}
 
+void TMainScreen::placeSizedPanels(int TW, int TH)
+{
     // Bid document, Utilities and My company: the panels that the page sizes.
     if (auto* text = BidDocument->findChild<QWidget*>(QStringLiteral("BidBodyText")))
         place(text, text->x(), text->y(), TW - 22, TH - 80);
@@ -476,9 +502,6 @@ void TMainScreen::FormResize()
         if (auto* grid = estimators->findChild<QWidget*>(QStringLiteral("DBGrid3")))
             place(grid, grid->x(), grid->y(), grid->width(), height - 80);
     }
-
-    fitStatusPanels();
-    FitGridColumns();
 }
 
 void TMainScreen::placeEstimateLists()

@@ -51,7 +51,13 @@ BackupMediaPanel::BackupMediaPanel(data::MainState& state, QWidget* parent)
     : QGroupBox(QStringLiteral("Backup / restore / sync "), parent), state_(state)
 {
     setObjectName(QStringLiteral("MediaPanel"));
+    createControls();
+    layOutControls();
+    connectControls();
+}
 
+void BackupMediaPanel::createControls()
+{
     DriveComboBox = new QComboBox(this);
     DriveComboBox->setObjectName(QStringLiteral("DriveComboBox"));
     DriveComboBox->setToolTip(QStringLiteral("Backup drive"));
@@ -103,7 +109,10 @@ BackupMediaPanel::BackupMediaPanel(data::MainState& state, QWidget* parent)
     SizeLabel = new QLabel(this);
     SizeLabel->setObjectName(QStringLiteral("DriveSpaceLabel"));
     SizeLabel->setAlignment(Qt::AlignHCenter);
+}
 
+void BackupMediaPanel::layOutControls()
+{
     auto* label19 = new QLabel(QStringLiteral("Backup / Restore folder:"), this);
     label19->setObjectName(QStringLiteral("Label19"));
     auto* label20 = new QLabel(QStringLiteral("Select backup files below:"), this);
@@ -129,7 +138,10 @@ BackupMediaPanel::BackupMediaPanel(data::MainState& state, QWidget* parent)
     grid->setColumnStretch(0, 2);
     grid->setColumnStretch(1, 3);
     grid->setRowStretch(2, 1);
+}
 
+void BackupMediaPanel::connectControls()
+{
     watcher_ = new QFileSystemWatcher(this);
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
             widgets::guarded([this] { RedrawFileList(); }));

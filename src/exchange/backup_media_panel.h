@@ -68,6 +68,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The steps of building the panel.
+    void createControls();
+    void layOutControls();
+    void connectControls();
     // The file list as wide as its names within the room the tree and the chart column leave.
     void fitFileListWidth();
     void setBaseFolder(const QString& folder);

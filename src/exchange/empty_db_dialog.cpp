@@ -41,12 +41,20 @@ TEmptyDB::TEmptyDB(data::MainState& state, data::TEstimateData& data, EmptyDbHoo
     setWindowTitle(QStringLiteral("Empty database"));
     setFixedSize(440, 452);
     widgets::CentreOnScreenAtFirstShow(*this);
+    const EmptyChoices initial;
+    createFileChoices(initial);
+    const int below = FileSelectionPanel->geometry().bottom() + 6;
+    createDatePanel(below);
+    createActions(below, initial);
+    connectChoiceRules();
+}
 
+void TEmptyDB::createFileChoices(const EmptyChoices& initial)
+{
     FileSelectionPanel = new QGroupBox(QStringLiteral("Select files to empty"), this);
     FileSelectionPanel->setObjectName(QStringLiteral("FileSelectionPanel"));
     FileSelectionPanel->setGeometry(8, 6, 424, 26 + 15 * RowHeight);
 
-    const EmptyChoices initial;
     EmptyInactiveCustomers =
         addChoice("EmptyInactiveCustomers", QStringLiteral("Inactive customers, estimates and bids"), 0,
                   initial.InactiveCustomers);
@@ -85,8 +93,10 @@ TEmptyDB::TEmptyDB(data::MainState& state, data::TEstimateData& data, EmptyDbHoo
     };
     PartsComboBox = vendorBox("PartsComboBox", 4);
     LaborComboBox = vendorBox("LaborComboBox", 6);
+}
 
-    const int below = FileSelectionPanel->geometry().bottom() + 6;
+void TEmptyDB::createDatePanel(int below)
+{
     DatePanel = new QGroupBox(QStringLiteral("Empty before"), this);
     DatePanel->setObjectName(QStringLiteral("DatePanel"));
     DatePanel->setGeometry(8, below, 190, 54);
@@ -106,7 +116,10 @@ TEmptyDB::TEmptyDB(data::MainState& state, data::TEstimateData& data, EmptyDbHoo
     DateDown->setGeometry(144, 33, 18, 11);
     connect(DateUp, &QToolButton::clicked, this, widgets::guarded([this] { DateUpDownClick(true); }));
     connect(DateDown, &QToolButton::clicked, this, widgets::guarded([this] { DateUpDownClick(false); }));
+}
 
+void TEmptyDB::createActions(int below, const EmptyChoices& initial)
+{
     PropagateDelete = new QCheckBox(QStringLiteral("Propagate deletes to cloud"), this);
     PropagateDelete->setObjectName(QStringLiteral("PropagateDelete"));
     PropagateDelete->setGeometry(214, below + 10, 210, 20);
@@ -121,7 +134,10 @@ TEmptyDB::TEmptyDB(data::MainState& state, data::TEstimateData& data, EmptyDbHoo
     Help2->setGeometry(322, below + 30, 100, 25);
     connect(EmptyDB, &QPushButton::clicked, this, widgets::guarded([this] { EmptyDBClick(); }));
     connect(Help2, &QPushButton::clicked, this, widgets::guarded([this] { Help2Click(); }));
+}
 
+void TEmptyDB::connectChoiceRules()
+{
     const std::pair<QCheckBox*, EmptyChoice> rules[] = {
         {EmptyInactiveCustomers, EmptyChoice::InactiveCustomers},
         {EmptyAllCustomers, EmptyChoice::AllCustomers},

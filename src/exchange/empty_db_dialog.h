@@ -60,6 +60,11 @@ public:
     QPushButton *EmptyDB = nullptr, *Help2 = nullptr;
 
 private:
+    // The steps of building the dialog; the date box and the buttons go below the choices.
+    void createFileChoices(const EmptyChoices& initial);
+    void createDatePanel(int below);
+    void createActions(int below, const EmptyChoices& initial);
+    void connectChoiceRules();
     QCheckBox* addChoice(const char* name, const QString& caption, int row, bool on);
     void choiceClicked(EmptyChoice which);
 
