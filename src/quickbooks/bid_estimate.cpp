@@ -252,10 +252,20 @@ bool EstimateSend::chooseGroup(const BidFigures& bid, Totals& totals)
 
 bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::EstimateAddRq& add)
 {
+    const LineAmounts amounts = EstimateLineAmounts(bid, link_.State->Country);
+    const bool sectionsFound = addSectionLines(bid, amounts, totals, add);
+    const bool othersFound = addOtherLines(bid, amounts, totals, add);
+    const bool allowanceFound = addTaxAllowanceLine(totals, add);
+    const bool commissionsFound = !totals.commission || addCommissionLines(bid, amounts, add);
+    return sectionsFound && othersFound && allowanceFound && commissionsFound;
+}
+
+bool EstimateSend::addSectionLines(const BidFigures& bid, const LineAmounts& amounts, Totals& totals,
+                                   qbsdk::EstimateAddRq& add)
+{
     const QuickBooksItemLists& lists = link_.ItemLists;
     const int k = ignoredPrefix_;
-    const LineAmounts amounts = EstimateLineAmounts(bid, link_.State->Country);
-    bool sectionsFound = true, othersFound = true, allowanceFound = true;
+    bool found = true;
     for (std::size_t i = 0; i < bid.sections.size(); ++i) {
         const SectionSum& s = bid.sections[i];
         money::AddTo(totals.materials, money::ToCents(s.material));
@@ -268,7 +278,7 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
                                 add);
             else {
                 box(QStringLiteral("No QB non-service item match for ") + s.desc, Advisory);
-                sectionsFound = false;
+                found = false;
             }
         }
         if (s.labor > 0) {
@@ -280,12 +290,19 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
                              add);
             else {
                 box(QStringLiteral("No QB service item match for ") + s.desc, Advisory);
-                sectionsFound = false;
+                found = false;
             }
         }
-        if (!sectionsFound)
+        if (!found)
             break;
     }
+    return found;
+}
+
+bool EstimateSend::addOtherLines(const BidFigures& bid, const LineAmounts& amounts, Totals& totals,
+                                 qbsdk::EstimateAddRq& add)
+{
+    bool found = true;
     for (std::size_t i = 0; i < bid.others.size(); ++i) {
         const bids::BidOtherItem& item = bid.others[i];
         if (item.type == 4)
@@ -294,13 +311,13 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
             continue;
         if (!item.labor)
             money::AddTo(totals.materials, money::ToCents(itemAmount(item)));
-        const QString id = lists.FindNonTaxItem(item.desc, k);
+        const QString id = link_.ItemLists.FindNonTaxItem(item.desc, ignoredPrefix_);
         if (id.isEmpty()) {
             box((item.labor ? QStringLiteral("No QB service item match for ")
                             : QStringLiteral("No QB non-service item match for ")) +
                     item.desc,
                 Advisory);
-            othersFound = false;
+            found = false;
             continue;
         }
         const EstimateLine line{
@@ -317,43 +334,49 @@ bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::Estima
         else
             AddMaterialLine(Taxes, us_, line, add);
     }
-    if (totals.allowanceRate > 0 && totals.materials > 0) {
-        const money::Cents allowance = money::RateOf(totals.allowanceRate, totals.materials);
-        const QString id = lists.FindNonTaxItem(QStringLiteral("taxallowance"), k);
-        if (!id.isEmpty())
-            AddMaterialLine(
-                Taxes, us_,
-                {id, QStringLiteral("Tax allowance"), 1, true, 1, money::FromCents(allowance), 0, allowance},
-                add);
-        else {
-            box(QStringLiteral("No QB taxallowance item found"), Advisory);
-            allowanceFound = false;
-        }
+    return found;
+}
+
+bool EstimateSend::addTaxAllowanceLine(const Totals& totals, qbsdk::EstimateAddRq& add)
+{
+    if (totals.allowanceRate <= 0 || totals.materials <= 0)
+        return true;
+    const money::Cents allowance = money::RateOf(totals.allowanceRate, totals.materials);
+    const QString id = link_.ItemLists.FindNonTaxItem(QStringLiteral("taxallowance"), ignoredPrefix_);
+    if (id.isEmpty()) {
+        box(QStringLiteral("No QB taxallowance item found"), Advisory);
+        return false;
     }
-    if (totals.commission) {
-        QString text;
-        for (std::size_t i = 0; i < bid.others.size(); ++i) {
-            const bids::BidOtherItem& item = bid.others[i];
-            if (item.type != 4)
-                continue;
-            if (item.otaxi == 0)
-                text = item.desc;
-            else if (item.otaxi == 1)
-                text = percentText(percentOf(item.price)) + QStringLiteral("% ") + item.desc;
-            const QString id = lists.FindNonTaxItem(item.desc, k);
-            if (id.isEmpty()) {
-                box(QStringLiteral("No QB service item match for ") + item.desc, Advisory);
-                othersFound = false;
-                break;
-            }
-            const money::Cents commission = amounts.others[i];
-            AddLaborLine(Taxes, us_,
-                         {id, text + QStringLiteral(" as labor"), 1, true, 1, money::FromCents(commission), 0,
-                          commission},
-                         add);
+    AddMaterialLine(
+        Taxes, us_,
+        {id, QStringLiteral("Tax allowance"), 1, true, 1, money::FromCents(allowance), 0, allowance}, add);
+    return true;
+}
+
+bool EstimateSend::addCommissionLines(const BidFigures& bid, const LineAmounts& amounts,
+                                      qbsdk::EstimateAddRq& add)
+{
+    QString text;
+    for (std::size_t i = 0; i < bid.others.size(); ++i) {
+        const bids::BidOtherItem& item = bid.others[i];
+        if (item.type != 4)
+            continue;
+        if (item.otaxi == 0)
+            text = item.desc;
+        else if (item.otaxi == 1)
+            text = percentText(percentOf(item.price)) + QStringLiteral("% ") + item.desc;
+        const QString id = link_.ItemLists.FindNonTaxItem(item.desc, ignoredPrefix_);
+        if (id.isEmpty()) {
+            box(QStringLiteral("No QB service item match for ") + item.desc, Advisory);
+            return false;
         }
+        const money::Cents commission = amounts.others[i];
+        AddLaborLine(
+            Taxes, us_,
+            {id, text + QStringLiteral(" as labor"), 1, true, 1, money::FromCents(commission), 0, commission},
+            add);
     }
-    return sectionsFound && othersFound && allowanceFound;
+    return true;
 }
 
 bool EstimateSend::SendBidAsEstimate(const BidFigures& bid)

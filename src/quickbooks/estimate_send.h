@@ -23,6 +23,7 @@ class QBSessionManager;
 namespace costrel::quickbooks {
 
 class QuickBooksLink;
+struct LineAmounts;
 
 // One section of the bid's section sums (matssum.DBF), as stored.
 struct SectionSum {
@@ -131,7 +132,14 @@ private:
     void markupAndTaxPass(const BidFigures& bid, Totals& totals);
     bool chooseGroup(const BidFigures& bid, Totals& totals);
     void writeCostLines(const BidFigures& bid, Totals& totals, int& rows);
+    // The lines of the estimate; false when an item has no match in the company file.
     bool addLines(const BidFigures& bid, Totals& totals, qbsdk::EstimateAddRq& add);
+    bool addSectionLines(const BidFigures& bid, const LineAmounts& amounts, Totals& totals,
+                         qbsdk::EstimateAddRq& add);
+    bool addOtherLines(const BidFigures& bid, const LineAmounts& amounts, Totals& totals,
+                       qbsdk::EstimateAddRq& add);
+    bool addTaxAllowanceLine(const Totals& totals, qbsdk::EstimateAddRq& add);
+    bool addCommissionLines(const BidFigures& bid, const LineAmounts& amounts, qbsdk::EstimateAddRq& add);
     bool readAnswer(const qbsdk::Response* response, const QString& sentListId);
     void customerNotFound(const QString& sentListId, const QString& statusMessage);
     bool modifyGroupLines(qbsdk::EstimateLineGroupMod& mod);

@@ -27,10 +27,16 @@ namespace {
 // The decimals LENGTH holds.
 constexpr int LengthDecimals = 6;
 
-// Visits the records changed since their last exchange (CREATION below UPDATE), each read into the
-// file's buffer; a visit that returns true has its record written back.
 // `pause` lets the window paint now and then.
 using Pause = std::function<void(qint64 done, qint64 total)>;
+
+Pause enginePause(SyncEngine& engine)
+{
+    return [&engine](qint64 done, qint64 total) { engine.pause(done, total); };
+}
+
+// Visits the records changed since their last exchange (CREATION below UPDATE), each read into the
+// file's buffer; a visit that returns true has its record written back.
 
 template <typename Visit> void forChangedRecords(TableComponent& table, const Pause& pause, Visit visit)
 {
@@ -234,107 +240,134 @@ void SyncConversions::ReadBackMirrors()
 
 void SyncConversions::RunPreSyncPass(PreSyncPass pass)
 {
-    const Pause pause = [this](qint64 done, qint64 total) { engine_.pause(done, total); };
-    const QStringList& names = state_.CostBasisNames;
     switch (pass) {
     case PreSyncPass::None:
         return;
     case PreSyncPass::PartCostKinds:
-        engine_.trace(QStringLiteral("Start PARTS pre-sync"));
-        forChangedRecords(data_.PartsTable4, pause, [&](dbf::Table& file) {
-            const int slot = static_cast<int>(file.integer("TYPE"));
-            const PartKind kind = kindOfSlot(slot);
-            file.setInteger("TTYPE", kind.ttype);
-            file.setInteger("LENTYPE", kind.lentype);
-            file.setInteger("WEITYPE", kind.weitype);
-            file.setBoolean("METRIC", kind.metric);
-            file.setInteger("VOLTYPE", 0);
-            file.setText("TYPESTR", nameOfSlot(names, slot).left(20));
-            return true;
-        });
-        refreshIfOpen(data_.PartsTable);
+        StampPartCostKinds();
         return;
-    case PreSyncPass::LaborRateCopy: {
-        engine_.trace(QStringLiteral("Start LABOR pre-sync"));
-        TableComponent& ratesTable = data_.RatesTable2;
-        ratesTable.refresh();
-        QHash<std::int64_t, double> rates;
-        dbf::Table& rateFile = ratesTable.engineTable();
-        for (int recno : RecordsOf(ratesTable)) {
-            rateFile.read(recno);
-            rates.insert(rateFile.integer("RATEID"), rateFile.number("RATE"));
-        }
-        forChangedRecords(data_.LaborTable4, pause, [&](dbf::Table& file) {
-            file.setNumber("RATE", rates.value(file.integer("RATEID"), 0.0));
-            return true;
-        });
+    case PreSyncPass::LaborRateCopy:
+        CopyLaborRates();
         return;
-    }
-    case PreSyncPass::AssemblyPartLengths: {
-        engine_.trace(QStringLiteral("Start IPARTS pre-sync"));
-        const QHash<std::int64_t, int> parts = liveIds(data_.PartsTable4, "PARTID", pause);
-        dbf::Table& partFile = data_.PartsTable4.engineTable();
-        forChangedRecords(data_.IPartsTable2, pause, [&](dbf::Table& file) {
-            bool metric = false;
-            const auto part = parts.constFind(file.integer("PARTID"));
-            if (part != parts.cend()) {
-                partFile.read(*part);
-                metric = partFile.boolean("METRIC");
-            }
-            file.setNumber("LENGTH", TravellingLength(metric, file.number("FEET"), file.number("INCHES"),
-                                                      file.number("METERS")));
-            return true;
-        });
+    case PreSyncPass::AssemblyPartLengths:
+        StampAssemblyPartLengths();
         return;
-    }
     case PreSyncPass::BidDateNumber:
-        engine_.trace(QStringLiteral("Start BID pre-sync"));
-        forChangedRecords(data_.BidTable3, pause, [&](dbf::Table& file) {
-            file.setNumber("ADATE", DayNumberOf(file.date("DATE")));
-            return true;
-        });
-        refreshIfOpen(data_.BidTable);
+        StampBidDateNumbers();
         return;
-    case PreSyncPass::TermsCopy: {
-        TableComponent& company = data_.MyCompanyTable2;
-        TableComponent& templates = data_.BidFormatTable;
-        company.refresh();
-        if (company.isEmpty() || !templates.isOpen())
-            return;
-        templates.first();
-        const QString terms = templates.isEmpty() ? QString() : templates.text(QStringLiteral("TERMS"));
-        company.edit();
-        const QByteArray encoded = EncodeTermsNewlines(dbf::toCp1252(terms));
-        company.setText(QStringLiteral("TERMS"),
-                        dbf::fromCp1252(std::string_view(encoded.constData(), encoded.size())));
-        company.post();
-        company.refresh();
+    case PreSyncPass::TermsCopy:
+        CopyTermsToCompany();
         return;
-    }
     case PreSyncPass::EstimateItemKinds:
-        engine_.trace(QStringLiteral("Start ESTIMATE pre-sync"));
-        forChangedRecords(data_.EstimateTable6, pause, [&](dbf::Table& file) {
-            int type = static_cast<int>(file.integer("TYPE"));
-            const bool isPart = file.boolean("ISPART");
-            if (isPart && type < 2)
-                type = 4; // priced as type 4
-            int ttype = 0;
-            if (type == 1)
-                ttype = 7;
-            else if (type == 2 || type == 5)
-                ttype = 1;
-            else if (type == 3 || type == 6)
-                ttype = 3;
-            file.setInteger("TTYPE", ttype);
-            file.setText("TYPESTR",
-                         (isPart ? nameOfSlot(names, type - 2) : QStringLiteral("Labor")).left(20));
-            file.setNumber("LENGTH", TravellingLength(file.boolean("S1"), file.number("FEET"),
-                                                      file.number("INCHES"), file.number("METERS")));
-            return true;
-        });
-        refreshIfOpen(data_.EstimateTable);
+        StampEstimateItemKinds();
         return;
     }
+}
+
+void SyncConversions::StampPartCostKinds()
+{
+    engine_.trace(QStringLiteral("Start PARTS pre-sync"));
+    const QStringList& names = state_.CostBasisNames;
+    forChangedRecords(data_.PartsTable4, enginePause(engine_), [&](dbf::Table& file) {
+        const int slot = static_cast<int>(file.integer("TYPE"));
+        const PartKind kind = kindOfSlot(slot);
+        file.setInteger("TTYPE", kind.ttype);
+        file.setInteger("LENTYPE", kind.lentype);
+        file.setInteger("WEITYPE", kind.weitype);
+        file.setBoolean("METRIC", kind.metric);
+        file.setInteger("VOLTYPE", 0);
+        file.setText("TYPESTR", nameOfSlot(names, slot).left(20));
+        return true;
+    });
+    refreshIfOpen(data_.PartsTable);
+}
+
+void SyncConversions::CopyLaborRates()
+{
+    engine_.trace(QStringLiteral("Start LABOR pre-sync"));
+    TableComponent& ratesTable = data_.RatesTable2;
+    ratesTable.refresh();
+    QHash<std::int64_t, double> rates;
+    dbf::Table& rateFile = ratesTable.engineTable();
+    for (int recno : RecordsOf(ratesTable)) {
+        rateFile.read(recno);
+        rates.insert(rateFile.integer("RATEID"), rateFile.number("RATE"));
+    }
+    forChangedRecords(data_.LaborTable4, enginePause(engine_), [&](dbf::Table& file) {
+        file.setNumber("RATE", rates.value(file.integer("RATEID"), 0.0));
+        return true;
+    });
+}
+
+void SyncConversions::StampAssemblyPartLengths()
+{
+    engine_.trace(QStringLiteral("Start IPARTS pre-sync"));
+    const Pause pause = enginePause(engine_);
+    const QHash<std::int64_t, int> parts = liveIds(data_.PartsTable4, "PARTID", pause);
+    dbf::Table& partFile = data_.PartsTable4.engineTable();
+    forChangedRecords(data_.IPartsTable2, pause, [&](dbf::Table& file) {
+        bool metric = false;
+        const auto part = parts.constFind(file.integer("PARTID"));
+        if (part != parts.cend()) {
+            partFile.read(*part);
+            metric = partFile.boolean("METRIC");
+        }
+        file.setNumber("LENGTH", TravellingLength(metric, file.number("FEET"), file.number("INCHES"),
+                                                  file.number("METERS")));
+        return true;
+    });
+}
+
+void SyncConversions::StampBidDateNumbers()
+{
+    engine_.trace(QStringLiteral("Start BID pre-sync"));
+    forChangedRecords(data_.BidTable3, enginePause(engine_), [&](dbf::Table& file) {
+        file.setNumber("ADATE", DayNumberOf(file.date("DATE")));
+        return true;
+    });
+    refreshIfOpen(data_.BidTable);
+}
+
+void SyncConversions::CopyTermsToCompany()
+{
+    TableComponent& company = data_.MyCompanyTable2;
+    TableComponent& templates = data_.BidFormatTable;
+    company.refresh();
+    if (company.isEmpty() || !templates.isOpen())
+        return;
+    templates.first();
+    const QString terms = templates.isEmpty() ? QString() : templates.text(QStringLiteral("TERMS"));
+    company.edit();
+    const QByteArray encoded = EncodeTermsNewlines(dbf::toCp1252(terms));
+    company.setText(QStringLiteral("TERMS"),
+                    dbf::fromCp1252(std::string_view(encoded.constData(), encoded.size())));
+    company.post();
+    company.refresh();
+}
+
+void SyncConversions::StampEstimateItemKinds()
+{
+    engine_.trace(QStringLiteral("Start ESTIMATE pre-sync"));
+    const QStringList& names = state_.CostBasisNames;
+    forChangedRecords(data_.EstimateTable6, enginePause(engine_), [&](dbf::Table& file) {
+        int type = static_cast<int>(file.integer("TYPE"));
+        const bool isPart = file.boolean("ISPART");
+        if (isPart && type < 2)
+            type = 4; // priced as type 4
+        int ttype = 0;
+        if (type == 1)
+            ttype = 7;
+        else if (type == 2 || type == 5)
+            ttype = 1;
+        else if (type == 3 || type == 6)
+            ttype = 3;
+        file.setInteger("TTYPE", ttype);
+        file.setText("TYPESTR", (isPart ? nameOfSlot(names, type - 2) : QStringLiteral("Labor")).left(20));
+        file.setNumber("LENGTH", TravellingLength(file.boolean("S1"), file.number("FEET"),
+                                                  file.number("INCHES"), file.number("METERS")));
+        return true;
+    });
+    refreshIfOpen(data_.EstimateTable);
 }
 
 namespace {
@@ -500,7 +533,7 @@ bool convertReceivedAssemblyPart(dbf::Table& line, const QHash<std::int64_t, int
 
 bool SyncConversions::ApplyReceivedTable(const SyncReply& reply, const QString& serverName)
 {
-    const Pause pause = [this](qint64 done, qint64 total) { engine_.pause(done, total); };
+    const Pause pause = enginePause(engine_);
     data::TEstimateData& d = data_;
     const std::optional<ReceivedTable> row = receivedTableNamed(d, serverName);
     if (!row)

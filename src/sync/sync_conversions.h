@@ -50,6 +50,14 @@ public:
     static void SplitFeet(double length, double& feet, double& inches);
 
 private:
+    // The pre-send passes, one per table.
+    void StampPartCostKinds();
+    void CopyLaborRates();
+    void StampAssemblyPartLengths();
+    void StampBidDateNumbers();
+    void CopyTermsToCompany();
+    void StampEstimateItemKinds();
+
     SyncEngine& engine_;
     data::MainState& state_;
     data::TEstimateData& data_;

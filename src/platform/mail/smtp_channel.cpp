@@ -74,6 +74,98 @@ bool isSafeHost(const QString& host)
     return true;
 }
 
+// Why the settings cannot reach a server; empty when they can.
+QString settingsRefusal(const SmtpSettings& settings, const QString& host)
+{
+    if (!isSafeHost(host))
+        return host.isEmpty() ? QStringLiteral("No SMTP server name is set in the e-mail settings")
+                              : QStringLiteral("The SMTP server name is not valid");
+    if (settings.port < 1 || settings.port > 65535)
+        return QStringLiteral("The SMTP port %1 is not valid").arg(settings.port);
+    return {};
+}
+
+QByteArray serverUrl(const SmtpSettings& settings, const QString& host)
+{
+    const QString hostPart = host.contains(u':') ? u'[' + host + u']' : host;
+    return QStringLiteral("%1://%2:%3")
+        .arg(settings.port == 465 ? QStringLiteral("smtps") : QStringLiteral("smtp"), hostPart)
+        .arg(settings.port)
+        .toUtf8();
+}
+
+// The connection: server, encryption, limits, and the reply keeper.
+void setConnection(CURL* h, const SmtpSettings& settings, const QByteArray& url, const QByteArray& caFile,
+                   char* errorBuffer, Transcript& transcript)
+{
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // A login goes only over TLS (port 465, or STARTTLS on any other port); a server on this machine
+    // and a server without login may speak in the clear.
+    const bool loopback = http::IsLoopbackUrl(QString::fromUtf8(url));
+    const bool tlsRequired = settings.useAuthentication && settings.port != 465 && !loopback;
+    curl_easy_setopt(h, CURLOPT_USE_SSL, long(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
+    http::TransferLimits limits;
+    limits.stallSeconds = settings.timeoutSeconds;
+    http::applyLimits(h, limits);
+    // Verbose output goes only to the reply keeper, never to the terminal.
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, keepServerReplies);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &transcript);
+}
+
+// Sender, recipients and body of a message; kept alive until the transfer ends.
+struct Envelope {
+    QByteArray from;
+    std::unique_ptr<curl_slist, ListDeleter> recipients;
+};
+
+// Without a message the transfer only connects (and logs in).
+void setEnvelope(CURL* h, const MailMessage* message, Envelope& envelope, Upload& upload)
+{
+    if (!message) {
+        curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
+        return;
+    }
+    envelope.from = "<" + message->from.trimmed().toUtf8() + ">";
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, envelope.from.constData());
+    curl_slist* list = nullptr;
+    for (const QString& address : message->to)
+        list = curl_slist_append(list, ("<" + address.trimmed().toUtf8() + ">").constData());
+    envelope.recipients.reset(list);
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, envelope.recipients.get());
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, readPayload);
+    curl_easy_setopt(h, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.bytes->size()));
+}
+
+// The reason a transfer failed: the server's own refusal where it gave one, never the password.
+QString failureReason(CURLcode code, const Transcript& transcript, const char* errorBuffer,
+                      const QString& password)
+{
+    QString why = transcript.lastRefusal;
+    if (why.isEmpty() && connectionClosed(code))
+        why = transcript.lastReply.isEmpty()
+                  ? QStringLiteral("the server closed the connection")
+                  : QStringLiteral("the server closed the connection after its reply \"%1\"")
+                        .arg(transcript.lastReply);
+    if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
+        code == CURLE_OPERATION_TIMEDOUT || code == CURLE_PEER_FAILED_VERIFICATION ||
+        code == CURLE_SSL_CONNECT_ERROR || why.isEmpty())
+        why = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+    if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)
+        why = QStringLiteral("The server's certificate is not trusted (%1)").arg(why);
+    if (!password.isEmpty())
+        why.replace(password.trimmed(), QStringLiteral("****"));
+    return why;
+}
+
 } // namespace
 
 SmtpChannel::SmtpChannel(SmtpSettings settings) : settings_(std::move(settings)), stampMaker_(freshStamp) {}
@@ -81,45 +173,20 @@ SmtpChannel::SmtpChannel(SmtpSettings settings) : settings_(std::move(settings))
 SmtpChannel::Outcome SmtpChannel::transfer(const MailMessage* message, const QByteArray& payload)
 {
     const QString host = settings_.host.trimmed();
-    if (!isSafeHost(host))
-        return {false, host.isEmpty() ? QStringLiteral("No SMTP server name is set in the e-mail settings")
-                                      : QStringLiteral("The SMTP server name is not valid")};
-    if (settings_.port < 1 || settings_.port > 65535)
-        return {false, QStringLiteral("The SMTP port %1 is not valid").arg(settings_.port)};
+    const QString refusal = settingsRefusal(settings_, host);
+    if (!refusal.isEmpty())
+        return {false, refusal};
     http::initialiseCurl();
     std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
     if (!curl)
         return {false, QStringLiteral("The mail library cannot start")};
     CURL* h = curl.get();
 
-    const QString hostPart = host.contains(u':') ? u'[' + host + u']' : host;
-    const QByteArray url =
-        QStringLiteral("%1://%2:%3")
-            .arg(settings_.port == 465 ? QStringLiteral("smtps") : QStringLiteral("smtp"), hostPart)
-            .arg(settings_.port)
-            .toUtf8();
+    const QByteArray url = serverUrl(settings_, host);
+    const QByteArray caFile = QFile::encodeName(settings_.caFile);
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Transcript transcript;
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    // A login goes only over TLS (port 465, or STARTTLS on any other port); a server on this machine
-    // and a server without login may speak in the clear.
-    const bool loopback = http::IsLoopbackUrl(QString::fromUtf8(url));
-    const bool tlsRequired = settings_.useAuthentication && settings_.port != 465 && !loopback;
-    curl_easy_setopt(h, CURLOPT_USE_SSL, long(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    const QByteArray caFile = QFile::encodeName(settings_.caFile);
-    if (!caFile.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
-    http::TransferLimits limits;
-    limits.stallSeconds = settings_.timeoutSeconds;
-    http::applyLimits(h, limits);
-    // Verbose output goes only to the reply keeper, never to the terminal.
-    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, keepServerReplies);
-    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &transcript);
+    setConnection(h, settings_, url, caFile, errorBuffer, transcript);
 
     const QByteArray user = settings_.user.trimmed().toUtf8();
     QByteArray password = settings_.password.trimmed().toUtf8();
@@ -128,24 +195,9 @@ SmtpChannel::Outcome SmtpChannel::transfer(const MailMessage* message, const QBy
         curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
     }
 
-    std::unique_ptr<curl_slist, ListDeleter> recipients;
-    QByteArray from;
+    Envelope envelope;
     Upload upload{&payload, 0};
-    if (message) {
-        from = "<" + message->from.trimmed().toUtf8() + ">";
-        curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
-        curl_slist* list = nullptr;
-        for (const QString& address : message->to)
-            list = curl_slist_append(list, ("<" + address.trimmed().toUtf8() + ">").constData());
-        recipients.reset(list);
-        curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
-        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(h, CURLOPT_READFUNCTION, readPayload);
-        curl_easy_setopt(h, CURLOPT_READDATA, &upload);
-        curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, curl_off_t(payload.size()));
-    } else {
-        curl_easy_setopt(h, CURLOPT_CONNECT_ONLY, 1L);
-    }
+    setEnvelope(h, message, envelope, upload);
 
     // libcurl waits blocking for the answer to the message and to QUIT: aside, so the window paints
     // and Cancel ends the wait.
@@ -164,22 +216,7 @@ SmtpChannel::Outcome SmtpChannel::transfer(const MailMessage* message, const QBy
             false,
             QStringLiteral("The mail server offers no encrypted connection, so the password is not sent."),
             false};
-
-    QString why = transcript.lastRefusal;
-    if (why.isEmpty() && connectionClosed(code))
-        why = transcript.lastReply.isEmpty()
-                  ? QStringLiteral("the server closed the connection")
-                  : QStringLiteral("the server closed the connection after its reply \"%1\"")
-                        .arg(transcript.lastReply);
-    if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
-        code == CURLE_OPERATION_TIMEDOUT || code == CURLE_PEER_FAILED_VERIFICATION ||
-        code == CURLE_SSL_CONNECT_ERROR || why.isEmpty())
-        why = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
-    if (code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_CACERT_BADFILE)
-        why = QStringLiteral("The server's certificate is not trusted (%1)").arg(why);
-    if (!settings_.password.isEmpty())
-        why.replace(settings_.password.trimmed(), QStringLiteral("****"));
-    return {false, why, unconfirmed};
+    return {false, failureReason(code, transcript, errorBuffer, settings_.password), unconfirmed};
 }
 
 MailStatus SmtpChannel::prepare()
