@@ -167,10 +167,7 @@ TEST_F(OptionsHeldElsewhere, PlusWaitsPaintingThenSaysWhy)
 {
     putRecords("company.dbf", {{{"CID", 1}, {"NAME", "Maple Ridge"}}});
     restart();
-    data::ProgramOptions options = data::ProgramOptions::read(data().ParamsTable);
-    options.BIDNOTYPE = 1;
-    options.BIDNO = 41;
-    options.write(data().ParamsTable, {QStringLiteral("BIDNOTYPE"), QStringLiteral("BIDNO")});
+    numberBidsInTurnFrom(41);
     showTab(screen().BidContents);
     widgets::DBGrid* bids = screen().findChild<widgets::DBGrid*>("BidGrid");
     ASSERT_NE(bids, nullptr);

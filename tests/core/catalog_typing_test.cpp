@@ -78,16 +78,6 @@ class CatalogTyping : public TypingFixture, public ::testing::WithParamInterface
 protected:
     catalog::CatalogPage& page() { return *screen().Catalog; }
 
-    // The records still in use, in file order (parts and labor items are only marked when removed).
-    QList<QVariantMap> live(const char* file)
-    {
-        QList<QVariantMap> out;
-        for (const QVariantMap& row : rows(file))
-            if (!row.value("DELETEDX").toBool())
-                out << row;
-        return out;
-    }
-
     QStringList liveValues(const char* file, const char* field)
     {
         QStringList out;

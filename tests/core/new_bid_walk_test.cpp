@@ -29,10 +29,7 @@ protected:
                    {{{"PID", 120}, {"CID", 1}, {"DESC", "Rooftop units"}, {"DATE", QDate(2026, 2, 2)}}});
         putRecords("other.DBF", {{{"OTHERID", 21}, {"TYPE", 0}, {"DESC", "Crane rental"}, {"PRICE", 900}}});
         restart();
-        data::ProgramOptions options = data::ProgramOptions::read(data().ParamsTable);
-        options.BIDNOTYPE = 1;
-        options.BIDNO = 41;
-        options.write(data().ParamsTable, {QStringLiteral("BIDNOTYPE"), QStringLiteral("BIDNO")});
+        numberBidsInTurnFrom(41);
         showTab(screen().BidContents);
     }
     QAbstractButton* button(const char* name)
@@ -48,15 +45,6 @@ protected:
     widgets::DBGrid* grid(const char* name)
     {
         return screen().findChild<widgets::DBGrid*>(QLatin1String(name));
-    }
-    // The records of a file whose DELETEDX is false.
-    QList<QVariantMap> live(const char* file)
-    {
-        QList<QVariantMap> out;
-        for (const QVariantMap& row : rows(file))
-            if (!row.value("DELETEDX").toBool())
-                out << row;
-        return out;
     }
     double lastNumberGiven()
     {

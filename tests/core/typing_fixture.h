@@ -229,6 +229,25 @@ protected:
         return dbfRows(data().CostrelDatabase.folder() + QLatin1Char('/') + QLatin1String(file));
     }
 
+    // The records still in use, in file order: those whose DELETEDX is false.
+    QList<QVariantMap> live(const char* file)
+    {
+        QList<QVariantMap> out;
+        for (const QVariantMap& row : rows(file))
+            if (!row.value("DELETEDX").toBool())
+                out << row;
+        return out;
+    }
+
+    // Bids numbered one after another from the given last number, as the bid number dialog sets it.
+    void numberBidsInTurnFrom(double lastGiven)
+    {
+        data::ProgramOptions options = data::ProgramOptions::read(data().ParamsTable);
+        options.BIDNOTYPE = 1;
+        options.BIDNO = lastGiven;
+        options.write(data().ParamsTable, {QStringLiteral("BIDNOTYPE"), QStringLiteral("BIDNO")});
+    }
+
     // Records written straight into a table file of the data folder, as another workstation or an
     // earlier run left them (DELETEDX false and UPDATE 1 unless given); the program sees them after
     // the next start.

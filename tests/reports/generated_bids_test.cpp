@@ -5,13 +5,7 @@
 // total is the sum of the figures above it.
 #include "bids/bid_line_list.h"
 #include "printed_decimal.h"
-#include "reports/estimate_copy.h"
-#include "reports/estimate_report.h"
-#include "reports/page_format.h"
-#include "reports/print_preview_estimate.h"
-#include "reports/print_preview_wo.h"
-#include "reports/work_order_report.h"
-#include "reports_fixture.h"
+#include "printed_reports_fixture.h"
 
 #include <QRegularExpression>
 
@@ -38,29 +32,9 @@ EstimateGridColumns weightColumns()
     return c;
 }
 
-class GeneratedBidsTest : public ReportsFixture {
+class GeneratedBidsTest : public PrintedReportsFixture {
 protected:
-    GeneratedBidsTest()
-        : copy(state, data), estimateReport(state, data, [] { return weightColumns(); }),
-          estimateDialog(state, data, copy, estimateReport, pageFormat),
-          workOrder(state, data, [] { return weightColumns(); }),
-          workOrderDialog(state, data, copy, workOrder, pageFormat)
-    {
-        workOrderDialog.setColumns([] { return weightColumns(); });
-        state.WorkOrderOptions.SMT = true;
-        state.WorkOrderOptions.SLT = true;
-        state.WorkOrderOptions.SPPL = true;
-        state.WorkOrderOptions.SPPM = true;
-        state.WorkOrderOptions.WOTITLE = "Job";
-    }
-
-    QString pdfText(const report::ReportDocument& document, const QString& name)
-    {
-        const QString pdf = folder.path() + "/" + name + ".pdf";
-        QString error;
-        EXPECT_TRUE(report::writePdf(document, pdf, &error)) << error.toStdString();
-        return runTool("pdftotext", {"-layout", pdf, "-"});
-    }
+    GeneratedBidsTest() : PrintedReportsFixture([] { return weightColumns(); }) {}
 
     // An estimate of generated lines, each with what its printed line must show.
     std::vector<Expected> generate(unsigned seed, int count)
@@ -191,13 +165,6 @@ protected:
             EXPECT_TRUE(same(captured("Total weight"), weightSum)) << text(weightSum);
         }
     }
-
-    EstimateCopy copy;
-    TEstimateReport estimateReport;
-    TPageFormat pageFormat;
-    TPrintPreviewEstimate estimateDialog;
-    TWorkOrderReport workOrder;
-    TPrintPreviewWO workOrderDialog;
 };
 
 // The same lines in the addendum of the bid document, marked up, with units and lengths and without:

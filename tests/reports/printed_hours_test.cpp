@@ -1,13 +1,7 @@
 // Hours printed beside a rate: on the estimate report and the work order every labor line's
 // printed hours x its printed rate rounds to its printed amount, and "Total hours" is the sum of
 // the hours printed above it. The paper is read back with pdftotext.
-#include "reports/estimate_copy.h"
-#include "reports/estimate_report.h"
-#include "reports/page_format.h"
-#include "reports/print_preview_estimate.h"
-#include "reports/print_preview_wo.h"
-#include "reports/work_order_report.h"
-#include "reports_fixture.h"
+#include "printed_reports_fixture.h"
 
 #include <QRegularExpression>
 
@@ -57,36 +51,9 @@ std::vector<LaborLine> laborLines(const QString& text)
     return lines;
 }
 
-class PrintedHoursTest : public ReportsFixture {
+class PrintedHoursTest : public PrintedReportsFixture {
 protected:
-    PrintedHoursTest()
-        : copy(state, data), estimateReport(state, data, [] { return defaultColumns(); }),
-          estimateDialog(state, data, copy, estimateReport, pageFormat),
-          workOrder(state, data, [] { return defaultColumns(); }),
-          workOrderDialog(state, data, copy, workOrder, pageFormat)
-    {
-        workOrderDialog.setColumns([] { return defaultColumns(); });
-        state.WorkOrderOptions.SMT = true;
-        state.WorkOrderOptions.SLT = true;
-        state.WorkOrderOptions.SPPL = true;
-        state.WorkOrderOptions.SPPM = true;
-        state.WorkOrderOptions.WOTITLE = "Job";
-    }
-
-    QString pdfText(const report::ReportDocument& document, const QString& name)
-    {
-        const QString pdf = folder.path() + "/" + name + ".pdf";
-        QString error;
-        EXPECT_TRUE(report::writePdf(document, pdf, &error)) << error.toStdString();
-        return runTool("pdftotext", {"-layout", pdf, "-"});
-    }
-
-    EstimateCopy copy;
-    TEstimateReport estimateReport;
-    TPageFormat pageFormat;
-    TPrintPreviewEstimate estimateDialog;
-    TWorkOrderReport workOrder;
-    TPrintPreviewWO workOrderDialog;
+    PrintedHoursTest() : PrintedReportsFixture([] { return defaultColumns(); }) {}
 };
 
 TEST_F(PrintedHoursTest, EveryPrintedHoursTimesRateGivesItsAmountAndTheTotalAddsUp)
