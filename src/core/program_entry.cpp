@@ -131,67 +131,85 @@ const QStringList& ProgramEntry::formOrder()
 
 void ProgramEntry::createForm(int number, const QString& className)
 {
-    using namespace forms;
     if (BeforeCreate)
         BeforeCreate(number, className);
+    if (!createWiredForm(className))
+        createPlainForm(className);
+}
+
+// The main window, the data and the forms that are tied to them as they are made; false for any other.
+bool ProgramEntry::createWiredForm(const QString& className)
+{
+    using namespace forms;
     if (className == u"TMainScreen") {
         // A new run: what the last one told is told again.
         widgets::ForgetTellings();
         main_ = std::make_unique<TMainScreen>();
         main_->Services = &services_;
         ConnectMainWindowHooks(*main_, services_);
-        return;
+        return true;
     }
     if (className == u"TEstimateData") {
         data_ = std::make_unique<data::TEstimateData>();
         // The table handlers are bound while every table is still closed.
         main_->AttachData(data_.get());
-        return;
+        return true;
     }
     if (className == u"TCWSetup") {
         forms_.push_back(CreateSetupDialog(*main_));
-        return;
+        return true;
     }
     if (className == u"TImportWizard" && data_) {
         forms_.push_back(CreateImportWizard(*main_));
-        return;
+        return true;
     }
     if (className == u"TImportQBItems") {
         forms_.push_back(CreateQuickBooksForms(*main_, data_.get()));
-        return;
+        return true;
     }
     if (className == u"TDatabaseSelection") {
         auto selection = std::make_unique<TDatabaseSelection>(*main_, services_);
         selection->setObjectName(className);
         main_->Hooks.ShowDatabaseSelection = [form = selection.get()] { form->ShowDatabaseSelection(); };
         forms_.push_back(std::move(selection));
-        return;
+        return true;
     }
     if (className == u"THoursEdit") {
-        auto hours = std::make_unique<catalog::THoursEdit>();
-        hours->setMainWindow(main_.get());
-        if (data_)
-            hours->setLaborTable(&data_->LaborTable);
-        if (main_->Catalog) {
-            main_->Catalog->setHoursEditor(hours.get());
-            TMainScreen* screen = main_.get();
-            hours->setOnWritten([screen] {
-                if (screen->Changes)
-                    screen->Changes->NoteLaborItemChanged(
-                        screen->State.CurrentIds[data::RecordKind::LaborItems]);
-            });
-        }
-        forms_.push_back(std::move(hours));
-        return;
+        createHoursEditor();
+        return true;
     }
     if (main_->Assemblies && className == u"TSetAssyDetail") {
         forms_.push_back(main_->Assemblies->CreateLineWindow());
-        return;
+        return true;
     }
     if (main_->Assemblies && className == u"TFindAssy") {
         forms_.push_back(main_->Assemblies->CreateFindWindow());
-        return;
+        return true;
     }
+    return false;
+}
+
+void ProgramEntry::createHoursEditor()
+{
+    auto hours = std::make_unique<catalog::THoursEdit>();
+    hours->setMainWindow(main_.get());
+    if (data_)
+        hours->setLaborTable(&data_->LaborTable);
+    if (main_->Catalog) {
+        main_->Catalog->setHoursEditor(hours.get());
+        TMainScreen* screen = main_.get();
+        hours->setOnWritten([screen] {
+            if (screen->Changes)
+                screen->Changes->NoteLaborItemChanged(screen->State.CurrentIds[data::RecordKind::LaborItems]);
+        });
+    }
+    forms_.push_back(std::move(hours));
+}
+
+// The forms that need nothing but to be made.
+void ProgramEntry::createPlainForm(const QString& className)
+{
+    using namespace forms;
     using Factory = std::unique_ptr<QObject> (*)();
     static const std::pair<const char*, Factory> factories[] = {
         {"TEditSLNames", make<TEditSLNames>},

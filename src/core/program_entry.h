@@ -59,6 +59,9 @@ public:
 
 private:
     void createForm(int number, const QString& className);
+    bool createWiredForm(const QString& className);
+    void createHoursEditor();
+    void createPlainForm(const QString& className);
     void putSplashAway();
 
     StartupServices& services_;

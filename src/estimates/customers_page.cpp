@@ -150,6 +150,15 @@ CustomersPage::CustomersPage(QWidget* sheet, EstimatesContext context)
 
 void CustomersPage::build(QWidget* sheet)
 {
+    buildNavigatePanel(sheet);
+    buildAddressPanel(sheet);
+    buildStatusPanel(sheet);
+    buildLocatePanel(sheet);
+    connectHandlers(sheet);
+}
+
+void CustomersPage::buildNavigatePanel(QWidget* sheet)
+{
     auto* navigate = new QGroupBox(QStringLiteral("Navigate thourgh customers"), sheet);
     navigate->setObjectName(QStringLiteral("CustomerNavigatePanel"));
     navigate->setGeometry(8, 8, 400, 56);
@@ -174,7 +183,10 @@ void CustomersPage::build(QWidget* sheet)
     navigateRow->addWidget(CustomerNavigator);
     navigateRow->addWidget(CustomerDelete);
     navigateRow->addStretch();
+}
 
+void CustomersPage::buildAddressPanel(QWidget* sheet)
+{
     auto* address = new QGroupBox(QStringLiteral("Address"), sheet);
     address->setObjectName(QStringLiteral("CustomerAddress"));
     address->setGeometry(8, 70, 820, 340);
@@ -195,7 +207,10 @@ void CustomersPage::build(QWidget* sheet)
     Copy = makeButton(address, "Copy", QStringLiteral("Copy to Alternate"),
                       QStringLiteral("Copy address info to alternate fields"));
     grid->addWidget(Copy, 6, 3);
+}
 
+void CustomersPage::buildStatusPanel(QWidget* sheet)
+{
     auto* status = new QGroupBox(sheet);
     status->setObjectName(QStringLiteral("CustomerStatusPanel"));
     status->setGeometry(8, 416, 520, 110);
@@ -221,7 +236,10 @@ void CustomersPage::build(QWidget* sheet)
     statusGrid->addWidget(MarkAllActive, 0, 1);
     statusGrid->addWidget(MarkAllInactive, 1, 1);
     statusGrid->addWidget(RestrictCustomer, 2, 1);
+}
 
+void CustomersPage::buildLocatePanel(QWidget* sheet)
+{
     auto* locate = new QGroupBox(QStringLiteral("Locate customer name"), sheet);
     locate->setObjectName(QStringLiteral("LocateCustomerPanel"));
     locate->setGeometry(536, 416, 292, 60);
@@ -237,7 +255,10 @@ void CustomersPage::build(QWidget* sheet)
     locateRow->addWidget(LocateCustName);
     locateRow->addWidget(ClearCust);
     CustName->installEventFilter(new EnterRunsFind(CustName, [this] { LocateCustNameClick(); }));
+}
 
+void CustomersPage::connectHandlers(QWidget* sheet)
+{
     for (auto* edit : sheet->findChildren<widgets::DBEdit*>())
         // Only what the user types is a change of this installation; a record loaded into the edits
         // is not.

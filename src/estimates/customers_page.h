@@ -59,6 +59,12 @@ public:
 
 private:
     void build(QWidget* sheet);
+    void buildNavigatePanel(QWidget* sheet);
+    void buildAddressPanel(QWidget* sheet);
+    void buildStatusPanel(QWidget* sheet);
+    void buildLocatePanel(QWidget* sheet);
+    // The edits' typing and the buttons' clicks, once every panel is built.
+    void connectHandlers(QWidget* sheet);
     void markAll(bool inactive);
     void noteTyped();
     // Clears "Restrict to active customers"; its handler then shows every live customer.

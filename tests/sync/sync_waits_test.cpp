@@ -1,3 +1,4 @@
+#include "platform/os/work_aside.h"
 #include "support/message_recorder.h"
 #include "support/silent_server.h"
 #include "support/temp_folder.h"
@@ -5,8 +6,6 @@
 #include "sync/sync_engine_fixture.h"
 #include "sync/sync_reply.h"
 #include "sync/sync_runner.h"
-
-#include <QThreadPool>
 
 #include <jansson.h>
 
@@ -162,7 +161,7 @@ TEST(SyncWaits, AFullTemporaryFolderIsNamedWithTheSystemsReason)
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", oldTemporary);
-    QThreadPool::globalInstance()->waitForDone(); // the reply's file is removed on a pooled thread
+    costrel::os::backgroundQueue().waitUntilDone(); // the reply's file is removed aside
     const QString expected =
         "0:Cannot write the temporary file of the reply in " + temporary.path() + ": File too large";
     EXPECT_TRUE(site.statuses.contains(expected)) << site.statuses.join(" | ").toStdString();

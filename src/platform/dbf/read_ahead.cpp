@@ -11,8 +11,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <thread>
-
 namespace costrel::dbf {
 
 void readAheadInBackground(const QString& folder, const QStringList& tables)
@@ -20,8 +18,7 @@ void readAheadInBackground(const QString& folder, const QStringList& tables)
     QStringList paths;
     for (const QString& table : tables)
         paths << resolveTablePath(folder, table);
-    // Detached: the advice may still be given while the program ends, which does no harm.
-    std::thread([paths] {
+    os::backgroundQueue().add([paths] {
         for (const QString& path : paths) {
             // Its orders and live records are kept beside it: the start reads only what it shows.
             if (hasMatchingSideOrders(path))
@@ -32,7 +29,7 @@ void readAheadInBackground(const QString& folder, const QStringList& tables)
             ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
             ::close(fd);
         }
-    }).detach();
+    });
 }
 
 void readHeadersAside(const QStringList& folders, const std::function<void()>& between)

@@ -223,4 +223,10 @@ void AsideQueue::runWaiting()
     running_ = false;
 }
 
+AsideQueue& backgroundQueue()
+{
+    static AsideQueue queue;
+    return queue;
+}
+
 } // namespace costrel::os

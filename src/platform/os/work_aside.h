@@ -93,4 +93,8 @@ private:
     AsideTask runner_;
 };
 
+// The program's one queue for small work that nothing waits for (advice to read ahead, a large file's
+// removal): waited for when the program ends, so none is cut off half done.
+AsideQueue& backgroundQueue();
+
 } // namespace costrel::os

@@ -34,7 +34,7 @@ struct ShapeItem {
     double penWidth = 1;
     bool dashed = false;
     QColor color = Qt::black;
-    QColor fill; // invalid: not filled
+    QColor fill;             // invalid: not filled
     bool screenOnly = false; // painted on the preview's screen only
 };
 
