@@ -418,6 +418,8 @@ TEST_F(EstimateReportTest, DefaultFieldsBreakLongCodesOnlyAfterHyphensOnEveryPor
         sheet.code = code->rect.width();
         sheet.desc = desc->rect.width();
         EXPECT_EQ(BrokenWords(document, values), QStringList());
+        for (const report::ReportPage& page : document.pages)
+            EXPECT_EQ(CellsCloserThan(page, 4), QStringList());
         QStringList lines;
         for (const report::ReportPage& page : document.pages)
             lines += page.texts();

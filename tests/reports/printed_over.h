@@ -44,6 +44,26 @@ inline QStringList PrintedOver(const report::ReportPage& page)
     return problems;
 }
 
+// The texts of a page whose boxes stand on one line less than `gap` apart: a column whose gap went to
+// its neighbour still prints apart while its values are short, and runs into it when they are long.
+inline QStringList CellsCloserThan(const report::ReportPage& page, double gap)
+{
+    std::vector<const report::TextItem*> texts;
+    for (const report::PageItem& item : page.items)
+        if (const auto* t = std::get_if<report::TextItem>(&item); t && !t->text.trimmed().isEmpty())
+            texts.push_back(t);
+    QStringList problems;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+            const QRectF a = texts[i]->rect, b = texts[j]->rect;
+            const bool oneLine = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) > 1;
+            const double apart = std::max(b.left() - a.right(), a.left() - b.right());
+            if (oneLine && apart < gap)
+                problems << texts[i]->text + QStringLiteral(" / ") + texts[j]->text;
+        }
+    return problems;
+}
+
 // The size of the finest print on a page, in points.
 inline double SmallestPoints(const report::ReportPage& page)
 {
