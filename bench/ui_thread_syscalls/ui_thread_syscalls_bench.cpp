@@ -10,7 +10,7 @@
 //   first "+"           the first "+" of the parts navigator
 //   Change ID           a new organization ID, every record stamped with it
 //   copied folder start the first start over the database copied file by file to a new place
-//   first start after the first run, and a plain start
+//   first start after the first run, and five plain starts
 //   "Backup to file"    the whole database into the home's folder of backups
 //   tab ... after a sort each tab of COSTREL_BENCH_TABS (default Customers) shown after the first sort
 //                       of the parts list by "Description"
@@ -217,11 +217,15 @@ void partsListSteps(const Home& home)
 }
 
 // The program's first start after its first run on the folder (the home's making was that run), then
-// a plain start.
+// plain starts: several, since what a start reads on the window's thread can hang on which of its reads
+// aside is under way when a paint comes.
 void starts(const Home& home)
 {
+    constexpr int plainStarts = 5;
     runStep(home.sized("first start after the first run"), home.path(), {QStringLiteral("start")});
-    runStep(home.sized("plain start"), home.path(), {QStringLiteral("start")});
+    for (int i = 1; i <= plainStarts; ++i)
+        runStep(home.sized(qPrintable(QStringLiteral("plain start %1 of %2").arg(i).arg(plainStarts))),
+                home.path(), {QStringLiteral("start")});
 }
 
 void backupStep(const Home& home)
