@@ -24,7 +24,8 @@
 //          restore, copied (default all)
 //   COSTREL_BENCH_DIR: where the data go (default /tmp)
 //   COSTREL_BENCH_PROBE=xpaint with DISPLAY: no strace; each step's longest gap between paints on X, as
-//   the outside paint probe saw it, instead of the counts
+//   the outside paint probe saw it, instead of the counts, with the processor time the window's thread
+//   took during the step ("window s": what a busy machine must find for it)
 #include "common/child_output.h"
 #include "common/database_aging.h"
 #include "common/large_database.h"
@@ -70,7 +71,7 @@ double loadNow()
 struct StepRow {
     std::string name;
     bench::ThreadCalls calls;
-    double majorFaults = -1, seconds = -1, load = 0, probeGapMs = -1;
+    double majorFaults = -1, seconds = -1, threadCpuSeconds = -1, load = 0, probeGapMs = -1;
 };
 std::vector<StepRow> rows;
 QString self;
@@ -112,6 +113,7 @@ bench::ChildOutput runStep(const std::string& name, const QString& home, const Q
     auto value = [&](const char* key) { return printed.values.count(key) ? printed.values.at(key) : -1.0; };
     row.majorFaults = value("major_faults");
     row.seconds = value("step_s");
+    row.threadCpuSeconds = value("thread_cpu_s");
     // A start is measured from its first paint (the splash's): before it there is no window to watch.
     const bool start = step.value(0) == u"start" || step.value(0) == u"pack";
     if (probe && start)
@@ -244,10 +246,11 @@ void tabsAfterSort(const Home& home, const QStringList& titles)
 void printRows()
 {
     if (probing()) {
-        std::printf("\n%-52s %6s %9s %8s\n", "step (outside paint probe on X)", "load", "step s", "gap ms");
+        std::printf("\n%-52s %6s %9s %9s %8s\n", "step (outside paint probe on X)", "load", "step s",
+                    "window s", "gap ms");
         for (const StepRow& row : rows)
-            std::printf("%-52s %6.1f %9.2f %8.0f  goal <= 200 ms %s\n", row.name.c_str(), row.load,
-                        row.seconds, row.probeGapMs,
+            std::printf("%-52s %6.1f %9.2f %9.2f %8.0f  goal <= 200 ms %s\n", row.name.c_str(), row.load,
+                        row.seconds, row.threadCpuSeconds, row.probeGapMs,
                         row.probeGapMs >= 0 && row.probeGapMs <= 200 ? "met" : "NOT MET");
         return;
     }
