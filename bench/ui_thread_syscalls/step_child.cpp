@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <string>
 
@@ -58,6 +59,14 @@ long majorFaults()
     return value;
 }
 
+// The processor time the window's thread has taken so far.
+double threadCpuSeconds()
+{
+    timespec used{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
+}
+
 // Lets the window handle its events for a while, as it does while a user looks.
 void idle(int milliseconds)
 {
@@ -82,6 +91,7 @@ public:
             return;
         stepMarker(QStringLiteral("begin"));
         faults_ = majorFaults();
+        cpuFrom_ = threadCpuSeconds();
         from_ = wallClockSeconds();
     }
     void end()
@@ -90,13 +100,14 @@ public:
             return;
         const double to = wallClockSeconds();
         const long faults = majorFaults();
+        const double cpu = threadCpuSeconds() - cpuFrom_;
         stepMarker(QStringLiteral("end"));
-        std::printf("step_from %.6f\nstep_to %.6f\nstep_s %.6f\nmajor_faults %ld\n", from_, to, to - from_,
-                    faults - faults_);
+        std::printf("step_from %.6f\nstep_to %.6f\nstep_s %.6f\nmajor_faults %ld\nthread_cpu_s %.3f\n", from_,
+                    to, to - from_, faults - faults_, cpu);
     }
 
 private:
-    double from_ = 0;
+    double from_ = 0, cpuFrom_ = 0;
     long faults_ = 0;
     bool marked_ = true;
 };

@@ -10,7 +10,7 @@
 //   first "+"           the first "+" of the parts navigator
 //   Change ID           a new organization ID, every record stamped with it
 //   copied folder start the first start over the database copied file by file to a new place
-//   first start after the first run, and a plain start
+//   first start after the first run, and five plain starts
 //   "Backup to file"    the whole database into the home's folder of backups
 //   tab ... after a sort each tab of COSTREL_BENCH_TABS (default Customers) shown after the first sort
 //                       of the parts list by "Description"
@@ -24,7 +24,8 @@
 //          restore, copied (default all)
 //   COSTREL_BENCH_DIR: where the data go (default /tmp)
 //   COSTREL_BENCH_PROBE=xpaint with DISPLAY: no strace; each step's longest gap between paints on X, as
-//   the outside paint probe saw it, instead of the counts
+//   the outside paint probe saw it, instead of the counts, with the processor time the window's thread
+//   took during the step ("window s": what a busy machine must find for it)
 #include "common/child_output.h"
 #include "common/database_aging.h"
 #include "common/large_database.h"
@@ -70,7 +71,7 @@ double loadNow()
 struct StepRow {
     std::string name;
     bench::ThreadCalls calls;
-    double majorFaults = -1, seconds = -1, load = 0, probeGapMs = -1;
+    double majorFaults = -1, seconds = -1, threadCpuSeconds = -1, load = 0, probeGapMs = -1;
 };
 std::vector<StepRow> rows;
 QString self;
@@ -112,6 +113,7 @@ bench::ChildOutput runStep(const std::string& name, const QString& home, const Q
     auto value = [&](const char* key) { return printed.values.count(key) ? printed.values.at(key) : -1.0; };
     row.majorFaults = value("major_faults");
     row.seconds = value("step_s");
+    row.threadCpuSeconds = value("thread_cpu_s");
     // A start is measured from its first paint (the splash's): before it there is no window to watch.
     const bool start = step.value(0) == u"start" || step.value(0) == u"pack";
     if (probe && start)
@@ -217,11 +219,15 @@ void partsListSteps(const Home& home)
 }
 
 // The program's first start after its first run on the folder (the home's making was that run), then
-// a plain start.
+// plain starts: several, since what a start reads on the window's thread can hang on which of its reads
+// aside is under way when a paint comes.
 void starts(const Home& home)
 {
+    constexpr int plainStarts = 5;
     runStep(home.sized("first start after the first run"), home.path(), {QStringLiteral("start")});
-    runStep(home.sized("plain start"), home.path(), {QStringLiteral("start")});
+    for (int i = 1; i <= plainStarts; ++i)
+        runStep(home.sized(qPrintable(QStringLiteral("plain start %1 of %2").arg(i).arg(plainStarts))),
+                home.path(), {QStringLiteral("start")});
 }
 
 void backupStep(const Home& home)
@@ -240,10 +246,11 @@ void tabsAfterSort(const Home& home, const QStringList& titles)
 void printRows()
 {
     if (probing()) {
-        std::printf("\n%-52s %6s %9s %8s\n", "step (outside paint probe on X)", "load", "step s", "gap ms");
+        std::printf("\n%-52s %6s %9s %9s %8s\n", "step (outside paint probe on X)", "load", "step s",
+                    "window s", "gap ms");
         for (const StepRow& row : rows)
-            std::printf("%-52s %6.1f %9.2f %8.0f  goal <= 200 ms %s\n", row.name.c_str(), row.load,
-                        row.seconds, row.probeGapMs,
+            std::printf("%-52s %6.1f %9.2f %9.2f %8.0f  goal <= 200 ms %s\n", row.name.c_str(), row.load,
+                        row.seconds, row.threadCpuSeconds, row.probeGapMs,
                         row.probeGapMs >= 0 && row.probeGapMs <= 200 ? "met" : "NOT MET");
         return;
     }

@@ -28,11 +28,17 @@ public:
     // no visible record has that key.
     // Reading a large file, a look-up lets the window handle events, and a paint among them may ask
     // again: that look-up finds nothing at once rather than read the file on the window's thread, and
-    // `retry` is posted to run once the first has ended (once per context, dropped with it).
+    // `retry` is posted to run once the first has ended (once per context, dropped with it). A look-up
+    // with a `retry`, asked where the file cannot be read aside (a paint, a turn of the event loop
+    // inside another read aside), finds nothing either while the large file's keys are not at hand:
+    // they are read aside a frame later, and `retry` follows.
     const dataset::TableComponent* find(std::int64_t id, QObject* retryContext = nullptr,
                                         std::function<void()> retry = {});
 
 private:
+    void queueRetry(QObject* context, std::function<void()> retry);
+    // Reads the keys aside at a later turn of the event loop, where the window can paint meanwhile.
+    void readKeysLater();
     void postRetries();
 
     dataset::TableComponent& model_;
@@ -40,6 +46,8 @@ private:
     dataset::TableComponent cursor_;
     QMetaObject::Connection modelState_;
     bool finding_ = false;
+    bool keysReadPosted_ = false; // a later read of the keys is on its way
+    bool keysWaited_ = false;     // the retries wait for that read
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> retries_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/dataset/row_reads_aside.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace costrel::data::test {
 namespace {
@@ -109,6 +110,24 @@ class CalculatedFieldsTest : public StoreFixture {
 protected:
     CalculatedFieldsTest() { state.CostBasisNames = fifteenNames(); }
     CalculatedFields fields{data, state};
+
+    // A company file well past what is read in place, and two estimates: of customers 2999 and 7.
+    void largeCompanyFileAndTwoEstimates()
+    {
+        data.CompanyTable2.open();
+        dbf::Table& file = data.CompanyTable2.engineTable();
+        for (int cid = 1; cid <= 3000; ++cid) {
+            file.clearBuffer();
+            file.setInteger("CID", cid);
+            file.setText("NAME", QStringLiteral("Company %1").arg(cid));
+            file.append();
+        }
+        data.CompanyTable2.close();
+        data.ProjectsTable.open();
+        add(data.ProjectsTable, [](TableComponent& t) { t.setInteger("PID", 1), t.setInteger("CID", 2999); });
+        add(data.ProjectsTable, [](TableComponent& t) { t.setInteger("PID", 2), t.setInteger("CID", 7); });
+        data.ProjectsTable.first();
+    }
 };
 
 TEST_F(CalculatedFieldsTest, EstimateLinesShowTheirTypePriceHoursWeightAndTotal)
@@ -230,21 +249,7 @@ TEST_F(CalculatedFieldsTest, CustomerOfAnEstimateAndOfOneRemovedForGood)
 // on the window's thread, and its rows are worked out again once the first look-up has ended.
 TEST_F(CalculatedFieldsTest, ACustomerAskedForWhileTheCompanyFileIsReadAsideShowsOnceItIsRead)
 {
-    data.CompanyTable2.open();
-    {
-        dbf::Table& file = data.CompanyTable2.engineTable();
-        for (int cid = 1; cid <= 3000; ++cid) { // well past what is read in place
-            file.clearBuffer();
-            file.setInteger("CID", cid);
-            file.setText("NAME", QStringLiteral("Company %1").arg(cid));
-            file.append();
-        }
-    }
-    data.CompanyTable2.close();
-    data.ProjectsTable.open();
-    add(data.ProjectsTable, [](TableComponent& t) { t.setInteger("PID", 1), t.setInteger("CID", 2999); });
-    add(data.ProjectsTable, [](TableComponent& t) { t.setInteger("PID", 2), t.setInteger("CID", 7); });
-    data.ProjectsTable.first();
+    largeCompanyFileAndTwoEstimates();
     data.CompanyTable2.open(); // the look-up's own cursor opens at the next look-up
 
     const int customer = data.ProjectsTable.field("cCustomer");
@@ -262,11 +267,54 @@ TEST_F(CalculatedFieldsTest, ACustomerAskedForWhileTheCompanyFileIsReadAsideShow
         EXPECT_EQ(painted, "");
 
     int resets = 0;
-    QObject::connect(&data.ProjectsTable, &TableComponent::rowsReset, [&resets] { ++resets; });
+    const QMetaObject::Connection counting =
+        QObject::connect(&data.ProjectsTable, &TableComponent::rowsReset, [&resets] { ++resets; });
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(resets, 1); // once, however many paints were turned away
+    QObject::disconnect(counting); // the tables close after this test's end
+    EXPECT_EQ(resets, 1);          // once, however many paints were turned away
     EXPECT_EQ(data.ProjectsTable.rowValues(1).at(static_cast<size_t>(customer)).toString(), "Company 7");
     EXPECT_EQ(data.ProjectsTable.text("cCustomer"), "Company 2999");
+}
+
+// A paint that asks for a customer where the company file cannot be read aside (no read aside under
+// way, or a turn of the event loop inside another table's read aside, as at the start) gets none at
+// once rather than the whole file read on the window's thread; the file's keys are read aside a frame
+// later and the rows are worked out again then.
+TEST_F(CalculatedFieldsTest, ACustomerAskedForWhereNoReadCanGoAsideShowsOnceReadAsideLater)
+{
+    largeCompanyFileAndTwoEstimates();
+    for (const bool insideAnotherRead : {true, false}) {
+        SCOPED_TRACE(insideAnotherRead ? "inside another read aside" : "no read aside under way");
+        data.CompanyTable2.close(); // the look-up's own cursor opens afresh at the next look-up
+        data.CompanyTable2.open();
+        const int customer = data.ProjectsTable.field("cCustomer");
+        auto painted = [&] {
+            return data.ProjectsTable.rowValues(0).at(static_cast<size_t>(customer)).toString();
+        };
+        data.ProjectsTable.first();
+        QString paintedAtOnce = QStringLiteral("not painted");
+        if (insideAnotherRead) {
+            const dataset::RowReadsAside reads([&] { paintedAtOnce = painted(); });
+            dataset::RowReadsAside::between()(); // as another table's read aside calls it
+        } else {
+            data.ProjectsTable.recalculate();
+            paintedAtOnce = painted();
+        }
+        EXPECT_EQ(paintedAtOnce, "");
+
+        int resets = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&data.ProjectsTable, &TableComponent::rowsReset, [&resets] { ++resets; });
+        QElapsedTimer waited;
+        waited.start();
+        while (resets == 0 && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        QObject::disconnect(counting);
+        EXPECT_EQ(resets, 1);
+        EXPECT_EQ(painted(), "Company 2999");
+        EXPECT_EQ(data.ProjectsTable.rowValues(1).at(static_cast<size_t>(customer)).toString(), "Company 7");
+    }
 }
 
 TEST_F(CalculatedFieldsTest, FieldsStayEmptyUntilStartUpHasFinished)

@@ -246,6 +246,9 @@ public:
     {
         return locate(field, QVariant::fromValue<qint64>(id), options);
     }
+    // Whether a locate by a whole number of `field` would find its row without a pass over a large
+    // file: the rows and that field's keys are at hand, or the file is small.
+    bool locatesWithoutPass(const QString& field) const;
     // Moves to the row of a record of the file (a move with its events, as Locate); false when it is not
     // among the rows. No record is read.
     bool moveToRecord(int recno);

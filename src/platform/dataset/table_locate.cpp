@@ -212,6 +212,18 @@ void TableComponent::cacheIntegerKeys(int field)
     locateCache_ = std::move(cache);
 }
 
+bool TableComponent::locatesWithoutPass(const QString& fieldName) const
+{
+    if (!isOpen() || !largeFile())
+        return true;
+    if (rowsDeferred_)
+        return false;
+    if (rows_.size() * 8 < static_cast<size_t>(table_.recordCount()))
+        return true; // the few records shown are read one by one
+    const int index = fieldIndex(fieldName);
+    return locateCache_ && locateCache_->field == index;
+}
+
 int TableComponent::findRow(const std::vector<int>& fieldNumbers, const QVariantList& values,
                             LocateOptions options)
 {
