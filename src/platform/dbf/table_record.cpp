@@ -89,6 +89,16 @@ int NumberText(double value, int decimals, char* buf)
 
 } // namespace
 
+std::optional<Table::FileSpan> Table::recordOnDisk(int recno) const
+{
+    if (!d || !d->mappedRecord(recno))
+        return std::nullopt;
+    const FileSpan span{d->recordOffset(recno), d->header.recordLength};
+    if (d->view.inMemory(span.offset, span.offset + span.length))
+        return std::nullopt;
+    return span;
+}
+
 void Table::read(int recno)
 {
     d->requireOpen();
