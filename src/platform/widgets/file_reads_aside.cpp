@@ -1,11 +1,8 @@
 #include "platform/widgets/file_reads_aside.h"
 
-#include "platform/os/found_file.h"
+#include "platform/dbf/read_ahead.h"
 
 #include <QMetaObject>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <mutex>
 #include <system_error>
@@ -25,27 +22,6 @@ struct FileReadsAside::Shared {
     bool running = false;
     FileReadsAside* owner = nullptr; // null once the owner is gone
 
-    static void readPieces(const std::vector<Piece>& pieces)
-    {
-        std::vector<char> buffer;
-        QString openPath;
-        int fd = -1;
-        for (const Piece& piece : pieces) {
-            if (piece.path != openPath) {
-                if (fd >= 0)
-                    ::close(fd);
-                openPath = piece.path;
-                fd = os::OpenFoundFile(openPath, O_RDONLY);
-            }
-            if (fd < 0)
-                continue;
-            buffer.resize(static_cast<size_t>(piece.length));
-            (void)!::pread(fd, buffer.data(), buffer.size(), piece.offset);
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-
     // Reads what is waiting until nothing is, telling the owner after each batch.
     static void run(const std::shared_ptr<Shared>& shared)
     {
@@ -59,7 +35,12 @@ struct FileReadsAside::Shared {
                 }
                 batch.swap(shared->waiting);
             }
-            readPieces(batch);
+            for (size_t from = 0, to = 0; from < batch.size(); from = to) {
+                std::vector<dbf::Table::FileSpan> pieces;
+                for (to = from; to < batch.size() && batch[to].path == batch[from].path; ++to)
+                    pieces.push_back({batch[to].offset, batch[to].length});
+                dbf::readPieces(batch[from].path, pieces);
+            }
             const std::lock_guard lock(shared->mutex);
             // Posted under the lock: the owner cannot be destroyed meanwhile, and its destruction
             // drops what was posted to it.
