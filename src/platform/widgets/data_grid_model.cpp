@@ -358,6 +358,7 @@ void DataGridModel::awaitedRowsRead()
     const auto [first, last] = std::minmax_element(awaitedRows_.cbegin(), awaitedRows_.cend());
     const int from = *first, to = std::min(*last, shownRows_ - 1);
     awaitedRows_.clear();
+    ++valuesFetched_; // rows painted empty show their values now
     if (from <= to && columnCount() > 0)
         emit dataChanged(index(from, 0), index(to, columnCount() - 1), {Qt::DisplayRole});
 }
