@@ -10,6 +10,7 @@
 #include "exchange/backup_media_panel.h"
 #include "exchange/restore_extraction.h"
 #include "platform/os/heap_setup.h"
+#include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/radio_group.h"
@@ -21,8 +22,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -210,6 +215,45 @@ void switchTabAfterSort(core::TMainScreen& screen, const QString& title, StepSpa
     span.end();
 }
 
+// The parts list's scroll bar dragged from top to bottom with the mouse, in sixty moves a twentieth of
+// a second apart (as a hand drags it), after the list is sorted by `sortItem` (none: as it stands).
+void dragPartsScrollBar(core::TMainScreen& screen, const QString& sortItem, StepSpan& span)
+{
+    StepSpan sorting = StepSpan::unmarked();
+    if (sortItem.isEmpty())
+        showPartsTab(screen);
+    else
+        clickSort(screen, sortItem, sorting);
+    idle(1000);
+    QScrollBar* bar = screen.PartsGrid->verticalScrollBar();
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    const QRect handle =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    if (!handle.isValid() || bar->maximum() <= 0)
+        throw std::runtime_error("the parts list has no scroll bar to drag");
+    const QPoint from = handle.center();
+    const int travel = bar->height() - handle.top(); // past the bottom: the handle ends there
+    constexpr int moves = 60;
+    span.begin();
+    QTest::mousePress(bar, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= moves; ++i) {
+        QTest::mouseMove(bar, from + QPoint(0, travel * i / moves));
+        idle(50);
+    }
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, from + QPoint(0, travel));
+    idle(500);
+    span.end();
+    if (bar->value() != bar->maximum())
+        throw std::runtime_error("the drag did not reach the bottom of the parts list");
+}
+
 void doStep(core::TMainScreen& screen, const QString& step, const QString& argument, StepSpan& span)
 {
     if (step == u"restore")
@@ -224,6 +268,8 @@ void doStep(core::TMainScreen& screen, const QString& step, const QString& argum
         clickBackup(screen, span);
     else if (step == u"tab")
         switchTabAfterSort(screen, argument, span);
+    else if (step == u"scroll")
+        dragPartsScrollBar(screen, argument, span);
 }
 
 } // namespace

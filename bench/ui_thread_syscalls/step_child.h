@@ -13,6 +13,8 @@ namespace costrel::bench {
 //   changeid           the setup's organization ID raised by one and "Change ID" clicked
 //   backup             the Utilities tab shown, then "Backup to file" clicked
 //   tab TITLE          the parts list sorted by "Description" (not counted), then the tab TITLE shown
+//   scroll [ITEM]      the parts list sorted by ITEM (not counted; none: unsorted), then its scroll bar
+//                      dragged top to bottom with the mouse
 // Prints "pid N", the step's wall-clock span (step_from, step_to), its seconds and the window thread's
 // major page faults during it, and "failed<TAB>why" when the step could not be done.
 int runStepChild(int argc, char** argv);

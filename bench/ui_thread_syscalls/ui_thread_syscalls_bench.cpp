@@ -12,6 +12,8 @@
 //   copied folder start the first start over the database copied file by file to a new place
 //   first start after the first run, and five plain starts
 //   "Backup to file"    the whole database into the home's folder of backups
+//   scroll bar drag     the parts list's scroll bar dragged top to bottom with the mouse, sorted by
+//                       "Description" and unsorted
 //   tab ... after a sort each tab of COSTREL_BENCH_TABS (default Customers) shown after the first sort
 //                       of the parts list by "Description"
 //
@@ -21,7 +23,7 @@
 //   bench_ui_thread_syscalls [full|double|both] [STEPS]   (default both: every step at full size, then
 //                                       at double size)
 //   STEPS: the kinds of step to run, comma-separated, of start, pack, parts, changeid, tabs, backup,
-//          restore, copied (default all)
+//          restore, copied, scroll (default all)
 //   COSTREL_BENCH_DIR: where the data go (default /tmp)
 //   COSTREL_BENCH_PROBE=xpaint with DISPLAY: no strace; each step's longest gap between paints on X, as
 //   the outside paint probe saw it, instead of the counts, with the processor time the window's thread
@@ -230,6 +232,13 @@ void starts(const Home& home)
                 home.path(), {QStringLiteral("start")});
 }
 
+void scrollDrags(const Home& home)
+{
+    runStep(home.sized("scroll bar drag, sorted by \"Description\""), home.path(),
+            {QStringLiteral("scroll"), QStringLiteral("Description")});
+    runStep(home.sized("scroll bar drag, unsorted"), home.path(), {QStringLiteral("scroll")});
+}
+
 void backupStep(const Home& home)
 {
     runStep(home.sized("\"Backup to file\""), home.path(), {QStringLiteral("backup")});
@@ -291,6 +300,8 @@ int runParent(const QString& which, const QString& steps, const QStringList& tab
             runStep(home.sized("Change ID"), home.path(), {QStringLiteral("changeid")});
         if (wanted("tabs"))
             tabsAfterSort(home, tabTitles);
+        if (wanted("scroll"))
+            scrollDrags(home);
         if (wanted("backup"))
             backupStep(home);
         if (wanted("restore"))

@@ -1,8 +1,10 @@
 #include "estimates/estimate_item_index.h"
 
+#include "platform/dataset/row_reads_aside.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/field_decode.h"
+#include "platform/dbf/read_ahead.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_paths.h"
 #include "platform/dbf/unlocked_read.h"
@@ -306,6 +308,9 @@ std::vector<int> EstimateItemIndex::recordsOf(std::int64_t pid)
     std::vector<int> rows = found->second;
     dbf::Table& file = walker_->engineTable();
     const int pidField = file.field("PID");
+    // Records a busy disk dropped from memory are read aside first, where the step lets the window
+    // paint meanwhile: the confirming reads below then find them at hand.
+    dbf::readRecordsAside(file, rows, dataset::RowReadsAside::between());
     std::vector<int> confirmed;
     confirmed.reserve(rows.size());
     for (int recno : rows) {

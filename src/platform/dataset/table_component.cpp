@@ -1265,6 +1265,17 @@ std::vector<QVariant> TableComponent::rowValues(int row)
     return values;
 }
 
+std::optional<TableComponent::RowOnDisk> TableComponent::rowOnDisk(int row) const
+{
+    const int recno = isOpen() ? recordOfRow(row) : -1;
+    if (recno <= 0)
+        return std::nullopt;
+    const std::optional<dbf::Table::FileSpan> span = table_.recordOnDisk(recno);
+    if (!span)
+        return std::nullopt;
+    return RowOnDisk{table_.filePath(), span->offset, span->length};
+}
+
 // ---- controls ----
 
 void TableComponent::disableControls()

@@ -278,6 +278,13 @@ public:
     void moveToRow(int row);
     // Values of a row without moving the cursor; calculated fields are computed for that row.
     std::vector<QVariant> rowValues(int row);
+    // Where the record of a row lies in its file when reading the row would wait for the disk (see
+    // dbf::Table::recordOnDisk); nothing when it is at hand.
+    struct RowOnDisk {
+        QString path;
+        std::int64_t offset = 0, length = 0;
+    };
+    std::optional<RowOnDisk> rowOnDisk(int row) const;
     // Works the calculated fields out again and tells the views (rowsReset), no record read: for a
     // handler whose look-up had nothing to give a moment ago and has now.
     void recalculate();

@@ -72,6 +72,23 @@ void FileMap::releaseResident(std::int64_t from, std::int64_t to)
         ::madvise(const_cast<char*>(data_) + from, static_cast<size_t>(to - from), MADV_DONTNEED);
 }
 
+bool FileMap::inMemory(std::int64_t from, std::int64_t to) const
+{
+    static const std::int64_t page = ::sysconf(_SC_PAGESIZE);
+    to = std::min(to, valid_);
+    if (!data_ || from < 0 || to <= from)
+        return true;
+    from = from / page * page; // mincore takes whole pages only
+    unsigned char resident[8];
+    const std::int64_t pages = std::min<std::int64_t>((to - from + page - 1) / page, sizeof resident);
+    if (::mincore(const_cast<char*>(data_) + from, static_cast<size_t>(pages * page), resident) != 0)
+        return true; // cannot tell: read in place, as before the question
+    for (std::int64_t i = 0; i < pages; ++i)
+        if (!(resident[i] & 1))
+            return false;
+    return true;
+}
+
 bool FileMap::ensure(const FileHandle& file, std::int64_t needed)
 {
     if (needed <= valid_)

@@ -43,6 +43,10 @@ public:
     // back that part, without a look at the rest of the map.
     void releaseResident(std::int64_t from, std::int64_t to);
 
+    // Whether the bytes from `from` up to `to` are in memory (the page cache), so that touching them
+    // does not wait for the disk. Bytes not mapped count as in memory: reading them is no map's wait.
+    bool inMemory(std::int64_t from, std::int64_t to) const;
+
     const char* data() const { return data_; }
     std::int64_t validLength() const { return valid_; }
     // Whether a read touched bytes another process cut off the file (they read as zeros).

@@ -54,4 +54,30 @@ void readHeadersAside(const QStringList& folders, const std::function<void()>& b
         between);
 }
 
+void readPieces(const QString& path, const std::vector<Table::FileSpan>& pieces)
+{
+    const int fd = os::OpenFoundFile(path, O_RDONLY);
+    if (fd < 0)
+        return;
+    std::vector<char> buffer;
+    for (const Table::FileSpan& piece : pieces) {
+        buffer.resize(static_cast<size_t>(piece.length));
+        (void)!::pread(fd, buffer.data(), buffer.size(), piece.offset);
+    }
+    ::close(fd);
+}
+
+void readRecordsAside(const Table& table, const std::vector<int>& recnos,
+                      const std::function<void()>& between)
+{
+    std::vector<Table::FileSpan> onDisk;
+    for (const int recno : recnos)
+        if (const std::optional<Table::FileSpan> span = table.recordOnDisk(recno))
+            onDisk.push_back(*span);
+    if (onDisk.empty())
+        return;
+    const QString path = table.filePath();
+    os::runAside([&] { readPieces(path, onDisk); }, between);
+}
+
 } // namespace costrel::dbf

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/dbf/table.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace costrel::dbf {
 
@@ -19,5 +22,15 @@ void readAheadInBackground(const QString& folder, const QStringList& tables);
 // thread then find them there, however slow the disk is meanwhile. Files that cannot be read are
 // passed over.
 void readHeadersAside(const QStringList& folders, const std::function<void()>& between);
+
+// Reads the pieces of the file at `path`, so that they are in memory afterwards: for a thread aside. A
+// file that cannot be opened is passed over (its reader in place meets the fault itself).
+void readPieces(const QString& path, const std::vector<Table::FileSpan>& pieces);
+
+// Reads the records among `recnos` that `table` would wait for the disk for (Table::recordOnDisk) on a
+// thread of its own while the calling thread calls `between`, as readHeadersAside does, and returns once
+// they are in memory; without `between` they are read on the calling thread.
+void readRecordsAside(const Table& table, const std::vector<int>& recnos,
+                      const std::function<void()>& between);
 
 } // namespace costrel::dbf

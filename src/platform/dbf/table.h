@@ -154,6 +154,15 @@ public:
     // waited for later by whoever touches it. Throws when the disk reports a failed write.
     void writeToDisk(const std::function<void()>& between);
 
+    // Where record `recno` lies in the file (its byte offset and length) when read() would wait for the
+    // disk for it: its bytes are mapped but not in memory. Nothing when it is at hand, or when it is
+    // not a record of the file. A reader that must not wait has the bytes read elsewhere first (a read
+    // of the file on another thread brings them into memory).
+    struct FileSpan {
+        std::int64_t offset = 0, length = 0;
+    };
+    std::optional<FileSpan> recordOnDisk(int recno) const;
+
     // Record buffer: read() loads a record, clearBuffer() starts a blank one.
     void read(int recno);
     void clearBuffer();

@@ -89,6 +89,22 @@ int NumberText(double value, int decimals, char* buf)
 
 } // namespace
 
+std::optional<Table::FileSpan> Table::recordOnDisk(int recno) const
+{
+    if (!d || recno < 1 || recno > d->flushedCount)
+        return std::nullopt;
+    const FileSpan span{d->recordOffset(recno), d->header.recordLength};
+    if (!d->mappedRecord(recno)) {
+        // Mapped as a read would map it, a remap moving the bytes the buffer may lie in.
+        d->ownBuffer();
+        if (!d->view.ensure(d->file, span.offset + span.length))
+            return std::nullopt;
+    }
+    if (d->view.inMemory(span.offset, span.offset + span.length))
+        return std::nullopt;
+    return span;
+}
+
 void Table::read(int recno)
 {
     d->requireOpen();

@@ -5,11 +5,13 @@
 #include "platform/dataset/table_component.h"
 #include "platform/os/exception_text.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/file_reads_aside.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/typed_number.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -89,7 +91,11 @@ QString columnRefusal(const QString& refusal)
 
 } // namespace
 
-DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+DataGridModel::DataGridModel(QObject* parent)
+    : QAbstractTableModel(parent), diskReads_(new FileReadsAside(this))
+{
+    connect(diskReads_, &FileReadsAside::read, this, &DataGridModel::awaitedRowsRead);
+}
 
 dataset::TableComponent* DataGridModel::table() const
 {
@@ -317,6 +323,8 @@ const std::vector<QVariant>* DataGridModel::rowValues(int row) const
     dataset::TableComponent* t = table();
     if (!t || !t->isOpen())
         return nullptr;
+    if (awaitsDisk(row))
+        return nullptr;
     if (cache_.size() >= cachedRows)
         cache_.clear();
     try {
@@ -325,6 +333,34 @@ const std::vector<QVariant>* DataGridModel::rowValues(int row) const
         // A row that cannot be read paints empty rather than stopping the paint.
         return &cache_.insert(row, {}).value();
     }
+}
+
+bool DataGridModel::awaitsDisk(int row) const
+{
+    if (awaitedRows_.contains(row))
+        return true;
+    dataset::TableComponent* t = table();
+    // The current row is read in place: it may hold what the user is typing.
+    if (row == t->currentRow())
+        return false;
+    const std::optional<dataset::TableComponent::RowOnDisk> onDisk = t->rowOnDisk(row);
+    if (!onDisk)
+        return false;
+    awaitedRows_.insert(row);
+    diskReads_->ask(onDisk->path, onDisk->offset, onDisk->length);
+    return true;
+}
+
+void DataGridModel::awaitedRowsRead()
+{
+    if (awaitedRows_.isEmpty())
+        return;
+    const auto [first, last] = std::minmax_element(awaitedRows_.cbegin(), awaitedRows_.cend());
+    const int from = *first, to = std::min(*last, shownRows_ - 1);
+    awaitedRows_.clear();
+    ++valuesFetched_; // rows painted empty show their values now
+    if (from <= to && columnCount() > 0)
+        emit dataChanged(index(from, 0), index(to, columnCount() - 1), {Qt::DisplayRole});
 }
 
 QString DataGridModel::defaultText(const QVariant& value)

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <vector>
@@ -14,6 +15,8 @@ class TableComponent;
 } // namespace costrel::dataset
 
 namespace costrel::widgets {
+
+class FileReadsAside;
 
 // One column of a data-aware grid: a field or calculated field of the table, its title and width.
 struct GridColumn {
@@ -38,7 +41,9 @@ struct GridColumn {
 
 // The rows of a table component as a Qt model: one row per visible record (and the new row while one is
 // open). Values are fetched row by row as the view asks, with the table's calculated fields computed for
-// each row; the cursor does not move for it.
+// each row; the cursor does not move for it. A row whose record is not in memory (a busy disk dropped it)
+// is not read on the window's thread: its record is read on another thread and the row paints empty
+// until it is in, then again.
 class DataGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -110,6 +115,10 @@ private:
     // The field of a column when it is one the user may edit; -1 otherwise.
     int editableField(int column) const;
     const std::vector<QVariant>* rowValues(int row) const;
+    // Whether the row's record must first be read aside; asks for that read once.
+    bool awaitsDisk(int row) const;
+    // The records asked for are in memory: their rows paint again.
+    void awaitedRowsRead();
     // Brings the view up to date with the table's rows: a reset only when their number changed, so
     // the view keeps its current cell and selection otherwise.
     void refreshRows();
@@ -127,6 +136,8 @@ private:
     mutable std::vector<int> columnFields_;
     mutable QHash<int, std::vector<QVariant>> cache_;
     mutable std::uint64_t valuesFetched_ = 0;
+    FileReadsAside* diskReads_ = nullptr;
+    mutable QSet<int> awaitedRows_; // rows whose records are being read aside
     QList<QMetaObject::Connection> connections_;
     bool editable_ = false;
     int shownRows_ = 0;

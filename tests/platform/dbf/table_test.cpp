@@ -1,3 +1,4 @@
+#include "platform/dbf/read_ahead.h"
 #include "platform/dbf/stored_text.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_paths.h"
@@ -12,6 +13,9 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace costrel::dbf;
 using costrel::test::TempFolder;
@@ -624,4 +628,44 @@ TEST(DbfTable, ExclusiveAppendsAreWrittenWhenMade)
         texts.push_back(t.text("A"));
     }
     EXPECT_EQ(texts, (std::vector<QString>{"one", "two", "three", "five"}));
+}
+
+// A record whose page a busy disk dropped from memory is told as on the disk, where it lies in the
+// file; read aside, it is at hand again, and so are records never dropped.
+TEST(DbfTable, ARecordDroppedFromMemoryIsToldOnDiskUntilReadAside)
+{
+    TempFolder dir;
+    createTable(dir.path(), "items",
+                TableDef{{{"ID", FieldType::Numeric, 9, 0}, {"NAME", FieldType::Character, 91, 0}}, {}});
+    Table t;
+    t.open(dir.path(), "items", OpenMode::Exclusive);
+    t.beginBatch();
+    for (int id = 1; id <= 20000; ++id) { // 101-byte records: 2 MB
+        t.clearBuffer();
+        t.setInteger("ID", id);
+        t.append();
+    }
+    t.flush();
+    t.close();
+    t.open(dir.path(), "items");
+    {
+        QFile file(t.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_EQ(::fsync(file.handle()), 0);
+        ASSERT_EQ(::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED), 0);
+    }
+    const std::optional<Table::FileSpan> away = t.recordOnDisk(15001);
+    if (!away)
+        GTEST_SKIP() << "this file system keeps the file in memory";
+    // 32-byte header, two 32-byte field entries and the end mark, then 15,000 records before it.
+    EXPECT_EQ(away->offset, 32 + 2 * 32 + 1 + 15000 * 101);
+    EXPECT_EQ(away->length, 101);
+    EXPECT_FALSE(t.recordOnDisk(0));
+    EXPECT_FALSE(t.recordOnDisk(20001));
+
+    readRecordsAside(t, {15001, 15002}, [] {});
+    EXPECT_FALSE(t.recordOnDisk(15001));
+    EXPECT_FALSE(t.recordOnDisk(15002));
+    t.read(15001);
+    EXPECT_EQ(t.integer("ID"), 15001);
 }

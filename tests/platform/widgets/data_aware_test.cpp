@@ -30,6 +30,9 @@
 #include <functional>
 #include <map>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace costrel;
 using dataset::TableComponent;
 using widgets::GridColumn;
@@ -1144,4 +1147,39 @@ TEST_F(DataAwareTest, AColumnThatFollowsItsValuesIsMeasuredAgainWhenTheyChange)
         grid.fitColumnsToValues();
         EXPECT_GE(grid.columnWidth(0), grid.fontMetrics().horizontalAdvance(c.code));
     }
+}
+
+// A busy disk dropped the middle of the file from memory: dragging the scroll bar there paints those
+// rows empty at once rather than waiting for the disk, and fills them once their records were read on
+// another thread.
+TEST(DiskReadsAsideTest, RowsWhoseRecordsAreOnDiskPaintEmptyAndFillWhenRead)
+{
+    PartsWindow w{12000};
+    QApplication::processEvents();
+    {
+        // Written pages are dropped only once they are on the disk.
+        QFile file(w.file());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_EQ(::fsync(file.handle()), 0);
+        ASSERT_EQ(::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_DONTNEED), 0);
+    }
+    if (!w.table.rowOnDisk(6000))
+        GTEST_SKIP() << "this file system keeps the file in memory";
+
+    QScrollBar* bar = w.grid.verticalScrollBar();
+    const QPoint handle(bar->width() / 2, bar->height() / 40 + 20); // near the top, on the handle
+    QTest::mousePress(bar, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(bar, {handle.x(), bar->height() / 2});
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, {handle.x(), bar->height() / 2});
+    const int top = w.grid.rowAt(0);
+    ASSERT_GT(top, 4000);
+    ASSERT_LT(top, 8000);
+    QAbstractItemModel* model = w.grid.model();
+    // PARTID top + 1 has the code P<1000 - id>.
+    const QString code = QStringLiteral("P%1").arg(1000 - (top + 1));
+    EXPECT_EQ(model->index(top, 0).data().toString(), QString()) << "read in place";
+    QTRY_COMPARE(model->index(top, 0).data().toString(), code);
+    EXPECT_EQ(model->index(top + 1, 0).data().toString(), QStringLiteral("P%1").arg(1000 - (top + 2)));
+    EXPECT_EQ(w.table.integer("PARTID"), 1) << "the cursor moved";
+    EXPECT_TRUE(w.messages.shown().isEmpty()) << w.messages.texts().join("|").toStdString();
 }

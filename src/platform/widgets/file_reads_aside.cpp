@@ -1,0 +1,83 @@
+#include "platform/widgets/file_reads_aside.h"
+
+#include "platform/dbf/read_ahead.h"
+
+#include <QMetaObject>
+
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace costrel::widgets {
+
+struct FileReadsAside::Shared {
+    struct Piece {
+        QString path;
+        std::int64_t offset, length;
+    };
+
+    std::mutex mutex;
+    std::vector<Piece> waiting;
+    bool running = false;
+    FileReadsAside* owner = nullptr; // null once the owner is gone
+
+    // Reads what is waiting until nothing is, telling the owner after each batch.
+    static void run(const std::shared_ptr<Shared>& shared)
+    {
+        for (;;) {
+            std::vector<Piece> batch;
+            {
+                const std::lock_guard lock(shared->mutex);
+                if (shared->waiting.empty()) {
+                    shared->running = false;
+                    return;
+                }
+                batch.swap(shared->waiting);
+            }
+            for (size_t from = 0, to = 0; from < batch.size(); from = to) {
+                std::vector<dbf::Table::FileSpan> pieces;
+                for (to = from; to < batch.size() && batch[to].path == batch[from].path; ++to)
+                    pieces.push_back({batch[to].offset, batch[to].length});
+                dbf::readPieces(batch[from].path, pieces);
+            }
+            const std::lock_guard lock(shared->mutex);
+            // Posted under the lock: the owner cannot be destroyed meanwhile, and its destruction
+            // drops what was posted to it.
+            if (FileReadsAside* owner = shared->owner)
+                QMetaObject::invokeMethod(
+                    owner, [owner] { emit owner->read(); }, Qt::QueuedConnection);
+        }
+    }
+};
+
+FileReadsAside::FileReadsAside(QObject* parent) : QObject(parent), shared_(std::make_shared<Shared>())
+{
+    shared_->owner = this;
+}
+
+FileReadsAside::~FileReadsAside()
+{
+    const std::lock_guard lock(shared_->mutex);
+    shared_->owner = nullptr;
+}
+
+void FileReadsAside::ask(const QString& path, std::int64_t offset, std::int64_t length)
+{
+    {
+        const std::lock_guard lock(shared_->mutex);
+        shared_->waiting.push_back({path, offset, length});
+        if (shared_->running)
+            return;
+        shared_->running = true;
+    }
+    try {
+        // Detached: a read still going while the program ends does no harm.
+        std::thread([shared = shared_] { Shared::run(shared); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the pieces are read here, and the reader learns of them as usual.
+        Shared::run(shared_);
+    }
+}
+
+} // namespace costrel::widgets
