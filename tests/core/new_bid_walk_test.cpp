@@ -9,10 +9,8 @@
 #include "support/write_limits.h"
 #include "typing_fixture.h"
 
-#include <QDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 namespace costrel::test {
 namespace {
@@ -132,15 +130,12 @@ TEST_F(NewBidWalk, TheSummaryOfANewBidShowsItsStoredNumberAndDate)
     press(navigator("BidNavigator"), NavigateButton::Insert);
     reports::test::CapturedOutput output;
     bool opened = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        opened = true;
-        dialog->findChild<QPushButton*>("PreviewBidSummary")->click();
-        dialog->close();
-    });
-    press(button("CallPrintPreviewBidSummary"));
+    whileModal([&] { press(button("CallPrintPreviewBidSummary")); },
+               [&](QWidget* dialog) {
+                   opened = true;
+                   dialog->findChild<QPushButton*>("PreviewBidSummary")->click();
+                   dialog->close();
+               });
     settle();
     ASSERT_TRUE(opened);
     ASSERT_EQ(output.previews.size(), 1u);

@@ -8,6 +8,7 @@
 #include "bids/bid_pricing.h"
 #include "bids/estimate_summaries.h"
 #include "bids/item_description_lines.h"
+#include "generated_lines.h"
 #include "platform/report/text_measure.h"
 #include "printed_decimal.h"
 #include "printed_money.h"
@@ -111,57 +112,15 @@ protected:
             l.location = Locations[g.pick(3)];
             l.taxable = g.pick(2) == 0;
             l.desc = QString("G%1").arg(i, 3, 10, QChar('0'));
-            switch (g.pick(6)) {
-            case 0: { // labor: four decimals of quantity, six of hours
-                const int r = g.pick(4);
+            const DrawnLine d = drawLine(g, true);
+            if (d.kind == DrawnLine::Labor) {
                 l.part = false;
-                l.qty = g.figure(999999, 4).value;
-                l.hours = g.figure(9999999, 6).value;
-                l.rate = rateValues[r];
-                l.laborId = 510 + r;
-                e.type = "Labor";
-                break;
+                l.hours = d.hours.value;
+                l.rate = rateValues[d.rateIndex];
+                l.laborId = 510 + d.rateIndex;
             }
-            case 1: // feet and inches
-                l.type = 2;
-                l.lenType = 2;
-                l.qty = g.figure(500, 1).value;
-                l.feet = g.pick(60);
-                l.inches = g.pick(12);
-                l.price = g.figure(500000, 4).value;
-                e.type = "Per foot";
-                break;
-            case 2: // meters, or centimeters
-                l.type = 5;
-                l.lenType = 1 + g.pick(2);
-                l.qty = g.figure(200, 0).value;
-                l.meters = g.figure(999, 2).value;
-                l.price = g.figure(999999, 5).value;
-                e.type = "Per meter";
-                break;
-            case 3: // weight by length
-                l.type = 3;
-                l.lenType = 2;
-                l.qty = g.figure(40, 0).value;
-                l.feet = g.pick(30);
-                l.inches = g.pick(12);
-                l.weightPer = g.figure(99999, 3).value;
-                l.price = g.figure(99999, 4).value;
-                e.type = "Per foot-lb";
-                break;
-            case 4: // per item at a price of eight digits before the point: marked up, over $100 million
-                l.type = 4;
-                l.qty = g.figure(999, 1).value;
-                l.price = g.figure(999999999999LL, 4).value;
-                e.type = "Per item";
-                break;
-            default: // per item
-                l.type = 4;
-                l.qty = g.figure(99999, 3).value;
-                l.price = g.figure(99999999, 6).value;
-                e.type = "Per item";
-                break;
-            }
+            storeFigures(d, l);
+            e.type = d.typeName;
             line(l);
             lines.push_back(e);
         }

@@ -4,6 +4,7 @@
 // quantity [x length] x price, weight x price), hours are the whole product QTY x HOURS and every
 // total is the sum of the figures above it.
 #include "bids/bid_line_list.h"
+#include "generated_lines.h"
 #include "printed_decimal.h"
 #include "printed_reports_fixture.h"
 
@@ -46,53 +47,16 @@ protected:
             Item& item = e.item;
             item.code = QString("G%1").arg(i, 3, 10, QChar('0'));
             item.desc = item.code; // the work order prints no code
-            switch (g.pick(6)) {
-            case 0: { // labor: four decimals of quantity, six of hours, three of rate
-                const Figure qty = g.figure(999999, 4), hours = g.figure(9999999, 6),
-                             rate = g.figure(150000, 3);
-                item = laborItem(item, hours.value, rate.value);
-                item.qty = qty.value;
-                e.type = "Labor";
-                e.hours = times(qty.exact, hours.exact);
-                e.rate = rate.exact;
-                break;
+            const DrawnLine d = drawLine(g, false);
+            if (d.kind == DrawnLine::Labor) {
+                item = laborItem(item, d.hours.value, d.rate.value);
+                e.hours = times(d.qty.exact, d.hours.exact);
+                e.rate = d.rate.exact;
             }
-            case 1: // feet and inches
-                item.type = 2;
-                item.qty = g.figure(500, 1).value;
-                item.feet = g.pick(60);
-                item.inches = g.pick(12);
-                item.price = g.figure(500000, 4).value;
-                e.type = "Per foot";
-                e.length = true;
-                break;
-            case 2: // meters, or centimeters
-                item.type = 5;
-                item.lenType = 1 + g.pick(2);
-                item.qty = g.figure(200, 0).value;
-                item.meters = g.figure(999, 2).value;
-                item.price = g.figure(999999, 5).value;
-                e.type = "Per meter";
-                e.length = true;
-                break;
-            case 3: // weight by length
-                item.type = 3;
-                item.qty = g.figure(40, 0).value;
-                item.feet = g.pick(30);
-                item.inches = g.pick(12);
-                item.weightPer = g.figure(99999, 3).value;
-                item.price = g.figure(99999, 4).value;
-                e.type = "Per foot-lb";
-                e.length = true;
-                e.byWeight = true;
-                break;
-            default: // per item
-                item.type = 4;
-                item.qty = g.figure(99999, 3).value;
-                item.price = g.figure(99999999, 6).value;
-                e.type = "Per item";
-                break;
-            }
+            storeFigures(d, item);
+            e.type = d.typeName;
+            e.length = d.byLength();
+            e.byWeight = d.kind == DrawnLine::WeightByLength;
             lines.push_back(e);
         }
         return lines;
@@ -103,10 +67,7 @@ protected:
         const std::vector<Expected> lines = generate(seed, 40);
         for (const Expected& e : lines)
             addItem(e.item);
-        estimateDialog.PreviewEstimateClick();
-        workOrderDialog.prepare(QString(), QString());
-        ASSERT_EQ(workOrderDialog.RunWorkOrders(false), 1) << boxes.texts().join('|').toStdString();
-        ASSERT_EQ(output.previews.size(), 2u) << boxes.texts().join('|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(previewBoth());
         const char* names[] = {"estimate report", "work order"};
         for (int r = 0; r < 2; ++r) {
             SCOPED_TRACE(names[r]);

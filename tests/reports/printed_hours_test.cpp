@@ -83,10 +83,7 @@ TEST_F(PrintedHoursTest, EveryPrintedHoursTimesRateGivesItsAmountAndTheTotalAdds
     anchors.desc = "Anchors";
     addItem(anchors);
 
-    estimateDialog.PreviewEstimateClick();
-    workOrderDialog.prepare(QString(), QString());
-    ASSERT_EQ(workOrderDialog.RunWorkOrders(false), 1);
-    ASSERT_EQ(output.previews.size(), 2u) << boxes.texts().join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(previewBoth());
     const char* names[] = {"estimate report", "work order"};
     for (int r = 0; r < 2; ++r) {
         SCOPED_TRACE(names[r]);
@@ -151,10 +148,7 @@ TEST_F(PrintedHoursTest, EachLinePrintsItsFiguresWholeSoThatItMultipliesOut)
     for (const auto& c : cases)
         addItem(c.item);
 
-    estimateDialog.PreviewEstimateClick();
-    workOrderDialog.prepare(QString(), QString());
-    ASSERT_EQ(workOrderDialog.RunWorkOrders(false), 1);
-    ASSERT_EQ(output.previews.size(), 2u) << boxes.texts().join('|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(previewBoth());
     const char* names[] = {"estimate report", "work order"};
     for (int r = 0; r < 2; ++r) {
         SCOPED_TRACE(names[r]);

@@ -29,6 +29,16 @@ protected:
         state.WorkOrderOptions.WOTITLE = "Job";
     }
 
+    // Previews the estimate report and then the work order: the two documents, in that order, are
+    // output.previews. Called through ASSERT_NO_FATAL_FAILURE, a missing one stops the test.
+    void previewBoth()
+    {
+        estimateDialog.PreviewEstimateClick();
+        workOrderDialog.prepare(QString(), QString());
+        ASSERT_EQ(workOrderDialog.RunWorkOrders(false), 1) << boxes.texts().join('|').toStdString();
+        ASSERT_EQ(output.previews.size(), 2u) << boxes.texts().join('|').toStdString();
+    }
+
     QString pdfText(const report::ReportDocument& document, const QString& name)
     {
         const QString pdf = folder.path() + "/" + name + ".pdf";
