@@ -145,6 +145,11 @@ struct Table::Impl {
     std::int64_t lastMappedPiece = -1;
     std::int64_t mappedFrom = std::numeric_limits<std::int64_t>::max();
     std::int64_t mappedTo = 0;
+    std::int64_t readsInPlace = 0; // since the pages were last given back
+    // Reads found scattered over the file (about one to a piece of the map): they go by a call each,
+    // which costs no page of the map, until enough of them in a row lie next to each other again.
+    bool scattered = false;
+    int nearReadsInARow = 0;
     std::vector<char> cache; // read-ahead of whole records, where the file cannot be mapped
     int cacheFirst = 0;
     int cacheCount = 0;

@@ -27,10 +27,17 @@ constexpr std::int64_t residentReadBytes = 8 * 1024 * 1024;
 // the map is counted in pieces of this size.
 constexpr std::int64_t mapPieceBytes = 64 * 1024;
 
+// Reads by call found this many times in a row in or next to the piece before go back to the map.
+constexpr int nearReadsBackToMap = 64;
+
 // A pass over a large file would otherwise keep every page it read in place resident in this process.
 // Pieces are counted, not records: reads scattered over the file (a find's matches put in tag order)
 // make a piece resident each, while a pass in file order makes each piece resident once. Only the
 // part of the file read since the last release is given back.
+//
+// Scattered reads found so (fewer than two to a piece) go by call from then on: a piece faulted in for
+// one record and given back soon after costs far more than the call, and each giving back stops every
+// thread of this process that runs on another processor (the window's too) to flush its mappings.
 void CountReadInPlace(TableAccess::Impl& t, int recno)
 {
     const std::int64_t at = t.recordOffset(recno);
@@ -39,13 +46,36 @@ void CountReadInPlace(TableAccess::Impl& t, int recno)
     t.lastMappedPiece = last;
     t.mappedFrom = std::min(t.mappedFrom, first);
     t.mappedTo = std::max(t.mappedTo, last + 1);
+    ++t.readsInPlace;
     if (t.mappedPieces >= residentReadBytes / mapPieceBytes) {
         t.view.releaseResident(t.mappedFrom * mapPieceBytes, t.mappedTo * mapPieceBytes);
+        t.scattered = t.readsInPlace < 2 * t.mappedPieces;
+        t.nearReadsInARow = 0;
+        t.readsInPlace = 0;
         t.mappedPieces = 0;
         t.lastMappedPiece = -1;
         t.mappedFrom = std::numeric_limits<std::int64_t>::max();
         t.mappedTo = 0;
     }
+}
+
+// Whether record recno is read by a call: while reads are scattered, until enough of them in a row lie
+// next to each other again. Such a read leaves the map's pages untouched.
+bool ReadsByCall(TableAccess::Impl& t, int recno)
+{
+    if (!t.scattered || recno < 1 || recno > t.flushedCount)
+        return false;
+    const std::int64_t at = t.recordOffset(recno);
+    const std::int64_t first = at / mapPieceBytes, last = (at + t.header.recordLength - 1) / mapPieceBytes;
+    const bool near =
+        t.lastMappedPiece >= 0 && first >= t.lastMappedPiece - 1 && first <= t.lastMappedPiece + 1;
+    t.lastMappedPiece = last;
+    t.nearReadsInARow = near ? t.nearReadsInARow + 1 : 0;
+    if (t.nearReadsInARow < nearReadsBackToMap)
+        return true;
+    t.scattered = false;
+    t.lastMappedPiece = -1;
+    return false;
 }
 
 QString label(const FieldDef& f)
@@ -111,6 +141,16 @@ void Table::read(int recno)
     if (recno > static_cast<int>(d->header.recordCount))
         refresh();
     Impl& t = *d;
+    // A call that brings less than the record (a file cut short) leaves the telling to the map's read.
+    if (ReadsByCall(t, recno)) {
+        t.ownBuffer();
+        if (t.file.readSomeAt(t.recordOffset(recno), t.record.data(), t.header.recordLength) ==
+            t.header.recordLength) {
+            t.recno = recno;
+            t.clearPendingMemos();
+            return;
+        }
+    }
     // In place when mapped: the buffer is copied only if it is changed.
     const char* bytes = t.mappedRecord(recno);
     if (!bytes) {
@@ -674,6 +714,8 @@ void Table::undelete(int recno)
 bool Table::isDeleted(int recno) const
 {
     d->requireOpen();
+    if (char flag = 0; ReadsByCall(*d, recno) && d->file.readSomeAt(d->recordOffset(recno), &flag, 1) == 1)
+        return flag == '*';
     const char* bytes = d->mappedRecord(recno);
     if (!bytes)
         return d->recordBytesSlow(recno)[0] == '*';

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 using namespace costrel::dbf;
 using costrel::test::TempFolder;
 
@@ -447,4 +449,59 @@ TEST(DbfPasses, ReadsInPlaceHoldAPartOfALargeFileWhateverTheirOrder)
         ASSERT_GE(most, 0) << c.name << ": the file was not read in place";
         EXPECT_LT(most, fileKb / 2) << c.name << ": " << most << " kB of the file's " << fileKb << " kB held";
     }
+}
+
+namespace {
+
+long minorFaultsOfThisThread()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+} // namespace
+
+// Reads scattered over a large file (one record every 64 KB, as a lookup by key reads them) would
+// fault a piece of the map in for each record and give it back soon after, over and over; once found
+// scattered they are read by a call each and fault nothing, see what another handle wrote, and go back
+// to the map when reads come in file order again.
+TEST(DbfPasses, ScatteredReadsGoByCallAndFaultNothing)
+{
+    TempFolder dir;
+    constexpr int count = 250'000; // 25 MB of 101-byte records
+    constexpr int apart = 650;     // records 64 KB apart
+    fillItems(dir.path(), count);
+    Table t;
+    t.open(dir.path(), "items");
+    auto readScattered = [&](int rounds) {
+        for (int round = 0; round < rounds; ++round)
+            for (int recno = 1 + round; recno <= count; recno += apart) {
+                t.read(recno);
+                ASSERT_EQ(t.integer("ID"), recno);
+            }
+    };
+    readScattered(1); // more than 8 MB of pieces: the reads are found scattered
+    const long faultsBefore = minorFaultsOfThisThread();
+    readScattered(3);
+    const long faults = minorFaultsOfThisThread() - faultsBefore;
+    EXPECT_LT(faults, 3 * count / apart / 10) << "scattered reads still fault the map in";
+
+    Table other;
+    other.open(dir.path(), "items");
+    other.read(apart * 7 + 1);
+    other.setText("NAME", QStringLiteral("changed elsewhere"));
+    other.write();
+    t.read(apart * 7 + 1);
+    EXPECT_EQ(t.text("NAME"), QStringLiteral("changed elsewhere"));
+    EXPECT_FALSE(t.isDeleted(apart * 9 + 1));
+    EXPECT_TRUE(t.isDeleted(3));
+
+    const long residentBefore = residentKbOf(t.filePath());
+    for (int recno = 1; recno <= 20'000; ++recno) {
+        t.read(recno);
+        ASSERT_EQ(t.integer("ID"), recno);
+    }
+    EXPECT_GT(residentKbOf(t.filePath()), residentBefore + 1024)
+        << "reads in file order went back not to the map";
 }
