@@ -1,7 +1,7 @@
 #include "sync/sync_reply.h"
 
+#include "platform/os/background_tasks.h"
 #include "platform/os/file_writes.h"
-#include "platform/os/work_aside.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,12 +67,12 @@ void SyncReply::clear()
     bytes_.clear();
     if (file_) {
         // Freeing a large reply's blocks waits for the disk (a quarter of a second for 600 MB): the
-        // file is closed here and its name removed aside, so the window keeps painting. The queue is
-        // waited for at exit, so no file is left behind.
+        // file is closed here and its name removed aside, so the window keeps painting. The program's
+        // exit waits for it, so no file is left behind.
         file_->setAutoRemove(false);
         const QByteArray name = QFile::encodeName(file_->fileName());
         file_.reset();
-        os::backgroundQueue().add([name] { ::unlink(name.constData()); });
+        os::runInBackground([name] { ::unlink(name.constData()); });
     }
     size_ = contentEnd_ = 0;
     first_ = last_ = 0;

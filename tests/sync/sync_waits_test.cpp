@@ -1,4 +1,4 @@
-#include "platform/os/work_aside.h"
+#include "platform/os/background_tasks.h"
 #include "support/message_recorder.h"
 #include "support/silent_server.h"
 #include "support/temp_folder.h"
@@ -161,7 +161,7 @@ TEST(SyncWaits, AFullTemporaryFolderIsNamedWithTheSystemsReason)
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", oldTemporary);
-    costrel::os::backgroundQueue().waitUntilDone(); // the reply's file is removed aside
+    costrel::os::waitForBackgroundTasks(); // the reply's file is removed aside
     const QString expected =
         "0:Cannot write the temporary file of the reply in " + temporary.path() + ": File too large";
     EXPECT_TRUE(site.statuses.contains(expected)) << site.statuses.join(" | ").toStdString();

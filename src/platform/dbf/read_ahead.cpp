@@ -2,6 +2,7 @@
 
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/table_paths.h"
+#include "platform/os/background_tasks.h"
 #include "platform/os/found_file.h"
 #include "platform/os/work_aside.h"
 
@@ -18,18 +19,20 @@ void readAheadInBackground(const QString& folder, const QStringList& tables)
     QStringList paths;
     for (const QString& table : tables)
         paths << resolveTablePath(folder, table);
-    os::backgroundQueue().add([paths] {
-        for (const QString& path : paths) {
-            // Its orders and live records are kept beside it: the start reads only what it shows.
-            if (hasMatchingSideOrders(path))
-                continue;
-            const int fd = os::OpenFoundFile(path, O_RDONLY);
-            if (fd < 0)
-                continue;
-            ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
-            ::close(fd);
-        }
-    });
+    os::runInBackground(
+        [paths] {
+            for (const QString& path : paths) {
+                // Its orders and live records are kept beside it: the start reads only what it shows.
+                if (hasMatchingSideOrders(path))
+                    continue;
+                const int fd = os::OpenFoundFile(path, O_RDONLY);
+                if (fd < 0)
+                    continue;
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+                ::close(fd);
+            }
+        },
+        os::BackgroundLane::Reads);
 }
 
 void readHeadersAside(const QStringList& folders, const std::function<void()>& between)

@@ -6,22 +6,31 @@ namespace costrel::os {
 
 namespace {
 
-AsideQueue& backgroundTasks()
+// Destroyed as the program ends, each lane waits for the tasks given to it.
+struct Lanes {
+    AsideQueue writes;
+    AsideQueue reads;
+
+    AsideQueue& of(BackgroundLane lane) { return lane == BackgroundLane::Reads ? reads : writes; }
+};
+
+Lanes& lanes()
 {
-    static AsideQueue tasks;
-    return tasks;
+    static Lanes all;
+    return all;
 }
 
 } // namespace
 
-void runInBackground(std::function<void()> task)
+void runInBackground(std::function<void()> task, BackgroundLane lane)
 {
-    backgroundTasks().add(std::move(task));
+    lanes().of(lane).add(std::move(task));
 }
 
 void waitForBackgroundTasks()
 {
-    backgroundTasks().waitUntilDone();
+    lanes().writes.waitUntilDone();
+    lanes().reads.waitUntilDone();
 }
 
 } // namespace costrel::os

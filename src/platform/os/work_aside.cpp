@@ -223,10 +223,4 @@ void AsideQueue::runWaiting()
     running_ = false;
 }
 
-AsideQueue& backgroundQueue()
-{
-    static AsideQueue queue;
-    return queue;
-}
-
 } // namespace costrel::os

@@ -67,9 +67,9 @@ private:
 };
 
 // Tasks run one after another, in the order given, by an AsideTask that runs while any are waiting:
-// for work that nothing waits for as it is given (a file written out, a folder removed). When no thread
-// can be had a task runs at once, on the thread that gives it. A task must not throw. Destroyed, the
-// queue waits for the tasks given.
+// the lanes of os::runInBackground, and a writer that keeps its own order (the settings files). When no
+// thread can be had a task runs at once, on the thread that gives it. A task must not throw.
+// Destroyed, the queue waits for the tasks given.
 class AsideQueue {
 public:
     AsideQueue() = default;
@@ -92,9 +92,5 @@ private:
     std::mutex starting_;  // one start of the runner at a time
     AsideTask runner_;
 };
-
-// The program's one queue for small work that nothing waits for (advice to read ahead, a large file's
-// removal): waited for when the program ends, so none is cut off half done.
-AsideQueue& backgroundQueue();
 
 } // namespace costrel::os

@@ -1,12 +1,11 @@
 #include "platform/widgets/file_reads_aside.h"
 
 #include "platform/dbf/read_ahead.h"
+#include "platform/os/background_tasks.h"
 
 #include <QMetaObject>
 
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace costrel::widgets {
@@ -71,13 +70,9 @@ void FileReadsAside::ask(const QString& path, std::int64_t offset, std::int64_t 
             return;
         shared_->running = true;
     }
-    try {
-        // Detached: a read still going while the program ends does no harm.
-        std::thread([shared = shared_] { Shared::run(shared); }).detach();
-    } catch (const std::system_error&) {
-        // No thread to be had: the pieces are read here, and the reader learns of them as usual.
-        Shared::run(shared_);
-    }
+    // In the lane of reads, which no write or removal holds up. With no thread to be had the pieces
+    // are read here, and the reader learns of them as usual.
+    os::runInBackground([shared = shared_] { Shared::run(shared); }, os::BackgroundLane::Reads);
 }
 
 } // namespace costrel::widgets
