@@ -3,11 +3,15 @@
 #include "platform/os/path_helpers.h"
 #include "platform/os/secret_box.h"
 #include "platform/os/settings_store.h"
+#include "platform/os/work_aside.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -72,5 +76,17 @@ void protectAndReveal(benchmark::State& state)
 BENCHMARK(protectAndReveal)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// A long wait for work aside calls the caller often enough to paint (a frame is 16 ms), not hundreds of
+// times a second: each call wakes the window's thread, and on a busy machine those wakes cost more than
+// the painting they allow. "calls/s" near 60 is the aim; a call every 2 ms made about 500.
+void callsDuringALongWait(benchmark::State& state)
+{
+    std::int64_t calls = 0;
+    for (auto _ : state)
+        runAside([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }, [&calls] { ++calls; });
+    state.counters["calls/s"] = benchmark::Counter(double(calls), benchmark::Counter::kIsRate);
+}
+BENCHMARK(callsDuringALongWait)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();

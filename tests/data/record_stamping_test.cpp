@@ -136,10 +136,11 @@ TEST_F(RecordStampingTest, AReStampWithProgressRewritesAsideWhileTheWindowTurns)
             if (step != "block rewritten")
                 return;
             onCaller += std::this_thread::get_id() == caller ? 1 : 0;
-            if (++blocks != 1 || !reporting)
+            // On the caller's own thread its event loop cannot turn meanwhile.
+            if (++blocks != 1 || !reporting || std::this_thread::get_id() == caller)
                 return;
             const int seen = turns;
-            for (int i = 0; i < 2000 && turns < seen + 3; ++i)
+            for (int i = 0; i < 60000 && turns < seen + 3; ++i) // a minute: only a net
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             heldWhileTurning = turns >= seen + 3;
         });

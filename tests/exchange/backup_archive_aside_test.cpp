@@ -65,11 +65,11 @@ TEST(BackupArchiveAside, StoppedFromTheCallersThreadItLeavesNoArchive)
     test::TempFolder data, backups;
     data.write("parts.dbf", noise(16 << 20));
     const QString archive = backups.file("CWXData_2.zip");
-    int calls = 0;
     try {
-        WriteBackupArchiveAside(archive, data.path(), {"parts.dbf"}, {}, [&](qint64, qint64) {
-            return ++calls < 3; // Cancel, once the backup has begun
-        });
+        // Cancel at the first report the caller hears, which comes as soon as the work is started: the
+        // 16 MB take the work far longer than that.
+        WriteBackupArchiveAside(archive, data.path(), {"parts.dbf"}, {},
+                                [](qint64, qint64) { return false; });
         FAIL() << "the backup ran to its end";
     } catch (const lha::LhaError& error) {
         EXPECT_EQ(error.text(), "The backup was stopped");

@@ -242,24 +242,46 @@ TEST_F(BackupFlow, LeftoversOfAnInterruptedBackupAreRemoved)
     EXPECT_TRUE(QFile::exists(archive()));
 }
 
-// Every non-empty file is compressed, and progress moves within the files up to the total.
+// Every non-empty file is compressed. The progress the backup tells moves within a file, not only
+// from one file to the next; what the caller hears of it never goes back and ends at the total, however
+// few of the reports its waits happen to pick up.
 TEST_F(BackupFlow, EveryNonEmptyFileIsCompressedAndProgressMovesWithinFiles)
 {
-    data_.write("big.dbt", QByteArray("0123456789abcdef").repeated(300000)); // several read blocks
-    std::vector<std::pair<qint64, qint64>> seen;
-    hooks_.Progress = [&seen](qint64 done, qint64 total) {
-        seen.push_back({done, total});
+    const QByteArray big = QByteArray("0123456789abcdef").repeated(300000); // several read blocks
+    data_.write("big.dbt", big);
+    qint64 total = big.size();
+    for (const auto& file : files_)
+        total += file.second.size();
+    std::vector<std::pair<qint64, qint64>> heard;
+    hooks_.Progress = [&heard](qint64 done, qint64 of) {
+        heard.push_back({done, of});
         return true;
     };
     ASSERT_TRUE(BackupDatabase(state_, hooks_));
     lha::LhaReader reader(archive());
     for (const auto& e : reader.entries())
         EXPECT_EQ(e.method, e.originalSize ? "-lh5-" : "-lh0-") << e.name.toStdString();
-    ASSERT_GT(seen.size(), 4u);
-    EXPECT_EQ(seen.back().first, seen.back().second);
-    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
-                            [&](const auto& p) { return p.first > 5000 && p.first < 4800000 - 100000; }));
+    ASSERT_FALSE(heard.empty());
+    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+    // Before the work tells anything, the caller hears 0 of 0.
+    EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [&](const auto& p) {
+        return p.second == total || p == std::make_pair(qint64(0), qint64(0));
+    }));
+    EXPECT_EQ(heard.back(), std::make_pair(total, total));
+
+    // The writer's own reports, each one as it is told: within the one file, between its ends.
+    std::vector<qint64> told;
+    WriteBackupArchive(backups_.file("CWXData_big.zip"), data_.path(), {"big.dbt"}, {},
+                       [&told](qint64 done, qint64 of) {
+                           if (of > 0) // 0 of 0 is a pause, not a position
+                               told.push_back(done);
+                           return true;
+                       });
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_TRUE(
+        std::any_of(told.begin(), told.end(), [&](qint64 done) { return done > 0 && done < big.size(); }));
+    EXPECT_EQ(told.back(), big.size());
 }
 
 TEST(BackupProgress, NamesTheFileWithTheWordOfTheRun)

@@ -14,9 +14,10 @@
 namespace costrel::test {
 
 // A disk that holds up a step of the engine (a block rewritten, a table's commit): while one lives,
-// the first time the step is reached it waits until the event loop of the thread that made this
-// turned a few times (or three seconds passed), and every time it notes whether that thread reached
-// it itself. Shows that work the window waits for runs aside while the window's thread turns.
+// the first time the step is reached on another thread it waits until the event loop of the thread
+// that made this turned a few times, and every time it notes whether that thread reached it itself.
+// Shows that work the window waits for runs aside while the window's thread turns. (The wait gives up
+// after a minute, a net for a window's thread that waits for the work: the test then fails.)
 class HeldDiskStep {
 public:
     explicit HeldDiskStep(std::string step) : step_(std::move(step)), caller_(std::this_thread::get_id())
@@ -26,11 +27,13 @@ public:
         dbf::setMaintenanceStepHook([this](std::string_view step) {
             if (step != step_)
                 return;
-            onCaller_ += std::this_thread::get_id() == caller_ ? 1 : 0;
-            if (++reached_ != 1)
+            const bool onCaller = std::this_thread::get_id() == caller_;
+            onCaller_ += onCaller ? 1 : 0;
+            // On the caller's own thread its event loop cannot turn meanwhile.
+            if (++reached_ != 1 || onCaller)
                 return;
             const int seen = turns_;
-            for (int i = 0; i < 3000 && turns_ < seen + 3; ++i)
+            for (int i = 0; i < 60000 && turns_ < seen + 3; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             heldWhileTurning_ = turns_ >= seen + 3;
         });

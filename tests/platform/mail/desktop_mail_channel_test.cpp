@@ -178,20 +178,26 @@ TEST(DesktopMailChannel, XdgEmailIsWatchedForFailure)
     }
 }
 
+// The mail program waits for a sign that only the window's thread gives, from its event loop, and
+// fails once it has it: the failure is told only if the window went on handling its events while the
+// program was watched (one that waited for the program would see it still running when the watch ends,
+// and take the mail as handed over).
 TEST(DesktopMailChannel, TheWindowGoesOnWhileXdgEmailIsWatched)
 {
-    StubXdgEmail stub("sleep 0.4\nexit 3\n");
+    costrel::test::TempFolder signs;
+    const QString sign = signs.file("window-went-on");
+    const auto giveTheSign = [&signs] { signs.write("window-went-on", "yes"); };
+    // The minute is only a net, so that the stub never outlives a failed test by long.
+    StubXdgEmail stub("for i in $(seq 600); do [ -e '" + QFile::encodeName(sign) +
+                      "' ] && exit 3; sleep 0.1; done\nexit 9\n");
     FakeProcesses processes;
     SystemProgramStarter starter(5000);
     DesktopMailChannel channel("", processes, starter);
-    int ticks = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
-    ticker.start(20);
+    QTimer::singleShot(0, giveTheSign);
     const MailStatus status = channel.send(message());
     EXPECT_FALSE(status.ok);
-    EXPECT_EQ(status.right, "xdg-email ended with status 3");
-    EXPECT_GT(ticks, 3) << "events were handled while the program ran";
+    EXPECT_EQ(status.right, "xdg-email ended with status 3")
+        << "events were not handled while the program ran";
 }
 
 } // namespace

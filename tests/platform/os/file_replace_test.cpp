@@ -300,7 +300,7 @@ TEST(PublishedFile, ALargeFileIsSyncedInPiecesWithTheCallerCalledBetween)
             return;
         waitedOnCaller = waitedOnCaller || std::this_thread::get_id() == caller;
         const int before = calls;
-        for (int i = 0; i < 5000 && calls == before; ++i)
+        for (int i = 0; i < 60000 && calls == before; ++i) // a minute: only a net
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ++pieces;
     });

@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace costrel;
@@ -183,9 +186,16 @@ TEST(CompanyFile, AReadReportsItsProgressUpToTheWholeAndTheSameFile)
     });
     ASSERT_TRUE(read.file) << read.error.toStdString();
     EXPECT_EQ(*read.file, file);
-    // Two passes over the entries: done only grows, stays within the total and nears it at the end.
-    ASSERT_GT(heard.size(), 100);
+    // Two passes over the entries: done moves within each of them, only grows, stays within the total
+    // and nears it at the end.
+    ASSERT_FALSE(heard.isEmpty());
     const qint64 total = heard.first().second;
+    const auto heardWithin = [&heard](qint64 from, qint64 to) {
+        return std::any_of(heard.begin(), heard.end(),
+                           [&](const auto& p) { return p.first > from && p.first < to; });
+    };
+    EXPECT_TRUE(heardWithin(0, total / 2)) << "the first pass";
+    EXPECT_TRUE(heardWithin(total / 2, total)) << "the second pass";
     EXPECT_EQ(total, 2 * QFile(path).size());
     for (qsizetype i = 1; i < heard.size(); ++i) {
         EXPECT_GT(heard[i].first, heard[i - 1].first);
