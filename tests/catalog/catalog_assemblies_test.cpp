@@ -8,6 +8,7 @@
 #include "data/estimate_data.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/radio_group.h"
+#include "support/shots_folder.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -372,9 +373,7 @@ TEST_F(CatalogAssembliesTest, FindNarrowsBothAssemblyListsUntilClosed)
 
 TEST_F(CatalogAssembliesTest, Screenshots)
 {
-    const QString shots = qEnvironmentVariable("COSTREL_SHOTS_DIR");
-    if (shots.isEmpty())
-        GTEST_SKIP() << "COSTREL_SHOTS_DIR names where the pictures go";
+    const QString shots = costrel::test::shotsFolder();
     QDir().mkpath(shots);
     screen.State.BusyGuard = true;
     for (int i = 0; i < 30; ++i)
@@ -386,19 +385,19 @@ TEST_F(CatalogAssembliesTest, Screenshots)
     group("PartsSelection")->setItemIndex(1);
     screen.Assemblies->Views.UpdateAssemblyCaptions();
     QApplication::processEvents();
-    screen.grab().save(shots + "/parts-assembly.png");
+    EXPECT_TRUE(screen.grab().save(shots + "/parts-assembly.png"));
     group("PartsSelection")->setItemIndex(0);
     screen.Assemblies->Operations.EditPartInAssyClick();
     QApplication::processEvents();
-    screen.grab().save(shots + "/parts-all.png");
-    lineWindow->grab().save(shots + "/line-window.png");
+    EXPECT_TRUE(screen.grab().save(shots + "/parts-all.png"));
+    EXPECT_TRUE(lineWindow->grab().save(shots + "/line-window.png"));
     screen.TabControl->setCurrentWidget(screen.LaborRates);
     QApplication::processEvents();
-    screen.grab().save(shots + "/labor.png");
+    EXPECT_TRUE(screen.grab().save(shots + "/labor.png"));
     findWindow->ShowDialog();
     findWindow->SearchText->setText("pipe 2in");
     findWindow->FindClick();
-    findWindow->grab().save(shots + "/find-window.png");
+    EXPECT_TRUE(findWindow->grab().save(shots + "/find-window.png"));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "program_fixture.h"
 #include "row_writers.h"
 #include "support/message_recorder.h"
+#include "support/shots_folder.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
@@ -520,13 +521,11 @@ TEST_F(BidContentsTabTest, SortByNumberFollowsTheBidNumbers)
     EXPECT_EQ(numbers(), (std::vector<double>{7, 100, 42.5, -1}));
 }
 
-// A picture of the tab with bids, estimates and other items, for a person to look at: written when
-// COSTREL_SHOTS_DIR names a folder.
+// A picture of the tab with bids, estimates and other items, for a person to look at, kept
+// where COSTREL_SHOTS_DIR names.
 TEST_F(BidContentsTabTest, Screenshot)
 {
-    const QString folder = QString::fromLocal8Bit(qgetenv("COSTREL_SHOTS_DIR"));
-    if (folder.isEmpty())
-        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
+    const QString folder = costrel::test::shotsFolder();
     core::ApplyApplicationLook(*qApp);
     customer(5, "Riverside Roofing");
     customer(6, "Baker Plumbing");

@@ -14,6 +14,7 @@
 #include "reports/reports_fixture.h"
 #include "reports/send_email.h"
 #include "support/message_recorder.h"
+#include "support/shots_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -622,9 +623,7 @@ TEST_F(BidDocumentTabTest, AddNotesListsItemsInTheEstimateSortOrderWithTheBidsMa
 
 TEST_F(BidDocumentTabTest, Screenshot)
 {
-    const QString folder = qEnvironmentVariable("COSTREL_SHOTS_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
+    const QString folder = costrel::test::shotsFolder();
     core::ApplyApplicationLook(*qApp);
     // The description as the buttons write it: the estimates and totals of a priced bid with a 10 %
     // markup, then every item of its estimate with units and lengths.

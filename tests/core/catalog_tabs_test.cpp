@@ -12,6 +12,7 @@
 #include "platform/widgets/grid_cell_delegate.h"
 #include "platform/widgets/radio_group.h"
 #include "support/message_recorder.h"
+#include "support/shots_folder.h"
 #include "support/temp_folder.h"
 
 #include <QAbstractButton>
@@ -591,13 +592,11 @@ TEST_F(CatalogTabs, TypingARateRepaintsTheLaborItemsOfThatRate)
 namespace costrel::core {
 namespace {
 
-// Pictures of the two catalog tabs with a few dozen rows, for a look by eye; only when asked for
-// through COSTREL_SHOTS_DIR.
+// Pictures of the two catalog tabs with a few dozen rows, for a look by eye, kept
+// where COSTREL_SHOTS_DIR names.
 TEST_F(CatalogTabs, PicturesOfTheCatalogTabs)
 {
-    const QString shots = qEnvironmentVariable("COSTREL_SHOTS_DIR");
-    if (shots.isEmpty())
-        GTEST_SKIP() << "set COSTREL_SHOTS_DIR to write the pictures";
+    const QString shots = costrel::test::shotsFolder();
     screen.State.CostBasisNames = {"Per foot", "Per foot-lb", "Per item", "Per meter", "Per M.-kilo"};
     const char* const words[] = {"Copper pipe", "Steel angle", "PVC elbow",
                                  "Brass valve", "Conduit",     "Wire 12/2"};

@@ -20,6 +20,7 @@
 #include "setup/setup_services.h"
 #include "support/dbf_rows.h"
 #include "support/message_recorder.h"
+#include "support/shots_folder.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
@@ -776,8 +777,8 @@ TEST_F(EstimateItemsTest, FieldsNotInUseHideTheirColumnsAndDescriptionFillsTheGr
                                     estimateGrid->width() - 48 - (visibleWidths() - description)));
 }
 
-// Pictures of the Estimate tab with free items and a single-item assembly, for a look by eye:
-// written when COSTREL_SHOTS_DIR names a folder.
+// Pictures of the Estimate tab with free items and a single-item assembly, for a look by eye,
+// kept where COSTREL_SHOTS_DIR names.
 // "Update" rewrites a row only when a value copied from the catalog differs as the row stores it.
 // Prices that single precision cannot hold are stored as the catalog holds them when an item is
 // added, so an Update right after adding rewrites nothing: no stamp moves and a typed section stays.
@@ -853,9 +854,7 @@ TEST_F(EstimateItemsTest, UpdateRewritesOnlyRowsWhoseCatalogValuesChanged)
 
 TEST_F(EstimateItemsTest, Screenshots)
 {
-    const QString folder = qEnvironmentVariable("COSTREL_SHOTS_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
+    const QString folder = costrel::test::shotsFolder();
     QDir().mkpath(folder);
     part(1, "EL-90", 2, 2.35, 0.4, "Acme Supply");
     part(2, "CU-12", 0, 3.1, 0.29, "Acme Supply");
@@ -914,7 +913,7 @@ TEST_F(EstimateItemsTest, Screenshots)
     estimates::TEditAssyDetail& dialog = adding().quantityDialog();
     QTimer::singleShot(0, [&dialog, folder] {
         QApplication::processEvents();
-        dialog.grab().save(QDir(folder).filePath("assembly_quantity.png"));
+        EXPECT_TRUE(dialog.grab().save(QDir(folder).filePath("assembly_quantity.png")));
         dialog.CancelClick();
     });
     dialog.ShowAssyQuantity("BATH", "Bathroom rough-in", 1);

@@ -11,6 +11,7 @@
 #include "row_writers.h"
 #include "support/message_recorder.h"
 #include "support/outside_write.h"
+#include "support/shots_folder.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
@@ -441,13 +442,11 @@ TEST(EstimateCountAtStart, TheStartOnTheEstimateTabCountsTheEstimates)
     EXPECT_TRUE(panel1.contains("3 total estimates")) << panel1.join(" | ").toStdString();
 }
 
-// Pictures of the two tabs with data, for a person to look at: written when COSTREL_SHOTS_DIR names
-// a folder.
+// Pictures of the two tabs with data, for a person to look at, kept where COSTREL_SHOTS_DIR
+// names.
 TEST_F(EstimateTabsTest, Screenshots)
 {
-    const QString folder = QString::fromLocal8Bit(qgetenv("COSTREL_SHOTS_DIR"));
-    if (folder.isEmpty())
-        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
+    const QString folder = costrel::test::shotsFolder();
     customer(5, "Acme Roofing");
     customer(6, "Baker Plumbing", true);
     customer(7, "Riverside Builders");

@@ -7,6 +7,7 @@
 #include "core/window_layout.h"
 #include "platform/widgets/db_grid.h"
 #include "program_fixture.h"
+#include "support/shots_folder.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
@@ -202,12 +203,10 @@ TEST_F(MainWindowLook, EveryWindowHasTheProgramIcon)
     EXPECT_EQ(screen.windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
 }
 
-// Pictures of every tab at the smallest and a large window, from a started program; only when asked.
+// Pictures of every tab at the smallest and a large window, from a started program.
 TEST_F(MainWindowLook, PicturesOfEveryTab)
 {
-    const QString shots = qEnvironmentVariable("COSTREL_SHOTS_DIR");
-    if (shots.isEmpty())
-        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
+    const QString shots = costrel::test::shotsFolder();
     QDir().mkpath(shots);
     test::ScopedHome home;
     test::ProgramRun run;
@@ -224,8 +223,8 @@ TEST_F(MainWindowLook, PicturesOfEveryTab)
             run.screen.setStatusText(0, QStringLiteral("Panel 0"));
             run.screen.setStatusText(1, QStringLiteral("Panel 1"));
             settle();
-            run.screen.grab().save(QDir(shots).filePath(
-                QStringLiteral("tab%1-%2x%3.png").arg(tab).arg(size.width()).arg(size.height())));
+            EXPECT_TRUE(run.screen.grab().save(QDir(shots).filePath(
+                QStringLiteral("tab%1-%2x%3.png").arg(tab).arg(size.width()).arg(size.height()))));
         }
     }
 }

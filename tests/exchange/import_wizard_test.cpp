@@ -6,6 +6,7 @@
 #include "platform/widgets/radio_group.h"
 #include "support/file_dialog_answers.h"
 #include "support/message_recorder.h"
+#include "support/shots_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -362,9 +363,7 @@ TEST_F(ImportWizardTest, AHugeValueIsShownByItsStart)
 
 TEST_F(ImportWizardTest, Screenshots)
 {
-    const QString shots = qEnvironmentVariable("COSTREL_SHOTS_DIR");
-    if (shots.isEmpty())
-        GTEST_SKIP() << "COSTREL_SHOTS_DIR names where the pictures go";
+    const QString shots = costrel::test::shotsFolder();
     core::ApplyApplicationLook(*qApp);
     QDir().mkpath(shots);
     wizard.OpenSteps();
@@ -380,12 +379,12 @@ TEST_F(ImportWizardTest, Screenshots)
     for (const auto& [tab, name] : tabs) {
         wizard.PageControl->setCurrentWidget(tab);
         QApplication::processEvents();
-        wizard.grab().save(shots + "/" + name + ".png");
+        EXPECT_TRUE(wizard.grab().save(shots + "/" + name + ".png"));
     }
     wizard.DestTableSelection->setItemIndex(1);
     wizard.PageControl->setCurrentWidget(wizard.OptionsTab);
     QApplication::processEvents();
-    wizard.grab().save(shots + "/customers-enabled.png");
+    EXPECT_TRUE(wizard.grab().save(shots + "/customers-enabled.png"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "reports_fixture.h"
 
 #include "platform/widgets/radio_group.h"
+#include "support/shots_folder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -272,9 +273,7 @@ TEST_F(EstimateReportTest, PrintSetupStoresTheChosenFormat)
 
 TEST_F(EstimateReportTest, WritesPdfForALook)
 {
-    const QString shots = qEnvironmentVariable("COSTREL_SHOTS_DIR");
-    if (shots.isEmpty())
-        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
+    const QString shots = costrel::test::shotsFolder();
     for (int i = 0; i < 30; ++i) {
         Item item;
         item.code = QStringLiteral("PART-%1").arg(i);

@@ -6,6 +6,7 @@
 #include "reports/print_preview_wo.h"
 #include "reports/work_order_report.h"
 #include "reports_fixture.h"
+#include "support/shots_folder.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -309,9 +310,7 @@ TEST_F(WorkOrderTest, ClosingCopiesTheChoicesBack)
 
 TEST_F(WorkOrderTest, WritesPdfForALook)
 {
-    const QString shots = qEnvironmentVariable("COSTREL_SHOTS_DIR");
-    if (shots.isEmpty())
-        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
+    const QString shots = costrel::test::shotsFolder();
     for (int i = 0; i < 20; ++i) {
         Item item = sectionItem(QStringLiteral("WO-%1").arg(i), i < 12 ? "Kitchen" : "Bath");
         item.desc = QStringLiteral("Copper pipe, half inch, with fittings %1").arg(i);

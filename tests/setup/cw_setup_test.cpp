@@ -10,6 +10,7 @@
 #include "setup/cw_setup.h"
 #include "setup/wrapping_tab_row.h"
 #include "support/message_recorder.h"
+#include "support/shots_folder.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
@@ -276,7 +277,7 @@ TEST(SetupDialog, BackupSwitchAndFolder)
     EXPECT_EQ(exchange::FreeMbText(exchange::DriveSpace{20LL << 20, 10LL << 20}), "10240 free MBs");
 }
 
-// Pictures of every page for a look by eye: written only when COSTREL_SHOTS_DIR names a folder.
+// Pictures of every page for a look by eye, kept where COSTREL_SHOTS_DIR names.
 TEST(SetupDialog, EveryTabStandsInSightOnLinesThatKeepTheirOrder)
 {
     OpenSetup s;
@@ -341,9 +342,7 @@ TEST(SetupDialog, TheCostBasisCustomButtonOpensItsTab)
 
 TEST(SetupDialog, PicturesOfEveryPage)
 {
-    const QString folder = qEnvironmentVariable("COSTREL_SHOTS_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
+    const QString folder = costrel::test::shotsFolder();
     OpenSetup s;
     s.open();
     for (int i = 0; i < s.tabs()->count(); ++i) {

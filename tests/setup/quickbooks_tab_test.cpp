@@ -9,6 +9,7 @@
 #include "support/dbf_rows.h"
 #include "support/file_dialog_answers.h"
 #include "support/message_recorder.h"
+#include "support/shots_folder.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
@@ -315,12 +316,10 @@ TEST(QuickBooksPage, AStoppedVersionCheckKeepsTheVersionsShownAndTheRadioFollows
               QStringList{"An edition of QuickBooks is installed that is not supported by Costrel Works"});
 }
 
-// A picture of the page for a look by eye: written only when COSTREL_SHOTS_DIR names a folder.
+// A picture of the page for a look by eye, kept where COSTREL_SHOTS_DIR names.
 TEST(QuickBooksPage, Picture)
 {
-    const QString folder = qEnvironmentVariable("COSTREL_SHOTS_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "COSTREL_SHOTS_DIR not set";
+    const QString folder = costrel::test::shotsFolder();
     core::ApplyApplicationLook(*qApp);
     QuickBooksPage p;
     p.state().QuickBooksSettings.AutomaticAccessOff = true;
