@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -43,10 +45,24 @@ int main(int argc, char** argv)
 
     costrel::widgets::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Qt and GoogleTest took their own options out (--help lists GoogleTest's); anything left is not
+    // one, and a mistyped filter must not run every test instead.
+    if (argc > 1) {
+        std::fprintf(stderr, "%s: unknown option or argument '%s' (--help lists the options)\n", argv[0],
+                     argv[1]);
+        return 2;
+    }
     // The application's event dispatch is the last net under the handlers: a failure a handler lets
     // out to it fails the test it happened in.
     costrel::widgets::watchDispatchFailures([](const QString& reason) {
         ADD_FAILURE() << "a failure got past its handler to the event dispatch: " << reason.toStdString();
     });
-    return childReports.failOnReports(RUN_ALL_TESTS());
+    const int result = RUN_ALL_TESTS();
+    // A program that ran no test (its tests gone from the build, all disabled, or a filter that
+    // matches none) would otherwise pass for a green one. Listing the tests runs none by design.
+    if (!GTEST_FLAG_GET(list_tests) && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::fprintf(stderr, "%s ran no test\n", argc > 0 ? argv[0] : "this test program");
+        return childReports.failOnReports(1);
+    }
+    return childReports.failOnReports(result);
 }
