@@ -2,6 +2,11 @@
 # Installs every Debian package that building, running and testing Costrel Works needs.
 # Safe to run again: packages already present are skipped quickly.
 set -euo pipefail
+case ${1-} in
+  --help | -h) echo "Usage: bash tools/setup-debian.sh"; echo "Installs the Debian packages that building, running and testing need."; exit 0 ;;
+  "") ;;
+  *) echo "setup-debian.sh: unknown option '$1'" >&2; echo "Usage: bash tools/setup-debian.sh" >&2; exit 2 ;;
+esac
 
 build_packages=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld

@@ -7,17 +7,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace costrel::bench {
 
 // Runs the registered benchmarks inside a widget application on Qt's offscreen platform.
-// `beforeQuit` releases what must go while the application still exists.
+// `beforeQuit` releases what must go while the application still exists. "--help" lists the options;
+// an option that is not one ends the program with status 2 before any benchmark runs.
 inline void runBenchmarksOffscreen(int& argc, char** argv, const std::function<void()>& beforeQuit = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        std::exit(2);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (beforeQuit)

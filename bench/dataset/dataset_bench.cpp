@@ -244,6 +244,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
     PartsFile::instance();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

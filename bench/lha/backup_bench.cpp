@@ -6,6 +6,7 @@
 //     default folder: $COSTREL_BENCH_DIR (or /tmp)/costrel_bench_backup/large, written by the shared
 //     generator when missing; --tradeoffs also prints size and time of other match searches and
 //     segment sizes.
+#include "common/command_line.h"
 #include "common/large_database.h"
 #include "exchange/backup_archive.h"
 #include "platform/lha/lh5_encoder.h"
@@ -124,8 +125,19 @@ int main(int argc, char** argv)
         e.insertBelow = args[8].toInt();
         return runEncoding(args[2], args[3], e);
     }
-    QStringList rest = args.mid(1);
-    const bool tradeoffs = rest.removeAll("--tradeoffs") > 0;
+    const bench::CommandLine line{
+        "[--tradeoffs] [DATA_FOLDER]",
+        "The backup of the large database's data folder against tar + gzip -6 of it: CPU and wall time,\n"
+        "archive size, peak memory. DATA_FOLDER defaults to $COSTREL_BENCH_DIR (or "
+        "/tmp)/costrel_bench_backup/large,\n"
+        "written when missing; --tradeoffs also prints other match searches and segment sizes.",
+        {"--tradeoffs"},
+        0,
+        1};
+    QStringList rest;
+    for (const std::string& argument : bench::readCommandLine(argc, argv, line))
+        rest << QString::fromLocal8Bit(argument.c_str());
+    const bool tradeoffs = args.mid(1).contains("--tradeoffs");
 
     const QByteArray base = qgetenv("COSTREL_BENCH_DIR");
     const QString work = QDir(base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base))

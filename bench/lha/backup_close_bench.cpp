@@ -6,6 +6,7 @@
 //   bench_backup_close [data folder]   default: $COSTREL_BENCH_DIR (or /tmp)/costrel_bench_backup/large,
 //                                      written by the shared generator when missing; it is copied into
 //                                      a home of the bench's own, which is removed afterwards
+#include "common/command_line.h"
 #include "common/large_database.h"
 #include "common/paint_gap_meter.h"
 #include "common/program_in_process.h"
@@ -136,11 +137,21 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && QByteArray(argv[1]) == "--child")
         return runChild(QString::fromLocal8Bit(argv[3]), argc, argv);
+    const std::vector<std::string> arguments = bench::readCommandLine(
+        argc, argv,
+        {"[DATA_FOLDER]",
+         "The program's close with the automatic backup on the large database: peak memory and the longest\n"
+         "time between two repaints, beside their goals. DATA_FOLDER defaults to\n"
+         "$COSTREL_BENCH_DIR (or /tmp)/costrel_bench_backup/large, written when missing.",
+         {},
+         0,
+         1});
 
     const QByteArray base = qgetenv("COSTREL_BENCH_DIR");
     const QString work = QDir(base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base))
                              .filePath(QStringLiteral("costrel_bench_backup"));
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : work + QStringLiteral("/large");
+    const QString folder =
+        !arguments.empty() ? QString::fromLocal8Bit(arguments[0].c_str()) : work + QStringLiteral("/large");
     if (!QFileInfo::exists(folder + QStringLiteral("/estimate.dbf"))) {
         std::printf("writing the large database into %s ...\n", qPrintable(folder));
         bench::generateLargeDatabase(folder);

@@ -267,6 +267,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QDir().mkpath(WorkFolder());
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -3,6 +3,7 @@
 // the two times show whether the merge is linear. Then the operations as a user runs them, with the
 // longest gap between two paints of a window: "Test QB access" on that file, "Import customers"
 // and "Import items" into the large database. Prints each figure beside its goal.
+#include "common/command_line.h"
 #include "common/large_database.h"
 #include "common/paint_gap_meter.h"
 #include "data/database_creation.h"
@@ -203,6 +204,11 @@ double mergeSeconds(const QString& pristine, const QString& work, const QList<qb
 
 int main(int argc, char** argv)
 {
+    costrel::bench::readCommandLine(
+        argc, argv,
+        {"", "A company file of 200,000 customers opened, merged and imported into the\n"
+             "large database, each figure beside its goal. COSTREL_BENCH_DIR names\n"
+             "the work folder (default /tmp)."});
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir folder(qEnvironmentVariable("COSTREL_BENCH_DIR", QDir::tempPath()) +

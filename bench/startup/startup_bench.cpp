@@ -1511,6 +1511,8 @@ int main(int argc, char** argv)
     self = std::filesystem::canonical("/proc/self/exe").string();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary();

@@ -9,6 +9,7 @@
 //
 // The replies the server sends are made by a child process first, so that making them does not
 // count in the receiving process's peak memory.
+#include "common/command_line.h"
 #include "common/large_database.h"
 #include "common/paint_gap_meter.h"
 #include "data/database_creation.h"
@@ -394,8 +395,13 @@ int main(int argc, char** argv)
         qputenv("COSTREL_HOME", (workFolder() + QStringLiteral("/home")).toLocal8Bit());
     QApplication app(argc, argv);
     const QString folder = workFolder();
-    if (argc > 1 && QByteArray(argv[1]) == "--prepare")
+    if (argc == 2 && QByteArray(argv[1]) == "--prepare")
         return prepare(folder);
+    bench::readCommandLine(argc, argv,
+                           {"",
+                            "Long work on the large database as a user feels it: a full sync, \"Change ID\"\n"
+                            "and e-mail waits. COSTREL_BENCH_DIR names the work folder (default /tmp),\n"
+                            "COSTREL_BENCH_SCALE the share of the large database (default 1)."});
     if (!repliesReady(folder)) {
         std::printf("making the large database and its replies...\n");
         std::fflush(stdout);

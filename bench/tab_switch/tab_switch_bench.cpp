@@ -12,6 +12,7 @@
 //   COSTREL_BENCH_STALLS=1: the window thread's stacks for gaps over 100 ms (see paint_gap_meter.h)
 //   COSTREL_BENCH_PROBE=xpaint with DISPLAY: the window on the display, each switch's longest gap between
 //   paints as the outside probe saw it
+#include "common/command_line.h"
 #include "common/large_database.h"
 #include "common/offscreen_benchmarks.h"
 #include "common/outside_paint_probe.h"
@@ -163,7 +164,15 @@ void afterSortByDescription(core::TMainScreen& screen, int count, bench::Outside
 int main(int argc, char** argv)
 {
     os::PrepareHeapForLargeLists();
-    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    const bench::CommandLine line{"[ROUNDS]",
+                                  "The switch to the Parts tab on the large catalog, and back, ROUNDS times\n"
+                                  "(default 7); COSTREL_BENCH_DIR names where the data go (default /tmp).",
+                                  {},
+                                  0,
+                                  1};
+    const std::vector<std::string> arguments = bench::readCommandLine(argc, argv, line);
+    const int count =
+        arguments.empty() ? 7 : std::max(1, int(bench::readFigure(argv[0], arguments[0], line)));
     const QByteArray where = qgetenv("COSTREL_BENCH_DIR");
     QTemporaryDir home((where.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(where)) +
                        "/costrel-tabs-XXXXXX");

@@ -29,6 +29,7 @@
 //   the outside paint probe saw it, instead of the counts, with the processor time the window's thread
 //   took during the step ("window s": what a busy machine must find for it)
 #include "common/child_output.h"
+#include "common/command_line.h"
 #include "common/database_aging.h"
 #include "common/large_database.h"
 #include "common/outside_paint_probe.h"
@@ -319,12 +320,26 @@ int main(int argc, char** argv)
 {
     if (argc >= 4 && std::string(argv[1]) == "--child")
         return bench::runStepChild(argc, argv);
+    const std::vector<std::string> arguments = bench::readCommandLine(
+        argc, argv,
+        {"[full|double|both] [STEPS]",
+         "What the window's thread asks of the disk during each step, under strace. STEPS: the kinds of\n"
+         "step to run, comma-separated (start, pack, parts, changeid, tabs, backup, restore, copied,\n"
+         "scroll); default every one, at full then double size.",
+         {},
+         0,
+         2});
+    if (!arguments.empty() && arguments[0] != "full" && arguments[0] != "double" && arguments[0] != "both") {
+        std::fprintf(stderr, "%s: the size is full, double or both, not '%s'\n", argv[0],
+                     arguments[0].c_str());
+        return 2;
+    }
     QCoreApplication app(argc, argv);
     self = QString::fromStdString(std::filesystem::canonical("/proc/self/exe").string());
     try {
         const QByteArray tabs = qgetenv("COSTREL_BENCH_TABS");
-        return runParent(argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("both"),
-                         argc >= 3 ? QString::fromLocal8Bit(argv[2]) : QString(),
+        return runParent(!arguments.empty() ? QString::fromStdString(arguments[0]) : QStringLiteral("both"),
+                         arguments.size() > 1 ? QString::fromStdString(arguments[1]) : QString(),
                          QString::fromLocal8Bit(tabs.isEmpty() ? QByteArray("Customers") : tabs)
                              .split(QLatin1Char(','), Qt::SkipEmptyParts));
     } catch (const std::exception& error) {

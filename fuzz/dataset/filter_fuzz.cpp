@@ -1,5 +1,6 @@
 // Feeds arbitrary filter texts to the filter parser and compiler and tests the compiled filter on a
 // few records. Any outcome but a FilterError is a fault; so is a parse that takes unbounded time.
+#include "command_line.h"
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/filter.h"
 
@@ -38,6 +39,14 @@ const FieldList& fields()
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    costrel::fuzz::readCommandLine(*argc, *argv,
+                                   "Feeds filter texts to the filter parser and compiler and tests the "
+                                   "filter on a few records;\nany failure but a FilterError is a fault.");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

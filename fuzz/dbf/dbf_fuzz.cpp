@@ -1,6 +1,7 @@
 // The input is split into a .dbf and a .dbt (first two bytes: length of the .dbf part); the table is
 // opened, every record read with every field decoded, one tag order built and the table packed.
 // Any outcome but a DbfError is a fault.
+#include "command_line.h"
 #include "platform/dbf/table.h"
 
 #include <QDir>
@@ -23,6 +24,14 @@ void writeFile(const QString& path, const uint8_t* data, size_t size)
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    costrel::fuzz::readCommandLine(*argc, *argv,
+                                   "Feeds damaged .dbf/.dbt pairs (the first two bytes give the .dbf part's "
+                                   "length) to the\ntable engine; any failure but a DbfError is a fault.");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,7 @@
 // Feeds damaged .dbt files to the table engine behind a sound .dbf: the first bytes of the input pick
 // the blocks the records point to (and the memo kind), the rest is the .dbt. Every value is read, one is
 // written and the table is packed. Any outcome but a DbfError is a fault.
+#include "command_line.h"
 #include "platform/dbf/table.h"
 
 #include <QDir>
@@ -66,6 +67,14 @@ struct Template {
 };
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    costrel::fuzz::readCommandLine(*argc, *argv,
+                                   "Feeds damaged .dbt files behind a sound .dbf to the table engine; any "
+                                   "failure but a DbfError\nis a fault.");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

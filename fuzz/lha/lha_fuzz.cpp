@@ -1,4 +1,5 @@
 // Reads the input as an archive: lists it, decodes every entry and extracts it into a scratch folder.
+#include "command_line.h"
 #include "platform/lha/lh5_decoder.h"
 #include "platform/lha/lha_error.h"
 #include "platform/lha/lha_reader.h"
@@ -9,6 +10,14 @@
 
 #include <cstdint>
 #include <vector>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    costrel::fuzz::readCommandLine(*argc, *argv,
+                                   "Reads each input as an archive, lists it, decodes and extracts every "
+                                   "entry; any failure but an\nLhaError is a fault.");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
