@@ -156,6 +156,16 @@ void WriteBackupArchive(const QString& archivePath, const QString& dataFolder, c
         }
         if (leftOut)
             *leftOut = snapshot->leftOut();
+        // Every table left out (each cut short by another program): an archive of what is left would
+        // restore nothing, and would be taken for a backup.
+        if (!snapshot->leftOut().isEmpty()) {
+            bool anyTable = false;
+            for (int i = 0; i < snapshot->count() && !anyTable; ++i)
+                anyTable = snapshot->name(i).endsWith(QStringLiteral(".dbf"), Qt::CaseInsensitive);
+            if (!anyTable)
+                throw lha::LhaError(QStringLiteral("No table could be backed up:\n") +
+                                    snapshot->leftOut().join(QLatin1Char('\n')));
+        }
         // Only this backup writes into the file it made; the rename below replaces an archive of the
         // same name (another backup of the same second) whole.
         lha::LhaWriter writer(writing);

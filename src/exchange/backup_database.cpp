@@ -62,6 +62,8 @@ bool RunArchiveCompress(data::MainState& state, const BackupHooks& hooks, const 
         state.ShowStatusText(1, QString());
         return false;
     }
+    state.ShowStatusText(0, QStringLiteral("Backup failed"));
+    state.ShowStatusText(1, QStringLiteral("no backup was made"));
     QString failure = reason;
     failure.replace(archivePath, QString());
     if (!failure.isEmpty() && failure == state.ShownBackupFailure)

@@ -292,6 +292,7 @@ void SmartRestore::mergeAndReopen()
     restored_ = 0;
     inUse_.clear();
     failures_.clear();
+    failedFiles_.clear();
     keptFiles_.clear();
     call(hooks_.CloseAllTables);
     // Every table is about to change: what the closes kept for a reopen is no use any more.
@@ -326,8 +327,15 @@ void SmartRestore::mergeAndReopen()
               &hooks_.FitGridColumns, &hooks_.ShowFirstRecords, &hooks_.RefreshCatalog,
               &hooks_.RefreshBidView, &hooks_.ShowDriveSpace})
             then(*hook);
-        status({}, QStringLiteral("Completed database update"));
+        // Tables left as they were are named beside it, so a partial restore is not taken for a whole one.
+        const QStringList missed = inUse_ + failedFiles_;
+        status(missed.isEmpty() ? QString()
+                                : QStringLiteral("Not restored: ") + missed.join(QStringLiteral(", ")),
+               QStringLiteral("Completed database update"));
         call(hooks_.ResetSortChoices);
+    } else {
+        // The last table's step is still shown: the bar says the restore as a whole did nothing.
+        status(QStringLiteral("Database not updated"), QStringLiteral("No table of the backup was restored"));
     }
     call(hooks_.TablesReopened);
 }
@@ -350,6 +358,8 @@ void SmartRestore::mergeAll()
 void SmartRestore::notRestored(const QString& file, const QString& reason)
 {
     failures_ << QStringLiteral("%1 was not restored: %2").arg(file, reason.trimmed());
+    if (!failedFiles_.contains(file))
+        failedFiles_ << file;
 }
 
 void SmartRestore::reportOutcome()

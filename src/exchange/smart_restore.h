@@ -113,6 +113,7 @@ private:
     std::unique_ptr<RestoreExtraction> extraction_;
     int restored_ = 0;
     QStringList inUse_, failures_, keptFiles_;
+    QStringList failedFiles_; // the files of failures_, for the status bar
 };
 
 } // namespace costrel::exchange

@@ -84,6 +84,7 @@ EmailSettingsPage::EmailSettingsPage(SetupContext context, QWidget* page, QStatu
     auto* portLabel = new QLabel(QStringLiteral("SMTP port number"), smtpGroup_);
     port_ = fieldEdit(smtpGroup_, source, "EMAILPRT", "SmtpPort");
     port_->setCaption(portLabel->text());
+    port_->setRefusesNegative(true);
     useAuth_ = new QCheckBox(QStringLiteral("Use SMTP Authentication"), smtpGroup_);
     useAuth_->setObjectName(QStringLiteral("UseAuth"));
     const std::pair<QLabel*, QWidget*> rows[] = {{hostLabel_, host_},

@@ -417,12 +417,18 @@ MergeResult SyncEngine::DecodeReceivedRecords(dataset::TableComponent& table, co
     // The check reads the whole reply before anything is merged; it may still be cancelled.
     // A record the table cannot place (no usable id or stamp, an object where a value belongs) refuses
     // the reply whole: merged in part, the rest would be lost with the batch counted as sent.
+    // So is one with a value that does not fit its field, found here rather than at its merge.
+    dbf::Table& file = table.engineTable();
+    const SyncRecordDecoder fits(file, Lists);
     ReplyRecords records(
-        reply, [this](qint64 done, qint64 total) { return keepGoing(done, total); }, ReceivedRecordFault);
+        reply, [this](qint64 done, qint64 total) { return keepGoing(done, total); },
+        [&fits](json_t* record) {
+            const QString fault = ReceivedRecordFault(record);
+            return fault.isEmpty() ? fits.fault(record) : fault;
+        });
     if (!ReplyIsMergeable(table, records))
         return result;
 
-    dbf::Table& file = table.engineTable();
     file.refresh();
     // Every record of the file by its id, soft-deleted ones too: a received record must find the
     // local one whatever view the component has.

@@ -1,6 +1,7 @@
 #include "sync/sync_record_coder.h"
 
 #include "platform/dbf/codepage.h"
+#include "platform/dbf/number_fit.h"
 #include "platform/dbf/table.h"
 #include "sync/json_text.h"
 #include "sync/sync_text.h"
@@ -223,6 +224,33 @@ void SyncRecordDecoder::store(json_t* object, dbf::Table& table) const
             break;
         }
     }
+}
+
+QString SyncRecordDecoder::fault(json_t* object) const
+{
+    const char* key;
+    json_t* value;
+    json_object_foreach(object, key, value)
+    {
+        const Target& target = targetOf(key);
+        if (target.field < 0 || target.unknown || json_is_null(value))
+            continue;
+        QString why;
+        if (target.kind == ReceivedFieldKind::Integer)
+            why = dbf::integerFault(table_.fields()[size_t(target.field)], ReceivedWholeNumber(value));
+        else if (target.kind == ReceivedFieldKind::Float && !target.date)
+            why = dbf::numberFault(table_.fields()[size_t(target.field)], ReceivedRealNumber(value));
+        else if (target.kind == ReceivedFieldKind::Float) {
+            const QDate date = DateOfDayNumber(ReceivedRealNumber(value));
+            if (date.isValid() && (date.year() < 1 || date.year() > 9999))
+                why = QStringLiteral("%1: day %2 falls outside the years 1 to 9999")
+                          .arg(QString::fromUtf8(key))
+                          .arg(ReceivedRealNumber(value));
+        }
+        if (!why.isEmpty())
+            return why;
+    }
+    return {};
 }
 
 std::int64_t ReceivedWholeNumber(json_t* value)

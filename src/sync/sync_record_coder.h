@@ -72,6 +72,9 @@ public:
     void store(json_t* object, dbf::Table& table) const;
 
     ReceivedFieldKind kindOf(const QString& localName) const;
+    // Why store() would refuse a value of the object (a number too wide for its field, a date past
+    // the year 9999), naming the field; empty when every value fits. Writes nothing.
+    QString fault(json_t* object) const;
 
 private:
     struct Target {

@@ -17,11 +17,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <functional>
 #include <sys/stat.h>
 
+#include <map>
 #include <set>
 
 namespace costrel::data {
@@ -415,6 +417,113 @@ TEST_F(DatabaseOpenTest, ATableAnotherWorkstationHoldsIsNotCalledDamaged)
     OpenAndValidateDatabase(state, data);
     EXPECT_TRUE(data.PartsTable.isOpen());
     EXPECT_EQ(boxes.texts().size(), 1);
+}
+
+// A memo file cut short (127 bids with terms, one block each after the header block) is found by
+// the open: the bid tables stay closed, the damage box names the file and both sizes, and neither the
+// memo file nor the table is written to. The whole file opens.
+TEST_F(DatabaseOpenTest, AMemoFileCutShortKeepsItsTableClosed)
+{
+    std::vector<std::vector<std::pair<const char*, QVariant>>> bids;
+    for (int i = 1; i <= 127; ++i)
+        bids.push_back({{"BIDID", i}, {"TERMS", QStringLiteral("net %1 days").arg(i)}});
+    append("bid.dbf", bids);
+    const QString table = dbf::resolveTablePath(dataFolder, "bid.dbf");
+    const QString memo = table.left(table.size() - 3) + (table.endsWith("dbf") ? "dbt" : "DBT");
+    ASSERT_EQ(QFile(memo).size(), 65536);
+    auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray whole = bytes(memo);
+
+    struct Case {
+        qint64 size;
+        QString said;
+    };
+    for (const Case& c :
+         std::vector<Case>{{30000, "(30,000 of 65,536 bytes)"}, {65535, "(65,535 of 65,536 bytes)"}}) {
+        SCOPED_TRACE(c.size);
+        MessageRecorder boxes;
+        ASSERT_TRUE(QFile::resize(memo, c.size));
+        const QByteArray cutMemo = bytes(memo), cutTable = bytes(table);
+        state.DamageReported = false;
+        OpenAndValidateDatabase(state, data);
+        for (TableComponent* bid : {&data.BidTable, &data.BidTable2, &data.BidTable3})
+            EXPECT_FALSE(bid->isOpen()) << bid->name().toStdString();
+        EXPECT_TRUE(data.PartsTable.isOpen());
+        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join("|").toStdString();
+        EXPECT_EQ(boxes.texts()[0].section('\n', 0, 0), "Table bid.dbf" + damagedText);
+        EXPECT_TRUE(boxes.texts()[0].contains(QFileInfo(memo).fileName() + ": shorter than its header says " +
+                                              c.said))
+            << boxes.texts()[0].toStdString();
+        CloseAllTables(state, data);
+        EXPECT_EQ(bytes(memo), cutMemo);
+        EXPECT_EQ(bytes(table), cutTable);
+        QFile restore(memo);
+        ASSERT_TRUE(restore.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        restore.write(whole);
+    }
+    MessageRecorder boxes;
+    state.DamageReported = false;
+    OpenAndValidateDatabase(state, data);
+    ASSERT_TRUE(data.BidTable.isOpen());
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
+    ASSERT_TRUE(data.BidTable.locate("BIDID", 127));
+    EXPECT_EQ(data.BidTable.text("TERMS"), "net 127 days");
+    CloseAllTables(state, data);
+}
+
+// Records of unfinished changes that no change of their tables writes (one removing the customers
+// table itself, one removing the bids' memo file without a new bid table) are not carried out: both
+// tables open as they stand, a box names each marker, and every file stays as it was.
+TEST_F(DatabaseOpenTest, AMarkerThatWouldRemoveATablesFilesIsRefusedWhole)
+{
+    std::vector<std::vector<std::pair<const char*, QVariant>>> customers, bids;
+    for (int i = 1; i <= 50; ++i)
+        customers.push_back({{"CID", i}, {"NAME", QStringLiteral("customer %1").arg(i)}});
+    for (int i = 1; i <= 3; ++i)
+        bids.push_back({{"BIDID", i}, {"TERMS", QStringLiteral("net %1 days").arg(i)}});
+    append("company.dbf", customers);
+    append("bid.dbf", bids);
+    const QString company = dbf::resolveTablePath(dataFolder, "company.dbf");
+    const QString bid = dbf::resolveTablePath(dataFolder, "bid.dbf");
+    const struct {
+        QString marker;
+        QByteArray says;
+    } markers[] = {{company + ".commit", "remove\tcompany.dbf\n"},
+                   {bid + ".commit", "remove\t" + QFileInfo(bid).completeBaseName().toUtf8() + ".dbt\n"}};
+    for (const auto& m : markers) {
+        QFile file(m.marker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(m.says);
+    }
+    auto folderBytes = [&] {
+        std::map<QString, QByteArray> all;
+        for (const QString& name : QDir(dataFolder).entryList(QDir::Files)) {
+            QFile file(QDir(dataFolder).filePath(name));
+            all[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+        }
+        return all;
+    };
+    const auto before = folderBytes();
+
+    MessageRecorder boxes;
+    OpenAndValidateDatabase(state, data);
+    ASSERT_TRUE(data.CompanyTable.isOpen());
+    ASSERT_TRUE(data.BidTable.isOpen());
+    EXPECT_EQ(data.CompanyTable.recordCount(), 50);
+    ASSERT_TRUE(data.BidTable.locate("BIDID", 3));
+    EXPECT_EQ(data.BidTable.text("TERMS"), "net 3 days");
+    EXPECT_FALSE(state.DamageReported);
+    ASSERT_EQ(boxes.texts().size(), 2) << boxes.texts().join("|").toStdString();
+    for (const auto& m : markers)
+        EXPECT_TRUE(boxes.texts()[0].contains(m.marker + ": an unfinished change would remove") ||
+                    boxes.texts()[1].contains(m.marker + ": an unfinished change would remove"))
+            << m.marker.toStdString() << "\n"
+            << boxes.texts().join("|").toStdString();
+    CloseAllTables(state, data);
+    EXPECT_TRUE(folderBytes() == before);
 }
 
 // A parts table cut short by another program: opening the database asks before the table is

@@ -8,6 +8,8 @@
 #include "support/test_clock.h"
 
 #include "platform/dbf/file_handle.h"
+#include "platform/dbf/table.h"
+#include "support/outside_write.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,6 +115,46 @@ TEST_F(BackupFlow, EarlierBackupsInTheDataFolderAreLeftOut)
     EXPECT_EQ(names, (QStringList{"empty.ndx", "estimate.dbf", "estimate.dbt", "parts.DBF"}));
 }
 
+// A folder whose every table was cut short by another program: a backup of the rest would restore
+// nothing, so none is made; the box names the tables and the status bar says the backup failed.
+TEST(BackupOfCutTables, ABackupWithEveryTableLeftOutIsNoBackup)
+{
+    test::TempFolder data, backups;
+    test::MessageRecorder boxes;
+    dbf::createTable(data.path(), "parts.DBF",
+                     dbf::TableDef{{{"PARTID", dbf::FieldType::Numeric, 9, 0}}, {}});
+    {
+        dbf::Table parts;
+        parts.open(data.path(), "parts.DBF");
+        for (int id = 1; id <= 20; ++id) {
+            parts.clearBuffer();
+            parts.setInteger("PARTID", id);
+            parts.append();
+        }
+    }
+    test::CutRecordsOff(data.file("parts.DBF"), 5);
+    data.write("readme.txt", "not a table");
+    data::MainState state;
+    state.DataFolder = data.path();
+    state.BackupFolder = backups.path();
+    state.DataAliasName = "CWXData";
+    QStringList steps;
+    state.ShowStatusText = [&](int panel, const QString& text) {
+        steps << QStringLiteral("%1:%2").arg(panel).arg(text);
+    };
+    state.CloseMainWindow = [] {};
+
+    EXPECT_FALSE(BackupDatabase(state, BackupHooks{}));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].caption, "Backup failed");
+    EXPECT_TRUE(boxes.shown()[0].text.contains("No table could be backed up:\nparts.DBF"))
+        << boxes.shown()[0].text.toStdString();
+    EXPECT_FALSE(steps.contains("0:Backup completed"));
+    EXPECT_EQ(steps.mid(steps.size() - 2), (QStringList{"0:Backup failed", "1:no backup was made"}));
+    EXPECT_TRUE(
+        QDir(backups.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST_F(BackupFlow, FailedCompressionReportsReopensClosesAndLeavesNoArchive)
 {
     // A file that cannot be read (a folder where a table is expected).
@@ -133,6 +175,7 @@ TEST_F(BackupFlow, FailedCompressionReportsReopensClosesAndLeavesNoArchive)
     EXPECT_EQ(boxes_.shown()[0].icon, widgets::MessageIcon::Error);
     EXPECT_EQ(steps_.mid(steps_.size() - 2), (QStringList{"OpenAndValidateDatabase", "CloseMainWindow"}));
     EXPECT_FALSE(steps_.contains("0:Backup completed"));
+    EXPECT_TRUE(steps_.contains("0:Backup failed")) << steps_.join('|').toStdString();
     EXPECT_FALSE(steps_.contains("RedrawFileList"));
     EXPECT_TRUE(
         QDir(backups_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());

@@ -85,6 +85,15 @@ protected:
         return archive;
     }
 
+    // What the panel says once everything is done.
+    QString lastStatus(int panel) const
+    {
+        for (auto it = statusLog.rbegin(); it != statusLog.rend(); ++it)
+            if (it->first == panel)
+                return it->second;
+        return {};
+    }
+
     bool statusShown(int panel, const QString& text) const
     {
         return std::find(statusLog.begin(), statusLog.end(), std::make_pair(panel, text)) != statusLog.end();
@@ -447,7 +456,7 @@ TEST_F(SmartRestoreTest, AFailedMergeIsReportedAndLeavesTheLiveTableAsItWas)
 }
 
 // Every table held by another copy: one box names them all; nothing was restored, so there is no
-// "Completed database update" and no restart.
+// "Completed database update" and no restart, and the status bar says nothing was restored.
 TEST_F(SmartRestoreTest, TablesHeldByAnotherCopyAreNamedInOneBox)
 {
     const QString archive = backUp();
@@ -468,6 +477,8 @@ TEST_F(SmartRestoreTest, TablesHeldByAnotherCopyAreNamedInOneBox)
     EXPECT_EQ(texts[0], "These tables are open in another copy of Costrel Works and were not restored: \n" +
                             names.join("\n"));
     EXPECT_FALSE(statusShown(1, "Completed database update"));
+    EXPECT_EQ(lastStatus(0), "Database not updated");
+    EXPECT_EQ(lastStatus(1), "No table of the backup was restored");
     EXPECT_FALSE(steps.contains("CloseMainWindow"));
     EXPECT_FALSE(steps.contains("PackAndReindexAll"));
 }
@@ -488,6 +499,9 @@ TEST_F(SmartRestoreTest, ATableHeldByAnotherCopyIsReportedAndLeftAlone)
     EXPECT_EQ(rows[0].value("NAME").toString(), "Live");
     EXPECT_TRUE(boxes.texts().contains(
         "These tables are open in another copy of Costrel Works and were not restored: \nestnames.dbf"));
+    // The other tables were restored; the status bar names the one that was not.
+    EXPECT_EQ(lastStatus(0), "Not restored: estnames.dbf");
+    EXPECT_EQ(lastStatus(1), "Completed database update");
 }
 
 TEST_F(SmartRestoreTest, StaleFilesInTheRestoreFolderAreNeverMerged)

@@ -215,8 +215,8 @@ TEST(EmailSettings, HelpOpensItsPage)
 
 } // namespace
 
-// The port box takes every key; a port that is no whole number, or more than the field holds, is
-// refused with a message at Return and at "Save", and the port stored before the typing stays
+// The port box takes every key; a port that is no whole number, below 0, or more than the field holds,
+// is refused with a message at Return and at "Save", and the port stored before the typing stays
 // (eparams.dbf read back by dbfread).
 TEST(EmailSettings, APortThatIsNoWholeNumberIsRefusedAndTheStoredPortStays)
 {
@@ -244,6 +244,8 @@ TEST(EmailSettings, APortThatIsNoWholeNumberIsRefusedAndTheStoredPortStays)
          "negative number)." +
              kept,
          587},
+        {"-1", true, "SMTP port number: -1 is below 0, which this box does not take." + kept, 587},
+        {"-25", false, "SMTP port number: -25 is below 0, which this box does not take." + kept, 587},
         {"25", false, "", 25},
     };
     for (const auto& c : cases) {

@@ -264,9 +264,10 @@ TEST_F(TableExchange, AReceivedKeyThatNamesNoFieldEndsTheExchangeAtThatRecord)
         << statuses.join('|').toStdString();
 }
 
-// Records the server holds with values of the wrong kind. The reply is refused whole: not even the
-// well-formed record before the bad one is merged, the table's files stay as they were, and the part
-// changed here goes out again with the next run, whose well-formed reply merges.
+// Records the server holds with values of the wrong kind, or too wide for their field. The reply is
+// refused whole, the record and the field named: not even the well-formed record before the bad one
+// is merged, the table's files stay as they were, and the part changed here goes out again with the
+// next run, whose well-formed reply merges.
 TEST_F(TableExchange, AReplyWithARecordOfTheWrongKindMergesNothingAndTheBatchGoesAgain)
 {
     for (const SyncTableStep& step : SyncTablePlan())
@@ -302,6 +303,7 @@ TEST_F(TableExchange, AReplyWithARecordOfTheWrongKindMergesNothingAndTheBatchGoe
         {"listupdate", R"(the value of "update" is a list ([1,2]))"},
         {"hugeid", R"(its id ("idv") "1e400" is not a whole number above 0)"},
         {"nulls", R"(its update stamp ("update") null is not a number)"},
+        {"wideorgid", "ORGID: 123456789012345678 does not fit N(11,0)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);

@@ -26,7 +26,7 @@ class State:
         self.login_answer = "DO_SYNC"
         self.fail_next = 0  # answer status 500 to this many requests
         # html, noclose, truncate, brace, intupdate, htmlafter, closers, objectid, listupdate, hugeid,
-        # nulls, nullfield: applied to the next yes-reply
+        # nulls, nullfield, wideorgid: applied to the next yes-reply
         self.reply_fault = ""
         self.stall_next = 0  # send half of this many table answers, then nothing more
         self.trickle_seconds = 0.0  # spread the next yes-reply over this many seconds
@@ -181,7 +181,8 @@ class Handler(BaseHTTPRequestHandler):
         if fault == "brace" and out:
             first = next(k for k in out[0] if k not in ("idv", "update", "deletedx"))
             out[0][first] = "x}y"
-        # Values of the wrong kind in the last record (objectid, listupdate, hugeid, nulls), or a null
+        # Values of the wrong kind in the last record (objectid, listupdate, hugeid, nulls), one too wide
+        # for its field there (wideorgid), or a null
         # in a plain field of the first (nullfield).
         if fault == "objectid" and out:
             out[-1]["idv"] = {"x": 1}
@@ -190,6 +191,8 @@ class Handler(BaseHTTPRequestHandler):
             out[-1]["update"] = [1, 2]
         if fault == "hugeid" and out:
             out[-1]["idv"] = "1e400"
+        if fault == "wideorgid" and out:
+            out[-1]["orgid"] = "123456789012345678"
         if fault == "nulls" and out:
             out[-1] = {k: (v if k == "idv" else None) for k, v in out[-1].items()}
         if fault == "nullfield" and out:

@@ -2,6 +2,9 @@
 
 #include "platform/dbf/dbf_error.h"
 
+#include <QFileInfo>
+#include <QLocale>
+
 #include <algorithm>
 #include <cstring>
 
@@ -42,6 +45,26 @@ void MemoFile::open(const QString& path, FileHandle::Access access, MemoKind kin
         throw DbfError(ErrorCode::MemoDamaged, path + QStringLiteral(": block size"));
     }
     blockSize_ = size;
+    checkLength(head);
+}
+
+// Every value is written before the header's next free block moves past it, so a file shorter than
+// that block was cut (a copy broken off, a disk that lost its end): the values past the cut are gone
+// and a new one would be written after a hole. dBASE III writers may leave the last block short.
+void MemoFile::checkLength(const unsigned char* head)
+{
+    const std::int64_t next = le32(head);
+    const std::int64_t expected = next * blockSize_;
+    const std::int64_t least = kind_ == MemoKind::DBase3 ? expected - blockSize_ + 1 : expected;
+    const std::int64_t size = file_.size();
+    if (next == 0 || size >= least)
+        return;
+    const QString path = file_.path();
+    file_.close();
+    const QLocale grouped(QLocale::English);
+    throw DbfError(ErrorCode::MemoDamaged,
+                   QStringLiteral("%1: shorter than its header says (%2 of %3 bytes)")
+                       .arg(QFileInfo(path).fileName(), grouped.toString(size), grouped.toString(expected)));
 }
 
 QByteArray MemoFile::headerBlock(const QString& tableBaseName, MemoKind kind, std::uint32_t nextFree)
@@ -81,7 +104,11 @@ QByteArray MemoFile::read(std::uint32_t block) const
     unsigned char head[8] = {};
     if (block == 0 || offset + (kind_ == MemoKind::DBase3 ? 1 : 8) > fileSize ||
         file_.readSomeAt(offset, head, 8) < (kind_ == MemoKind::DBase3 ? 1 : 8))
-        throw DbfError(ErrorCode::MemoDamaged, file_.path() + QStringLiteral(": block %1").arg(block));
+        throw DbfError(ErrorCode::MemoDamaged,
+                       QStringLiteral("%1: a record points to block %2, past the end of the file (%3 bytes)")
+                           .arg(QFileInfo(file_.path()).fileName())
+                           .arg(block)
+                           .arg(fileSize));
     if (std::memcmp(head, valueMark, 4) != 0) {
         // Values of dBASE III tables have no block header; ones with it were written by other
         // programs as dBASE IV blocks, and are read as such.

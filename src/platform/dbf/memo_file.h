@@ -27,6 +27,7 @@ public:
     // A memo value may not exceed this; larger lengths in a file mean damage.
     static constexpr std::int64_t maxValueLength = 256LL * 1024 * 1024;
 
+    // Refuses (MemoDamaged) a file shorter than its header's next free block.
     void open(const QString& path, FileHandle::Access access, MemoKind kind = MemoKind::DBase4);
     void close() { file_.close(); }
     bool isOpen() const { return file_.isOpen(); }
@@ -47,6 +48,7 @@ public:
     FileHandle& file() { return file_; }
 
 private:
+    void checkLength(const unsigned char* head);
     QByteArray readText(std::int64_t offset, std::int64_t fileSize) const;
     FileHandle file_;
     int blockSize_ = defaultBlockSize;

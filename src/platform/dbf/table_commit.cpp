@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -85,6 +86,34 @@ struct MarkedAction {
     QString to;
 };
 
+// A change never removes the table's own file, and removes a companion only while it puts a new table
+// file in place (a create without memo fields, a copy of a table without that companion). A marker
+// saying otherwise was not written by a change of this table: why, or an empty text.
+QString refusedRemoval(const QString& tablePath, const QString& marker,
+                       const std::vector<MarkedAction>& actions)
+{
+    const QString table = QFileInfo(tablePath).fileName();
+    bool writesTable = false;
+    QString removed;
+    for (const MarkedAction& a : actions) {
+        const QString target = QFileInfo(a.to).fileName();
+        if (!a.from.isEmpty()) {
+            writesTable = writesTable || target == table;
+            continue;
+        }
+        if (target.compare(table, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("%1: an unfinished change would remove the table's own file %2, which no "
+                                  "change of the table does, so it was not carried out")
+                .arg(marker, target);
+        removed = target;
+    }
+    if (!removed.isEmpty() && !writesTable)
+        return QStringLiteral("%1: an unfinished change would remove %2 without putting a new %3 in place, "
+                              "which no change of the table does, so it was not carried out")
+            .arg(marker, removed, table);
+    return {};
+}
+
 // A marker names at most the table's few files: anything longer was not written by a change of it.
 constexpr qint64 markerLimit = 64 * 1024;
 
@@ -138,6 +167,9 @@ std::vector<MarkedAction> readMarker(const QString& tablePath, const QString& ma
         }
         actions.push_back({from.isEmpty() ? QString() : folder.filePath(from), folder.filePath(to)});
     }
+    refused = refusedRemoval(tablePath, marker, actions);
+    if (!refused.isEmpty())
+        return {};
     return actions;
 }
 
@@ -156,10 +188,17 @@ QString rollForward(const QString& tablePath, const QString& marker)
     const std::vector<MarkedAction> actions = readMarker(tablePath, marker, refused);
     if (!refused.isEmpty())
         return refused;
+    // The table's new file is put in place last: once it is gone from its own name the removals were
+    // made before it, and a companion written since (none can be, the table being held) stays.
+    bool removalsDue = false;
+    for (const MarkedAction& a : actions)
+        if (!a.from.isEmpty() && QFileInfo(a.to).fileName() == QFileInfo(tablePath).fileName())
+            removalsDue = QFileInfo::exists(a.from);
     for (const MarkedAction& a : actions) {
-        if (a.from.isEmpty())
-            removeFileIfExists(a.to);
-        else if (!PublishedFile::PublishAbandoned(a.from, a.to)) {
+        if (a.from.isEmpty()) {
+            if (removalsDue)
+                removeFileIfExists(a.to);
+        } else if (!PublishedFile::PublishAbandoned(a.from, a.to)) {
             if (errno == EBUSY)
                 throw DbfError(ErrorCode::TableBusy, beingReplaced(tablePath));
             throw DbfError(ErrorCode::WriteFailed, failure(a.to));
@@ -293,6 +332,10 @@ void TableCommit::remove(const QString& target)
 void TableCommit::commit()
 {
     const QString marker = commitMarkerPath(tablePath_);
+    // The table's own file last: an interrupted change whose new table file is still there has not
+    // yet made its removals (see rollForward).
+    std::stable_partition(actions_.begin(), actions_.end(),
+                          [this](const Action& a) { return a.target != tablePath_; });
     maintenanceStep("before commit");
     // On disk before the marker says they are the table.
     QByteArray text;

@@ -2,6 +2,7 @@
 
 #include "platform/dbf/codepage.h"
 #include "platform/dbf/field_decode.h"
+#include "platform/dbf/number_fit.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_impl.h"
 #include "platform/dbf/write_journal.h"
@@ -402,6 +403,51 @@ void Table::setText(int field, const QString& text)
     }
 }
 
+namespace {
+
+// The text of a whole number in a numeric field, its decimals zero; its length.
+int integerText(const FieldDef& f, std::int64_t value, char* buf)
+{
+    char* end = std::to_chars(buf, buf + 24, value).ptr;
+    if (f.decimals > 0) {
+        *end++ = '.';
+        std::memset(end, '0', static_cast<size_t>(f.decimals));
+        end += f.decimals;
+    }
+    return static_cast<int>(end - buf);
+}
+
+template <typename Value> QString doesNotFit(const FieldDef& f, Value value)
+{
+    return QStringLiteral("%1: %2 does not fit N(%3,%4)")
+        .arg(label(f))
+        .arg(value)
+        .arg(f.width)
+        .arg(f.decimals);
+}
+
+} // namespace
+
+QString numberFault(const FieldDef& f, double value)
+{
+    if (f.type != FieldType::Numeric)
+        return QStringLiteral("%1: wrong type of value").arg(label(f));
+    if (!std::isfinite(value))
+        return QStringLiteral("%1: not a number").arg(label(f));
+    if (f.decimals == 0 && std::fabs(value) < 9.0e18)
+        return integerFault(f, std::llround(value));
+    char buf[64];
+    return NumberText(value, f.decimals, buf) > f.width ? doesNotFit(f, value) : QString();
+}
+
+QString integerFault(const FieldDef& f, std::int64_t value)
+{
+    if (f.type != FieldType::Numeric)
+        return QStringLiteral("%1: wrong type of value").arg(label(f));
+    char buf[48];
+    return integerText(f, value, buf) > f.width ? doesNotFit(f, value) : QString();
+}
+
 void Table::setNumber(int field, double value)
 {
     d->checkField(field);
@@ -415,11 +461,7 @@ void Table::setNumber(int field, double value)
     char buf[64];
     const int n = NumberText(value, f.decimals, buf);
     if (n > f.width)
-        throw DbfError(ErrorCode::ValueOutOfRange, QStringLiteral("%1: %2 does not fit N(%3,%4)")
-                                                       .arg(label(f))
-                                                       .arg(value)
-                                                       .arg(f.width)
-                                                       .arg(f.decimals));
+        throw DbfError(ErrorCode::ValueOutOfRange, doesNotFit(f, value));
     putRightAligned(d->writableField(field), f.width, buf, n);
 }
 
@@ -430,19 +472,9 @@ void Table::setInteger(int field, std::int64_t value)
     if (f.type != FieldType::Numeric)
         wrongType(f);
     char buf[48];
-    char* end = std::to_chars(buf, buf + 24, value).ptr;
-    if (f.decimals > 0) {
-        *end++ = '.';
-        std::memset(end, '0', static_cast<size_t>(f.decimals));
-        end += f.decimals;
-    }
-    const int n = static_cast<int>(end - buf);
+    const int n = integerText(f, value, buf);
     if (n > f.width)
-        throw DbfError(ErrorCode::ValueOutOfRange, QStringLiteral("%1: %2 does not fit N(%3,%4)")
-                                                       .arg(label(f))
-                                                       .arg(value)
-                                                       .arg(f.width)
-                                                       .arg(f.decimals));
+        throw DbfError(ErrorCode::ValueOutOfRange, doesNotFit(f, value));
     putRightAligned(d->writableField(field), f.width, buf, n);
 }
 

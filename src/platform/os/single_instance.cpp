@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace costrel::os {
@@ -28,11 +29,25 @@ bool SingleInstance::anotherCopyRunning()
 {
     if (fd_ >= 0)
         return false;
-    QDir().mkpath(QFileInfo(lockFile_).absolutePath());
-    // Close-on-exec, so that programs we start do not keep the lock after we end.
-    const int fd = ::open(QFile::encodeName(lockFile_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
+    const QString folder = QFileInfo(lockFile_).absolutePath();
+    QDir().mkpath(folder);
+    // Close-on-exec, so that programs we start do not keep the lock after we end. Not through a link,
+    // and without waiting on a pipe.
+    int fd = ::open(QFile::encodeName(lockFile_).constData(),
+                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    struct stat st {};
+    const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fd >= 0 && !regular) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        // Something else holds the file's place (a folder, a pipe, a link), or it cannot be made: every
+        // copy then locks the folder it would be in, so a second copy is still refused.
+        fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+    }
     int result;
     do {
         result = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -43,6 +58,8 @@ bool SingleInstance::anotherCopyRunning()
         return held;
     }
     fd_ = fd;
+    if (!regular)
+        return false;
     // The holder's process id, for whoever looks at the file; nothing reads it.
     const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
     if (::ftruncate(fd_, 0) != 0 || !WriteAll(fd_, pid.constData(), std::size_t(pid.size()), 0))

@@ -17,8 +17,9 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Takes the lock when it is free and keeps it for the life of the object. True when another copy
-    // holds it. A lock file that cannot be created (folder not writable) does not count as another
-    // copy: the program should still start.
+    // holds it. When something other than a plain file stands in the lock file's place, or the file
+    // cannot be created, the folder it would be in is locked instead. A place where neither can be
+    // locked (the folder cannot be made) does not count as another copy: the program should still start.
     bool anotherCopyRunning();
     bool holdsLock() const { return fd_ >= 0; }
     void release();

@@ -79,8 +79,7 @@ void DBEdit::typed(const QString& text)
     const dataset::FieldInfo& info = t->fields().at(t->fieldIndex(link_.dataField()));
     QVariant value = parseTyped(info.kind, text);
     // A number is written only once it reads and fits whole; until then it waits for more keys.
-    if (!value.isValid() ||
-        (!text.trimmed().isEmpty() && !NumberFitRefusal(caption_, text, info, TypedIn::Box).isEmpty()))
+    if (!value.isValid() || (!text.trimmed().isEmpty() && !refusal().isEmpty()))
         return;
     if (value.typeId() == QMetaType::QString && value.isNull())
         value = QVariant();
@@ -99,8 +98,11 @@ QString DBEdit::refusal() const
     const dataset::FieldInfo& info = t->fields().at(t->fieldIndex(link_.dataField()));
     if (info.kind != dataset::FieldKind::Integer && info.kind != dataset::FieldKind::Float)
         return {};
-    if (!parseTyped(info.kind, text()).isValid())
+    const QVariant value = parseTyped(info.kind, text());
+    if (!value.isValid())
         return NotAValueRefusal(caption_, text(), info);
+    if (refusesNegative_ && value.toDouble() < 0)
+        return NegativeRefusal(caption_, text(), info);
     return NumberFitRefusal(caption_, text(), info, TypedIn::Box);
 }
 

@@ -18,6 +18,8 @@ public:
     DataLink& link() { return link_; }
     // How a refusal names the box; the field's name when none is given.
     void setCaption(const QString& caption) { caption_ = caption; }
+    // A box for a count or a number such as a port: a number below 0 is refused as one too wide is.
+    void setRefusesNegative(bool refuses) { refusesNegative_ = refuses; }
     // Takes the typed text; false when a number does not read or fit whole, with the refusal shown
     // and the value the field held before the typing put back.
     bool takeTyped();
@@ -38,6 +40,7 @@ private:
     QString caption_;
     QVariant before_; // the field's value when the first key of this edit wrote it
     bool edited_ = false;
+    bool refusesNegative_ = false;
 };
 
 } // namespace costrel::widgets

@@ -114,6 +114,12 @@ QString NumberFitRefusal(const QString& caption, const QString& typed, const dat
              where == TypedIn::Column ? QStringLiteral("column") : QStringLiteral("box"), text);
 }
 
+QString NegativeRefusal(const QString& caption, const QString& typed, const dataset::FieldInfo& field)
+{
+    return QStringLiteral("%1: %2 is below 0, which this box does not take.")
+        .arg(nameOf(caption, field), typed.trimmed());
+}
+
 QString NotAValueRefusal(const QString& caption, const QString& typed, const dataset::FieldInfo& field)
 {
     QString kind;

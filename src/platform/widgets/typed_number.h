@@ -32,6 +32,9 @@ enum class TypedIn { Column, Box };
 QString NumberFitRefusal(const QString& caption, const QString& typed, const dataset::FieldInfo& field,
                          TypedIn where);
 
+// "SMTP port number: -1 is below 0, which this box does not take."
+QString NegativeRefusal(const QString& caption, const QString& typed, const dataset::FieldInfo& field);
+
 // "SMTP port number: '25x' is not a whole number."
 QString NotAValueRefusal(const QString& caption, const QString& typed, const dataset::FieldInfo& field);
 

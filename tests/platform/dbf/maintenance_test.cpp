@@ -189,6 +189,83 @@ TEST(DbfMaintenance, APackKilledAtAnyStepOfItsFilesLeavesTheOldTableOrThePackedO
     }
 }
 
+// A change that removes a companion (a create, or a copy of a table without memo fields, over a table
+// with them) killed at any step leaves the old table with its memo file or the new one without it, and
+// the next open leaves no marker behind: the removal is carried out with the new table file, never
+// without it.
+TEST(DbfMaintenance, AChangeThatRemovesTheMemoFileKilledAtAnyStepLeavesOneWholeTable)
+{
+    using Step = os::PublishedFile::Step;
+    const TableDef plain{{{"ID", FieldType::Numeric, 5, 0}, {"NAME", FieldType::Character, 10, 0}}, {}};
+    const struct {
+        const char* what;
+        std::function<void(const QString& folder, const QString& other)> change;
+        int newRecords;
+    } changes[] = {
+        {"create", [&](const QString& folder, const QString&) { createTable(folder, "notes", plain); }, 0},
+        {"copy",
+         [&](const QString& folder, const QString& other) {
+             createTable(other, "plain", plain);
+             Table t;
+             t.open(other, "plain");
+             t.clearBuffer();
+             t.setInteger("ID", 77);
+             t.append();
+             t.close();
+             copyTable(other, "plain", folder, "notes");
+         },
+         1},
+    };
+    for (const auto& c : changes) {
+        for (const Step step : {Step::Create, Step::Lock, Step::Write, Step::Sync, Step::Rename, Step::Close,
+                                Step::SyncFolder}) {
+            for (int nth = 1;; ++nth) {
+                SCOPED_TRACE(std::string(c.what) + ", step " + std::to_string(int(step)) + ", time " +
+                             std::to_string(nth));
+                TempFolder dir, other;
+                fillNotes(dir.path());
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    int reached = 0;
+                    os::PublishedFile::setStepHookForTests([&](Step now) {
+                        if (now == step && ++reached == nth)
+                            ::kill(::getpid(), SIGKILL);
+                    });
+                    try {
+                        c.change(dir.path(), other.path());
+                    } catch (...) {
+                        ::_exit(2);
+                    }
+                    ::_exit(0);
+                }
+                int status = 0;
+                while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+                }
+                if (!WIFSIGNALED(status)) {
+                    EXPECT_EQ(WEXITSTATUS(status), 0);
+                    break;
+                }
+                Table t;
+                t.open(dir.path(), "notes");
+                EXPECT_TRUE(t.refusedChange().isEmpty()) << t.refusedChange().toStdString();
+                const bool old = t.fieldIndex("NOTE") >= 0;
+                if (old) {
+                    t.close();
+                    EXPECT_EQ(ids(dir.path(), "notes"), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+                } else {
+                    EXPECT_EQ(t.recordCount(), c.newRecords);
+                    t.close();
+                }
+                QStringList left = filesIn(dir.path());
+                left.removeAll("notes.ctg");
+                const QStringList expected =
+                    old ? QStringList{"notes.dbf", "notes.dbt"} : QStringList{"notes.dbf"};
+                EXPECT_EQ(left, expected);
+            }
+        }
+    }
+}
+
 TEST(DbfMaintenance, SortIsStableCaseInsensitiveWithMixedDirections)
 {
     TempFolder dir;

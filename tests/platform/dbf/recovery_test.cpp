@@ -90,6 +90,7 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
     const struct {
         const char* what;
         QByteArray marker;
+        const char* said = "names files that are not";
     } cases[] = {
         {"absolute path", "remove\t" + victim.toUtf8() + "\n"},
         {"parent folder", "remove\t../" + QFileInfo(outside.path()).fileName().toUtf8() + "/victim.txt\n"},
@@ -104,6 +105,11 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
         {"a good line, then a bad one", "remove\tparts.mdx\nremove\t" + victim.toUtf8() + "\n"},
         {"the table's names in another case", "rename\tPARTS.DBF.new\tPARTS.DBF\n"},
         {"the memo's name in another case", "remove\tParts.dbt\n"},
+        {"the table's own file removed", "remove\tparts.dbf\n", "remove the table's own file parts.dbf"},
+        {"the table's own file removed beside a change",
+         "rename\tparts.dbt.Ab12Cd.writing\tparts.dbt\nremove\tparts.dbf\n", "remove the table's own file"},
+        {"a companion removed without a new table", "remove\tparts.dbt\n",
+         "remove parts.dbt without putting a new parts.dbf in place"},
         {"10 MB of junk", QByteArray(10 << 20, 'x')},
         {"a long junk line", "rename\t" + QByteArray(20000, 'y') + "\tparts.dbf\n"},
     };
@@ -136,9 +142,8 @@ TEST(DbfRecovery, MarkerNamingOtherFilesIsRefused)
             EXPECT_EQ(names(t), (QStringList{"parts-1", "parts-2", "parts-3"}));
             const QString reason = t.refusedChange();
             EXPECT_TRUE(reason.startsWith(dir + "/parts.dbf.commit")) << reason.toStdString();
-            EXPECT_TRUE(reason.contains(c.marker.size() > 100000
-                                            ? QStringLiteral(" holds 10485760 bytes")
-                                            : QStringLiteral("names files that are not")))
+            EXPECT_TRUE(reason.contains(c.marker.size() > 100000 ? QStringLiteral(" holds 10485760 bytes")
+                                                                 : QString::fromUtf8(c.said)))
                 << reason.toStdString();
             EXPECT_LT(reason.size(), 400); // a line of the marker is shown in part
         } catch (const DbfError& e) {

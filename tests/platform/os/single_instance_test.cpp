@@ -3,11 +3,15 @@
 #include "support/temp_folder.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using costrel::os::SingleInstance;
@@ -87,6 +91,41 @@ TEST(SingleInstance, AKilledCopyDoesNotBlockTheNext)
     EXPECT_TRUE(QFile::exists(lockFile));
     EXPECT_FALSE(mine.anotherCopyRunning());
     EXPECT_TRUE(mine.holdsLock());
+}
+
+// Whatever stands in the lock file's place (put there by another program or by hand), a second copy
+// is refused while the first runs and starts once it has ended; nothing is waited on.
+TEST(SingleInstance, ASecondCopyIsRefusedWhateverHoldsTheLockFilesPlace)
+{
+    const struct {
+        const char* what;
+        std::function<bool(const QString& place, const QString& folder)> make;
+    } kinds[] = {
+        {"a folder", [](const QString& place, const QString&) { return QDir().mkpath(place); }},
+        {"a named pipe",
+         [](const QString& place, const QString&) { return ::mkfifo(QFile::encodeName(place), 0600) == 0; }},
+        {"a link to a file elsewhere",
+         [](const QString& place, const QString& folder) {
+             const QString target = folder + "/elsewhere";
+             QFile file(target);
+             return file.open(QIODevice::WriteOnly) && QFile::link(target, place);
+         }},
+        {"a link to nothing",
+         [](const QString& place, const QString& folder) { return QFile::link(folder + "/gone", place); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        costrel::test::TempFolder folder;
+        const QString lockFile = folder.file("settings/costrel.lock");
+        ASSERT_TRUE(QDir().mkpath(folder.file("settings")));
+        ASSERT_TRUE(kind.make(lockFile, folder.path()));
+        SingleInstance first(lockFile);
+        ASSERT_FALSE(first.anotherCopyRunning());
+        EXPECT_TRUE(first.holdsLock());
+        EXPECT_EQ(probeExitCode(lockFile), probeFoundAnother);
+        first.release();
+        EXPECT_EQ(probeExitCode(lockFile), 0);
+    }
 }
 
 TEST(SingleInstance, AnUnwritableLockPlaceDoesNotStopTheProgram)
