@@ -7,6 +7,7 @@
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/pending_edits.h"
+#include "platform/widgets/record_edit.h"
 #include "platform/widgets/typed_number.h"
 
 #include <QKeyEvent>
@@ -133,6 +134,21 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
         }
         load();
         selectAll();
+        event->accept();
+        return;
+    }
+    // Esc drops the change of a stored record and lets it go, for another workstation to change; the
+    // key goes on to the window (a dialog closes on it).
+    if (t && t->isOpen() && t->state() == dataset::TableComponent::State::Edit && plain &&
+        event->key() == Qt::Key_Escape) {
+        edited_ = false;
+        runShowingFailure([&] { t->cancel(); });
+        load();
+    }
+    // The first key that changes the text starts the change of the record: it is locked and read as
+    // stored, and the key goes to the stored value. A record another workstation is changing takes
+    // no key.
+    if (t && t->isOpen() && !t->isEditing() && !isReadOnly() && ChangesText(*event) && !link_.beginEdit()) {
         event->accept();
         return;
     }
