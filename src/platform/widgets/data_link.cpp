@@ -104,6 +104,9 @@ bool DataLink::beginEdit()
     dataset::TableComponent* t = table();
     if (!t || !t->isOpen() || t->fieldIndex(field_) < 0)
         return false;
+    // The control itself decides whether to show the value as stored, keeping what it holds when the
+    // record is as it was shown.
+    const QScopedValueRollback writing(writing_, true);
     return BeginRecordEdit(*t);
 }
 

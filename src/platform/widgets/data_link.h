@@ -34,8 +34,8 @@ public:
     // A record another workstation is changing takes nothing: the box says so and the control shows
     // the stored value again.
     bool write(const QVariant& value);
-    // Starts the edit of the current record before a key changes the control (see BeginRecordEdit):
-    // the control then shows the value as stored. False when the key is not to be taken.
+    // Starts the edit of the current record before a key changes the control (see BeginRecordEdit),
+    // without reloading this control. False when the key is not to be taken.
     bool beginEdit();
     bool loading() const { return loading_; }
 

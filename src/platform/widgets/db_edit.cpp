@@ -68,6 +68,7 @@ void DBEdit::load()
     const bool isText = field >= 0 && t->fields().at(field).kind == dataset::FieldKind::Text;
     setMaxLength(isText && t->fields().at(field).width > 0 ? t->fields().at(field).width : 32767);
     QString text = DataGridModel::defaultText(link_.value());
+    loaded_ = text;
     if (text != this->text())
         setText(text);
 }
@@ -148,9 +149,16 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
     // The first key that changes the text starts the change of the record: it is locked and read as
     // stored, and the key goes to the stored value. A record another workstation is changing takes
     // no key.
-    if (t && t->isOpen() && !t->isEditing() && !isReadOnly() && ChangesText(*event) && !link_.beginEdit()) {
-        event->accept();
-        return;
+    if (t && t->isOpen() && !t->isEditing() && !isReadOnly() && ChangesText(*event)) {
+        if (!link_.beginEdit()) {
+            load();
+            event->accept();
+            return;
+        }
+        // Changed by another workstation since it was shown: the key goes to the value as stored.
+        // Otherwise what the box holds (a selection, a cursor) stays as it is.
+        if (DataGridModel::defaultText(link_.value()) != loaded_)
+            load();
     }
     const bool enter = plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
     if (enter && !takeTyped()) {

@@ -38,6 +38,7 @@ private:
     QString caption_;
     QVariant before_; // the field's value when the first key of this edit wrote it
     bool edited_ = false;
+    QString loaded_; // the text of the value last shown
 };
 
 } // namespace costrel::widgets

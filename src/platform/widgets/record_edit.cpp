@@ -2,7 +2,6 @@
 
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/dbf_error.h"
-#include "platform/os/exception_text.h"
 #include "platform/widgets/message_box.h"
 
 #include <QKeyEvent>
@@ -43,16 +42,13 @@ bool BeginRecordEdit(dataset::TableComponent& table)
         table.edit();
         return true;
     } catch (const dbf::DbfError& error) {
-        if (error.code() != dbf::ErrorCode::RecordLocked) {
-            showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
-            return false;
-        }
+        if (error.code() != dbf::ErrorCode::RecordLocked)
+            return true;
         showMessage(RecordHeldElsewhereText(currentCaption(table)), QStringLiteral("Note"),
                     MessageIcon::Warning);
         return false;
-    } catch (const std::exception& error) {
-        showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
-        return false;
+    } catch (const std::exception&) {
+        return true;
     }
 }
 
