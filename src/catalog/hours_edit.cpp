@@ -6,6 +6,7 @@
 #include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/record_edit.h"
 #include "platform/widgets/screen_fit.h"
 
 #include <QCloseEvent>
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+
+#include <utility>
 
 namespace costrel::catalog {
 
@@ -68,6 +71,11 @@ void THoursEdit::ShowHoursEditor(int top, int left)
     if (open_) {
         setWindowState(windowState() & ~Qt::WindowMinimized);
         return;
+    }
+    if (laborTable_ && laborTable_->isOpen() && laborTable_->currentRow() >= 0 && !laborTable_->isEditing()) {
+        if (!widgets::BeginRecordEdit(*laborTable_))
+            return;
+        holdsEdit_ = true;
     }
     Prepare(top, left);
     exec();
@@ -149,6 +157,10 @@ void THoursEdit::showEvent(QShowEvent* event)
 void THoursEdit::done(int result)
 {
     open_ = false;
+    // Closed without a write: the labor item is let go, for another workstation to change.
+    if (std::exchange(holdsEdit_, false) && laborTable_ &&
+        laborTable_->state() == dataset::TableComponent::State::Edit)
+        widgets::runShowingFailure([&] { laborTable_->cancel(); });
     QDialog::done(result);
 }
 

@@ -30,7 +30,9 @@ public:
     void setMainWindow(QWidget* window) { mainWindow_ = window; }
 
     // Opens the dialog for the current labor item, top and left being the labor grid's place in its
-    // panel; while it is open already, only brings it back from a minimised state.
+    // panel; while it is open already, only brings it back from a minimised state. The item is held
+    // for the change while the dialog is open (read as stored when it opens); one another workstation
+    // is changing is told of and the dialog does not open.
     void ShowHoursEditor(int top, int left);
     // Fills the edits from the current labor item and places the dialog, without showing it.
     void Prepare(int top, int left);
@@ -58,6 +60,7 @@ private:
     QWidget* mainWindow_ = nullptr;
     std::function<void()> onWritten_;
     bool open_ = false;
+    bool holdsEdit_ = false; // the dialog began the labor item's edit, which its close ends
     widgets::ShownTexts shown_;
 };
 

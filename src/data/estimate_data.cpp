@@ -28,6 +28,7 @@ TEstimateData::TEstimateData(QObject* parent) : QObject(parent)
     bindBidTables();
     bindSettingsTables();
     setStoredOrders();
+    setCaptionFields();
     bindSources();
     bindDetailsAndHandlers();
 }
@@ -190,6 +191,17 @@ void TEstimateData::setStoredOrders()
     HourssumTable.setIndexName(QStringLiteral("RATE"));
     MatssumTable.setIndexName(QStringLiteral("MATSDESC"));
     LocssumTable.setIndexName(QStringLiteral("MATSDESC"));
+}
+
+void TEstimateData::setCaptionFields()
+{
+    const QString code = QStringLiteral("CODE"), desc = QStringLiteral("DESC"), name = QStringLiteral("NAME");
+    for (dataset::TableComponent* t : {&PartsTable, &LaborTable, &EstimateTable})
+        t->setCaptionField(code);
+    for (dataset::TableComponent* t : {&RatesTable, &AssyTable, &ProjectsTable, &BidTable, &OtherTable})
+        t->setCaptionField(desc);
+    for (dataset::TableComponent* t : {&CompanyTable, &EstimatorTable})
+        t->setCaptionField(name);
 }
 
 void TEstimateData::bindSources()

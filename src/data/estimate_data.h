@@ -354,6 +354,8 @@ private:
     void bindBidTables();
     void bindSettingsTables();
     void setStoredOrders();
+    // What each table the user edits names a record by in a message (a part by its code).
+    void setCaptionFields();
     void bindSources();
     void bindDetailsAndHandlers();
     void bindTable(dataset::TableComponent& component, const QString& name, ComponentRole role,

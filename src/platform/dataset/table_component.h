@@ -58,6 +58,10 @@ public:
     Database* database() const { return database_; }
     void setTableName(const QString& tableName);
     QString tableName() const { return tableName_; }
+    // The field a record is known by to the user (a part's code): what a message about the record
+    // names it by. Empty: the record has no such name.
+    void setCaptionField(const QString& field) { captionField_ = field; }
+    QString captionField() const { return captionField_; }
     void setExclusive(bool exclusive);
     bool exclusive() const { return exclusive_; }
     // A tag name; empty for the natural order. While open: the cursor stays on its record.
@@ -187,7 +191,9 @@ public:
     void setValue(const QString& name, const QVariant& value); // null: blank
     void setValue(int field, const QVariant& value);
 
-    // Editing. Edit on an empty table opens a new row.
+    // Editing. Edit on an empty table opens a new row. The record is locked without waiting for as
+    // long as it is edited, then read as stored; RecordLocked when another open of its file (another
+    // workstation) is changing it. Post and Cancel release it.
     void edit();
     void append();
     void insert();
@@ -427,6 +433,7 @@ private:
 
     Database* database_ = nullptr;
     QString tableName_;
+    QString captionField_;
     bool exclusive_ = false;
     QString indexName_;
     QString orderField_;

@@ -5,6 +5,7 @@
 #include "platform/os/exception_text.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/record_edit.h"
 
 #include <QScopedValueRollback>
 
@@ -75,6 +76,16 @@ bool DataLink::write(const QVariant& value)
     dataset::TableComponent* t = table();
     if (!t || !t->isOpen() || t->fieldIndex(field_) < 0)
         return false;
+    if (!t->isEditing()) {
+        const bool begun = [&] {
+            const QScopedValueRollback writing(writing_, true);
+            return BeginRecordEdit(*t);
+        }();
+        if (!begun) {
+            reload();
+            return false;
+        }
+    }
     try {
         const QScopedValueRollback writing(writing_, true);
         if (!t->isEditing())
@@ -86,6 +97,17 @@ bool DataLink::write(const QVariant& value)
         return false;
     }
     return true;
+}
+
+bool DataLink::beginEdit()
+{
+    dataset::TableComponent* t = table();
+    if (!t || !t->isOpen() || t->fieldIndex(field_) < 0)
+        return false;
+    // The control itself decides whether to show the value as stored, keeping what it holds when the
+    // record is as it was shown.
+    const QScopedValueRollback writing(writing_, true);
+    return BeginRecordEdit(*t);
 }
 
 void DataLink::reload()

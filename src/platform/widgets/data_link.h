@@ -31,7 +31,12 @@ public:
     bool active() const;
     QVariant value() const;
     // Edits the current record (opening edit mode) and sets the field; errors go to a message box.
+    // A record another workstation is changing takes nothing: the box says so and the control shows
+    // the stored value again.
     bool write(const QVariant& value);
+    // Starts the edit of the current record before a key changes the control (see BeginRecordEdit),
+    // without reloading this control. False when the key is not to be taken.
+    bool beginEdit();
     bool loading() const { return loading_; }
 
 private:

@@ -7,6 +7,7 @@
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/pending_edits.h"
+#include "platform/widgets/record_edit.h"
 #include "platform/widgets/typed_number.h"
 
 #include <QKeyEvent>
@@ -67,6 +68,7 @@ void DBEdit::load()
     const bool isText = field >= 0 && t->fields().at(field).kind == dataset::FieldKind::Text;
     setMaxLength(isText && t->fields().at(field).width > 0 ? t->fields().at(field).width : 32767);
     QString text = DataGridModel::defaultText(link_.value());
+    loaded_ = text;
     if (text != this->text())
         setText(text);
 }
@@ -137,6 +139,28 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
         selectAll();
         event->accept();
         return;
+    }
+    // Esc drops the change of a stored record and lets it go, for another workstation to change; the
+    // key goes on to the window (a dialog closes on it).
+    if (t && t->isOpen() && t->state() == dataset::TableComponent::State::Edit && plain &&
+        event->key() == Qt::Key_Escape) {
+        edited_ = false;
+        runShowingFailure([&] { t->cancel(); });
+        load();
+    }
+    // The first key that changes the text starts the change of the record: it is locked and read as
+    // stored, and the key goes to the stored value. A record another workstation is changing takes
+    // no key.
+    if (t && t->isOpen() && !t->isEditing() && !isReadOnly() && ChangesText(*event)) {
+        if (!link_.beginEdit()) {
+            load();
+            event->accept();
+            return;
+        }
+        // Changed by another workstation since it was shown: the key goes to the value as stored.
+        // Otherwise what the box holds (a selection, a cursor) stays as it is.
+        if (DataGridModel::defaultText(link_.value()) != loaded_)
+            load();
     }
     const bool enter = plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
     if (enter && !takeTyped()) {

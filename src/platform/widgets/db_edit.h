@@ -41,6 +41,7 @@ private:
     QVariant before_; // the field's value when the first key of this edit wrote it
     bool edited_ = false;
     bool refusesNegative_ = false;
+    QString loaded_; // the text of the value last shown
 };
 
 } // namespace costrel::widgets

@@ -9,6 +9,7 @@
 #include "platform/widgets/grid_indicator.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/pending_edits.h"
+#include "platform/widgets/record_edit.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -151,6 +152,7 @@ void DBGrid::setDataSource(dataset::DataSource* source)
                                   if (committing_ || !editor)
                                       return;
                                   refused_ = false;
+                                  const QScopedValueRollback settling(settling_, true);
                                   closeEditor(editor, QAbstractItemDelegate::NoHint);
                               }));
     // A new row posted while its editor is open becomes a record of the file: the editor follows it.
@@ -441,6 +443,12 @@ void DBGrid::showEvent(QShowEvent* event)
 
 bool DBGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && editing_.isValid()) {
+        QWidget* editor = indexWidget(editing_);
+        if (editor && (watched == editor || editor->isAncestorOf(qobject_cast<QWidget*>(watched))) &&
+            ChangesText(*static_cast<QKeyEvent*>(event)) && !holdRecordForEditorKey(editor))
+            return true;
+    }
     if (watched == horizontalHeader()->viewport()) {
         if (event->type() == QEvent::MouseButtonPress)
             headerPressed_ = true;
@@ -569,8 +577,71 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
         editing_ = index;
         editingRecord_ = t->physicalRecord();
         model_.holdRows(true);
+        QWidget* editor = indexWidget(index);
+        editor->installEventFilter(this);
+        for (QWidget* inner : editor->findChildren<QWidget*>())
+            inner->installEventFilter(this);
     }
     return true;
+}
+
+bool DBGrid::opensCellEditor(const QKeyEvent& event) const
+{
+    const QModelIndex cell = currentIndex();
+    dataset::TableComponent* t = table();
+    if (editing_.isValid() || !cell.isValid() || !t || !t->isOpen() || t->currentRow() != cell.row() ||
+        !(model_.flags(cell) & Qt::ItemIsEditable))
+        return false;
+    if (event.key() == Qt::Key_F2 && event.modifiers() == Qt::NoModifier)
+        return editTriggers().testFlag(EditKeyPressed);
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event.text();
+    return !text.isEmpty() && text.at(0).isPrint() && editTriggers().testFlag(AnyKeyPressed);
+}
+
+bool DBGrid::holdRecordForTyping()
+{
+    dataset::TableComponent* t = table();
+    return !t || t->isEditing() || BeginRecordEdit(*t);
+}
+
+bool DBGrid::holdRecordForEditorKey(QWidget* editor)
+{
+    dataset::TableComponent* t = table();
+    if (!t || !t->isOpen() || t->isEditing())
+        return true;
+    // The editor stands on the record it was opened on; anything else is for the store to sort out.
+    if (t->physicalRecord() != editingRecord_)
+        return true;
+    if (!BeginRecordEdit(*t)) {
+        // Held elsewhere: the editor goes, with nothing typed into it.
+        refused_ = false;
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        return false;
+    }
+    // The record as stored now, which another workstation may have changed since the cell was drawn,
+    // is what the key changes.
+    const QString loaded = GridCellDelegate::editorText(editor);
+    if (editing_.isValid() && editing_.data(Qt::DisplayRole).toString().trimmed() != loaded.trimmed())
+        if (QAbstractItemDelegate* delegate = itemDelegateForIndex(editing_))
+            delegate->setEditorData(editor, editing_);
+    return true;
+}
+
+void DBGrid::releaseUntouchedRecord()
+{
+    // A cancel or a change of the rows under way ends the edit itself.
+    if (settling_)
+        return;
+    dataset::TableComponent* t = table();
+    if (!t || !t->isOpen() || t->state() != dataset::TableComponent::State::Edit || t->modified())
+        return;
+    try {
+        t->postChanges(); // nothing to store: the edit ends and the record is let go
+    } catch (const std::exception& error) {
+        showMessage(os::exceptionText(error), QStringLiteral("Error"), MessageIcon::Error);
+    }
 }
 
 bool DBGrid::isOwnEditorFocusChange(const QObject* widget)
@@ -649,6 +720,7 @@ void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hin
     lastColumn_ = column;
     model_.holdRows(false);
     followCursor(model_.currentRow());
+    releaseUntouchedRecord();
     if (hint == QAbstractItemDelegate::RevertModelCache) {
         dropUntypedNewRow();
         return;
@@ -711,6 +783,7 @@ void DBGrid::settleEditorBeforeRowsChange()
     // refused value has shown its message; there is no staying open for it now.
     storeEditor(editor);
     refused_ = false;
+    const QScopedValueRollback settling(settling_, true);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
@@ -781,6 +854,11 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
+    }
+    // A key that opens the current cell's editor first starts the change of its record.
+    if (opensCellEditor(*event) && !holdRecordForTyping()) {
+        event->accept();
+        return;
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         dataset::TableComponent* t = table();

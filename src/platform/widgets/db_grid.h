@@ -134,6 +134,14 @@ private:
     QModelIndex nextEditableCell(const QModelIndex& from, bool forward) const;
     // After Esc closed an editor: a new row that holds only its starting values goes too.
     void dropUntypedNewRow();
+    // The change of a stored record starts at its first key (see BeginRecordEdit): whether a key
+    // typed on the grid opens the current cell's editor, and whether a key typed into an editor opened
+    // without one (a click, Tab) may change it. False: the key is not to be taken.
+    bool opensCellEditor(const QKeyEvent& event) const;
+    bool holdRecordForTyping();
+    bool holdRecordForEditorKey(QWidget* editor);
+    // An editor closed with nothing stored from it lets its record go, for others to change.
+    void releaseUntouchedRecord();
 
     DataGridModel model_;
     GridCellDelegate* cellDelegate_ = nullptr;
@@ -146,8 +154,9 @@ private:
     bool refused_ = false;
     bool refusalShown_ = false; // the refusal of the open editor's value was shown in this event
     bool editorFocusMove_ = false;
-    std::vector<int> layoutWidths_;                          // per column, as the layout set it
-    std::vector<int> minimumShown_;                          // per column, 0 for none
+    bool settling_ = false;         // an editor closed by a cancel or a change of the rows
+    std::vector<int> layoutWidths_; // per column, as the layout set it
+    std::vector<int> minimumShown_; // per column, 0 for none
     std::map<QString, std::function<void()>> pickListFills_; // by field
     bool widening_ = false;
     // Shows the column at the larger of its layout width and the least widths it was given.
