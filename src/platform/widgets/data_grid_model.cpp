@@ -382,7 +382,8 @@ void DataGridModel::awaitedRowsRead(quint64 upTo)
         return;
     ++valuesFetched_; // rows painted empty show their values now
     std::sort(rows.begin(), rows.end());
-    // Told a run of rows next to each other at a time: rows far apart do not repaint all between.
+    // Told a run of rows next to each other at a time: no row between two runs, still waiting, is
+    // told changed.
     for (size_t first = 0, last = 0; first < rows.size(); first = last + 1) {
         for (last = first; last + 1 < rows.size() && rows[last + 1] == rows[last] + 1;)
             ++last;
