@@ -20,7 +20,18 @@ std::int64_t capacityFor(std::int64_t size)
     return (wanted + step - 1) / step * step;
 }
 
+FileMap::ResidencyProbe& residencyProbe()
+{
+    static FileMap::ResidencyProbe probe;
+    return probe;
+}
+
 } // namespace
+
+FileMap::ResidencyProbe FileMap::setResidencyProbe(ResidencyProbe probe)
+{
+    return std::exchange(residencyProbe(), std::move(probe));
+}
 
 FileMap::~FileMap()
 {
@@ -79,13 +90,21 @@ bool FileMap::inMemory(std::int64_t from, std::int64_t to) const
     if (!data_ || from < 0 || to <= from)
         return true;
     from = from / page * page; // mincore takes whole pages only
+    // Asked a few pages at a time: a record is a page or two, yet may be longer than the buffer.
     unsigned char resident[8];
-    const std::int64_t pages = std::min<std::int64_t>((to - from + page - 1) / page, sizeof resident);
-    if (::mincore(const_cast<char*>(data_) + from, static_cast<size_t>(pages * page), resident) != 0)
-        return true; // cannot tell: read in place, as before the question
-    for (std::int64_t i = 0; i < pages; ++i)
-        if (!(resident[i] & 1))
-            return false;
+    const ResidencyProbe& probe = residencyProbe();
+    for (std::int64_t at = from; at < to;) {
+        const std::int64_t pages = std::min<std::int64_t>((to - at + page - 1) / page, sizeof resident);
+        const auto length = static_cast<size_t>(pages * page);
+        const int failed = probe ? probe(data_, at, length, resident)
+                                 : ::mincore(const_cast<char*>(data_) + at, length, resident);
+        if (failed != 0)
+            return true; // cannot tell: read in place, as before the question
+        for (std::int64_t i = 0; i < pages; ++i)
+            if (!(resident[i] & 1))
+                return false;
+        at += pages * page;
+    }
     return true;
 }
 

@@ -2,7 +2,9 @@
 
 #include "platform/os/mapped_region_watch.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace costrel::dbf {
 
@@ -44,8 +46,19 @@ public:
     void releaseResident(std::int64_t from, std::int64_t to);
 
     // Whether the bytes from `from` up to `to` are in memory (the page cache), so that touching them
-    // does not wait for the disk. Bytes not mapped count as in memory: reading them is no map's wait.
+    // does not wait for the disk: every page they lie in is asked about. Bytes not mapped count as in
+    // memory: reading them is no map's wait (a caller that will map them first maps, then asks).
     bool inMemory(std::int64_t from, std::int64_t to) const;
+
+    // What tells which pages are in memory, as mincore() does: for the `length` bytes at `offset` in
+    // the file mapped at `mapped` (offset and length whole pages), one byte a page into `pages`, its
+    // lowest bit set when the page is in memory. Non-zero when it cannot tell. Tests put one in that
+    // stands for a disk that dropped pages, whatever file system they run on.
+    using ResidencyProbe =
+        std::function<int(const char* mapped, std::int64_t offset, std::size_t length, unsigned char* pages)>;
+    // Puts `probe` in place of the system's (an empty one puts the system's back); returns the one
+    // before. Called while no other thread asks inMemory().
+    static ResidencyProbe setResidencyProbe(ResidencyProbe probe);
 
     const char* data() const { return data_; }
     std::int64_t validLength() const { return valid_; }

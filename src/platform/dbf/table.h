@@ -155,9 +155,12 @@ public:
     void writeToDisk(const std::function<void()>& between);
 
     // Where record `recno` lies in the file (its byte offset and length) when read() would wait for the
-    // disk for it: its bytes are mapped but not in memory. Nothing when it is at hand, or when it is
-    // not a record of the file. A reader that must not wait has the bytes read elsewhere first (a read
-    // of the file on another thread brings them into memory).
+    // disk for it: its bytes are not in memory. Nothing when it is at hand, or when it is not a record
+    // of the file. A reader that must not wait has the bytes read elsewhere first (a read of the file
+    // on another thread brings them into memory). A record beyond the part of the file mapped so far
+    // (another program appended it) is mapped first, as read() would map it: that may map the file
+    // again elsewhere, so the record in the buffer is copied out of the map before. Const for what
+    // the table holds: its buffer has the same record with the same bytes afterwards.
     struct FileSpan {
         std::int64_t offset = 0, length = 0;
     };

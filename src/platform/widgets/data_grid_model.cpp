@@ -109,16 +109,21 @@ void DataGridModel::setDataSource(dataset::DataSource* source)
     connections_.clear();
     source_ = source;
     if (source) {
-        connections_ << connect(source, &dataset::DataSource::rowsReset, this, &DataGridModel::refreshRows);
+        connections_ << connect(source, &dataset::DataSource::rowsReset, this, &DataGridModel::rowsChanged);
         connections_ << connect(source, &dataset::DataSource::stateChanged, this,
-                                &DataGridModel::refreshRows);
+                                &DataGridModel::rowsChanged);
         connections_ << connect(source, &dataset::DataSource::scrolled, this, widgets::guarded([this] {
                                     if (outOfSight()) {
                                         rowsStale_ = true;
                                         return;
                                     }
                                     clearCache();
-                                    emit currentRowChanged(currentRow());
+                                    const int row = currentRow();
+                                    // Read in place from now on: a row that waited for its record
+                                    // paints its values before anything opens on it.
+                                    if (awaitedRows_.remove(row) && row < shownRows_ && !columns_.empty())
+                                        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+                                    emit currentRowChanged(row);
                                 }));
         connections_ << connect(source, &dataset::DataSource::recordEdited, this,
                                 widgets::guarded([this](int) {
@@ -135,6 +140,7 @@ void DataGridModel::setDataSource(dataset::DataSource* source)
     beginResetModel();
     columnFields_.clear();
     clearCache();
+    awaitedRows_.clear();
     shownRows_ = sightedRows();
     endResetModel();
     emit currentRowChanged(currentRow());
@@ -146,6 +152,7 @@ void DataGridModel::setColumns(std::vector<GridColumn> columns)
     columns_ = std::move(columns);
     columnFields_.clear();
     clearCache();
+    awaitedRows_.clear();
     shownRows_ = sightedRows();
     endResetModel();
 }
@@ -177,6 +184,14 @@ void DataGridModel::catchUp()
 {
     if (rowsStale_)
         refreshRows();
+}
+
+void DataGridModel::rowsChanged()
+{
+    // Forgotten even while the rows shown are held: the rows read from the table meanwhile are its
+    // rows as they are now.
+    awaitedRows_.clear();
+    refreshRows();
 }
 
 void DataGridModel::refreshRows()
@@ -337,30 +352,45 @@ const std::vector<QVariant>* DataGridModel::rowValues(int row) const
 
 bool DataGridModel::awaitsDisk(int row) const
 {
-    if (awaitedRows_.contains(row))
-        return true;
     dataset::TableComponent* t = table();
-    // The current row is read in place: it may hold what the user is typing.
+    // The current row is read in place, whether or not its record was asked for: it may hold what
+    // the user is typing, and an edit starts from it.
     if (row == t->currentRow())
         return false;
+    if (awaitedRows_.contains(row))
+        return true;
     const std::optional<dataset::TableComponent::RowOnDisk> onDisk = t->rowOnDisk(row);
     if (!onDisk)
         return false;
-    awaitedRows_.insert(row);
-    diskReads_->ask(onDisk->path, onDisk->offset, onDisk->length);
+    awaitedRows_.insert(row, diskReads_->ask(onDisk->path, onDisk->offset, onDisk->length));
     return true;
 }
 
-void DataGridModel::awaitedRowsRead()
+void DataGridModel::awaitedRowsRead(quint64 upTo)
 {
-    if (awaitedRows_.isEmpty())
+    std::vector<int> rows;
+    for (auto it = awaitedRows_.begin(); it != awaitedRows_.end();) {
+        if (it.value() <= upTo) {
+            rows.push_back(it.key());
+            it = awaitedRows_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Nothing here when the reads were asked for rows the table has since changed.
+    if (rows.empty() || columns_.empty())
         return;
-    const auto [first, last] = std::minmax_element(awaitedRows_.cbegin(), awaitedRows_.cend());
-    const int from = *first, to = std::min(*last, shownRows_ - 1);
-    awaitedRows_.clear();
     ++valuesFetched_; // rows painted empty show their values now
-    if (from <= to && columnCount() > 0)
-        emit dataChanged(index(from, 0), index(to, columnCount() - 1), {Qt::DisplayRole});
+    std::sort(rows.begin(), rows.end());
+    // Told a run of rows next to each other at a time: no row between two runs, still waiting, is
+    // told changed.
+    for (size_t first = 0, last = 0; first < rows.size(); first = last + 1) {
+        for (last = first; last + 1 < rows.size() && rows[last + 1] == rows[last] + 1;)
+            ++last;
+        const int to = std::min(rows[last], shownRows_ - 1);
+        if (rows[first] <= to)
+            emit dataChanged(index(rows[first], 0), index(to, columnCount() - 1), {Qt::DisplayRole});
+    }
 }
 
 QString DataGridModel::defaultText(const QVariant& value)

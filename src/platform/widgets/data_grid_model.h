@@ -5,7 +5,6 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPointer>
-#include <QSet>
 
 #include <functional>
 #include <vector>
@@ -43,7 +42,8 @@ struct GridColumn {
 // open). Values are fetched row by row as the view asks, with the table's calculated fields computed for
 // each row; the cursor does not move for it. A row whose record is not in memory (a busy disk dropped it)
 // is not read on the window's thread: its record is read on another thread and the row paints empty
-// until it is in, then again.
+// until it is in, then again. The current row is always read in place, so an edit starts from the
+// stored record; a row never shows another record's values, nor those of the rows' order before.
 class DataGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -115,10 +115,16 @@ private:
     // The field of a column when it is one the user may edit; -1 otherwise.
     int editableField(int column) const;
     const std::vector<QVariant>* rowValues(int row) const;
-    // Whether the row's record must first be read aside; asks for that read once.
+    // Whether the row's record must first be read aside; asks for that read once. Never the current
+    // row: it is read in place, so that what it shows, and what an edit of it starts from, is the
+    // record as stored.
     bool awaitsDisk(int row) const;
-    // The records asked for are in memory: their rows paint again.
-    void awaitedRowsRead();
+    // The records whose reads were numbered up to `upTo` are in memory: their rows paint again. Rows
+    // whose reads are still waiting wait on.
+    void awaitedRowsRead(quint64 upTo);
+    // The table's rows are others now (another order, filter, find, master record, state): reads asked
+    // for the rows before are dropped when they come, and rows still on the disk are asked again.
+    void rowsChanged();
     // Brings the view up to date with the table's rows: a reset only when their number changed, so
     // the view keeps its current cell and selection otherwise.
     void refreshRows();
@@ -137,7 +143,8 @@ private:
     mutable QHash<int, std::vector<QVariant>> cache_;
     mutable std::uint64_t valuesFetched_ = 0;
     FileReadsAside* diskReads_ = nullptr;
-    mutable QSet<int> awaitedRows_; // rows whose records are being read aside
+    // Rows whose records are being read aside, with the number of their read.
+    mutable QHash<int, quint64> awaitedRows_;
     QList<QMetaObject::Connection> connections_;
     bool editable_ = false;
     int shownRows_ = 0;

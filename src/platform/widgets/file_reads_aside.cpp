@@ -10,14 +10,29 @@
 
 namespace costrel::widgets {
 
+namespace {
+
+std::mutex beforeBatchMutex;
+std::function<void()> beforeBatchHook;
+
+std::function<void()> beforeBatch()
+{
+    const std::lock_guard lock(beforeBatchMutex);
+    return beforeBatchHook;
+}
+
+} // namespace
+
 struct FileReadsAside::Shared {
     struct Piece {
         QString path;
         std::int64_t offset, length;
+        quint64 number;
     };
 
     std::mutex mutex;
     std::vector<Piece> waiting;
+    quint64 asked = 0; // pieces numbered so far
     bool running = false;
     FileReadsAside* owner = nullptr; // null once the owner is gone
 
@@ -34,6 +49,8 @@ struct FileReadsAside::Shared {
                 }
                 batch.swap(shared->waiting);
             }
+            if (const std::function<void()> hook = beforeBatch())
+                hook();
             for (size_t from = 0, to = 0; from < batch.size(); from = to) {
                 std::vector<dbf::Table::FileSpan> pieces;
                 for (to = from; to < batch.size() && batch[to].path == batch[from].path; ++to)
@@ -45,7 +62,8 @@ struct FileReadsAside::Shared {
             // drops what was posted to it.
             if (FileReadsAside* owner = shared->owner)
                 QMetaObject::invokeMethod(
-                    owner, [owner] { emit owner->read(); }, Qt::QueuedConnection);
+                    owner, [owner, upTo = batch.back().number] { emit owner->read(upTo); },
+                    Qt::QueuedConnection);
         }
     }
 };
@@ -61,18 +79,27 @@ FileReadsAside::~FileReadsAside()
     shared_->owner = nullptr;
 }
 
-void FileReadsAside::ask(const QString& path, std::int64_t offset, std::int64_t length)
+void FileReadsAside::setBeforeBatch(std::function<void()> hook)
 {
+    const std::lock_guard lock(beforeBatchMutex);
+    beforeBatchHook = std::move(hook);
+}
+
+quint64 FileReadsAside::ask(const QString& path, std::int64_t offset, std::int64_t length)
+{
+    quint64 number = 0;
     {
         const std::lock_guard lock(shared_->mutex);
-        shared_->waiting.push_back({path, offset, length});
+        number = ++shared_->asked;
+        shared_->waiting.push_back({path, offset, length, number});
         if (shared_->running)
-            return;
+            return number;
         shared_->running = true;
     }
     // In the lane of reads, which no write or removal holds up. With no thread to be had the pieces
     // are read here, and the reader learns of them as usual.
     os::runInBackground([shared = shared_] { Shared::run(shared); }, os::BackgroundLane::Reads);
+    return number;
 }
 
 } // namespace costrel::widgets

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace costrel::widgets {
@@ -19,10 +20,16 @@ public:
     explicit FileReadsAside(QObject* parent = nullptr);
     ~FileReadsAside() override;
 
-    void ask(const QString& path, std::int64_t offset, std::int64_t length);
+    // Returns the piece's number: pieces are numbered in the order asked, from 1, and read in it.
+    quint64 ask(const QString& path, std::int64_t offset, std::int64_t length);
+
+    // Runs on the reading thread before each batch is read, while set: a test holds the reads back on
+    // it.
+    static void setBeforeBatch(std::function<void()> hook);
 
 signals:
-    void read();
+    // Every piece numbered up to `upTo` has been read; those asked for since may still be waiting.
+    void read(quint64 upTo);
 
 private:
     struct Shared;

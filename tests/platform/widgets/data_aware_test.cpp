@@ -1178,7 +1178,8 @@ TEST(DiskReadsAsideTest, RowsWhoseRecordsAreOnDiskPaintEmptyAndFillWhenRead)
     // PARTID top + 1 has the code P<1000 - id>.
     const QString code = QStringLiteral("P%1").arg(1000 - (top + 1));
     EXPECT_EQ(model->index(top, 0).data().toString(), QString()) << "read in place";
-    QTRY_COMPARE(model->index(top, 0).data().toString(), code);
+    // A failed QTRY_ would only return from the test: waited for, then told.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model->index(top, 0).data().toString() == code; }));
     EXPECT_EQ(model->index(top + 1, 0).data().toString(), QStringLiteral("P%1").arg(1000 - (top + 2)));
     EXPECT_EQ(w.table.integer("PARTID"), 1) << "the cursor moved";
     EXPECT_TRUE(w.messages.shown().isEmpty()) << w.messages.texts().join("|").toStdString();
