@@ -7,6 +7,8 @@
 //                       remembered; large against empty in interleaved pairs, the large one with its
 //                       items file and with every table dropped from the page cache, and the bytes
 //                       each start had read from the disk (read_bytes and major faults of the child)
+//                       and, for the cached pairs, each start to the first moment every thread of the
+//                       program is idle (its work aside, advice and side files done)
 //   first start         the program's first start on a data folder made elsewhere: it stamps every
 //                       record, refreshes every estimate and packs twice
 //   pack start, marks   200,000 of 1,000,000 items soft-deleted: the pack runs before the purge,
@@ -171,6 +173,50 @@ void printDiskReads()
     getrusage(RUSAGE_SELF, &usage);
     std::printf("cpu_user_s %.3f\ncpu_system_s %.3f\n", usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6,
                 usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6);
+}
+
+// Whether a thread of this process other than the calling one runs or waits for the disk now (state R
+// or D in /proc/self/task/TID/stat).
+bool otherThreadRunning()
+{
+    const QString self = QString::number(::gettid());
+    for (const QString& tid :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (tid == self)
+            continue;
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const qsizetype after = text.lastIndexOf(')');
+        if (after >= 0 && after + 2 < text.size() && (text[after + 2] == 'R' || text[after + 2] == 'D'))
+            return true;
+    }
+    return false;
+}
+
+// Waits until every thread of the program has nothing left to do, and returns the wall-clock moment
+// the last of them stopped: the other threads took no processor time and none ran or waited for the
+// disk for 30 ms on end (their work aside, the background queue's advice, side files written).
+double waitUntilEveryThreadIdle()
+{
+    auto othersCpu = [] {
+        timespec process{}, thread{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &process);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
+        return double(process.tv_sec - thread.tv_sec) + double(process.tv_nsec - thread.tv_nsec) / 1e9;
+    };
+    double lastBusyAt = bench::wallClockSeconds(), cpu = othersCpu();
+    const double giveUpAt = lastBusyAt + 60;
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const double now = bench::wallClockSeconds(), used = othersCpu();
+        if (used - cpu > 50e-6 || otherThreadRunning())
+            lastBusyAt = now;
+        cpu = used;
+        if (now - lastBusyAt >= 0.030 || now > giveUpAt)
+            return lastBusyAt;
+    }
 }
 
 // The estimate the start shows and how its items were found.
@@ -548,8 +594,10 @@ int runChild(const QString& home, const QString& mode, int argc, char** argv)
     std::printf("shown_at %.6f\n", bench::wallClockSeconds());
     screen->show();
     QApplication::exec();
+    const long pss = sampler.stop();
+    std::printf("idle_at %.6f\n", waitUntilEveryThreadIdle());
     printDiskReads();
-    std::printf("pss_kb %ld\n", sampler.stop());
+    std::printf("pss_kb %ld\n", pss);
     std::printf("pack_s %.6f\nstamp_s %.6f\nupdate_s %.6f\n", services.packSeconds, services.stampSeconds,
                 services.updateSeconds);
     std::printf("status_texts %d\nstatus_gap_s %.6f\n", status.count(), status.longestGap());
@@ -605,6 +653,7 @@ ChildResult startChild(const QString& home, const char* mode)
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer timer;
     timer.start();
+    const double startedAt = bench::wallClockSeconds();
     child.start(QString::fromStdString(self), {QStringLiteral("--child"), home, QString::fromLatin1(mode)});
     std::unique_ptr<bench::OutsidePaintProbe> probe;
     if (!bench::outsideProbeProgram().isEmpty() && child.waitForStarted(-1))
@@ -619,6 +668,9 @@ ChildResult startChild(const QString& home, const char* mode)
     if (child.exitCode() != 0 || !result.values.count("pss_kb"))
         throw std::runtime_error("the child start-up failed: " + out.toStdString());
     result.pssMb = result.value("pss_kb") / 1024.0;
+    // From the start of the process to the moment every thread of it had nothing left to do.
+    if (result.values.count("idle_at"))
+        result.values["to_idle_s"] = result.value("idle_at") - startedAt;
     // On X: from the window's first showing to the end of the start-up, as the probe saw it; and from
     // the splash's first paint to the main window's.
     if (probe && result.values.count("shown_at") && result.values.count("through_at")) {
@@ -819,6 +871,7 @@ double loadNow()
 // the large one with every table dropped (the bytes it reads from the disk).
 struct ClosedOnceFigures {
     std::vector<double> empty, large, itemsCold, allCold, pairRatios, coldRatios, loads;
+    std::vector<double> emptyToIdle, largeToIdle, idleRatios; // to the moment every thread was idle
     std::vector<double> largeReadMb, itemsColdReadMb, allColdReadMb, allColdMajorFaults;
     double shownItems = -1, shownEstimate = -1;
     int sideFilesTaken = 0, starts = 0;
@@ -868,6 +921,9 @@ void BM_StartupClosedOnce(benchmark::State& state)
         closedOnce.itemsCold.push_back(itemsCold.seconds);
         closedOnce.allCold.push_back(allCold.seconds);
         closedOnce.pairRatios.push_back(l.seconds / e.seconds);
+        closedOnce.emptyToIdle.push_back(e.value("to_idle_s"));
+        closedOnce.largeToIdle.push_back(l.value("to_idle_s"));
+        closedOnce.idleRatios.push_back(l.value("to_idle_s") / e.value("to_idle_s"));
         closedOnce.coldRatios.push_back(itemsCold.seconds / l.seconds);
         closedOnce.largeReadMb.push_back(mb(l));
         closedOnce.itemsColdReadMb.push_back(mb(itemsCold));
@@ -1313,6 +1369,14 @@ void printSummary()
         for (double r : c.pairRatios)
             std::printf("%.2f ", r);
         std::printf("; read from the disk %.1f MB\n", median(c.largeReadMb));
+        std::printf("  %-58s %8.3f s  (the base of the ratio below: no goal of its own)\n",
+                    "closed-once start to every thread idle, empty database", median(c.emptyToIdle));
+        line("closed-once start to every thread idle, large database", median(c.largeToIdle), "/ empty",
+             median(c.idleRatios), 1.5);
+        std::printf("     ratio of each pair: ");
+        for (double r : c.idleRatios)
+            std::printf("%.2f ", r);
+        std::printf("\n");
         line("closed-once start, items file out of the page cache", median(c.itemsCold), "/ cached",
              median(c.coldRatios), 2.0);
         std::printf("     read from the disk %.1f MB\n", median(c.itemsColdReadMb));

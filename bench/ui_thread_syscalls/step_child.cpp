@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,6 +81,19 @@ void idle(int milliseconds)
     loop.exec();
 }
 
+// With COSTREL_BENCH_PERF_CONTROL naming the control pipe of a `perf record -D -1 --control fifo:PATH`
+// that runs this child: the profile is taken during the step alone.
+void tellProfiler(const char* command)
+{
+    static const QByteArray control = qgetenv("COSTREL_BENCH_PERF_CONTROL");
+    if (control.isEmpty())
+        return;
+    if (std::FILE* pipe = std::fopen(control.constData(), "w")) {
+        std::fputs(command, pipe);
+        std::fclose(pipe);
+    }
+}
+
 // The begin and the end of a step, in the trace and on the wall clock.
 class StepSpan {
 public:
@@ -95,6 +109,7 @@ public:
         if (!marked_)
             return;
         stepMarker(QStringLiteral("begin"));
+        tellProfiler("enable\n");
         faults_ = majorFaults();
         cpuFrom_ = threadCpuSeconds();
         from_ = wallClockSeconds();
@@ -106,6 +121,7 @@ public:
         const double to = wallClockSeconds();
         const long faults = majorFaults();
         const double cpu = threadCpuSeconds() - cpuFrom_;
+        tellProfiler("disable\n");
         stepMarker(QStringLiteral("end"));
         std::printf("step_from %.6f\nstep_to %.6f\nstep_s %.6f\nmajor_faults %ld\nthread_cpu_s %.3f\n", from_,
                     to, to - from_, faults - faults_, cpu);
@@ -185,6 +201,48 @@ void clickChangeId(StepSpan& span)
     span.end();
 }
 
+// "Setup" in the Utilities tab: the step lasts from the click until the dialog has been shown a while;
+// the dialog is then closed with Esc, as a user leaves it.
+void clickSetup(core::TMainScreen& screen, StepSpan& span)
+{
+    screen.TabControl->setCurrentWidget(screen.Utilities);
+    idle(1500);
+    auto* setup = named<QPushButton>(screen.Utilities, "SetupCW");
+    bool shown = false;
+    // The dialog runs a loop of its own: it is watched from a timer that runs inside that loop.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != u"TCWSetup" || !dialog->isVisible())
+            return;
+        watch.stop();
+        shown = true;
+        idle(300);
+        span.end();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    watch.start(5);
+    span.begin();
+    setup->click();
+    if (!shown)
+        throw std::runtime_error("the setup dialog was not shown");
+}
+
+// The Parts tab's find by description: `phrase` typed into its box, then "Find" clicked.
+void clickFind(core::TMainScreen& screen, const QString& phrase, StepSpan& span)
+{
+    showPartsTab(screen);
+    named<widgets::RadioGroup>(&screen, "SelectPartsLookup")->setItemIndex(1);
+    auto* box = named<QLineEdit>(&screen, "PartCode");
+    auto* find = named<QPushButton>(&screen, "LookUpPart");
+    box->setFocus();
+    QTest::keyClicks(box, phrase);
+    span.begin();
+    find->click();
+    idle(300);
+    span.end();
+}
+
 // "Backup to file" in the Utilities tab, into the home's folder of backups.
 void clickBackup(core::TMainScreen& screen, StepSpan& span)
 {
@@ -198,11 +256,9 @@ void clickBackup(core::TMainScreen& screen, StepSpan& span)
     span.end();
 }
 
-// The parts list sorted by "Description" first (no part of the step), then the tab titled `title`.
-void switchTabAfterSort(core::TMainScreen& screen, const QString& title, StepSpan& span)
+// The tab titled `title` shown.
+void showTab(core::TMainScreen& screen, const QString& title, StepSpan& span)
 {
-    StepSpan sorting = StepSpan::unmarked();
-    clickSort(screen, QStringLiteral("Description"), sorting);
     int index = -1;
     for (int i = 0; i < screen.TabControl->count(); ++i)
         if (screen.TabControl->tabText(i).remove(u'&') == title)
@@ -213,6 +269,14 @@ void switchTabAfterSort(core::TMainScreen& screen, const QString& title, StepSpa
     screen.TabControl->setCurrentIndex(index);
     idle(300);
     span.end();
+}
+
+// The parts list sorted by "Description" first (no part of the step), then the tab titled `title`.
+void switchTabAfterSort(core::TMainScreen& screen, const QString& title, StepSpan& span)
+{
+    StepSpan sorting = StepSpan::unmarked();
+    clickSort(screen, QStringLiteral("Description"), sorting);
+    showTab(screen, title, span);
 }
 
 // The parts list's scroll bar dragged from top to bottom with the mouse, in sixty moves a twentieth of
@@ -266,8 +330,14 @@ void doStep(core::TMainScreen& screen, const QString& step, const QString& argum
         clickChangeId(span);
     else if (step == u"backup")
         clickBackup(screen, span);
+    else if (step == u"setup")
+        clickSetup(screen, span);
+    else if (step == u"find")
+        clickFind(screen, argument, span);
     else if (step == u"tab")
         switchTabAfterSort(screen, argument, span);
+    else if (step == u"visit")
+        showTab(screen, argument, span);
     else if (step == u"scroll")
         dragPartsScrollBar(screen, argument, span);
 }

@@ -12,6 +12,10 @@ namespace costrel::bench {
 //   plus               the Parts tab shown, then the parts navigator's "+" clicked
 //   changeid           the setup's organization ID raised by one and "Change ID" clicked
 //   backup             the Utilities tab shown, then "Backup to file" clicked
+//   setup              the Utilities tab shown, then "Setup" clicked (the step ends a while after the
+//                      dialog shows; it is then closed with Esc)
+//   find PHRASE        the Parts tab shown and PHRASE typed into its find box, then "Find" clicked
+//   visit TITLE        the tab TITLE shown for the first time after the start
 //   tab TITLE          the parts list sorted by "Description" (not counted), then the tab TITLE shown
 //   scroll [ITEM]      the parts list sorted by ITEM (not counted; none: unsorted), then its scroll bar
 //                      dragged top to bottom with the mouse

@@ -16,23 +16,29 @@
 //                       "Description" and unsorted
 //   tab ... after a sort each tab of COSTREL_BENCH_TABS (default Customers) shown after the first sort
 //                       of the parts list by "Description"
+//   first visit of ...  each tab of the main window shown for the first time after a start
+//   "Setup"             the setup dialog opened from the Utilities tab
+//   find ...            the Parts tab's find of "copper pipe" (two words) by description
 //
 // Mapped reads do not show as calls: beside the counts stand the bytes the thread read with calls and
 // the major page faults it took during the step (the pages it waited for).
 //
 //   bench_ui_thread_syscalls [full|double|both] [STEPS]   (default both: every step at full size, then
 //                                       at double size)
-//   STEPS: the kinds of step to run, comma-separated, of start, pack, parts, changeid, tabs, backup,
-//          restore, copied, scroll (default all)
+//   STEPS: the kinds of step to run, comma-separated, of start, pack, parts, changeid, tabs, visits,
+//          setup, find, backup, restore, copied, scroll (default all)
 //   COSTREL_BENCH_DIR: where the data go (default /tmp)
 //   COSTREL_BENCH_PROBE=xpaint with DISPLAY: no strace; each step's longest gap between paints on X, as
 //   the outside paint probe saw it, instead of the counts, with the processor time the window's thread
 //   took during the step ("window s": what a busy machine must find for it)
+//   COSTREL_BENCH_PERF_CONTROL=FIFO: a child run by hand under `perf record -D -1 --control fifo:FIFO`
+//   (bench_ui_thread_syscalls --child HOME STEP [ARGUMENT]) has the profile taken during its step alone
 #include "common/child_output.h"
 #include "common/command_line.h"
 #include "common/database_aging.h"
 #include "common/large_database.h"
 #include "common/outside_paint_probe.h"
+#include "core/main_screen.h"
 #include "exchange/backup_archive.h"
 #include "platform/dbf/table.h"
 #include "ui_thread_syscalls/step_child.h"
@@ -253,6 +259,24 @@ void tabsAfterSort(const Home& home, const QStringList& titles)
                 {QStringLiteral("tab"), title});
 }
 
+// Each tab of the main window shown for the first time after a start.
+void firstVisits(const Home& home)
+{
+    for (const QString& title : core::TMainScreen::tabCaptions())
+        runStep(home.sized(qPrintable("first visit of " + title)), home.path(),
+                {QStringLiteral("visit"), title});
+}
+
+// The setup dialog opened, and the Parts tab's find, as a user clicks them.
+void setupAndFind(const Home& home, bool setup, bool find)
+{
+    if (setup)
+        runStep(home.sized("\"Setup\" opened"), home.path(), {QStringLiteral("setup")});
+    if (find)
+        runStep(home.sized("find \"copper pipe\""), home.path(),
+                {QStringLiteral("find"), QStringLiteral("copper pipe")});
+}
+
 void printRows()
 {
     if (probing()) {
@@ -301,6 +325,9 @@ int runParent(const QString& which, const QString& steps, const QStringList& tab
             runStep(home.sized("Change ID"), home.path(), {QStringLiteral("changeid")});
         if (wanted("tabs"))
             tabsAfterSort(home, tabTitles);
+        if (wanted("visits"))
+            firstVisits(home);
+        setupAndFind(home, wanted("setup"), wanted("find"));
         if (wanted("scroll"))
             scrollDrags(home);
         if (wanted("backup"))

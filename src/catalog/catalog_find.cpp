@@ -4,6 +4,8 @@
 
 #include "data/free_text_find.h"
 #include "data/view_filter.h"
+#include "platform/dataset/row_reads_aside.h"
+#include "platform/dataset/same_file_aside.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/stored_sort_key.h"
@@ -214,12 +216,11 @@ private:
 };
 
 // The scan of a large file split into parts read and scanned on a few threads: the read of the file
-// and the look at its bytes cost more than the threads. Only reads of the file: the caller's thread
-// waits, so no one changes the table meanwhile.
-std::vector<FoundInPart> findOnThreads(dbf::Table& table, const FindPlan& plan)
+// and the look at its bytes cost more than the threads. Only reads of the file's first `count` records:
+// the caller's thread waits, so no one changes the table meanwhile.
+std::vector<FoundInPart> findOnThreads(dbf::Table& table, const FindPlan& plan, int count)
 {
     constexpr int alone = 20000; // records a thread scans at least
-    const int count = table.recordCount();
     static const unsigned cores = std::max(1u, std::thread::hardware_concurrency()); // read from the system
     const int parts = std::clamp(count / alone, 1, int(std::min(unsigned(PartThreads::helpers + 1), cores)));
     std::vector<FoundInPart> found(static_cast<size_t>(parts));
@@ -240,6 +241,54 @@ std::vector<FoundInPart> findOnThreads(dbf::Table& table, const FindPlan& plan)
         found[static_cast<size_t>(i)] = findIn(table, plan, bound(i) + 1, bound(i + 1));
     });
     return found;
+}
+
+// Where the scan looks in the records of `table` (the file the find searches, or a second open of it).
+struct FindFields {
+    int text, key, flag;
+};
+
+FindPlan planFor(dbf::Table& table, const StoredWords& words, const data::FreeTextFind& find,
+                 const FindFields& f, const dbf::StoredSortKey* sortKey)
+{
+    const dbf::FieldDef& textField = table.fields()[static_cast<size_t>(f.text)];
+    const dbf::FieldDef& keyDef = table.fields()[static_cast<size_t>(f.key)];
+    return {words,
+            find,
+            dbf::storedCodePage(table),
+            words.usable(),
+            {table.recordLength(), dbf::storedFieldOffset(table, f.text), textField.width},
+            dbf::storedLogicalOffset(table, f.flag),
+            dbf::storedFieldOffset(table, f.key),
+            keyDef.width,
+            keyDef.decimals,
+            sortKey};
+}
+
+// The scan of the file's first `count` records. Where the window's rows are read aside
+// (RowReadsAside), a large file is scanned by a second open of it on another thread while the window
+// paints: the window's thread never waits for the disk there. A file replaced or cut short meanwhile
+// is scanned in place, which tells what is wrong.
+std::vector<FoundInPart> scanFile(dbf::Table& table, const FindPlan& plan, const StoredWords& words,
+                                  const data::FreeTextFind& find, const FindFields& fields,
+                                  const QString& sortTag, int count)
+{
+    constexpr std::int64_t small = std::int64_t(64) << 10; // read at once, without a wait worth a thread
+    const std::function<void()>& between = dataset::RowReadsAside::between();
+    std::vector<FoundInPart> found;
+    if (between && std::int64_t(count) * table.recordLength() >= small &&
+        dataset::readSameFileAside(
+            table, count,
+            [&](dbf::Table& file) {
+                std::optional<dbf::StoredSortKey> sortKey;
+                if (!sortTag.isEmpty())
+                    sortKey.emplace(file, sortTag.toStdString());
+                found = findOnThreads(file, planFor(file, words, find, fields, sortKey ? &*sortKey : nullptr),
+                                      count);
+            },
+            between))
+        return found;
+    return findOnThreads(table, plan, count);
 }
 
 } // namespace
@@ -270,9 +319,9 @@ FindResult FindByWords(dataset::TableComponent& all, const QString& field, const
         result.keys.tag = orderTag;
     }
     result.counter = table.changeCounter();
-    const int text = table.field(field.toStdString());
-    const int key = table.field(keyField.toStdString());
-    const int flag = table.field("DELETEDX");
+    const FindFields fields{table.field(field.toStdString()), table.field(keyField.toStdString()),
+                            table.field("DELETEDX")};
+    const int text = fields.text, key = fields.key, flag = fields.flag;
     const dbf::FieldDef& textField = table.fields()[static_cast<size_t>(text)];
     const dbf::FieldDef& keyDef = table.fields()[static_cast<size_t>(key)];
     if (textField.type != dbf::FieldType::Character || keyDef.type != dbf::FieldType::Numeric)
@@ -283,18 +332,10 @@ FindResult FindByWords(dataset::TableComponent& all, const QString& field, const
     // decoded for the full rule. Either way the file's parts are scanned side by side, each deciding
     // its records and decoding the keys of its matches; only a text that needs the full rule while the
     // phrase is matched on stored bytes (a German sharp s) is copied and decided here.
-    const FindPlan plan{words,
-                        find,
-                        dbf::storedCodePage(table),
-                        words.usable(),
-                        {table.recordLength(), dbf::storedFieldOffset(table, text), textField.width},
-                        dbf::storedLogicalOffset(table, flag),
-                        dbf::storedFieldOffset(table, key),
-                        keyDef.width,
-                        keyDef.decimals,
-                        sortKey ? &*sortKey : nullptr};
+    const FindPlan plan = planFor(table, words, find, fields, sortKey ? &*sortKey : nullptr);
     QString value;
-    for (const FoundInPart& part : findOnThreads(table, plan)) {
+    for (const FoundInPart& part :
+         scanFile(table, plan, words, find, fields, result.keys.tag, table.recordCount())) {
         size_t copied = 0;
         std::string_view keyed = part.sortKeys;
         for (size_t i = 0; i < part.records.size(); ++i) {

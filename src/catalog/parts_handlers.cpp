@@ -9,6 +9,7 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/painting_reads_aside.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QGroupBox>
@@ -157,6 +158,8 @@ void CatalogPage::find(RecordKind kind)
         if (auto* group = sheet->findChild<widgets::RadioGroup*>(QString::fromLatin1(name)))
             group->setItemIndex(0);
     const int by = std::max(0, (parts ? SelectPartsLookup : SelectLaborLookup)->itemIndex());
+    // A large file is scanned, and the list's rows read, on other threads while the window paints.
+    const widgets::PaintingReadsAside readsAside;
     // The matches come keyed in the order the list shows, so that it sorts them without reading them.
     const FindResult found =
         FindByWords(parts ? data_.PartsTable3 : data_.LaborTable3,

@@ -10,6 +10,7 @@
 #include "platform/os/help_opener.h"
 #include "platform/widgets/building_splash.h"
 #include "platform/widgets/message_box.h"
+#include "platform/widgets/painting_reads_aside.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/stepped_spin_box.h"
 #include "setup/colour_settings.h"
@@ -167,7 +168,12 @@ void TCWSetup::ShowSetup(QWidget* tab)
         setWindowState(windowState() & ~Qt::WindowMinimized);
         return;
     }
-    PrepareToShow(tab);
+    {
+        // A list the opening shows anew (a display choice put back to "All") reads its file on another
+        // thread while the window paints.
+        const widgets::PaintingReadsAside readsAside;
+        PrepareToShow(tab);
+    }
     // Opened from a window that stays on top (the bid summary), it stands over that window.
     const QWidget* from = QApplication::activeWindow();
     setWindowFlag(Qt::WindowStaysOnTopHint,

@@ -16,10 +16,13 @@ struct Choice {
     QString tag;
 };
 
-// Replaces a group's items; a group whose buttons run in columns keeps its column count.
+// Replaces a group's items; a group whose buttons run in columns keeps its column count. A group that
+// holds these very items keeps them with its choice: made anew they would choose again, and a choice
+// runs its handler (the parts list's display choice shows every part anew and looks the current one
+// up over the whole parts file).
 void setGroupItems(widgets::RadioGroup* group, const QStringList& items)
 {
-    if (!group)
+    if (!group || group->items() == items)
         return;
     auto* grid = qobject_cast<QGridLayout*>(group->layout());
     const int columns = grid ? std::max(1, grid->columnCount()) : 1;

@@ -4,6 +4,7 @@
 #include "catalog/stored_words.h"
 #include "data/free_text_find.h"
 #include "data/view_filter.h"
+#include "platform/dataset/row_reads_aside.h"
 #include "platform/dbf/table.h"
 #include "platform/money/cents.h"
 
@@ -245,6 +246,23 @@ TEST_F(FindTest, MatchesAsTheFullRuleOnEveryKindOfText)
         }
     }
     StoredWords::setWidestScanForTests(64);
+    // Scanned by a second open of the file on other threads while the window paints, a find gives
+    // what it gives in place, with the same ids and sort keys (a text the full rule decides included).
+    for (const QString& phrase : phrases) {
+        const FindResult inPlace = FindByWords(data.PartsTable3, "DESC", "PARTID", phrase, "DESC");
+        FindResult aside;
+        int calls = 0;
+        {
+            const dataset::RowReadsAside reads([&calls] { ++calls; });
+            aside = FindByWords(data.PartsTable3, "DESC", "PARTID", phrase, "DESC");
+        }
+        // A phrase of one character finds nothing and reads nothing.
+        EXPECT_EQ(calls > 0, phrase.size() >= 2) << phrase.toStdString();
+        EXPECT_EQ(aside.records, inPlace.records) << phrase.toStdString();
+        EXPECT_EQ(aside.ids, inPlace.ids) << phrase.toStdString();
+        EXPECT_EQ(aside.keys.tag, inPlace.keys.tag) << phrase.toStdString();
+        EXPECT_EQ(aside.keys.keys, inPlace.keys.keys) << phrase.toStdString();
+    }
     // The rule itself, as the cases above rely on it.
     const int last = static_cast<int>(descs.size());
     EXPECT_EQ(FindByWords(data.PartsTable3, "DESC", "PARTID", "copper pipe").records,

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
@@ -338,6 +339,58 @@ TEST(SetupDialog, TheCostBasisCustomButtonOpensItsTab)
     QTest::mouseClick(custom, Qt::LeftButton);
     EXPECT_EQ(shownTab, "Parts / materials cost basis");
     EXPECT_EQ(s.state().LastSetupTab, TCWSetup::CostBasis);
+}
+
+// "Setup" on the Utilities tab shows the catalog lists as they stand: the sort, display and look-up
+// choices that follow the estimate fields keep their items and their choice while the fields are as they
+// were, so no list is shown anew (which reads its whole file) and a find's matches stay listed. A parts
+// display left on "Cost basis" goes back to "All".
+TEST(SetupDialog, OpeningShowsTheCatalogListsAsTheyStand)
+{
+    OpenSetup s;
+    const std::unique_ptr<QObject> form = core::CreateSetupDialog(s.run->screen);
+    core::TMainScreen& screen = s.run->screen;
+    dataset::TableComponent& parts = s.run->data.PartsTable;
+    test::AppendParts(*s.run, 30, [](int id) {
+        return id % 3 == 0 ? QStringLiteral("Brass valve") : QStringLiteral("Copper pipe");
+    });
+    parts.refresh();
+    auto group = [&](const char* name) { return screen.findChild<widgets::RadioGroup*>(name); };
+    auto openThroughUtilities = [&] {
+        screen.TabControl->setCurrentWidget(screen.Utilities);
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* dialog = qobject_cast<TCWSetup*>(QApplication::activeModalWidget())) {
+                shown = true;
+                dialog->close();
+            }
+        });
+        QTest::mouseClick(screen.Utilities->findChild<QPushButton*>("SetupCW"), Qt::LeftButton);
+        EXPECT_TRUE(shown);
+    };
+    screen.show();
+    screen.TabControl->setCurrentWidget(screen.Materials);
+    ASSERT_EQ(parts.rowCount(), 30);
+    QTest::mouseClick(group("SelectPartsLookup")->findChildren<QRadioButton*>().value(1), Qt::LeftButton);
+    auto* phrase = screen.findChild<QLineEdit*>("PartCode");
+    phrase->setFocus();
+    QTest::keyClicks(phrase, "valve");
+    QTest::mouseClick(screen.findChild<QPushButton*>("LookUpPart"), Qt::LeftButton);
+    ASSERT_EQ(parts.rowCount(), 10);
+    const QStringList sortItems = group("PartsSortBy")->items();
+
+    openThroughUtilities();
+    EXPECT_EQ(parts.rowCount(), 10);
+    EXPECT_EQ(screen.MaterialsPanel->title(), "Part and material items matching find");
+    EXPECT_EQ(group("PartsSortBy")->items(), sortItems);
+    for (const char* name : {"PartsSortBy", "VendorFilterPanel1", "SelectPartsLookup", "LaborSortBy"})
+        EXPECT_EQ(group(name)->itemIndex(), 0) << name;
+
+    screen.TabControl->setCurrentWidget(screen.Materials);
+    QTest::mouseClick(group("VendorFilterPanel1")->findChildren<QRadioButton*>().value(1), Qt::LeftButton);
+    ASSERT_EQ(group("VendorFilterPanel1")->itemIndex(), 1);
+    openThroughUtilities();
+    EXPECT_EQ(group("VendorFilterPanel1")->itemIndex(), 0);
 }
 
 TEST(SetupDialog, PicturesOfEveryPage)
