@@ -67,8 +67,13 @@ void DBEdit::load()
     const bool isText = field >= 0 && t->fields().at(field).kind == dataset::FieldKind::Text;
     setMaxLength(isText && t->fields().at(field).width > 0 ? t->fields().at(field).width : 32767);
     QString text = DataGridModel::defaultText(link_.value());
-    if (text != this->text())
-        setText(text);
+    if (text == this->text())
+        return;
+    setText(text);
+    // A value longer than the box is read from its start, also in a box that has the focus because
+    // its page was shown. The user who enters the box with Tab has it selected whole, the cursor at
+    // its end; a click puts the cursor where it was clicked.
+    home(false);
 }
 
 void DBEdit::typed(const QString& text)

@@ -3,6 +3,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dataset/table_fixture.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/column_fit.h"
 #include "platform/widgets/db_check_box.h"
 #include "platform/widgets/db_date_picker.h"
 #include "platform/widgets/db_edit.h"
@@ -20,12 +21,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <functional>
 #include <map>
@@ -148,6 +152,7 @@ TEST_F(DataAwareTest, BoundEditShowsAndEditsItsField)
     table.next();
     EXPECT_EQ(code.text(), "P998");
 
+    QTest::keyClick(&code, Qt::Key_End); // the record shows from the start of its value
     QTest::keyClicks(&code, "X");
     EXPECT_EQ(table.state(), TableComponent::State::Edit);
     EXPECT_EQ(table.text("CODE"), "P998X");
@@ -220,6 +225,47 @@ TEST_F(DataAwareTest, BoundEditShowsAndEditsItsField)
     after.open();
     ASSERT_TRUE(after.locate("PARTID", edited));
     EXPECT_EQ(after.number("PRICE"), 0);
+}
+
+// A value longer than its box is read from its start whenever a record is shown; the user who enters
+// the box finds the cursor at its end, where typing goes on.
+TEST_F(DataAwareTest, ABoundEditShowsTheStartOfALongValueUntilTheUserEntersIt)
+{
+    const QString longCode = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+    table.locate("PARTID", 2);
+    table.edit();
+    table.setText("CODE", longCode);
+    table.post();
+    table.first();
+
+    QWidget window;
+    widgets::DBEdit price(&window), code(&window);
+    price.setDataSource(&source);
+    price.setDataField("PRICE");
+    code.setDataSource(&source);
+    code.setDataField("CODE");
+    code.setGeometry(0, 40, 60, code.sizeHint().height()); // far too narrow for twenty letters
+    window.show();
+    QApplication::setActiveWindow(&window);
+    price.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    for (int pass = 0; pass < 2; ++pass) { // shown afresh, and shown again after another record
+        table.locate("PARTID", 2);
+        ASSERT_EQ(code.text(), longCode);
+        EXPECT_EQ(code.cursorPosition(), 0);
+        EXPECT_FALSE(code.hasSelectedText());
+        table.first();
+        EXPECT_EQ(code.cursorPosition(), 0);
+    }
+
+    table.locate("PARTID", 2);
+    QTest::keyClick(&price, Qt::Key_Tab);
+    ASSERT_TRUE(code.hasFocus());
+    EXPECT_EQ(code.cursorPosition(), longCode.size());
+    QTest::keyClick(&code, Qt::Key_End);
+    QTest::keyClicks(&code, "X"); // the field is full: nothing more goes in, nothing is lost
+    EXPECT_EQ(code.text(), longCode);
 }
 
 TEST_F(DataAwareTest, CheckBoxMemoAndDatePicker)
