@@ -1090,6 +1090,93 @@ TEST_F(DataAwareTest, AGridBroughtToACellScrollsSidewaysOnlyForACellThatBarelySh
     }
 }
 
+// A code column that gives way, widened by its values or by a least width set for it, in a grid whose
+// vendor column fills it: as the grid narrows, the vendor gives way first down to its least width,
+// then the code down to its layout width, so that the price after them stays in sight; the code cut
+// ends in "…", shows whole in its hint and in its editor, and comes back whole when the grid widens.
+TEST_F(DataAwareTest, ACodeThatGivesWayKeepsTheColumnsAfterItInSight)
+{
+    const QString longCode = QStringLiteral("WWMM-CONDUIT-34-EMTW");
+    table.locate("PARTID", 3);
+    table.edit();
+    table.setText("CODE", longCode);
+    table.post();
+    const int longRow = table.currentRow();
+
+    const struct {
+        const char* what;
+        bool byValues; // widened by its values, else by a least width the caller set
+    } cases[] = {{"widened by its values", true}, {"widened by a least width", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        widgets::DBGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumns(
+            {{"CODE", "Code", 6}, {"VENDOR", "Vendor", 30}, {"PRICE", "Price", 10, Qt::AlignRight}});
+        grid.setEditable(true);
+        grid.resize(900, 300);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        const int codeNeeds = grid.cellWidthFor(longCode);
+        if (c.byValues)
+            grid.setValueFit(0, 2000, true);
+        else {
+            grid.setMinimumShownWidth(0, codeNeeds);
+            grid.setGivesWay(0, true);
+        }
+        constexpr int Margin = 40; // the frame, the vertical scroll bar and a little room
+        grid.setFillColumn(1, Margin);
+        const int layoutWidth = grid.layoutColumnWidth(0);
+        ASSERT_LT(layoutWidth, codeNeeds);
+        // The window's layout gives the vendor what the others leave, as they change.
+        auto fill = [&grid] {
+            grid.setColumnWidth(1,
+                                std::max(widgets::MinimumFillColumnWidth(grid, 1),
+                                         grid.width() - grid.columnWidth(0) - grid.columnWidth(2) - Margin));
+        };
+        QObject::connect(&grid, &widgets::DBGrid::valueWidthsChanged, &grid, fill);
+        auto settle = [&] {
+            grid.fitColumnsToValues();
+            fill();
+            QApplication::processEvents();
+        };
+        settle();
+        EXPECT_GE(grid.columnWidth(0), codeNeeds) << "room enough: the code whole";
+
+        const int least = widgets::MinimumFillColumnWidth(grid, 1);
+        const int tight = layoutWidth + least + grid.columnWidth(2) + Margin + 4;
+        for (const int width : {tight + codeNeeds - layoutWidth - 10, tight}) {
+            SCOPED_TRACE(width);
+            grid.resize(width, 300);
+            settle();
+            const int priceRight = grid.columnViewportPosition(2) + grid.columnWidth(2);
+            EXPECT_LE(priceRight, grid.viewport()->width()) << "the price stays in sight";
+            EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+            EXPECT_GE(grid.columnWidth(1), least) << "the vendor keeps its least width";
+            EXPECT_LT(grid.columnWidth(0), codeNeeds);
+            EXPECT_GE(grid.columnWidth(0), layoutWidth);
+        }
+
+        // The cut code whole in its hint.
+        const QRect cell = grid.visualRect(grid.gridModel().index(longRow, 0));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), grid.viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid.viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), longCode);
+        QToolTip::hideText();
+        // And in its editor.
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::keyClick(grid.viewport(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), longCode);
+        QTest::keyClick(editor, Qt::Key_Escape);
+
+        grid.resize(900, 300);
+        settle();
+        EXPECT_GE(grid.columnWidth(0), codeNeeds) << "widened again: the code whole";
+    }
+}
+
 TEST_F(DataAwareTest, AColumnThatFollowsItsValuesIsMeasuredAgainInALargerFont)
 {
     widgets::DBGrid grid;
