@@ -167,6 +167,9 @@ void DBEdit::finished()
     if (!takeTyped())
         return;
     load();
+    // Left by the user, the box shows its value from the start again, as the other boxes do.
+    if (!hasFocus())
+        home(false);
 }
 
 } // namespace costrel::widgets

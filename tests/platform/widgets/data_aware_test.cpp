@@ -266,6 +266,10 @@ TEST_F(DataAwareTest, ABoundEditShowsTheStartOfALongValueUntilTheUserEntersIt)
     QTest::keyClick(&code, Qt::Key_End);
     QTest::keyClicks(&code, "X"); // the field is full: nothing more goes in, nothing is lost
     EXPECT_EQ(code.text(), longCode);
+    // Left, the box shows its value from the start again.
+    QTest::keyClick(&code, Qt::Key_Tab);
+    ASSERT_FALSE(code.hasFocus());
+    EXPECT_EQ(code.cursorPosition(), 0);
 }
 
 TEST_F(DataAwareTest, CheckBoxMemoAndDatePicker)
