@@ -65,7 +65,13 @@ void DBEdit::load()
     dataset::TableComponent* t = link_.table();
     const int field = t && t->isOpen() ? t->fieldIndex(link_.dataField()) : -1;
     const bool isText = field >= 0 && t->fields().at(field).kind == dataset::FieldKind::Text;
-    setMaxLength(isText && t->fields().at(field).width > 0 ? t->fields().at(field).width : 32767);
+    // (Setting it puts the cursor at the end: set only when it changes, the cursor kept.)
+    if (const int longest = isText && t->fields().at(field).width > 0 ? t->fields().at(field).width : 32767;
+        longest != maxLength()) {
+        const int cursor = cursorPosition();
+        setMaxLength(longest);
+        setCursorPosition(cursor);
+    }
     QString text = DataGridModel::defaultText(link_.value());
     if (text == this->text())
         return;

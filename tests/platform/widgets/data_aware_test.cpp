@@ -259,7 +259,16 @@ TEST_F(DataAwareTest, ABoundEditShowsTheStartOfALongValueUntilTheUserEntersIt)
         EXPECT_EQ(code.cursorPosition(), 0);
     }
 
+    // Another box of the record typed in: the code box shows its value as it did.
     table.locate("PARTID", 2);
+    ASSERT_EQ(code.cursorPosition(), 0);
+    QTest::keyClick(&price, Qt::Key_End);
+    QTest::keyClicks(&price, "5");
+    ASSERT_EQ(table.state(), TableComponent::State::Edit);
+    EXPECT_EQ(code.cursorPosition(), 0);
+    table.post();
+    EXPECT_EQ(code.cursorPosition(), 0);
+
     QTest::keyClick(&price, Qt::Key_Tab);
     ASSERT_TRUE(code.hasFocus());
     EXPECT_EQ(code.cursorPosition(), longCode.size());
