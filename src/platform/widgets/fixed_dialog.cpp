@@ -46,7 +46,7 @@ protected:
                 return false;
             shown_ = true;
             CentreOnScreen(dialog_); // by the frame the other windows have
-            if (framed())
+            if (framed() || dialog_.windowFlags().testFlag(Qt::FramelessWindowHint))
                 finish();
             return false;
         }
