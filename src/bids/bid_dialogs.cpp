@@ -67,6 +67,7 @@ TEditBidNumber::TEditBidNumber(const BidsContext& context, QWidget* parent) : QD
     // No system menu and no close box: one of the three "Ok" buttons leaves it.
     widgets::UseButtonlessTitleBar(*this);
     setFixedSize(sizeHint().expandedTo(minimumSize()));
+    widgets::CentreOnScreenAtFirstShow(*this);
 }
 
 std::optional<BidNumber> TEditBidNumber::ParseBidNumber(const QString& text)

@@ -156,6 +156,15 @@ QString TMainScreen::statusText(int panel) const
     return panel == 0 || panel == 1 ? statusPanels_[panel]->text() : QString();
 }
 
+bool TMainScreen::statusTextShowsWhole(int panel) const
+{
+    if (panel != 0 && panel != 1)
+        return true;
+    const StatusNeed& need = statusNeeds_[static_cast<size_t>(panel)];
+    return need.width < 0 || need.text != statusPanels_[panel]->text() ||
+           need.width <= statusPanels_[panel]->width();
+}
+
 void TMainScreen::FormCreate()
 {
     State.StartFolder = QDir::currentPath();

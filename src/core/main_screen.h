@@ -191,6 +191,8 @@ public:
     // Panel 0 and 1 of the main status bar.
     void setStatusText(int panel, const QString& text);
     QString statusText(int panel) const;
+    // Whether the panel shows its text whole (rather than cut, whole only in its hint).
+    bool statusTextShowsWhole(int panel) const;
 
     // What State.CloseMainWindow does: closes the window once no long work runs. A close that comes
     // while one runs is taken for the user's close box and waits, so it would be lost.

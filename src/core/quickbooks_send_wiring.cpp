@@ -13,6 +13,22 @@
 
 namespace costrel::core {
 
+QString OutcomeBeforeNames(const QString& text)
+{
+    // The outcomes a send writes after the bid's or the customer's name.
+    static const QString outcomes[] = {QStringLiteral(" not sent to QB"), QStringLiteral(" sent to QB"),
+                                       QStringLiteral(" customer added to QB")};
+    qsizetype at = -1;
+    for (const QString& outcome : outcomes)
+        if (const qsizetype found = text.indexOf(outcome); found > 0 && (at < 0 || found < at))
+            at = found;
+    if (at <= 0)
+        return text;
+    QString outcome = text.mid(at + 1);
+    outcome[0] = outcome[0].toUpper();
+    return outcome + QStringLiteral(" \u2013 ") + text.left(at);
+}
+
 void ConnectQuickBooksSend(reports::TPrintPreviewBidSummary& dialog, TMainScreen& screen)
 {
     dialog.ExportToQuickBooks = [&screen](reports::TPrintPreviewBidSummary& d) {
@@ -36,6 +52,12 @@ void ConnectQuickBooksSend(reports::TPrintPreviewBidSummary& dialog, TMainScreen
         // The modal dialog ends when the send returns.
         c.CloseDialog = [&d] { d.close(); };
         quickbooks::ExportBidSummary(c);
+        // A long bid or customer name would leave no room for what became of the send.
+        for (int panel = 0; panel < 2; ++panel)
+            if (!screen.statusTextShowsWhole(panel))
+                if (const QString shown = OutcomeBeforeNames(screen.statusText(panel));
+                    shown != screen.statusText(panel))
+                    screen.setStatusText(panel, shown);
     };
 }
 

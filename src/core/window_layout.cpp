@@ -158,9 +158,9 @@ QString WidestWholeValue(const QString& field, bool rightAligned, const QStringL
 
 bool ShowsWholeNames(const QTableView& grid)
 {
-    static const QStringList lists{QStringLiteral("CompanyGrid"),   QStringLiteral("ProjectGrid"),
-                                   QStringLiteral("CustomerGrid2"), QStringLiteral("ProjectGrid2"),
-                                   QStringLiteral("OtherGrid"),     QStringLiteral("BidGrid")};
+    // The lists of customers beside the estimate lists: nothing follows their name. In the other
+    // lists a long name would push the columns after it (a bid's date) out of sight.
+    static const QStringList lists{QStringLiteral("CompanyGrid"), QStringLiteral("CustomerGrid2")};
     return lists.contains(grid.objectName());
 }
 
@@ -181,7 +181,7 @@ const QStringList& namedFields()
 
 bool NameGivesWay(const QString& field)
 {
-    return namedFields().contains(field) && field != u"CODE" && field != u"ORDER";
+    return namedFields().contains(field) && field != u"ORDER";
 }
 
 int ValueFitLimit(const widgets::DBGrid& grid, const QString& field, bool rightAligned)
@@ -258,8 +258,12 @@ void widenWholeColumns(QTableView* view, const QStringList& costBasisNames)
     const auto& columns = grid->gridModel().columns();
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
         const widgets::GridColumn& column = columns[static_cast<size_t>(c)];
-        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0 || (estimateGrid && column.field == u"CODE"))
+        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
             continue;
+        if (estimateGrid && column.field == u"CODE") { // as wide as the estimate's codes, where there is room
+            grid->setGivesWay(c, true);
+            continue;
+        }
         if (rule && rule->fill == c) {
             // A list of names scrolls sideways to show its longest name whole.
             grid->setValueFit(c, ShowsWholeNames(*grid) ? grid->cellWidthFor(QString(120, QLatin1Char('W')))
@@ -303,17 +307,22 @@ void fit(QTableView* grid, const FillRule& rule)
 {
     if (!grid || !grid->model() || rule.fill >= grid->model()->columnCount())
         return;
-    // A long name keeps the columns after it within the grid, the description at its least width.
-    // The estimate's columns keep the widths its printed pages lay out by, and the lists of names
-    // scroll sideways to show them whole.
-    if (auto* dbGrid = qobject_cast<widgets::DBGrid*>(grid);
-        dbGrid && grid->objectName() != u"EstimateGrid" && !ShowsWholeNames(*grid))
+    // A long name or code keeps the columns after it within the grid, the description at its least
+    // width. (The estimate's columns keep the widths its printed pages lay out by: only what the screen
+    // shows gives way.)
+    if (auto* dbGrid = qobject_cast<widgets::DBGrid*>(grid); dbGrid && !ShowsWholeNames(*grid))
         dbGrid->setFillColumn(rule.fill, rule.margin);
     std::vector<int> widths;
     for (int column : rule.others)
         widths.push_back(countedWidth(*grid, column));
-    grid->setColumnWidth(rule.fill, FillColumnWidth(grid->width(), widths, rule.margin,
-                                                    widgets::MinimumFillColumnWidth(*grid, rule.fill)));
+    // Twenty characters at least; but where the other columns, their codes and names given way
+    // already, leave it less but its title, it takes what they leave rather than push them (a bid's
+    // date) out of sight. Where they leave it less than its title the grid scrolls sideways anyway.
+    const int left = FillColumnWidth(grid->width(), widths, rule.margin, 0);
+    const int twenty = widgets::MinimumFillColumnWidth(*grid, rule.fill);
+    const int least =
+        left >= grid->horizontalHeader()->sectionSizeHint(rule.fill) ? std::min(twenty, left) : twenty;
+    grid->setColumnWidth(rule.fill, FillColumnWidth(grid->width(), widths, rule.margin, least));
 }
 
 // The vendor box and its label over a catalog grid.

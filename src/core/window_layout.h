@@ -85,12 +85,12 @@ VendorBoxBounds VendorBoxFor(int gridLeft, int gridWidth, int column0Width, int 
 // its values): codes and figures whole, names such as a vendor, a section or a room up to
 // ValueFitCharacters characters.
 inline constexpr int ValueFitCharacters = 40;
-// The lists of customers, estimates, bids and other items: the column of names that fills the list
-// grows to the longest name among its rows, and the list scrolls sideways.
+// The lists of customers beside the estimate lists: the column of names that fills the list grows to
+// the longest name among its rows, and the list scrolls sideways.
 bool ShowsWholeNames(const QTableView& grid);
 int ValueFitLimit(const widgets::DBGrid& grid, const QString& field, bool rightAligned);
-// Whether a column of the field shows a name (a vendor, a section, a room) that is cut, rather than
-// pushing the columns after it past the grid's edge, where the grid has no more room.
+// Whether a column of the field shows a code or a name (a vendor, a section, a room) that is cut,
+// rather than pushing the columns after it past the grid's edge, where the grid has no more room.
 bool NameGivesWay(const QString& field);
 QString WidestWholeValue(const QString& field, bool rightAligned, const QStringList& costBasisNames);
 

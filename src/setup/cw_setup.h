@@ -15,7 +15,6 @@ class QLineEdit;
 class QComboBox;
 class QCheckBox;
 class QSpinBox;
-class QScrollArea;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -175,7 +174,7 @@ private:
     // buttons' icons would read image files and list Qt's image and icon plugins for nothing.
     QColorDialog* colourPicker();
     QColorDialog* picker_ = nullptr;
-    QScrollArea* pickerRoom_ = nullptr;
+    QWidget* pickerRoom_ = nullptr;
     std::array<QLineEdit*, 14> sampleEdits_{};
     // Organization ID.
     widgets::SteppedSpinBox* orgId_ = nullptr;

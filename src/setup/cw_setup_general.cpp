@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
 
@@ -146,33 +145,39 @@ QColorDialog* TCWSetup::colourPicker()
     picker_->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
     for (QSpinBox* box : picker_->findChildren<QSpinBox*>())
         box->setMinimumWidth(box->sizeHint().width());
-    pickerRoom_->setWidget(picker_);
+    picker_->layout()->setContentsMargins(0, 0, 0, 0);
+    pickerRoom_->layout()->addWidget(picker_);
     return picker_;
 }
 
 void TCWSetup::buildColorsPage(QWidget* page)
 {
+    // The picker takes the room it needs, its number boxes and their labels whole: the assigning
+    // column beside it is kept narrow, a main and an alternate colour side by side in each group.
     auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(4, 4, 4, 4);
     auto* choose = new QGroupBox(QStringLiteral("Choose colors"), page);
     auto* chooseLayout = new QVBoxLayout(choose);
-    // The picker keeps the size it needs (its number boxes, hue to blue, whole) and scrolls sideways
-    // in the room the page leaves it.
-    auto* room = new QScrollArea(choose);
+    chooseLayout->setContentsMargins(6, 6, 6, 6);
+    auto* room = new QWidget(choose); // the picker is made when the dialog first opens
     room->setObjectName(QStringLiteral("ColorPickerRoom"));
-    room->setFrameShape(QFrame::NoFrame);
-    room->setWidgetResizable(true);
+    auto* roomLayout = new QVBoxLayout(room);
+    roomLayout->setContentsMargins(0, 0, 0, 0);
     pickerRoom_ = room;
     chooseLayout->addWidget(room);
+    chooseLayout->addStretch(1);
     grid->addWidget(choose, 0, 0, 2, 1);
 
     auto* assign = new QGroupBox(QStringLiteral("Assign colors"), page);
-    auto* assignLayout = new QGridLayout(assign);
+    auto* assignLayout = new QVBoxLayout(assign);
+    assignLayout->setContentsMargins(6, 6, 6, 6);
     const char* const groups[] = {
         "Estimate items", "Parts and materials items", "Labor items",       "Assembly items", "Other items",
         "Bids",           "Miscellanous text edit",    "Overall background"};
     for (int g = 0; g < 8; ++g) {
         auto* box = new QGroupBox(QString::fromLatin1(groups[g]), assign);
-        auto* boxLayout = new QGridLayout(box);
+        auto* boxLayout = new QHBoxLayout(box);
+        boxLayout->setContentsMargins(6, 4, 6, 4);
         const int settings = g < 6 ? 2 : 1;
         for (int k = 0; k < settings; ++k) {
             const int setting = g < 6 ? g * 2 + k : 12 + (g - 6);
@@ -189,17 +194,20 @@ void TCWSetup::buildColorsPage(QWidget* page)
             connect(b, &QPushButton::clicked, this, widgets::guarded([this, setting] {
                         AssignColour(setting, colourPicker()->currentColor());
                     }));
-            boxLayout->addWidget(sample, k, 0);
-            boxLayout->addWidget(b, k, 1);
+            boxLayout->addWidget(sample);
+            boxLayout->addWidget(b);
         }
-        assignLayout->addWidget(box, g / 2, g % 2);
+        boxLayout->addStretch(1);
+        assignLayout->addWidget(box);
         if (g == 7) {
             // The overall background is kept but not offered.
             box->setVisible(false);
             box->setEnabled(false);
         }
     }
+    assignLayout->addStretch(1);
     grid->addWidget(assign, 0, 1);
+    grid->setColumnStretch(0, 1);
     auto* defaults = button(page, "SetDefaultColors", QStringLiteral("Set to default colors"));
     auto* save =
         button(page, "SaveColors", QStringLiteral("Save"), QStringLiteral("Save settings and close"));

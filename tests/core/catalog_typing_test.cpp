@@ -505,7 +505,8 @@ TEST_P(AssemblyTyping, ANewAssemblyWithALongDescriptionLeavesTheCodeInSight)
         typeKeys("Tear-off and reroof with architectural shingles, thirty year, ice and water shield");
         EXPECT_EQ(grid->columnViewportPosition(0), 0) << "while the description is typed";
         typeKeys("\r");
-        ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0) << "the grid does not scroll sideways at all";
+        // The description is cut rather than push the code out of sight; where the grid scrolls
+        // sideways it stays at its start.
         EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
         EXPECT_EQ(grid->columnViewportPosition(0), 0);
         EXPECT_EQ(rows("assy.DBF").back().value("CODE").toString().trimmed(), QLatin1String(code));

@@ -771,10 +771,14 @@ TEST_F(EstimateItemsTest, FieldsNotInUseHideTheirColumnsAndDescriptionFillsTheGr
     EXPECT_FALSE(estimateGrid->isColumnHidden(1));
     EXPECT_EQ(estimateGrid->layoutColumnWidth(1), 37);
     EXPECT_TRUE(estimateGrid->isColumnHidden(3));
-    // Description keeps twenty characters; the grid then scrolls sideways.
+    // Description takes what the others leave: twenty characters at least, unless they leave it less
+    // but its title; the grid scrolls sideways only when they leave it less than its title.
     const int description = estimateGrid->columnWidth(EstimateGrid::DescColumn);
-    EXPECT_EQ(description, std::max(widgets::MinimumFillColumnWidth(*estimateGrid, EstimateGrid::DescColumn),
-                                    estimateGrid->width() - 48 - (visibleWidths() - description)));
+    const int left = estimateGrid->width() - 48 - (visibleWidths() - description);
+    const int title = estimateGrid->horizontalHeader()->sectionSizeHint(EstimateGrid::DescColumn);
+    EXPECT_EQ(description, left >= title
+                               ? left
+                               : widgets::MinimumFillColumnWidth(*estimateGrid, EstimateGrid::DescColumn));
 }
 
 // Pictures of the Estimate tab with free items and a single-item assembly, for a look by eye,

@@ -153,6 +153,7 @@ TEST_F(EstimateTabsTest, ATypedChangeIsNotedOnceAndStampedByTheFlush)
     run.screen.TabControl->setCurrentWidget(run.screen.Customers);
     auto* name = run.screen.Customers->findChild<QLineEdit*>("DBEdit1");
     ASSERT_NE(name, nullptr);
+    QTest::keyClick(name, Qt::Key_End); // the box shows the name from its start
     type(name, "xyz");
     EXPECT_EQ(run.screen.State.ChangeLists[RecordKind::Customers], QList<std::int64_t>{5});
     run.screen.FlushChangeLists();

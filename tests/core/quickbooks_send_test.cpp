@@ -2,6 +2,7 @@
 // added to the simulated company file, the estimate written there, the dialog closed and the
 // outcome on the main window's status bar.
 #include "core/main_screen.h"
+#include "core/quickbooks_send_wiring.h"
 #include "platform/qbsdk/sample_company.h"
 #include "program_fixture.h"
 #include "support/message_recorder.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -38,7 +40,8 @@ protected:
         run.screen.State.QuickBooksSettings.UseGroupItems = false;
     }
 
-    void addBid()
+    void addBid(const QString& customer = QStringLiteral("Acme Roofing"),
+                const QString& bid = QStringLiteral("Garage and porch"), qint64 shift = 0)
     {
         auto post = [](TableComponent& t, const std::function<void(TableComponent&)>& fill) {
             t.append();
@@ -47,20 +50,20 @@ protected:
             t.setNumber("UPDATE", 1);
             t.post();
         };
-        post(run.data.CompanyTable2, [](TableComponent& t) {
-            t.setInteger("CID", 5);
-            t.setText("NAME", "Acme Roofing");
+        post(run.data.CompanyTable2, [&customer, shift](TableComponent& t) {
+            t.setInteger("CID", 5 + shift);
+            t.setText("NAME", customer);
             t.setText("CITY", "Dayton");
         });
-        post(run.data.ProjectsTable2, [](TableComponent& t) {
-            t.setInteger("PID", 50);
-            t.setInteger("CID", 5);
+        post(run.data.ProjectsTable2, [shift](TableComponent& t) {
+            t.setInteger("PID", 50 + shift);
+            t.setInteger("CID", 5 + shift);
             t.setText("DESC", "Garage roof");
             t.setDate("DATE", QDate(2024, 3, 5));
         });
-        post(run.data.EstimateTable2, [](TableComponent& t) {
-            t.setInteger("ESTID", 51);
-            t.setInteger("PID", 50);
+        post(run.data.EstimateTable2, [shift](TableComponent& t) {
+            t.setInteger("ESTID", 51 + shift);
+            t.setInteger("PID", 50 + shift);
             t.setText("CODE", "SH1");
             t.setText("DESC", "Shingles");
             t.setText("SECTION", "Roof");
@@ -71,26 +74,50 @@ protected:
             t.setNumber("QTY", 3);
             t.setNumber("PRICE", 12.5);
         });
-        post(run.data.BidTable2, [](TableComponent& t) {
-            t.setInteger("BIDID", 70);
-            t.setInteger("CID", 5);
-            t.setText("DESC", "Garage and porch");
+        post(run.data.BidTable2, [&bid, shift](TableComponent& t) {
+            t.setInteger("BIDID", 70 + shift);
+            t.setInteger("CID", 5 + shift);
+            t.setText("DESC", bid);
             t.setText("TEXT3", "Bid No.");
             t.setNumber("BIDNO", 1042);
             t.setDate("DATE", QDate(2026, 5, 4));
         });
-        post(run.data.IProjectTable2, [](TableComponent& t) {
-            t.setInteger("IPID", 71);
-            t.setInteger("BIDID", 70);
-            t.setInteger("PID", 50);
+        post(run.data.IProjectTable2, [shift](TableComponent& t) {
+            t.setInteger("IPID", 71 + shift);
+            t.setInteger("BIDID", 70 + shift);
+            t.setInteger("PID", 50 + shift);
         });
         for (TableComponent* table :
              {&run.data.CompanyTable, &run.data.ProjectsTable, &run.data.EstimateTable, &run.data.BidTable})
             table->refresh();
         run.screen.State.FilteredCustomerId = 0;
-        ASSERT_TRUE(run.data.CompanyTable.locate("CID", RecordId{5}));
-        ASSERT_TRUE(run.data.BidTable.locate("BIDID", RecordId{70}));
+        ASSERT_TRUE(run.data.CompanyTable.locate("CID", RecordId{5 + shift}));
+        ASSERT_TRUE(run.data.BidTable.locate("BIDID", RecordId{70 + shift}));
         run.screen.TabControl->setCurrentWidget(run.screen.BidContents);
+    }
+
+    // Opens the bid summary with its button and sends the bid with the dialog's button; whether the
+    // dialog closed.
+    bool sendFromTheDialog()
+    {
+        auto* button = run.screen.BidContents->findChild<QPushButton*>("CallPrintPreviewBidSummary");
+        EXPECT_NE(button, nullptr);
+        if (!button)
+            return false;
+        bool closed = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->findChild<QDateEdit*>("DatePicker")->setDate(QDate(2026, 5, 6));
+            dialog->findChild<QPushButton*>("ExportBidSummary")->click();
+            closed = !dialog->isVisible();
+            if (!closed)
+                dialog->close();
+        });
+        button->click();
+        QApplication::processEvents();
+        return closed;
     }
 
     ProgramRun run;
@@ -143,6 +170,67 @@ TEST_F(QuickBooksSendTest, TheDialogsSendButtonPutsThePricedBidIntoTheCompanyFil
     run.data.CompanyTable.refresh();
     ASSERT_TRUE(run.data.CompanyTable.locate("CID", RecordId{5}));
     EXPECT_EQ(run.data.CompanyTable.text("LISTID"), *customer.ListID);
+}
+
+// The outcome of a send whose bid and customer names are longer than the status bar's panels at the
+// window's smallest size: what became of the send comes first, where the panel shows it, and the
+// names after it.
+TEST_F(QuickBooksSendTest, TheOutcomeOfASendWithLongNamesIsReadFirstOnTheStatusBar)
+{
+    const QString customer = QStringLiteral("Maximilian Featherstonehaugh-Worthington the Third Esq.");
+    const QString bid = QStringLiteral(
+        "Featherstonehaugh Precision Mechanical & Electrical Contractors LLC Authority Dist Bid");
+    run.screen.resize(890, 612);
+    run.screen.show();
+    QApplication::processEvents();
+    addBid(customer, bid.left(80), 1000); // beside the records other tests of this run added
+    boxes.answerNext(widgets::MessageButton::Ok);
+    EXPECT_TRUE(sendFromTheDialog());
+
+    const struct {
+        int panel;
+        QString outcome;
+        QString names;
+    } panels[] = {
+        {0, QStringLiteral("Sent to QB"), bid.left(80)},
+        {1, QStringLiteral("Customer added to QB"), customer}, // as long as QuickBooks keeps it
+    };
+    for (const auto& p : panels) {
+        SCOPED_TRACE(p.panel);
+        const QString shown = run.screen.statusText(p.panel);
+        const QString lead = p.outcome + QStringLiteral(" \u2013 ");
+        ASSERT_TRUE(shown.startsWith(lead)) << shown.toStdString();
+        EXPECT_GE(shown.size() - lead.size(), 30) << shown.toStdString();
+        EXPECT_TRUE(p.names.startsWith(shown.mid(lead.size()), Qt::CaseInsensitive)) << shown.toStdString();
+        const auto* label = run.screen.findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(p.panel));
+        ASSERT_NE(label, nullptr);
+        EXPECT_LT(label->fontMetrics().horizontalAdvance(p.outcome + QStringLiteral(" \u2013")),
+                  label->contentsRect().width());
+        // The whole text in the panel's hint.
+        EXPECT_EQ(label->toolTip(), shown);
+    }
+}
+
+// The outcomes a send writes, with the outcome put first; any other text as it was.
+TEST(QuickBooksOutcome, TheOutcomeComesBeforeTheNames)
+{
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"Garage and porch sent to QB", "Sent to QB \u2013 Garage and porch"},
+        {"Garage and porch not sent to QB: no QuickBooks session",
+         "Not sent to QB: no QuickBooks session \u2013 Garage and porch"},
+        {"Garage and porch not sent to QB", "Not sent to QB \u2013 Garage and porch"},
+        {"Garage and porch sent to QB, but the group item kept its description",
+         "Sent to QB, but the group item kept its description \u2013 Garage and porch"},
+        {"ACME ROOFING customer added to QB", "Customer added to QB \u2013 ACME ROOFING"},
+        {"Accessing QuickBooks", "Accessing QuickBooks"},
+        {" sent to QB", " sent to QB"}, // no name: nothing to put after it
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(core::OutcomeBeforeNames(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown)) << c.text;
 }
 
 } // namespace

@@ -36,6 +36,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -52,6 +53,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -240,18 +242,18 @@ bool fillsGrid(const widgets::DBGrid* grid, int column)
     return false;
 }
 
-// Whether a catalog list has no room left for a long name: its columns end inside it, the column that
-// fills it at its twenty characters. Its vendor then gives way rather than push the columns after it
-// out of sight.
-bool catalogListIsFull(const widgets::DBGrid* grid)
+// Whether a list has no room left for a long name or code: its columns end inside it, the column that
+// fills it at its twenty characters. Its names and codes then give way rather than push the columns
+// after them out of sight.
+bool listIsFull(const widgets::DBGrid* grid)
 {
-    if (grid->objectName() != u"PartsGrid" && grid->objectName() != u"LaborItemGrid")
-        return false;
     if (grid->horizontalHeader()->length() > grid->viewport()->width())
         return false;
+    // The columns share the room by whole pixels: the fill column may keep a few more.
+    constexpr int LeftOver = 16;
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         if (fillsGrid(grid, c))
-            return grid->columnWidth(c) <= widgets::MinimumFillColumnWidth(*grid, c);
+            return grid->columnWidth(c) <= widgets::MinimumFillColumnWidth(*grid, c) + LeftOver;
     return false;
 }
 
@@ -261,13 +263,24 @@ const QStringList NamedFields{QStringLiteral("ASSY"),     QStringLiteral("VENDOR
                               QStringLiteral("SUBC"),     QStringLiteral("SECTION"),
                               QStringLiteral("LOCATION"), QStringLiteral("ESTNAME")};
 
-// The column of names of a list of customers, estimates, bids or other items: whole, the list
-// scrolling sideways.
+// Whether a code or a name column shows wider than its layout width and its title.
+bool codeOrNameWidened(widgets::DBGrid* grid)
+{
+    const auto& columns = grid->gridModel().columns();
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        const QString& field = columns[static_cast<size_t>(c)].field;
+        if ((field == u"CODE" || NamedFields.contains(field)) && !grid->isColumnHidden(c) &&
+            grid->columnWidth(c) >
+                std::max(grid->layoutColumnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) + 1)
+            return true;
+    }
+    return false;
+}
+
+// The column of names of a list of customers: whole, the list scrolling sideways.
 bool namesShownWhole(widgets::DBGrid* grid, int column)
 {
-    static const QStringList lists{QStringLiteral("CompanyGrid"),   QStringLiteral("ProjectGrid"),
-                                   QStringLiteral("CustomerGrid2"), QStringLiteral("ProjectGrid2"),
-                                   QStringLiteral("OtherGrid"),     QStringLiteral("BidGrid")};
+    static const QStringList lists{QStringLiteral("CompanyGrid"), QStringLiteral("CustomerGrid2")};
     return lists.contains(grid->objectName()) && fillsGrid(grid, column);
 }
 
@@ -310,10 +323,11 @@ QStringList cutColumns(QWidget* sheet, const QStringList& costBasisNames)
                            .arg(grid->objectName(), title)
                            .arg(titleWidth)
                            .arg(grid->columnWidth(c));
-            // The column that fills a grid shows twenty characters at least; the grid scrolls
-            // sideways when the others leave less.
+            // The column that fills a grid shows twenty characters at least, unless the other columns
+            // at their own widths (no code or name widened) leave it less.
             if (fillsGrid(grid, c) &&
-                cellWidthFor(grid, QString::fromLatin1(TwentyCharacters)) > grid->columnWidth(c))
+                cellWidthFor(grid, QString::fromLatin1(TwentyCharacters)) > grid->columnWidth(c) &&
+                codeOrNameWidened(grid))
                 cut << QStringLiteral("%1 %2 shows fewer than twenty characters at %3")
                            .arg(grid->objectName(), title)
                            .arg(grid->columnWidth(c));
@@ -321,14 +335,14 @@ QStringList cutColumns(QWidget* sheet, const QStringList& costBasisNames)
                 cut << QStringLiteral("%1 %2 cuts its editor's \"False\" at %3")
                            .arg(grid->objectName(), title)
                            .arg(grid->columnWidth(c));
-            // Names that show whole up to forty characters (as far as a full catalog list has room),
-            // and the names of a list, whole.
+            // Names that show whole up to forty characters (as far as a full list has room), and the
+            // names of a list of customers, whole.
             const int nameLimit = namesShownWhole(grid, c)             ? std::numeric_limits<int>::max()
                                   : NamedFields.contains(column.field) ? 40
                                                                        : 0;
             if (nameLimit > 0)
                 if (const int needed = widestText(grid, c, nameLimit);
-                    needed > grid->columnWidth(c) && !catalogListIsFull(grid))
+                    needed > grid->columnWidth(c) && !listIsFull(grid))
                     cut << QStringLiteral("%1.%2 needs %3 for its values, has %4")
                                .arg(grid->objectName(), column.field)
                                .arg(needed)
@@ -341,7 +355,7 @@ QStringList cutColumns(QWidget* sheet, const QStringList& costBasisNames)
                 continue;
             const int needed = type ? std::max(widestCell(grid, c), widestTypeWord(grid, costBasisNames))
                                     : widestCell(grid, c);
-            if (needed > grid->columnWidth(c))
+            if (needed > grid->columnWidth(c) && !(column.field == u"CODE" && listIsFull(grid)))
                 cut << QStringLiteral("%1.%2 needs %3, has %4")
                            .arg(grid->objectName(), column.field)
                            .arg(needed)
@@ -1066,9 +1080,9 @@ QWidget* shownWindowNamed(const char* name)
 
 // A contractor's long names, codes and figures, every estimate field in use: on every tab at the
 // default size and on a large screen, each code, figure, section, room and vendor shows whole (names
-// up to forty characters), the lists of customers, estimates, bids and other items show their names
-// whole by scrolling sideways, an "&" in a name shows as itself, and the quick total of a billion
-// dollars shows whole in its box.
+// up to forty characters; a code as far as its list has room, whole in its hint), the lists of
+// customers show their names whole by scrolling sideways, an "&" in a name shows as itself, and the quick
+// total of a billion dollars shows whole in its box.
 TEST(TabFit, AContractorsLongValuesShowWholeOnEveryTab)
 {
     WholeProgram program;
@@ -1107,7 +1121,10 @@ TEST(TabFit, AContractorsLongValuesShowWholeOnEveryTab)
     settle();
     const int section = columnOf(screen.EstimateGrid, "SECTION");
     ASSERT_EQ(screen.EstimateGrid->model()->index(0, section).data().toString(), room);
-    EXPECT_GE(screen.EstimateGrid->columnWidth(section), cellWidthFor(screen.EstimateGrid, room));
+    // Whole, unless the list has no more room (then whole in its hint).
+    EXPECT_TRUE(screen.EstimateGrid->columnWidth(section) >= cellWidthFor(screen.EstimateGrid, room) ||
+                listIsFull(screen.EstimateGrid))
+        << screen.EstimateGrid->columnWidth(section);
 
     // The names in the titles of the item list and the bid list, "&" and all.
     test::clickTab(screen, screen.Estimate);
@@ -1245,7 +1262,8 @@ TEST(TabFit, ACodeScrolledIntoViewWidensItsColumn)
     widgets::DBGrid* parts = screen.PartsGrid;
     const int code = columnOf(parts, "CODE");
     const int needed = cellWidthFor(parts, QStringLiteral("WWWW-MMMM-WWWW-MMMM"));
-    ASSERT_LT(parts->columnWidth(code), needed) << "the long code is among the rows measured at the top";
+    const int before = parts->columnWidth(code);
+    ASSERT_LT(before, needed) << "the long code is among the rows measured at the top";
     // Paged down by clicks in the scroll bar's trough, the current row left where it is.
     QScrollBar* bar = parts->verticalScrollBar();
     for (int click = 0; click < 100 && bar->value() < bar->maximum(); ++click)
@@ -1253,7 +1271,9 @@ TEST(TabFit, ACodeScrolledIntoViewWidensItsColumn)
                           QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
     ASSERT_EQ(bar->value(), bar->maximum());
     settle();
-    EXPECT_GE(parts->columnWidth(code), needed);
+    // As wide as the code, or as the list has room for.
+    EXPECT_GT(parts->columnWidth(code), before);
+    EXPECT_TRUE(parts->columnWidth(code) >= needed || listIsFull(parts)) << parts->columnWidth(code);
 }
 
 // The window made larger while another tab shows: the Estimate tab, shown afterwards, is laid out for
@@ -1375,4 +1395,150 @@ TEST(TabFit, ALongVendorLeavesEveryPartsColumnInsideTheGrid)
     EXPECT_GE(parts->columnWidth(description), cellWidthFor(parts, QString::fromLatin1(TwentyCharacters)));
     // The vendor takes what the others leave: more than its title.
     EXPECT_GT(parts->columnWidth(vendorColumn), parts->horizontalHeader()->sectionSizeHint(vendorColumn));
+}
+
+namespace {
+
+// The columns of a grid that end past its right edge, or whose title is cut; and whether the grid can
+// scroll sideways.
+QStringList columnsOutOfSight(widgets::DBGrid* grid)
+{
+    QStringList outside;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0)
+            continue;
+        const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+        const int right = grid->columnViewportPosition(c) + grid->columnWidth(c);
+        if (right > grid->viewport()->width())
+            outside << QStringLiteral("%1 \"%2\" ends at %3 of %4")
+                           .arg(grid->objectName(), title)
+                           .arg(right)
+                           .arg(grid->viewport()->width());
+        if (grid->columnWidth(c) < grid->horizontalHeader()->sectionSizeHint(c))
+            outside << QStringLiteral("%1 \"%2\" title cut at %3")
+                           .arg(grid->objectName(), title)
+                           .arg(grid->columnWidth(c));
+    }
+    if (grid->horizontalScrollBar()->maximum() > 0)
+        outside << grid->objectName() + QStringLiteral(" scrolls sideways");
+    return outside;
+}
+
+// The text the grid's hint shows over a cell.
+QString hintOver(widgets::DBGrid* grid, const QModelIndex& cell)
+{
+    const QPoint at = grid->visualRect(cell).center();
+    QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &help);
+    const QString text = QToolTip::text();
+    QToolTip::hideText();
+    return text;
+}
+
+int rowWith(widgets::DBGrid* grid, int column, const QString& text)
+{
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (grid->model()->index(row, column).data().toString() == text)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+// Parts with codes of nineteen and twenty characters at three window sizes: every column ends inside
+// the grid with its title whole, "Cost basis" and its values too; the description keeps its twenty
+// characters; a code the grid has no room for is cut, whole in its hint and in its editor.
+TEST(TabFit, LongCodesLeaveEveryPartsColumnInsideTheGridAtEverySize)
+{
+    WholeProgram program;
+    ASSERT_TRUE(program.startWith(addLongRecords));
+    core::TMainScreen& screen = program.screen();
+    const QString code = QStringLiteral("PVC-SCH40-CONDUIT-34");
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800), QSize(890, 612)}) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        screen.resize(size);
+        settle();
+        test::clickTab(screen, screen.Materials);
+        settle();
+        widgets::DBGrid* parts = screen.PartsGrid;
+        const int codeColumn = columnOf(parts, "CODE");
+        const int basis = columnOf(parts, "cBasis");
+        const int description = columnOf(parts, "DESC");
+        ASSERT_FALSE(parts->isColumnHidden(basis));
+        const QStringList outside = columnsOutOfSight(parts);
+        EXPECT_TRUE(outside.isEmpty()) << outside.join(u'\n').toStdString();
+        EXPECT_GE(parts->columnWidth(basis), widestCell(parts, basis));
+        EXPECT_GE(parts->columnWidth(description),
+                  cellWidthFor(parts, QString::fromLatin1(TwentyCharacters)));
+
+        const int row = rowWith(parts, codeColumn, code);
+        ASSERT_GE(row, 0);
+        const QModelIndex cell = parts->model()->index(row, codeColumn);
+        if (parts->columnWidth(codeColumn) < cellWidthFor(parts, code)) {
+            EXPECT_EQ(hintOver(parts, cell), code);
+        }
+        // The editor holds the whole code.
+        QTest::mouseClick(parts->viewport(), Qt::LeftButton, {}, parts->visualRect(cell).center());
+        QTest::keyClick(parts->viewport(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), code);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        settle();
+    }
+}
+
+// A window laid out at 1600 x 1000 and then made 890 x 612, with a bid name of eighty characters and
+// estimate codes of twenty: the bid list shows Date, No. and Approved beside the name, cut, whole in its
+// hint; the estimate's "Price per", T. Hours and Total show their values whole inside the grid.
+TEST(TabFit, AWindowMadeSmallKeepsTheBidsDateAndTheEstimatesTotalsInSight)
+{
+    static const QString bidName =
+        QStringLiteral("Maximilian Featherstonehaugh-Worthington the Third Esq. Harbour Authority Dist Bid");
+    WholeProgram program;
+    ASSERT_TRUE(program.startWith([](data::TEstimateData& d) {
+        addLongRecords(d);
+        add(d.BidTable2, {{"BIDID", 8031},
+                          {"CID", LongCustomerId},
+                          {"DESC", bidName.left(80)},
+                          {"SDATE", widestDate()},
+                          {"BIDNO", 123457}});
+    }));
+    core::TMainScreen& screen = program.screen();
+    screen.resize(1600, 1000);
+    settle();
+    chooseLongEstimate(screen);
+    settle();
+    test::clickTab(screen, screen.BidContents);
+    auto* bidCustomers = screen.BidContents->findChild<widgets::DBGrid*>(QStringLiteral("CustomerGrid2"));
+    ASSERT_NE(bidCustomers, nullptr);
+    clickCell(bidCustomers, rowShowing(bidCustomers, "NAME", QString::fromLatin1(LongCustomer)), "NAME");
+    settle();
+    screen.resize(890, 612);
+    settle();
+
+    test::clickTab(screen, screen.BidContents);
+    settle();
+    widgets::DBGrid* bids = screen.BidGrid;
+    ASSERT_EQ(bids->model()->rowCount(), 2);
+    QStringList outside = columnsOutOfSight(bids);
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(u'\n').toStdString();
+    for (int c = 1; c <= 3; ++c)
+        EXPECT_GE(bids->columnWidth(c), widestCell(bids, c)) << c;
+    const int row = rowWith(bids, 0, bidName.left(80));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(hintOver(bids, bids->model()->index(row, 0)), bidName.left(80));
+
+    test::clickTab(screen, screen.Estimate);
+    settle();
+    widgets::DBGrid* items = screen.EstimateGrid;
+    ASSERT_EQ(items->model()->rowCount(), 4) << "the estimate with the long codes is shown";
+    outside = columnsOutOfSight(items);
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(u'\n').toStdString();
+    for (const char* field : {"cPrice", "cHours", "cAmount"}) {
+        const int c = columnOf(items, field);
+        if (items->isColumnHidden(c))
+            continue;
+        EXPECT_GE(items->columnWidth(c), widestCell(items, c)) << field;
+    }
 }

@@ -15,11 +15,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
@@ -315,6 +318,68 @@ TEST(SetupDialog, EveryTabStandsInSightOnLinesThatKeepTheirOrder)
     // A page chosen by the program shows on the row too.
     s.tabs()->setCurrentWidget(s.dialog->OrgIDTab());
     EXPECT_EQ(row->currentIndex(), row->count() - 1);
+    s.dialog->close();
+}
+
+// The Colors tab chosen by the user in the dialog of fixed size: the colour picker whole beside the
+// groups that assign its colour, its number boxes and their labels ("Red:", "Green:", "Blue:") whole,
+// and nothing on the page cut or reached only by scrolling.
+TEST(SetupDialog, TheColourPickerShowsWholeOnTheColorsTab)
+{
+    OpenSetup s;
+    s.open();
+    QApplication::processEvents();
+    auto* row = s.control<setup::WrappingTabRow>("GeneralSetupTabRow");
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->tabRect(TCWSetup::Colors).center());
+    QApplication::processEvents();
+    QWidget* page = s.dialog->page(TCWSetup::Colors);
+    ASSERT_TRUE(page->isVisible());
+    EXPECT_EQ(s.dialog->size(), QSize(825, 544));
+    auto* picker = s.control<QColorDialog>("ColorPicker");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->isVisible());
+
+    QStringList cut;
+    auto describe = [page](const QWidget* w) {
+        const QRect r(w->mapTo(page, QPoint(0, 0)), w->size());
+        return QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+            .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height());
+    };
+    if (picker->width() < picker->minimumSizeHint().width() ||
+        picker->height() < picker->minimumSizeHint().height())
+        cut << QStringLiteral("the picker is squeezed: ") + describe(picker);
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (!page->rect().contains(QRect(w->mapTo(page, QPoint(0, 0)), w->size())))
+            cut << QStringLiteral("outside the page: ") + describe(w);
+        if (auto* label = qobject_cast<QLabel*>(w);
+            label && !label->text().isEmpty() && label->width() < label->minimumSizeHint().width())
+            cut << QStringLiteral("label cut: ") + describe(w) + u' ' + label->text();
+        if ((qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPushButton*>(w)) &&
+            w->width() < w->minimumSizeHint().width())
+            cut << QStringLiteral("cut: ") + describe(w);
+        if (auto* bar = qobject_cast<QScrollBar*>(w))
+            cut << QStringLiteral("a scroll bar: ") + describe(bar);
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+
+    QStringList channels;
+    for (QLabel* label : picker->findChildren<QLabel*>()) {
+        const QString text = label->text().remove(u'&');
+        if (text == u"Red:" || text == u"Green:" || text == u"Blue:") {
+            channels << text;
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(text))
+                << text.toStdString();
+        }
+    }
+    channels.sort();
+    EXPECT_EQ(channels, QStringList({"Blue:", "Green:", "Red:"}));
     s.dialog->close();
 }
 

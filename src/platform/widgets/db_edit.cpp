@@ -66,11 +66,22 @@ void DBEdit::load()
     dataset::TableComponent* t = link_.table();
     const int field = t && t->isOpen() ? t->fieldIndex(link_.dataField()) : -1;
     const bool isText = field >= 0 && t->fields().at(field).kind == dataset::FieldKind::Text;
-    setMaxLength(isText && t->fields().at(field).width > 0 ? t->fields().at(field).width : 32767);
+    // (Setting it puts the cursor at the end: set only when it changes, the cursor kept.)
+    if (const int longest = isText && t->fields().at(field).width > 0 ? t->fields().at(field).width : 32767;
+        longest != maxLength()) {
+        const int cursor = cursorPosition();
+        setMaxLength(longest);
+        setCursorPosition(cursor);
+    }
     QString text = DataGridModel::defaultText(link_.value());
     loaded_ = text;
-    if (text != this->text())
-        setText(text);
+    if (text == this->text())
+        return;
+    setText(text);
+    // A value longer than the box is read from its start, also in a box that has the focus because
+    // its page was shown. The user who enters the box with Tab has it selected whole, the cursor at
+    // its end; a click puts the cursor where it was clicked.
+    home(false);
 }
 
 void DBEdit::typed(const QString& text)
@@ -188,6 +199,9 @@ void DBEdit::finished()
     if (!takeTyped())
         return;
     load();
+    // Left by the user, the box shows its value from the start again, as the other boxes do.
+    if (!hasFocus())
+        home(false);
 }
 
 } // namespace costrel::widgets

@@ -21,6 +21,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <numeric>
 
 namespace costrel::widgets {
 
@@ -240,6 +241,8 @@ void DBGrid::applyShownWidth(int column)
     int minimum = at < minimumShown_.size() ? minimumShown_[at] : 0;
     if (at < valueShown_.size() && !(at < userSized_.size() && userSized_[at]))
         minimum = std::max(minimum, valueShown_[at]);
+    if (at < roomLeft_.size() && roomLeft_[at] > 0)
+        minimum = std::min(minimum, roomLeft_[at]);
     const int shown = std::max(layoutColumnWidth(column), minimum);
     if (shown != columnWidth(column)) {
         const QScopedValueRollback widening(widening_, true);
@@ -255,14 +258,36 @@ void DBGrid::setValueFit(int column, int limit, bool givesWay)
     if (at >= valueLimit_.size()) {
         valueLimit_.resize(at + 1, 0);
         valueShown_.resize(at + 1, 0);
-        givesWay_.resize(at + 1, false);
     }
     valueLimit_[at] = std::max(0, limit);
-    givesWay_[at] = givesWay;
+    setGivesWay(column, givesWay);
     if (limit <= 0) {
         valueShown_[at] = 0;
         applyShownWidth(column);
     }
+}
+
+void DBGrid::setGivesWay(int column, bool way)
+{
+    if (column < 0)
+        return;
+    const auto at = static_cast<size_t>(column);
+    if (at >= givesWay_.size()) {
+        givesWay_.resize(at + 1, false);
+        roomLeft_.resize(at + 1, 0);
+    }
+    if (givesWay_[at] == way)
+        return;
+    givesWay_[at] = way;
+    roomLeft_[at] = 0;
+    valueFitGrowOnly_ = false;
+    scheduleValueFit();
+}
+
+bool DBGrid::givesWay(int column) const
+{
+    return column >= 0 && static_cast<size_t>(column) < givesWay_.size() &&
+           givesWay_[static_cast<size_t>(column)];
 }
 
 int DBGrid::widestValueWidth(int column, int limit) const
@@ -312,8 +337,10 @@ void DBGrid::fitColumnsToValues()
         valueShown_[at] = growOnly ? std::max(valueShown_[at], widest) : widest;
     }
     shareValueRoom();
-    for (int c = 0; c < static_cast<int>(valueLimit_.size()) && c < model_.columnCount(); ++c) {
-        if (valueLimit_[static_cast<size_t>(c)] <= 0 || isColumnHidden(c) || columnWidth(c) == 0)
+    for (int c = 0; c < model_.columnCount(); ++c) {
+        const auto at = static_cast<size_t>(c);
+        const bool follows = at < valueLimit_.size() && valueLimit_[at] > 0;
+        if ((!follows && !givesWay(c)) || isColumnHidden(c) || columnWidth(c) == 0)
             continue;
         const int before = columnWidth(c);
         applyShownWidth(c);
@@ -335,6 +362,7 @@ void DBGrid::setFillColumn(int column, int margin)
 
 void DBGrid::shareValueRoom()
 {
+    std::fill(roomLeft_.begin(), roomLeft_.end(), 0);
     if (fillColumn_ < 0 || fillColumn_ >= model_.columnCount())
         return;
     std::vector<int> columns;
@@ -344,25 +372,31 @@ void DBGrid::shareValueRoom()
         if (c == fillColumn_ || isColumnHidden(c) || columnWidth(c) == 0)
             continue;
         const auto at = static_cast<size_t>(c);
-        int floor = std::max(layoutColumnWidth(c), at < minimumShown_.size() ? minimumShown_[at] : 0);
+        const int least = at < minimumShown_.size() ? minimumShown_[at] : 0;
         const bool followsValues =
             at < valueLimit_.size() && valueLimit_[at] > 0 && !(at < userSized_.size() && userSized_[at]);
-        const int values = followsValues ? std::max(floor, valueShown_[at]) : floor;
-        // A column that gives way keeps its title whole; the others keep their values whole.
-        floor =
-            followsValues && givesWay_[at] ? std::max(floor, horizontalHeader()->sectionSizeHint(c)) : values;
+        const int asked = std::max({layoutColumnWidth(c), least, followsValues ? valueShown_[at] : 0});
+        // A column that gives way keeps its layout width and its title whole; the others keep all
+        // they ask for.
+        const int floor =
+            givesWay(c) ? std::max(layoutColumnWidth(c), horizontalHeader()->sectionSizeHint(c)) : asked;
         columns.push_back(c);
-        floors.push_back(floor);
-        wanted.push_back(std::max(floor, values));
+        floors.push_back(std::min(floor, asked));
+        wanted.push_back(asked);
     }
     const bool fillShown = !isColumnHidden(fillColumn_) && columnWidth(fillColumn_) > 0;
     const int room = width() - fillMargin_ - (fillShown ? MinimumFillColumnWidth(*this, fillColumn_) : 0);
-    const std::vector<int> shared = SharedWidths(wanted, floors, room);
-    for (size_t i = 0; i < columns.size(); ++i) {
-        const auto at = static_cast<size_t>(columns[i]);
-        if (at < valueShown_.size())
-            valueShown_[at] = std::min(valueShown_[at], shared[i]);
-    }
+    // Where the least widths leave the fill column less than its twenty characters but its title, the
+    // codes and names keep their least widths and the fill column takes the rest; where they leave
+    // it less than its title, the grid scrolls sideways anyway and nothing is cut for it.
+    const int leastTotal = std::accumulate(floors.begin(), floors.end(), 0);
+    const int titleRoom =
+        width() - fillMargin_ - (fillShown ? horizontalHeader()->sectionSizeHint(fillColumn_) : 0);
+    const std::vector<int> shared =
+        leastTotal > room && leastTotal <= titleRoom ? floors : SharedWidths(wanted, floors, room);
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (givesWay(columns[i]) && shared[i] < wanted[i])
+            roomLeft_[static_cast<size_t>(columns[i])] = shared[i];
 }
 
 void DBGrid::resizeEvent(QResizeEvent* event)
@@ -378,7 +412,8 @@ void DBGrid::resizeEvent(QResizeEvent* event)
 void DBGrid::scheduleValueFit()
 {
     if (valueFitPending_ ||
-        std::none_of(valueLimit_.begin(), valueLimit_.end(), [](int limit) { return limit > 0; }))
+        (std::none_of(valueLimit_.begin(), valueLimit_.end(), [](int limit) { return limit > 0; }) &&
+         std::none_of(givesWay_.begin(), givesWay_.end(), [](bool way) { return way; })))
         return;
     valueFitPending_ = true;
     QTimer::singleShot(0, this, widgets::guarded([this] {

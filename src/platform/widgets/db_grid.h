@@ -60,6 +60,10 @@ public:
     // A few screens of rows: a find or a filter measures little more than it shows.
     static constexpr int ValueFitRows = 60;
     void setValueFit(int column, int limit, bool givesWay = false);
+    // A column that gives way shows what its values or its least shown width ask for only as far as
+    // the grid has room (see setFillColumn), never narrower than its layout width and its title: a
+    // value it cuts ends in "…", and shows whole in its hint and its editor.
+    void setGivesWay(int column, bool givesWay);
     // The column that fills the grid, which the layout gives what the others leave of the grid's width
     // less `margin` (and never less than its least width): the columns that give way to it share what
     // room the others leave them, and no more, so that no column is pushed past the grid's edge by a
@@ -162,13 +166,15 @@ private:
     // Shows the column at the larger of its layout width and the least widths it was given.
     void applyShownWidth(int column);
     void scheduleValueFit();
-    // Cuts the widths the values ask for down to the room the fill column leaves.
+    // Cuts the widths the columns that give way ask for down to the room the fill column leaves.
     void shareValueRoom();
+    bool givesWay(int column) const;
     int fillColumn_ = -1;
     int fillMargin_ = 0;
     std::vector<int> valueLimit_; // per column, 0 when the column does not follow its values
     std::vector<int> valueShown_; // per column, the width its values need
     std::vector<bool> givesWay_;  // per column, its values shown only as far as the grid has room
+    std::vector<int> roomLeft_;   // per column that gives way, the most it shows with; 0 for no cap
     std::vector<bool> userSized_; // per column, its width dragged by the user
     bool valueFitPending_ = false;
     bool valueFitGrowOnly_ = false; // the pending fit comes from scrolling only

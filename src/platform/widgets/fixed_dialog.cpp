@@ -40,16 +40,40 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::Show || event->spontaneous())
+        const QEvent::Type type = event->type();
+        if (!shown_) {
+            if (type != QEvent::Show || event->spontaneous())
+                return false;
+            shown_ = true;
+            CentreOnScreen(dialog_); // by the frame the other windows have
+            if (framed() || dialog_.windowFlags().testFlag(Qt::FramelessWindowHint))
+                finish();
             return false;
-        dialog_.removeEventFilter(this);
-        CentreOnScreen(dialog_);
-        deleteLater();
+        }
+        // The window manager's own frame for it may differ from the others' (a window of fixed size
+        // has no border to drag): once it is known, before the user can move the dialog, it is
+        // centred by that frame.
+        // (A frame put around the window where it stands moves nothing: the first paint or
+        // activation after it is looked at too.)
+        const bool looked = type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show ||
+                            type == QEvent::Paint || type == QEvent::WindowActivate;
+        if (looked && framed()) {
+            finish();
+            CentreOnScreen(dialog_);
+        }
         return false;
     }
 
 private:
+    bool framed() const { return dialog_.frameGeometry() != dialog_.geometry(); }
+    void finish()
+    {
+        dialog_.removeEventFilter(this);
+        deleteLater();
+    }
+
     QDialog& dialog_;
+    bool shown_ = false;
 };
 
 } // namespace

@@ -17,8 +17,8 @@ Qt::WindowFlags SystemMenuOnlyFlags(bool staysOnTop);
 // after its contents change.
 void FixSizeToLayout(QWidget& dialog, QSize least = {});
 
-// The first opening places the dialog in the middle of the screen rather than over the program's
-// window; later openings find it where it was left.
+// The first opening places the dialog's frame, title bar and all, in the middle of the screen rather
+// than over the program's window; later openings find it where it was left.
 void CentreOnScreenAtFirstShow(QDialog& dialog);
 
 } // namespace costrel::widgets

@@ -45,6 +45,22 @@ QPoint ReachableFrameCorner(QPoint wanted, QSize frameSize, int titleHeight, con
     return {x, y};
 }
 
+QPoint MoveForFrameCorner(QPoint frameCorner, const QMargins& expected, bool created, bool framed)
+{
+    // Before its native window exists, and once the frame is known, the window's position is its
+    // frame's. In between (a dialog being shown) it is the inside's: the frame still to come is
+    // counted, else the frame would hang its title bar above the place meant for it.
+    if (created && !framed)
+        return frameCorner + QPoint(expected.left(), expected.top());
+    return frameCorner;
+}
+
+QPoint CentredFrameCorner(QSize inside, const QMargins& margins, const QRect& available)
+{
+    const QSize frame = inside.grownBy(margins);
+    return available.center() + QPoint(1, 1) - QPoint(frame.width() / 2, frame.height() / 2);
+}
+
 QMargins ExpectedFrameMargins(const QWidget& window)
 {
     if (window.windowFlags() & Qt::FramelessWindowHint)
@@ -82,9 +98,10 @@ void PlaceFrameOnScreen(QWidget& window, QPoint wanted, ScreenFit fit)
             window.resize(inside);
     }
     const QSize frame = window.size().grownBy(margins);
-    // Given before the window exists, or once its frame is known, the position is the frame's.
-    window.move(fit == ScreenFit::Whole ? FrameCornerInside(wanted, frame, area)
-                                        : ReachableFrameCorner(wanted, frame, margins.top(), area));
+    const QPoint corner = fit == ScreenFit::Whole ? FrameCornerInside(wanted, frame, area)
+                                                  : ReachableFrameCorner(wanted, frame, margins.top(), area);
+    const bool framed = !frameMarginsOf(window).isNull();
+    window.move(MoveForFrameCorner(corner, margins, window.testAttribute(Qt::WA_WState_Created), framed));
 }
 
 void PlaceAtStoredCornerOrOver(QWidget& window, QPoint stored, ScreenFit fit)
@@ -107,8 +124,7 @@ void CentreOnScreen(QWidget& window)
     const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
     const QRect area =
         AvailableAreaAt(owner && owner->isVisible() ? owner->frameGeometry().center() : QPoint());
-    const QSize frame = window.size().grownBy(ExpectedFrameMargins(window));
-    PlaceFrameOnScreen(window, area.center() - QPoint(frame.width() / 2, frame.height() / 2),
+    PlaceFrameOnScreen(window, CentredFrameCorner(window.size(), ExpectedFrameMargins(window), area),
                        ScreenFit::Whole);
 }
 

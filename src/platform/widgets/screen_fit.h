@@ -22,6 +22,13 @@ QPoint FrameCornerInside(QPoint wanted, QSize frameSize, const QRect& available)
 inline constexpr int ReachableWidth = 100;
 QPoint ReachableFrameCorner(QPoint wanted, QSize frameSize, int titleHeight, const QRect& available);
 
+// The position to give a window (QWidget::move) for its frame to come at `frameCorner`, the frame's
+// margins expected as given: whether its native window exists yet and whether its frame is known.
+QPoint MoveForFrameCorner(QPoint frameCorner, const QMargins& expected, bool created, bool framed);
+
+// The corner of a frame of the given inside size and margins in the middle of the available area.
+QPoint CentredFrameCorner(QSize inside, const QMargins& margins, const QRect& available);
+
 // The margins a window manager puts around a window: the window's own once it has been shown, else
 // those of another shown top-level window (the window manager decorates them alike), else none.
 QMargins ExpectedFrameMargins(const QWidget& window);
@@ -32,8 +39,8 @@ QRect AvailableAreaAt(QPoint point);
 // Places a top-level window's frame at the wanted corner on the screen there. Whole: the window's
 // inside no larger than the available area leaves, and the whole frame inside the area. TitleBar:
 // the size kept, and only as far in as the title bar needs. The position is the frame's, as the
-// window's pos() reads it back; call it before the window is shown, or while it is shown, never
-// between its native window's creation and its showing (the frame is not known then).
+// window's pos() reads it back. Called between its native window's creation and its showing (in its
+// show event), when the frame is not known yet, the frame the other windows have is counted for it.
 enum class ScreenFit { Whole, TitleBar };
 void PlaceFrameOnScreen(QWidget& window, QPoint wanted, ScreenFit fit);
 

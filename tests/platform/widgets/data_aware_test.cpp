@@ -3,6 +3,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dataset/table_fixture.h"
 #include "platform/widgets/busy_cursor.h"
+#include "platform/widgets/column_fit.h"
 #include "platform/widgets/db_check_box.h"
 #include "platform/widgets/db_date_picker.h"
 #include "platform/widgets/db_edit.h"
@@ -20,12 +21,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHelpEvent>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <functional>
 #include <map>
@@ -148,6 +152,7 @@ TEST_F(DataAwareTest, BoundEditShowsAndEditsItsField)
     table.next();
     EXPECT_EQ(code.text(), "P998");
 
+    QTest::keyClick(&code, Qt::Key_End); // the record shows from the start of its value
     QTest::keyClicks(&code, "X");
     EXPECT_EQ(table.state(), TableComponent::State::Edit);
     EXPECT_EQ(table.text("CODE"), "P998X");
@@ -220,6 +225,60 @@ TEST_F(DataAwareTest, BoundEditShowsAndEditsItsField)
     after.open();
     ASSERT_TRUE(after.locate("PARTID", edited));
     EXPECT_EQ(after.number("PRICE"), 0);
+}
+
+// A value longer than its box is read from its start whenever a record is shown; the user who enters
+// the box finds the cursor at its end, where typing goes on.
+TEST_F(DataAwareTest, ABoundEditShowsTheStartOfALongValueUntilTheUserEntersIt)
+{
+    const QString longCode = QStringLiteral("ABCDEFGHIJKLMNOPQRST");
+    table.locate("PARTID", 2);
+    table.edit();
+    table.setText("CODE", longCode);
+    table.post();
+    table.first();
+
+    QWidget window;
+    widgets::DBEdit price(&window), code(&window);
+    price.setDataSource(&source);
+    price.setDataField("PRICE");
+    code.setDataSource(&source);
+    code.setDataField("CODE");
+    code.setGeometry(0, 40, 60, code.sizeHint().height()); // far too narrow for twenty letters
+    window.show();
+    QApplication::setActiveWindow(&window);
+    price.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    for (int pass = 0; pass < 2; ++pass) { // shown afresh, and shown again after another record
+        table.locate("PARTID", 2);
+        ASSERT_EQ(code.text(), longCode);
+        EXPECT_EQ(code.cursorPosition(), 0);
+        EXPECT_FALSE(code.hasSelectedText());
+        table.first();
+        EXPECT_EQ(code.cursorPosition(), 0);
+    }
+
+    // Another box of the record typed in: the code box shows its value as it did.
+    table.locate("PARTID", 2);
+    ASSERT_EQ(code.cursorPosition(), 0);
+    QTest::keyClick(&price, Qt::Key_End);
+    QTest::keyClicks(&price, "5");
+    ASSERT_EQ(table.state(), TableComponent::State::Edit);
+    EXPECT_EQ(code.cursorPosition(), 0);
+    table.post();
+    EXPECT_EQ(code.cursorPosition(), 0);
+
+    QTest::keyClick(&price, Qt::Key_Tab);
+    ASSERT_TRUE(code.hasFocus());
+    EXPECT_EQ(code.cursorPosition(), longCode.size());
+    QTest::keyClick(&code, Qt::Key_End);
+    QTest::keyClicks(&code, "X"); // the field is full: nothing more goes in, nothing is lost
+    EXPECT_EQ(code.text(), longCode);
+    // Left, the box shows its value from the start again.
+    QTest::keyClick(&code, Qt::Key_Tab);
+    ASSERT_FALSE(code.hasFocus());
+    EXPECT_EQ(code.cursorPosition(), 0);
 }
 
 TEST_F(DataAwareTest, CheckBoxMemoAndDatePicker)
@@ -1041,6 +1100,93 @@ TEST_F(DataAwareTest, AGridBroughtToACellScrollsSidewaysOnlyForACellThatBarelySh
             EXPECT_LE(grid.columnViewportPosition(c.reached) + grid.columnWidth(c.reached), shownWidth)
                 << "brought whole into sight";
         }
+    }
+}
+
+// A code column that gives way, widened by its values or by a least width set for it, in a grid whose
+// vendor column fills it: as the grid narrows, the vendor gives way first down to its least width,
+// then the code down to its layout width, so that the price after them stays in sight; the code cut
+// ends in "…", shows whole in its hint and in its editor, and comes back whole when the grid widens.
+TEST_F(DataAwareTest, ACodeThatGivesWayKeepsTheColumnsAfterItInSight)
+{
+    const QString longCode = QStringLiteral("WWMM-CONDUIT-34-EMTW");
+    table.locate("PARTID", 3);
+    table.edit();
+    table.setText("CODE", longCode);
+    table.post();
+    const int longRow = table.currentRow();
+
+    const struct {
+        const char* what;
+        bool byValues; // widened by its values, else by a least width the caller set
+    } cases[] = {{"widened by its values", true}, {"widened by a least width", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        widgets::DBGrid grid;
+        grid.setDataSource(&source);
+        grid.setColumns(
+            {{"CODE", "Code", 6}, {"VENDOR", "Vendor", 30}, {"PRICE", "Price", 10, Qt::AlignRight}});
+        grid.setEditable(true);
+        grid.resize(900, 300);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        const int codeNeeds = grid.cellWidthFor(longCode);
+        if (c.byValues)
+            grid.setValueFit(0, 2000, true);
+        else {
+            grid.setMinimumShownWidth(0, codeNeeds);
+            grid.setGivesWay(0, true);
+        }
+        constexpr int Margin = 40; // the frame, the vertical scroll bar and a little room
+        grid.setFillColumn(1, Margin);
+        const int layoutWidth = grid.layoutColumnWidth(0);
+        ASSERT_LT(layoutWidth, codeNeeds);
+        // The window's layout gives the vendor what the others leave, as they change.
+        auto fill = [&grid] {
+            grid.setColumnWidth(1,
+                                std::max(widgets::MinimumFillColumnWidth(grid, 1),
+                                         grid.width() - grid.columnWidth(0) - grid.columnWidth(2) - Margin));
+        };
+        QObject::connect(&grid, &widgets::DBGrid::valueWidthsChanged, &grid, fill);
+        auto settle = [&] {
+            grid.fitColumnsToValues();
+            fill();
+            QApplication::processEvents();
+        };
+        settle();
+        EXPECT_GE(grid.columnWidth(0), codeNeeds) << "room enough: the code whole";
+
+        const int least = widgets::MinimumFillColumnWidth(grid, 1);
+        const int tight = layoutWidth + least + grid.columnWidth(2) + Margin + 4;
+        for (const int width : {tight + codeNeeds - layoutWidth - 10, tight}) {
+            SCOPED_TRACE(width);
+            grid.resize(width, 300);
+            settle();
+            const int priceRight = grid.columnViewportPosition(2) + grid.columnWidth(2);
+            EXPECT_LE(priceRight, grid.viewport()->width()) << "the price stays in sight";
+            EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+            EXPECT_GE(grid.columnWidth(1), least) << "the vendor keeps its least width";
+            EXPECT_LT(grid.columnWidth(0), codeNeeds);
+            EXPECT_GE(grid.columnWidth(0), layoutWidth);
+        }
+
+        // The cut code whole in its hint.
+        const QRect cell = grid.visualRect(grid.gridModel().index(longRow, 0));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), grid.viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid.viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), longCode);
+        QToolTip::hideText();
+        // And in its editor.
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::keyClick(grid.viewport(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), longCode);
+        QTest::keyClick(editor, Qt::Key_Escape);
+
+        grid.resize(900, 300);
+        settle();
+        EXPECT_GE(grid.columnWidth(0), codeNeeds) << "widened again: the code whole";
     }
 }
 

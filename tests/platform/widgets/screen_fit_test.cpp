@@ -2,10 +2,16 @@
 // title bar in reach, and the position given and read back is the frame's.
 #include "platform/widgets/screen_fit.h"
 
+#include "platform/widgets/fixed_dialog.h"
+
 #include <QApplication>
+#include <QDialog>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace costrel::widgets;
 
@@ -42,6 +48,39 @@ TEST(ScreenFit, CornersForAWholeFrameAndForAReachableTitleBar)
     }
     // Without a screen the wanted corner is kept.
     EXPECT_EQ(FrameCornerInside({-5, -5}, {10, 10}, QRect()), QPoint(-5, -5));
+}
+
+// A dialog centred as it shows: its frame, title bar and all, in the middle of the screen, whatever
+// frame the window manager draws, and the position given while its native window exists but its frame
+// is not known yet is its inside's, the frame still to come counted.
+TEST(ScreenFit, ACentredFrameHasItsMiddleInTheMiddleOfTheScreenWhateverItsMargins)
+{
+    const struct {
+        const char* what;
+        QMargins margins;
+    } cases[] = {
+        {"no frame", {}},
+        {"a title bar and thin borders", {1, 23, 1, 1}},
+        {"a tall title bar and thick borders", {4, 30, 4, 4}},
+        {"odd margins", {3, 21, 2, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QSize inside : {QSize(825, 544), QSize(401, 233)}) {
+            const QPoint corner = CentredFrameCorner(inside, c.margins, Area);
+            const QRect frame(corner, inside.grownBy(c.margins));
+            // Within half a pixel of the middle either way (a frame of odd size cannot be exact).
+            EXPECT_LE(std::abs((frame.left() - Area.left()) - (Area.right() - frame.right())), 1);
+            EXPECT_LE(std::abs((frame.top() - Area.top()) - (Area.bottom() - frame.bottom())), 1);
+
+            // Not created yet, or framed already: the position is the frame's.
+            EXPECT_EQ(MoveForFrameCorner(corner, c.margins, false, false), corner);
+            EXPECT_EQ(MoveForFrameCorner(corner, c.margins, true, true), corner);
+            // Created and not framed yet: the inside goes where the frame leaves it.
+            const QPoint insideCorner = MoveForFrameCorner(corner, c.margins, true, false);
+            EXPECT_EQ(QRect(insideCorner, inside).marginsAdded(c.margins), frame);
+        }
+    }
 }
 
 // The frame a window shows with: its own once shown.
@@ -101,6 +140,38 @@ TEST(ScreenFit, AWindowPlacedBeforeItIsShownHasItsFrameWhereAskedAndWholeOnTheSc
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                                          << frame.height() << " is not inside the screen";
+}
+
+// A fixed dialog centred at its first showing, with the program's window already on the screen: its
+// frame lies in the middle of the available area. (Run under a window manager, this is where the
+// frame's title bar is told apart from the inside.)
+TEST(ScreenFit, AFixedDialogOpensWithItsFrameInTheMiddleOfTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget program;
+    program.resize(890, 612);
+    program.show();
+    // A window manager frames a window a moment after it shows.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !marginsOf(program).isNull(); }))
+        << "the platform draws no frame: nothing to tell apart";
+
+    QDialog dialog(&program, SystemMenuOnlyFlags(false));
+    dialog.setFixedSize(825, 544);
+    CentreOnScreenAtFirstShow(dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !marginsOf(dialog).isNull(); }));
+    // The frame in the middle either way, within a pixel (a frame of odd size cannot be exact); a
+    // window manager may take a moment to carry out the last move.
+    auto centred = [&] {
+        const QRect frame = dialog.frameGeometry();
+        return std::abs((frame.left() - area.left()) - (area.right() - frame.right())) <= 1 &&
+               std::abs((frame.top() - area.top()) - (area.bottom() - frame.bottom())) <= 1;
+    };
+    const bool inTheMiddle = QTest::qWaitFor(centred);
+    const QRect frame = dialog.frameGeometry();
+    EXPECT_TRUE(inTheMiddle) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                             << " in " << area.width() << "x" << area.height();
 }
 
 TEST(ScreenFit, AWindowKeptOnALargerScreenComesBackWholeInsideThisOne)
