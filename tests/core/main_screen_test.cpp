@@ -361,8 +361,11 @@ TEST(WindowLayoutOnTheWindow, TheFillColumnsTakeWhatTheNamedColumnsLeave)
         for (int c = 0; c < g.grid->model()->columnCount(); ++c)
             if (c != g.fill)
                 others += g.grid->columnWidth(c);
-        EXPECT_EQ(g.grid->columnWidth(g.fill), std::max(widgets::MinimumFillColumnWidth(*g.grid, g.fill),
-                                                        g.grid->width() - others - g.margin))
+        // What the others leave, down to the column's title; twenty characters where that is less.
+        const int left = g.grid->width() - others - g.margin;
+        const int title = g.grid->horizontalHeader()->sectionSizeHint(g.fill);
+        EXPECT_EQ(g.grid->columnWidth(g.fill),
+                  left >= title ? left : widgets::MinimumFillColumnWidth(*g.grid, g.fill))
             << g.grid->objectName().toStdString();
     }
 }
