@@ -677,10 +677,12 @@ TEST_F(BidReportTest, TheBidsOwnPrefixLinesAndItsWholeNamePrintOnEveryPaper)
             WriteTemplatePositions(t, ResetTemplatePositions(paper.code));
         });
         for (const auto& c : cases) {
+            // A long heading beside the name leaves it less than a line.
+            const QString heading = c.text1[0] == 'R' ? "Proposal reference number" : "Bid Number";
             SCOPED_TRACE(QString("%1: %2 / %3").arg(paper.name, c.text1, c.text2).toStdString());
             editBid([&](dataset::TableComponent& t) {
                 t.setText("DESC", name);
-                t.setText("TEXT3", "Bid Number");
+                t.setText("TEXT3", heading);
                 t.setText("TEXT1", c.text1);
                 t.setText("TEXT2", c.text2);
             });

@@ -433,22 +433,23 @@ protected:
     int paperCode = 0; // the page format the project description prints on
 };
 
-// An 80-character bid name, six items of 137 ft 11 in with quantities of six decimals, descriptions
-// and sections of long words, on Letter, Legal and A4: the project line prints every word; the
-// item lines "Add estimate details" writes fit the template's description box, each subtotal on its
-// line, and with the totals inserted after them the description still fits and prints its totals;
-// the addendum keeps its words whole in every mode. Every item line multiplies out.
+// An 80-character bid name, six items of 137 ft 11 in with quantities of six decimals at prices that
+// make lines of billions, descriptions and sections of long words, on Letter, Legal and A4: the project line
+// prints every word; the item lines "Add estimate details" writes fit the template's description box, each
+// subtotal on its line, and with the totals inserted after them the description still fits and prints its
+// totals; the addendum keeps its words whole in every mode. Every item line multiplies out.
 TEST_F(GeneratedBidPagesTest, LongNamesAndFiguresFitEveryPaper)
 {
     const QString name = "The Northern Regional Water and Sewer Treatment Plant Upgrade Authority Dist Bid";
     ASSERT_EQ(name.size(), 80);
     const QStringList descs{"Crane crew", "Superstructuralworks", "Crane crew and rigging of steel"};
+    const double quantities[] = {1234.123456, 1345.234567, 1456.345678, 1567.456789, 1678.5679, 1789.679011};
     for (int i = 0; i < 6; ++i)
         line({.pid = 300,
               .section = "Superstructuralworks",
               .location = "Northeasternmostwing",
-              .qty = 1234.123456 + 111.111111 * i,
-              .price = 12.345678,
+              .qty = quantities[i],
+              .price = 123456.789012,
               .type = 2,
               .lenType = 2,
               .feet = 137,
@@ -497,7 +498,7 @@ TEST_F(GeneratedBidPagesTest, LongNamesAndFiguresFitEveryPaper)
             const QStringList numbers = numbersIn(l);
             if (numbers.size() >= 3 && l.contains('$'))
                 expectMultipliesOut(l, true, lines);
-            else if (l.contains("137.916667") || l.contains("12.35"))
+            else if (l.contains("137.916667") || l.contains("123,456"))
                 ADD_FAILURE() << "a figure apart from its line: " << l.toStdString();
         }
         EXPECT_EQ(lines, 6) << page.toStdString();
