@@ -4,6 +4,7 @@
 #include "data/estimate_data.h"
 #include "data/update_stamp.h"
 #include "platform/dataset/table_component.h"
+#include "platform/report/text_measure.h"
 #include "platform/widgets/buttonless_title.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace costrel::bids {
 
@@ -210,15 +213,19 @@ QStringList TAddNotes::BuildItemDescriptionLines(bool subtotals, bool units, std
                 e.items.push_back({item, item.estId});
         estimates.push_back(std::move(e));
     }
-    const QFontMetrics metrics(FontTest->font());
-    const TextMeasurer measure = [metrics](const QString& s) { return metrics.horizontalAdvance(s); };
+    // Measured as the page draws the description, so the padded columns line up and fit on paper.
+    const QFont font = FontTest->font();
+    const TextMeasurer measure = [font](const QString& s) {
+        return static_cast<int>(std::ceil(report::textWidth(font, s)));
+    };
+    const int boxWidth = ctx_.DescriptionBoxWidth ? ctx_.DescriptionBoxWidth() : 0;
     const QStringList* names = ctx_.State ? &ctx_.State->CostBasisNames : nullptr;
     SpreadFor spreadFor;
     if (ctx_.EstimateMarkup)
         spreadFor = [this](money::Cents material, money::Cents labor) {
             return ctx_.EstimateMarkup(BidId, material, labor);
         };
-    return ItemDescriptionLines(measure).Build(estimates, {subtotals, units}, itemId, markup_,
+    return ItemDescriptionLines(measure).Build(estimates, {subtotals, units, boxWidth}, itemId, markup_,
                                                names ? *names : QStringList(), ItemHeaderAdded, spreadFor);
 }
 

@@ -43,6 +43,8 @@ struct AddNotesContext {
     std::function<SpreadMarkup(std::int64_t bidId, money::Cents material, money::Cents labor)> EstimateMarkup;
     // The template's description font ("F3") on the measuring label.
     std::function<void(QWidget& label)> LoadDescriptionFont;
+    // The width of the template's description box on paper (0: no limit), for lines that fit it.
+    std::function<int()> DescriptionBoxWidth;
     // Called after the description changed, so the tab shows it.
     std::function<void()> RefreshBidView;
 };

@@ -33,15 +33,16 @@ QString money2(double value)
 }
 
 // A figure as printed: rounded to the decimals it has, at least least and at most most, and its text.
+// Worked from the exact figure: a weight of ten whole digits and ten decimals has more digits than
+// a double holds.
 struct Shown {
-    double value = 0;
+    money::Exact value;
     QString text;
 };
-Shown shown(double value, int least, int most)
+Shown shown(const money::Exact& exact, int least, int most)
 {
-    const int decimals = std::clamp(money::DecimalsOf(value, most), least, std::max(least, most));
-    const money::Exact exact = money::Exact::OfFigure(value);
-    return {exact.ToFigure(decimals), report::exactText(exact, decimals)};
+    const int decimals = std::clamp(exact.Decimals(most), least, std::max(least, most));
+    return {exact.RoundedTo(decimals), report::exactText(exact, decimals)};
 }
 
 // Quantities print every decimal a stored figure can have, hours (quantity x hours per unit)
@@ -132,15 +133,15 @@ FigureColumns DescriptionColumns(bool unitsShown)
 PrintedFigures PrintedFiguresOf(const LineFigures& f, Cents amount, const FigureColumns& columns)
 {
     PrintedFigures printed;
-    const Shown qty = shown(f.qty, columns.qtyDecimals, QuantityDecimals);
+    const Shown qty = shown(f.exactQty, columns.qtyDecimals, QuantityDecimals);
     printed.qty = qty.text;
     Shown length, weight;
     if (f.hasLength) {
-        length = shown(f.length, columns.lengthDecimals, LengthDecimals);
+        length = shown(f.exactLength, columns.lengthDecimals, LengthDecimals);
         printed.length = length.text;
     }
     if (f.hasWeight) {
-        weight = shown(f.weight, columns.weightDecimals, LengthDecimals);
+        weight = shown(f.exactWeight, columns.weightDecimals, LengthDecimals);
         printed.weight = weight.text;
     }
     money::PrintedPrice price;
@@ -148,11 +149,12 @@ PrintedFigures PrintedFiguresOf(const LineFigures& f, Cents amount, const Figure
     // would give a price of nine decimals that is not the price at all.
     const money::Exact weightPer = money::Exact::OfFigure(f.weightPer);
     if (f.hasWeight && columns.weight) {
-        price = money::PriceThatMultipliesOut(amount, {weight.value}, f.exactPrice, columns.priceDecimals);
+        price = money::PriceThatMultipliesOut(amount, std::span<const money::Exact>(&weight.value, 1),
+                                              f.exactPrice, columns.priceDecimals);
     } else if (f.hasLength && columns.length) {
         const money::Exact perLength = f.hasWeight ? f.exactPrice * weightPer : f.exactPrice;
-        price = money::PriceThatMultipliesOut(amount, {qty.value, length.value}, perLength,
-                                              columns.priceDecimals);
+        const money::Exact figures[] = {qty.value, length.value};
+        price = money::PriceThatMultipliesOut(amount, figures, perLength, columns.priceDecimals);
     } else {
         // Per quantity: one piece of a length-based line is its length (and weight) at the price.
         money::Exact perPiece = f.exactPrice;
@@ -160,7 +162,8 @@ PrintedFigures PrintedFiguresOf(const LineFigures& f, Cents amount, const Figure
             perPiece = perPiece * f.exactLength;
         if (f.hasWeight)
             perPiece = perPiece * weightPer;
-        price = money::PriceThatMultipliesOut(amount, {qty.value}, perPiece, columns.priceDecimals);
+        price = money::PriceThatMultipliesOut(amount, std::span<const money::Exact>(&qty.value, 1), perPiece,
+                                              columns.priceDecimals);
     }
     printed.price = report::moneyText(price.exact, price.decimals);
     return printed;
@@ -199,6 +202,7 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
         f.type = row.line.type;
         f.labor = estimates::LineCents(row.line, state);
         f.qty = state.LastLineHours;
+        f.exactQty = money::Exact::OfFigure(row.line.qty) * money::Exact::OfFigure(row.line.hours);
         f.price = WithMarkup(row.line.rate, markup.LaborMarkupRate);
         f.exactPrice = ExactWithMarkup(row.line.rate, markup.LaborMarkupRate);
         f.amount = money::FromCents(MarkedUp(f.labor, markup.LaborMarkupRate));
@@ -206,6 +210,7 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
     }
     f.type = row.line.type < 2 ? estimates::PerItemType : row.line.type;
     f.qty = row.line.qty;
+    f.exactQty = money::Exact::OfFigure(row.line.qty);
     estimates::LineInputs lengthInputs = row.line;
     lengthInputs.type = f.type;
     f.hasLength = f.type == estimates::PerFootPoundType || f.type == estimates::PerMeterKiloType ||
@@ -243,6 +248,7 @@ LineFigures LineFiguresOf(const LineListItem& item, std::span<const estimates::E
     if (f.hasWeight) {
         f.weight = state.LastLineWeight;
         f.weightPer = row.line.weightPer;
+        f.exactWeight = f.exactQty * f.exactLength * money::Exact::OfFigure(row.line.weightPer);
     }
     f.price = WithMarkup(row.line.price, markup.MaterialMarkupRate);
     f.exactPrice = ExactWithMarkup(row.line.price, markup.MaterialMarkupRate);

@@ -77,6 +77,8 @@ struct LineFigures {
     double price = 0;
     money::Exact exactPrice;  // the same, held exactly: a printed price is judged by it
     money::Exact exactLength; // the length exactly (hasLength): 6 ft 1 in is 73/12 ft
+    money::Exact exactQty;    // qty exactly: a labor line's hours, QTY x HOURS, every decimal
+    money::Exact exactWeight; // the weight exactly (hasWeight): quantity x length x weight per unit
     double amount = 0;        // with markup, in whole cents
     // The line's cents before markup: a part line is material, a labor line labor, an assembly
     // header both (AssemblyLineOf).

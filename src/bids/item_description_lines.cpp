@@ -233,47 +233,129 @@ ColumnWidths columnWidths(const std::vector<Column>& columns, const EstimateText
     return width;
 }
 
-// Pads the header and item texts into tab-separated lines of the measured widths.
+// The width of a line: each column but the last to the tab stop after it, the last (right-justified,
+// its blanks before it) to its own end.
+int lineWidth(const std::vector<Column>& columns, const ColumnWidths& width)
+{
+    int total = 0;
+    for (Column c : columns)
+        total += c == columns.back() ? width[c] : width[c] + ProjectDescriptionTabStop - 1;
+    return total;
+}
+
+// The narrowest the description column gets: the widest word of its header, with its spacing.
+// Longer words of a description break inside the column rather than push the figures off their
+// line.
+int narrowestDescription(const TextMeasurer& measure)
+{
+    int widest = 0;
+    for (const QString& word : QString::fromLatin1(Rules[Desc].header).split(QLatin1Char(' ')))
+        widest = std::max(widest, measure ? measure(word) : 0);
+    return widest + 8;
+}
+
+// The description column narrowed so that a line fits boxWidth, never below `narrowest`. Gives the
+// widest a description's text may measure in it, 0 when it keeps its width.
+int fitToBox(const std::vector<Column>& columns, ColumnWidths& width, int boxWidth, int narrowest)
+{
+    const int total = lineWidth(columns, width);
+    if (boxWidth <= 0 || total <= boxWidth || columns.size() < 2)
+        return 0;
+    const int others = total - (width[Desc] + ProjectDescriptionTabStop - 1);
+    const int stops = (boxWidth - others) / ProjectDescriptionTabStop; // the column and its tab
+    const int narrowed = std::max(ColumnPixelWidth(narrowest), (stops - 1) * ProjectDescriptionTabStop + 1);
+    if (narrowed >= width[Desc])
+        return 0;
+    width[Desc] = narrowed;
+    return narrowed - 8;
+}
+
+// The text in pieces no wider than limit: at blanks, a word wider than the limit between its
+// characters.
+QStringList wrapped(const QString& text, int limit, const TextMeasurer& measure)
+{
+    QStringList pieces;
+    QString line;
+    auto breakWord = [&](QString word) {
+        while (!word.isEmpty() && measure(word) > limit) {
+            int n = 1;
+            while (n < word.size() && measure(word.left(n + 1)) <= limit)
+                ++n;
+            pieces << word.left(n);
+            word = word.mid(n);
+        }
+        return word;
+    };
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (measure(joined) <= limit) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty())
+            pieces << line;
+        line = breakWord(word);
+    }
+    if (!line.isEmpty() || pieces.isEmpty())
+        pieces << line;
+    return pieces;
+}
+
+// Pads the header and item texts into tab-separated lines of the measured widths. With a narrowed
+// description column (descLimit > 0) a description too long for it continues on lines of its own.
 class LineFormatter {
 public:
-    LineFormatter(std::vector<Column> columns, const ColumnWidths& width, TextMeasurer measure)
-        : columns_(std::move(columns)), width_(width), measure_(std::move(measure))
+    LineFormatter(std::vector<Column> columns, const ColumnWidths& width, int descLimit, TextMeasurer measure)
+        : columns_(std::move(columns)), width_(width), descLimit_(descLimit), measure_(std::move(measure))
     {
     }
 
-    QString header() const
+    QStringList header() const
     {
         QStringList fields;
+        QStringList more;
         for (Column c : columns_)
-            fields << pad(c, QString::fromLatin1(Rules[c].header), true);
-        return fields.join(QLatin1Char('\t'));
+            fields << pad(c, QString::fromLatin1(Rules[c].header), true, c == Desc ? &more : nullptr);
+        return QStringList{fields.join(QLatin1Char('\t'))} + more;
     }
 
     // An item's padded column depends on its text alone: padded once per text.
-    QString item(const ItemColumnTexts& t)
+    QStringList item(const ItemColumnTexts& t)
     {
         QString line;
+        QStringList more;
         for (Column c : columns_) {
             const QString text = textOf(t, c);
-            auto it = padded_[c].constFind(text);
-            if (it == padded_[c].constEnd())
-                it = padded_[c].insert(text, pad(c, text, false));
             if (c != columns_.front())
                 line += QLatin1Char('\t');
+            if (c == Desc && descLimit_ > 0) {
+                line += pad(c, text, false, &more);
+                continue;
+            }
+            auto it = padded_[c].constFind(text);
+            if (it == padded_[c].constEnd())
+                it = padded_[c].insert(text, pad(c, text, false, nullptr));
             line += *it;
         }
-        return line;
+        return QStringList{line} + more;
     }
 
 private:
-    QString pad(Column c, const QString& text, bool header) const
+    QString pad(Column c, const QString& text, bool header, QStringList* more) const
     {
         const int chars = header ? Rules[c].headerChars : Rules[c].itemChars;
-        return PadToPixelWidth(text, chars, Rules[c].left, width_[c], measure_, Rules[c].cut);
+        if (c != Desc || descLimit_ <= 0 || !measure_)
+            return PadToPixelWidth(text, chars, Rules[c].left, width_[c], measure_, Rules[c].cut);
+        QStringList pieces = wrapped(Rules[c].cut ? text.left(chars) : text, descLimit_, measure_);
+        const QString first = pieces.takeFirst();
+        if (more)
+            *more = pieces;
+        return PadToPixelWidth(first, 0, true, width_[c], measure_, false);
     }
 
     std::vector<Column> columns_;
     ColumnWidths width_;
+    int descLimit_ = 0;
     TextMeasurer measure_;
     std::array<QHash<QString, QString>, ColumnCount> padded_;
 };
@@ -291,8 +373,10 @@ QStringList ItemDescriptionLines::Build(const std::vector<DescriptionEstimate>& 
     const TextMeasurer measure = cachedMeasurer(measure_);
     const EstimateTexts texts =
         columnTextsOf(estimates, details, printed, markup, costBasisNames, options.units);
-    LineFormatter format(columns, columnWidths(columns, texts, measure), measure);
-    const QString headerLine = format.header();
+    ColumnWidths widths = columnWidths(columns, texts, measure);
+    const int descLimit = fitToBox(columns, widths, options.boxWidth, narrowestDescription(measure));
+    LineFormatter format(columns, widths, descLimit, measure);
+    const QStringList headerLine = format.header();
 
     QStringList lines;
     for (size_t e = 0; e < estimates.size(); ++e) {
@@ -304,7 +388,7 @@ QStringList ItemDescriptionLines::Build(const std::vector<DescriptionEstimate>& 
         for (const DescriptionItem& line : estimate.items) {
             if (!shownIn(line, estimate))
                 continue;
-            const QString text = format.item(texts[e][next++]);
+            const QStringList text = format.item(texts[e][next++]);
             if (itemId == 0) {
                 if (first)
                     lines << headerLine;

@@ -60,6 +60,10 @@ ItemColumnTexts ItemTexts(const LineListItem& item, std::span<const estimates::E
 struct ItemLineOptions {
     bool subtotals = true; // "Include subtotals": the price and subtotal columns
     bool units = false;    // "Include units and lengths": the unit and length columns
+    // The width of the description's box on paper, in pixels of the measure (0: no limit). Lines
+    // wider than the box give up description width; a description longer than its column then
+    // continues on lines of its own under itself, so no figure leaves its line.
+    int boxWidth = 0;
 };
 
 class ItemDescriptionLines {

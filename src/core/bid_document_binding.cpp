@@ -144,6 +144,7 @@ bids::TAddNotes* TMainScreen::addNotes()
         context.LoadDescriptionFont = [this](QWidget& label) {
             reports::TSpecifyFonts::LoadBidFont(Data->BidFormatTable, QStringLiteral("F3"), label);
         };
+        context.DescriptionBoxWidth = [this] { return reports::DescriptionTextWidth(Data->BidFormatTable); };
         context.ComputeMarkupRates = [this](std::int64_t bidId) {
             return bids::ComputeMarkupRates(bids::ReadBidOtherItems(*Data, bidId));
         };

@@ -83,6 +83,15 @@ BidPaperConstants BidPaperConstantsFor(int pageFormatCode)
     }
 }
 
+int DescriptionTextWidth(const dataset::TableComponent& t)
+{
+    if (!t.isOpen() || t.isEmpty())
+        return 0;
+    // The frame's inset on both sides, as the layout places the text in it.
+    const int inset = t.boolean(QStringLiteral("OUTLINE")) ? 6 : 2;
+    return std::max(0, int(t.integer(QStringLiteral("BTWEI"))) - 2 * inset);
+}
+
 TBidReport::TBidReport(data::MainState& state, data::TEstimateData& data, ColumnSource columns)
     : state_(state), data_(data), columnSource_(std::move(columns))
 {
@@ -145,7 +154,8 @@ void TBidReport::buildProjectBands()
     title.alignment = Qt::AlignHCenter;
     title.setFont(report::reportFont(QStringLiteral("Arial"), 12, true));
     autoLabel(*ProjectHeaderBand, QStringLiteral("BodyTextLine1Caption"), 0, 72, QStringLiteral("Project:"));
-    Label& line1 = ProjectHeaderBand->addLabel(QStringLiteral("BodyTextLine1"), QRectF(56, 72, 449, 17));
+    Label& line1 =
+        ProjectHeaderBand->addLabel(QStringLiteral("BodyTextLine1"), QRectF(56, 72, 449, ProjectLineHeight));
     line1.wordWrap = true;
     Label& heading = ProjectHeaderBand->addLabel(QStringLiteral("BidNumberHeading"), QRectF(538, 72, 80, 17),
                                                  QStringLiteral("Bid Number:"));
@@ -476,8 +486,6 @@ void TBidReport::clearPrintedCaptions()
 // The bid template's places of the customer block, logo, title, terms and signature.
 TBidReport::TemplatePlaces TBidReport::templatePlaces()
 {
-    dataset::TableComponent& t = data_.BidFormatTable;
-    const bool hasTemplate = t.isOpen() && !t.isEmpty();
     auto number = [this](const char* field) { return templateNumber(field); };
     TemplatePlaces places;
     places.CNTOP = number("CNTOP");
@@ -492,10 +500,10 @@ TBidReport::TemplatePlaces TBidReport::templatePlaces()
     places.TRHEI = number("TRHEI");
     places.TRWEI = number("TRWEI");
     places.SIGLEFT = number("SIGLEFT");
-    if (hasTemplate) {
-        places.prefix1 = t.text(QStringLiteral("TEXT1")).trimmed();
-        places.prefix2 = t.text(QStringLiteral("TEXT2")).trimmed();
-    }
+    // The prefix lines are the bid's own ("Desc, line 2" and "Desc, line 3" on the Bid document
+    // tab): they start as the template's copy and the user edits them per bid.
+    places.prefix1 = bid_.text(QStringLiteral("TEXT1")).trimmed();
+    places.prefix2 = bid_.text(QStringLiteral("TEXT2")).trimmed();
     return places;
 }
 
@@ -598,6 +606,7 @@ void TBidReport::placeTitleAndProjectLines(const BidPaperConstants& paper, const
     setTop(heading, caption.geometry.top());
     setWidth(line1, heading.geometry.left() + caption.geometry.left() - caption.geometry.width());
     setTop(number1, heading.geometry.top());
+    fillProjectLine();
 
     QString p1 = places.prefix1, p2 = places.prefix2;
     if (p1.isEmpty() && !p2.isEmpty())
@@ -762,6 +771,7 @@ void TBidReport::fitColumnsToLines(Label* items[7])
     TSpecifyFonts::LoadBidFont(data_.BidFormatTable, QStringLiteral("F1"), headingFont);
     TSpecifyFonts::LoadBidFont(data_.BidFormatTable, QStringLiteral("F2"), lineFont);
     double widest[7] = {};
+    double longestWord = 0; // of the descriptions, its first DescriptionWordChars characters
     auto note = [&](int column, const QFont& font, const QString& text) {
         if (!text.isEmpty())
             widest[column] = std::max(widest[column], report::textWidth(font, text));
@@ -778,6 +788,9 @@ void TBidReport::fitColumnsToLines(Label* items[7])
         if (first == QLatin1String("desc") || first == QLatin1String("eject"))
             continue;
         const QStringList fields = line.split(QLatin1Char('\t'));
+        for (const QString& word : fields.value(0).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            longestWord =
+                std::max(longestWord, report::textWidth(lineFont.font, word.left(DescriptionWordChars)));
         for (int i = 1; i < 7 && i < fields.size(); ++i)
             if (IncludeUnits || LineItemMode != 1 || (i != 1 && i != 3)) // type and length print with units
                 note(i, lineFont.font, fields.at(i));
@@ -785,17 +798,35 @@ void TBidReport::fitColumnsToLines(Label* items[7])
     const double right = report_.bandWidth();
     constexpr double padding = 4;
     constexpr double gap = 5;
-    // The last column keeps its left unless its longest figure would pass the right edge.
-    setWidth(*items[6], std::max(items[6]->geometry.width(), widest[6] + padding));
-    if (items[6]->geometry.right() > right)
-        items[6]->geometry.moveRight(right);
-    for (int i = 5; i >= 1; --i) {
-        if (items[i]->geometry.width() >= 1)
-            setWidth(*items[i], std::max(items[i]->geometry.width(), widest[i] + padding));
-        const bool hidden = items[i]->geometry.width() < 1;
-        setLeft(*items[i], items[i + 1]->geometry.left() - items[i]->geometry.width() - (hidden ? 0 : gap));
-    }
-    setWidth(*items[0], std::max(0.0, items[1]->geometry.left() - gap - items[0]->geometry.left()));
+    const double designWidths[7] = {items[0]->geometry.width(), items[1]->geometry.width(),
+                                    items[2]->geometry.width(), items[3]->geometry.width(),
+                                    items[4]->geometry.width(), items[5]->geometry.width(),
+                                    items[6]->geometry.width()};
+    const double lastLeft = items[6]->geometry.left();
+    // compact: each column as wide as its widest text and no wider, a column with nothing to print
+    // none at all; otherwise at least the width the layout gave it.
+    auto place = [&](bool compact) {
+        setLeft(*items[6], lastLeft);
+        setWidth(*items[6], compact ? widest[6] + padding : std::max(designWidths[6], widest[6] + padding));
+        // The last column keeps its left unless its longest figure would pass the right edge.
+        if (items[6]->geometry.right() > right || compact)
+            items[6]->geometry.moveRight(right);
+        for (int i = 5; i >= 1; --i) {
+            if (compact)
+                setWidth(*items[i], widest[i] > 0 && designWidths[i] >= 1 ? widest[i] + padding : 0);
+            else if (designWidths[i] >= 1)
+                setWidth(*items[i], std::max(designWidths[i], widest[i] + padding));
+            const bool hidden = items[i]->geometry.width() < 1;
+            setLeft(*items[i],
+                    items[i + 1]->geometry.left() - items[i]->geometry.width() - (hidden ? 0 : gap));
+        }
+        setWidth(*items[0], std::max(0.0, items[1]->geometry.left() - gap - items[0]->geometry.left()));
+    };
+    place(false);
+    // A description column too narrow for whole words takes the room the other columns leave
+    // beyond their own figures.
+    if (items[0]->geometry.width() < longestWord + padding)
+        place(true);
 }
 
 } // namespace costrel::reports

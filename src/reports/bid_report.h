@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <functional>
 
+namespace costrel::dataset {
+class TableComponent;
+}
+
 namespace costrel::data {
 class TEstimateData;
 struct MainState;
@@ -36,6 +40,10 @@ struct BidPaperConstants {
     int signatureOffset = 135;
 };
 BidPaperConstants BidPaperConstantsFor(int pageFormatCode);
+
+// The width of the project description's text on paper with the template (the current record of
+// the view), inside the frame of its preview or outline; 0 without a template.
+int DescriptionTextWidth(const dataset::TableComponent& bidTemplate);
 
 // The bid document: customer block and logo on every page, the title bar, project line and bid
 // number, the project description, the totals, the terms, the signature and the addendum lines,
@@ -95,7 +103,7 @@ private:
     struct TemplatePlaces {
         int CNTOP = 0, CNLEFT = 0, LOGOTOP = 0, LOGOLEFT = 0, BTTOP = 0, BTLEFT = 0, BTHEI = 0, TRTOP = 0,
             TRLEFT = 0, TRHEI = 0, TRWEI = 0, SIGLEFT = 0;
-        QString prefix1, prefix2; // TEXT1 and TEXT2
+        QString prefix1, prefix2; // the bid's TEXT1 and TEXT2
     };
     TemplatePlaces templatePlaces();
     int templateNumber(const char* field) const;
@@ -123,6 +131,7 @@ private:
     bool PageHeaderBandBeforePrint(report::Band& band);
     double wrapLongCustomerLines(report::Band& band);
     bool ProjectHeaderBandBeforePrint();
+    void fillProjectLine();
     bool DataBandBeforePrint();
     bool TotalsBandBeforePrint();
     bool TermsBandBeforePrint();
@@ -143,6 +152,8 @@ private:
     LabelRow lineItems_;                          // the addendum's columns as placed for the mode
 
     static constexpr double LineItemsHeight = 24;     // an addendum line of one line of text
+    static constexpr double ProjectLineHeight = 17;   // the project line, one line of the bid name
+    static constexpr int DescriptionWordChars = 20;   // the longest word the addendum keeps whole
     static constexpr double TotalsCaptionRight = 600; // where the totals' captions end at most
     static constexpr double TotalsCaptionGap = 12;    // between a caption and the widest figure
 

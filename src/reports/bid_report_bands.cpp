@@ -123,6 +123,15 @@ double TBidReport::wrapLongCustomerLines(report::Band& band)
 
 bool TBidReport::ProjectHeaderBandBeforePrint()
 {
+    fillProjectLine();
+    return true;
+}
+
+// The title, the bid number and the project line. A bid name longer than its room wraps at its
+// blanks below itself, never under the bid number's heading; the layout places the prefix lines
+// under the last line of it.
+void TBidReport::fillProjectLine()
+{
     auto text = [&](const char* name) { return bid_.text(QLatin1String(name)); };
 
     Label& title = label(ProjectHeaderBand, QStringLiteral("Title"));
@@ -136,12 +145,13 @@ bool TBidReport::ProjectHeaderBandBeforePrint()
 
     Label& line1 = label(ProjectHeaderBand, QStringLiteral("BodyTextLine1"));
     line1.setCaption(text("DESC"));
-    // The project line never runs under the bid number heading.
     const double room = heading.geometry.left() - 8 - line1.geometry.left();
     if (line1.geometry.width() > room)
         line1.geometry.setWidth(std::max(0.0, room));
+    const auto lines = std::max<qsizetype>(
+        1, report::wrapText(line1.font(), line1.caption(), line1.geometry.width()).size());
+    line1.geometry.setHeight(ProjectLineHeight + double(lines - 1) * report::lineHeight(line1.font()));
     report_.title = line1.caption() + QStringLiteral(" formal bid");
-    return true;
 }
 
 bool TBidReport::DataBandBeforePrint()

@@ -26,6 +26,11 @@ constexpr double LaborColumn = 184;
 constexpr double MaterialColumn = 321;
 constexpr double TaxableColumn = 458;
 constexpr double RowHeight = 18;
+// The other items' quantity and type columns.
+constexpr double OtherQtyLeft = 16;
+constexpr double OtherTypeLeft = 88;
+constexpr double OtherTypeRight = 276;
+constexpr double OtherColumnGap = 6;
 
 QFont plain()
 {
@@ -232,8 +237,8 @@ void TBidSummaryReport::buildOtherBands()
 {
     Band& header = report_.createBand(QStringLiteral("OtherHeaderBand"), BandKind::GroupHeader, 46);
     text(header, "OtherLabel", 0, 8, heading(), QStringLiteral("Other items:"));
-    text(header, "QtyLabel", 16, 28, bold(), QStringLiteral("Qty"));
-    text(header, "TypeLabel", 88, 28, bold(), QStringLiteral("Type"));
+    text(header, "QtyLabel", OtherQtyLeft, 28, bold(), QStringLiteral("Qty"));
+    text(header, "TypeLabel", OtherTypeLeft, 28, bold(), QStringLiteral("Type"));
     text(header, "DescLabel", 280, 28, bold(), QStringLiteral("Description"));
     Label& total = atRight(header, "OtherTotalLabel", 28, bold(), QStringLiteral("Total"));
     const QString priceHeading = QStringLiteral("Price each");
@@ -242,9 +247,10 @@ void TBidSummaryReport::buildOtherBands()
     header.beforePrint = [this](Band&, PrintContext&) { return OtherHeaderBandBeforePrint(); };
 
     Band& band = report_.createBand(QStringLiteral("OtherBand"), BandKind::SubDetail, RowHeight);
-    text(band, "Qty", 16, 1, plain());
+    text(band, "Qty", OtherQtyLeft, 1, plain());
     // Types and descriptions wrap at their blanks; the row grows with their lines.
-    Label& type = band.addLabel(QStringLiteral("Type"), QRectF(88, 1, 188, 17));
+    Label& type =
+        band.addLabel(QStringLiteral("Type"), QRectF(OtherTypeLeft, 1, OtherTypeRight - OtherTypeLeft, 17));
     type.setFont(plain());
     type.wordWrap = true;
     Label& desc = band.addLabel(QStringLiteral("Desc"), QRectF(280, 1, priceLeft - 290, 17));
@@ -378,10 +384,32 @@ void TBidSummaryReport::QuickRepBeforePrint()
     locationRows_->setCount(int(rows_.locations.size()));
     rateRows_->setCount(int(rows_.rates.size()));
     otherRows_->setCount(otherItemCount_ > 0 ? int(rows_.others.size()) : 0);
+    fitOtherQuantityColumn();
     collector_.begin(Markup, Country);
     totals_ = bids::BidTotals();
     PageCounter = 1;
     placeFooterTexts(*report_.pageFooter);
+}
+
+// The other items' quantities print every decimal they have: the column is as wide as the widest
+// of them, and the type column beside it gives up as much of its width (it wraps), so the row
+// keeps to the page.
+void TBidSummaryReport::fitOtherQuantityColumn()
+{
+    Band* header = report_.band(QStringLiteral("OtherHeaderBand"));
+    Band* band = report_.band(QStringLiteral("OtherBand"));
+    if (!header || !band)
+        return;
+    double widest = report::textWidth(bold(), QStringLiteral("Qty"));
+    for (const bids::BidOtherItem& item : rows_.others)
+        if (item.type <= 1)
+            widest = std::max(widest, report::textWidth(plain(), report::figureText(item.quantity, 4)));
+    const double typeLeft = std::max(OtherTypeLeft, OtherQtyLeft + widest + OtherColumnGap);
+    for (Label* type : {header->label(QStringLiteral("TypeLabel")), band->label(QStringLiteral("Type"))})
+        type->geometry.moveLeft(typeLeft);
+    Label* type = band->label(QStringLiteral("Type"));
+    type->geometry.setWidth(std::max(OtherTypeRight - typeLeft, 0.0));
+    figureRow(*band).record();
 }
 
 void TBidSummaryReport::TitleBandBeforePrint(Band& band)

@@ -65,6 +65,7 @@ private:
     void buildPageFooter();
 
     void QuickRepBeforePrint();
+    void fitOtherQuantityColumn();
     void TitleBandBeforePrint(report::Band& band);
     bool EstimatesBandBeforePrint(report::Band& band);
     bool SumHeaderBeforePrint(report::Band& band, bool sections);

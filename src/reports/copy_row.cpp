@@ -53,6 +53,7 @@ RowFigures computeRowFigures(const CopyRow& row, bool pricePerFootForLongUnits)
     if (!row.isPart) {
         figures.amount = ComputeLineTotal(line, state);
         figures.hours = state.LastLineHours;
+        figures.exactHours = money::Exact::OfFigure(row.qty) * money::Exact::OfFigure(row.hours);
         figures.pricePer = row.rate;
         return figures;
     }

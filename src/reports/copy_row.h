@@ -34,6 +34,7 @@ struct RowFigures {
     money::Exact exactLength;   // the shown length exactly: 42 ft 7 in is 511/12 ft
     money::Exact exactPricePer; // pricePer exactly: $1 a yard is 1/3 a foot
     money::Exact exactWeight;   // the weight exactly: quantity [x length] x weight per unit
+    money::Exact exactHours;    // labor rows: quantity x hours per unit, every decimal
 };
 RowFigures computeRowFigures(const CopyRow& row, bool pricePerFootForLongUnits);
 

@@ -139,10 +139,10 @@ bool TEstimateReport::DataBandBeforePrint()
             length = printed.length;
         if (columns_.titled(EstimateGridColumns::TotalWeight))
             weight = printed.weight;
-        WeightSum += printed.weightFigure;
+        WeightSum += printed.weightValue;
         MaterialsTotal = money::AddShown(MaterialsTotal, figures.amount);
     } else {
-        TotalHours += figures.hours;
+        TotalHours += printed.hoursValue;
         LaborTotal = money::AddShown(LaborTotal, figures.amount);
         if (columns_.titled(EstimateGridColumns::TotalHours))
             hours = printed.hours;
@@ -168,11 +168,11 @@ void TEstimateReport::SummaryBandBeforePrint()
                      QStringLiteral("    Labor Total:  ") + report::moneyText(LaborTotal));
     band.label(QStringLiteral("HoursTotal"))
         ->setCaption(HoursColumnShown
-                         ? QStringLiteral("Total hours:  ") + report::figureText(TotalHours.figure(12), 2)
+                         ? QStringLiteral("Total hours:  ") + report::exactFigureText(TotalHours, 2, 12)
                          : QString());
     band.label(QStringLiteral("WeightTotal"))
         ->setCaption(columns_.titled(EstimateGridColumns::TotalWeight)
-                         ? QStringLiteral("Total weight:  ") + report::figureText(WeightSum.figure(12), 2)
+                         ? QStringLiteral("Total weight:  ") + report::exactFigureText(WeightSum, 2, 15)
                          : QString());
     placeGrandTotal(band, anchor - 125, report_.bandWidth(), 2, SummaryBandHeight);
 }

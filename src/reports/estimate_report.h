@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/money/figure_sum.h"
+#include "platform/money/exact.h"
 #include "platform/report/report.h"
 #include "reports/estimate_columns.h"
 
@@ -37,8 +37,8 @@ public:
     // Money sums add each line as the cents it shows (money::AddShown): exact figures.
     double MaterialsTotal = 0;
     double LaborTotal = 0;
-    money::FigureSum WeightSum;  // added exactly, rounded where printed
-    money::FigureSum TotalHours; // added exactly, rounded where printed
+    money::Exact WeightSum;  // the sum of the weights as printed
+    money::Exact TotalHours; // the sum of the hours as printed
 
 private:
     void build();

@@ -23,7 +23,7 @@ constexpr int MostDecimals = 15;
 std::optional<Exact> roundedTo(const Exact& figure, int decimals)
 {
     try {
-        return Exact::OfUnits(figure.RoundedUnits(decimals), decimals);
+        return figure.RoundedTo(decimals);
     } catch (const money::OutOfRange&) {
         return std::nullopt;
     }
@@ -76,7 +76,10 @@ PrintedRow printedRowOf(const CopyRow& row, const RowFigures& figures, int weigh
     out.qty = report::exactText(qty, decimalsOf(qty, 3, 3, std::nullopt, 0));
     if (!row.isPart) {
         out.price = report::figureText(row.rate, 4);
-        out.hours = report::figureText(figures.hours, 2);
+        const Printed hours =
+            printed(figures.exactHours, decimalsOf(figures.exactHours, 2, 12, std::nullopt, 0));
+        out.hours = hours.text;
+        out.hoursValue = hours.value;
         return out;
     }
     const Cents amount = money::ToCents(figures.amount);
@@ -100,7 +103,7 @@ PrintedRow printedRowOf(const CopyRow& row, const RowFigures& figures, int weigh
     const std::optional<Exact> weightOf = byWeight ? std::optional<Exact>(price.value) : std::nullopt;
     const Printed printedWeight = printed(weight, decimalsOf(weight, weightDecimals, 6, weightOf, amount));
     out.weight = printedWeight.text;
-    out.weightFigure = printedWeight.value.ToFigure(MostDecimals);
+    out.weightValue = printedWeight.value;
     return out;
 }
 

@@ -13,7 +13,8 @@ namespace costrel::reports {
 // (a price per yard) four, more where needed. No price is fitted: each prints as stored.
 struct PrintedRow {
     QString qty, price, length, weight, hours;
-    double weightFigure = 0; // the weight as printed, for a total that adds what is printed
+    // The weight and the hours as printed, for totals that add what is printed.
+    money::Exact weightValue, hoursValue;
 };
 
 // figures as computeRowFigures gives them for the row. weightDecimals: the fewest decimals the

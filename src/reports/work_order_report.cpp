@@ -274,7 +274,7 @@ bool TWorkOrderReport::EstimateDataBandBeforePrint()
     } else {
         if (c.SPPL)
             pricePer = printed.price;
-        TotalHours += figures.hours;
+        TotalHours += printed.hoursValue;
         if (HoursColumnShown)
             hours = printed.hours;
         if (c.SLT) {
@@ -297,7 +297,7 @@ void TWorkOrderReport::EstimateDataFooterBandBeforePrint()
     const data::WorkOrderChoices& c = Run.choices;
     band.label(QStringLiteral("HoursTotal"))
         ->setCaption(HoursColumnShown
-                         ? QStringLiteral("Total hours:  ") + report::figureText(TotalHours.figure(12), 2)
+                         ? QStringLiteral("Total hours:  ") + report::exactFigureText(TotalHours, 2, 12)
                          : QString());
     const QString materials =
         QStringLiteral("Parts and Material total:  ") + report::moneyText(MaterialsTotal);

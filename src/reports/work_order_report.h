@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/main_state.h"
-#include "platform/money/figure_sum.h"
+#include "platform/money/exact.h"
 #include "platform/report/report.h"
 #include "reports/estimate_columns.h"
 
@@ -51,7 +51,7 @@ public:
     double PageBottomLimit = 0;
     double MaterialsTotal = 0;
     double LaborTotal = 0;
-    money::FigureSum TotalHours; // added exactly, rounded where printed
+    money::Exact TotalHours; // the sum of the hours as printed
 
 private:
     void build();

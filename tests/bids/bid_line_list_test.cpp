@@ -547,5 +547,41 @@ TEST_F(LineListTest, HoursPrintWholeAndTheRateAsEnteredOnEveryPage)
     }
 }
 
+// A weight or hours of more digits than a double holds print from their exact value: the product of
+// the stored figures, rounded once to the decimals the column shows, never a double's neighbour.
+TEST_F(LineListTest, FiguresOfTenWholeDigitsPrintFromTheirExactValues)
+{
+    auto byWeight = [](double qty, double weightPer, double feet, double price) {
+        LineListItem item = part("Girder", 3, qty, price);
+        item.row.line.weightPer = weightPer;
+        item.row.line.feet = feet;
+        return item;
+    };
+    const struct {
+        const char* what;
+        LineListItem item;
+        const char* qty;
+        const char* weight; // the addendum's, with units and lengths
+    } cases[] = {
+        // 11261.390625 x 137 ft x 1371.7421 is 2116338136.6055203125, six decimals shown.
+        {"weight of ten decimals", byWeight(11261.390625, 1371.7421, 137, 0.0001), "11261.390625",
+         "2116338136.605520"},
+        // Exactly three decimals: printed with the column's four, not six.
+        {"weight of three decimals", byWeight(1, 1234567890.005, 1, 0.0001), "1.0000", "1234567890.0050"},
+        {"hours of twelve decimals", labor("Crew", 5405838.360499, 1849.688064, 0.01),
+         "9999114691.328329383936", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<estimates::EstimateItemRow> rows{c.item.row};
+        const LineFigures f = LineFiguresOf(c.item, rows, MarkupFractions{});
+        const PrintedFigures printed = PrintedFiguresOf(f, money::ToCents(f.amount), AddendumColumns(true));
+        EXPECT_EQ(printed.qty, c.qty);
+        if (c.weight) {
+            EXPECT_EQ(printed.weight, c.weight);
+        }
+    }
+}
+
 } // namespace
 } // namespace costrel::bids

@@ -107,5 +107,76 @@ TEST_F(BidDescriptionLinesTest, PrintedItemColumnsLineUp)
     EXPECT_TRUE(runTool("pdftotext", {request.pdfPath, "-"}).contains("3.00")); // 2 x 1.5 hours
 }
 
+// In a description box narrower than the item lines would be (a template of 600 units), the lines
+// give up description width: each lays out on one line of the box in the description font, its
+// subtotal with it, and a description too long for its column continues on a line of its own.
+// On paper every item line holds its quantity, length, price and subtotal.
+TEST_F(BidDescriptionLinesTest, ItemLinesFitTheTemplatesDescriptionBox)
+{
+    data.BidFormatTable.edit();
+    data.BidFormatTable.setInteger("BTWEI", 600);
+    data.BidFormatTable.post();
+    BidFont f3;
+    TSpecifyFonts::LoadBidFont(data.BidFormatTable, "F3", f3);
+    const bids::TextMeasurer measure = [&](const QString& s) {
+        return static_cast<int>(std::ceil(report::textWidth(f3.font, s)));
+    };
+    const int box = DescriptionTextWidth(data.BidFormatTable);
+    ASSERT_EQ(box, 596);
+    const QStringList descs{"Crane crew", "Superstructuralworks", "Crane crew and rigging of steel"};
+    bids::DescriptionEstimate estimate{100, "Steel frame", {}};
+    const double quantities[] = {1234.123456, 1345.234567, 1456.345678, 1567.456789, 1678.5679, 1789.679011};
+    for (int i = 0; i < 6; ++i) {
+        bids::DescriptionItem d = item(i + 1, descs[i % 3], quantities[i], 12.345678);
+        d.item.row.line.type = 2;
+        d.item.row.line.lenType = 2;
+        d.item.row.line.feet = 137;
+        d.item.row.line.inches = 11;
+        d.item.typeStr = "Per foot";
+        estimate.items.push_back(d);
+    }
+    bool headerAdded = false;
+    const QStringList wide =
+        bids::ItemDescriptionLines(measure).Build({estimate}, {true, true}, 0, {}, {}, headerAdded);
+    const QStringList lines =
+        bids::ItemDescriptionLines(measure).Build({estimate}, {true, true, box}, 0, {}, {}, headerAdded);
+    auto laidOut = [&](const QString& line) {
+        return report::layOutText(f3.font, line, box, {}, bids::ProjectDescriptionTabStop).size();
+    };
+    // Without the box the lines are wider than it: the case is one that needs fitting.
+    EXPECT_GT(laidOut(wide.at(1)), 1u);
+    for (const QString& line : lines)
+        EXPECT_EQ(laidOut(line), 1u) << line.toStdString();
+
+    add(data.BidTable, [&](dataset::TableComponent& t) {
+        t.setInteger("BIDID", 5);
+        t.setInteger("CID", 1);
+        t.setText("DESC", "Steel frame");
+        t.setText("PDESC", lines.join('\n'));
+        t.setNumber("BIDNO", 42);
+    });
+    BidDocumentRequest request;
+    request.bidId = 5;
+    request.pdfPath = folder.path() + "/bid-item-lines-box.pdf";
+    ASSERT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
+    const QString text = runTool("pdftotext", {"-layout", request.pdfPath, "-"});
+    static const QRegularExpression itemLine(
+        R"(Per foot\s+\d+\.\d+\s+137\.916667\s+\$[\d,]+\.\d{2,}\s+\$[\d,]+\.\d{2}\s*$)");
+    int items = 0;
+    for (const QString& line : text.split('\n')) {
+        if (line.contains("137.916667") || line.contains("Per foot")) {
+            EXPECT_TRUE(line.contains(itemLine)) << line.toStdString() << "\n" << text.toStdString();
+            ++items;
+        }
+    }
+    EXPECT_EQ(items, 6) << text.toStdString();
+    // The words the descriptions keep in their twenty characters; one wider than the narrowed column
+    // continues on the line under it.
+    for (const char* word : {"Crane", "crew", "and"})
+        EXPECT_TRUE(text.contains(QRegularExpression(QString("\\b") + word + "\\b"))) << word;
+    EXPECT_EQ(text.count(QRegularExpression(R"(\bSuperstruct\w*\s+Per foot[^\n]*\n\s*\w*works\s*\n)")), 2)
+        << text.toStdString();
+}
+
 } // namespace
 } // namespace costrel::reports::test

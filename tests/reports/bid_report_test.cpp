@@ -633,5 +633,76 @@ TEST_F(BidReportTest, TheDescriptionIsOnThePageOnEveryPaper)
     EXPECT_FALSE(box.contains(QString("Step %1 of").arg(lastPrinted) + " ")) << box.toStdString();
 }
 
+// The words of `words` appear in text in their order, each whole.
+void expectWordsInOrder(const QString& text, const QString& words)
+{
+    qsizetype at = 0;
+    for (const QString& word : words.split(' ', Qt::SkipEmptyParts)) {
+        // "Bid" of the name, not of the heading "Bid Number" beside it.
+        const QRegularExpression whole("\\b" + QRegularExpression::escape(word) + "\\b(?! Number)");
+        const QRegularExpressionMatch m = whole.match(text, at);
+        ASSERT_TRUE(m.hasMatch()) << word.toStdString() << "\n" << text.toStdString();
+        at = m.capturedEnd();
+    }
+}
+
+// "Desc, line 2" and "Desc, line 3" are the bid's own: what the user typed over the template's
+// copy prints, the template's text only while the bid still holds it. A bid name of 80 characters
+// prints every word on its project line, wrapping under itself, on Letter, Legal and A4.
+TEST_F(BidReportTest, TheBidsOwnPrefixLinesAndItsWholeNamePrintOnEveryPaper)
+{
+    const QString name = "The Northern Regional Water and Sewer Treatment Plant Upgrade Authority Dist Bid";
+    ASSERT_EQ(name.size(), 80);
+    editTemplate([](dataset::TableComponent& t) {
+        t.setText("TEXT1", "Template line one");
+        t.setText("TEXT2", "Template line two");
+    });
+    const struct {
+        const char *text1, *text2;
+        QStringList printed, notPrinted;
+    } cases[] = {
+        {"Template line one", "Template line two", {"Template line one", "Template line two"}, {}},
+        {"Roof over the north wing",
+         "Work in two phases",
+         {"Roof over the north wing", "Work in two phases"},
+         {"Template line"}},
+        {"", "Only the third line", {"Only the third line"}, {"Template line"}},
+    };
+    const struct {
+        int code;
+        const char* name;
+    } papers[] = {{0, "letter"}, {2, "legal"}, {4, "a4"}};
+    for (const auto& paper : papers) {
+        editTemplate([&](dataset::TableComponent& t) {
+            WriteTemplatePositions(t, ResetTemplatePositions(paper.code));
+        });
+        for (const auto& c : cases) {
+            // A long heading beside the name leaves it less than a line.
+            const QString heading = c.text1[0] == 'R' ? "Proposal reference number" : "Bid Number";
+            SCOPED_TRACE(QString("%1: %2 / %3").arg(paper.name, c.text1, c.text2).toStdString());
+            editBid([&](dataset::TableComponent& t) {
+                t.setText("DESC", name);
+                t.setText("TEXT3", heading);
+                t.setText("TEXT1", c.text1);
+                t.setText("TEXT2", c.text2);
+            });
+            BidDocumentRequest request;
+            request.pageFormat = paper.code;
+            request.bidId = 5;
+            request.pdfPath = folder.path() + "/prefix-" + paper.name + ".pdf";
+            ASSERT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
+            const QString text = runTool("pdftotext", {"-layout", request.pdfPath, "-"});
+            for (const QString& line : c.printed)
+                EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+            for (const QString& line : c.notPrinted)
+                EXPECT_FALSE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
+            // The name first, the prefix lines under it.
+            expectWordsInOrder(text, name + " " + c.printed.join(' '));
+            const report::ReportDocument document = run(BidDocumentOutput::Preview, 0, {}, paper.code);
+            EXPECT_EQ(PrintedOver(document.pages.front()).filter("over:"), QStringList());
+        }
+    }
+}
+
 } // namespace
 } // namespace costrel::reports::test

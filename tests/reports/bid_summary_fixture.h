@@ -121,9 +121,10 @@ protected:
     // The bid document with the addendum of a mode written to name.pdf, page by page as pdftotext
     // reads it back.
     QStringList addendumPdfPages(TBidReport& bidReport, RecordId bidId, const bids::PricingResult& priced,
-                                 int mode, bool units, const QString& name)
+                                 int mode, bool units, const QString& name, int pageFormat = 0)
     {
         BidDocumentRequest request;
+        request.pageFormat = pageFormat;
         request.bidId = bidId;
         request.lineItemMode = mode;
         request.sectionCaption = "Section";

@@ -368,6 +368,47 @@ TEST_F(BidSummaryTest, LongOtherItemsWrapBesideTheirFigures)
     }
 }
 
+// Other items' quantities print with every decimal they have, the column as wide as the widest of
+// them: "1234.123456" whole beside its type, and the rows still within the page, on Letter, Letter
+// landscape and A4.
+TEST_F(BidSummaryTest, LongOtherQuantitiesPrintWhole)
+{
+    bidItem(Bid, 0, "Scaffold hire", 17.25, 1234.123456);
+    bidItem(Bid, 1, "Crane crew", 1250.5, 123.123456, 0, 0, false, false, true);
+    bidItem(Bid, 0, "Dumpster", 450, 2);
+    for (int format : {0, 1, 4}) {
+        SCOPED_TRACE(format);
+        data.ParamsTable.first();
+        data.ParamsTable.edit();
+        data.ParamsTable.setInteger("PAPERO", format);
+        data.ParamsTable.post();
+        ASSERT_TRUE(preview());
+        const report::ReportDocument& document = output.previews.back();
+        const double right = report::MarginUnits + document.setup.printableSize().width() + 0.01;
+        for (const report::ReportPage& page : document.pages) {
+            EXPECT_EQ(PrintedOver(page), QStringList()) << page.texts().join('|').toStdString();
+            for (const report::PageItem& item : page.items) {
+                const auto* t = std::get_if<report::TextItem>(&item);
+                if (t && !t->text.trimmed().isEmpty()) {
+                    EXPECT_LE((t->alignment & Qt::AlignRight)
+                                  ? t->rect.right()
+                                  : t->rect.left() + report::textWidth(t->font, t->text),
+                              right)
+                        << t->text.toStdString();
+                }
+            }
+        }
+        const QString pdf = folder.path() + "/other-quantities.pdf";
+        QString error;
+        ASSERT_TRUE(report::writePdf(document, pdf, &error)) << error.toStdString();
+        const QString text = runTool("pdftotext", {"-layout", pdf, "-"});
+        for (const char* line :
+             {R"(1234\.123456\s+Materials\s+Scaffold hire\s+\$17\.25000\s+\$21,288\.63)",
+              R"(123\.123456\s+Freight as labor\s+Crane crew\s+\$1,250\.50000\s+\$153,965\.88)"})
+            EXPECT_TRUE(text.contains(QRegularExpression(line))) << line << "\n" << text.toStdString();
+    }
+}
+
 TEST_F(BidSummaryTest, APreviewLeavesEachEstimateItsTaxes)
 {
     ASSERT_TRUE(preview());

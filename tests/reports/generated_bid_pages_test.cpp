@@ -137,7 +137,7 @@ protected:
 
     // The item lines "Add estimate details" appends for every item of the bid, measured in the
     // template's description font.
-    QStringList descriptionLines(bool units)
+    QStringList descriptionLines(bool units, int boxWidth = 0, RecordId only = 0)
     {
         BidFont f3;
         TSpecifyFonts::LoadBidFont(data.BidFormatTable, "F3", f3);
@@ -147,6 +147,8 @@ protected:
         bids::BidLineList list(data, index);
         std::vector<bids::DescriptionEstimate> estimates;
         for (const auto& [pid, desc] : list.BidEstimates(Bid)) {
+            if (only != 0 && pid != only)
+                continue;
             bids::DescriptionEstimate e{pid, desc, {}};
             for (const bids::LineListItem& item : list.IndexedItems(pid))
                 e.items.push_back({item, item.estId});
@@ -157,8 +159,9 @@ protected:
             return bids::BidEstimateMarkup(data, Bid, material, labor);
         };
         return bids::ItemDescriptionLines(measure).Build(
-            estimates, {true, units}, 0, bids::ComputeMarkupRates(bids::ReadBidOtherItems(data, Bid)),
-            state.CostBasisNames, headerAdded, spreadFor);
+            estimates, {true, units, boxWidth}, 0,
+            bids::ComputeMarkupRates(bids::ReadBidOtherItems(data, Bid)), state.CostBasisNames, headerAdded,
+            spreadFor);
     }
 
     // The bid summary: estimates, sections and locations add across and down, the rates add to
@@ -264,6 +267,7 @@ protected:
         data.BidTable.setText("PDESC", text);
         data.BidTable.post();
         BidDocumentRequest request;
+        request.pageFormat = paperCode;
         request.bidId = Bid;
         request.pdfPath = folder.path() + "/" + name + ".pdf";
         EXPECT_TRUE(RunBidDocument(bidReport, BidDocumentOutput::Pdf, request));
@@ -405,7 +409,8 @@ protected:
 
     // The text "Add estimate desc" writes with prices and totals: each estimate as the addendum
     // prints it, then the bid's subtotal, taxes and grand total.
-    QString estimateSummaries(const estimates::MarkupFractions& markup, const bids::SpreadMarkup& spread)
+    QString estimateSummaries(const estimates::MarkupFractions& markup, const bids::SpreadMarkup& spread,
+                              const QString& description = {})
     {
         std::vector<bids::EstimateSummary> estimates = bids::ReadEstimateSummaries(data, Bid);
         for (const auto& t : bids::BidLineList(data, index).EstimateTotals(Bid, markup, spread))
@@ -421,11 +426,112 @@ protected:
         data.BidTable.post();
         bids::DescriptionTotals totals = bids::DescriptionTotalsOf(data.BidTable);
         bids::AddEstimateMarkup(totals, estimates, data, Bid);
-        return bids::AddEstimateDescText(QString(), estimates, totals, {true, true, false});
+        return bids::AddEstimateDescText(description, estimates, totals, {true, true, false});
     }
 
     double rateValues[4] = {};
+    int paperCode = 0; // the page format the project description prints on
 };
+
+// An 80-character bid name, six items of 137 ft 11 in with quantities of six decimals at prices that
+// make lines of billions, descriptions and sections of long words, on Letter, Legal and A4: the project line
+// prints every word; the item lines "Add estimate details" writes fit the template's description box, each
+// subtotal on its line, and with the totals inserted after them the description still fits and prints its
+// totals; the addendum keeps its words whole in every mode. Every item line multiplies out.
+TEST_F(GeneratedBidPagesTest, LongNamesAndFiguresFitEveryPaper)
+{
+    const QString name = "The Northern Regional Water and Sewer Treatment Plant Upgrade Authority Dist Bid";
+    ASSERT_EQ(name.size(), 80);
+    const QStringList descs{"Crane crew", "Superstructuralworks", "Crane crew and rigging of steel"};
+    const double quantities[] = {1234.123456, 1345.234567, 1456.345678, 1567.456789, 1678.5679, 1789.679011};
+    for (int i = 0; i < 6; ++i)
+        line({.pid = 300,
+              .section = "Superstructuralworks",
+              .location = "Northeasternmostwing",
+              .qty = quantities[i],
+              .price = 123456.789012,
+              .type = 2,
+              .lenType = 2,
+              .feet = 137,
+              .inches = 11,
+              .desc = descs[i % 3]});
+    estimate(300, 1, "Steel frame");
+    estimateLink(3, Bid, 300);
+    data.BidTable.edit();
+    data.BidTable.setText("DESC", name);
+    data.BidTable.setText("TEXT3", "Bid Number");
+    data.BidTable.post();
+
+    const struct {
+        int code;
+        const char* name;
+    } papers[] = {{0, "letter"}, {2, "legal"}, {4, "a4"}};
+    for (const auto& paper : papers) {
+        SCOPED_TRACE(paper.name);
+        paperCode = paper.code;
+        readyBidDocument(Bid);
+        data.BidFormatTable.edit();
+        WriteTemplatePositions(data.BidFormatTable, ResetTemplatePositions(paper.code));
+        data.BidFormatTable.post();
+        TBidReport bidReport(state, data, [] { return allColumns(); });
+        bidReport.PutTotalsInDesc = true;
+        const bids::PricingResult priced = bids::PriceBid(data, index, Bid, pricingOptions());
+        ASSERT_TRUE(priced.ok());
+
+        // The item lines with the estimates and totals put before and after them.
+        const QString items =
+            descriptionLines(true, DescriptionTextWidth(data.BidFormatTable), 300).join('\n');
+        messages.clear();
+        const QString page =
+            printDescription(bidReport,
+                             estimateSummaries(priced.markup, bids::SpreadMarkupOf(priced.totals), items),
+                             QString("fit-%1").arg(paper.name))
+                .section('\f', 0, 0);
+        EXPECT_EQ(messages.texts(), QStringList()) << page.toStdString();
+        qsizetype at = 0;
+        for (const QString& word : name.split(' ')) {
+            at = page.indexOf(QRegularExpression("\\b" + word + "\\b(?! Number)"), at);
+            ASSERT_GE(at, 0) << word.toStdString() << "\n" << page.toStdString();
+        }
+        int lines = 0;
+        for (const QString& l : page.section("Item description", 1).split('\n')) {
+            const QStringList numbers = numbersIn(l);
+            if (numbers.size() >= 3 && l.contains('$'))
+                expectMultipliesOut(l, true, lines);
+            else if (l.contains("137.916667") || l.contains("123,456"))
+                ADD_FAILURE() << "a figure apart from its line: " << l.toStdString();
+        }
+        EXPECT_EQ(lines, 6) << page.toStdString();
+        for (const char* total : {"Subtotal:", "All taxes:", "Grand total:"})
+            EXPECT_TRUE(page.contains(QRegularExpression(QString(total) + R"(\s+\$[\d,]+\.\d{2})")))
+                << total << "\n"
+                << page.toStdString();
+
+        // The addendum in each mode: whole words of up to twenty characters, lines that multiply out.
+        for (int mode : {bids::EstimateDetails, bids::SectionSummary, bids::LocationSummary}) {
+            SCOPED_TRACE(mode);
+            const QString text = addendumPdfPages(bidReport, Bid, priced, mode, true,
+                                                  QString("fit-%1-%2").arg(paper.name).arg(mode), paper.code)
+                                     .mid(1)
+                                     .join('\n');
+            const QStringList words = mode == bids::EstimateDetails  ? descs
+                                      : mode == bids::SectionSummary ? QStringList{"Superstructuralworks"}
+                                                                     : QStringList{"Northeasternmostwing"};
+            for (const QString& value : words)
+                for (const QString& word : value.split(' '))
+                    EXPECT_TRUE(text.contains(QRegularExpression("\\b" + word + "\\b")))
+                        << word.toStdString() << "\n"
+                        << text.toStdString();
+            if (mode != bids::EstimateDetails)
+                continue;
+            int items = 0;
+            for (const QString& l : text.split('\n'))
+                if (l.contains('$') && numbersIn(l).size() >= 3)
+                    expectMultipliesOut(l, true, items);
+            EXPECT_GE(items, 6);
+        }
+    }
+}
 
 TEST_F(GeneratedBidPagesTest, FirstBidMultipliesOut)
 {

@@ -163,5 +163,46 @@ TEST_F(PrintedHoursTest, EachLinePrintsItsFiguresWholeSoThatItMultipliesOut)
     }
 }
 
+// Hours of more digits than a double holds print whole, from the exact product QTY x HOURS, and
+// "Total hours" is the exact sum of the hours printed: 5405838.360499 x 1849.688064 is
+// 9999114691.328329383936, never 9999114691.32833.
+TEST_F(PrintedHoursTest, HoursOfTenWholeDigitsPrintWholeAndAddUpExactly)
+{
+    const struct {
+        double qty, hours, rate;
+        const char* printedHours;
+    } lines[] = {
+        {5405838.360499, 1849.688064, 0.01, "9999114691.328329383936"},
+        {11.0625, 0.433333, 42.375, "4.7937463125"},
+        {1234.567891, 8.765432, 38.125, "10821.520897943912"},
+    };
+    for (const auto& l : lines) {
+        Item item = laborItem(Item{}, l.hours, l.rate);
+        item.qty = l.qty;
+        item.code = "CREW";
+        item.desc = "Crew work";
+        addItem(item);
+    }
+    ASSERT_NO_FATAL_FAILURE(previewBoth());
+    const char* names[] = {"estimate report", "work order"};
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(names[r]);
+        const QString text = pdfText(output.previews[size_t(r)], QString("long-hours-%1").arg(r));
+        const std::vector<LaborLine> printed = laborLines(text);
+        ASSERT_EQ(printed.size(), std::size(lines)) << text.toStdString();
+        __int128 sum = 0;
+        for (size_t i = 0; i < printed.size(); ++i) {
+            EXPECT_EQ(printed[i].hours, lines[i].printedHours);
+            EXPECT_EQ(centsOf(picos(printed[i].hours), picos(printed[i].rate)),
+                      picos(printed[i].amount) / 10000000000);
+            sum += picos(printed[i].hours);
+        }
+        const QRegularExpressionMatch total = QRegularExpression("Total hours:\\s+([0-9.]+)").match(text);
+        ASSERT_TRUE(total.hasMatch()) << text.toStdString();
+        EXPECT_EQ(total.captured(1), "9999125517.642973640348");
+        EXPECT_TRUE(picos(total.captured(1)) == sum);
+    }
+}
+
 } // namespace
 } // namespace costrel::reports::test

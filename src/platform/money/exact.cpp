@@ -1,5 +1,6 @@
 #include "platform/money/exact.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -367,6 +368,31 @@ int Exact::Decimals(int most) const
         }
     }
     return most;
+}
+
+Exact Exact::RoundedTo(int decimals) const
+{
+    decimals = std::clamp(decimals, 0, 40);
+    std::string digits = Text(decimals);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (negative)
+        digits.erase(0, 1);
+    if (const std::size_t point = digits.find('.'); point != std::string::npos)
+        digits.erase(point, 1);
+    // The digits as a whole number, eighteen at a time, then the decimals put back.
+    Exact result;
+    for (std::size_t at = 0; at < digits.size(); at += 18) {
+        const std::string chunk = digits.substr(at, 18);
+        std::int64_t units = 0;
+        std::from_chars(chunk.data(), chunk.data() + chunk.size(), units);
+        std::int64_t shift = 1;
+        for (std::size_t i = 0; i < chunk.size(); ++i)
+            shift *= 10;
+        result = result * OfUnits(shift, 0) + OfUnits(units, 0);
+    }
+    for (int left = decimals; left > 0; left -= 18)
+        result = result * OfUnits(1, std::min(left, 18));
+    return negative ? -result : result;
 }
 
 double Exact::ToFigure(int decimals) const

@@ -49,6 +49,9 @@ public:
     // a negative one: 117119951.86984875 to eight decimals is "117119951.86984875", to two
     // "117119951.87". No double comes between, so every digit is the figure's.
     std::string Text(int decimals) const;
+    // The figure rounded half away from zero to the decimals (0 to 40), held exactly: unlike
+    // RoundedUnits, a figure of ten whole digits and twelve decimals keeps them.
+    Exact RoundedTo(int decimals) const;
     // The fewest decimals that hold the figure exactly, or most when it needs more (73/12 ft).
     int Decimals(int most) const;
 

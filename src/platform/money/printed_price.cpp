@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 namespace costrel::money {
@@ -64,20 +65,16 @@ PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const double> figure
     return PriceThatMultipliesOut(amount, figures, Exact::OfFigure(natural), minDecimals);
 }
 
-PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const double> figures, const Exact& natural,
-                                    int minDecimals)
+namespace {
+
+// The price for figures whose exact product is `product`; basis is that product near enough to
+// find the price it implies (the neighbours of that price are tried too).
+PrintedPrice PriceOfProduct(Cents amount, const Exact& product, double basis, const Exact& natural,
+                            int minDecimals)
 {
     minDecimals = std::clamp(minDecimals, 0, MostDecimals);
     const auto [nine, whole] = NineDecimalsOf(natural);
     const double shown = nine.ToFigure(MostDecimals);
-    Exact product = Exact::OfUnits(1, 0);
-    double basis = 1; // the same product as a figure, to find the price it implies
-    for (double figure : figures) {
-        if (!std::isfinite(figure))
-            return {shown, minDecimals, nine};
-        product = product * Exact::OfFigure(figure);
-        basis = DecimalProduct(basis, figure);
-    }
     // A natural price of more decimals than a price prints (a repeating length's, or a marked-up
     // assembly's of ten) is no candidate.
     if (product.IsZero() || (whole && MultipliesOut(amount, product, nine)))
@@ -95,6 +92,36 @@ PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const double> figure
     }
     const double nearest = PriceOf(amount, basis, MostDecimals);
     return {nearest, MostDecimals, Exact::OfFigure(nearest)};
+}
+
+} // namespace
+
+PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const double> figures, const Exact& natural,
+                                    int minDecimals)
+{
+    Exact product = Exact::OfUnits(1, 0);
+    double basis = 1; // the same product as a figure, to find the price it implies
+    for (double figure : figures) {
+        if (!std::isfinite(figure)) {
+            const auto nine = NineDecimalsOf(natural).first;
+            return {nine.ToFigure(MostDecimals), std::clamp(minDecimals, 0, MostDecimals), nine};
+        }
+        product = product * Exact::OfFigure(figure);
+        basis = DecimalProduct(basis, figure);
+    }
+    return PriceOfProduct(amount, product, basis, natural, minDecimals);
+}
+
+PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const Exact> figures, const Exact& natural,
+                                    int minDecimals)
+{
+    Exact product = Exact::OfUnits(1, 0);
+    for (const Exact& figure : figures)
+        product = product * figure;
+    // Through its text: a product of ten whole digits has too many units of nine decimals for a
+    // rounding in 64 bits.
+    const double basis = std::strtod(product.Text(12).c_str(), nullptr);
+    return PriceOfProduct(amount, product, basis, natural, minDecimals);
 }
 
 } // namespace costrel::money

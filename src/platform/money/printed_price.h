@@ -33,6 +33,9 @@ PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const double> figure
                                     int minDecimals);
 PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const double> figures, double natural,
                                     int minDecimals);
+// The same of figures held exactly (a weight or hours of more digits than a double holds).
+PrintedPrice PriceThatMultipliesOut(Cents amount, std::span<const Exact> figures, const Exact& natural,
+                                    int minDecimals);
 inline PrintedPrice PriceThatMultipliesOut(Cents amount, std::initializer_list<double> figures,
                                            double natural, int minDecimals)
 {

@@ -112,6 +112,11 @@ QString exactText(const money::Exact& value, int decimals)
     return withDecimalPoint(QString::fromStdString(value.Text(decimals)), reportLocale().decimalPoint());
 }
 
+QString exactFigureText(const money::Exact& value, int least, int most)
+{
+    return exactText(value, std::max(least, value.Decimals(most)));
+}
+
 QString moneyText(double value, int decimals)
 {
     const QLocale locale = reportLocale();

@@ -46,6 +46,8 @@ QString figureText(double value, int least);
 
 // A figure held exactly in plain digits rounded to the decimals, the report locale's point.
 QString exactText(const money::Exact& value, int decimals);
+// The same with every decimal the figure has, at least least and at most most.
+QString exactFigureText(const money::Exact& value, int least, int most);
 
 // Money with every decimal the amount has (up to nine) and at least `least`: a rate of 38.125 gives
 // "$38.125", 40 gives "$40.00".
