@@ -9,6 +9,7 @@
 #include "platform/qbsdk/session_manager.h"
 #include "quickbooks/customer_list.h"
 #include "quickbooks/estimate_lines.h"
+#include "quickbooks/estimate_tax.h"
 #include "quickbooks/field_text.h"
 #include "quickbooks/line_amounts.h"
 #include "quickbooks/quickbooks_link.h"
@@ -30,12 +31,6 @@ double percentOf(double fraction)
     return money::DecimalProduct(fraction, 100);
 }
 
-// A general or freight item's amount in the bid: PRICE x QTY in cents.
-double itemAmount(const bids::BidOtherItem& item)
-{
-    return money::FromCents(money::ProductCents(item.price, item.quantity));
-}
-
 // A percentage as its shortest writing at four decimals: 5, 2.5, 12.345.
 QString percentText(double percent)
 {
@@ -50,10 +45,8 @@ QString percentText(double percent)
 } // namespace
 
 struct EstimateSend::Totals {
-    money::Cents materials = 0; // material sums and material general and freight items
-    double allowanceRate = 0;   // of the last tax on materials alone
-    double salesTaxRate = 0;    // names the sales tax item: the exact sum of the tax rates
-    bool exempt = false;        // a markup exempts general and freight items
+    EstimateTaxes taxes;
+    bool exempt = false; // a markup exempts general and freight items
     bool commission = false;
 };
 
@@ -116,34 +109,35 @@ double EstimateSend::markupOf(const bids::BidOtherItem& item, const Totals& tota
 
 void EstimateSend::markupAndTaxPass(const BidFigures& bid, Totals& totals)
 {
-    totals.salesTaxRate = totals.allowanceRate = 0;
+    totals.taxes = CountEstimateTaxes(bid.others, us_);
+    Taxes = totals.taxes.state;
     MaterialMarkupPercent = LaborMarkupPercent = 0;
-    CanadianTaxFlags& flags = Taxes.CanadianTaxes;
-    for (const bids::BidOtherItem& item : bid.others) {
-        if (item.type == 2 && Taxes.TaxItemCount <= 3) {
-            if (item.etaxi == 0)
-                flags.exempt = true;
-            if (us_) {
-                if (item.etaxi == 3 || item.etaxi == 4)
-                    totals.allowanceRate = item.price;
-                else
-                    Taxes.UsLineTaxEtaxi = item.etaxi;
-                totals.salesTaxRate = money::DecimalSum(totals.salesTaxRate, item.price);
-            } else {
-                if (item.etaxi == 5 || item.etaxi == 7)
-                    totals.allowanceRate = item.price;
-                flags.gst |= item.etaxi == 1;
-                flags.pstOnAll |= item.etaxi == 2;
-                flags.hst |= item.etaxi == 3;
-                flags.pstOnMarkupMaterial |= item.etaxi == 4;
-                flags.pstOnMaterial |= item.etaxi == 5 || item.etaxi == 7;
-                flags.zeroRated |= item.etaxi == 6;
-            }
-            ++Taxes.TaxItemCount;
-        } else if (item.type == 3) {
+    for (const bids::BidOtherItem& item : bid.others)
+        if (item.type == 3)
             addMarkup(item, totals);
-        }
+}
+
+money::Cents EstimateSend::taxAllowance(const BidFigures& bid, const LineAmounts& amounts,
+                                        const Totals& totals) const
+{
+    // The lines that can bear tax, with the codes they are sent with; commissions never do.
+    std::vector<TaxedLine> lines;
+    auto line = [&](money::Cents amount, bool labor, bool notTaxable) {
+        lines.push_back({amount, LineTaxCode(Taxes, us_, labor, notTaxable)});
+    };
+    for (std::size_t i = 0; i < bid.sections.size(); ++i) {
+        const SectionSum& s = bid.sections[i];
+        if (s.material != 0)
+            line(amounts.sectionMaterial[i], false, s.materialTaxable == 0.0);
+        if (s.labor != 0)
+            line(amounts.sectionLabor[i], true, s.laborTaxable == 0.0);
     }
+    for (std::size_t i = 0; i < bid.others.size(); ++i) {
+        const bids::BidOtherItem& item = bid.others[i];
+        if (item.type == 0 || item.type == 1)
+            line(amounts.others[i], item.labor, item.untax);
+    }
+    return money::AddCents(amounts.taxes, -CompanyFileTax(lines, us_, totals.taxes.rates));
 }
 
 void EstimateSend::writeCostLines(const BidFigures& bid, Totals& totals, int& rows)
@@ -166,10 +160,9 @@ void EstimateSend::writeCostLines(const BidFigures& bid, Totals& totals, int& ro
     };
     for (std::size_t i = 0; i < bid.sections.size(); ++i) {
         const SectionSum& s = bid.sections[i];
-        money::AddTo(totals.materials, money::ToCents(s.material));
-        if (s.labor > 0)
+        if (s.labor != 0)
             row(s.desc, false, s.laborTaxable, true, 1, s.labor, LaborMarkupPercent, amounts.sectionLabor[i]);
-        if (s.material > 0)
+        if (s.material != 0)
             row(s.desc, false, s.materialTaxable, false, 1, s.material, MaterialMarkupPercent,
                 amounts.sectionMaterial[i]);
     }
@@ -179,14 +172,9 @@ void EstimateSend::writeCostLines(const BidFigures& bid, Totals& totals, int& ro
             continue;
         row(item.desc, item.untax, 1, item.labor, item.quantity, item.price, markupOf(item, totals),
             amounts.others[i]);
-        if (!item.labor)
-            money::AddTo(totals.materials, money::ToCents(itemAmount(item)));
     }
-    if (totals.allowanceRate > 0 && totals.materials > 0) {
-        const money::Cents allowance = money::RateOf(totals.allowanceRate, totals.materials);
-        if (allowance > 0)
-            row(QStringLiteral("taxallowance"), true, 0, false, 1, money::FromCents(allowance), 0, allowance);
-    }
+    if (const money::Cents allowance = taxAllowance(bid, amounts, totals); allowance != 0)
+        row(QStringLiteral("taxallowance"), true, 0, false, 1, money::FromCents(allowance), 0, allowance);
     if (!totals.commission)
         return;
     for (std::size_t i = 0; i < bid.others.size(); ++i) {
@@ -200,20 +188,10 @@ void EstimateSend::writeCostLines(const BidFigures& bid, Totals& totals, int& ro
 
 bool EstimateSend::chooseGroup(const BidFigures& bid, Totals& totals)
 {
-    MaterialMarkupPercent = LaborMarkupPercent = 0;
-    totals.allowanceRate = 0;
-    for (const bids::BidOtherItem& item : bid.others) {
-        if (item.type == 2) {
-            if (us_ ? item.etaxi == 3 || item.etaxi == 4 : item.etaxi == 5 || item.etaxi == 7)
-                totals.allowanceRate = item.price;
-            else if (us_)
-                Taxes.UsLineTaxEtaxi = item.etaxi;
-        } else if (item.type == 3) {
-            addMarkup(item, totals);
-        } else if (item.type == 4) {
-            totals.commission = true;
-        }
-    }
+    // The rows carry the tax codes and the allowance that the estimate's group lines will get.
+    markupAndTaxPass(bid, totals);
+    for (const bids::BidOtherItem& item : bid.others)
+        totals.commission |= item.type == 4;
     int rows = 0;
     writeCostLines(bid, totals, rows);
     const int groups = LoadQuickBooksGroups(rows, QString());
@@ -253,14 +231,14 @@ bool EstimateSend::chooseGroup(const BidFigures& bid, Totals& totals)
 bool EstimateSend::addLines(const BidFigures& bid, Totals& totals, qbsdk::EstimateAddRq& add)
 {
     const LineAmounts amounts = EstimateLineAmounts(bid, link_.State->Country);
-    const bool sectionsFound = addSectionLines(bid, amounts, totals, add);
+    const bool sectionsFound = addSectionLines(bid, amounts, add);
     const bool othersFound = addOtherLines(bid, amounts, totals, add);
-    const bool allowanceFound = addTaxAllowanceLine(totals, add);
+    const bool allowanceFound = addTaxAllowanceLine(taxAllowance(bid, amounts, totals), add);
     const bool commissionsFound = !totals.commission || addCommissionLines(bid, amounts, add);
     return sectionsFound && othersFound && allowanceFound && commissionsFound;
 }
 
-bool EstimateSend::addSectionLines(const BidFigures& bid, const LineAmounts& amounts, Totals& totals,
+bool EstimateSend::addSectionLines(const BidFigures& bid, const LineAmounts& amounts,
                                    qbsdk::EstimateAddRq& add)
 {
     const QuickBooksItemLists& lists = link_.ItemLists;
@@ -268,8 +246,9 @@ bool EstimateSend::addSectionLines(const BidFigures& bid, const LineAmounts& amo
     bool found = true;
     for (std::size_t i = 0; i < bid.sections.size(); ++i) {
         const SectionSum& s = bid.sections[i];
-        money::AddTo(totals.materials, money::ToCents(s.material));
-        if (s.material > 0) {
+        // A section of credits goes as its negative amount, which the company file takes on the
+        // section's own item; only a section amount of 0 sends no line.
+        if (s.material != 0) {
             const QString id = lists.FindMaterialItem(s.desc, k);
             if (!id.isEmpty())
                 AddMaterialLine(Taxes, us_,
@@ -281,7 +260,7 @@ bool EstimateSend::addSectionLines(const BidFigures& bid, const LineAmounts& amo
                 found = false;
             }
         }
-        if (s.labor > 0) {
+        if (s.labor != 0) {
             const QString id = lists.FindLaborItem(s.desc, k);
             if (!id.isEmpty())
                 AddLaborLine(Taxes, us_,
@@ -309,8 +288,6 @@ bool EstimateSend::addOtherLines(const BidFigures& bid, const LineAmounts& amoun
             totals.commission = true;
         if (item.type != 0 && item.type != 1)
             continue;
-        if (!item.labor)
-            money::AddTo(totals.materials, money::ToCents(itemAmount(item)));
         const QString id = link_.ItemLists.FindNonTaxItem(item.desc, ignoredPrefix_);
         if (id.isEmpty()) {
             box((item.labor ? QStringLiteral("No QB service item match for ")
@@ -337,11 +314,10 @@ bool EstimateSend::addOtherLines(const BidFigures& bid, const LineAmounts& amoun
     return found;
 }
 
-bool EstimateSend::addTaxAllowanceLine(const Totals& totals, qbsdk::EstimateAddRq& add)
+bool EstimateSend::addTaxAllowanceLine(money::Cents allowance, qbsdk::EstimateAddRq& add)
 {
-    if (totals.allowanceRate <= 0 || totals.materials <= 0)
+    if (allowance == 0)
         return true;
-    const money::Cents allowance = money::RateOf(totals.allowanceRate, totals.materials);
     const QString id = link_.ItemLists.FindNonTaxItem(QStringLiteral("taxallowance"), ignoredPrefix_);
     if (id.isEmpty()) {
         box(QStringLiteral("No QB taxallowance item found"), Advisory);
@@ -404,16 +380,15 @@ bool EstimateSend::SendBidAsEstimate(const BidFigures& bid)
     add.Memo = QStringLiteral("CW ") + in_.BidNumberCaption + QLatin1Char(' ') + in_.BidNumberText +
                QLatin1Char(' ') + in_.BidDescription;
     add.TxnDate = in_.date.toString(Qt::ISODate);
-    // The group pass's running and materials totals do not carry into the lines.
-    const bool commission = totals.commission;
-    totals = Totals{};
-    totals.commission = commission;
     markupAndTaxPass(bid, totals);
-    if (us_ && Taxes.TaxItemCount > 0) {
-        const QString taxItem = link_.ItemLists.FindSalesTaxItemByRate(totals.salesTaxRate);
+    // The sales tax item charges the bid's taxes on all or on materials and markup; a bid taxed
+    // only on materials alone names none, its tax being all in the allowance line.
+    if (us_ && totals.taxes.rates.salesTaxItem) {
+        const double rate = totals.taxes.rates.salesTax;
+        const QString taxItem = link_.ItemLists.FindSalesTaxItemByRate(rate);
         if (taxItem.isEmpty()) {
             box(QStringLiteral("No QB sales tax item match for tax rate of ") +
-                    QString::asprintf("%5.4f", money::RoundDecimals(totals.salesTaxRate, 4)).trimmed(),
+                    QString::asprintf("%5.4f", money::RoundDecimals(rate, 4)).trimmed(),
                 Advisory);
             return false;
         }

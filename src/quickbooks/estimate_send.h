@@ -6,6 +6,7 @@
 // estimate is in. One object per send; its members are the state that the steps share.
 
 #include "bids/bid_sums.h"
+#include "platform/money/cents.h"
 #include "platform/qbsdk/qb_requests.h"
 
 #include <QDate>
@@ -134,11 +135,13 @@ private:
     void writeCostLines(const BidFigures& bid, Totals& totals, int& rows);
     // The lines of the estimate; false when an item has no match in the company file.
     bool addLines(const BidFigures& bid, Totals& totals, qbsdk::EstimateAddRq& add);
-    bool addSectionLines(const BidFigures& bid, const LineAmounts& amounts, Totals& totals,
-                         qbsdk::EstimateAddRq& add);
+    bool addSectionLines(const BidFigures& bid, const LineAmounts& amounts, qbsdk::EstimateAddRq& add);
     bool addOtherLines(const BidFigures& bid, const LineAmounts& amounts, Totals& totals,
                        qbsdk::EstimateAddRq& add);
-    bool addTaxAllowanceLine(const Totals& totals, qbsdk::EstimateAddRq& add);
+    // What the bid's taxes come to beyond the tax the company file adds to the lines: the
+    // allowance line carries it, so the estimate ends on the bid's grand total.
+    money::Cents taxAllowance(const BidFigures& bid, const LineAmounts& amounts, const Totals& totals) const;
+    bool addTaxAllowanceLine(money::Cents allowance, qbsdk::EstimateAddRq& add);
     bool addCommissionLines(const BidFigures& bid, const LineAmounts& amounts, qbsdk::EstimateAddRq& add);
     bool readAnswer(const qbsdk::Response* response, const QString& sentListId);
     void customerNotFound(const QString& sentListId, const QString& statusMessage);

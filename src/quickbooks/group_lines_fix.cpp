@@ -74,7 +74,8 @@ bool EstimateSend::modifyGroupLines(qbsdk::EstimateLineGroupMod& groupMod)
         line.ItemListID = Groups.LineListIds.value(i);
         const bool found = FindUnmatchedItemRow(name, labor);
         const double amount = found ? items.number(QStringLiteral("AMOUNT")) : 0.0;
-        if (found && amount > 0.0) {
+        // A credit row prices its line with its negative amount, as the bid counts it.
+        if (found && amount != 0.0) {
             const bool costLabor = items.boolean(QStringLiteral("ISLABOR"));
             const bool zeroTax = items.boolean(QStringLiteral("ZEROTAX"));
             line.Desc = name;

@@ -50,11 +50,11 @@ LineAmounts EstimateLineAmounts(const BidFigures& bid, int country)
     Raised material, labor;
     for (std::size_t i = 0; i < bid.sections.size(); ++i) {
         const SectionSum& s = bid.sections[i];
-        if (s.material > 0) {
+        if (s.material != 0) {
             out.sectionMaterial[i] = money::ToCents(s.material);
             material.add(out.sectionMaterial[i], fractions.MaterialMarkupRate);
         }
-        if (s.labor > 0) {
+        if (s.labor != 0) {
             out.sectionLabor[i] = money::ToCents(s.labor);
             labor.add(out.sectionLabor[i], fractions.LaborMarkupRate);
         }
@@ -83,6 +83,7 @@ LineAmounts EstimateLineAmounts(const BidFigures& bid, int country)
     material.shareOut(money::ToCents(totals.materialMarkupTotal));
     labor.shareOut(money::ToCents(totals.laborMarkupTotal));
     out.beforeTaxes = money::ToCents(totals.totalBeforeTaxes);
+    out.taxes = money::ToCents(totals.taxTotal);
     return out;
 }
 

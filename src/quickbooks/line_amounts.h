@@ -17,12 +17,14 @@ struct LineAmounts {
     // three); 0 for the other kinds.
     std::vector<money::Cents> others;
     money::Cents beforeTaxes = 0; // the bid's total before taxes (GTOTAL)
+    money::Cents taxes = 0;       // the bid's taxes
 };
 
 // The bid's markups (as its summary rounds each) are shared out over the lines they raise by the
 // lines' exact marked-up values, material over material lines and labor over labor lines; a line
-// whose marked-up value is whole cents carries them. Lines of sections with no positive amount are
-// not sent and take no share. country as the bid's pricing takes it.
+// whose marked-up value is whole cents carries them. A section of credits goes as its negative
+// amount and takes its negative share; a section amount of 0 is not sent and takes no share.
+// country as the bid's pricing takes it.
 LineAmounts EstimateLineAmounts(const BidFigures& bid, int country);
 
 } // namespace costrel::quickbooks

@@ -3,6 +3,7 @@
 // outcome on the main window's status bar.
 #include "core/main_screen.h"
 #include "core/quickbooks_send_wiring.h"
+#include "platform/money/cents.h"
 #include "platform/qbsdk/sample_company.h"
 #include "program_fixture.h"
 #include "support/message_recorder.h"
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -120,6 +122,29 @@ protected:
         return closed;
     }
 
+    // The bid summary opened from the Bid contents tab, and "Send to QuickBooks" clicked on it
+    // with the mouse once the date is set; false when the dialog did not open.
+    bool sendFromSummary()
+    {
+        auto* button = run.screen.BidContents->findChild<QPushButton*>("CallPrintPreviewBidSummary");
+        if (!button)
+            return false;
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            opened = true;
+            dialog->findChild<QDateEdit*>("DatePicker")->setDate(QDate(2026, 5, 6));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("ExportBidSummary"), Qt::LeftButton);
+            if (dialog->isVisible())
+                dialog->close();
+        });
+        button->click();
+        QApplication::processEvents();
+        return opened;
+    }
+
     ProgramRun run;
     test::TempFolder folder;
     QString companyPath = folder.file(QStringLiteral("Company.qbw"));
@@ -170,6 +195,118 @@ TEST_F(QuickBooksSendTest, TheDialogsSendButtonPutsThePricedBidIntoTheCompanyFil
     run.data.CompanyTable.refresh();
     ASSERT_TRUE(run.data.CompanyTable.locate("CID", RecordId{5}));
     EXPECT_EQ(run.data.CompanyTable.text("LISTID"), *customer.ListID);
+}
+
+// A bid with a section of credits, a markup, a tax on all and a tax on materials alone: the
+// estimate read back from the company file, totalled as the accounting program totals it (its
+// lines and the sales tax item's rate on the lines coded "Tax"), is the bid's grand total.
+TEST_F(QuickBooksSendTest, TheSentEstimateWithCreditsAndTaxesEndsOnTheBidsGrandTotal)
+{
+    qbsdk::CompanyFile company = *qbsdk::ReadCompanyFile(companyPath).file;
+    auto addItem = [&](qbsdk::ItemKind kind, const QString& name, std::optional<double> rate = std::nullopt) {
+        qbsdk::ItemRet item;
+        item.ortype = kind;
+        item.ListID = company.NewListId();
+        item.Name = name;
+        item.TaxRate = rate;
+        company.Items.append(item);
+        return *item.ListID;
+    };
+    const QString credits = addItem(qbsdk::ItemKind::NonInventory, QStringLiteral("Credits material"));
+    const QString allowance = addItem(qbsdk::ItemKind::NonInventory, QStringLiteral("taxallowance"));
+    addItem(qbsdk::ItemKind::SalesTax, QStringLiteral("Sales tax 7"), 7.0);
+    const QString county = addItem(qbsdk::ItemKind::SalesTax, QStringLiteral("County"), 1.25);
+    ASSERT_TRUE(qbsdk::WriteCompanyFile(company, companyPath));
+    addBid(QStringLiteral("Acme Roofing"), QStringLiteral("Garage and porch"), 100);
+    auto post = [](TableComponent& t, const std::function<void(TableComponent&)>& fill) {
+        t.append();
+        fill(t);
+        t.setBoolean("DELETEDX", false);
+        t.setNumber("UPDATE", 1);
+        t.post();
+    };
+    post(run.data.EstimateTable2, [](TableComponent& t) {
+        t.setInteger("ESTID", 152);
+        t.setInteger("PID", 150);
+        t.setText("CODE", "CR1");
+        t.setText("DESC", "Returned shingles");
+        t.setText("SECTION", "Credits");
+        t.setBoolean("S3", true); // taxable
+        t.setBoolean("S4", true);
+        t.setBoolean("S5", true);
+        t.setBoolean("ISPART", true);
+        t.setNumber("TYPE", 4);
+        t.setNumber("QTY", -1);
+        t.setNumber("PRICE", 12.5);
+    });
+    const struct {
+        RecordId id;
+        int type;
+        const char* desc;
+        double price;
+        int etaxi, otaxi;
+    } others[] = {
+        {80, 3, "Markup", 0.15, 0, 0},
+        {81, 2, "State sales tax (materials)", 0.0575, 3, 0},
+        {82, 2, "County tax", 0.0125, 1, 0},
+    };
+    for (const auto& o : others) {
+        post(run.data.OtherTable2, [&](TableComponent& t) {
+            t.setInteger("OTHERID", o.id);
+            t.setInteger("TYPE", o.type);
+            t.setText("DESC", o.desc);
+            t.setNumber("PRICE", o.price);
+            t.setNumber("QTY", 1);
+            t.setInteger("ETAXI", o.etaxi);
+            t.setInteger("OTAXI", o.otaxi);
+        });
+        post(run.data.IOtherTable2, [&](TableComponent& t) {
+            t.setInteger("IOTHERID", o.id + 200);
+            t.setInteger("BIDID", 170);
+            t.setInteger("OTHERID", o.id);
+            t.setNumber("QTY", 1);
+        });
+    }
+    // The roof's shingles are taxable too.
+    ASSERT_TRUE(run.data.EstimateTable2.locate("ESTID", RecordId{151}));
+    run.data.EstimateTable2.edit();
+    run.data.EstimateTable2.setBoolean("S3", true);
+    run.data.EstimateTable2.post();
+    run.data.EstimateTable.refresh();
+    boxes.answerNext(widgets::MessageButton::Ok);
+    ASSERT_TRUE(sendFromSummary());
+    EXPECT_EQ(boxes.shown().size(), 1) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(run.screen.statusText(0), QStringLiteral("Garage and porch sent to QB"));
+
+    // Roof 37.50 and Credits -12.50 marked up 15 %: 28.75; county tax 1.25 % of it, 0.36; state
+    // tax 5.75 % of the 25.00 of materials, 1.44.
+    const money::Cents grandTotal = 3055;
+    run.data.BidTable2.refresh();
+    ASSERT_TRUE(run.data.BidTable2.locate("BIDID", RecordId{170}));
+    const double stored = run.data.BidTable2.number("GTOTAL") + run.data.BidTable2.number("TAX1") +
+                          run.data.BidTable2.number("TAX2") + run.data.BidTable2.number("TAX3");
+    EXPECT_EQ(money::ToCents(stored), grandTotal);
+
+    const qbsdk::CompanyFile file = *qbsdk::ReadCompanyFile(companyPath).file;
+    ASSERT_EQ(file.Estimates.size(), 1);
+    const qbsdk::EstimateRet& e = file.Estimates[0];
+    EXPECT_EQ(e.ItemSalesTaxListID, county);
+    money::Cents lines = 0, taxed = 0;
+    QStringList items;
+    for (const qbsdk::EstimateLineRet& line : e.Lines) {
+        items << line.ItemFullName;
+        lines += money::ToCents(line.Amount);
+        if (line.SalesTaxCodeName == QLatin1String("Tax"))
+            taxed += money::ToCents(line.Amount);
+        if (line.ItemListID == credits) {
+            EXPECT_EQ(money::ToCents(line.Amount), -1437); // the tied half cent to the earlier line
+        }
+        if (line.ItemListID == allowance) {
+            EXPECT_EQ(line.SalesTaxCodeName, QStringLiteral("Non"));
+        }
+    }
+    EXPECT_EQ(items, QStringList({"Credits material", "Roof material", "taxallowance"}));
+    EXPECT_EQ(lines + money::RateOf(0.0125, taxed), grandTotal);
 }
 
 // The outcome of a send whose bid and customer names are longer than the status bar's panels at the

@@ -55,17 +55,18 @@ TEST_F(EstimateSendTest, AUsBidBecomesMemoSalesTaxItemAndSectionLines)
     EXPECT_TRUE(dialogTexts.contains(QStringLiteral("Processing request for Smith")));
 }
 
+// The whole tax is in the allowance line, so no sales tax item is named to charge it again.
 TEST_F(EstimateSendTest, AMaterialsOnlyTaxBecomesANotTaxableAllowanceLine)
 {
     item(ItemKind::NonInventory, "A material");
     item(ItemKind::NonInventory, "taxallowance");
-    const QString tax = item(ItemKind::SalesTax, "Sales tax 7", 7.0);
+    item(ItemKind::SalesTax, "Sales tax 7", 7.0);
     section("A", 1000, 0, 1000, 0);
     other({.type = 2, .desc = "Materials tax", .price = 0.07, .etaxi = 3});
     ASSERT_TRUE(send(input())) << boxes.texts().join('|').toStdString();
     const qbsdk::EstimateRet* e = estimate();
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->ItemSalesTaxListID, tax);
+    EXPECT_TRUE(e->ItemSalesTaxListID.isEmpty());
     EXPECT_EQ(lineDescs(e->Lines), QStringList({"A material", "Tax allowance"}));
     EXPECT_EQ(e->Lines[1].Rate, 70.0);
     EXPECT_EQ(e->Lines[1].Quantity, 1.0);
@@ -73,12 +74,14 @@ TEST_F(EstimateSendTest, AMaterialsOnlyTaxBecomesANotTaxableAllowanceLine)
         EXPECT_EQ(line.SalesTaxCodeName, QStringLiteral("Non")) << line.Desc.toStdString();
 }
 
-TEST_F(EstimateSendTest, TwoUsTaxesAddUpForTheTaxItemAndAnEmptySectionGivesNoLine)
+// The sales tax item is the one of the tax on all; the tax on materials alone is the allowance.
+TEST_F(EstimateSendTest, ATaxOnAllNamesTheTaxItemBesideTheAllowanceAndAnEmptySectionGivesNoLine)
 {
     item(ItemKind::NonInventory, "A material");
     item(ItemKind::Service, "A labor");
     item(ItemKind::NonInventory, "taxallowance");
-    const QString tax = item(ItemKind::SalesTax, "Sales tax 7", 7.0);
+    item(ItemKind::SalesTax, "Sales tax 7", 7.0);
+    const QString tax = item(ItemKind::SalesTax, "Sales tax 5", 5.0);
     section("A", 500, 200, 500, 0);
     section("Empty", 0, 0, 0, 0);
     other({.type = 2, .desc = "State", .price = 0.05, .etaxi = 1});
