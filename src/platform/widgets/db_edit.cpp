@@ -168,10 +168,13 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
-        // Changed by another workstation since it was shown: the key goes to the value as stored.
-        // Otherwise what the box holds (a selection, a cursor) stays as it is.
-        if (DataGridModel::defaultText(link_.value()) != loaded_)
+        // Changed by another workstation since it was shown: the key goes after the value as stored
+        // (where the cursor stood means nothing in the new text). Otherwise what the box holds (a
+        // selection, a cursor) stays as it is.
+        if (DataGridModel::defaultText(link_.value()) != loaded_) {
             load();
+            end(false);
+        }
     }
     const bool enter = plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
     if (enter && !takeTyped()) {
