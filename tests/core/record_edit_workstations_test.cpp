@@ -1,7 +1,7 @@
 // Two workstations on one data folder, each its own process, change the same record: the one that
 // starts second is told at once that the record is being changed elsewhere and its typing is not
 // taken; once the first has stored or dropped its change, the second changes the value as stored.
-// Each workstation is this test program run again as RecordEditWorkstation.FollowsOrders, steered
+// Each workstation is this test program run again as RecordEditWorkstation.DISABLED_FollowsOrders, steered
 // line by line through its standard input; after each order it writes what its window shows.
 #include "program_fixture.h"
 #include "support/dbf_rows.h"
@@ -82,7 +82,7 @@ protected:
     QString code_, field_;
 };
 
-TEST_F(RecordEditWorkstation, FollowsOrders)
+TEST_F(RecordEditWorkstation, DISABLED_FollowsOrders)
 {
     showTab(screen().Materials);
     std::cout << "ready" << std::endl;
@@ -124,7 +124,8 @@ public:
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_filter=RecordEditWorkstation.FollowsOrders")});
+                       {QStringLiteral("--gtest_also_run_disabled_tests"),
+                        QStringLiteral("--gtest_filter=RecordEditWorkstation.DISABLED_FollowsOrders")});
     }
     ~Workstation() { kill(); }
     bool ready() { return lineStartingWith("ready") == "ready"; }
