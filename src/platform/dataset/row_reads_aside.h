@@ -5,7 +5,7 @@
 namespace costrel::dataset {
 
 // While one lives on a thread, the components of that thread that build the row list of a large file
-// read the file (the order of its tag, its live records) on a thread of their own, with `between`
+// read the file (the order of its tag, its live records) on another thread, with `between`
 // called meanwhile: where a window paints through a reopen of every table. Nested, the innermost holds.
 class RowReadsAside {
 public:
