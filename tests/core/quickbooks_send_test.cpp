@@ -98,9 +98,9 @@ protected:
         run.screen.TabControl->setCurrentWidget(run.screen.BidContents);
     }
 
-    // Opens the bid summary with its button and sends the bid with the dialog's button; whether the
-    // dialog closed.
-    bool sendFromTheDialog()
+    // The bid summary opened from the Bid contents tab, and "Send to QuickBooks" clicked on it with the
+    // mouse once the date is set; whether the dialog closed after the send (false when it did not open).
+    bool sendFromSummary()
     {
         auto* button = run.screen.BidContents->findChild<QPushButton*>("CallPrintPreviewBidSummary");
         EXPECT_NE(button, nullptr);
@@ -112,7 +112,7 @@ protected:
             if (!dialog)
                 return;
             dialog->findChild<QDateEdit*>("DatePicker")->setDate(QDate(2026, 5, 6));
-            dialog->findChild<QPushButton*>("ExportBidSummary")->click();
+            QTest::mouseClick(dialog->findChild<QPushButton*>("ExportBidSummary"), Qt::LeftButton);
             closed = !dialog->isVisible();
             if (!closed)
                 dialog->close();
@@ -120,29 +120,6 @@ protected:
         button->click();
         QApplication::processEvents();
         return closed;
-    }
-
-    // The bid summary opened from the Bid contents tab, and "Send to QuickBooks" clicked on it
-    // with the mouse once the date is set; false when the dialog did not open.
-    bool sendFromSummary()
-    {
-        auto* button = run.screen.BidContents->findChild<QPushButton*>("CallPrintPreviewBidSummary");
-        if (!button)
-            return false;
-        bool opened = false;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            opened = true;
-            dialog->findChild<QDateEdit*>("DatePicker")->setDate(QDate(2026, 5, 6));
-            QTest::mouseClick(dialog->findChild<QPushButton*>("ExportBidSummary"), Qt::LeftButton);
-            if (dialog->isVisible())
-                dialog->close();
-        });
-        button->click();
-        QApplication::processEvents();
-        return opened;
     }
 
     ProgramRun run;
@@ -322,7 +299,7 @@ TEST_F(QuickBooksSendTest, TheOutcomeOfASendWithLongNamesIsReadFirstOnTheStatusB
     QApplication::processEvents();
     addBid(customer, bid.left(80), 1000); // beside the records other tests of this run added
     boxes.answerNext(widgets::MessageButton::Ok);
-    EXPECT_TRUE(sendFromTheDialog());
+    EXPECT_TRUE(sendFromSummary());
 
     const struct {
         int panel;
