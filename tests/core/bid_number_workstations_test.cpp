@@ -7,6 +7,7 @@
 #include "support/dbf_rows.h"
 #include "support/temp_folder.h"
 #include "typing_fixture.h"
+#include "workstation_process.h"
 
 #include "platform/dbf/table.h"
 #include <QCoreApplication>
@@ -54,52 +55,14 @@ TEST_F(BidWorkstation, DISABLED_StoresOneBid)
     std::cout << "stored " << shown.data().toString().toStdString() << std::endl;
 }
 
-class Workstation {
+// Another workstation that stores one bid when told "go".
+class Workstation : public test::WorkstationProcess {
 public:
     explicit Workstation(const QString& home)
+        : WorkstationProcess(PeerHome, home, QStringLiteral("BidWorkstation.DISABLED_StoresOneBid"))
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(PeerHome), home);
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_also_run_disabled_tests"),
-                        QStringLiteral("--gtest_filter=BidWorkstation.DISABLED_StoresOneBid")});
     }
-    ~Workstation()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-    // The next line the workstation writes that starts with `start`; empty when none comes.
-    QString lineStartingWith(const QString& start)
-    {
-        QDeadlineTimer deadline(120000);
-        while (!deadline.hasExpired()) {
-            while (process_.canReadLine()) {
-                const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-                output_ << line;
-                if (line.startsWith(start))
-                    return line;
-            }
-            if (!process_.waitForReadyRead(1000) && process_.state() == QProcess::NotRunning)
-                break;
-        }
-        return {};
-    }
-    void go() { process_.write("go\n"); }
-    bool endedWell()
-    {
-        return process_.waitForFinished(120000) && process_.exitStatus() == QProcess::NormalExit &&
-               process_.exitCode() == 0;
-    }
-    QString output() const { return output_.join(u'\n'); }
-
-private:
-    QProcess process_;
-    QStringList output_;
+    void go() { write(QStringLiteral("go")); }
 };
 
 TEST(BidNumbersOnTwoWorkstations, PlusPressedAtOnceOnBothGivesTwoNumbers)
@@ -127,8 +90,8 @@ TEST(BidNumbersOnTwoWorkstations, PlusPressedAtOnceOnBothGivesTwoNumbers)
     second.go();
     const QString one = first.lineStartingWith("stored");
     const QString other = second.lineStartingWith("stored");
-    EXPECT_TRUE(first.endedWell()) << first.output().toStdString();
-    EXPECT_TRUE(second.endedWell()) << second.output().toStdString();
+    EXPECT_TRUE(first.endsWell()) << first.output().toStdString();
+    EXPECT_TRUE(second.endsWell()) << second.output().toStdString();
     QStringList shown{one, other};
     shown.sort();
     EXPECT_EQ(shown, QStringList({"stored 501", "stored 502"})) << "each shows the number it stored";

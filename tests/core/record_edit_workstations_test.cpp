@@ -7,6 +7,7 @@
 #include "support/dbf_rows.h"
 #include "support/temp_folder.h"
 #include "typing_fixture.h"
+#include "workstation_process.h"
 
 #include "platform/dbf/table.h"
 #include "platform/widgets/record_edit.h"
@@ -115,19 +116,13 @@ TEST_F(RecordEditWorkstation, DISABLED_FollowsOrders)
     }
 }
 
-class Workstation {
+class Workstation : public test::WorkstationProcess {
 public:
     explicit Workstation(const QString& home)
+        : WorkstationProcess(WorkstationHome, home,
+                             QStringLiteral("RecordEditWorkstation.DISABLED_FollowsOrders"))
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(WorkstationHome), home);
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--gtest_also_run_disabled_tests"),
-                        QStringLiteral("--gtest_filter=RecordEditWorkstation.DISABLED_FollowsOrders")});
     }
-    ~Workstation() { kill(); }
     bool ready() { return lineStartingWith("ready") == "ready"; }
     // Gives an order and returns what the window shows once it is carried out.
     struct Shown {
@@ -135,49 +130,12 @@ public:
     };
     Shown order(const QString& text)
     {
-        process_.write(text.toUtf8() + '\n');
+        write(text);
         const QString line = lineStartingWith("shown ");
-        EXPECT_TRUE(line.startsWith("shown "))
-            << text.toStdString() << ": " << output_.join('\n').toStdString();
+        EXPECT_TRUE(line.startsWith("shown ")) << text.toStdString() << ": " << output().toStdString();
         const QStringList parts = line.mid(6).split(u'|');
         return parts.size() == 4 ? Shown{parts[0], parts[1], parts[2], parts[3]} : Shown{};
     }
-    bool endsWell()
-    {
-        process_.closeWriteChannel();
-        return process_.waitForFinished(120000) && process_.exitStatus() == QProcess::NormalExit &&
-               process_.exitCode() == 0;
-    }
-    // The program ends without closing anything, as when it is killed.
-    void kill()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-
-private:
-    // The next line the workstation writes that starts with `start` (the test framework writes
-    // lines of its own); empty when none comes.
-    QString lineStartingWith(const QString& start)
-    {
-        QDeadlineTimer deadline(120000);
-        while (!deadline.hasExpired()) {
-            while (process_.canReadLine()) {
-                const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-                output_ << line;
-                if (line.startsWith(start))
-                    return line;
-            }
-            if (!process_.waitForReadyRead(1000) && process_.state() == QProcess::NotRunning)
-                break;
-        }
-        return {};
-    }
-
-    QProcess process_;
-    QStringList output_;
 };
 
 class RecordEditOnTwoWorkstations : public ::testing::Test {
