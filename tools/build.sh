@@ -6,13 +6,8 @@ usage() {
   echo "Installs what is missing, then configures and builds into build/ (or \$COSTREL_BUILD_DIR)."
   echo "-D and -U options go to the configure; JOBS=n limits the parallel compiles."
 }
-for argument in "$@"; do
-  case $argument in
-    --help | -h) usage; exit 0 ;;
-    -D?* | -U?*) ;;
-    *) echo "build.sh: unknown option '$argument'" >&2; usage >&2; exit 2 ;;
-  esac
-done
+source "$(dirname "$0")/configure-options.sh"
+takeConfigureOptions build.sh "$@"
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${COSTREL_BUILD_DIR:-$root/build}
 bash "$root/tools/setup-debian.sh"

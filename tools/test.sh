@@ -9,13 +9,8 @@ usage() {
   echo "tests/expected-skips.txt fails the run. -D and -U options go to the configure; JOBS=n limits the"
   echo "parallel compiles and tests; COSTREL_BUILD_DIR names the build folder."
 }
-for argument in "$@"; do
-  case $argument in
-    --help | -h) usage; exit 0 ;;
-    -D?* | -U?*) ;;
-    *) echo "test.sh: unknown option '$argument'" >&2; usage >&2; exit 2 ;;
-  esac
-done
+source "$(dirname "$0")/configure-options.sh"
+takeConfigureOptions test.sh "$@"
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${COSTREL_BUILD_DIR:-$root/build}
 bash "$root/tools/build.sh" "$@"
