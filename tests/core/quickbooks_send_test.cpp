@@ -42,16 +42,19 @@ protected:
         run.screen.State.QuickBooksSettings.UseGroupItems = false;
     }
 
+    // A new live record of `t`, filled by `fill`, stored.
+    static void post(TableComponent& t, const std::function<void(TableComponent&)>& fill)
+    {
+        t.append();
+        fill(t);
+        t.setBoolean("DELETEDX", false);
+        t.setNumber("UPDATE", 1);
+        t.post();
+    }
+
     void addBid(const QString& customer = QStringLiteral("Acme Roofing"),
                 const QString& bid = QStringLiteral("Garage and porch"), qint64 shift = 0)
     {
-        auto post = [](TableComponent& t, const std::function<void(TableComponent&)>& fill) {
-            t.append();
-            fill(t);
-            t.setBoolean("DELETEDX", false);
-            t.setNumber("UPDATE", 1);
-            t.post();
-        };
         post(run.data.CompanyTable2, [&customer, shift](TableComponent& t) {
             t.setInteger("CID", 5 + shift);
             t.setText("NAME", customer);
@@ -195,13 +198,6 @@ TEST_F(QuickBooksSendTest, TheSentEstimateWithCreditsAndTaxesEndsOnTheBidsGrandT
     const QString county = addItem(qbsdk::ItemKind::SalesTax, QStringLiteral("County"), 1.25);
     ASSERT_TRUE(qbsdk::WriteCompanyFile(company, companyPath));
     addBid(QStringLiteral("Acme Roofing"), QStringLiteral("Garage and porch"), 100);
-    auto post = [](TableComponent& t, const std::function<void(TableComponent&)>& fill) {
-        t.append();
-        fill(t);
-        t.setBoolean("DELETEDX", false);
-        t.setNumber("UPDATE", 1);
-        t.post();
-    };
     post(run.data.EstimateTable2, [](TableComponent& t) {
         t.setInteger("ESTID", 152);
         t.setInteger("PID", 150);

@@ -28,6 +28,14 @@ protected:
         dialog->FormClose();
         return shown;
     }
+    // The bid summary on the paper of this page format code (the program options' PAPERO).
+    void setPaper(int format)
+    {
+        data.ParamsTable.first();
+        data.ParamsTable.edit();
+        data.ParamsTable.setInteger("PAPERO", format);
+        data.ParamsTable.post();
+    }
     QString cents(const char* field)
     {
         return QString::number(numberOf(data.BidTable2, "BIDID", Bid, field), 'f', 2);
@@ -352,10 +360,7 @@ TEST_F(BidSummaryTest, LongOtherItemsWrapBesideTheirFigures)
     bidItem(Bid, 0, descs[2], 450, 0.125);
     for (int format : {0, 1}) {
         SCOPED_TRACE(format);
-        data.ParamsTable.first();
-        data.ParamsTable.edit();
-        data.ParamsTable.setInteger("PAPERO", format);
-        data.ParamsTable.post();
+        setPaper(format);
         ASSERT_TRUE(preview());
         const report::ReportDocument& document = output.previews.back();
         for (const report::ReportPage& page : document.pages)
@@ -378,10 +383,7 @@ TEST_F(BidSummaryTest, LongOtherQuantitiesPrintWhole)
     bidItem(Bid, 0, "Dumpster", 450, 2);
     for (int format : {0, 1, 4}) {
         SCOPED_TRACE(format);
-        data.ParamsTable.first();
-        data.ParamsTable.edit();
-        data.ParamsTable.setInteger("PAPERO", format);
-        data.ParamsTable.post();
+        setPaper(format);
         ASSERT_TRUE(preview());
         const report::ReportDocument& document = output.previews.back();
         const double right = report::MarginUnits + document.setup.printableSize().width() + 0.01;
@@ -521,9 +523,7 @@ TEST_F(BidSummaryTest, ThePdfReadsBackWithAnIndependentReader)
     // Letter portrait, then A4 landscape: the right-hand column follows the paper's edge.
     add(data.ParamsTable, [](TableComponent& t) { t.setInteger("PAPERO", 0); });
     for (int code : {0, 5}) {
-        data.ParamsTable.edit();
-        data.ParamsTable.setInteger("PAPERO", code);
-        data.ParamsTable.post();
+        setPaper(code);
         ASSERT_TRUE(preview());
         const QString pdf = folder.path() + QString("/summary-%1.pdf").arg(code);
         QString error;
@@ -563,9 +563,7 @@ TEST_F(BidSummaryTest, ALongTitleWrapsAndPrintsWhole)
     add(data.ParamsTable, [](TableComponent& t) { t.setInteger("PAPERO", 0); });
     for (int code : {0, 5}) {
         SCOPED_TRACE(code);
-        data.ParamsTable.edit();
-        data.ParamsTable.setInteger("PAPERO", code);
-        data.ParamsTable.post();
+        setPaper(code);
         ASSERT_TRUE(preview());
         const report::ReportDocument& document = output.previews.back();
         const QString pdf = folder.path() + QString("/long-title-%1.pdf").arg(code);
@@ -604,10 +602,7 @@ TEST_F(BidSummaryTest, ALongCompanyNameAndTheDatePrintApartInTheFooter)
         data.MyCompanyTable.edit();
         data.MyCompanyTable.setText("MYCOMPY", c.company);
         data.MyCompanyTable.post();
-        data.ParamsTable.first();
-        data.ParamsTable.edit();
-        data.ParamsTable.setInteger("PAPERO", c.pageFormat);
-        data.ParamsTable.post();
+        setPaper(c.pageFormat);
         ASSERT_TRUE(preview());
         const report::ReportDocument& document = output.previews.back();
         const report::ReportPage& page = document.pages.back();

@@ -146,6 +146,33 @@ TEST(DbfMaintenance, CrashDuringPackLeavesOriginalOrFinishedTable)
     }
 }
 
+// Runs `change` in a child process that is killed the `nth` time it reaches `step` of a file's
+// publishing, as a power cut would stop it there; false when it ran through (and then ended well).
+static bool KilledAtStep(os::PublishedFile::Step step, int nth, const std::function<void()>& change)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int reached = 0;
+        os::PublishedFile::setStepHookForTests([&](os::PublishedFile::Step now) {
+            if (now == step && ++reached == nth)
+                ::kill(::getpid(), SIGKILL);
+        });
+        try {
+            change();
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status))
+        return true;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return false;
+}
+
 // A pack killed at any step of writing its new files and putting them in place (the marker's and each
 // file's) leaves the old table or the packed one, every record with its own memo, and the next open
 // leaves none of the change's files behind.
@@ -160,25 +187,7 @@ TEST(DbfMaintenance, APackKilledAtAnyStepOfItsFilesLeavesTheOldTableOrThePackedO
             SCOPED_TRACE("step " + std::to_string(int(step)) + ", time " + std::to_string(nth));
             TempFolder dir;
             fillNotes(dir.path());
-            const pid_t child = ::fork();
-            if (child == 0) {
-                int reached = 0;
-                os::PublishedFile::setStepHookForTests([&](Step now) {
-                    if (now == step && ++reached == nth)
-                        ::kill(::getpid(), SIGKILL);
-                });
-                try {
-                    packTable(dir.path(), "notes");
-                } catch (...) {
-                    ::_exit(2);
-                }
-                ::_exit(0);
-            }
-            int status = 0;
-            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
-            if (!WIFSIGNALED(status)) {
-                EXPECT_EQ(WEXITSTATUS(status), 0);
+            if (!KilledAtStep(step, nth, [&] { packTable(dir.path(), "notes"); })) {
                 EXPECT_GT(nth, 1); // every step is reached at least once
                 break;
             }
@@ -224,27 +233,8 @@ TEST(DbfMaintenance, AChangeThatRemovesTheMemoFileKilledAtAnyStepLeavesOneWholeT
                              std::to_string(nth));
                 TempFolder dir, other;
                 fillNotes(dir.path());
-                const pid_t child = ::fork();
-                if (child == 0) {
-                    int reached = 0;
-                    os::PublishedFile::setStepHookForTests([&](Step now) {
-                        if (now == step && ++reached == nth)
-                            ::kill(::getpid(), SIGKILL);
-                    });
-                    try {
-                        c.change(dir.path(), other.path());
-                    } catch (...) {
-                        ::_exit(2);
-                    }
-                    ::_exit(0);
-                }
-                int status = 0;
-                while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-                }
-                if (!WIFSIGNALED(status)) {
-                    EXPECT_EQ(WEXITSTATUS(status), 0);
+                if (!KilledAtStep(step, nth, [&] { c.change(dir.path(), other.path()); }))
                     break;
-                }
                 Table t;
                 t.open(dir.path(), "notes");
                 EXPECT_TRUE(t.refusedChange().isEmpty()) << t.refusedChange().toStdString();
