@@ -85,6 +85,19 @@ std::chrono::milliseconds setAsideWorkLimit(std::chrono::milliseconds limit)
     return std::chrono::milliseconds(asideWorkLimit.exchange(limit.count()));
 }
 
+bool recordLockedByOwnOpen(const Table& table, int recno)
+{
+    const FileStamp target = fileStamp(TableAccess::impl(table).file);
+    const std::lock_guard lock(ownOpensMutex);
+    // Only this thread's opens: their locks are taken and let go of here, so they can be read.
+    for (const auto& [other, entry] : ownOpenTables()) {
+        if (other != &table && entry.open && entry.thread == std::this_thread::get_id() &&
+            sameFileOnDisk(entry.file, target) && TableAccess::impl(*other).lockedRecords.count(recno))
+            return true;
+    }
+    return false;
+}
+
 void setOwnOpenRelease(Table& table, OwnOpenRelease release)
 {
     const std::lock_guard lock(ownOpensMutex);

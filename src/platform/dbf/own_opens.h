@@ -55,6 +55,10 @@ private:
     bool heldAside_ = false;
 };
 
+// Whether another open of the table's file that this thread made holds the record locked: a change
+// begun elsewhere in this program, which is no other workstation's.
+bool recordLockedByOwnOpen(const Table& table, int recno);
+
 // How long a step waits for work of another thread to let go of its file (120 seconds unless set;
 // tests shorten it). Returns the limit it replaces.
 std::chrono::milliseconds setAsideWorkLimit(std::chrono::milliseconds limit);

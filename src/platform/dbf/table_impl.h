@@ -318,6 +318,7 @@ void decodeFields(const TableHeader& header, const CodePage& codePage, const cha
 struct TableAccess {
     using Impl = Table::Impl;
     static Table::Impl& impl(Table& table) { return *table.d; }
+    static const Table::Impl& impl(const Table& table) { return *table.d; }
 };
 
 // Brings a kept order up to the table's present change counter by re-keying only the records this

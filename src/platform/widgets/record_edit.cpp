@@ -2,6 +2,7 @@
 
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/dbf_error.h"
+#include "platform/dbf/own_opens.h"
 #include "platform/widgets/message_box.h"
 
 #include <QKeyEvent>
@@ -32,6 +33,12 @@ QString RecordHeldElsewhereText(const QString& caption)
            QStringLiteral(" is being changed on another workstation; try again when it is saved");
 }
 
+QString RecordHeldHereText(const QString& caption)
+{
+    return (caption.isEmpty() ? QStringLiteral("This record") : caption) +
+           QStringLiteral(" is already being changed elsewhere in Costrel Works; finish that change first");
+}
+
 bool BeginRecordEdit(dataset::TableComponent& table)
 {
     if (!table.isOpen())
@@ -44,8 +51,13 @@ bool BeginRecordEdit(dataset::TableComponent& table)
     } catch (const dbf::DbfError& error) {
         if (error.code() != dbf::ErrorCode::RecordLocked)
             return true;
-        showMessage(RecordHeldElsewhereText(currentCaption(table)), QStringLiteral("Note"),
-                    MessageIcon::Warning);
+        // Another view of this program holding the record is no other workstation: the user can go
+        // there and finish, so the box says so; neither change waits for or overwrites the other.
+        const int recno = table.physicalRecord();
+        const bool here = recno > 0 && dbf::recordLockedByOwnOpen(table.engineStructure(), recno);
+        const QString caption = currentCaption(table);
+        showMessage(here ? RecordHeldHereText(caption) : RecordHeldElsewhereText(caption),
+                    QStringLiteral("Note"), MessageIcon::Warning);
         return false;
     } catch (const std::exception&) {
         return true;
