@@ -12,17 +12,16 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_navigator.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/fixed_dialog.h"
 #include "platform/widgets/message_box.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -92,6 +91,7 @@ TCloneProject::TCloneProject(EstimatesContext& context, EstimateItemIndex& items
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setModal(false);
     setFixedSize(640, 470);
+    widgets::CentreOnScreenAtFirstShow(*this);
 
     auto* source = new QGroupBox(QStringLiteral("Customers and estimates to clone from"), this);
     source->setGeometry(8, 4, 624, 252);
@@ -186,14 +186,8 @@ void TCloneProject::ShowCloneProject()
     ProjectsGrid->setDataSource(&d.ProjectsSource);
     ProjectsNavigator->setDataSource(&d.ProjectsSource);
     CustomerGrid->setDataSource(&d.CompanySource2);
-    if (!isVisible()) {
-        // Centred on the screen the first time; afterwards where the user left it.
-        if (!placed_)
-            if (const QScreen* screen = QGuiApplication::primaryScreen())
-                move(screen->availableGeometry().center() - rect().center());
-        placed_ = true;
+    if (!isVisible())
         FormShow();
-    }
     show();
     raise();
 }

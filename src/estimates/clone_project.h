@@ -89,7 +89,6 @@ private:
     EstimatesContext& ctx_;
     EstimateItemIndex& items_;
     bool open_ = false;
-    bool placed_ = false; // placed once in this run
     bool cloneMade_ = false;
     RecordId targetCid_ = 0;
     RecordId newPid_ = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/os/help_opener.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/fixed_dialog.h"
 #include "platform/widgets/long_work.h"
 #include "platform/widgets/radio_group.h"
 #include "quickbooks/quickbooks_link.h"
@@ -21,6 +22,7 @@ TImportQBItems::TImportQBItems(QuickBooksLink& link, QWidget* parent)
     setWindowTitle(QStringLiteral("Import QuickBooks items"));
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
+    widgets::CentreOnScreenAtFirstShow(*this);
     auto* layout = new QVBoxLayout(this);
     ItemType = new widgets::RadioGroup(QStringLiteral("Choose item type to import"), this);
     ItemType->setObjectName(QStringLiteral("ItemType"));

@@ -12,6 +12,7 @@
 #include "platform/report/report_runner.h"
 #include "platform/widgets/busy_cursor.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/fixed_dialog.h"
 #include "platform/widgets/message_box.h"
 #include "quickbooks/customer_list_panel.h"
 #include "reports/bid_summary_report.h"
@@ -67,6 +68,7 @@ TPrintPreviewBidSummary::TPrintPreviewBidSummary(BidSummaryContext context, TBid
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(468, 486);
+    widgets::CentreOnScreenAtFirstShow(*this);
     buildControls(link);
 }
 

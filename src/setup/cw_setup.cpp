@@ -9,6 +9,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/os/help_opener.h"
 #include "platform/widgets/building_splash.h"
+#include "platform/widgets/fixed_dialog.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/painting_reads_aside.h"
 #include "platform/widgets/radio_group.h"
@@ -86,6 +87,7 @@ TCWSetup::TCWSetup(SetupContext context, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(825, 544);
+    widgets::CentreOnScreenAtFirstShow(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -6,17 +6,24 @@
 #include "bids/other_item_dialogs.h"
 #include "core/database_selection.h"
 #include "core/empty_database_wiring.h"
+#include "core/startup_services.h"
 #include "estimates/assy_quantity_dialog.h"
+#include "estimates/clone_project.h"
 #include "estimates/edit_sl_names.h"
 #include "estimates/estimate_item_index.h"
 #include "estimates/estimates_context.h"
 #include "exchange/empty_db_dialog.h"
 #include "platform/widgets/screen_fit.h"
 #include "program_fixture.h"
+#include "quickbooks/import_qb_items_dialog.h"
+#include "quickbooks/quickbooks_link.h"
+#include "reports/bid_summary_report.h"
 #include "reports/estimate_copy.h"
 #include "reports/estimate_report.h"
 #include "reports/page_format.h"
+#include "reports/print_preview_bid_summary.h"
 #include "reports/print_preview_estimate.h"
+#include "setup/cw_setup.h"
 #include "support/temp_folder.h"
 
 #include <QApplication>
@@ -97,6 +104,61 @@ TEST(FixedDialogs, KeepTheirSizeAndButtonsAndOpenCentredOnTheScreen)
         EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
         EXPECT_EQ(dialog->size(), dialog->minimumSize());
 
+        const QPoint middle = dialog->frameGeometry().center();
+        EXPECT_LE(std::abs(middle.x() - area.center().x()), 2) << middle.x() << " " << area.center().x();
+        EXPECT_LE(std::abs(middle.y() - area.center().y()), 2) << middle.y() << " " << area.center().y();
+        dialog->hide();
+    }
+}
+
+// The larger dialogs also open with their frame, title bar and all, in the middle of the screen, not
+// their client area, nor the top of the screen.
+TEST(FixedDialogs, LargerDialogsOpenWithTheirFrameCentredOnTheScreen)
+{
+    test::ScopedHome home;
+    test::ProgramRun run;
+    run.start();
+    run.screen.setGeometry(0, 0, 420, 300);
+    run.screen.show();
+    QApplication::processEvents();
+
+    estimates::EstimatesContext estimatesContext;
+    estimatesContext.State = &run.screen.State;
+    estimatesContext.Data = &run.data;
+    estimates::EstimateItemIndex items;
+    quickbooks::QuickBooksLink& link =
+        quickbooks::QuickBooksLink::of(&run.screen, &run.screen.State, &run.data);
+    reports::TBidSummaryReport summaryReport(run.data, [] { return std::pair<QString, QString>(); });
+    reports::TPageFormat pageFormat(&run.screen);
+    reports::BidSummaryContext summaryContext;
+    summaryContext.State = &run.screen.State;
+    summaryContext.Data = &run.data;
+    const struct {
+        const char* title;
+        std::function<QDialog*()> make;
+    } cases[] = {
+        {"Costrel Works setup",
+         [&] { return new setup::TCWSetup(core::SetupContextFor(run.screen), &run.screen); }},
+        {"Find and clone an estimate",
+         [&] {
+             auto* clone = new estimates::TCloneProject(estimatesContext, items, &run.screen);
+             clone->ShowCloneProject(); // as "Find estimate" opens it
+             return clone;
+         }},
+        {"Import QuickBooks items", [&] { return new quickbooks::TImportQBItems(link, &run.screen); }},
+        {"Print or export bid summary",
+         [&] {
+             return new reports::TPrintPreviewBidSummary(summaryContext, summaryReport, pageFormat, link,
+                                                         &run.screen);
+         }},
+    };
+    const QRect area = widgets::AvailableAreaAt(QPoint());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::unique_ptr<QDialog> dialog(c.make());
+        EXPECT_EQ(dialog->windowTitle(), QLatin1String(c.title));
+        dialog->show();
+        QApplication::processEvents();
         const QPoint middle = dialog->frameGeometry().center();
         EXPECT_LE(std::abs(middle.x() - area.center().x()), 2) << middle.x() << " " << area.center().x();
         EXPECT_LE(std::abs(middle.y() - area.center().y()), 2) << middle.y() << " " << area.center().y();
