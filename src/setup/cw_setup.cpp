@@ -87,7 +87,8 @@ TCWSetup::TCWSetup(SetupContext context, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(825, 544);
-    widgets::CentreOnScreenAtFirstShow(*this);
+    // Its tabs are laid out for this size: a screen smaller than it keeps the title bar in reach.
+    widgets::CentreOnScreenAtFirstShow(*this, widgets::ScreenFit::TitleBar);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -32,7 +32,7 @@ namespace {
 
 class CentreAtFirstShow : public QObject {
 public:
-    explicit CentreAtFirstShow(QDialog& dialog) : QObject(&dialog), dialog_(dialog)
+    CentreAtFirstShow(QDialog& dialog, ScreenFit fit) : QObject(&dialog), dialog_(dialog), fit_(fit)
     {
         dialog.installEventFilter(this);
     }
@@ -45,7 +45,7 @@ protected:
             if (type != QEvent::Show || event->spontaneous())
                 return false;
             shown_ = true;
-            CentreOnScreen(dialog_); // by the frame the other windows have
+            CentreOnScreen(dialog_, fit_); // by the frame the other windows have
             if (framed() || dialog_.windowFlags().testFlag(Qt::FramelessWindowHint))
                 finish();
             return false;
@@ -59,7 +59,7 @@ protected:
                             type == QEvent::Paint || type == QEvent::WindowActivate;
         if (looked && framed()) {
             finish();
-            CentreOnScreen(dialog_);
+            CentreOnScreen(dialog_, fit_);
         }
         return false;
     }
@@ -73,14 +73,15 @@ private:
     }
 
     QDialog& dialog_;
+    const ScreenFit fit_;
     bool shown_ = false;
 };
 
 } // namespace
 
-void CentreOnScreenAtFirstShow(QDialog& dialog)
+void CentreOnScreenAtFirstShow(QDialog& dialog, ScreenFit fit)
 {
-    new CentreAtFirstShow(dialog);
+    new CentreAtFirstShow(dialog, fit);
 }
 
 } // namespace costrel::widgets

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/screen_fit.h"
+
 #include <QSize>
 #include <Qt>
 
@@ -18,7 +20,8 @@ Qt::WindowFlags SystemMenuOnlyFlags(bool staysOnTop);
 void FixSizeToLayout(QWidget& dialog, QSize least = {});
 
 // The first opening places the dialog's frame, title bar and all, in the middle of the screen rather
-// than over the program's window; later openings find it where it was left.
-void CentreOnScreenAtFirstShow(QDialog& dialog);
+// than over the program's window; later openings find it where it was left. A screen smaller than the
+// dialog gets it at the screen's size, or with `fit` TitleBar at its own size, its title bar in reach.
+void CentreOnScreenAtFirstShow(QDialog& dialog, ScreenFit fit = ScreenFit::Whole);
 
 } // namespace costrel::widgets

@@ -119,13 +119,12 @@ void PlaceAtStoredCornerOrOver(QWidget& window, QPoint stored, ScreenFit fit)
     PlaceFrameOnScreen(window, over.center() - QPoint(frame.width() / 2, frame.height() / 2), fit);
 }
 
-void CentreOnScreen(QWidget& window)
+void CentreOnScreen(QWidget& window, ScreenFit fit)
 {
     const QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
     const QRect area =
         AvailableAreaAt(owner && owner->isVisible() ? owner->frameGeometry().center() : QPoint());
-    PlaceFrameOnScreen(window, CentredFrameCorner(window.size(), ExpectedFrameMargins(window), area),
-                       ScreenFit::Whole);
+    PlaceFrameOnScreen(window, CentredFrameCorner(window.size(), ExpectedFrameMargins(window), area), fit);
 }
 
 namespace {

@@ -51,8 +51,9 @@ void PlaceFrameOnScreen(QWidget& window, QPoint wanted, ScreenFit fit);
 void PlaceAtStoredCornerOrOver(QWidget& window, QPoint stored, ScreenFit fit);
 
 // Places a window's frame in the middle of the available area of the screen that holds the program's
-// window it belongs to (its parent's window, else the primary screen), whole on it.
-void CentreOnScreen(QWidget& window);
+// window it belongs to (its parent's window, else the primary screen), whole on it (with `fit` TitleBar,
+// at its own size with its title bar in reach).
+void CentreOnScreen(QWidget& window, ScreenFit fit = ScreenFit::Whole);
 
 // A window placed before it shows (by a corner and size kept from a larger screen, say) is brought
 // whole inside the screen (as ScreenFit::Whole), frame and all, once the window manager's frame
