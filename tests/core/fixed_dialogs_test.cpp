@@ -64,20 +64,19 @@ protected:
         QApplication::processEvents();
         const QRect area = widgets::AvailableAreaAt(QPoint());
         const QRect frame = dialog.frameGeometry();
-        if (frame.width() > area.width()) {
-            EXPECT_LE(frame.left(), area.left());
-            EXPECT_GE(frame.right(), area.right());
-        } else {
-            EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 2)
-                << frame.center().x() << " " << area.center().x();
+        expectCentredAlong(frame.left(), frame.right(), area.left(), area.right());
+        expectCentredAlong(frame.top(), frame.bottom(), area.top(), area.bottom());
+    }
+    // One direction, from the first pixel to the last.
+    static void expectCentredAlong(int frameFirst, int frameLast, int areaFirst, int areaLast)
+    {
+        if (frameLast - frameFirst > areaLast - areaFirst) {
+            EXPECT_LE(frameFirst, areaFirst);
+            EXPECT_GE(frameLast, areaLast);
+            return;
         }
-        if (frame.height() > area.height()) {
-            EXPECT_LE(frame.top(), area.top());
-            EXPECT_GE(frame.bottom(), area.bottom());
-        } else {
-            EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 2)
-                << frame.center().y() << " " << area.center().y();
-        }
+        EXPECT_LE(std::abs((frameFirst + frameLast) - (areaFirst + areaLast)) / 2, 2)
+            << frameFirst << ".." << frameLast << " in " << areaFirst << ".." << areaLast;
     }
 
     test::ScopedHome home;
