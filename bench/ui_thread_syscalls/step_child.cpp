@@ -354,6 +354,12 @@ int runStepChild(int argc, char** argv)
     QApplication app(argc, argv);
     std::printf("pid %d\n", int(::getpid()));
     setLastPack(step == u"pack");
+    // A visit is of a tab the program did not start on: the Customers tab, or the Estimate tab (where
+    // the first run leaves it) for a visit of Customers.
+    const int customersPage = 0, estimatePage = 1;
+    setStartPage(step == u"visit" && argument != core::TMainScreen::tabCaptions().at(customersPage)
+                     ? customersPage
+                     : estimatePage);
     const bool wholeStart = step == u"start" || step == u"pack";
     StepSpan span;
     if (wholeStart)
