@@ -16,7 +16,8 @@
 //                       "Description" and unsorted
 //   tab ... after a sort each tab of COSTREL_BENCH_TABS (default Customers) shown after the first sort
 //                       of the parts list by "Description"
-//   first visit of ...  each tab of the main window shown for the first time after a start
+//   first visit of ...  each tab of the main window shown for the first time after a start on another
+//                       tab (on Customers, or on Estimate for the visit of Customers)
 //   "Setup"             the setup dialog opened from the Utilities tab
 //   find ...            the Parts tab's find of "copper pipe" (two words) by description
 //
@@ -393,8 +394,9 @@ int main(int argc, char** argv)
         argc, argv,
         {"[full|double|both] [STEPS]",
          "What the window's thread asks of the disk during each step, under strace. STEPS: the kinds of\n"
-         "step to run, comma-separated (start, pack, parts, changeid, tabs, backup, restore, copied,\n"
-         "scroll); default every one, at full then double size.",
+         "step to run, comma-separated (start, pack, parts, changeid, tabs, visits, setup, find, backup,\n"
+         "restore, copied, scroll); default every one, at full then double size. COSTREL_BENCH_LOAD=busy\n"
+         "runs them beside stress-ng, =both quiet then busy.",
          {},
          0,
          2});
