@@ -26,6 +26,20 @@ inline void setLastPack(bool due)
     params.write();
 }
 
+// In a child, once its home is set: the tab the program starts on (0 Customers, 1 Estimate, as the
+// first run leaves it, ... 7 Utilities).
+inline void setStartPage(int page)
+{
+    const QString folder = os::AppPaths::programFolder();
+    if (!dbf::tableExists(folder, QStringLiteral("params.dbf")))
+        return; // the first run starts on the Estimate tab
+    dbf::Table params;
+    params.open(folder, QStringLiteral("params.dbf"));
+    params.read(1);
+    params.setNumber("PAGE", page);
+    params.write();
+}
+
 // The stamps of one record in ten of every restored table set back to the oldest stamp there is, so
 // that a backup's copy of those records is newer (again after a restore, which stamps what it writes
 // with the time of the restore). Returns how many records were aged.

@@ -184,7 +184,9 @@ void clickPlus(core::TMainScreen& screen, StepSpan& span)
     navigator->click(widgets::NavigateButton::Cancel);
 }
 
-void clickChangeId(StepSpan& span)
+// The organization ID set to the one after the database's own (so that each run in a home changes
+// it), then "Change ID" clicked.
+void clickChangeId(const core::TMainScreen& screen, StepSpan& span)
 {
     QSpinBox* id = nullptr;
     QPushButton* change = nullptr;
@@ -194,7 +196,8 @@ void clickChangeId(StepSpan& span)
     }
     if (!id || !change)
         throw std::runtime_error("no organization ID page");
-    id->setValue(id->value() + 1);
+    const std::int64_t now = screen.State.OrganizationId;
+    id->setValue(now >= id->maximum() || now < id->minimum() ? id->minimum() : static_cast<int>(now) + 1);
     span.begin();
     change->click();
     idle(300);
@@ -327,7 +330,7 @@ void doStep(core::TMainScreen& screen, const QString& step, const QString& argum
     else if (step == u"plus")
         clickPlus(screen, span);
     else if (step == u"changeid")
-        clickChangeId(span);
+        clickChangeId(screen, span);
     else if (step == u"backup")
         clickBackup(screen, span);
     else if (step == u"setup")
@@ -354,6 +357,12 @@ int runStepChild(int argc, char** argv)
     QApplication app(argc, argv);
     std::printf("pid %d\n", int(::getpid()));
     setLastPack(step == u"pack");
+    // A visit is of a tab the program did not start on: the Customers tab, or the Estimate tab (where
+    // the first run leaves it) for a visit of Customers.
+    const int customersPage = 0, estimatePage = 1;
+    setStartPage(step == u"visit" && argument != core::TMainScreen::tabCaptions().at(customersPage)
+                     ? customersPage
+                     : estimatePage);
     const bool wholeStart = step == u"start" || step == u"pack";
     StepSpan span;
     if (wholeStart)

@@ -10,7 +10,8 @@ namespace costrel::bench {
 //   restore ARCHIVE    the archive chosen in the Utilities tab's file list and "Smart restore" clicked
 //   sort ITEM          the Parts tab shown, then the item of its "Sort by" group clicked
 //   plus               the Parts tab shown, then the parts navigator's "+" clicked
-//   changeid           the setup's organization ID raised by one and "Change ID" clicked
+//   changeid           the setup's organization ID set to the database's own plus one, and "Change ID"
+//                      clicked
 //   backup             the Utilities tab shown, then "Backup to file" clicked
 //   setup              the Utilities tab shown, then "Setup" clicked (the step ends a while after the
 //                      dialog shows; it is then closed with Esc)

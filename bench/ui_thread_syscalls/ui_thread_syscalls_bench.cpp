@@ -16,7 +16,8 @@
 //                       "Description" and unsorted
 //   tab ... after a sort each tab of COSTREL_BENCH_TABS (default Customers) shown after the first sort
 //                       of the parts list by "Description"
-//   first visit of ...  each tab of the main window shown for the first time after a start
+//   first visit of ...  each tab of the main window shown for the first time after a start on another
+//                       tab (on Customers, or on Estimate for the visit of Customers)
 //   "Setup"             the setup dialog opened from the Utilities tab
 //   find ...            the Parts tab's find of "copper pipe" (two words) by description
 //
@@ -28,6 +29,8 @@
 //   STEPS: the kinds of step to run, comma-separated, of start, pack, parts, changeid, tabs, visits,
 //          setup, find, backup, restore, copied, scroll (default all)
 //   COSTREL_BENCH_DIR: where the data go (default /tmp)
+//   COSTREL_BENCH_LOAD=quiet|busy|both: the steps as the machine stands (quiet, the default), beside
+//   stress-ng keeping every processor and the disk busy (busy, rows marked so), or quiet then busy
 //   COSTREL_BENCH_PROBE=xpaint with DISPLAY: no strace; each step's longest gap between paints on X, as
 //   the outside paint probe saw it, instead of the counts, with the processor time the window's thread
 //   took during the step ("window s": what a busy machine must find for it)
@@ -49,6 +52,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +88,39 @@ struct StepRow {
 };
 std::vector<StepRow> rows;
 QString self;
+// Whether the steps now run beside a load that keeps every processor and the disk busy.
+bool busy = false;
+
+// While one lives: stress-ng's processor workers (one a processor) and a disk writer run beside the
+// step, its scratch files in `folder`, as a user's machine that is busy with other work.
+class LoadBeside {
+public:
+    explicit LoadBeside(const QString& folder)
+    {
+        if (!busy)
+            return;
+        load_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        load_.setStandardOutputFile(QProcess::nullDevice());
+        load_.start(QStringLiteral("stress-ng"),
+                    {QStringLiteral("--cpu"), QString::number(QThread::idealThreadCount()),
+                     QStringLiteral("--hdd"), QStringLiteral("1"), QStringLiteral("--temp-path"), folder});
+        if (!load_.waitForStarted(-1))
+            throw std::runtime_error("stress-ng could not be started (apt-get install stress-ng)");
+        QThread::sleep(1); // its workers under way before the step
+    }
+    ~LoadBeside()
+    {
+        if (load_.state() == QProcess::NotRunning)
+            return;
+        load_.terminate();
+        load_.waitForFinished(-1);
+    }
+    LoadBeside(const LoadBeside&) = delete;
+    LoadBeside& operator=(const LoadBeside&) = delete;
+
+private:
+    QProcess load_;
+};
 
 bool probing()
 {
@@ -101,6 +138,7 @@ bench::ChildOutput runStep(const std::string& name, const QString& home, const Q
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const QStringList arguments = QStringList{QStringLiteral("--child"), home} + step;
+    const LoadBeside load(home);
     std::unique_ptr<bench::OutsidePaintProbe> probe;
     if (probing()) {
         child.start(self, arguments);
@@ -181,7 +219,7 @@ struct Home {
     }
     std::string sized(const char* step) const
     {
-        return std::string(step) + (scale > 1 ? ", double size" : ", full size");
+        return std::string(step) + (scale > 1 ? ", double size" : ", full size") + (busy ? ", busy" : "");
     }
 };
 
@@ -280,20 +318,20 @@ void setupAndFind(const Home& home, bool setup, bool find)
 void printRows()
 {
     if (probing()) {
-        std::printf("\n%-52s %6s %9s %9s %8s\n", "step (outside paint probe on X)", "load", "step s",
+        std::printf("\n%-60s %6s %9s %9s %8s\n", "step (outside paint probe on X)", "load", "step s",
                     "window s", "gap ms");
         for (const StepRow& row : rows)
-            std::printf("%-52s %6.1f %9.2f %9.2f %8.0f  goal <= 200 ms %s\n", row.name.c_str(), row.load,
+            std::printf("%-60s %6.1f %9.2f %9.2f %8.0f  goal <= 200 ms %s\n", row.name.c_str(), row.load,
                         row.seconds, row.threadCpuSeconds, row.probeGapMs,
                         row.probeGapMs >= 0 && row.probeGapMs <= 200 ? "met" : "NOT MET");
         return;
     }
-    std::printf("\nOn the window's thread (goal 0 for each):\n%-52s %6s %9s %5s %7s %6s %6s %10s %9s %9s\n",
+    std::printf("\nOn the window's thread (goal 0 for each):\n%-60s %6s %9s %5s %7s %6s %6s %10s %9s %9s\n",
                 "step", "load", "step s", "fsync", "fdatas.", "rename", "unlink", "reads>64K", "read MB",
                 "maj.flt");
     for (const StepRow& row : rows) {
         const bench::ThreadCalls& c = row.calls;
-        std::printf("%-52s %6.1f %9.2f %5d %7d %6d %6d %10d %9.2f %9.0f  %s%s\n", row.name.c_str(), row.load,
+        std::printf("%-60s %6.1f %9.2f %5d %7d %6d %6d %10d %9.2f %9.0f  %s%s\n", row.name.c_str(), row.load,
                     row.seconds, c.fsyncs, c.fdatasyncs, c.renames, c.unlinks, c.largeReads,
                     c.bytesRead / 1e6, row.majorFaults, c.zero() ? "met" : "NOT MET",
                     c.sawEnd ? "" : " (no end mark)");
@@ -302,7 +340,7 @@ void printRows()
     }
 }
 
-int runParent(const QString& which, const QString& steps, const QStringList& tabTitles)
+int runParent(const QString& which, const QString& steps, const QStringList& tabTitles, const QString& loads)
 {
     const QStringList kinds = steps.split(QLatin1Char(','), Qt::SkipEmptyParts);
     auto wanted = [&](const char* kind) { return kinds.isEmpty() || kinds.contains(QLatin1String(kind)); };
@@ -315,27 +353,32 @@ int runParent(const QString& which, const QString& steps, const QStringList& tab
         // A fifth of the estimate items deleted, for the pack starts; the other steps take the
         // database as it then stands.
         Home home(scale, 0.2);
-        if (wanted("start"))
-            starts(home);
-        if (wanted("pack"))
-            packStarts(home);
-        if (wanted("parts"))
-            partsListSteps(home);
-        if (wanted("changeid"))
-            runStep(home.sized("Change ID"), home.path(), {QStringLiteral("changeid")});
-        if (wanted("tabs"))
-            tabsAfterSort(home, tabTitles);
-        if (wanted("visits"))
-            firstVisits(home);
-        setupAndFind(home, wanted("setup"), wanted("find"));
-        if (wanted("scroll"))
-            scrollDrags(home);
-        if (wanted("backup"))
-            backupStep(home);
-        if (wanted("restore"))
-            restoreStep(home);
-        if (wanted("copied"))
-            copiedFolderStart(home);
+        for (const bool loaded : {false, true}) {
+            busy = loaded;
+            if (loads != (loaded ? u"busy" : u"quiet") && loads != u"both")
+                continue;
+            if (wanted("start"))
+                starts(home);
+            if (wanted("pack"))
+                packStarts(home);
+            if (wanted("parts"))
+                partsListSteps(home);
+            if (wanted("changeid"))
+                runStep(home.sized("Change ID"), home.path(), {QStringLiteral("changeid")});
+            if (wanted("tabs"))
+                tabsAfterSort(home, tabTitles);
+            if (wanted("visits"))
+                firstVisits(home);
+            setupAndFind(home, wanted("setup"), wanted("find"));
+            if (wanted("scroll"))
+                scrollDrags(home);
+            if (wanted("backup"))
+                backupStep(home);
+            if (wanted("restore"))
+                restoreStep(home);
+            if (wanted("copied"))
+                copiedFolderStart(home);
+        }
     }
     printRows();
     return 0;
@@ -351,8 +394,9 @@ int main(int argc, char** argv)
         argc, argv,
         {"[full|double|both] [STEPS]",
          "What the window's thread asks of the disk during each step, under strace. STEPS: the kinds of\n"
-         "step to run, comma-separated (start, pack, parts, changeid, tabs, backup, restore, copied,\n"
-         "scroll); default every one, at full then double size.",
+         "step to run, comma-separated (start, pack, parts, changeid, tabs, visits, setup, find, backup,\n"
+         "restore, copied, scroll); default every one, at full then double size. COSTREL_BENCH_LOAD=busy\n"
+         "runs them beside stress-ng, =both quiet then busy.",
          {},
          0,
          2});
@@ -365,10 +409,17 @@ int main(int argc, char** argv)
     self = QString::fromStdString(std::filesystem::canonical("/proc/self/exe").string());
     try {
         const QByteArray tabs = qgetenv("COSTREL_BENCH_TABS");
+        const QString loads = qEnvironmentVariable("COSTREL_BENCH_LOAD", QStringLiteral("quiet"));
+        if (loads != u"quiet" && loads != u"busy" && loads != u"both") {
+            std::fprintf(stderr, "%s: COSTREL_BENCH_LOAD is quiet, busy or both, not '%s'\n", argv[0],
+                         qPrintable(loads));
+            return 2;
+        }
         return runParent(!arguments.empty() ? QString::fromStdString(arguments[0]) : QStringLiteral("both"),
                          arguments.size() > 1 ? QString::fromStdString(arguments[1]) : QString(),
                          QString::fromLocal8Bit(tabs.isEmpty() ? QByteArray("Customers") : tabs)
-                             .split(QLatin1Char(','), Qt::SkipEmptyParts));
+                             .split(QLatin1Char(','), Qt::SkipEmptyParts),
+                         loads);
     } catch (const std::exception& error) {
         printRows();
         std::fprintf(stderr, "%s\n", error.what());

@@ -8,6 +8,7 @@
 #include "platform/dataset/table_component.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/fitted_title.h"
+#include "platform/widgets/paint_once.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QGroupBox>
@@ -74,8 +75,8 @@ void BidContentsPage::RefreshBidView()
         BidStatusBar1->clear();
         BidStatusBar2->clear();
     }
-    BidStatusBar1->repaint();
-    BidStatusBar2->repaint();
+    widgets::showNow(*BidStatusBar1);
+    widgets::showNow(*BidStatusBar2);
     BidsContext::call(ctx_.RefreshBidDocument);
 }
 

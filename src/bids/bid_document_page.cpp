@@ -9,6 +9,7 @@
 #include "platform/widgets/db_edit.h"
 #include "platform/widgets/db_memo.h"
 #include "platform/widgets/failure_guard.h"
+#include "platform/widgets/paint_once.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QCheckBox>
@@ -363,7 +364,7 @@ void BidDocumentPage::noteBid()
 void BidDocumentPage::ShowBidNumber(double number)
 {
     DBEdit23->setText(FormatBidNumber(number));
-    DBEdit23->repaint();
+    widgets::showNow(*DBEdit23);
 }
 
 int BidDocumentPage::MapAddendumType(int index) const

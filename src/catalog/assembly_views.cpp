@@ -5,6 +5,7 @@
 #include "catalog/file_scan.h"
 #include "data/update_stamp.h"
 #include "data/view_filter.h"
+#include "platform/widgets/paint_once.h"
 #include "platform/widgets/radio_group.h"
 
 #include <QGroupBox>
@@ -21,7 +22,7 @@ void setText(QLabel* label, const QString& text)
 {
     if (label) {
         label->setText(text);
-        label->repaint();
+        widgets::showNow(*label);
     }
 }
 

@@ -20,30 +20,23 @@
 #include "platform/widgets/fitted_title.h"
 #include <QGroupBox>
 
-#include <exception>
-
 namespace costrel::core {
 namespace {
 
-// TYPE of the estimate item in a grid row, read without moving the table.
+// TYPE of the estimate item in a grid row, read without moving the table: from the row's values as
+// its cells show them, read once for every cell of the row.
 int estimateItemType(widgets::DBGrid& grid, int row)
 {
     dataset::DataSource* source = grid.dataSource();
     dataset::TableComponent* table = source ? source->dataSet() : nullptr;
-    if (!table || !table->isOpen() || row < 0 || row >= table->rowCount())
+    if (!table || !table->isOpen())
         return 0;
-    int field = table->fieldIndex(QStringLiteral("TYPE"));
-    if (field < 0)
+    // A row that cannot be read, or whose record is still read aside, paints as the grid's model
+    // paints it, empty; the next command on the table tells why.
+    const QVariant type = grid.gridModel().fieldValue(row, table->fieldIndex(QStringLiteral("TYPE")));
+    if (!type.isValid())
         return 0;
-    // A row that cannot be read paints as the grid's model paints it, empty, rather than stopping the
-    // paint; the next command on the table tells why.
-    int type = 0;
-    try {
-        type = table->rowValues(row)[static_cast<size_t>(field)].toInt();
-    } catch (const std::exception&) {
-        return 0;
-    }
-    return type < 2 ? 4 : type; // below 2 counts as per item
+    return type.toInt() < 2 ? 4 : type.toInt(); // below 2 counts as per item
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/widgets/building_splash.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/long_work.h"
+#include "platform/widgets/paint_once.h"
 #include "platform/widgets/pending_edits.h"
 #include "platform/widgets/radio_group.h"
 #include "reports/bid_report.h"
@@ -140,14 +141,14 @@ void TMainScreen::setStatusText(int panel, const QString& text)
     if (panel == 0 || panel == 1) {
         statusPanels_[panel]->setText(text);
         fitStatusPanels();
-        // Shown at once, unless long work runs: it paints every slice, and a repaint here would paint
-        // everything else waiting too (grids in the middle of a change) at every text. An emptied panel
-        // announces nothing: it is painted with whatever the handler changes next, in one paint (a
-        // find empties it before its list changes).
-        if (widgets::LongWork::current() || text.isEmpty())
+        // Shown at once, unless long work runs (it paints every slice) or a whole page is being
+        // changed: a repaint here would paint everything else waiting too (grids in the middle of a
+        // change) at every text. An emptied panel announces nothing: it is painted with whatever the
+        // handler changes next, in one paint (a find empties it before its list changes).
+        if (text.isEmpty())
             statusPanels_[panel]->update();
         else
-            statusPanels_[panel]->repaint();
+            widgets::showNow(*statusPanels_[panel]);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/fitted_title.h"
+#include "platform/widgets/paint_once.h"
 #include "platform/widgets/painting_reads_aside.h"
 #include "platform/widgets/radio_group.h"
 #include "platform/widgets/sheet_focus.h"
@@ -143,8 +144,10 @@ void TMainScreen::createWindowBehaviour()
     createBidDocumentPage();
     widgets::keepSplashPainted();
     installGridPainters();
-    installPageSteps();
+    // A page shown is laid out (when the window changed size while it was hidden) before its enter
+    // steps run, so that it can be painted as it stands at once.
     installWindowEvents();
+    installPageSteps();
 }
 
 void TMainScreen::nameSheets()
@@ -288,9 +291,13 @@ void TMainScreen::TabControlChange()
     State.MyCompanyTabActive = false;
     if (!State.DatabaseOpen || !Data)
         return;
-    // A large list's file is read on another thread while the window paints (the look-up of the item
-    // the tab goes to).
+    // The page is painted at once as it stands, so the click is answered before its steps run; what
+    // they change is painted once, as they leave it, and a large list's file they read (the look-up of
+    // the item the tab goes to) is read on another thread while the window paints.
+    if (QWidget* page = TabControl->currentWidget())
+        page->repaint();
     const widgets::PaintingReadsAside readsAside;
+    const widgets::PaintOnce onePaint;
     showAllEstimatesKeepingCurrent();
     switch (State.ActivePage) {
     case MainPage::Customers:
@@ -491,12 +498,14 @@ void TMainScreen::AdjustColumnsClick()
 
 void TMainScreen::MaterialsEnter()
 {
+    const widgets::PaintOnce onePaint;
     if (State.StartupDone)
         call(Hooks.ApplyPartsFilter, QStringLiteral("NOT DELETEDX"));
 }
 
 void TMainScreen::LaborRatesEnter()
 {
+    const widgets::PaintOnce onePaint;
     if (State.StartupDone)
         call(Hooks.ApplyLaborFilter, QStringLiteral("NOT DELETEDX"));
 }

@@ -272,8 +272,16 @@ void TableComponent::readFileAside()
     // handlers may read, refresh or rebuild this component (a master moved, a list refreshed): the
     // other thread touches nothing of it. An exclusive open leaves no other open: read in place.
     std::string tag = indexName_.toStdString();
-    if (!tag.empty() && table_.hasOrder(tag))
-        tag.clear(); // the order is at hand
+    if (!tag.empty() && table_.hasOrder(tag)) {
+        // The order is at hand. A detail seeks its range in it, by keys that an order taken from its
+        // side file leaves there until a seek needs them: those are read aside too.
+        if (masterSource_ && table_.mode() != dbf::OpenMode::Exclusive) {
+            table_.readWaitingKeys(tag, between);
+            if (!isOpen())
+                return;
+        }
+        tag.clear();
+    }
     const bool live = showsWholeFile() && !table_.hasLiveRecords();
     if (table_.mode() == dbf::OpenMode::Exclusive || (tag.empty() && !live))
         return;

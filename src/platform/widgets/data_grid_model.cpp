@@ -350,6 +350,14 @@ const std::vector<QVariant>* DataGridModel::rowValues(int row) const
     }
 }
 
+QVariant DataGridModel::fieldValue(int row, int field) const
+{
+    const std::vector<QVariant>* values = row >= 0 && row < rowCount() ? rowValues(row) : nullptr;
+    return values && field >= 0 && static_cast<size_t>(field) < values->size()
+               ? (*values)[static_cast<size_t>(field)]
+               : QVariant();
+}
+
 bool DataGridModel::awaitsDisk(int row) const
 {
     dataset::TableComponent* t = table();

@@ -100,6 +100,10 @@ public:
     void catchUp();
 
     static QString defaultText(const QVariant& value);
+    // The value of the table's field number `field` in a row, as the row's cells have it (the row is
+    // read once for all of them); an invalid value while the row's record is read aside, or when the
+    // row cannot be read.
+    QVariant fieldValue(int row, int field) const;
     // Moves whenever the values the model shows may have changed (the rows, their records, the
     // columns): values read before and after it may differ.
     std::uint64_t valuesFetched() const { return valuesFetched_; }

@@ -9,8 +9,10 @@
 #include "platform/dataset/table_fixture.h"
 #include "platform/dbf/table.h"
 #include "platform/dbf/table_paths.h"
+#include "platform/os/background_tasks.h"
 #include "support/list_compare.h"
 #include "support/outside_write.h"
+#include "support/quick_settling.h"
 
 #include <QFile>
 #include <QScopedValueRollback>
@@ -291,6 +293,46 @@ TEST(TableReopen, ADetailKeepsItsRowsOnlyForTheSameMasterRecord)
     lines.open();
     EXPECT_EQ(lines.visibleRecords(), (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2, 1}));
     EXPECT_EQ(lines.rowBuilds(), 2);
+}
+
+// A detail on a large file whose order was taken from the side file kept beside it, that order's keys
+// still waiting there: when its master moves, the keys its seek needs are read on another thread too,
+// and it shows its master's lines as a detail reading in place does.
+TEST(TableReopen, ADetailReadsTheKeysItsSeekNeedsAside)
+{
+    const test::QuickSettling quick;
+    test::PartsFolder parts(12000);
+    quick.settle();
+    {
+        // An earlier open that kept the order beside the file.
+        dbf::Table file;
+        file.open(parts.folder.path(), "parts.dbf");
+        ASSERT_EQ(file.order("ASSYID").size(), 12000u);
+    }
+    os::waitForBackgroundTasks();
+    ASSERT_TRUE(QFile::exists(dbf::companionPath(dbf::resolveTablePath(parts.folder.path(), "parts.dbf"),
+                                                 dbf::sideOrderExtension)));
+    TableComponent assemblies("AssyTable"), lines("IPartsTable");
+    parts.setUp(assemblies);
+    parts.setUp(lines);
+    assemblies.setIndexName("ASSYID");
+    dataset::DataSource source(&assemblies);
+    lines.setMasterSource(&source, "ASSYID");
+    lines.setIndexName("ASSYID");
+    lines.open(); // no master record yet: no rows, no seek
+    const int takes = dbf::Table::sideFileTakes();
+    ASSERT_EQ(lines.engineTable().order("ASSYID").size(), 12000u); // taken, its keys left waiting
+    ASSERT_EQ(dbf::Table::sideFileTakes() - takes, 1);
+    assemblies.open();
+    ASSERT_TRUE(assemblies.locate("ASSYID", 500)); // parts 5000..5009
+    int calls = 0;
+    {
+        const dataset::RowReadsAside reads([&calls] { ++calls; });
+        EXPECT_EQ(lines.recordCount(), 10);
+    }
+    EXPECT_GT(calls, 0) << "the keys were read in place";
+    EXPECT_EQ(lines.visibleRecords(),
+              (std::vector<int>{5000, 5001, 5002, 5003, 5004, 5005, 5006, 5007, 5008, 5009}));
 }
 
 // Rows a record source chose depend on what the source reads (an estimate picked elsewhere): they

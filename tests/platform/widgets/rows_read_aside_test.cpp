@@ -348,3 +348,29 @@ TEST(RowsReadAside, ARowShowsItsOwnRecordOrNothingWhenTheOrderChangesUnderItsRea
         ownOrNothing();
     }
 }
+
+// A field's value in a row, as the row's cells have it (what a painter of the row asks for, a field
+// no column shows too): none while the row waits for its record, its record's value once read.
+TEST(RowsReadAside, AFieldOfARowWaitingForItsRecordHasNoValueUntilRead)
+{
+    PartsGrid w;
+    HeldDisk disk;
+    w.dragTo(0.5);
+    int row = -1;
+    for (int r = w.topRow(); r <= w.bottomRow() && row < 0; ++r)
+        if (w.shown(r).isEmpty())
+            row = r;
+    ASSERT_GE(row, 0) << "no row waits for its record";
+    const int partId = w.table.fieldIndex("PARTID");
+    EXPECT_FALSE(w.grid.gridModel().fieldValue(row, partId).isValid());
+
+    disk.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.shown(row).isEmpty(); }));
+    EXPECT_EQ(w.grid.gridModel().fieldValue(row, partId).toInt(), row + 1);
+    EXPECT_EQ(w.grid.gridModel().fieldValue(row, w.table.fieldIndex("CODE")).toString(),
+              QStringLiteral("P%1").arg(1000 - (row + 1)));
+    // A row the grid does not have, or a field the table does not have, has no value.
+    EXPECT_FALSE(w.grid.gridModel().fieldValue(w.grid.model()->rowCount(), partId).isValid());
+    EXPECT_FALSE(w.grid.gridModel().fieldValue(row, -1).isValid());
+    EXPECT_TRUE(w.messages.shown().isEmpty()) << w.messages.texts().join("|").toStdString();
+}
