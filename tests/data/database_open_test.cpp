@@ -89,6 +89,36 @@ protected:
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // Opens the database over damaged bid files: the bid tables stay closed, one damage box names the
+    // table and says what is wrong, and neither file is written to.
+    void expectBidsRefused(const QString& said)
+    {
+        const QByteArray memoBefore = bytes(bidMemo()), tableBefore = bytes(bidTable());
+        MessageRecorder boxes;
+        state.DamageReported = false;
+        OpenAndValidateDatabase(state, data);
+        for (TableComponent* bid : {&data.BidTable, &data.BidTable2, &data.BidTable3})
+            EXPECT_FALSE(bid->isOpen()) << bid->name().toStdString();
+        EXPECT_TRUE(data.PartsTable.isOpen());
+        CloseAllTables(state, data);
+        EXPECT_EQ(bytes(bidMemo()), memoBefore);
+        EXPECT_EQ(bytes(bidTable()), tableBefore);
+        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join("|").toStdString();
+        EXPECT_EQ(boxes.texts()[0].section('\n', 0, 0), "Table bid.dbf" + damagedText);
+        EXPECT_TRUE(boxes.texts()[0].contains(said)) << boxes.texts()[0].toStdString();
+    }
+    // Opens the database over whole bid files: no box, and the last bid's terms read.
+    void expectBidsOpenWhole()
+    {
+        MessageRecorder boxes;
+        state.DamageReported = false;
+        OpenAndValidateDatabase(state, data);
+        ASSERT_TRUE(data.BidTable.isOpen());
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
+        ASSERT_TRUE(data.BidTable.locate("BIDID", 127));
+        EXPECT_EQ(data.BidTable.text("TERMS"), "net 127 days");
+        CloseAllTables(state, data);
+    }
     static void writeAt(const QString& path, qint64 offset, const QByteArray& data)
     {
         QFile file(path);
@@ -452,7 +482,7 @@ TEST_F(DatabaseOpenTest, ATableAnotherWorkstationHoldsIsNotCalledDamaged)
 TEST_F(DatabaseOpenTest, AMemoFileCutShortKeepsItsTableClosed)
 {
     appendBidsWithTerms();
-    const QString table = bidTable(), memo = bidMemo();
+    const QString memo = bidMemo();
     ASSERT_EQ(QFile(memo).size(), 65536);
     const QByteArray whole = bytes(memo);
 
@@ -463,34 +493,13 @@ TEST_F(DatabaseOpenTest, AMemoFileCutShortKeepsItsTableClosed)
     for (const Case& c :
          std::vector<Case>{{30000, "(30,000 of 65,536 bytes)"}, {65535, "(65,535 of 65,536 bytes)"}}) {
         SCOPED_TRACE(c.size);
-        MessageRecorder boxes;
         ASSERT_TRUE(QFile::resize(memo, c.size));
-        const QByteArray cutMemo = bytes(memo), cutTable = bytes(table);
-        state.DamageReported = false;
-        OpenAndValidateDatabase(state, data);
-        for (TableComponent* bid : {&data.BidTable, &data.BidTable2, &data.BidTable3})
-            EXPECT_FALSE(bid->isOpen()) << bid->name().toStdString();
-        EXPECT_TRUE(data.PartsTable.isOpen());
-        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join("|").toStdString();
-        EXPECT_EQ(boxes.texts()[0].section('\n', 0, 0), "Table bid.dbf" + damagedText);
-        EXPECT_TRUE(boxes.texts()[0].contains(QFileInfo(memo).fileName() + ": shorter than its header says " +
-                                              c.said))
-            << boxes.texts()[0].toStdString();
-        CloseAllTables(state, data);
-        EXPECT_EQ(bytes(memo), cutMemo);
-        EXPECT_EQ(bytes(table), cutTable);
+        expectBidsRefused(QFileInfo(memo).fileName() + ": shorter than its header says " + c.said);
         QFile restore(memo);
         ASSERT_TRUE(restore.open(QIODevice::WriteOnly | QIODevice::Truncate));
         restore.write(whole);
     }
-    MessageRecorder boxes;
-    state.DamageReported = false;
-    OpenAndValidateDatabase(state, data);
-    ASSERT_TRUE(data.BidTable.isOpen());
-    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
-    ASSERT_TRUE(data.BidTable.locate("BIDID", 127));
-    EXPECT_EQ(data.BidTable.text("TERMS"), "net 127 days");
-    CloseAllTables(state, data);
+    expectBidsOpenWhole();
 }
 
 // A memo reference past the end of a memo file whose header agrees with its size (the file cut and its
@@ -539,34 +548,15 @@ TEST_F(DatabaseOpenTest, AMemoReferencePastTheEndOfItsFileKeepsItsTableClosed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MessageRecorder boxes;
         c.damage();
-        const QByteArray damagedTable = bytes(table), damagedMemo = bytes(memo);
-        state.DamageReported = false;
-        OpenAndValidateDatabase(state, data);
-        for (TableComponent* bid : {&data.BidTable, &data.BidTable2, &data.BidTable3})
-            EXPECT_FALSE(bid->isOpen()) << bid->name().toStdString();
-        EXPECT_TRUE(data.PartsTable.isOpen());
-        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join("|").toStdString();
-        EXPECT_EQ(boxes.texts()[0].section('\n', 0, 0), "Table bid.dbf" + damagedText);
-        EXPECT_TRUE(boxes.texts()[0].contains(c.said)) << boxes.texts()[0].toStdString();
-        CloseAllTables(state, data);
-        EXPECT_EQ(bytes(memo), damagedMemo);
-        EXPECT_EQ(bytes(table), damagedTable);
+        expectBidsRefused(c.said);
         for (const auto& [path, whole] : {std::pair{memo, wholeMemo}, std::pair{table, wholeTable}}) {
             QFile restore(path);
             ASSERT_TRUE(restore.open(QIODevice::WriteOnly | QIODevice::Truncate));
             restore.write(whole);
         }
     }
-    MessageRecorder boxes;
-    state.DamageReported = false;
-    OpenAndValidateDatabase(state, data);
-    ASSERT_TRUE(data.BidTable.isOpen());
-    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
-    ASSERT_TRUE(data.BidTable.locate("BIDID", 127));
-    EXPECT_EQ(data.BidTable.text("TERMS"), "net 127 days");
-    CloseAllTables(state, data);
+    expectBidsOpenWhole();
 }
 
 // Records of unfinished changes that no change of their tables writes (one removing the customers
