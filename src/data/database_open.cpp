@@ -2,12 +2,14 @@
 
 #include "data/estimate_data.h"
 #include "data/main_state.h"
+#include "data/memo_reference_check.h"
 #include "data/table_upgrade.h"
 #include "platform/dataset/dataset_error.h"
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table.h"
 #include "platform/os/exception_text.h"
+#include "platform/widgets/damaged_table_text.h"
 #include "platform/widgets/message_box.h"
 
 #include <QDir>
@@ -252,6 +254,9 @@ void OpenTableChecked(MainState& state, TableComponent& table, TableComponent* r
             errorCode = plainOpenErrorCode;
             table.open();
         }
+        // Before anything reads a memo or writes after the end of a cut memo file.
+        errorCode = plainOpenErrorCode;
+        CheckMemoReferences(state, table);
         reportRefusedChange(state, table);
         if (closeAfter) {
             table.refresh();
@@ -275,12 +280,8 @@ void OpenTableChecked(MainState& state, TableComponent& table, TableComponent* r
         }
         if (!state.DamageReported) {
             const QString reason = upgradeRefused ? QString() : failureText(std::current_exception());
-            widgets::showError(
-                QStringLiteral("Table ") + table.tableName() +
-                    QStringLiteral(" may be damaged- use Smart restore to load a backup file or switch to a "
-                                   "different database") +
-                    (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason),
-                QStringLiteral("Error code ") + QString::number(errorCode));
+            widgets::showError(widgets::DamagedTableText(table.tableName(), reason),
+                               QStringLiteral("Error code ") + QString::number(errorCode));
             state.DamageReported = true;
         }
     }

@@ -49,7 +49,8 @@ void OpenAndValidateDatabase(MainState& state, TEstimateData& data, const OpenPr
 // it refused the upgrade. A table whose file holds fewer records than its header counts is first
 // offered to be shortened to its file, naming both counts; after Yes it is shortened, what was dropped
 // is said and the open is tried again; after No it is left as it is (and not offered again this run).
-// Never throws.
+// A table whose records refer past the end of its memo file fails its open in the same way, before
+// anything reads it (CheckMemoReferences). Never throws.
 void OpenTableChecked(MainState& state, dataset::TableComponent& table, dataset::TableComponent* reference,
                       bool closeAfter, bool check, const QString& folder);
 

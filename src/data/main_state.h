@@ -106,6 +106,13 @@ struct MailChoices {
     bool PasswordUnreadable = false;
 };
 
+// What the check of a table's memo references found (empty: nothing wrong), and the state of the
+// table's files it was made on (see CheckMemoReferences).
+struct MemoCheckResult {
+    QString filesState;
+    QString finding;
+};
+
 // The state of the main window, shared by the main window, its pages and the data
 // module's handlers. One object for the whole run, owned by the main window.
 struct MainState {
@@ -121,6 +128,8 @@ struct MainState {
     // Boxes of tables opened beside a change their open refused, or refused because another
     // workstation holds them, shown this run: each once.
     QStringList RefusedChangesShown;
+    // The memo references checked as tables opened, by table path.
+    QHash<QString, MemoCheckResult> MemoReferencesChecked;
     // Set when a rebuild of fields.dbf left it without the user's field names; the restore then
     // applies the default names and clears it.
     bool FieldNamesReset = false;

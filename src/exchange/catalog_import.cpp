@@ -272,6 +272,8 @@ bool writeItems(data::MainState& state, ImportTarget& parts, ImportTarget& labor
             parts.postRow();
         if (writesLabor)
             labor.postRow();
+        if (writesPart || writesLabor)
+            ++outcome.RowsStored;
     }
     finish(rows.rowCount());
     return true;

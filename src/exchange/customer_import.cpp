@@ -129,8 +129,10 @@ bool writeRows(ImportTarget& target, const SourceRows& rows, const CustomerMappi
         for (size_t i = 0; i < customerSlots.size(); ++i)
             write(customerSlots[i].field, r.values[i]);
         write("POSTAL", r.postal);
-        if (open)
+        if (open) {
             target.postRow();
+            ++outcome.RowsStored;
+        }
     }
     target.finish(HoldingProgress(progress, rows.rowCount(), rows.rowCount()));
     return true;

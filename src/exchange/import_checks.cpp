@@ -99,6 +99,27 @@ QString CutValuesText(const ImportOutcome& outcome)
     return text;
 }
 
+ImportStatusTexts ImportStatus(const ImportOutcome& outcome, bool catalog)
+{
+    const int added = outcome.PartsAdded + outcome.LaborAdded + outcome.CustomersAdded;
+    if (!outcome.error.isEmpty()) {
+        const QString reason = outcome.error.section(QStringLiteral("\n\n"), 0, 0).replace(u'\n', u' ');
+        if (outcome.RowsStored == 0 && added == 0)
+            return {QStringLiteral("Nothing was imported: ") + reason, {}};
+        return {QStringLiteral("The import stopped: ") + reason,
+                QStringLiteral("Imported before it: ") + importedCounts(outcome, catalog)};
+    }
+    if (outcome.RowsStored == 0)
+        return {QStringLiteral("Nothing was imported: ") +
+                    (catalog ? QStringLiteral("no row has a price or labor hours above zero.")
+                             : QStringLiteral("no row has a value in the columns the lists name.")),
+                {}};
+    if (catalog)
+        return {QString::number(outcome.PartsAdded) + QStringLiteral(" Parts and materials items imported"),
+                QString::number(outcome.LaborAdded) + QStringLiteral(" Labor items imported")};
+    return {QString::number(outcome.CustomersAdded) + QStringLiteral(" Customers imported"), {}};
+}
+
 void StopAtRow(ImportOutcome& outcome, const QString& reason, bool catalog)
 {
     outcome.error = reason +

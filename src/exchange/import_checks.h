@@ -39,4 +39,12 @@ void NoteCutValue(ImportOutcome& outcome, int row, const QString& column);
 // The final box's list of values stored cut; empty when there were none.
 QString CutValuesText(const ImportOutcome& outcome);
 
+// The wizard's two status panels after an import: the records added when it ran to its end and stored
+// something; else what was not done and why (the reason's first paragraph), with what was imported
+// before a stop.
+struct ImportStatusTexts {
+    QString first, second;
+};
+ImportStatusTexts ImportStatus(const ImportOutcome& outcome, bool catalog);
+
 } // namespace costrel::exchange

@@ -52,6 +52,8 @@ inline const QString NothingMappedText =
 // How an import run ended.
 struct ImportOutcome {
     int PartsAdded = 0, LaborAdded = 0, CustomersAdded = 0;
+    // Source rows whose records were written (added or updated).
+    int RowsStored = 0;
     // Empty when every row was imported; else why the import stopped at a row (the rows before it
     // stay written).
     QString error;

@@ -222,11 +222,12 @@ void TImportWizard::DoImportClick()
     CustomersAdded = outcome.CustomersAdded;
     refreshViews({"RatesTable2", "PartsTable4", "LaborTable4", "CompanyTable2", "RatesTable", "PartsTable",
                   "LaborTable", "CompanyTable"});
-    if (destination == Customers)
-        setStatus(QString::number(CustomersAdded) + QStringLiteral(" Customers imported"), QString());
-    else if (destination == CatalogItems)
-        setStatus(QString::number(PartsAdded) + QStringLiteral(" Parts and materials items imported"),
-                  QString::number(LaborAdded) + QStringLiteral(" Labor items imported"));
+    // The prompt item runs the customer import and leaves the status as it was, unless the import
+    // did not complete: a stop is always said.
+    if (destination == Customers || destination == CatalogItems || !outcome.error.isEmpty()) {
+        const ImportStatusTexts status = ImportStatus(outcome, destination == CatalogItems);
+        setStatus(status.first, status.second);
+    }
     StatusBar->repaint();
     // The values stored cut are listed in the last box, after the reason of a stop if there is one.
     const QString cuts = CutValuesText(outcome);

@@ -6,6 +6,7 @@
 #include "bids/bid_document_page.h"
 #include "bids/item_description_lines.h"
 #include "core/application_look.h"
+#include "platform/dbf/table_paths.h"
 #include "platform/widgets/db_grid.h"
 #include "platform/widgets/db_memo.h"
 #include "platform/widgets/radio_group.h"
@@ -21,14 +22,17 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -619,6 +623,82 @@ TEST_F(BidDocumentTabTest, AddNotesListsItemsInTheEstimateSortOrderWithTheBidsMa
         page().AddText->click();
     }
     dialog->close();
+}
+
+// Terms whose stored text cannot be read (another program wrote over its block): reaching the bid
+// shows the damage box once, naming the memo file and the block; the terms box stays empty and takes
+// no typing, and neither file is written.
+TEST_F(BidDocumentTabTest, TermsThatCannotBeReadAreToldAndNotTypedOver)
+{
+    const QString table = dbf::resolveTablePath(run.screen.State.DataFolder, "bid.dbf");
+    const QString memo = dbf::companionPath(table, dbf::memoExtension);
+    auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // Another bid of the customer, last in its list; its terms go to the memo file's next free block.
+    const QByteArray head = bytes(memo).left(4);
+    const qint64 termsBlock = qFromLittleEndian<quint32>(head.constData());
+    TableComponent& b = run.data.BidTable2;
+    b.append();
+    b.setInteger("BIDID", bidId + 1);
+    b.setInteger("CID", 5);
+    b.setText("DESC", "Zz porch roof");
+    b.setText("TERMS", "Net 30 days");
+    b.setInteger("BIDFID", firstTemplate);
+    b.post();
+    bid().refresh();
+    {
+        QFile file(memo);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(termsBlock * 512));
+        ASSERT_EQ(file.read(11), QByteArray("\xff\xff\x08\x00", 4) + QByteArray("\x13\0\0\0", 4) + "Net");
+        ASSERT_TRUE(file.seek(termsBlock * 512));
+        file.write(QByteArray(4, '\0'));
+    }
+    const QByteArray damagedMemo = bytes(memo), damagedTable = bytes(table);
+
+    test::MessageRecorder boxes;
+    run.screen.show();
+    QTabBar* tabs = run.screen.TabControl->tabBar();
+    auto clickTab = [&](QWidget* page) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {},
+                          tabs->tabRect(run.screen.TabControl->indexOf(page)).center());
+        ASSERT_EQ(run.screen.TabControl->currentWidget(), page);
+    };
+    clickTab(run.screen.BidContents);
+    widgets::DBGrid* grid = run.screen.BidGrid;
+    int desc = 0;
+    while (desc < grid->model()->columnCount() &&
+           grid->gridModel().columns()[static_cast<size_t>(desc)].field != QLatin1String("DESC"))
+        ++desc;
+    // The list is in the order of the descriptions: the bid is its last row.
+    const int porch = grid->model()->rowCount() - 1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(porch, desc)).center());
+    ASSERT_EQ(bid().integer("BIDID"), bidId + 1);
+    clickTab(run.screen.BidDocument);
+
+    widgets::DBMemo* terms = page().DBMemo2;
+    const QString reason = memo + ": block " + QString::number(termsBlock);
+    ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join("|").toStdString();
+    EXPECT_TRUE(boxes.texts()[0].startsWith("Table bid.dbf may be damaged- use Smart restore"))
+        << boxes.texts()[0].toStdString();
+    EXPECT_TRUE(boxes.texts()[0].contains(reason)) << boxes.texts()[0].toStdString();
+    EXPECT_EQ(terms->toPlainText(), "");
+    EXPECT_TRUE(terms->isReadOnly());
+    EXPECT_TRUE(terms->placeholderText().contains(reason)) << terms->placeholderText().toStdString();
+
+    QTest::mouseClick(terms->viewport(), Qt::LeftButton, {}, terms->viewport()->rect().center());
+    QTest::keyClicks(terms, "Net 60 days");
+    QTest::keyClick(terms, Qt::Key_Return);
+    clickTab(run.screen.BidContents);
+    clickTab(run.screen.BidDocument);
+    EXPECT_EQ(terms->toPlainText(), "");
+    EXPECT_EQ(boxes.texts().size(), 1) << boxes.texts().join("|").toStdString();
+    EXPECT_FALSE(bid().isEditing());
+    EXPECT_EQ(bytes(memo), damagedMemo);
+    EXPECT_EQ(bytes(table), damagedTable);
 }
 
 TEST_F(BidDocumentTabTest, Screenshot)

@@ -70,6 +70,63 @@ protected:
         }
     }
 
+    // 127 bids with terms: bid i's TERMS at block i of the memo file, 65,536 bytes in all.
+    void appendBidsWithTerms()
+    {
+        std::vector<std::vector<std::pair<const char*, QVariant>>> bids;
+        for (int i = 1; i <= 127; ++i)
+            bids.push_back({{"BIDID", i}, {"TERMS", QStringLiteral("net %1 days").arg(i)}});
+        append("bid.dbf", bids);
+    }
+    QString bidTable() const { return dbf::resolveTablePath(dataFolder, "bid.dbf"); }
+    QString bidMemo() const
+    {
+        const QString table = bidTable();
+        return table.left(table.size() - 3) + (table.endsWith("dbf") ? "dbt" : "DBT");
+    }
+    static QByteArray bytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Opens the database over damaged bid files: the bid tables stay closed, one damage box names the
+    // table and says what is wrong, and neither file is written to.
+    void expectBidsRefused(const QString& said)
+    {
+        const QByteArray memoBefore = bytes(bidMemo()), tableBefore = bytes(bidTable());
+        MessageRecorder boxes;
+        state.DamageReported = false;
+        OpenAndValidateDatabase(state, data);
+        for (TableComponent* bid : {&data.BidTable, &data.BidTable2, &data.BidTable3})
+            EXPECT_FALSE(bid->isOpen()) << bid->name().toStdString();
+        EXPECT_TRUE(data.PartsTable.isOpen());
+        CloseAllTables(state, data);
+        EXPECT_EQ(bytes(bidMemo()), memoBefore);
+        EXPECT_EQ(bytes(bidTable()), tableBefore);
+        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join("|").toStdString();
+        EXPECT_EQ(boxes.texts()[0].section('\n', 0, 0), "Table bid.dbf" + damagedText);
+        EXPECT_TRUE(boxes.texts()[0].contains(said)) << boxes.texts()[0].toStdString();
+    }
+    // Opens the database over whole bid files: no box, and the last bid's terms read.
+    void expectBidsOpenWhole()
+    {
+        MessageRecorder boxes;
+        state.DamageReported = false;
+        OpenAndValidateDatabase(state, data);
+        ASSERT_TRUE(data.BidTable.isOpen());
+        EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
+        ASSERT_TRUE(data.BidTable.locate("BIDID", 127));
+        EXPECT_EQ(data.BidTable.text("TERMS"), "net 127 days");
+        CloseAllTables(state, data);
+    }
+    static void writeAt(const QString& path, qint64 offset, const QByteArray& data)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(offset));
+        ASSERT_EQ(file.write(data), data.size());
+    }
+
     std::set<TableComponent*> openComponents() const
     {
         std::set<TableComponent*> open;
@@ -424,17 +481,9 @@ TEST_F(DatabaseOpenTest, ATableAnotherWorkstationHoldsIsNotCalledDamaged)
 // memo file nor the table is written to. The whole file opens.
 TEST_F(DatabaseOpenTest, AMemoFileCutShortKeepsItsTableClosed)
 {
-    std::vector<std::vector<std::pair<const char*, QVariant>>> bids;
-    for (int i = 1; i <= 127; ++i)
-        bids.push_back({{"BIDID", i}, {"TERMS", QStringLiteral("net %1 days").arg(i)}});
-    append("bid.dbf", bids);
-    const QString table = dbf::resolveTablePath(dataFolder, "bid.dbf");
-    const QString memo = table.left(table.size() - 3) + (table.endsWith("dbf") ? "dbt" : "DBT");
+    appendBidsWithTerms();
+    const QString memo = bidMemo();
     ASSERT_EQ(QFile(memo).size(), 65536);
-    auto bytes = [](const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
     const QByteArray whole = bytes(memo);
 
     struct Case {
@@ -444,34 +493,70 @@ TEST_F(DatabaseOpenTest, AMemoFileCutShortKeepsItsTableClosed)
     for (const Case& c :
          std::vector<Case>{{30000, "(30,000 of 65,536 bytes)"}, {65535, "(65,535 of 65,536 bytes)"}}) {
         SCOPED_TRACE(c.size);
-        MessageRecorder boxes;
         ASSERT_TRUE(QFile::resize(memo, c.size));
-        const QByteArray cutMemo = bytes(memo), cutTable = bytes(table);
-        state.DamageReported = false;
-        OpenAndValidateDatabase(state, data);
-        for (TableComponent* bid : {&data.BidTable, &data.BidTable2, &data.BidTable3})
-            EXPECT_FALSE(bid->isOpen()) << bid->name().toStdString();
-        EXPECT_TRUE(data.PartsTable.isOpen());
-        ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join("|").toStdString();
-        EXPECT_EQ(boxes.texts()[0].section('\n', 0, 0), "Table bid.dbf" + damagedText);
-        EXPECT_TRUE(boxes.texts()[0].contains(QFileInfo(memo).fileName() + ": shorter than its header says " +
-                                              c.said))
-            << boxes.texts()[0].toStdString();
-        CloseAllTables(state, data);
-        EXPECT_EQ(bytes(memo), cutMemo);
-        EXPECT_EQ(bytes(table), cutTable);
+        expectBidsRefused(QFileInfo(memo).fileName() + ": shorter than its header says " + c.said);
         QFile restore(memo);
         ASSERT_TRUE(restore.open(QIODevice::WriteOnly | QIODevice::Truncate));
         restore.write(whole);
     }
-    MessageRecorder boxes;
-    state.DamageReported = false;
-    OpenAndValidateDatabase(state, data);
-    ASSERT_TRUE(data.BidTable.isOpen());
-    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join("|").toStdString();
-    ASSERT_TRUE(data.BidTable.locate("BIDID", 127));
-    EXPECT_EQ(data.BidTable.text("TERMS"), "net 127 days");
-    CloseAllTables(state, data);
+    expectBidsOpenWhole();
+}
+
+// A memo reference past the end of a memo file whose header agrees with its size (the file cut and its
+// header's next free block made to match, a record pointing past the file, a value running past it)
+// is found by the open: the bid tables stay closed, the damage box names the memo file and what is
+// wrong, and neither file is written to. Put back whole, the table opens.
+TEST_F(DatabaseOpenTest, AMemoReferencePastTheEndOfItsFileKeepsItsTableClosed)
+{
+    appendBidsWithTerms();
+    const QString table = bidTable(), memo = bidMemo();
+    const QByteArray wholeTable = bytes(table), wholeMemo = bytes(memo);
+    const QString memoName = QFileInfo(memo).fileName();
+    // Where record 5's TERMS holds its block number.
+    qint64 termsOfRecord5 = 0;
+    {
+        dbf::Table file;
+        file.open(dataFolder, "bid.dbf");
+        int offset = 1;
+        for (const dbf::FieldDef& field : file.fields()) {
+            if (field.name == "TERMS")
+                break;
+            offset += field.width;
+        }
+        const int headerLength = static_cast<uchar>(wholeTable[8]) | static_cast<uchar>(wholeTable[9]) << 8;
+        termsOfRecord5 = headerLength + 4 * qint64(file.recordLength()) + offset;
+    }
+
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        QString said;
+    };
+    const Case cases[] = {
+        {"cut, its header made to agree",
+         [&] {
+             ASSERT_TRUE(QFile::resize(memo, 30000));
+             writeAt(memo, 0, QByteArray("\x3a\0\0\0", 4)); // 58 blocks of 512 bytes: 29,696
+         },
+         memoName + ": record 59's TERMS points to block 59, past the end of the file (30,000 bytes)"},
+        {"a record pointing past the file", [&] { writeAt(table, termsOfRecord5, "      9999"); },
+         memoName + ": record 5's TERMS points to block 9999, past the end of the file (65,536 bytes)"},
+        {"a value running past the file",
+         [&] { writeAt(memo, 127 * 512 + 4, QByteArray("\x88\x13\0\0", 4)); },
+         memoName + ": record 127's TERMS at block 127 is 5,000 bytes long, past the end of the file (65,536 "
+                    "bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        expectBidsRefused(c.said);
+        for (const auto& [path, whole] : {std::pair{memo, wholeMemo}, std::pair{table, wholeTable}}) {
+            QFile restore(path);
+            ASSERT_TRUE(restore.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            restore.write(whole);
+        }
+    }
+    expectBidsOpenWhole();
 }
 
 // Records of unfinished changes that no change of their tables writes (one removing the customers

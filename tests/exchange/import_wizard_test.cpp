@@ -250,7 +250,8 @@ TEST_F(ImportWizardTest, EndToEndPriceListReachesTheCatalogGrids)
 }
 
 // A price that is no number stops the import at its row with a box naming it; the rows before it are
-// imported and counted. "nan" and "inf" read as numbers elsewhere but are no price.
+// imported and counted, and the status says the import stopped. "nan" and "inf" read as numbers elsewhere but
+// are no price.
 TEST_F(ImportWizardTest, NotANumberIsReportedWithRowColumnAndCounts)
 {
     const char* const prices[] = {"n/a", "nan", "NaN", "inf", "-inf"};
@@ -271,8 +272,51 @@ TEST_F(ImportWizardTest, NotANumberIsReportedWithRowColumnAndCounts)
             QStringLiteral("Row 2, column \"Price\": \"%1\" is not a number.")
                 .arg(QString::fromLatin1(price))))
             << boxes.shown()[0].text.toStdString();
-        EXPECT_EQ(panel(0), "1 Parts and materials items imported");
+        EXPECT_EQ(panel(0),
+                  QStringLiteral("The import stopped: Row 2, column \"Price\": \"%1\" is not a number.")
+                      .arg(QString::fromLatin1(price)));
+        EXPECT_EQ(panel(1), "Imported before it: 1 parts and materials items, 0 labor items.");
         EXPECT_EQ(data.PartsTable.recordCount(), i + 1);
+    }
+}
+
+// An import that stores nothing says so in the status bar with its reason, never "0 ... imported",
+// and leaves the tables as they were.
+TEST_F(ImportWizardTest, AnImportThatStoredNothingSaysWhatWasNotDone)
+{
+    struct Case {
+        const char* name;
+        int destination;
+        QByteArray file;
+        QString said;
+    };
+    const Case cases[] = {
+        {"a price that is no number in the first row", 2, "Code,Price\r\nA1,abc\r\nA2,3\r\n",
+         "Nothing was imported: Row 1, column \"Price\": \"abc\" is not a number."},
+        {"no row with a price", 2, "Code,Price\r\nA1,0\r\nA2,\r\n",
+         "Nothing was imported: no row has a price or labor hours above zero."},
+        {"no row with a name", 1, "Company,Price\r\n,3\r\n,4\r\n",
+         "Nothing was imported: no row has a value in the columns the lists name."},
+        {"a name longer than its field", 1, "Company,Price\r\n" + QByteArray(81, 'N') + ",3\r\n",
+         "Nothing was imported: Row 1, column \"Company\": \"" + QString(40, u'N') +
+             "...\" has 81 characters, and its field holds 80."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        wizard.OpenSteps();
+        wizard.DestTableSelection->setItemIndex(c.destination);
+        wizard.Type->setItemIndex(1);
+        wizard.IncludeBlankFields->setChecked(true);
+        open("nothing.csv", c.file);
+        wizard.CustomerName->setEditText("Company");
+        wizard.CodeField->setEditText("Code");
+        wizard.MaterialUnitPriceField->setEditText("Price");
+        QTest::mouseClick(wizard.DoImport, Qt::LeftButton);
+        EXPECT_TRUE(panel(0).startsWith(c.said)) << panel(0).toStdString();
+        EXPECT_EQ(panel(1), "");
+        EXPECT_TRUE(records("company.dbf").empty());
+        EXPECT_TRUE(records("parts.DBF").empty());
     }
 }
 

@@ -2,10 +2,13 @@
 
 #include "platform/dataset/data_source.h"
 #include "platform/dataset/table_component.h"
+#include "platform/dbf/dbf_error.h"
 #include "platform/os/exception_text.h"
+#include "platform/widgets/damaged_table_text.h"
 #include "platform/widgets/failure_guard.h"
 #include "platform/widgets/message_box.h"
 #include "platform/widgets/record_edit.h"
+#include "platform/widgets/told_once.h"
 
 #include <QScopedValueRollback>
 
@@ -61,14 +64,31 @@ bool DataLink::active() const
 
 QVariant DataLink::value() const
 {
+    readFailure_.clear();
     dataset::TableComponent* t = table();
     if (!active() || (!t->isEditing() && t->physicalRecord() == 0))
         return {};
     try {
         return table()->value(field_);
-    } catch (const std::exception&) {
-        return {};
+    } catch (const dbf::DbfError& error) {
+        readFailure_ = os::exceptionText(error);
+        readFailureCode_ = static_cast<int>(error.code());
+    } catch (const std::exception& error) {
+        readFailure_ = os::exceptionText(error);
+        readFailureCode_ = 0;
     }
+    return {};
+}
+
+void DataLink::tellReadFailure()
+{
+    dataset::TableComponent* t = table();
+    if (readFailure_.isEmpty() || !t)
+        return;
+    const QString text = DamagedTableText(t->tableName(), readFailure_);
+    if (FirstTelling(text))
+        showError(text, readFailureCode_ ? QStringLiteral("Error code %1").arg(readFailureCode_)
+                                         : QStringLiteral("Error"));
 }
 
 bool DataLink::write(const QVariant& value)
@@ -76,6 +96,10 @@ bool DataLink::write(const QVariant& value)
     dataset::TableComponent* t = table();
     if (!t || !t->isOpen() || t->fieldIndex(field_) < 0)
         return false;
+    if (!readFailure_.isEmpty()) {
+        reload();
+        return false;
+    }
     if (!t->isEditing()) {
         const bool begun = [&] {
             const QScopedValueRollback writing(writing_, true);
@@ -102,7 +126,7 @@ bool DataLink::write(const QVariant& value)
 bool DataLink::beginEdit()
 {
     dataset::TableComponent* t = table();
-    if (!t || !t->isOpen() || t->fieldIndex(field_) < 0)
+    if (!t || !t->isOpen() || t->fieldIndex(field_) < 0 || !readFailure_.isEmpty())
         return false;
     // The control itself decides whether to show the value as stored, keeping what it holds when the
     // record is as it was shown.
@@ -114,8 +138,12 @@ void DataLink::reload()
 {
     if (loading_ || writing_)
         return;
-    const QScopedValueRollback loading(loading_, true);
-    runShowingFailure(load_);
+    {
+        const QScopedValueRollback loading(loading_, true);
+        runShowingFailure(load_);
+    }
+    // After the control shows it cannot be typed into, so that the box has the last word.
+    tellReadFailure();
 }
 
 } // namespace costrel::widgets

@@ -17,6 +17,11 @@ void DBMemo::load()
 {
     setEnabled(link_.active());
     QString text = link_.value().toString();
+    // A text that could not be read is not typed over: the box stays empty and says why.
+    const QString failure = link_.readFailure();
+    setReadOnly(!failure.isEmpty());
+    setPlaceholderText(failure.isEmpty() ? QString()
+                                         : QStringLiteral("This text could not be read: ") + failure);
     if (text == toPlainText())
         return;
     const QScopedValueRollback setting(settingText_, true);
