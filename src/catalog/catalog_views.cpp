@@ -189,9 +189,13 @@ void CatalogViews::enableAssemblyGrids(bool enable)
 
 void CatalogViews::RefreshCatalog()
 {
+    // A list not read yet (its tab not shown) is not read to be counted: its file's records stand for
+    // its rows until it is.
     auto refresh = [](TableComponent& table) {
         if (table.isOpen())
             table.refresh();
+        if (table.isOpen() && !table.rowsRead())
+            return table.engineStructure().recordCount() > 0;
         return table.isOpen() && table.recordCount() > 0;
     };
     setEnabled(c_.LaborItemGrid, refresh(data_.LaborTable));

@@ -20,15 +20,17 @@ namespace {
 
 const QString ItemsFilterAll = QStringLiteral("(NOT DELETEDX)");
 
+// A list not read yet (its tab never shown) has no current item, and is not read for one.
 data::RecordId currentId(const TableComponent& table, const QString& field)
 {
-    return table.isOpen() && table.currentRow() >= 0 ? table.integer(field) : 0;
+    return table.rowsRead() && table.currentRow() >= 0 ? table.integer(field) : 0;
 }
 
-// Goes to the first item, then back to the one that was current when it is still shown.
+// Goes to the first item, then back to the one that was current when it is still shown. A list not
+// read yet starts at its first item when it is read.
 void relocate(TableComponent& table, const QString& field, data::RecordId id)
 {
-    if (!table.isOpen())
+    if (!table.isOpen() || (!table.rowsRead() && id == 0))
         return;
     table.first();
     // Already there (the usual case when the list opens): a locate would walk every row first.

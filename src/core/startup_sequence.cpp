@@ -43,9 +43,11 @@ namespace {
 
 using dataset::TableComponent;
 
+// The key of a list's current record; none for a list not read yet (a catalog list whose tab is not
+// shown), which is not read for it: it starts at its first record when it is read.
 std::int64_t keyOf(TableComponent& table, const char* field)
 {
-    if (!table.isOpen() || table.isEmpty() || !table.hasField(QString::fromLatin1(field)))
+    if (!table.rowsRead() || table.isEmpty() || !table.hasField(QString::fromLatin1(field)))
         return 0;
     return table.integer(QString::fromLatin1(field));
 }

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -868,4 +869,48 @@ TEST(Startup, AFolderWithoutLocksIsUsedOnlyOnceTheUserSaysNoOtherWorkstationUses
         EXPECT_EQ(customers.text("NAME"), "Without locks");
     }
     os::SetLocksUnavailableIn({});
+}
+
+// A start on the Estimate tab leaves the catalog lists unread, whatever sort they keep: the Parts tab,
+// clicked, shows its parts in the kept sort from the first of them.
+TEST(Startup, TheCatalogListsAreReadWhenTheirTabIsFirstShown)
+{
+    test::ScopedHome home;
+    test::TestClock clock(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+    int byDescription = -1;
+    {
+        ProgramRun run;
+        run.start();
+        byDescription = static_cast<int>(run.screen.State.SortIndexNames.Parts.indexOf("DESC"));
+        // Descriptions that sort the other way round from the file's order.
+        test::AppendParts(run, 30, [](int id) { return QStringLiteral("item %1").arg(100 - id); });
+        run.screen.State.AutoBackupOff = true;
+        run.shutDown();
+    }
+    ASSERT_GE(byDescription, 0);
+    os::SettingsStore().writeInt(core::SettingsKey, "PSB", byDescription);
+    ProgramRun run;
+    run.screen.show();
+    run.start();
+    ASSERT_EQ(run.screen.TabControl->currentWidget(), run.screen.Estimate);
+    EXPECT_EQ(run.data.PartsTable.rowBuilds(), 0);
+    EXPECT_EQ(run.data.LaborTable.rowBuilds(), 0);
+
+    QTabBar& bar = *run.screen.TabControl->tabBar();
+    QTest::mouseClick(&bar, Qt::LeftButton, {},
+                      bar.tabRect(run.screen.TabControl->indexOf(run.screen.Materials)).center());
+    ASSERT_EQ(run.screen.TabControl->currentWidget(), run.screen.Materials);
+    dataset::TableComponent& parts = run.data.PartsTable;
+    ASSERT_EQ(parts.recordCount(), 30) << parts.indexName().toStdString();
+    EXPECT_EQ(parts.currentRow(), 0);
+    EXPECT_EQ(parts.text("DESC"), "item 70");
+    EXPECT_EQ(run.screen.State.CurrentIds[data::RecordKind::Parts], 30);
+    QStringList shown;
+    for (int row = 0; row < parts.recordCount(); ++row)
+        shown << parts.rowValues(row)[static_cast<size_t>(parts.field("DESC"))].toString();
+    QStringList sorted = shown;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(shown, sorted);
+    run.screen.State.AutoBackupOff = true;
+    run.shutDown();
 }

@@ -876,6 +876,11 @@ void TableComponent::setIndexName(const QString& tag)
     }
     if (resolved == indexName_)
         return;
+    if (rowsDeferred_) {
+        // No rows read yet, so none to put in order or move from: they will be read in this order.
+        indexName_ = resolved;
+        return;
+    }
     checkBrowseMode();
     // Nothing has changed yet: a failure to read the new order leaves the view as it was.
     takeOrderBuiltAside(resolved);

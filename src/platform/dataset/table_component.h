@@ -64,7 +64,8 @@ public:
     QString captionField() const { return captionField_; }
     void setExclusive(bool exclusive);
     bool exclusive() const { return exclusive_; }
-    // A tag name; empty for the natural order. While open: the cursor stays on its record.
+    // A tag name; empty for the natural order. While open: the cursor stays on its record; rows not
+    // read yet stay unread, with no events, and are read in the new order when first asked for.
     void setIndexName(const QString& tag);
     QString indexName() const { return indexName_; }
     // Without a tag, the rows ordered by a numeric field of the table (ties by record number) instead
@@ -273,6 +274,9 @@ public:
     void enableControls();
     bool controlsDisabled() const { return controlsDisabled_ > 0; }
 
+    // Whether the rows are read: an open leaves them unread until something asks for them (a grid in
+    // sight, a field, a move). Asking this reads nothing.
+    bool rowsRead() const { return isOpen() && !rowsDeferred_; }
     // Rows as a grid shows them: the visible records plus a new row while one is open.
     int rowCount() const;
     int currentRow() const; // -1 without a current row

@@ -84,6 +84,30 @@ TEST_F(TableComponentTest, TwoComponentsKeepTheirOwnCursorFilterAndIndex)
     EXPECT_EQ(grid.integer("PARTID"), 14); // sorted in by its new code, after P980
 }
 
+// A list opened and sorted before anything asks for its rows (a catalog list whose tab is not shown)
+// reads nothing and moves nothing for the sort; its rows come in that order when first asked for.
+TEST_F(TableComponentTest, ASortChosenBeforeTheRowsAreReadReadsNothingUntilThen)
+{
+    TableComponent table("PartsTable");
+    parts.setUp(table);
+    table.setFilter("NOT DELETEDX");
+    table.setFiltered(true);
+    table.open();
+    EventLog log(table);
+    table.setIndexName("code");
+    EXPECT_EQ(log.take(), "");
+    EXPECT_FALSE(table.rowsRead());
+    EXPECT_EQ(table.rowBuilds(), 0);
+    EXPECT_EQ(table.indexName(), "CODE");
+    EXPECT_THROW(table.setIndexName("NOSUCH"), dataset::DataSetError);
+
+    EXPECT_EQ(table.recordCount(), 18);
+    EXPECT_TRUE(table.rowsRead());
+    EXPECT_EQ(table.integer("PARTID"), 20); // CODE order: P980 first
+    table.next();
+    EXPECT_EQ(table.integer("PARTID"), 19);
+}
+
 TEST_F(TableComponentTest, ScrollEventsFireExactlyOnMoves)
 {
     TableComponent table("PartsTable");
