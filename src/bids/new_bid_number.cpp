@@ -18,7 +18,8 @@ const char* const OptionsHeldElsewhereText =
 
 namespace {
 
-// Another workstation holds the record only while it numbers one bid: a short wait.
+// Another workstation holds the record only while it numbers one bid: a short wait. The caller has its
+// turn after every refused try, also the last, however slowly the tries came.
 void editHeldRecord(dataset::TableComponent& options, std::chrono::milliseconds patience,
                     const std::function<void()>& whileWaiting)
 {
@@ -31,11 +32,11 @@ void editHeldRecord(dataset::TableComponent& options, std::chrono::milliseconds 
         } catch (const dbf::DbfError& error) {
             if (error.code() != dbf::ErrorCode::RecordLocked)
                 throw;
-            if (deadline.hasExpired())
-                throw std::runtime_error(OptionsHeldElsewhereText);
         }
         if (whileWaiting)
             whileWaiting();
+        if (deadline.hasExpired())
+            throw std::runtime_error(OptionsHeldElsewhereText);
         QThread::msleep(5);
     }
 }

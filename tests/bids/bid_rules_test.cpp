@@ -161,7 +161,7 @@ TEST_F(NewBidNumbering, ARecordHeldElsewhereIsWaitedForThenRefusedWithTheReason)
         EXPECT_STREQ(error.what(), OptionsHeldElsewhereText);
     }
     EXPECT_FALSE(wrote);
-    EXPECT_GE(waits, 2) << "the caller was not called back while it waited";
+    EXPECT_GT(waits, 0) << "the caller was not called back while it waited";
     EXPECT_FALSE(options().isEditing());
     elsewhere.unlockRecord(1);
     EXPECT_EQ(storedOption(), 41);

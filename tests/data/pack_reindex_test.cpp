@@ -748,6 +748,9 @@ TEST_F(PackReindexTest, APackHeldUpByTheDiskLeavesTheCallerToldItsProgress)
     EXPECT_EQ(recordsInFile("labor.dbf"), 1);
 }
 
+// A table whose pack cannot be written (its new file may not grow: a full disk as this process sees it)
+// is named with the reason and the run goes on; with room again the next run packs it. Runs everywhere,
+// where the test on a small file system of its own cannot mount one.
 TEST_F(PackReindexTest, AFailedPackIsReportedAndTheRunGoesOn)
 {
     CloseAllTables(state, store);
@@ -793,6 +796,15 @@ TEST_F(PackReindexTest, AFailedPackIsReportedAndTheRunGoesOn)
               std::make_pair(0, QString("Not packed: mycomp.dbf (File too large)")));
     EXPECT_EQ(statusLog.back(), std::make_pair(1, QString("Pack and re-index not completed")));
     EXPECT_EQ(maintenanceDate(), QDate(2001, 2, 3));
+
+    // With room again, the next run (from the Utilities tab, once started) packs it and is complete.
+    state.StartupDone = true;
+    boxes.clear();
+    PackAndReindexAll(state, store);
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+    EXPECT_EQ(recordsInFile("mycomp.dbf"), 1);
+    EXPECT_EQ(statusLog.back(), std::make_pair(1, QString("Pack and re-index completed")));
+    EXPECT_EQ(maintenanceDate(), clock.now().date());
 }
 
 // On a full file system the table that cannot be written is named with the system's reason, the run

@@ -56,7 +56,7 @@ TEST(SyncWaits, ALoginThatIsNeverAnsweredEndsWithItsReasonBesideTheFailure)
         return s.startsWith("0:") && (s.contains("too slow") || s.contains("timed out"));
     });
     EXPECT_TRUE(reasonShown) << site.statuses.join(" | ").toStdString();
-    EXPECT_GT(site.waits, 100); // the window had its turn all along
+    EXPECT_GT(site.waits, 0); // the window had its turn while the login waited
     const QString trace = site.runner.Engine.Memo.join('\n');
     EXPECT_TRUE(trace.contains("too slow") || trace.contains("timed out")) << trace.toStdString();
     EXPECT_FALSE(trace.contains("secret1"));

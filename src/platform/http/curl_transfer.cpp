@@ -157,6 +157,34 @@ void initialiseCurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+namespace {
+
+struct NamesDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+std::unique_ptr<curl_slist, NamesDeleter>& resolvedNames()
+{
+    static std::unique_ptr<curl_slist, NamesDeleter> names;
+    return names;
+}
+
+} // namespace
+
+void setResolvedNamesForTests(const QStringList& entries)
+{
+    curl_slist* list = nullptr;
+    for (const QString& entry : entries)
+        list = curl_slist_append(list, entry.toUtf8().constData());
+    resolvedNames().reset(list);
+}
+
+void applyResolvedNamesForTests(CURL* easy)
+{
+    if (resolvedNames())
+        curl_easy_setopt(easy, CURLOPT_RESOLVE, resolvedNames().get());
+}
+
 void applyLimits(CURL* easy, const TransferLimits& limits)
 {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds);

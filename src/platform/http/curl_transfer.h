@@ -3,6 +3,7 @@
 // One libcurl transfer run on a multi handle, so the caller gets control back every few
 // milliseconds: the window stays live and the user can stop the transfer.
 
+#include <QStringList>
 #include <QtGlobal>
 
 #include <curl/curl.h>
@@ -40,6 +41,12 @@ TransferOutcome runTransfer(CURL* easy, const TransferProgress& progress);
 // `progress` runs on the caller's. A failed or stopped transfer closes its connection without
 // waiting for the server.
 TransferOutcome runTransferAside(CURL* easy, const TransferProgress& progress);
+
+// Host names a test resolves itself, each as libcurl's "host:port:address": a server on this machine then
+// stands for a server elsewhere. Empty: names resolve as usual. Set while no transfer runs.
+void setResolvedNamesForTests(const QStringList& entries);
+// Puts the names a test resolves on a transfer; nothing outside such a test.
+void applyResolvedNamesForTests(CURL* easy);
 
 // Starts libcurl once per process.
 void initialiseCurl();

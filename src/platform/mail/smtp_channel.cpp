@@ -113,6 +113,7 @@ void setConnection(CURL* h, const SmtpSettings& settings, const QByteArray& url,
     http::TransferLimits limits;
     limits.stallSeconds = settings.timeoutSeconds;
     http::applyLimits(h, limits);
+    http::applyResolvedNamesForTests(h);
     // Verbose output goes only to the reply keeper, never to the terminal.
     curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, keepServerReplies);

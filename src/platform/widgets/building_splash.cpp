@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+
 namespace costrel::widgets {
 
 namespace {
@@ -13,6 +15,15 @@ BuildingSplash* current = nullptr;
 // How long the splash may take to come on the screen: the window manager of a busy machine answers
 // late, and the building starts without it rather than wait longer.
 constexpr int OnScreenWithinMilliseconds = 500;
+
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+BuildingSplash::Clock clock = steadyMilliseconds;
 
 } // namespace
 
@@ -40,12 +51,17 @@ void BuildingSplash::paint()
 {
     if (splash_ && splash_->isVisible())
         splash_->repaint();
-    sincePainted_.start();
+    paintedAt_ = clock();
+}
+
+void BuildingSplash::setClockForTests(Clock testClock)
+{
+    clock = testClock ? testClock : steadyMilliseconds;
 }
 
 void keepSplashPainted()
 {
-    if (current && current->sincePainted_.elapsed() >= BuildingSplash::PaintEveryMilliseconds)
+    if (current && clock() - current->paintedAt_ >= BuildingSplash::PaintEveryMilliseconds)
         current->paint();
 }
 

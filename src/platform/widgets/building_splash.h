@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -27,10 +27,15 @@ public:
     // Paints the splash now.
     void paint();
 
+    // The clock, in ms, that tells how long ago the splash was painted: a test steps its own (null: the
+    // steady clock).
+    using Clock = qint64 (*)();
+    static void setClockForTests(Clock clock);
+
 private:
     friend void keepSplashPainted();
     QPointer<QWidget> splash_;
-    QElapsedTimer sincePainted_;
+    qint64 paintedAt_ = 0;
 };
 
 // Called between two parts of a long building: paints the splash being built behind, when one is up

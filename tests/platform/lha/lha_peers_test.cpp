@@ -70,33 +70,37 @@ protected:
             EXPECT_EQ(ReadFile(outFolder + "/" + name), bytes) << name.toStdString();
     }
 
-    static void requireTool(const char* name)
-    {
-        if (QStandardPaths::findExecutable(name).isEmpty())
-            GTEST_SKIP() << name << " is not installed (tools/setup-debian.sh installs it)";
-    }
+    // Every peer is one of the packages tools/setup-debian.sh installs: a missing one fails the test
+    // rather than leave it untried.
+    static bool installed(const QString& name) { return !QStandardPaths::findExecutable(name).isEmpty(); }
 
     test::TempFolder folder_;
     QString archive_;
 };
 
-TEST_F(LhaPeers, LhasaListsTestsAndExtractsOurArchive)
+// lhasa and jlha each, by name: which of them answers to "lha" depends on the machine.
+TEST_F(LhaPeers, LhasaAndJlhaListTestAndExtractOurArchive)
 {
-    requireTool("lha");
-    const ToolRun test = RunTool("lha", {"t", archive_}, folder_.path());
-    EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
-    const ToolRun list = RunTool("lha", {"l", archive_}, folder_.path());
-    for (const auto& [name, bytes] : SampleFiles())
-        EXPECT_TRUE(list.output.contains(name)) << list.output.toStdString();
-    QDir().mkpath(folder_.file("lhasa"));
-    const ToolRun x = RunTool("lha", {"xw=" + folder_.file("lhasa"), archive_}, folder_.path());
-    EXPECT_EQ(x.exitCode, 0) << x.output.toStdString();
-    expectExtracted(folder_.file("lhasa"));
+    for (const QString tool : {"lhasa", "jlha"}) {
+        SCOPED_TRACE(tool.toStdString());
+        ASSERT_TRUE(installed(tool)) << tool.toStdString()
+                                     << " is not installed (tools/setup-debian.sh installs it)";
+        const ToolRun test = RunTool(tool, {"t", archive_}, folder_.path());
+        EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
+        const ToolRun list = RunTool(tool, {"l", archive_}, folder_.path());
+        for (const auto& [name, bytes] : SampleFiles())
+            EXPECT_TRUE(list.output.contains(name)) << list.output.toStdString();
+        const QString out = folder_.file(tool);
+        QDir().mkpath(out);
+        const ToolRun x = RunTool(tool, {"xw=" + out, archive_}, folder_.path());
+        EXPECT_EQ(x.exitCode, 0) << x.output.toStdString();
+        expectExtracted(out);
+    }
 }
 
 TEST_F(LhaPeers, BsdtarListsAndExtractsOurArchive)
 {
-    requireTool("bsdtar");
+    ASSERT_TRUE(installed("bsdtar")) << "bsdtar is not installed (tools/setup-debian.sh installs it)";
     const ToolRun list = RunTool("bsdtar", {"-tf", archive_}, folder_.path());
     EXPECT_EQ(list.exitCode, 0) << list.output.toStdString();
     QStringList expected;
@@ -111,7 +115,7 @@ TEST_F(LhaPeers, BsdtarListsAndExtractsOurArchive)
 
 TEST_F(LhaPeers, SevenZipTestsAndExtractsOurArchive)
 {
-    requireTool("7z");
+    ASSERT_TRUE(installed("7z")) << "7z is not installed (tools/setup-debian.sh installs it)";
     const ToolRun test = RunTool("7z", {"t", archive_}, folder_.path());
     EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
     const ToolRun x = RunTool("7z", {"x", "-y", "-o" + folder_.file("7z"), archive_}, folder_.path());
@@ -121,7 +125,7 @@ TEST_F(LhaPeers, SevenZipTestsAndExtractsOurArchive)
 
 TEST_F(LhaPeers, WeReadWhatJlhaWritesAtEveryHeaderLevel)
 {
-    requireTool("jlha");
+    ASSERT_TRUE(installed("jlha")) << "jlha is not installed (tools/setup-debian.sh installs it)";
     for (const char* level : {"0", "1", "2"}) {
         const QString archive = folder_.file(QStringLiteral("jlha%1.lzh").arg(level));
         QStringList args{QStringLiteral("a%1").arg(level), archive};

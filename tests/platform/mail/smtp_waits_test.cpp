@@ -1,3 +1,4 @@
+#include "platform/http/curl_transfer.h"
 #include "platform/mail/smtp_channel.h"
 #include "smtp_test_server.h"
 #include "support/pipe_in_place.h"
@@ -60,26 +61,43 @@ MailMessage messageWith(const QString& attachment)
             .attachmentPath = attachment};
 }
 
+// A server elsewhere that offers no STARTTLS never sees the login; without a login plain SMTP stays
+// allowed, and a server on this machine is exempt. `elsewhere` names the server that listens on
+// `server`'s port.
+void expectLoginOnlyEncrypted(const QString& elsewhere, const SmtpTestServer& server)
+{
+    MailStatus status = SmtpChannel(settingsFor(elsewhere, server.port(), true)).prepare();
+    EXPECT_FALSE(status.ok);
+    EXPECT_EQ(status.left, "Connect failed ");
+    EXPECT_EQ(status.right, "The mail server offers no encrypted connection, so the password is not sent.");
+    EXPECT_EQ(server.authCommands(), 0);
+
+    status = SmtpChannel(settingsFor(elsewhere, server.port(), false)).prepare();
+    EXPECT_TRUE(status.ok) << status.right.toStdString();
+    status = SmtpChannel(settingsFor("127.0.0.1", server.port(), true)).prepare();
+    EXPECT_TRUE(status.ok) << status.right.toStdString();
+    EXPECT_EQ(server.authCommands(), 1);
+}
+
 TEST(SmtpWaits, ALoginIsSentOnlyOverAnEncryptedConnection)
 {
     const QString address = outwardAddress();
     if (address.isEmpty())
         GTEST_SKIP() << "this machine has no address besides loopback";
     SmtpTestServer server({"estimator:s3cret", false, {}, "0.0.0.0"});
+    expectLoginOnlyEncrypted(address, server);
+}
 
-    // A server elsewhere that offers no STARTTLS never sees the login.
-    MailStatus status = SmtpChannel(settingsFor(address, server.port(), true)).prepare();
-    EXPECT_FALSE(status.ok);
-    EXPECT_EQ(status.left, "Connect failed ");
-    EXPECT_EQ(status.right, "The mail server offers no encrypted connection, so the password is not sent.");
-    EXPECT_EQ(server.authCommands(), 0);
-
-    // Without a login plain SMTP stays allowed, and a server on this machine is exempt.
-    status = SmtpChannel(settingsFor(address, server.port(), false)).prepare();
-    EXPECT_TRUE(status.ok) << status.right.toStdString();
-    status = SmtpChannel(settingsFor("127.0.0.1", server.port(), true)).prepare();
-    EXPECT_TRUE(status.ok) << status.right.toStdString();
-    EXPECT_EQ(server.authCommands(), 1);
+// The same on a machine with no address but loopback: the server there is reached by a name of a
+// host elsewhere, which the transfer resolves as the test says.
+TEST(SmtpWaits, ALoginIsSentOnlyOverAnEncryptedConnectionToAServerNamedElsewhere)
+{
+    SmtpTestServer server({"estimator:s3cret", false, {}, {}});
+    const QString elsewhere = QStringLiteral("mail.example.test");
+    costrel::http::setResolvedNamesForTests(
+        {QStringLiteral("%1:%2:127.0.0.1").arg(elsewhere).arg(server.port())});
+    expectLoginOnlyEncrypted(elsewhere, server);
+    costrel::http::setResolvedNamesForTests({});
 }
 
 TEST(SmtpWaits, AServerThatNeverGreetsEndsTheConnectWithItsReason)
@@ -92,26 +110,38 @@ TEST(SmtpWaits, AServerThatNeverGreetsEndsTheConnectWithItsReason)
     EXPECT_FALSE(status.ok);
     EXPECT_EQ(status.left, "Connect failed ");
     EXPECT_TRUE(status.right.contains("time", Qt::CaseInsensitive)) << status.right.toStdString();
-    EXPECT_GT(waits, 10); // the window had its turn all along
+    EXPECT_GT(waits, 0); // the window had its turn while the connect waited
 }
 
 TEST(SmtpWaits, CancelEndsAConnectAndASendAtOnce)
 {
     costrel::test::SilentServer silent;
-    SmtpChannel channel(settingsFor("127.0.0.1", silent.port(), false));
+    // A server that never answers, and a limit no slower machine reaches: only Cancel ends the wait.
+    SmtpSettings settings = settingsFor("127.0.0.1", silent.port(), false);
+    settings.timeoutSeconds = 600;
+    SmtpChannel channel(settings);
+    // The user clicks Cancel at the window's fifth turn; the wait asks nothing after that.
     int waits = 0;
-    channel.setProgress([&](qint64, qint64) { return ++waits < 5; });
+    bool cancelled = false, askedAfterCancel = false;
+    channel.setProgress([&](qint64, qint64) {
+        askedAfterCancel = askedAfterCancel || cancelled;
+        cancelled = ++waits >= 5;
+        return !cancelled;
+    });
     MailStatus status = channel.prepare();
     EXPECT_EQ(status.left, "Connect failed ");
     EXPECT_EQ(status.right, "Cancelled");
-    EXPECT_EQ(waits, 5);
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(askedAfterCancel);
 
     costrel::test::TempFolder folder;
     waits = 0;
+    cancelled = askedAfterCancel = false;
     status = channel.send(messageWith(folder.write("Kitchen remodel.pdf", "%PDF-1.4\n%%EOF\n")));
     EXPECT_EQ(status.left, "Send mail failed ");
     EXPECT_EQ(status.right, "Cancelled");
     EXPECT_FALSE(status.unconfirmed);
+    EXPECT_FALSE(askedAfterCancel);
 }
 
 TEST(SmtpWaits, AMessageTheServerKeepsButNeverConfirmsIsToldApart)

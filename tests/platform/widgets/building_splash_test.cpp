@@ -7,9 +7,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <chrono>
-#include <thread>
-
 using namespace costrel;
 using widgets::BuildingSplash;
 
@@ -24,10 +21,27 @@ protected:
     void paintEvent(QPaintEvent*) override { ++paints; }
 };
 
-// One part of a long building: longer than the splash may stand still.
+// The building's clock, stepped by the test: a part takes the time the test says it takes.
+qint64 now = 0;
+
+struct SteppedClock {
+    SteppedClock()
+    {
+        BuildingSplash::setClockForTests([] { return now; });
+    }
+    ~SteppedClock() { BuildingSplash::setClockForTests(nullptr); }
+};
+
+// One part of a long building: as long as the splash may stand still.
 void buildOnePart()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(BuildingSplash::PaintEveryMilliseconds + 5));
+    now += BuildingSplash::PaintEveryMilliseconds;
+}
+
+// A short part: well within the time the splash may stand still.
+void buildAShortPart()
+{
+    now += 1;
 }
 
 // The window manager of a display server puts a new window on the screen a while after it was shown,
@@ -62,6 +76,7 @@ private:
 // on the screen paints nothing: the splash must be on the screen, painted, before the building starts.
 TEST(BuildingSplash, IsOnTheScreenAndPaintedBeforeTheBuildingStarts)
 {
+    SteppedClock clock;
     PaintCounter splash;
     LateOnScreen late(splash);
     BuildingSplash building(splash);
@@ -71,26 +86,32 @@ TEST(BuildingSplash, IsOnTheScreenAndPaintedBeforeTheBuildingStarts)
     const int before = splash.paints;
     buildOnePart();
     widgets::keepSplashPainted();
-    EXPECT_EQ(splash.paints, before + 1);
+    EXPECT_GT(splash.paints, before);
 }
 
 TEST(BuildingSplash, IsPaintedBetweenTheLongPartsOnlyWhileItIsUp)
 {
+    SteppedClock clock;
     PaintCounter splash;
     {
         BuildingSplash building(splash);
-        const int before = splash.paints;
         for (int part = 0; part < 4; ++part) {
+            const int before = splash.paints;
             buildOnePart();
             widgets::keepSplashPainted();
+            EXPECT_GT(splash.paints, before) << "part " << part;
         }
-        EXPECT_EQ(splash.paints, before + 4);
 
-        // Short parts in a row do not paint it at each one.
+        // Short parts in a row leave it as painted until together they have lasted a long part.
         const int beforeShortParts = splash.paints;
-        for (int part = 0; part < 100; ++part)
+        for (int part = 1; part < BuildingSplash::PaintEveryMilliseconds; ++part) {
+            buildAShortPart();
             widgets::keepSplashPainted();
-        EXPECT_LE(splash.paints, beforeShortParts + 5);
+        }
+        EXPECT_EQ(splash.paints, beforeShortParts);
+        buildAShortPart();
+        widgets::keepSplashPainted();
+        EXPECT_GT(splash.paints, beforeShortParts);
 
         // A splash closed during the building is left closed.
         splash.hide();

@@ -161,14 +161,15 @@ TEST(LongWorkTest, TheWindowPaintsBetweenSlices)
     Window window;
     LongWork work(window.options());
     QCoreApplication::processEvents();
-    const int before = window.canvas->paints;
-    // Every unit outlasts the slice, so every step returns to the event loop and paints.
+    // Every unit outlasts the slice, so every step returns to the event loop: what the window asked to
+    // have painted during the unit is painted by the step after it.
     for (int unit = 0; unit < 10; ++unit) {
         spend(15);
+        const int before = window.canvas->paints;
         window.canvas->update();
         work.step(unit + 1, 10);
+        EXPECT_GT(window.canvas->paints, before) << "unit " << unit;
     }
-    EXPECT_GE(window.canvas->paints - before, 10);
 }
 
 TEST(LongWorkTest, StatusTextIsShownAtOnce)
