@@ -265,18 +265,27 @@ TEST(TableReopen, AWriteInPlaceByAnotherProgramIsFollowedAtRefreshAndAtTheNextOr
     }
 }
 
+// An assembly list and its lines as a detail of it, the lines in the order given.
+struct AssemblyLines {
+    TableComponent assemblies{"AssyTable"}, lines{"IPartsTable"};
+    dataset::DataSource source{&assemblies};
+    AssemblyLines(test::PartsFolder& parts, const char* linesOrder)
+    {
+        parts.setUp(assemblies);
+        parts.setUp(lines);
+        assemblies.setIndexName("ASSYID");
+        lines.setMasterSource(&source, "ASSYID");
+        lines.setIndexName(linesOrder);
+    }
+};
+
 // A detail's rows follow its master's record: kept only while the master stayed on the record the
 // rows were read for.
 TEST(TableReopen, ADetailKeepsItsRowsOnlyForTheSameMasterRecord)
 {
     test::PartsFolder parts(20);
-    TableComponent assemblies("AssyTable"), lines("IPartsTable");
-    parts.setUp(assemblies);
-    parts.setUp(lines);
-    assemblies.setIndexName("ASSYID");
-    dataset::DataSource source(&assemblies);
-    lines.setMasterSource(&source, "ASSYID");
-    lines.setIndexName("CODE");
+    AssemblyLines view(parts, "CODE");
+    TableComponent &assemblies = view.assemblies, &lines = view.lines;
     assemblies.open();
     ASSERT_TRUE(assemblies.locate("ASSYID", 1)); // parts 10..19
     lines.open();
@@ -312,13 +321,8 @@ TEST(TableReopen, ADetailReadsTheKeysItsSeekNeedsAside)
     os::waitForBackgroundTasks();
     ASSERT_TRUE(QFile::exists(dbf::companionPath(dbf::resolveTablePath(parts.folder.path(), "parts.dbf"),
                                                  dbf::sideOrderExtension)));
-    TableComponent assemblies("AssyTable"), lines("IPartsTable");
-    parts.setUp(assemblies);
-    parts.setUp(lines);
-    assemblies.setIndexName("ASSYID");
-    dataset::DataSource source(&assemblies);
-    lines.setMasterSource(&source, "ASSYID");
-    lines.setIndexName("ASSYID");
+    AssemblyLines view(parts, "ASSYID");
+    TableComponent &assemblies = view.assemblies, &lines = view.lines;
     lines.open(); // no master record yet: no rows, no seek
     const int takes = dbf::Table::sideFileTakes();
     ASSERT_EQ(lines.engineTable().order("ASSYID").size(), 12000u); // taken, its keys left waiting
