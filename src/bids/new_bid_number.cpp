@@ -4,8 +4,8 @@
 #include "platform/dataset/table_component.h"
 #include "platform/dbf/dbf_error.h"
 #include "platform/dbf/table.h"
+#include "platform/os/clock.h"
 
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include <stdexcept>
@@ -23,7 +23,7 @@ namespace {
 void editHeldRecord(dataset::TableComponent& options, std::chrono::milliseconds patience,
                     const std::function<void()>& whileWaiting)
 {
-    const QDeadlineTimer deadline(patience);
+    const qint64 start = os::steadyMilliseconds();
     for (;;) {
         try {
             options.first();
@@ -35,7 +35,7 @@ void editHeldRecord(dataset::TableComponent& options, std::chrono::milliseconds 
         }
         if (whileWaiting)
             whileWaiting();
-        if (deadline.hasExpired())
+        if (os::steadyMilliseconds() - start >= patience.count())
             throw std::runtime_error(OptionsHeldElsewhereText);
         QThread::msleep(5);
     }

@@ -10,11 +10,12 @@
 #include "workstation_process.h"
 
 #include "platform/dbf/table.h"
+#include "platform/os/clock.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -179,20 +180,35 @@ TEST_F(OptionsHeldElsewhere, PlusWaitsPaintingThenSaysWhy)
         paintedWhileWaiting = paintedWhileWaiting || (inPlus && screen().statusText(1) == waiting);
     };
     bids->viewport()->installEventFilter(&paints);
+    // The wait's clock is the test's own: it stands at 0 until the "+" is seen waiting, then a moment
+    // short of the 2 s (the "+" must wait on), then at 2 s (it must give up).
+    static qint64 waitClock = 0;
+    waitClock = 0;
+    os::installSteadyClockForTests([] { return waitClock; });
+    const auto steadyClockBack = qScopeGuard([] { os::installSteadyClockForTests(nullptr); });
+    bool stillWaitingShortOfTheTwoSeconds = false;
     QTimer pulse;
-    QObject::connect(&pulse, &QTimer::timeout, [&] { bids->viewport()->update(); });
+    QObject::connect(&pulse, &QTimer::timeout, [&] {
+        bids->viewport()->update();
+        if (!paintedWhileWaiting)
+            return;
+        if (waitClock == 0) {
+            waitClock = 1999;
+        } else if (waitClock == 1999) {
+            stillWaitingShortOfTheTwoSeconds = boxes.texts().isEmpty();
+            waitClock = 2000;
+        }
+    });
     pulse.start(10);
 
-    QElapsedTimer clock;
-    clock.start();
     inPlus = true;
     press(screen().findChild<widgets::DBNavigator*>("BidNavigator"), widgets::NavigateButton::Insert);
     inPlus = false;
-    const qint64 took = clock.elapsed();
     pulse.stop();
     bids->viewport()->removeEventFilter(&paints);
-    EXPECT_GE(took, 1900) << "gave up before the 2 s wait";
     EXPECT_TRUE(paintedWhileWaiting) << "the window did not paint while it said it waits";
+    EXPECT_TRUE(stillWaitingShortOfTheTwoSeconds) << "gave up before the 2 s wait";
+    EXPECT_EQ(waitClock, 2000) << "gave up before the 2 s wait";
     ASSERT_EQ(boxes.texts().size(), 1) << boxes.texts().join('|').toStdString();
     EXPECT_TRUE(boxes.texts().front().contains("Another workstation holds the options"))
         << boxes.texts().front().toStdString();

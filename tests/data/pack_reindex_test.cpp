@@ -74,6 +74,19 @@ protected:
         return t.recordCount();
     }
 
+    // A run the user asks for once nothing is in the way: no box, the run said complete and dated
+    // today, and the table named holds what its pack kept.
+    void expectTheNextRunToPack(const QString& table, int recordsKept)
+    {
+        SCOPED_TRACE("the next run, packing " + table.toStdString());
+        boxes.clear();
+        PackAndReindexAll(state, store);
+        EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
+        EXPECT_EQ(recordsInFile(table), recordsKept);
+        EXPECT_EQ(statusLog.back(), std::make_pair(1, QString("Pack and re-index completed")));
+        EXPECT_EQ(maintenanceDate(), clock.now().date());
+    }
+
     // Replaces the estimate items by a file of several blocks of a pass (2 MB), the trim cases
     // repeated over it with their DELETEDX bytes and (with flagging) deletion flags; returns how many
     // records.
@@ -799,12 +812,7 @@ TEST_F(PackReindexTest, AFailedPackIsReportedAndTheRunGoesOn)
 
     // With room again, the next run (from the Utilities tab, once started) packs it and is complete.
     state.StartupDone = true;
-    boxes.clear();
-    PackAndReindexAll(state, store);
-    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
-    EXPECT_EQ(recordsInFile("mycomp.dbf"), 1);
-    EXPECT_EQ(statusLog.back(), std::make_pair(1, QString("Pack and re-index completed")));
-    EXPECT_EQ(maintenanceDate(), clock.now().date());
+    expectTheNextRunToPack("mycomp.dbf", 1);
 }
 
 // On a full file system the table that cannot be written is named with the system's reason, the run
@@ -854,12 +862,7 @@ TEST_F(PackReindexTest, AFullFileSystemLeavesTheTableNamedAndTheNextRunWithSpace
     EXPECT_EQ(recordsInFile("estimate.dbf"), 3000);
 
     ASSERT_TRUE(filler.remove());
-    boxes.clear();
-    PackAndReindexAll(state, store);
-    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.texts().join("\n").toStdString();
-    EXPECT_EQ(recordsInFile("estimate.dbf"), 1500);
-    EXPECT_EQ(statusLog.back(), std::make_pair(1, QString("Pack and re-index completed")));
-    EXPECT_EQ(maintenanceDate(), clock.now().date());
+    expectTheNextRunToPack("estimate.dbf", 1500);
     CloseAllTables(state, store);
 }
 

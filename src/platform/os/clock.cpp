@@ -1,5 +1,7 @@
 #include "platform/os/clock.h"
 
+#include <chrono>
+
 namespace costrel::os {
 
 namespace {
@@ -11,6 +13,15 @@ public:
 
 const SystemClock systemClock;
 const Clock* installedClock = nullptr;
+
+qint64 systemSteadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+SteadyClock steadyClock = systemSteadyMilliseconds;
 
 } // namespace
 
@@ -27,6 +38,16 @@ void Clock::install(const Clock* clock)
 QDateTime currentDateTime()
 {
     return Clock::current().now();
+}
+
+qint64 steadyMilliseconds()
+{
+    return steadyClock();
+}
+
+void installSteadyClockForTests(SteadyClock clock)
+{
+    steadyClock = clock ? clock : systemSteadyMilliseconds;
 }
 
 } // namespace costrel::os

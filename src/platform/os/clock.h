@@ -19,4 +19,10 @@ public:
 // Local date and time of the clock in use.
 QDateTime currentDateTime();
 
+// Milliseconds on a clock that never goes back, for waits and paces. A test installs its own to step
+// it (nullptr restores the system's steady clock).
+using SteadyClock = qint64 (*)();
+qint64 steadyMilliseconds();
+void installSteadyClockForTests(SteadyClock clock);
+
 } // namespace costrel::os

@@ -1,10 +1,10 @@
 #include "platform/widgets/building_splash.h"
 
+#include "platform/os/clock.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
-
-#include <chrono>
 
 namespace costrel::widgets {
 
@@ -15,15 +15,6 @@ BuildingSplash* current = nullptr;
 // How long the splash may take to come on the screen: the window manager of a busy machine answers
 // late, and the building starts without it rather than wait longer.
 constexpr int OnScreenWithinMilliseconds = 500;
-
-qint64 steadyMilliseconds()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-BuildingSplash::Clock clock = steadyMilliseconds;
 
 } // namespace
 
@@ -51,17 +42,12 @@ void BuildingSplash::paint()
 {
     if (splash_ && splash_->isVisible())
         splash_->repaint();
-    paintedAt_ = clock();
-}
-
-void BuildingSplash::setClockForTests(Clock testClock)
-{
-    clock = testClock ? testClock : steadyMilliseconds;
+    paintedAt_ = os::steadyMilliseconds();
 }
 
 void keepSplashPainted()
 {
-    if (current && clock() - current->paintedAt_ >= BuildingSplash::PaintEveryMilliseconds)
+    if (current && os::steadyMilliseconds() - current->paintedAt_ >= BuildingSplash::PaintEveryMilliseconds)
         current->paint();
 }
 

@@ -27,11 +27,6 @@ public:
     // Paints the splash now.
     void paint();
 
-    // The clock, in ms, that tells how long ago the splash was painted: a test steps its own (null: the
-    // steady clock).
-    using Clock = qint64 (*)();
-    static void setClockForTests(Clock clock);
-
 private:
     friend void keepSplashPainted();
     QPointer<QWidget> splash_;

@@ -1,5 +1,7 @@
 #include "platform/widgets/building_splash.h"
 
+#include "platform/os/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -27,9 +29,9 @@ qint64 now = 0;
 struct SteppedClock {
     SteppedClock()
     {
-        BuildingSplash::setClockForTests([] { return now; });
+        os::installSteadyClockForTests([] { return now; });
     }
-    ~SteppedClock() { BuildingSplash::setClockForTests(nullptr); }
+    ~SteppedClock() { os::installSteadyClockForTests(nullptr); }
 };
 
 // One part of a long building: as long as the splash may stand still.
